@@ -1,0 +1,50 @@
+// The retry pattern of a transaction that takes shared counters or stock.
+// The work runs in a fresh transaction; when another workstation got in the
+// way (serialization failure, deadlock, a lock that could not be had, a key
+// taken at the same moment) the transaction is rolled back and run again, up
+// to the caller's limit. Any other failure, and running out of attempts,
+// ends in a DbError carrying the caller's message and the server's details.
+// The work must do nothing but database work: it may run more than once.
+#pragma once
+
+#include <pqxx/pqxx>
+#include <string>
+#include <utility>
+
+#include "platform/db/db_error.h"
+
+namespace pelm::db {
+
+struct RetryPolicy {
+  int attempts = 5;          // 75 for purchase lines, 250 for sale lines ...
+  std::string failure_text;  // shown when the work cannot be done
+};
+
+template <typename Work>
+auto with_retry(pqxx::connection& conn, const RetryPolicy& policy, Work&& work) {
+  std::string details;
+  std::string state;
+  for (int attempt = 1; attempt <= policy.attempts; ++attempt) {
+    try {
+      pqxx::work tx(conn);
+      if constexpr (std::is_void_v<decltype(work(tx))>) {
+        work(tx);
+        tx.commit();
+        return;
+      } else {
+        auto result = work(tx);
+        tx.commit();
+        return result;
+      }
+    } catch (const pqxx::sql_error& e) {
+      details = e.what();
+      state = e.sqlstate();
+      if (!is_transient(state)) break;
+    } catch (const DbError&) {
+      throw;  // the work's own refusal (a check before writing) is final
+    }
+  }
+  throw DbError(policy.failure_text, details, state);
+}
+
+}  // namespace pelm::db

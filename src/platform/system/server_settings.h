@@ -1,0 +1,52 @@
+// Where the database server is and which passwords the program's own server
+// roles use. The address and port come from 8.3txt/adrs.txt and
+// 8.3txt/port.txt beside the program; the role passwords and access codes
+// from 8.3txt/pelm.conf, a key=value file that only its owner may read.
+// Every value has the default that the original program had built in.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace pelm::sys {
+
+struct ServerAddress {
+  std::string host = "127.0.0.1";
+  int port = 5444;
+};
+
+// Reads 8.3txt/adrs.txt and 8.3txt/port.txt (first line of each, trimmed).
+// A missing or empty file leaves the default; a port that is not a number in
+// 1..65535 is an error, since connecting elsewhere silently would be worse.
+ServerAddress read_server_address(const std::filesystem::path& settings_dir);
+void write_server_address(const std::filesystem::path& settings_dir, const ServerAddress& address);
+
+// Secrets and access codes. Known keys and their defaults:
+//   role.brask, role.BRASK, role.BRASK1   "torp"   (data-file listing, backups)
+//   role.SYSTEM                           "kur580" (log-on, schema upgrade)
+//   role.new_user                         "torp"   (roles the listing makes for users)
+class Secrets {
+ public:
+  // Loads settings_dir/pelm.conf when present. A file that group or others
+  // can read is narrowed to the owner first (secrets never stay world-readable).
+  static Secrets load(const std::filesystem::path& settings_dir);
+
+  std::string get(const std::string& key) const;
+  std::string role_password(const std::string& role) const { return get("role." + role); }
+  void set(const std::string& key, std::string value) { values_[key] = std::move(value); }
+
+  // Writes the file with owner-only permissions (0600).
+  void save(const std::filesystem::path& settings_dir) const;
+
+  static const std::map<std::string, std::string>& defaults();
+
+ private:
+  std::map<std::string, std::string> values_;
+};
+
+// Compares a typed access code with the stored one in time that does not
+// depend on where they first differ.
+bool codes_equal(const std::string& typed, const std::string& stored);
+
+}  // namespace pelm::sys

@@ -1,0 +1,87 @@
+#include "platform/system/tool_runner.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <cstdlib>
+
+namespace pelm::sys {
+namespace fs = std::filesystem;
+
+bool running_as_root() { return ::geteuid() == 0; }
+
+fs::path server_tool_dir() {
+  if (const char* env = std::getenv("PELM_PG_BIN"); env && *env) return env;
+  const fs::path base = "/usr/lib/postgresql";
+  std::error_code ec;
+  int best = -1;
+  fs::path best_dir;
+  for (const auto& entry : fs::directory_iterator(base, ec)) {
+    int version = std::atoi(entry.path().filename().c_str());
+    if (version > best && fs::exists(entry.path() / "bin" / "initdb")) {
+      best = version;
+      best_dir = entry.path() / "bin";
+    }
+  }
+  return best_dir;
+}
+
+std::string find_server_tool(const std::string& name) {
+  const fs::path dir = server_tool_dir();
+  if (!dir.empty() && fs::exists(dir / name)) return (dir / name).string();
+  return name;
+}
+
+ToolResult run_tool(const ToolRun& run) {
+  ToolResult result;
+  QProcess process;
+  process.setProgram(QString::fromStdString(run.program));
+  QStringList args;
+  for (const auto& a : run.arguments) args << QString::fromStdString(a);
+  process.setArguments(args);
+  auto env = QProcessEnvironment::systemEnvironment();
+  for (const auto& [k, v] : run.environment) env.insert(QString::fromStdString(k), QString::fromStdString(v));
+  process.setProcessEnvironment(env);
+  if (!run.working_dir.empty()) process.setWorkingDirectory(QString::fromStdString(run.working_dir.string()));
+  process.setProcessChannelMode(QProcess::MergedChannels);
+
+  if (!run.run_as_user.empty() && running_as_root()) {
+    const passwd* pw = ::getpwnam(run.run_as_user.c_str());
+    if (!pw) {
+      result.output = "no system user " + run.run_as_user;
+      return result;
+    }
+    const uid_t uid = pw->pw_uid;
+    const gid_t gid = pw->pw_gid;
+    process.setChildProcessModifier([uid, gid] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+    });
+    if (run.working_dir.empty()) process.setWorkingDirectory("/tmp");
+  }
+
+  if (run.detached) {
+    // pg_ctl start forks the server; its own exit tells whether it came up.
+    process.setStandardInputFile(QProcess::nullDevice());
+  }
+  process.start();
+  if (!process.waitForStarted(10000)) {
+    result.output = process.errorString().toStdString();
+    return result;
+  }
+  result.started = true;
+  process.closeWriteChannel();
+  if (!process.waitForFinished(static_cast<int>(run.timeout.count()))) {
+    result.timed_out = true;
+    process.kill();
+    process.waitForFinished(2000);
+  }
+  result.output = process.readAll().toStdString();
+  result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  return result;
+}
+
+}  // namespace pelm::sys

@@ -1,0 +1,42 @@
+#include "schema/counters.h"
+
+#include <string>
+
+namespace pelm::schema {
+
+const char* column_of(Counter counter) {
+  switch (counter) {
+    case Counter::Vno: return "vno";
+    case Counter::CashBillNo: return "cash_bill_no";
+    case Counter::CreditBillNo: return "credit_bill_no";
+    case Counter::CashBillNoAgent: return "inv_no_cash_ca";
+    case Counter::CreditBillNoAgent: return "inv_no_credit_ca";
+    case Counter::DelNoteNo: return "del_note_no";
+    case Counter::CreditNoteNo: return "credit_note_no";
+    case Counter::CreditNoteNoAgent: return "cr_note_no_ca";
+    case Counter::DebitNoteNo: return "debit_note_no";
+    case Counter::DebitNoteNoAgent: return "inv_no_debit_ca";
+    case Counter::BillsCode: return "bills_code";
+    case Counter::InvCode: return "inv_code";
+  }
+  return "vno";
+}
+
+namespace {
+bool holds_last_used(Counter counter) { return counter == Counter::BillsCode || counter == Counter::InvCode; }
+}  // namespace
+
+long take_number(pqxx::transaction_base& tx, Counter counter) {
+  // The column name comes from the enum above, never from input.
+  const std::string col = column_of(counter);
+  const std::string returned = holds_last_used(counter) ? col : col + " - 1";
+  auto row = tx.exec1("update sequences set " + col + " = " + col + " + 1 returning " + returned);
+  return row[0].as<long>();
+}
+
+long peek_number(pqxx::transaction_base& tx, Counter counter) {
+  auto row = tx.exec1(std::string("select ") + column_of(counter) + " from sequences");
+  return row[0].as<long>();
+}
+
+}  // namespace pelm::schema

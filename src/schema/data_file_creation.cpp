@@ -1,0 +1,111 @@
+#include "schema/data_file_creation.h"
+
+#include <algorithm>
+#include <regex>
+#include <stdexcept>
+
+#include "platform/db/db_error.h"
+#include "platform/db/role_password.h"
+#include "platform/system/tool_runner.h"
+
+namespace pelm::schema {
+namespace fs = std::filesystem;
+
+std::vector<fs::path> creation_scripts(const fs::path& dir) {
+  std::vector<std::pair<int, fs::path>> numbered;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const auto stem = entry.path().stem().string();
+    if (entry.path().extension() != ".sql" || stem.empty() ||
+        !std::all_of(stem.begin(), stem.end(), [](unsigned char c) { return std::isdigit(c); }))
+      continue;
+    numbered.emplace_back(std::stoi(stem), entry.path());
+  }
+  std::sort(numbered.begin(), numbered.end());
+  std::vector<fs::path> out;
+  for (auto& [n, p] : numbered) out.push_back(p);
+  return out;
+}
+
+void validate(const NewDataFile& file) {
+  static const std::regex name_pattern("[A-Za-z_][A-Za-z0-9_]{0,62}");
+  static const std::regex date_pattern("[0-9]{4}-[0-9]{2}-[0-9]{2}");
+  if (!std::regex_match(file.database, name_pattern))
+    throw std::invalid_argument("A DATA FILE NAME MAY HOLD LETTERS, DIGITS AND _ ONLY, UP TO 63 CHARACTERS.");
+  if (file.firm_name.empty() || file.firm_name.size() > 50)
+    throw std::invalid_argument("THE FIRM NAME MUST HOLD 1 TO 50 CHARACTERS.");
+  if (!std::regex_match(file.fy_start, date_pattern) || !std::regex_match(file.fy_end, date_pattern) ||
+      file.fy_end <= file.fy_start)
+    throw std::invalid_argument("INVALID FINANCIAL YEAR.");
+  if (file.package1 != 1 && file.package1 != 11 && file.package1 != 111 && file.package1 != 1111)
+    throw std::invalid_argument("NOT A WHOLESALE DATABASE");
+  if (file.admin_name.empty() || file.admin_name.size() > 50)
+    throw std::invalid_argument("INVALID USER NAME");
+}
+
+void run_creation_scripts(const db::Target& target, const NewDataFile& file, const fs::path& scripts_dir) {
+  const auto scripts = creation_scripts(scripts_dir);
+  if (scripts.empty()) throw std::runtime_error("No creation scripts in " + scripts_dir.string());
+  std::vector<std::string> args{"-X", "-q", "--single-transaction", "-v", "ON_ERROR_STOP=1",
+                                "-v", "firm_name=" + file.firm_name,
+                                "-v", "fy_start=" + file.fy_start,
+                                "-v", "fy_end=" + file.fy_end,
+                                "-v", "package1=" + std::to_string(file.package1),
+                                "-v", "admin_name=" + file.admin_name};
+  for (const auto& s : scripts) {
+    args.push_back("-f");
+    args.push_back(s.string());
+  }
+  std::map<std::string, std::string> env{{"PGHOST", target.host},
+                                         {"PGPORT", std::to_string(target.port)},
+                                         {"PGUSER", target.role},
+                                         {"PGDATABASE", target.database},
+                                         {"PGAPPNAME", "pelm-create"}};
+  if (!target.password.empty()) env["PGPASSWORD"] = target.password;
+  auto r = sys::run_tool({.program = sys::find_server_tool("psql"), .arguments = args, .environment = env,
+                          .timeout = std::chrono::minutes(5)});
+  if (!r.ok())
+    throw db::DbError("THE DATA FILE COULD NOT BE MADE.", r.started ? r.output : "psql could not be started: " + r.output);
+}
+
+void set_up_administrator(const db::Target& target, const NewDataFile& file) {
+  auto conn = db::open(target);
+  pqxx::work tx(*conn);
+  const std::string role = tx.exec1("select user1 from users where userid = 1")[0].as<std::string>();
+  if (!db::role_exists(tx, role)) {
+    if (file.admin_password.empty())
+      throw db::DbError("THE ADMINISTRATOR NEEDS A PASSWORD.", "no role " + role + " on the server");
+    db::create_login_role(tx, role, file.admin_password);
+  }
+  tx.exec0("alter role " + tx.quote_name(role) + " createrole");
+  tx.exec0("grant pelm_users to " + tx.quote_name(role));
+  if (!file.admin_password.empty())
+    tx.exec_params0("update users set password = $1 where userid = 1", db::scram_verifier(file.admin_password));
+  tx.commit();
+}
+
+void create_data_file(const db::Target& superuser, const NewDataFile& file, const fs::path& scripts_dir) {
+  validate(file);
+  db::Target server = superuser;
+  server.database = db::kServerDatabase;
+  {
+    auto conn = db::open(server);
+    pqxx::nontransaction tx(*conn);
+    if (!tx.exec_params("select 1 from pg_database where datname = $1", file.database).empty())
+      throw db::DbError("DATA FILE " + file.database + " ALREADY EXISTS.", "");
+    tx.exec0("create database " + tx.quote_name(file.database) + " template template0 encoding 'UTF8'");
+  }
+  db::Target target = superuser;
+  target.database = file.database;
+  try {
+    run_creation_scripts(target, file, scripts_dir);
+    set_up_administrator(target, file);
+  } catch (...) {
+    auto conn = db::open(server);
+    pqxx::nontransaction tx(*conn);
+    tx.exec0("drop database if exists " + tx.quote_name(file.database));
+    throw;
+  }
+}
+
+}  // namespace pelm::schema

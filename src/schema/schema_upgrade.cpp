@@ -1,0 +1,184 @@
+#include "schema/schema_upgrade.h"
+
+namespace pelm::schema {
+namespace {
+
+std::string table_exists(const std::string& table) {
+  return "exists (select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+         "where n.nspname = current_schema() and c.relname = '" + table + "' and c.relkind = 'r')";
+}
+
+std::string column_missing(const std::string& table, const std::string& column) {
+  return "select " + table_exists(table) +
+         " and not exists (select 1 from information_schema.columns where table_schema = current_schema() "
+         "and table_name = '" + table + "' and column_name = '" + column + "')";
+}
+
+UpgradeStep add_column(const std::string& table, const std::string& column, const std::string& type) {
+  return {"add " + table + "." + column,
+          "alter table " + table + " add column if not exists " + column + " " + type,
+          column_missing(table, column)};
+}
+
+UpgradeStep create_index(const std::string& name, const std::string& table, const std::string& column) {
+  return {"index " + name, "create index if not exists " + name + " on " + table + " (" + column + ")",
+          "select not exists (select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+          "where n.nspname = current_schema() and c.relname = '" + name + "')"};
+}
+
+// Adds a check constraint only where it is missing; never drops one.
+UpgradeStep ensure_check(const std::string& name, const std::string& condition) {
+  return {"check " + name, "alter table inventory add constraint " + name + " check (" + condition + ")",
+          "select not exists (select 1 from pg_constraint where conname = '" + name +
+              "' and conrelid = 'inventory'::regclass)"};
+}
+
+std::vector<UpgradeStep> make_steps() {
+  std::vector<UpgradeStep> s;
+  s.push_back({"create orders",
+               "create table if not exists orders (code serial primary key, ord_type smallint not null default 0, "
+               "ord_no integer not null default 0, mcode integer not null default 0, "
+               "qty1 integer not null default 0, sup_date1 timestamp without time zone not null default now(), "
+               "qty2 integer not null default 0, sup_date2 timestamp without time zone not null default now(), "
+               "qty3 integer not null default 0, sup_date3 timestamp without time zone not null default now(), "
+               "qty4 integer not null default 0, sup_date4 timestamp without time zone not null default now(), "
+               "qty5 integer not null default 0, sup_date5 timestamp without time zone not null default now(), "
+               "supcode integer not null default 0, ord_date timestamp without time zone not null default now(), "
+               "tag character varying(250) not null default '-')",
+               "select not " + table_exists("orders")});
+  s.push_back({"create protect",
+               "create table if not exists protect (code serial primary key, "
+               "mnu_name character varying(50) not null default '-', user_id integer not null default 0, "
+               "permit smallint not null default 0, control_num smallint not null default 0, "
+               "mnu_caption character varying(50) not null default '-', level smallint not null default 0, "
+               "unique (user_id, mnu_name))",
+               "select not " + table_exists("protect")});
+  for (const char* c : {"inv_no_cash_ca", "inv_no_credit_ca", "inv_no_debit_ca", "cr_note_no_ca"})
+    s.push_back(add_column("sequences", c, "integer not null default 1"));
+  s.push_back({"default sequences.vno", "alter table sequences alter column vno set default 1",
+               "select coalesce((select column_default from information_schema.columns "
+               "where table_schema = current_schema() and table_name = 'sequences' and column_name = 'vno'), '') "
+               "<> '1'"});
+  s.push_back(add_column("outstandings", "ca_sale", "smallint not null default 0"));
+  s.push_back(add_column("bills", "cur_user", "smallint not null default 1"));
+  s.push_back(add_column("bills", "dealer_bill", "smallint not null default 0"));
+  s.push_back(add_column("bills", "rate2", "numeric(15,2) not null default 0"));
+  s.push_back(add_column("bills", "ca_sale", "smallint not null default 0"));
+  for (const char* c : {"iss_sales", "is_sale", "cst", "iss_dis"})
+    s.push_back(add_column("bills", c, "numeric(15,2) not null default 0"));
+  s.push_back(add_column("bills", "note", "varchar(100) not null default '0'"));
+  s.push_back(add_column("protect", "control_num", "smallint not null default 0"));
+  s.push_back(add_column("protect", "mnu_caption", "varchar(50) not null default '-'"));
+  s.push_back(add_column("protect", "level", "smallint not null default 0"));
+  s.push_back(add_column("bills", "m_lock", "smallint not null default 0"));
+  s.push_back(add_column("inventory", "cur_user", "smallint not null default 1"));
+  s.push_back(add_column("inventory", "out_state", "smallint not null default 0"));
+  s.push_back(add_column("inventory", "ca_sale", "smallint not null default 0"));
+  s.push_back(add_column("inventory", "m_lock", "smallint not null default 0"));
+  s.push_back(add_column("ledger_acts", "un_opbal", "numeric(15,2) not null default 0"));
+  s.push_back(add_column("ledger_acts", "un_clos_bal", "numeric(15,2) not null default 0"));
+  s.push_back(add_column("ledger_acts", "sales_man", "smallint not null default 0"));
+  s.push_back(add_column("ledger_acts", "del_boy", "smallint not null default 0"));
+  s.push_back(add_column("super", "ims_code", "integer not null default 0"));
+  s.push_back(add_column("super", "package1", "integer not null default 1"));
+  s.push_back(add_column("super", "to_taxed", "varchar(100) not null default '1'"));
+  s.push_back(add_column("super", "web_list", "integer not null default 0"));
+  s.push_back(add_column("daybok", "jv_act", "integer not null default 0"));
+  for (const char* c : {"jv_cr", "out_state", "ca_sale", "vat_dn", "is_sale", "m_lock"})
+    s.push_back(add_column("daybok", c, "smallint not null default 0"));
+  s.push_back(add_column("daybok", "mrp_tot_4old", "numeric(15,2) not null default 0"));
+  s.push_back({"type daybok.mrp_tot_4old",
+               "alter table daybok alter column mrp_tot_4old type numeric(15,2) using mrp_tot_4old::numeric(15,2)",
+               "select exists (select 1 from information_schema.columns where table_schema = current_schema() "
+               "and table_name = 'daybok' and column_name = 'mrp_tot_4old' "
+               "and (data_type <> 'numeric' or numeric_precision <> 15 or numeric_scale <> 2))"});
+  s.push_back(add_column("cust_options", "conv_qty", "smallint not null default 0"));
+  s.push_back(add_column("cust_options", "use_exp", "smallint not null default 0"));
+  s.push_back(add_column("cust_options", "auto_back", "varchar not null default '-'"));
+  s.push_back(add_column("cust_options", "back_int", "numeric(5,2) not null default 120"));
+  for (const char* c : {"no_accounts", "tot_ban", "lock_bill", "auto_batch", "p_inv", "d_inv", "inc_width"})
+    s.push_back(add_column("cust_options", c, "smallint not null default 0"));
+  s.push_back(add_column("manufactures", "group_id", "smallint not null default 0"));
+  s.push_back(add_column("outstandings", "dn_act", "integer not null default 0"));
+  s.push_back(add_column("medicines", "exp_app", "smallint not null default 1"));
+  s.push_back(add_column("medicines", "com_code", "character varying(20) not null default '-'"));
+  s.push_back(add_column("medicines", "min_stk", "integer not null default 0"));
+  s.push_back(add_column("medicines", "max_stk", "integer not null default 0"));
+  s.push_back(ensure_check("inventory_a_sqty_check", "a_sqty > -1"));
+  s.push_back(ensure_check("inventory_a_fqty_check", "a_fqty > -1"));
+  s.push_back({"width orders.tag", "alter table orders alter column tag type character varying(250)",
+               "select exists (select 1 from information_schema.columns where table_schema = current_schema() "
+               "and table_name = 'orders' and column_name = 'tag' "
+               "and coalesce(character_maximum_length, 0) < 250)"});
+  s.push_back(add_column("reps", "usr_nm", "varchar(25) not null default '-'"));
+  s.push_back(add_column("reps", "pas_wd", "varchar(200) not null default '-'"));
+
+  const char* indexes[][3] = {
+      {"bills_code", "bills", "code"},           {"bills_invt_ref", "bills", "invt_ref"},
+      {"bills_mcode", "bills", "mcode"},         {"bills_modify", "bills", "modify"},
+      {"bills_mrep", "bills", "mrep"},           {"bills_srep", "bills", "srep"},
+      {"bills_unsaved", "bills", "unsaved"},     {"bills_user", "bills", "userid"},
+      {"bills_vno", "bills", "vno"},             {"cus_code", "bills", "cuscode"},
+      {"dn_date", "bills", "dn_date"},           {"dn_no", "bills", "dn_no"},
+      {"inv_no_cash", "bills", "inv_no_cash"},   {"inv_no_credit", "bills", "inv_no_credit"},
+      {"inv_no_debit", "bills", "inv_no_debit"}, {"bills_date", "bills", "inv_date"},
+      {"day_code", "daybok", "code"},            {"day_modify", "daybok", "modify"},
+      {"day_vno", "daybok", "vno"},              {"day_vtype", "daybok", "v_type"},
+      {"payact", "daybok", "payact"},            {"recact", "daybok", "recact"},
+      {"inv_code", "inventory", "code"},         {"inv_mcode", "inventory", "mcode"},
+      {"inv_modify", "inventory", "modify"},     {"inv_mrep", "inventory", "m_rep"},
+      {"inv_srep", "inventory", "s_rep"},        {"inv_stk_status", "inventory", "stk_status"},
+      {"inv_vno", "inventory", "vno"},           {"out_adj", "outstandings", "adj_no"},
+      {"out_party", "outstandings", "party_act"}, {"out_vno", "outstandings", "vno"},
+  };
+  for (const auto& ix : indexes) s.push_back(create_index(ix[0], ix[1], ix[2]));
+
+  for (const char* t : {"salesman", "deliveryboy", "reps"})
+    s.push_back({std::string("row 0 of ") + t, std::string("insert into ") + t +
+                                                    " (code, name) select 0, 'UNDEFINED' where not exists "
+                                                    "(select 1 from " + t + " where code = 0)"});
+  s.push_back({"row 0 of area", "insert into area (code) select 0 where not exists (select 1 from area where code = 0)"});
+  s.push_back({"accounts of the old 4 % rate",
+               "insert into ledger_acts (code, name, type) select v.code, v.name, v.type "
+               "from (values (34, 'PURCAHSE 4%', 34), (35, 'I.P. VAT4%', 21)) as v(code, name, type) "
+               "where not exists (select 1 from ledger_acts where code = 34) "
+               "and not exists (select 1 from ledger_acts a where a.code = v.code)"});
+  s.push_back({"group of account 35", "update ledger_acts set type = 21 where code = 35 and type <> 21"});
+  s.push_back({"create datalock", "create table if not exists datalock (month smallint not null default 0)",
+               "select not " + table_exists("datalock")});
+  // What the steps above made belongs to the role that ran them; the users'
+  // group gets its rights on it (only where some are missing).
+  s.push_back({"rights of pelm_users",
+               "grant select, insert, update, delete on all tables in schema public to pelm_users; "
+               "grant usage, select, update on all sequences in schema public to pelm_users",
+               "select exists (select 1 from pg_roles where rolname = 'pelm_users') and exists ("
+               "select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+               "where n.nspname = 'public' and c.relkind in ('r', 'v', 'S') "
+               "and not has_table_privilege('pelm_users', c.oid, 'select'))"});
+  return s;
+}
+
+}  // namespace
+
+const std::vector<UpgradeStep>& upgrade_steps() {
+  static const std::vector<UpgradeStep> steps = make_steps();
+  return steps;
+}
+
+UpgradeReport upgrade_schema(pqxx::connection& conn) {
+  UpgradeReport report;
+  for (const auto& step : upgrade_steps()) {
+    ++report.steps_run;
+    try {
+      pqxx::work tx(conn);
+      if (!step.needed.empty() && !tx.exec1(step.needed)[0].as<bool>()) continue;
+      tx.exec(step.sql);
+      tx.commit();
+    } catch (const pqxx::sql_error& e) {
+      report.failures.push_back(step.name + ": " + e.what());
+    }
+  }
+  return report;
+}
+
+}  // namespace pelm::schema

@@ -1,0 +1,66 @@
+// The shared counters: "next number" counters give the stored value and keep
+// value + 1; line and lot ids give last + 1. Two workstations saving at once
+// never get the same number, and a rolled-back save gives its number back.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "platform/db/retry.h"
+#include "schema/counters.h"
+#include "support/test_server.h"
+
+namespace pelm::schema {
+namespace {
+
+class CounterTest : public test::DataFileTest {};
+
+TEST_F(CounterTest, NextNumberAndLastIdSemantics) {
+  pqxx::work tx(conn());
+  EXPECT_EQ(take_number(tx, Counter::CashBillNo), 1);
+  EXPECT_EQ(take_number(tx, Counter::CashBillNo), 2);
+  EXPECT_EQ(peek_number(tx, Counter::CashBillNo), 3);
+  EXPECT_EQ(take_number(tx, Counter::BillsCode), 1);
+  EXPECT_EQ(take_number(tx, Counter::InvCode), 1);
+  EXPECT_EQ(peek_number(tx, Counter::BillsCode), 1);
+  EXPECT_EQ(take_number(tx, Counter::DebitNoteNoAgent), 1);
+}
+
+TEST_F(CounterTest, RolledBackSaveGivesItsNumberBack) {
+  {
+    pqxx::work tx(conn());
+    EXPECT_EQ(take_number(tx, Counter::Vno), 1);
+  }  // not committed
+  pqxx::work tx(conn());
+  EXPECT_EQ(take_number(tx, Counter::Vno), 1);
+}
+
+TEST_F(CounterTest, ConcurrentSaversNeverShareANumber) {
+  constexpr int kSavers = 6;
+  constexpr int kEach = 40;
+  std::vector<std::vector<long>> taken(kSavers);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kSavers; ++i) {
+    threads.emplace_back([&, i] {
+      auto c = file.connect();
+      for (int n = 0; n < kEach; ++n) {
+        taken[i].push_back(db::with_retry(*c, {.attempts = 250, .failure_text = "DATA CAN NOT BE UPDATED"},
+                                          [](pqxx::work& tx) {
+                                            long no = take_number(tx, Counter::CreditBillNo);
+                                            take_number(tx, Counter::Vno);
+                                            return no;
+                                          }));
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  std::set<long> all;
+  for (auto& v : taken) all.insert(v.begin(), v.end());
+  EXPECT_EQ(all.size(), static_cast<std::size_t>(kSavers * kEach));
+  EXPECT_EQ(*all.begin(), 1);
+  EXPECT_EQ(*all.rbegin(), kSavers * kEach);
+  EXPECT_EQ(value("select credit_bill_no from sequences"), kSavers * kEach + 1);
+}
+
+}  // namespace
+}  // namespace pelm::schema

@@ -1,0 +1,68 @@
+// Ledger balances kept by the server: each account's current balance is its
+// opening balance plus what the day book debits less what it credits, in the
+// accounts book and, for "No Accounts" rows, in the parallel book. The sum of
+// all current balances therefore stays equal to the sum of opening balances.
+#include <gtest/gtest.h>
+
+#include "support/test_server.h"
+
+namespace pelm::schema {
+namespace {
+
+class LedgerRuleTest : public test::DataFileTest {
+ protected:
+  void SetUp() override {
+    exec("insert into ledger_grps (code, name, parent) values (91, 'DEBTORS', 24)");
+    exec("insert into ledger_acts (code, name, type, opbal, un_opbal) values (101, 'CUSTOMER A', 91, 500, 0), "
+         "(102, 'CUSTOMER B', 91, -200, 50)");
+  }
+  std::string balances(int code) {
+    pqxx::work tx(conn());
+    return tx.exec_params1("select clos_bal::text || '/' || un_clos_bal::text from ledger_acts where code = $1", code)[0]
+        .as<std::string>();
+  }
+};
+
+TEST_F(LedgerRuleTest, NewAccountStartsAtItsOpeningBalances) {
+  EXPECT_EQ(balances(101), "500.00/0.00");
+  EXPECT_EQ(balances(102), "-200.00/50.00");
+}
+
+TEST_F(LedgerRuleTest, BalanceFollowsPostingsOnInsertUpdateDelete) {
+  // Credit sale of 1180 to customer 101: debit 101, credit sales (2).
+  exec("insert into daybok (vno, vdate, recact, payact, amount, v_type) values (1, '2026-05-01', 101, 2, 1180, 'SR')");
+  EXPECT_EQ(balances(101), "1680.00/0.00");
+  EXPECT_EQ(balances(2), "-1180.00/0.00");
+
+  exec("update daybok set amount = 1000 where vno = 1");
+  EXPECT_EQ(balances(101), "1500.00/0.00");
+  EXPECT_EQ(balances(2), "-1000.00/0.00");
+
+  exec("update daybok set recact = 102 where vno = 1");  // posted to the wrong customer, corrected
+  EXPECT_EQ(balances(101), "500.00/0.00");
+  EXPECT_EQ(balances(102), "800.00/50.00");
+
+  exec("delete from daybok where vno = 1");
+  EXPECT_EQ(balances(102), "-200.00/50.00");
+  EXPECT_EQ(balances(2), "0.00/0.00");
+}
+
+TEST_F(LedgerRuleTest, NoAccountsRowsMoveOnlyTheParallelBook) {
+  exec("insert into daybok (vno, vdate, recact, payact, amount, v_type, unact) values (2, '2026-05-02', 1, 101, 300, 'RV', 1)");
+  EXPECT_EQ(balances(101), "500.00/-300.00");
+  EXPECT_EQ(balances(1), "0.00/300.00");
+  exec("update daybok set unact = 0 where vno = 2");
+  EXPECT_EQ(balances(101), "200.00/0.00");
+  EXPECT_EQ(balances(1), "300.00/0.00");
+}
+
+TEST_F(LedgerRuleTest, OpeningBalanceChangeMovesTheCurrentBalanceAndKeepsTheIdentity) {
+  exec("insert into daybok (vno, vdate, recact, payact, amount, v_type) values (1, '2026-05-01', 101, 2, 1180, 'SR'), "
+       "(2, '2026-05-03', 1, 101, 400, 'RV')");
+  exec("update ledger_acts set opbal = 650 where code = 101");
+  EXPECT_EQ(balances(101), "1430.00/0.00");  // 650 + 1180 - 400
+  EXPECT_EQ(value<std::string>("select (sum(clos_bal) - sum(opbal))::text from ledger_acts"), "0.00");
+}
+
+}  // namespace
+}  // namespace pelm::schema

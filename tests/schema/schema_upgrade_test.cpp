@@ -1,0 +1,129 @@
+// The upgrade at log-on: on a current file it changes nothing and waits for
+// no one; on a file made before the latest columns, indexes, tables and
+// fixed rows it brings the file to exactly the shape of a new one; and it
+// never removes the stock checks, not even for a moment.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "schema/schema_upgrade.h"
+#include "support/test_server.h"
+
+namespace pelm::schema {
+namespace {
+
+class UpgradeTest : public test::DataFileTest {
+ protected:
+  // Everything the upgrade is responsible for, in a comparable form.
+  std::vector<std::string> shape() {
+    std::vector<std::string> out;
+    pqxx::work tx(conn());
+    for (const auto& r : tx.exec(
+             "select table_name || '.' || column_name || ' ' || data_type || coalesce('(' || character_maximum_length || ')', '') "
+             "|| coalesce(' ' || numeric_precision || ',' || numeric_scale, '') || ' null=' || is_nullable "
+             "|| ' default=' || coalesce(column_default, '') from information_schema.columns "
+             "where table_schema = 'public' order by 1"))
+      out.push_back(r[0].as<std::string>());
+    for (const auto& r : tx.exec("select indexname || ' ' || indexdef from pg_indexes where schemaname = 'public' order by 1"))
+      out.push_back(r[0].as<std::string>());
+    for (const auto& r : tx.exec("select conrelid::regclass::text || ' ' || conname || ' ' || pg_get_constraintdef(oid) "
+                                 "from pg_constraint where connamespace = 'public'::regnamespace order by 1"))
+      out.push_back(r[0].as<std::string>());
+    for (const auto& r : tx.exec(
+             "select 'row ' || t || ' ' || n from (select 'salesman' t, name n from salesman where code = 0 union all "
+             "select 'deliveryboy', name from deliveryboy where code = 0 union all "
+             "select 'reps', name from reps where code = 0 union all select 'area', code::text from area where code = 0 "
+             "union all select 'acct ' || code, name || ' in ' || type from ledger_acts where code in (34, 35)) x order by 1"))
+      out.push_back(r[0].as<std::string>());
+    return out;
+  }
+  // Lines in one shape and not the other, for a readable failure.
+  static std::vector<std::string> difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::vector<std::string> out;
+    for (const auto& x : a)
+      if (std::find(b.begin(), b.end(), x) == b.end()) out.push_back("- " + x);
+    for (const auto& x : b)
+      if (std::find(a.begin(), a.end(), x) == a.end()) out.push_back("+ " + x);
+    return out;
+  }
+  unsigned stock_check_oid() {
+    return value<unsigned>("select oid from pg_constraint where conname = 'inventory_a_sqty_check'");
+  }
+};
+
+TEST_F(UpgradeTest, RunningItOnACurrentFileChangesNothing) {
+  const auto before = shape();
+  const unsigned check = stock_check_oid();
+  for (int run = 0; run < 2; ++run) {
+    auto report = upgrade_schema(conn());
+    EXPECT_TRUE(report.ok()) << report.failures.front();
+  }
+  EXPECT_EQ(difference(before, shape()), std::vector<std::string>{});
+  EXPECT_EQ(stock_check_oid(), check) << "the stock check was dropped and made again";
+}
+
+TEST_F(UpgradeTest, DoesNotWaitForWorkstationsThatAreSaving) {
+  auto other = file.connect();
+  pqxx::work saving(*other);
+  saving.exec0("insert into inventory (code, mcode, p_sqty) values (1, 1, 10)");
+  saving.exec0("insert into bills (code, invt_ref, sqty, rate, mcode, tax_rate) values (1, 1, 2, 10, 1, 5)");
+  saving.exec0("update sequences set vno = vno + 1");
+
+  exec("alter role current_user set lock_timeout = '3s'");
+  auto fresh = file.connect();  // picks up the lock timeout
+  auto report = upgrade_schema(*fresh);
+  EXPECT_TRUE(report.ok()) << report.failures.front();
+  saving.commit();
+}
+
+TEST_F(UpgradeTest, BringsAnOlderFileToTodaysShape) {
+  const auto current = shape();
+  exec("drop table orders; drop table datalock;"
+       "alter table sequences drop column inv_no_cash_ca, drop column cr_note_no_ca;"
+       "alter table sequences alter column vno drop default;"
+       "alter table bills drop column rate2, drop column note, drop column m_lock;"
+       "alter table inventory drop column out_state, drop column m_lock;"
+       "alter table ledger_acts drop column sales_man;"
+       "alter table super drop column web_list, drop column ims_code;"
+       "alter table daybok drop column jv_act, drop column vat_dn;"
+       "alter table daybok alter column mrp_tot_4old type integer;"
+       "alter table cust_options drop column back_int, drop column auto_back, drop column inc_width;"
+       "alter table medicines drop column com_code, drop column min_stk;"
+       "alter table manufactures drop column group_id;"
+       "alter table reps drop column usr_nm, drop column pas_wd;"
+       "alter table protect drop column level;"
+       "drop table protect; create table protect (code serial primary key, mnu_name varchar(50) not null default '-', "
+       "user_id integer not null default 0, permit smallint not null default 0, unique (user_id, mnu_name));"
+       "drop index bills_vno; drop index out_party; drop index inv_stk_status;"
+       "alter table inventory drop constraint inventory_a_sqty_check;"
+       "delete from reps where code = 0; delete from area where code = 0;"
+       "update ledger_acts set type = 26 where code = 35;");
+  ASSERT_FALSE(difference(current, shape()).empty());
+
+  auto report = upgrade_schema(conn());
+  EXPECT_TRUE(report.ok()) << report.failures.front();
+  EXPECT_EQ(difference(current, shape()), std::vector<std::string>{});
+}
+
+TEST_F(UpgradeTest, MissingOldRateAccountsAreAdded) {
+  exec("delete from ledger_acts where code in (34, 35)");
+  upgrade_schema(conn());
+  pqxx::work tx(conn());
+  EXPECT_EQ(tx.exec1("select name || '/' || type from ledger_acts where code = 34")[0].as<std::string>(), "PURCAHSE 4%/34");
+  EXPECT_EQ(tx.exec1("select name || '/' || type from ledger_acts where code = 35")[0].as<std::string>(), "I.P. VAT4%/21");
+}
+
+TEST_F(UpgradeTest, AFailingStepIsReportedAndTheRestStillRun) {
+  // A lot already below 0 (a file whose checks were lost) cannot take the check back.
+  exec("alter table inventory drop constraint inventory_a_sqty_check");
+  exec("insert into inventory (code, mcode, p_sqty) values (1, 1, 1)");
+  exec("update inventory set a_sqty = -3 where code = 1");
+  exec("delete from area where code = 0");
+  auto report = upgrade_schema(conn());
+  ASSERT_EQ(report.failures.size(), 1u);
+  EXPECT_NE(report.failures[0].find("inventory_a_sqty_check"), std::string::npos);
+  EXPECT_EQ(value("select count(*) from area where code = 0"), 1) << "a later step still ran";
+}
+
+}  // namespace
+}  // namespace pelm::schema

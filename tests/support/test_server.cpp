@@ -1,0 +1,123 @@
+#include "support/test_server.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/system/local_cluster.h"
+#include "platform/system/tool_runner.h"
+#include "schema/data_file_creation.h"
+
+#ifndef PELM_SOURCE_DIR
+#error "PELM_SOURCE_DIR must name the source tree"
+#endif
+
+namespace pelm::test {
+namespace fs = std::filesystem;
+
+namespace {
+// A server this process started itself; stopped when the program ends.
+struct OwnCluster {
+  std::unique_ptr<sys::LocalCluster> cluster;
+  fs::path root;
+  ~OwnCluster() {
+    if (cluster) {
+      cluster->stop();
+      std::error_code ec;
+      fs::remove_all(root, ec);
+    }
+  }
+};
+OwnCluster own_cluster;
+
+std::string env_or(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+}  // namespace
+
+TestServer& TestServer::get() {
+  static TestServer server;
+  return server;
+}
+
+TestServer::TestServer() {
+  if (const char* host = std::getenv("PELM_TEST_PGHOST"); host && *host) {
+    host_ = host;
+    port_ = std::stoi(env_or("PELM_TEST_PGPORT", "5432"));
+    superuser_ = env_or("PELM_TEST_PGUSER", "SYSTEM");
+  } else {
+    char pattern[] = "/tmp/pelm-test-XXXXXX";
+    if (!::mkdtemp(pattern)) throw std::runtime_error("cannot make a temporary folder");
+    own_cluster.root = pattern;
+    sys::ClusterSpec spec{.data_dir = own_cluster.root / "data",
+                          .socket_dir = own_cluster.root / "socket",
+                          .port = 5432,
+                          .listen_on_loopback = false,
+                          .superuser = "SYSTEM",
+                          .trust_superuser_on_socket = true};
+    sys::make_owned_dir(own_cluster.root, sys::running_as_root() ? "postgres" : "");
+    own_cluster.cluster = std::make_unique<sys::LocalCluster>(spec);
+    own_cluster.cluster->init();
+    own_cluster.cluster->start();
+    host_ = spec.socket_dir.string();
+    port_ = spec.port;
+    superuser_ = spec.superuser;
+  }
+  ensure_template();
+}
+
+db::Target TestServer::target(const std::string& database) const {
+  return {.host = host_, .port = port_, .database = database, .role = superuser_};
+}
+
+void TestServer::ensure_template() {
+  auto conn = db::open(target(db::kServerDatabase));
+  pqxx::nontransaction tx(*conn);
+  // Test programs run side by side: one makes the template, the others wait.
+  tx.exec("select pg_advisory_lock(774411)");
+  if (tx.exec_params("select 1 from pg_database where datname = $1", kTemplateDatabase).empty()) {
+    const std::string building = std::string(kTemplateDatabase) + "_building";
+    tx.exec0("drop database if exists " + tx.quote_name(building));
+    tx.exec0("create database " + tx.quote_name(building) + " template template0 encoding 'UTF8'");
+    schema::NewDataFile file{.database = building,
+                             .firm_name = "A B PHARMA",
+                             .fy_start = "2026-04-01",
+                             .fy_end = "2027-03-31",
+                             .package1 = 1111,
+                             .admin_name = "ADMIN",
+                             .admin_password = kAdminPassword};
+    try {
+      schema::run_creation_scripts(target(building), file, fs::path(PELM_SOURCE_DIR) / "createfile");
+      schema::set_up_administrator(target(building), file);
+    } catch (...) {
+      tx.exec("select pg_advisory_unlock(774411)");
+      throw;
+    }
+    tx.exec0("alter database " + tx.quote_name(building) + " rename to " + tx.quote_name(kTemplateDatabase));
+  }
+  tx.exec("select pg_advisory_unlock(774411)");
+}
+
+DataFile::DataFile() {
+  static std::atomic<int> counter{0};
+  name_ = "t" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+  auto conn = db::open(TestServer::get().target(db::kServerDatabase));
+  pqxx::nontransaction tx(*conn);
+  tx.exec0("create database " + tx.quote_name(name_) + " template " + tx.quote_name(kTemplateDatabase));
+}
+
+DataFile::~DataFile() {
+  try {
+    auto conn = db::open(TestServer::get().target(db::kServerDatabase));
+    pqxx::nontransaction tx(*conn);
+    tx.exec0("drop database if exists " + tx.quote_name(name_) + " with (force)");
+  } catch (const std::exception&) {
+    // A database left behind goes with the test server.
+  }
+}
+
+}  // namespace pelm::test
