@@ -60,20 +60,22 @@ create trigger lot_cost_rule before insert or update of p_rate, schm_disc, disc,
 -- unsaved lines included. The check constraints (a_sqty > -1, a_fqty > -1)
 -- refuse the write that would take more than is there; the row lock taken by
 -- the update makes two workstations taking from one lot wait for each other.
-create or replace function lot_stock_on_lot() returns trigger language plpgsql as $$
+create or replace function lot_stock_on_new_lot() returns trigger language plpgsql as $$
 declare
   issued_s bigint;
   issued_f bigint;
 begin
-  if tg_op = 'INSERT' then
-    new.t_sqty := new.p_sqty;
-    new.t_fqty := new.p_fqty;
-    select coalesce(sum(sqty), 0), coalesce(sum(fqty), 0) into issued_s, issued_f
-      from bills where invt_ref = new.code;
-    new.a_sqty := new.t_sqty - issued_s;
-    new.a_fqty := new.t_fqty - issued_f;
-    return new;
-  end if;
+  new.t_sqty := new.p_sqty;
+  new.t_fqty := new.p_fqty;
+  select coalesce(sum(sqty), 0), coalesce(sum(fqty), 0) into issued_s, issued_f
+    from bills where invt_ref = new.code;
+  new.a_sqty := new.t_sqty - issued_s;
+  new.a_fqty := new.t_fqty - issued_f;
+  return new;
+end $$;
+
+create or replace function lot_stock_on_lot_change() returns trigger language plpgsql as $$
+begin
   -- A changed received quantity moves the converted quantity with it,
   -- unless the writer set the converted quantity itself.
   if new.t_sqty = old.t_sqty and new.p_sqty <> old.p_sqty then
@@ -82,16 +84,23 @@ begin
   if new.t_fqty = old.t_fqty and new.p_fqty <> old.p_fqty then
     new.t_fqty := new.t_fqty + (new.p_fqty - old.p_fqty);
   end if;
-  -- Available quantity follows the converted quantity; the lines' own
-  -- trigger below moves it for issues.
+  -- Available quantity follows the converted quantity; issues move it
+  -- through the lines' own triggers.
   new.a_sqty := new.a_sqty + (new.t_sqty - old.t_sqty);
   new.a_fqty := new.a_fqty + (new.t_fqty - old.t_fqty);
   return new;
 end $$;
 
 drop trigger if exists lot_stock_rule on inventory;
-create trigger lot_stock_rule before insert or update on inventory
-  for each row execute function lot_stock_on_lot();
+create trigger lot_stock_rule before insert on inventory
+  for each row execute function lot_stock_on_new_lot();
+-- The WHEN clause keeps the trigger out of the way of the many updates that
+-- only move the available quantity (every line added or removed).
+drop trigger if exists lot_stock_change_rule on inventory;
+create trigger lot_stock_change_rule before update on inventory
+  for each row when (new.p_sqty <> old.p_sqty or new.p_fqty <> old.p_fqty
+                     or new.t_sqty <> old.t_sqty or new.t_fqty <> old.t_fqty)
+  execute function lot_stock_on_lot_change();
 
 create or replace function lot_stock_on_line() returns trigger language plpgsql as $$
 begin
@@ -102,9 +111,8 @@ begin
        where code = old.invt_ref;
     end if;
   end if;
-  if tg_op in ('INSERT', 'UPDATE') and new.invt_ref is not null then
-    if tg_op = 'INSERT' or new.invt_ref is distinct from old.invt_ref
-       or new.sqty <> old.sqty or new.fqty <> old.fqty then
+  if tg_op = 'UPDATE' and new.invt_ref is not null then
+    if new.invt_ref is distinct from old.invt_ref or new.sqty <> old.sqty or new.fqty <> old.fqty then
       update inventory set a_sqty = a_sqty - new.sqty, a_fqty = a_fqty - new.fqty
        where code = new.invt_ref;
     end if;
@@ -112,8 +120,10 @@ begin
   return null;
 end $$;
 
+-- A new line takes its stock in bill_line_fill_rule below, in the same
+-- statement that reads its lot; changed and deleted lines are settled here.
 drop trigger if exists lot_stock_rule on bills;
-create trigger lot_stock_rule after insert or delete or update of invt_ref, sqty, fqty on bills
+create trigger lot_stock_rule after delete or update of invt_ref, sqty, fqty on bills
   for each row execute function lot_stock_on_line();
 
 -- bill_line_fill_rule -----------------------------------------------------------
@@ -126,26 +136,19 @@ create trigger lot_stock_rule after insert or delete or update of invt_ref, sqty
 -- so that sqty x eff_sal_price_tax is the net value plus the VAT the line bills.
 -- They are worked out again when a later change (a bill discount, a delivery
 -- note turned into an invoice) rewrites the rate, discounts or tax amounts.
-create or replace function bill_line_prices(b bills) returns bills language plpgsql as $$
-declare
-  net numeric;
-begin
-  net := b.rate - b.rate * (b.disc1 + b.disc2) / 100;
-  b.eff_sal_price_no_tax := round(net, 4);
-  if b.sqty > 0 then
-    b.eff_sal_price_tax := round(net + (b.vat4_amt + b.vat12_amt + b.cst) / b.sqty, 4);
-  else
-    b.eff_sal_price_tax := round(net * (1 + b.tax_rate / 100), 4);
-  end if;
-  return b;
-end $$;
-
 create or replace function bill_line_fill() returns trigger language plpgsql as $$
 declare
-  lot inventory%rowtype;
+  lot record;
+  net numeric;
 begin
   if tg_op = 'INSERT' then
-    select * into lot from inventory where code = new.invt_ref;
+    -- Taking the stock and reading the lot is one statement: the row lock it
+    -- takes also makes a second workstation wait for this one's commit.
+    update inventory set a_sqty = a_sqty - new.sqty, a_fqty = a_fqty - new.fqty
+     where code = new.invt_ref
+    returning batch, exp_dt, mrp, mrp_in, incl, stk_status, tax_act, sale_act, l_cost_no_tax, l_cost_tax,
+              mcode, tax_rate
+      into lot;
     if found then
       new.batch := lot.batch;
       new.exp_dt := lot.exp_dt;
@@ -164,7 +167,13 @@ begin
     new.tax_rate := coalesce(new.tax_rate, 0);
     new.rate := coalesce(new.rate, 0);
   end if;
-  new := bill_line_prices(new);
+  net := new.rate - new.rate * (new.disc1 + new.disc2) / 100;
+  new.eff_sal_price_no_tax := round(net, 4);
+  if new.sqty > 0 then
+    new.eff_sal_price_tax := round(net + (new.vat4_amt + new.vat12_amt + new.cst) / new.sqty, 4);
+  else
+    new.eff_sal_price_tax := round(net * (1 + new.tax_rate / 100), 4);
+  end if;
   return new;
 end $$;
 
