@@ -72,11 +72,11 @@ EmbeddedServer start_embedded_server(const fs::path& settings_dir,
                              .fy_start = std::to_string(year) + "-04-01",
                              .fy_end = std::to_string(year + 1) + "-03-31",
                              .package1 = 1111,
-                             .admin_name = "ADMIN",
+                             .admin_name = "admin",
                              .admin_password = secrets.get("sample.admin_password").empty()
                                                    ? "admin"
                                                    : secrets.get("sample.admin_password")};
-    progress("Making the sample data file " + file.database + " (user ADMIN)");
+    progress("Making the sample data file " + file.database + " (user admin)");
     db::Target super{.host = out.address.host, .port = out.address.port, .database = db::kServerDatabase,
                      .role = "SYSTEM", .password = secrets.role_password("SYSTEM")};
     schema::create_data_file(super, file, sys::beside_program("createfile"));
