@@ -1,11 +1,11 @@
 // pelm: the program. Starts the embedded database server when no server is
-// configured, then opens the main window.
+// configured, then shows the start-up window.
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
+#include <filesystem>
 #include <iostream>
 
+#include "core/messages.h"
+#include "core/welcome_window.h"
 #include "embedded_server.h"
 #include "platform/system/app_paths.h"
 
@@ -14,32 +14,22 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Pelm");
   const auto settings_dir = pelm::sys::beside_program("8.3txt");
 
-  QString status;
-  try {
-    if (pelm::app::embedded_mode(settings_dir)) {
-      auto server = pelm::app::start_embedded_server(settings_dir, [](const std::string& line) {
-        std::cout << line << std::endl;
-      });
-      status = QString("Database server %1:%2, data folder %3")
-                   .arg(QString::fromStdString(server.address.host))
-                   .arg(server.address.port)
-                   .arg(QString::fromStdString(server.data_dir.string()));
-    } else {
-      auto address = pelm::sys::read_server_address(settings_dir);
-      status = QString("Database server %1:%2").arg(QString::fromStdString(address.host)).arg(address.port);
+  int data_folders = 0;
+  if (pelm::app::embedded_mode(settings_dir)) {
+    try {
+      pelm::app::start_embedded_server(settings_dir,
+                                       [](const std::string& line) { std::cout << line << std::endl; });
+      data_folders = 1;
+    } catch (const std::exception& e) {
+      pelm::core::fail("Pelm : CRITICAL ERROR", "THE DATABASE SERVER OF THIS WORKSTATION COULD NOT BE STARTED.",
+                       QString::fromStdString(e.what()));
     }
-  } catch (const std::exception& e) {
-    QMessageBox::critical(nullptr, "Pelm : CRITICAL ERROR", QString::fromStdString(e.what()));
-    return 1;
+  } else {
+    std::error_code ec;
+    data_folders = std::filesystem::exists(pelm::app::default_data_dir(), ec) ? 1 : 0;
   }
 
-  QMainWindow window;
-  window.setObjectName("welcome");
-  window.setWindowTitle("Pelm");
-  auto* label = new QLabel(status, &window);
-  label->setMargin(24);
-  window.setCentralWidget(label);
-  window.resize(640, 200);
-  window.show();
+  pelm::core::WelcomeWindow welcome(settings_dir, pelm::sys::Secrets::load(settings_dir), data_folders);
+  welcome.show();
   return app.exec();
 }

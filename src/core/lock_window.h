@@ -1,0 +1,42 @@
+// The lock window `Form2` ("Log Off Pelm"): covers the program while the main
+// window is minimised by "Lock Package". It is left by unlocking, which needs
+// the password of the administrator or of the user who is logged on, checked
+// by the server, or by ending the program with "Exit Pelm".
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QLineEdit;
+class QListWidget;
+
+namespace pelm::core {
+
+class LockWindow : public QDialog {
+  Q_OBJECT
+ public:
+  // check(role, password): whether the server accepts that role's password.
+  using PasswordCheck = std::function<bool(const QString& role, const QString& password)>;
+
+  // users: (userid, user1) in order; cur_user_id: the logged-on user.
+  LockWindow(std::vector<std::pair<int, QString>> users, int cur_user_id, PasswordCheck check,
+             QWidget* parent = nullptr);
+
+  bool exit_requested() const { return exit_requested_; }
+
+ private:
+  void unlock();
+  void exit_pelm();
+  void reject() override {}  // Escape and the close box do not unlock
+
+  std::vector<std::pair<int, QString>> users_;
+  int cur_user_id_;
+  PasswordCheck check_;
+  QListWidget* list_;
+  QLineEdit* text_;
+  bool exit_requested_ = false;
+};
+
+}  // namespace pelm::core

@@ -1,0 +1,109 @@
+// The log-on to a data file. Opening the log-on window checks that the file
+// is a firm of this program and lists its users; GO then connects as SYSTEM,
+// brings the schema up to date, checks the user name, lets the server check
+// the password by connecting as the user's own role, refuses a second
+// log-on of the same user to the same data file, and loads the firm header
+// into the log-on state.
+//
+// Second log-on: the user's connection (the session connection, kept for as
+// long as the user works) holds a session-level advisory lock keyed by the
+// user's id in the data file. Another log-on of the same user to the same
+// data file cannot take it and is refused; the lock goes with the connection,
+// so a workstation that ended abnormally frees it as soon as the server drops
+// its connection. Unlike a look into pg_stat_activity, two log-ons at the
+// same instant cannot both get through.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <pqxx/pqxx>
+#include <vector>
+
+#include "platform/system/server_settings.h"
+#include "schema/schema_upgrade.h"
+
+namespace pelm::core {
+
+inline constexpr const char* kAppTitle = "Brask Pelm";
+
+// Advisory-lock class ids (first key of pg_advisory_lock(int, int)).
+inline constexpr int kUserSessionLock = 0x50454c01;  // second key: users.userid
+inline constexpr int kMaintenanceLock = 0x50454c02;  // second key: 0
+
+// A message for the user: exact title and text.
+struct Notice {
+  QString title;
+  QString text;
+  bool critical = false;  // critical icon; otherwise no icon
+  QString details;        // the server's own words, if any
+};
+
+struct LogOnUser {
+  QString name;  // upper case, as the list shows it
+  int userid = 0;
+};
+
+struct LogOnWindowData {
+  bool ok = false;
+  Notice notice;          // when !ok: the message, after which the program ends
+  int package1 = 0;
+  int vat_regime = 0;     // 0..3
+  std::vector<LogOnUser> users;  // ordered by name
+};
+
+// Opening the log-on window: super.package1 and the user list, as SYSTEM.
+LogOnWindowData load_log_on(const sys::ServerAddress& server, const sys::Secrets& secrets,
+                            const QString& data_file);
+
+enum class LogOnOutcome {
+  Ok,
+  InvalidUserName,   // window stays, focus on the user list
+  InvalidPassword,   // window stays, password emptied
+  SecondLogIn,       // window stays, focus on the user list
+  Failed,            // any other failure: shown, then the program ends
+};
+
+struct LogOnRequest {
+  sys::ServerAddress server;
+  sys::Secrets secrets;
+  QString data_file;
+  QString user_name;  // as selected in the list (any case); empty: none selected
+  QString password;
+  bool remote_mode = false;  // listed over the network: no schema upgrade
+};
+
+struct LogOnResult {
+  LogOnOutcome outcome = LogOnOutcome::Failed;
+  Notice notice;                        // for every outcome but Ok
+  schema::UpgradeReport upgrade;        // steps of the upgrade that failed
+  std::unique_ptr<pqxx::connection> session;  // Ok: the user's connection, holding the session lock
+  std::unique_ptr<pqxx::connection> system;   // Ok: the SYSTEM connection, for the maintenance
+};
+
+// GO. On Ok the log-on state holds the user and the firm header
+// (cur_user_id, cur_user_name, cur_user_password, firm_name, data_file,
+// fy_start, fy_end, vat_regime, server).
+LogOnResult log_on(const LogOnRequest& request);
+
+// The per-table maintenance after a log-on: plain VACUUM and REINDEX TABLE
+// CONCURRENTLY of every table of all_tables, neither of which blocks the
+// inserts and updates of other workstations. Only one workstation at a time
+// does it (an advisory lock); when another is busy with it, it is skipped.
+struct MaintenanceReport {
+  bool skipped = false;
+  int tables = 0;
+  std::vector<QString> failures;  // "table: server message"
+  bool ok() const { return failures.empty(); }
+};
+MaintenanceReport maintain_tables(pqxx::connection& system_conn);
+
+// The message for a failed maintenance.
+Notice maintenance_failure(const MaintenanceReport& report);
+
+// The session of the logged-on user: the connection that holds the
+// session lock, kept until the program ends or the user logs off.
+void keep_session(std::unique_ptr<pqxx::connection> conn);
+pqxx::connection* session_connection();
+void end_session();
+
+}  // namespace pelm::core

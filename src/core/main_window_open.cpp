@@ -1,0 +1,18 @@
+// Opening the main window after a successful log-on.
+#include <QApplication>
+
+#include "core/logon.h"
+#include "core/main_window.h"
+#include "core/startup_hooks.h"
+
+namespace pelm::core {
+
+void open_main_window() {
+  auto* window = new MainWindow(session_connection());
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(window, &MainWindow::leaving, [] { end_session(); });
+  window->show();
+  window->start();
+}
+
+}  // namespace pelm::core

@@ -1,0 +1,106 @@
+// The supervisor prompt and the lock window.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/lock_window.h"
+#include "core/messages.h"
+#include "core/supervisor_prompt.h"
+
+namespace pelm::core {
+namespace {
+
+TEST(SupervisorPrompt, OnlyTheExactPasswordOpensTheSecuredZone) {
+  MessageRecorder messages;
+  SupervisorPrompt prompt([](const QString& p) { return p == "Secret1"; });
+  EXPECT_EQ(prompt.objectName(), "frmLogin1");
+  EXPECT_EQ(prompt.windowTitle(), "Secured Zone");
+  auto* password = prompt.findChild<QLineEdit*>("txtPassword");
+  ASSERT_NE(password, nullptr);
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  prompt.show();
+
+  password->setText("secret1");  // other letter case
+  QTest::mouseClick(prompt.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+  EXPECT_FALSE(prompt.answered());
+  EXPECT_TRUE(prompt.isVisible());
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "Invalid Password, try again!");
+  EXPECT_EQ(messages.last()->title, "Login");
+  EXPECT_EQ(password->selectedText(), "secret1");
+
+  password->setText("Secret1");
+  QTest::mouseClick(prompt.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+  EXPECT_TRUE(prompt.answered());
+  EXPECT_FALSE(prompt.isVisible());
+  EXPECT_TRUE(password->text().isEmpty());
+}
+
+TEST(SupervisorPrompt, CancelGivesNoAnswer) {
+  SupervisorPrompt prompt([](const QString&) { return true; });
+  prompt.show();
+  prompt.findChild<QLineEdit*>("txtPassword")->setText("x");
+  QTest::mouseClick(prompt.findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+  EXPECT_FALSE(prompt.answered());
+  EXPECT_TRUE(prompt.findChild<QLineEdit*>("txtPassword")->text().isEmpty());
+}
+
+class LockWindowTest : public ::testing::Test {
+ protected:
+  std::vector<std::pair<int, QString>> users{{1, "admin"}, {2, "clerk"}, {3, "other"}};
+  std::vector<std::pair<QString, QString>> checks;
+  LockWindow::PasswordCheck check = [this](const QString& role, const QString& password) {
+    checks.emplace_back(role, password);
+    return password == "pw-" + role;
+  };
+  MessageRecorder messages;
+};
+
+TEST_F(LockWindowTest, UnlockNeedsThePasswordOfTheUserOrTheAdministrator) {
+  LockWindow lock(users, 2, check);
+  lock.show();
+  auto* list = lock.findChild<QListWidget*>("List1");
+  auto* text = lock.findChild<QLineEdit*>("Text1");
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_EQ(list->currentItem()->text(), "clerk");  // the user logged on is chosen
+
+  QTest::keyClick(text, Qt::Key_Return);  // empty: refused
+  EXPECT_EQ(lock.result(), QDialog::Rejected);
+  list->setCurrentRow(2);  // a third user cannot unlock someone else's workstation
+  text->setText("pw-other");
+  QTest::keyClick(text, Qt::Key_Return);
+  EXPECT_EQ(lock.result(), QDialog::Rejected);
+  EXPECT_EQ(checks.size(), 1u);  // only the empty try reached the check
+
+  list->setCurrentRow(0);
+  text->setText("pw-admin");
+  QTest::keyClick(text, Qt::Key_Return);
+  EXPECT_EQ(lock.result(), QDialog::Accepted);
+  EXPECT_EQ(checks.back(), std::make_pair(QString("admin"), QString("pw-admin")));
+  EXPECT_FALSE(lock.exit_requested());
+}
+
+TEST_F(LockWindowTest, ExitPelmAsksFirst) {
+  LockWindow lock(users, 2, check);
+  lock.show();
+  messages.answer = Answer::No;
+  QTest::mouseClick(lock.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+  EXPECT_EQ(messages.last()->text, "EXIT FROM Pelm ?");
+  EXPECT_EQ(messages.last()->title, "Pelm LOG OFF");
+  EXPECT_FALSE(lock.exit_requested());
+  EXPECT_TRUE(lock.isVisible());
+  messages.answer = Answer::Yes;
+  QTest::mouseClick(lock.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+  EXPECT_TRUE(lock.exit_requested());
+  // Escape does not unlock.
+  LockWindow again(users, 2, check);
+  again.show();
+  QTest::keyClick(&again, Qt::Key_Escape);
+  EXPECT_TRUE(again.isVisible());
+}
+
+}  // namespace
+}  // namespace pelm::core

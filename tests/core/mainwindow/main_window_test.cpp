@@ -1,0 +1,322 @@
+// The main window on the offscreen platform: the menu bar built from the
+// table, rights applied at start, the start-up recovery, the numbered
+// document instances and the "not available" windows.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "core/lock_window.h"
+#include "core/logon_state.h"
+#include "core/main_menu.h"
+#include "core/main_window.h"
+#include "core/menu_rights.h"
+#include "core/messages.h"
+#include "core/window_registry.h"
+#include "support/test_server.h"
+
+namespace pelm::core {
+namespace {
+
+class MainWindowTest : public test::DataFileTest {
+ protected:
+  void SetUp() override {
+    auto& s = logon_state();
+    s = LogOnState{};
+    s.cur_user_id = 1;
+    s.cur_user_name = "admin";
+    s.firm_name = "RAVI MEDICALS";
+    s.fy_start = QDate(2026, 4, 1);
+    s.fy_end = QDate(2027, 3, 31);
+    s.data_file = QString::fromStdString(file.name());
+    exec("insert into users (userid, user1) values (2, 'clerk') on conflict do nothing");
+    exec("update cust_options set back_int = 0");
+  }
+  void TearDown() override {
+    window.reset();
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    logon_state() = LogOnState{};
+    set_current_rights({});
+  }
+  MainWindow& open(int user = 1) {
+    logon_state().cur_user_id = user;
+    window = std::make_unique<MainWindow>(&conn());
+    window->set_backup_runner([](sys::ToolRun, std::function<void(sys::ToolResult)>) {});
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    window->start();
+    return *window;
+  }
+  QAction* item(const char* name) { return window->menu_action(name); }
+  QStringList sub_titles() {
+    QStringList t;
+    for (auto* sub : window->mdi_area()->subWindowList()) t << sub->windowTitle();
+    return t;
+  }
+  void line(int user, int unsaved, int instance) {
+    pqxx::work tx(conn());
+    tx.exec_params(
+        "insert into bills (code, invt_ref, sqty, fqty, rate, unsaved, modify, instance) values ($1, 1, 1, 0, 100, $2, "
+        "$3, $4)",
+        ++code_, unsaved, user, instance);
+    tx.commit();
+  }
+  void stock_lot() {
+    exec("insert into inventory (code, mcode, op, p_sqty, p_fqty, batch, exp_dt, p_rate, mrp, mrp_in, incl, tax_rate, "
+         "tax_act, sale_act, stk_status) values (1, 7, 2, 1000, 0, 'B1', '2027-06-01', 80, 100, 105, 1, 5, 12, 2, 1)");
+  }
+
+  MessageRecorder messages;
+  std::unique_ptr<MainWindow> window;
+  int code_ = 0;
+};
+
+TEST_F(MainWindowTest, MenuBarHoldsEveryItemOfTheTable) {
+  open();
+  EXPECT_EQ(window->objectName(), "MDIForm1");
+  for (const auto& def : main_menu_items()) {
+    SCOPED_TRACE(std::string(def.name));
+    QAction* a = window->findChild<QAction*>(QString::fromUtf8(def.name.data(), def.name.size()));
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a, item(std::string(def.name).c_str()));
+    QString caption = QString::fromUtf8(def.caption.data(), def.caption.size());
+    caption.replace("& ", "&& ");
+    EXPECT_EQ(a->text(), caption);
+    EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(def.shortcut.data(), def.shortcut.size())));
+    if (def.depth == 0) {
+      EXPECT_TRUE(window->menuBar()->actions().contains(a));
+    }
+  }
+  EXPECT_EQ(window->menuBar()->actions().size(), 10);
+  EXPECT_EQ(window->findChild<QMenu*>("stkoutmm")->menuAction(), item("stkoutmm"));
+}
+
+TEST_F(MainWindowTest, AdministratorSeesTheDesignStateAndTheTitle) {
+  open();
+  EXPECT_EQ(window->windowTitle(), "Pelm Running for running for RAVI MEDICALS FINANCIAL YEAR 01/04/26 - 31/03/27");
+  EXPECT_FALSE(item("mnu_sec_op")->isVisible());
+  EXPECT_FALSE(item("mnu_logoff")->isVisible());
+  for (const auto& def : main_menu_items()) {
+    if (def.parent == "mnu_sec_op" || def.depth == 0) continue;
+    SCOPED_TRACE(std::string(def.name));
+    QAction* a = item(std::string(def.name).c_str());
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_EQ(a->isEnabled(), !def.off_at_start);
+  }
+  for (auto name : rights_item_names()) EXPECT_FALSE(item(std::string(name).c_str())->isChecked());
+  EXPECT_TRUE(holds_right(Right::SaleModification));
+  EXPECT_EQ(value("select count(*) from protect"), 0);
+  // The title is rebuilt, not extended, at each activation.
+  window->activateWindow();
+  QApplication::processEvents();
+  window->activateWindow();
+  EXPECT_EQ(window->windowTitle(), "Pelm Running for running for RAVI MEDICALS FINANCIAL YEAR 01/04/26 - 31/03/27");
+}
+
+TEST_F(MainWindowTest, F1OpensSaleInvoiceInstanceOneAndBringsItForwardOnce) {
+  open();
+  QTest::keyClick(window.get(), Qt::Key_F1);
+  QWidget* invoice = window->windows().find_instance("Invoice", 1);
+  ASSERT_NE(invoice, nullptr);
+  EXPECT_EQ(invoice->objectName(), "Invoice");
+  EXPECT_EQ(invoice->windowTitle(), "Invoice Instance - # 1");
+  EXPECT_EQ(invoice->findChild<QLabel*>("lbl_active")->text(), "1");
+  EXPECT_EQ(instance_variables().active_instance, 1);
+  QTest::keyClick(window.get(), Qt::Key_F5);  // purchase: another window in front
+  EXPECT_EQ(window->mdi_area()->activeSubWindow()->widget()->objectName(), "purchase");
+  QTest::keyClick(window.get(), Qt::Key_F1);
+  EXPECT_EQ(window->mdi_area()->subWindowList().size(), 2);
+  EXPECT_EQ(window->mdi_area()->activeSubWindow()->widget(), invoice);
+
+  item("mnu_cst")->trigger();
+  EXPECT_EQ(window->windows().find_instance("Invoice_cform", 1)->windowTitle(), "Invoice C S T Instance - # 1");
+  QTest::keyClick(window.get(), Qt::Key_F3);
+  EXPECT_EQ(window->windows().find_instance("delivery", 1)->windowTitle(), "Delivery Note Instance - # 1");
+  EXPECT_EQ(instance_variables().delivery_instance, 1);
+  item("mnu_debit_note_CA")->trigger();
+  EXPECT_EQ(window->windows().find_instance("debit_note_CA", 1)->windowTitle(), "Debit Note CA Instance - # 1");
+}
+
+TEST_F(MainWindowTest, InstanceRangesOfEachKind) {
+  open();
+  auto& reg = window->windows();
+  EXPECT_NE(reg.open_instance("Invoice", 6, WindowRegistry::Opener::Menu), nullptr);
+  EXPECT_EQ(reg.open_instance("Invoice", 7, WindowRegistry::Opener::Menu), nullptr);
+  EXPECT_NE(reg.open_instance("Invoice_CA", 3, WindowRegistry::Opener::Menu), nullptr);
+  EXPECT_EQ(reg.open_instance("Invoice_CA", 4, WindowRegistry::Opener::Menu), nullptr);
+  EXPECT_NE(reg.open_instance("debit_note", 6, WindowRegistry::Opener::Recovery), nullptr);
+  EXPECT_EQ(instance_variables().debit_instance, 6);
+  EXPECT_EQ(reg.find_instance("debit_note", 6)->windowTitle(), "Debit Note Instance - # 6");
+  EXPECT_EQ(WindowRegistry::instance_title("Invoice_cform", 2, WindowRegistry::Opener::Recovery),
+            "Invoice CST Instance - # 2");
+}
+
+TEST_F(MainWindowTest, ItemsOfUnbuiltWindowsOpenTheNotAvailableWindow) {
+  open();
+  const struct {
+    const char* item;
+    const char* window;
+  } cases[] = {{"mmul_rv", "Receipts"}, {"mnu_qv", "QuickView"},     {"mmaster", "master"},
+               {"mmgrp", "man_grp"},    {"mnu_four", "mnu_four"},     {"mnu_ch_rates", "rate_change"},
+               {"mnu_backup", "backup"}, {"mnu_dcconvert", "convert_dnotes"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    item(c.item)->trigger();
+    QWidget* w = window->windows().find(c.window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->property("pelm_not_available").toBool());
+    EXPECT_TRUE(w->findChild<QLabel*>("lbl_not_available")->text().contains("not available yet"));
+  }
+  // Items that do nothing open nothing; Ctrl+I is one of them.
+  const int open_count = window->mdi_area()->subWindowList().size();
+  QTest::keyClick(window.get(), Qt::Key_I, Qt::ControlModifier);
+  item("mnu_cr_vat")->trigger();
+  item("mnu_aiocd")->trigger();
+  EXPECT_EQ(window->mdi_area()->subWindowList().size(), open_count);
+  item("mmx")->trigger();
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "THIS MENU IS NO MORE REQUIRED.");
+  // A registered window replaces the stand-in.
+  WindowRegistry::register_window("payments", [] {
+    auto* w = new QWidget;
+    w->setObjectName("payments");
+    return w;
+  });
+  QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+  ASSERT_NE(window->windows().find("payments"), nullptr);
+  EXPECT_FALSE(window->windows().find("payments")->property("pelm_not_available").toBool());
+  WindowRegistry::unregister_all();
+}
+
+TEST_F(MainWindowTest, CascadeAndTiling) {
+  open();
+  window->resize(1000, 700);
+  for (const char* name : {"mmul_rv", "mmul_pv", "mmul_ce"}) item(name)->trigger();
+  auto subs = window->mdi_area()->subWindowList();
+  ASSERT_EQ(subs.size(), 3);
+  item("mmhor")->trigger();
+  EXPECT_EQ(subs[0]->geometry().width(), subs[1]->geometry().width());
+  EXPECT_LT(subs[0]->geometry().top(), subs[1]->geometry().top());
+  EXPECT_LT(subs[1]->geometry().top(), subs[2]->geometry().top());
+  item("mmver")->trigger();
+  EXPECT_LT(subs[0]->geometry().left(), subs[1]->geometry().left());
+  EXPECT_EQ(subs[0]->geometry().top(), subs[2]->geometry().top());
+  item("mmcas")->trigger();
+  EXPECT_NE(subs[0]->geometry().topLeft(), subs[1]->geometry().topLeft());
+}
+
+TEST_F(MainWindowTest, RecoveryReopensTheOwningInstancesLastInFront) {
+  stock_lot();
+  line(1, 2, 2);
+  line(1, 2, 5);
+  line(2, 2, 3);  // another user's
+  open();
+  EXPECT_EQ(sub_titles(), (QStringList{"Invoice Instance - # 2", "Invoice Instance - # 5"}));
+  EXPECT_EQ(window->mdi_area()->activeSubWindow()->windowTitle(), "Invoice Instance - # 5");
+  EXPECT_EQ(window->windows().find_instance("Invoice", 5)->findChild<QLabel*>("lbl_active")->text(), "5");
+  // F1 afterwards opens instance 1, not 5.
+  QTest::keyClick(window.get(), Qt::Key_F1);
+  EXPECT_EQ(window->mdi_area()->activeSubWindow()->windowTitle(), "Invoice Instance - # 1");
+}
+
+TEST_F(MainWindowTest, NewUserSeesNothingAndRightsAreApplied) {
+  open(2);
+  for (const auto& def : main_menu_items()) EXPECT_FALSE(item(std::string(def.name).c_str())->isVisible()) << def.name;
+  QTest::keyClick(window.get(), Qt::Key_F1);
+  EXPECT_TRUE(window->mdi_area()->subWindowList().isEmpty());
+  window.reset();
+
+  exec("update protect set permit = -1 where user_id = 2 and mnu_name in "
+       "('mmpur', 'stkoutmm', 'mnu_del', 'mnu_rate', 'mdaybok', 'mmul_rv', 'mnu_misc', 'mmmenu')");
+  open(2);
+  EXPECT_TRUE(item("mmpur")->isVisible());
+  EXPECT_TRUE(item("mnu_del")->isEnabled());
+  EXPECT_FALSE(item("mnu_sale")->isVisible());
+  EXPECT_FALSE(item("mnu_sale")->isEnabled());
+  EXPECT_TRUE(item("mmmenu")->isEnabled());  // off at start, allowed by the rights
+  EXPECT_FALSE(item("mnu_sec_op")->isVisible());
+  EXPECT_TRUE(item("mnu_rate")->isEnabled());
+  EXPECT_TRUE(item("mnu_rate")->isChecked());
+  EXPECT_TRUE(holds_right(Right::RateChanges));
+  EXPECT_FALSE(holds_right(Right::SaleModification));
+  QTest::keyClick(window.get(), Qt::Key_F1);  // denied: nothing opens
+  EXPECT_TRUE(window->mdi_area()->subWindowList().isEmpty());
+  QTest::keyClick(window.get(), Qt::Key_F3);
+  EXPECT_NE(window->windows().find_instance("delivery", 1), nullptr);
+}
+
+TEST_F(MainWindowTest, WithoutOptionsRowTheUserIsToldAndRightsStillHold) {
+  stock_lot();
+  line(2, 2, 1);
+  exec("delete from cust_options");
+  open(2);
+  ASSERT_FALSE(messages.seen.empty());
+  EXPECT_EQ(messages.seen[0].text, "YOU HAVE NOT DEFINED YOUR  PRINTING OPTIONS. IT SHOULD BE DONE IMMEDIATELY.");
+  EXPECT_EQ(messages.seen[0].title, "Pelm : CRITICAL ERROR");
+  EXPECT_NE(window->windows().find("cust_prt_opt"), nullptr);
+  EXPECT_EQ(window->windows().find_instance("Invoice", 1), nullptr);  // no recovery
+  EXPECT_FALSE(item("mfile")->isVisible());                          // fail closed
+  EXPECT_FALSE(item("mnu_sale")->isEnabled());
+}
+
+TEST_F(MainWindowTest, BackupTimerShowsFailureInTheStatusLine) {
+  exec("update cust_options set back_int = 120, auto_back = '/nonexistent-folder'");
+  logon_state().cur_user_id = 1;
+  window = std::make_unique<MainWindow>(&conn());
+  auto now = std::chrono::steady_clock::time_point{};
+  window->set_backup_clock([&] { return now; });
+  int runs = 0;
+  window->set_backup_runner([&](sys::ToolRun, std::function<void(sys::ToolResult)>) { ++runs; });
+  window->start();
+  now += std::chrono::seconds(1);
+  QMetaObject::invokeMethod(window->findChild<QTimer*>("Timer2"), "timeout", Qt::DirectConnection);
+  QApplication::processEvents();
+  EXPECT_EQ(window->findChild<QLabel*>("Label1")->text(), "1");
+  EXPECT_EQ(runs, 0);
+  EXPECT_TRUE(window->statusBar()->currentMessage().contains("/nonexistent-folder"));
+}
+
+TEST_F(MainWindowTest, LockWindowAndLeaving) {
+  open();
+  bool checked = false;
+  window->set_unlock_check([&](const QString& role, const QString& password) {
+    checked = true;
+    return role == "admin" && password == "right";
+  });
+  QObject::connect(window.get(), &MainWindow::lock_window_shown, [&](LockWindow* lock) {
+    EXPECT_EQ(lock->objectName(), "Form2");
+    auto* text = lock->findChild<QLineEdit*>("Text1");
+    text->setText("wrong");
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(lock->result(), QDialog::Rejected);
+    text->setText("right");
+    QTest::keyClick(text, Qt::Key_Return);
+  });
+  item("mmlock")->trigger();
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(window->isMinimized());
+  EXPECT_EQ(messages.last()->text, "Invalid Password, try again!");
+
+  bool left = false;
+  QObject::connect(window.get(), &MainWindow::leaving, [&] { left = true; });
+  item("mexit")->trigger();
+  EXPECT_TRUE(left);
+  EXPECT_EQ(window->connection(), nullptr);
+  QWidget* backup = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "backup" && w->isVisible()) backup = w;
+  ASSERT_NE(backup, nullptr);
+  backup->close();
+}
+
+}  // namespace
+}  // namespace pelm::core

@@ -1,0 +1,197 @@
+// The periodic backup with a fake clock and a fake runner, and one real dump
+// of a data file into a folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <future>
+
+#include "core/periodic_backup.h"
+#include "platform/system/tool_runner.h"
+#include "support/test_server.h"
+
+namespace pelm::core {
+namespace {
+
+using namespace std::chrono;
+
+TEST(BackupSchedule, DumpSecondsForAnInterval) {
+  const struct {
+    double minutes;
+    std::vector<long long> due;
+    std::vector<long long> not_due;
+  } cases[] = {
+      {120, {1, 7200, 14400, 21600}, {0, 2, 60, 3600, 7199, 7201}},
+      {0.5, {1, 30, 60, 90}, {2, 29, 31, 45}},
+      {0.01, {1, 2, 3, 100}, {0}},  // under a second: every second
+      {0, {}, {0, 1, 2, 7200}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.minutes);
+    BackupSchedule s(c.minutes);
+    for (auto sec : c.due) EXPECT_TRUE(s.due(sec)) << sec;
+    for (auto sec : c.not_due) EXPECT_FALSE(s.due(sec)) << sec;
+  }
+  EXPECT_FALSE(BackupSchedule(0).enabled());
+  EXPECT_EQ(BackupSchedule(0.5).period_seconds(), 30);
+}
+
+struct FakeClock {
+  steady_clock::time_point now{};
+  PeriodicBackup::Clock fn() {
+    return [this] { return now; };
+  }
+};
+
+struct FakeRunner {
+  std::vector<sys::ToolRun> runs;
+  std::vector<std::function<void(sys::ToolResult)>> pending;
+  PeriodicBackup::Runner fn() {
+    return [this](sys::ToolRun run, std::function<void(sys::ToolResult)> done) {
+      runs.push_back(std::move(run));
+      pending.push_back(std::move(done));
+    };
+  }
+  void finish(bool ok) {
+    sys::ToolResult r;
+    r.started = true;
+    r.exit_code = ok ? 0 : 1;
+    r.output = ok ? "" : "pg_dump: error: connection refused\nmore";
+    auto done = pending.front();
+    pending.erase(pending.begin());
+    done(r);
+  }
+};
+
+class PeriodicBackupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings.back_int_minutes = 1;  // every 60 s
+    settings.auto_back = folder.path();
+    settings.data_file = "firm2026";
+    settings.server = {"/tmp/sock", 5444};
+  }
+  std::unique_ptr<PeriodicBackup> make() {
+    auto b = std::make_unique<PeriodicBackup>(settings, runner.fn(), clock.fn(),
+                                              [] { return QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)); });
+    b->on_report([this](const QString& t) { reports.push_back(t); });
+    return b;
+  }
+  void advance_to(PeriodicBackup& b, long long second) {
+    while (b.elapsed_seconds() < second) {
+      clock.now += seconds(1);
+      b.tick();
+    }
+  }
+  QTemporaryDir folder;
+  BackupSettings settings;
+  FakeClock clock;
+  FakeRunner runner;
+  std::vector<QString> reports;
+};
+
+TEST_F(PeriodicBackupTest, StartsAtSecondOneThenEveryIntervalNeverTwoAtOnce) {
+  auto b = make();
+  advance_to(*b, 1);
+  ASSERT_EQ(runner.runs.size(), 1u);
+  EXPECT_TRUE(b->running());
+  runner.finish(true);
+  EXPECT_FALSE(b->running());
+  advance_to(*b, 59);
+  EXPECT_EQ(runner.runs.size(), 1u);
+  advance_to(*b, 60);
+  EXPECT_EQ(runner.runs.size(), 2u);
+  // Still running at 120: that dump is skipped, and said so.
+  advance_to(*b, 120);
+  EXPECT_EQ(runner.runs.size(), 2u);
+  EXPECT_TRUE(reports.back().contains("still running"));
+  runner.finish(false);
+  EXPECT_TRUE(reports.back().startsWith("BACKUP FAILED")) << reports.back().toStdString();
+  EXPECT_TRUE(reports.back().contains("connection refused"));
+  advance_to(*b, 180);
+  EXPECT_EQ(runner.runs.size(), 3u);
+}
+
+TEST_F(PeriodicBackupTest, ALateTimerDoesNotSkipADumpSecond) {
+  auto b = make();
+  advance_to(*b, 1);
+  runner.finish(true);
+  clock.now += seconds(75);  // the program was busy from second 1 to 76
+  b->tick();
+  EXPECT_EQ(runner.runs.size(), 2u);
+  runner.finish(true);
+  b->tick();
+  EXPECT_EQ(runner.runs.size(), 2u);  // one dump for the seconds missed, not one per second
+}
+
+TEST_F(PeriodicBackupTest, OffOrWithoutAFolderNoDumpStarts) {
+  settings.back_int_minutes = 0;
+  auto off = make();
+  advance_to(*off, 7200);
+  EXPECT_TRUE(runner.runs.empty());
+  EXPECT_TRUE(reports.empty());
+
+  settings.back_int_minutes = 120;
+  settings.auto_back = "-";
+  auto no_folder = make();
+  advance_to(*no_folder, 1);
+  EXPECT_TRUE(runner.runs.empty());
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(reports[0].contains("does not exist"));
+}
+
+TEST_F(PeriodicBackupTest, TheDumpIsACustomFormatPgDumpWithAnArgumentList) {
+  settings.role_password = "torp";
+  auto b = make();
+  advance_to(*b, 1);
+  ASSERT_EQ(runner.runs.size(), 1u);
+  const auto& run = runner.runs[0];
+  EXPECT_NE(run.program.find("pg_dump"), std::string::npos);
+  const std::string file = QDir(folder.path()).filePath("firm202607-03-2614-05-09.backup").toStdString();
+  EXPECT_EQ(run.arguments, (std::vector<std::string>{"-f", file, "-F", "c", "--use-set-session-authorization", "-h",
+                                                      "/tmp/sock", "-p", "5444", "-U", "BRASK", "-w", "firm2026"}));
+  EXPECT_EQ(run.environment.at("PGPASSWORD"), "torp");
+}
+
+// A real dump of a data file on the test server, by the worker-thread runner.
+TEST(PeriodicBackupOnServer, WritesACustomFormatDump) {
+  test::DataFile file;
+  QTemporaryDir folder;
+  const auto target = file.target();
+  BackupSettings settings;
+  settings.back_int_minutes = 120;
+  settings.auto_back = folder.path();
+  settings.data_file = QString::fromStdString(file.name());
+  settings.server = {target.host, target.port};
+  settings.role = QString::fromStdString(target.role);
+  settings.role_password = QString::fromStdString(target.password);
+
+  std::promise<void> finished;
+  auto thread = PeriodicBackup::thread_runner();
+  steady_clock::time_point now{};
+  PeriodicBackup backup(
+      settings,
+      [&](sys::ToolRun run, std::function<void(sys::ToolResult)> done) {
+        thread(std::move(run), [&, done](sys::ToolResult r) {
+          done(r);
+          finished.set_value();
+        });
+      },
+      [&] { return now; });
+  QString report;
+  backup.on_report([&](const QString& t) { report = t; });
+  now += seconds(1);
+  backup.tick();
+  ASSERT_EQ(finished.get_future().wait_for(minutes(2)), std::future_status::ready);
+  EXPECT_TRUE(report.startsWith("Backup written")) << report.toStdString();
+  const auto files = QDir(folder.path()).entryInfoList({"*.backup"}, QDir::Files);
+  ASSERT_EQ(files.size(), 1);
+  QFile dump(files[0].filePath());
+  ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+  EXPECT_EQ(dump.read(5), QByteArray("PGDMP"));  // the custom format's signature
+}
+
+}  // namespace
+}  // namespace pelm::core

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/logon.h"
+#include "startup_fixture.h"
+
+namespace pelm::test {
+namespace {
+
+class LogOnTest : public StartupTest {
+ protected:
+  LogOnTest() {
+    exec("update super set co_name = 'Lotus Pharma', dt1 = '2024-04-01', dt2 = '2025-03-31', package1 = 111");
+    clerk = add_user(2, "clerk", "Pw2x");
+  }
+  ~LogOnTest() override { core::end_session(); }
+
+  core::LogOnResult go(const std::string& user, const std::string& password, const std::string& data_file = {}) {
+    return core::log_on({test_address(), secrets, QString::fromStdString(data_file.empty() ? file.name() : data_file),
+                         QString::fromStdString(user), QString::fromStdString(password), false});
+  }
+
+  std::string clerk;
+};
+
+TEST_F(LogOnTest, RefusalsCarryTheirExactMessages) {
+  add_user(3, "norole", "Pw3x");
+  exec("update users set user1 = 'ghost_" + file.name() + "' where userid = 3");  // a row without a role
+  struct Case {
+    std::string user, password;
+    core::LogOnOutcome outcome;
+    const char* text;
+  } cases[] = {
+      {"nobody", "Pw2x", core::LogOnOutcome::InvalidUserName, "INVALID USER NAME"},
+      {"", "Pw2x", core::LogOnOutcome::InvalidUserName, "INVALID USER NAME"},
+      {clerk, "wrong", core::LogOnOutcome::InvalidPassword, "INVALID PASSWORD"},
+      {clerk, "PW2X", core::LogOnOutcome::InvalidPassword, "INVALID PASSWORD"},  // passwords keep their case
+      {clerk, "", core::LogOnOutcome::InvalidPassword, "INVALID PASSWORD"},
+      {"ghost_" + file.name(), "Pw3x", core::LogOnOutcome::InvalidPassword, "INVALID PASSWORD"},
+  };
+  for (const auto& c : cases) {
+    auto r = go(c.user, c.password);
+    EXPECT_EQ(r.outcome, c.outcome) << c.user << "/" << c.password << ": " << r.notice.details.toStdString();
+    EXPECT_EQ(r.notice.text, c.text);
+    EXPECT_EQ(r.notice.title, "Pelm : INVALID DATA");
+    EXPECT_TRUE(r.notice.critical);
+    EXPECT_EQ(r.session, nullptr);
+  }
+}
+
+TEST_F(LogOnTest, LoadsTheLogOnStateFromTheUserAndTheFirm) {
+  core::logon_state() = {};
+  // The list shows names in upper case; the stored name is used as the role.
+  auto r = go(QString::fromStdString(clerk).toUpper().toStdString(), "Pw2x");
+  ASSERT_EQ(r.outcome, core::LogOnOutcome::Ok) << r.notice.text.toStdString() << r.notice.details.toStdString();
+  ASSERT_NE(r.session, nullptr);
+  EXPECT_TRUE(r.upgrade.ok());
+  const auto& s = core::logon_state();
+  EXPECT_EQ(s.cur_user_id, 2);
+  EXPECT_EQ(s.cur_user_name.toStdString(), clerk);
+  EXPECT_EQ(s.firm_name, "Lotus Pharma");
+  EXPECT_EQ(s.data_file.toStdString(), file.name());
+  EXPECT_EQ(s.fy_start, QDate(2024, 4, 1));
+  EXPECT_EQ(s.fy_end, QDate(2025, 3, 31));
+  EXPECT_EQ(s.vat_regime, 2);
+  // The session connection is the user's own role.
+  pqxx::nontransaction tx(*r.session);
+  EXPECT_EQ(tx.exec1("select current_user")[0].as<std::string>(), clerk);
+}
+
+TEST_F(LogOnTest, SecondLogOnOfTheSameUserIsRefusedUntilTheFirstEnds) {
+  auto first = go(clerk, "Pw2x");
+  ASSERT_EQ(first.outcome, core::LogOnOutcome::Ok);
+
+  auto second = go(clerk, "Pw2x");
+  EXPECT_EQ(second.outcome, core::LogOnOutcome::SecondLogIn);
+  EXPECT_EQ(second.notice.text, "SECOND LOGIN IS DENIED.");
+  EXPECT_EQ(second.notice.title, core::kAppTitle);
+  EXPECT_FALSE(second.notice.critical);
+
+  // Another user may work at the same time.
+  const auto other = add_user(4, "other", "Pw4x");
+  EXPECT_EQ(go(other, "Pw4x").outcome, core::LogOnOutcome::Ok);
+
+  // The same user on another data file is not a second log-on.
+  DataFile second_file;
+  {
+    auto c = second_file.connect();
+    pqxx::work tx(*c);
+    tx.exec0("grant pelm_users to " + tx.quote_name(clerk));
+    tx.exec_params0("insert into users (userid, user1, password) values (2, $1, '-')", clerk);
+    tx.commit();
+  }
+  EXPECT_EQ(go(clerk, "Pw2x", second_file.name()).outcome, core::LogOnOutcome::Ok);
+
+  // Once the first workstation's connection is gone, the user gets in again.
+  first.session.reset();
+  EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::Ok);
+}
+
+TEST_F(LogOnTest, TheKeptSessionHoldsTheLock) {
+  auto first = go(clerk, "Pw2x");
+  ASSERT_EQ(first.outcome, core::LogOnOutcome::Ok);
+  core::keep_session(std::move(first.session));
+  EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::SecondLogIn);
+  core::end_session();
+  EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::Ok);
+}
+
+TEST_F(LogOnTest, WindowLoadRefusesFilesThatAreNotFirmsOfThisProgram) {
+  auto ok = core::load_log_on(test_address(), secrets, QString::fromStdString(file.name()));
+  ASSERT_TRUE(ok.ok) << ok.notice.text.toStdString() << ok.notice.details.toStdString();
+  EXPECT_EQ(ok.vat_regime, 2);
+  ASSERT_EQ(ok.users.size(), 2u);  // admin and the clerk, by name, upper case
+  EXPECT_EQ(ok.users[0].name, "ADMIN");
+  EXPECT_EQ(ok.users[0].userid, 1);
+  EXPECT_EQ(ok.users[1].name, QString::fromStdString(clerk).toUpper());
+
+  struct Case {
+    const char* sql;
+    const char* title;
+    const char* text;
+  } cases[] = {
+      {"update super set package1 = 2", "Pelm", "NOT A WHOLESALE DATABASE"},
+      {"delete from super", core::kAppTitle, "ERROR"},
+  };
+  for (const auto& c : cases) {
+    DataFile f;
+    {
+      auto conn = f.connect();
+      pqxx::work tx(*conn);
+      tx.exec0(c.sql);
+      tx.commit();
+    }
+    auto r = core::load_log_on(test_address(), secrets, QString::fromStdString(f.name()));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.notice.text, c.text);
+    EXPECT_EQ(r.notice.title, c.title);
+  }
+
+  exec("delete from users");
+  auto none = core::load_log_on(test_address(), secrets, QString::fromStdString(file.name()));
+  EXPECT_FALSE(none.ok);
+  EXPECT_EQ(none.notice.text, "NO USER LIST FOUND.");
+  EXPECT_EQ(none.notice.title, "Pelm : FAILURE TO START.");
+  EXPECT_TRUE(none.notice.critical);
+}
+
+TEST_F(LogOnTest, MaintenanceCoversEveryTableAndDoesNotBlockSavers) {
+  auto system = db::open(file.target());
+  std::atomic<bool> done{false};
+  core::MaintenanceReport report;
+  std::thread worker([&] {
+    report = core::maintain_tables(*system);
+    done = true;
+  });
+  // Another workstation saving meanwhile: its writes must never wait long.
+  auto saver = file.connect();
+  int saved = 0;
+  while (!done && saved < 200) {
+    pqxx::work tx(*saver);
+    tx.exec0("set local lock_timeout = '3s'");
+    tx.exec_params0("insert into narrations (count, memo) values ($1, 'saver')", saved);
+    tx.commit();
+    ++saved;
+  }
+  worker.join();
+  EXPECT_TRUE(report.ok()) << (report.failures.empty() ? "" : report.failures.front().toStdString());
+  EXPECT_FALSE(report.skipped);
+  EXPECT_EQ(report.tables, value("select count(*) from all_tables"));
+
+  // While another workstation holds the maintenance, it is skipped.
+  auto other = file.connect();
+  pqxx::nontransaction tx(*other);
+  tx.exec_params("select pg_advisory_lock($1, 0)", core::kMaintenanceLock);
+  const auto skipped = core::maintain_tables(*system);
+  EXPECT_TRUE(skipped.skipped);
+  EXPECT_TRUE(skipped.ok());
+}
+
+}  // namespace
+}  // namespace pelm::test

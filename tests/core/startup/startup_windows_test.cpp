@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/login_window.h"
+#include "core/logon.h"
+#include "core/messages.h"
+#include "core/startup_hooks.h"
+#include "core/welcome_window.h"
+#include "startup_fixture.h"
+
+namespace pelm::test {
+namespace {
+
+// PELM_SCREENSHOT_DIR set: the windows are saved there as pictures.
+void snapshot(QWidget* w, const QString& name) {
+  const QString dir = qEnvironmentVariable("PELM_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) w->grab().save(dir + "/" + name + ".png");
+}
+
+class StartupWindowTest : public StartupTest {
+ protected:
+  StartupWindowTest() {
+    core::set_program_ender([this](int code) { ended.push_back(code); });
+    exec("update super set co_name = 'Lotus Pharma', package1 = 11");
+    clerk = add_user(2, "clerk", "Pw2x");
+  }
+  ~StartupWindowTest() override {
+    core::set_program_ender({});
+    core::end_session();
+  }
+  std::vector<int> ended;
+  std::string clerk;
+};
+
+TEST_F(StartupWindowTest, LogOnWindowShowsUsersAndRegimeAndLogsOn) {
+  core::MessageRecorder messages;
+  auto* w = new core::LoginWindow(test_address(), secrets, QString::fromStdString(file.name()), false);
+  ASSERT_TRUE(w->load());
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  EXPECT_EQ(w->objectName(), "frmLogin");
+  EXPECT_EQ(w->windowTitle().toStdString(), "Pelm Running for " + file.name());
+
+  auto* users = w->findChild<QListWidget*>("List1");
+  auto* password = w->findChild<QLineEdit*>("txtPassword");
+  auto* go = w->findChild<QPushButton*>("cmdOK");
+  ASSERT_TRUE(users && password && go);
+  EXPECT_EQ(go->text(), "GO");
+  EXPECT_EQ(password->maxLength(), 8);
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  ASSERT_EQ(users->count(), 2);
+  EXPECT_EQ(users->item(0)->text(), "ADMIN");
+  EXPECT_EQ(users->currentRow(), 0);
+  EXPECT_TRUE(w->findChild<QLabel*>("Label1")->isVisible());  // package1 11: the new-taxation note
+  EXPECT_EQ(w->findChild<QFrame*>("Shape1")->property("fill").toString(), "#ff0000");
+  snapshot(w, "frmLogin");
+
+  // Up on the first user leaves no user selected: GO then names no user.
+  password->setFocus();
+  QTest::keyClick(password, Qt::Key_Up);
+  QTest::keyClick(password, Qt::Key_Return);
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "INVALID USER NAME");
+  EXPECT_EQ(messages.last()->title, "Pelm : INVALID DATA");
+  EXPECT_EQ(messages.last()->icon, core::Icon::Critical);
+
+  // Down twice: the clerk. A wrong password empties the box.
+  QTest::keyClick(password, Qt::Key_Down);
+  QTest::keyClick(password, Qt::Key_Down);
+  EXPECT_EQ(users->currentItem()->text(), QString::fromStdString(clerk).toUpper());
+  QTest::keyClicks(password, "Pw2");
+  QTest::keyClick(password, Qt::Key_Return);
+  EXPECT_EQ(messages.last()->text, "INVALID PASSWORD");
+  EXPECT_TRUE(password->text().isEmpty());
+
+  QSignalSpy spy(w, &core::LoginWindow::logged_on);
+  const auto before = messages.seen.size();
+  QTest::keyClicks(password, "Pw2x");
+  QTest::keyClick(password, Qt::Key_Return);
+  EXPECT_EQ(spy.count(), 1);
+  EXPECT_EQ(messages.seen.size(), before);
+  EXPECT_TRUE(ended.empty());
+  EXPECT_EQ(core::logon_state().cur_user_id, 2);
+  EXPECT_NE(core::session_connection(), nullptr);
+}
+
+TEST_F(StartupWindowTest, LogOnWindowRefusesAForeignFileAndEndsTheProgram) {
+  exec("update super set package1 = 7");
+  core::MessageRecorder messages;
+  auto* w = new core::LoginWindow(test_address(), secrets, QString::fromStdString(file.name()), false);
+  EXPECT_FALSE(w->load());
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "NOT A WHOLESALE DATABASE");
+  EXPECT_EQ(messages.last()->title, "Pelm");
+  EXPECT_EQ(ended, std::vector<int>{1});
+  delete w;
+}
+
+TEST_F(StartupWindowTest, WelcomeListsTheServersFirmsAndOpensTheLogOn) {
+  QTemporaryDir settings;
+  {
+    QFile a(settings.filePath("adrs.txt"));
+    ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+    a.write(QByteArray::fromStdString(TestServer::get().socket_dir()));
+    QFile p(settings.filePath("port.txt"));
+    ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    p.write(QByteArray::number(TestServer::get().port()));
+  }
+  core::MessageRecorder messages;
+  core::WelcomeWindow w(settings.path().toStdString(), secrets, 1);
+  w.show();
+  EXPECT_EQ(w.windowTitle(), "Brask Pelm Softwares");
+  EXPECT_EQ(w.findChild<QLineEdit*>("Text1")->text().toStdString(), TestServer::get().socket_dir());
+  EXPECT_FALSE(w.findChild<QPushButton*>("Command5")->isEnabled());   // a data folder exists
+  EXPECT_FALSE(w.findChild<QPushButton*>("Command10")->isEnabled());  // never
+
+  // Nothing listed yet: no data-file row.
+  QTest::mouseClick(w.findChild<QPushButton*>("Command6"), Qt::LeftButton);
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "INVALID SELECTION");
+  EXPECT_EQ(messages.last()->title, "Pelm ERROR");
+  QTest::mouseClick(w.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+  EXPECT_EQ(messages.last()->text, "NO DATA FILE SELCTED");
+
+  QTest::mouseClick(w.findChild<QPushButton*>("Command13"), Qt::LeftButton);
+  auto* grid = w.findChild<QTableWidget*>("g");
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Company Name");
+  int row = -1;
+  for (int r = 0; r < grid->rowCount(); ++r)
+    if (grid->item(r, 0)->text().toStdString() == file.name()) row = r;
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(grid->item(row, 1)->text(), "LOTUS PHARMA");
+  EXPECT_TRUE(core::logon_state().data_files.contains(QString::fromStdString(file.name())));
+  snapshot(&w, "welcome");
+
+  grid->setCurrentCell(row, 1);
+  grid->selectRow(row);
+  QTest::mouseClick(w.findChild<QPushButton*>("Command6"), Qt::LeftButton);
+  ASSERT_NE(w.login_window(), nullptr);
+  EXPECT_TRUE(w.login_window()->isVisible());
+  EXPECT_EQ(core::logon_state().data_file.toStdString(), file.name());
+  w.login_window()->close();
+  EXPECT_TRUE(ended.empty());
+}
+
+TEST_F(StartupWindowTest, WithoutADataFolderOnlyTheMakingToolsAreOffered) {
+  QTemporaryDir settings;
+  core::WelcomeWindow w(settings.path().toStdString(), secrets, 0);
+  for (const char* off : {"Command2", "Command3", "Command6", "Command8", "Command10"})
+    EXPECT_FALSE(w.findChild<QPushButton*>(off)->isEnabled()) << off;
+  for (const char* on : {"Command4", "Command5", "Command7", "Command11", "Command1", "Command13"})
+    EXPECT_TRUE(w.findChild<QPushButton*>(on)->isEnabled()) << on;
+  auto* box = w.findChild<QLineEdit*>("Text1");
+  box->clear();
+  QTest::keyClicks(box, "l");
+  EXPECT_EQ(box->text(), "localhost");
+}
+
+}  // namespace
+}  // namespace pelm::test
