@@ -1,0 +1,152 @@
+// Running a report's query; see report_job.h.
+#include "platform/report/report_job.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/report/selection.h"
+
+namespace pelm::report {
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Replaces each :formula of the query (outside quotes and comments, and not
+// a :: cast) by a numbered parameter with its type's cast.
+std::string bind_formulas(const ReportDefinition& def, const std::map<std::string, Value>& values,
+                          std::vector<std::string>& params) {
+  const std::string& q = def.query;
+  std::string out;
+  for (std::size_t i = 0; i < q.size(); ++i) {
+    char c = q[i];
+    if (c == '\'' || c == '"') {
+      auto end = q.find(c, i + 1);
+      if (end == std::string::npos) end = q.size() - 1;
+      out += q.substr(i, end - i + 1);
+      i = end;
+    } else if (c == '-' && i + 1 < q.size() && q[i + 1] == '-') {
+      auto end = q.find('\n', i);
+      if (end == std::string::npos) end = q.size();
+      out += q.substr(i, end - i);
+      i = end - 1;
+    } else if (c == ':' && i + 1 < q.size() && q[i + 1] == ':') {
+      out += "::";
+      ++i;
+    } else if (c == ':' && i + 1 < q.size() && (std::isalpha(static_cast<unsigned char>(q[i + 1])) || q[i + 1] == '_')) {
+      std::size_t end = i + 1;
+      while (end < q.size() && is_name_char(q[end])) ++end;
+      std::string name = lower(q.substr(i + 1, end - i - 1));
+      const Declared* f = def.formula(name);
+      if (!f) throw ReportError(def.name + ": the query uses :" + name + ", which is not a declared formula");
+      params.push_back(values.at(name).text);
+      out += "$" + std::to_string(params.size()) + "::" + sql_type(f->type);
+      i = end - 1;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+ReportJob::ReportJob(ReportDefinition definition) : definition_(std::move(definition)) {}
+
+ReportJob ReportJob::open(const std::string& folder, const std::string& name, bool laser,
+                          const std::filesystem::path& reports_dir) {
+  return ReportJob(load_report(folder, name, laser, reports_dir));
+}
+
+void ReportJob::set_formula(const std::string& name, const Value& value) {
+  const Declared* f = definition_.formula(lower(name));
+  if (!f) throw ReportError("The report " + definition_.name + " has no formula " + name);
+  if (f->type != value.type)
+    throw ReportError("The formula " + name + " of the report " + definition_.name + " takes a " +
+                      value_type_name(f->type) + ", not a " + value_type_name(value.type));
+  formulas_[f->name] = value;
+}
+
+void ReportJob::set_formula_literal(const std::string& name, const std::string& literal) {
+  set_formula(name, Value::parse_literal(literal));
+}
+
+void ReportJob::set_selection(const std::string& selection) {
+  selection_to_sql(selection, definition_, "q", 1);  // throws on an undeclared field
+  selection_ = selection;
+}
+
+void ReportJob::set_group_selection(const std::string& selection) {
+  group_selection_to_sql(selection, definition_, "q", 1);
+  group_selection_ = selection;
+}
+
+std::map<std::string, Value> ReportJob::formula_values() const {
+  std::map<std::string, Value> values;
+  for (const Declared& f : definition_.formulas) {
+    auto set = formulas_.find(f.name);
+    if (set != formulas_.end()) values[f.name] = set->second;
+    else if (f.fallback) values[f.name] = *f.fallback;
+    else if (f.type == ValueType::Text) values[f.name] = Value::of_text("");
+    else throw ReportError("The report " + definition_.name + " needs a value for the formula " + f.name);
+  }
+  return values;
+}
+
+Statement ReportJob::statement() const {
+  Statement st;
+  const std::string inner = bind_formulas(definition_, formula_values(), st.params);
+  std::string columns;
+  for (const Declared& f : definition_.fields) {
+    const std::string col = "q." + quoted_column(f.name);
+    if (!columns.empty()) columns += ", ";
+    columns += f.type == ValueType::Date ? "to_char(" + col + ", 'YYYY-MM-DD')" : col + "::text";
+  }
+  if (columns.empty()) columns = "1";
+  std::string rows = "select q.*";
+  std::string from = "\nfrom (\n" + inner + "\n) as q";
+  SqlCondition where = selection_to_sql(selection_, definition_, "q", static_cast<int>(st.params.size()) + 1);
+  if (!where.sql.empty()) {
+    from += "\nwhere " + where.sql;
+    st.params.insert(st.params.end(), where.params.begin(), where.params.end());
+  }
+  SqlCondition groups =
+      group_selection_to_sql(group_selection_, definition_, "q", static_cast<int>(st.params.size()) + 1);
+  if (!groups.sql.empty()) {
+    // One pass: each row learns whether its group is kept from a window over the group.
+    rows += ", " + groups.sql + " as pelm_group_kept";
+    from += "\nwindow pelm_group as (partition by q." + quoted_column(definition_.groups.front().by) + ")";
+    st.params.insert(st.params.end(), groups.params.begin(), groups.params.end());
+  }
+  st.sql = "select " + columns + "\nfrom (" + rows + from + "\n) as q";
+  if (!groups.sql.empty()) st.sql += "\nwhere q.pelm_group_kept";
+  std::vector<std::string> order;
+  for (const Group& g : definition_.groups) order.push_back("q." + quoted_column(g.by));
+  for (const std::string& s : definition_.sort) order.push_back("q." + quoted_column(s));
+  if (!order.empty()) {
+    st.sql += "\norder by ";
+    for (std::size_t i = 0; i < order.size(); ++i) st.sql += (i ? ", " : "") + order[i];
+  }
+  return st;
+}
+
+ReportData ReportJob::fetch(pqxx::transaction_base& tx) const {
+  ReportData data{definition_, formula_values(), {}};
+  const Statement st = statement();
+  pqxx::result r = tx.exec_params(st.sql, pqxx::prepare::make_dynamic_params(st.params));
+  data.rows.reserve(r.size());
+  const std::size_t n = definition_.fields.size();
+  for (const auto& row : r) {
+    Row out(n);
+    for (std::size_t i = 0; i < n; ++i)
+      if (!row[static_cast<int>(i)].is_null()) out[i] = row[static_cast<int>(i)].c_str();
+    data.rows.push_back(std::move(out));
+  }
+  return data;
+}
+
+}  // namespace pelm::report

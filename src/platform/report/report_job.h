@@ -1,0 +1,76 @@
+// One run of a report: the report file, the formula values and the record
+// selection the printing window passes, and the rows read from the data
+// file. The window fills a job, fetches it on its connection, then sends the
+// result to draft text, PDF, a printer or the preview:
+//
+//   auto job = ReportJob::open("acc_rpts", "ledger", /*laser=*/true);
+//   job.set_formula("hd1", Value::of_text("Ledger of " + name));
+//   job.set_selection("{daybok.date} in date(2024,4,1) to date(2024,6,30)");
+//   pqxx::work tx(conn);
+//   ReportData data = job.fetch(tx);
+//   write_pdf(data, "/tmp/ledger.pdf");
+#pragma once
+
+#include <map>
+#include <optional>
+#include <pqxx/pqxx>
+#include <string>
+#include <vector>
+
+#include "platform/report/report_file.h"
+
+namespace pelm::report {
+
+// A row holds the declared fields in declaration order; a null is nullopt.
+using Row = std::vector<std::optional<std::string>>;
+
+struct ReportData {
+  ReportDefinition definition;
+  std::map<std::string, Value> formulas;  // every declared formula
+  std::vector<Row> rows;
+};
+
+struct Statement {
+  std::string sql;
+  std::vector<std::string> params;  // $1, $2 ... as text; the SQL casts each to its type
+};
+
+class ReportJob {
+ public:
+  explicit ReportJob(ReportDefinition definition);
+  static ReportJob open(const std::string& folder, const std::string& name, bool laser,
+                        const std::filesystem::path& reports_dir = default_reports_dir());
+
+  const ReportDefinition& definition() const { return definition_; }
+
+  // Throws ReportError when the report does not declare the formula or the
+  // value is of another type.
+  void set_formula(const std::string& name, const Value& value);
+  // The same with a value written the printing windows' way: 'text', 12.5, date(2024,4,1).
+  void set_formula_literal(const std::string& name, const std::string& literal);
+
+  // Checked at once: an undeclared field or a malformed selection throws
+  // ReportError and the job keeps its previous selection.
+  void set_selection(const std::string& selection);
+
+  // Keeps only the outermost groups that satisfy it, e.g.
+  // "sum({daybok.amount}) <> 0"; checked at once like the selection.
+  void set_group_selection(const std::string& selection);
+
+  // The statement that fetch runs.
+  Statement statement() const;
+
+  // Reads the rows. Throws ReportError for a formula that has neither a value
+  // nor a default; server errors pass through as pqxx exceptions.
+  ReportData fetch(pqxx::transaction_base& tx) const;
+
+ private:
+  std::map<std::string, Value> formula_values() const;
+
+  ReportDefinition definition_;
+  std::map<std::string, Value> formulas_;
+  std::string selection_;
+  std::string group_selection_;
+};
+
+}  // namespace pelm::report

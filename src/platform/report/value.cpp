@@ -1,0 +1,132 @@
+// Report values; see value.h.
+#include "platform/report/value.h"
+
+#include <cstdlib>
+#include <regex>
+
+namespace pelm::report {
+namespace {
+
+const std::regex kDecimal(R"(\s*[-+]?(\d+(\.\d*)?|\.\d+)\s*)");
+
+// Decimal text to ten-thousandths, digits past the fourth rounded half away from zero.
+std::int64_t to_units(const std::string& text) {
+  std::string t = text;
+  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+  bool negative = !t.empty() && t.front() == '-';
+  if (!t.empty() && (t.front() == '-' || t.front() == '+')) t.erase(t.begin());
+  auto dot = t.find('.');
+  std::string whole = t.substr(0, dot);
+  std::string frac = dot == std::string::npos ? "" : t.substr(dot + 1);
+  while (!frac.empty() && frac.back() == ' ') frac.pop_back();
+  while (!whole.empty() && whole.back() == ' ') whole.pop_back();
+  frac.resize(5, '0');
+  std::int64_t units = (whole.empty() ? 0 : std::stoll(whole)) * 10000 + std::stoll(frac.substr(0, 4));
+  if (frac[4] >= '5') ++units;
+  return negative ? -units : units;
+}
+
+std::string units_to_string(std::int64_t units, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 4) decimals = 4;
+  std::int64_t div = 1;
+  for (int i = decimals; i < 4; ++i) div *= 10;
+  std::int64_t q = units / div, r = units % div;
+  if (std::llabs(r) * 2 >= div) q += units < 0 ? -1 : 1;
+  std::int64_t unit = 1;
+  for (int i = 0; i < decimals; ++i) unit *= 10;
+  std::uint64_t mag = q < 0 ? static_cast<std::uint64_t>(-q) : static_cast<std::uint64_t>(q);
+  std::string out = (q < 0 ? "-" : "") + std::to_string(mag / unit);
+  if (decimals > 0) {
+    std::string f = std::to_string(mag % unit);
+    out += "." + std::string(decimals - f.size(), '0') + f;
+  }
+  return out;
+}
+
+int decimals_of(const std::string& format) {
+  auto dot = format.find('.');
+  return dot == std::string::npos ? 0 : static_cast<int>(format.size() - dot - 1);
+}
+
+}  // namespace
+
+ValueType value_type_named(const std::string& name) {
+  if (name == "text") return ValueType::Text;
+  if (name == "number") return ValueType::Number;
+  if (name == "date") return ValueType::Date;
+  throw ReportError("unknown type \"" + name + "\" (text, number or date)");
+}
+
+const char* value_type_name(ValueType type) {
+  switch (type) {
+    case ValueType::Text: return "text";
+    case ValueType::Number: return "number";
+    case ValueType::Date: return "date";
+  }
+  return "?";
+}
+
+Value Value::of_number(const std::string& decimal) {
+  if (!std::regex_match(decimal, kDecimal)) throw ReportError("\"" + decimal + "\" is not a number");
+  return {ValueType::Number, decimal};
+}
+
+Value Value::of_date(const QDate& date) {
+  if (!date.isValid()) throw ReportError("not a valid date");
+  return {ValueType::Date, date.toString(Qt::ISODate).toStdString()};
+}
+
+QDate Value::date() const { return QDate::fromString(QString::fromStdString(text), Qt::ISODate); }
+
+Value Value::parse_literal(const std::string& literal) {
+  static const std::regex kDateCall(R"(\s*date\s*\(\s*(\d{4})\s*,\s*(\d{1,2})\s*,\s*(\d{1,2})\s*\)\s*)",
+                                    std::regex::icase);
+  std::smatch m;
+  if (std::regex_match(literal, m, kDateCall)) {
+    QDate d(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]));
+    if (!d.isValid()) throw ReportError("\"" + literal + "\" is not a valid date");
+    return of_date(d);
+  }
+  std::string t = literal;
+  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  if (t.size() >= 2 && (t.front() == '\'' || t.front() == '"') && t.back() == t.front()) {
+    const char q = t.front();
+    std::string out;
+    for (std::size_t i = 1; i + 1 < t.size(); ++i) {
+      if (t[i] == q) {
+        if (i + 2 < t.size() && t[i + 1] == q) { out += q; ++i; continue; }
+        throw ReportError("a quote inside " + literal + " must be doubled");
+      }
+      out += t[i];
+    }
+    return of_text(out);
+  }
+  if (std::regex_match(t, kDecimal)) return of_number(t);
+  throw ReportError("\"" + literal + "\" is not a quoted text, a number or date(yyyy,MM,dd)");
+}
+
+void Total::add(const std::string& decimal) {
+  if (std::regex_match(decimal, kDecimal)) units_ += to_units(decimal);
+}
+
+std::string Total::to_string(int decimals) const { return units_to_string(units_, decimals); }
+
+std::string format_value(const Value& value, const std::string& format) {
+  switch (value.type) {
+    case ValueType::Text:
+      return value.text;
+    case ValueType::Number:
+      if (format.empty() || !std::regex_match(value.text, kDecimal)) return value.text;
+      return units_to_string(to_units(value.text), decimals_of(format));
+    case ValueType::Date: {
+      QDate d = value.date();
+      if (!d.isValid()) return value.text;
+      return d.toString(QString::fromStdString(format.empty() ? "dd/MM/yy" : format)).toStdString();
+    }
+  }
+  return value.text;
+}
+
+}  // namespace pelm::report

@@ -1,0 +1,109 @@
+// The preview window (one open at a time, paging, zoom, export) and printer
+// output through Qt's printer support, on rows made in the test.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/print/printers.h"
+#include "platform/report/preview_window.h"
+#include "platform/report/printer_output.h"
+#include "report_fixture.h"
+
+namespace pelm::report {
+namespace {
+
+// The ledger report with `count` bills of 1.25 on one account.
+ReportData ledger_data(int count, const std::string& paper = "eight_by_four") {
+  ReportDefinition def = parse_report(test::kLedgerReport, "acc_rpts/ledger_s");
+  def.paper = paper;
+  def.font_family = "DejaVu Sans";
+  ReportData data{def, {}, {}};
+  data.formulas["co_name"] = Value::of_text("Sharma's Pharma");
+  data.formulas["hd1"] = Value::of_text("Sales Ledger");
+  data.formulas["from_date"] = Value::of_date(QDate(2024, 4, 1));
+  for (int i = 1; i <= count; ++i) data.rows.push_back({"Ram Traders", std::to_string(i), "2024-04-02", "1.25"});
+  return data;
+}
+
+std::string pdf_text(const QString& pdf) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", pdf, "-"});
+  p.waitForFinished(30000);
+  return p.readAllStandardOutput().toStdString();
+}
+
+TEST(ReportPreview, OnlyOnePreviewIsOpen) {
+  QPointer<ReportPreview> first = ReportPreview::show_report(ledger_data(3));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->objectName(), "report_preview");
+  QPointer<ReportPreview> second = ReportPreview::show_report(ledger_data(4));
+  EXPECT_TRUE(first.isNull());
+  EXPECT_EQ(ReportPreview::current(), second.data());
+  second->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(ReportPreview::current(), nullptr);
+}
+
+TEST(ReportPreview, PagesThroughAndZooms) {
+  ReportPreview* preview = ReportPreview::show_report(ledger_data(60));
+  ASSERT_GE(preview->page_count(), 3);
+  auto* label = preview->findChild<QLabel*>("lbl_page");
+  auto* view = preview->findChild<QLabel*>("page_view");
+  EXPECT_EQ(label->text(), QString("Page 1 of %1").arg(preview->page_count()));
+  EXPECT_EQ(preview->zoom(), 114);
+
+  QTest::mouseClick(preview->findChild<QPushButton*>("cmd_next"), Qt::LeftButton);
+  EXPECT_EQ(preview->page(), 1);
+  QTest::mouseClick(preview->findChild<QPushButton*>("cmd_last"), Qt::LeftButton);
+  EXPECT_EQ(label->text(), QString("Page %1 of %1").arg(preview->page_count()));
+  QTest::mouseClick(preview->findChild<QPushButton*>("cmd_next"), Qt::LeftButton);  // stays on the last page
+  EXPECT_EQ(preview->page(), preview->page_count() - 1);
+  QTest::mouseClick(preview->findChild<QPushButton*>("cmd_first"), Qt::LeftButton);
+  EXPECT_EQ(preview->page(), 0);
+
+  const int width114 = view->pixmap().width();
+  preview->set_zoom(228);
+  EXPECT_NEAR(view->pixmap().width(), 2 * width114, 2);
+  EXPECT_EQ(preview->findChild<QComboBox*>("cmb_zoom")->currentText(), "228%");
+  // 215.6 mm at 96 dpi and 114 %
+  EXPECT_NEAR(width114, 215.6 / 25.4 * 96 * 1.14, 2);
+  preview->close();
+}
+
+TEST(ReportPreview, ExportsPdfAndReportsFailure) {
+  ReportPreview* preview = ReportPreview::show_report(ledger_data(5));
+  QTemporaryDir dir;
+  ASSERT_TRUE(preview->export_pdf(dir.filePath("out.pdf")));
+  EXPECT_NE(pdf_text(dir.filePath("out.pdf")).find("Grand total (5 bills)"), std::string::npos);
+  QString told;
+  preview->on_error = [&](const QString& t) { told = t; };
+  EXPECT_FALSE(preview->export_pdf("/nonexistent-folder/out.pdf"));
+  EXPECT_TRUE(told.startsWith("Cannot write /nonexistent-folder/out.pdf")) << told.toStdString();
+  preview->close();
+}
+
+TEST(PrinterOutput, TheJobCarriesTheExactPaperAndCopies) {
+  QTemporaryDir dir;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath("printed.pdf"));
+  print_report(ledger_data(3, "ten_by_six"), printer, 2);
+  EXPECT_EQ(printer.copyCount(), 2);
+  EXPECT_EQ(printer.pageLayout().pageSize().size(QPageSize::Millimeter), QSizeF(253.7, 152.4));
+  EXPECT_NE(pdf_text(dir.filePath("printed.pdf")).find("Grand total (3 bills)"), std::string::npos);
+}
+
+TEST(Printers, NoDefaultPrinterIsTold) {
+  if (!print::default_printer_name().isEmpty()) GTEST_SKIP() << "this machine has a default printer";
+  QStringList told;
+  EXPECT_TRUE(print::read_default_printer([&](const QString& t) { told << t; }).isEmpty());
+  EXPECT_EQ(told, QStringList{"NO PRINTER FOUND. REPORTS WILL NOT OPEN"});
+}
+
+}  // namespace
+}  // namespace pelm::report

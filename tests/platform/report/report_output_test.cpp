@@ -1,0 +1,162 @@
+// A ledger-like report run on the test server and checked as printed:
+// draft text directly, PDF through pdftotext.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "platform/report/pdf_output.h"
+#include "platform/report/text_output.h"
+#include "report_fixture.h"
+#include "support/test_server.h"
+
+namespace pelm::report {
+namespace {
+
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == sep) out.emplace_back();
+    else out.back() += c;
+  }
+  return out;
+}
+
+class ReportOutput : public pelm::test::DataFileTest {
+ protected:
+  ReportOutput() { exec(test::kLedgerTable); }
+
+  ReportData run(ReportJob& job) {
+    pqxx::work tx(conn());
+    return job.fetch(tx);
+  }
+
+  ReportJob job() {
+    ReportJob j(parse_report(test::kLedgerReport, "acc_rpts/ledger"));
+    j.set_formula("co_name", Value::of_text("Sharma's \"Best\" Pharma"));
+    return j;
+  }
+
+  static std::string pdf_text(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput().toStdString();
+  }
+};
+
+TEST_F(ReportOutput, DraftTextHasHeadingsSubtotalsTotalsAndPages) {
+  ReportJob j = job();
+  const std::string text = draft_text(run(j));
+  const auto pages = split(text, '\f');
+  ASSERT_EQ(pages.size(), 2u) << text;
+
+  const auto first = split(pages[0], '\n');
+  // 14 lines a page: header 4, body 9, footer 1 (then the empty text after the last newline)
+  ASSERT_EQ(first.size(), 15u) << pages[0];
+  EXPECT_EQ(first[0], "              Sharma's \"Best\" Pharma");  // a value with quotes prints as typed
+  EXPECT_EQ(first[1], "                   Sales Ledger");
+  EXPECT_EQ(first[2], "   VnoDate        Account                   Amount");
+  EXPECT_EQ(first[3], std::string(50, '-'));
+  EXPECT_EQ(first[4], "D'Souza & Co");
+  EXPECT_EQ(first[5], "     102/04/2024  D'Souza & Co              100.50");
+  EXPECT_EQ(first[6], "     305/04/2024  D'Souza & Co               20.25");
+  EXPECT_EQ(first[7], "                  Total D'Souza & Co        120.75");
+  EXPECT_EQ(first[8], "");
+  EXPECT_EQ(first[9], "Ram Traders");
+  EXPECT_EQ(first[12], "     501/05/2024  Ram Traders                 5.00");
+  EXPECT_EQ(first[13], "                                       Page 1 of 2");
+
+  const auto second = split(pages[1], '\n');
+  EXPECT_EQ(second[0], first[0]);  // the page header again
+  EXPECT_EQ(second[4], "                  Total Ram Traders          15.15");
+  EXPECT_EQ(second[6], std::string(50, '='));
+  EXPECT_EQ(second[7], "Grand total (5 bills)                       135.90");
+  EXPECT_EQ(second[13], "                                       Page 2 of 2");
+  // the account before the from-date formula is not counted
+  EXPECT_EQ(text.find("Old Account"), std::string::npos);
+}
+
+TEST_F(ReportOutput, SelectionFiltersByBoundValues) {
+  ReportJob j = job();
+  j.set_selection("{t.acc}='D''Souza & Co' and {t.dt} in date(2024,4,1) to date(2024,4,30)");
+  std::string text = draft_text(run(j));
+  EXPECT_EQ(split(text, '\f').size(), 1u);
+  EXPECT_NE(text.find("Grand total (2 bills)                       120.75"), std::string::npos) << text;
+
+  // a quote in a value is data, never SQL
+  j.set_selection("{t.acc}='x'' or ''1''=''1'");
+  text = draft_text(run(j));
+  EXPECT_NE(text.find("Grand total (0 bills)                         0.00"), std::string::npos) << text;
+}
+
+TEST_F(ReportOutput, GroupSelectionKeepsWholeGroups) {
+  ReportJob j = job();
+  j.set_selection("{t.vno} <> 1");
+  j.set_group_selection("sum({t.amount}) > 15 or count >= 3");  // D'Souza 20.25 (1 bill), Ram 15.15 (3 bills)
+  std::string text = draft_text(run(j));
+  EXPECT_NE(text.find("Grand total (4 bills)                        35.40"), std::string::npos) << text;
+  j.set_group_selection("sum({t.amount}) > 16");
+  text = draft_text(run(j));
+  EXPECT_EQ(text.find("Ram Traders"), std::string::npos) << text;
+  EXPECT_NE(text.find("Grand total (1 bills)                        20.25"), std::string::npos) << text;
+}
+
+TEST_F(ReportOutput, NewPagePerGroupAndNumbersThatDoNotFit) {
+  ReportDefinition def = parse_report(test::kLedgerReport, "acc_rpts/ledger");
+  def.groups[0].new_page = true;
+  def.lines_per_page = 40;
+  def.columns[3].width = 5;  // 100.50 does not fit in 5
+  ReportJob j(def);
+  const auto pages = split(draft_text(run(j)), '\f');
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(split(pages[0], '\n')[4], "D'Souza & Co");
+  EXPECT_EQ(split(pages[1], '\n')[4], "Ram Traders");
+  EXPECT_NE(pages[0].find("*****"), std::string::npos);  // stars, never a cut number
+  EXPECT_NE(pages[1].find("Page 2 of 2"), std::string::npos);
+}
+
+TEST_F(ReportOutput, PdfOnTheExactPaperWithPageBreaks) {
+  exec("insert into rpt_lines select 'Bulk ' || (g % 3), 100 + g, date '2024-06-01', 1.25 from generate_series(1, 60) g");
+  ReportDefinition def = parse_report(test::kLedgerReport, "acc_rpts/ledger_s");
+  def.paper = "eight_by_four";  // 215.6 x 101.6 mm: a few lines a page
+  def.font_family = "DejaVu Sans";
+  ReportJob j(def);
+  j.set_formula("co_name", Value::of_text("Sharma's \"Best\" Pharma"));
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("ledger.pdf");
+  write_pdf(run(j), pdf);
+
+  QProcess info;
+  info.start("pdfinfo", {pdf});
+  ASSERT_TRUE(info.waitForFinished(30000));
+  const std::string meta = info.readAllStandardOutput().toStdString();
+  // 215.6 x 101.6 mm; the PDF writer stores the page box in whole points (611.15 -> 611)
+  EXPECT_NE(meta.find("Page size:       611 x 288 pts"), std::string::npos) << meta;
+
+  const std::string text = pdf_text(pdf);
+  auto pages = split(text, '\f');
+  if (!pages.empty() && pages.back().empty()) pages.pop_back();
+  ASSERT_GE(pages.size(), 3u) << text;
+  const std::string last = "Page " + std::to_string(pages.size()) + " of " + std::to_string(pages.size());
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    EXPECT_NE(pages[p].find("Sharma's \"Best\" Pharma"), std::string::npos) << "page " << p + 1;
+    EXPECT_NE(pages[p].find("Account"), std::string::npos) << "page " << p + 1;
+  }
+  EXPECT_NE(pages.back().find(last), std::string::npos) << pages.back();
+  EXPECT_NE(text.find("Total D'Souza & Co"), std::string::npos);
+  EXPECT_NE(text.find("120.75"), std::string::npos);
+  EXPECT_NE(text.find("Total Bulk 0"), std::string::npos);
+  EXPECT_NE(text.find("25.00"), std::string::npos);  // 20 lines of 1.25 per bulk account
+  EXPECT_NE(pages.back().find("Grand total (65 bills)"), std::string::npos) << pages.back();
+  EXPECT_NE(pages.back().find("210.90"), std::string::npos) << pages.back();
+}
+
+TEST_F(ReportOutput, UnwritablePdfIsReported) {
+  ReportJob j = job();
+  EXPECT_THROW(write_pdf(run(j), "/nonexistent-folder/x.pdf"), ReportError);
+}
+
+}  // namespace
+}  // namespace pelm::report
