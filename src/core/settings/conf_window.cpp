@@ -1,0 +1,65 @@
+// "Configuration Settings" (`conf`): the folder and interval of the
+// periodic backup.
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/logon_state.h"
+#include "core/messages.h"
+#include "core/settings/cust_options.h"
+#include "core/settings/form_behaviour.h"
+#include "core/settings/settings_windows.h"
+
+namespace pelm::core::settings {
+
+namespace {
+
+class ConfWindow : public QWidget {
+ public:
+  explicit ConfWindow(pqxx::connection& conn) : conn_(conn) {
+    setObjectName("conf");
+    setWindowTitle("Configuration Settings");
+    auto* grid = new QGridLayout(this);
+    text1_ = new QLineEdit(this);
+    text1_->setObjectName("Text1");
+    combo1_ = new QComboBox(this);
+    combo1_->setObjectName("Combo1");
+    // A choice from the list only, so the interval is always a number.
+    combo1_->addItems({"1", "10", "20", "30", "60", "90", "120"});
+    auto* save = new QPushButton("&SAVE", this);
+    save->setObjectName("Command1");
+    grid->addWidget(new QLabel("PATH FOR AUTO BACKUP", this), 0, 0);
+    grid->addWidget(text1_, 0, 1, 1, 2);
+    grid->addWidget(new QLabel("INTERVAL", this), 1, 0);
+    grid->addWidget(combo1_, 1, 1);
+    grid->addWidget(new QLabel("MINUTES", this), 1, 2);
+    grid->addWidget(save, 2, 1);
+    new FormBehaviour(this);
+    connect(save, &QPushButton::clicked, this, [this] {
+      const Outcome out = save_backup_options(conn_, logon_state().cur_user_id, text1_->text(),
+                                              combo1_->currentText().toDouble());
+      if (out.notice) show_notice(*out.notice, this);
+    });
+    try {
+      if (auto o = load_backup_options(conn_)) {
+        text1_->setText(o->auto_back);
+        const int i = combo1_->findText(QString::number(o->back_int));
+        if (i >= 0) combo1_->setCurrentIndex(i);
+      }
+    } catch (const std::exception&) {
+    }
+  }
+
+ private:
+  pqxx::connection& conn_;
+  QLineEdit* text1_;
+  QComboBox* combo1_;
+};
+
+}  // namespace
+
+QWidget* make_conf_window(pqxx::connection& conn) { return new ConfWindow(conn); }
+
+}  // namespace pelm::core::settings

@@ -1,0 +1,41 @@
+#include "core/settings/month_lock.h"
+
+namespace pelm::core::settings {
+
+namespace {
+constexpr const char* kRightsItem = "mnu_m_lock";
+// Serialises LOCK, so two workstations never add the same month twice.
+constexpr int kMonthLock = 0x50454c11;
+}  // namespace
+
+int month_of_list_index(int index) {
+  if (index < 0 || index > 11) return 0;
+  return index <= 8 ? index + 4 : index - 8;
+}
+
+bool month_locked(pqxx::transaction_base& tx, int month) {
+  return !tx.exec_params("select 1 from datalock where month = $1", month).empty();
+}
+
+Outcome lock_month(pqxx::connection& conn, int actor, int month) {
+  if (month < 1 || month > 12) return Outcome::refused({});
+  pqxx::work tx(conn);
+  if (!may_use_item(tx, actor, kRightsItem)) return Outcome::refused(permission_denied());
+  tx.exec_params("select pg_advisory_xact_lock($1, 0)", kMonthLock);
+  if (month_locked(tx, month))
+    return Outcome::refused({"Pelm : INFORMATION", "ALREADY IN LOCKED STATUS", NoticeIcon::Information, {}, {}});
+  tx.exec_params("insert into datalock (month) values ($1)", month);
+  tx.commit();
+  return Outcome::success(Notice{"Brask Pelm", "LOCKED", NoticeIcon::None, {}, {}});
+}
+
+Outcome unlock_month(pqxx::connection& conn, int actor, int month) {
+  if (month < 1 || month > 12) return Outcome::refused({});
+  pqxx::work tx(conn);
+  if (!may_use_item(tx, actor, kRightsItem)) return Outcome::refused(permission_denied());
+  tx.exec_params("delete from datalock where month = $1", month);
+  tx.commit();
+  return Outcome::success(Notice{"Pelm : CONFIRMATION", "UNLOCKED", NoticeIcon::None, {}, {}});
+}
+
+}  // namespace pelm::core::settings

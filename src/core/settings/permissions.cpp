@@ -1,0 +1,64 @@
+#include "core/settings/permissions.h"
+
+#include "core/menu_rights.h"
+
+namespace pelm::core::settings {
+
+namespace {
+constexpr const char* kRightsItem = "mmsec";
+QString q(const std::string& text) { return QString::fromStdString(text); }
+}  // namespace
+
+std::vector<UserEntry> users_for_permissions(pqxx::connection& conn) {
+  pqxx::read_transaction tx(conn);
+  std::vector<UserEntry> users;
+  for (const auto& row : tx.exec("select userid, user1 from users where userid <> 1 order by user1"))
+    users.push_back({row[0].as<int>(), q(row[1].as<std::string>())});
+  return users;
+}
+
+Outcome permission_lines(pqxx::connection& conn, int actor, int user_id, std::vector<PermissionLine>& lines) {
+  lines.clear();
+  if (user_id == 1) return Outcome::refused(permission_denied());
+  {
+    pqxx::read_transaction tx(conn);
+    if (!may_use_item(tx, actor, kRightsItem)) return Outcome::refused(permission_denied());
+  }
+  make_rights_rows(conn, user_id);  // a failure leaves the rows as they are; they are listed all the same
+  pqxx::read_transaction tx(conn);
+  for (const auto& row : tx.exec_params(
+           "select code, mnu_name, mnu_caption, level, permit from protect where user_id = $1 "
+           "order by control_num, code",
+           user_id))
+    lines.push_back({row[0].as<int>(), q(row[1].as<std::string>()), q(row[2].as<std::string>()), row[3].as<int>(),
+                     row[4].as<int>() != 0});
+  return Outcome::success();
+}
+
+bool set_permission(pqxx::connection& conn, int actor, int user_id, int code, bool allowed) {
+  try {
+    pqxx::work tx(conn);
+    if (!may_use_item(tx, actor, kRightsItem)) return false;
+    auto r = tx.exec_params("update protect set permit = $1 where user_id = $2 and code = $3 and user_id <> 1",
+                            allowed ? -1 : 0, user_id, code);
+    tx.commit();
+    return r.affected_rows() == 1;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+Outcome remove_all_permissions(pqxx::connection& conn, int actor, int user_id) {
+  try {
+    pqxx::work tx(conn);
+    if (!may_use_item(tx, actor, kRightsItem)) return Outcome::refused(permission_denied());
+    tx.exec_params("delete from protect where user_id = $1", user_id);
+    tx.commit();
+  } catch (const std::exception& e) {
+    return Outcome::refused({"Pelm", "PERMISSIONS NOT REMOVED. TRY AGAIN", NoticeIcon::Critical, {},
+                             QString::fromUtf8(e.what())});
+  }
+  return Outcome::success(Notice{"Brask Pelm", "PERMISSIONS REMOVED.", NoticeIcon::None, {}, {}});
+}
+
+}  // namespace pelm::core::settings

@@ -1,0 +1,38 @@
+// Document start numbers: the nine document counters of `sequences` that
+// the window `max_inv` ("Set Start Number") shows and sets. Each counter
+// holds the number the next document of its kind takes. RESET ALL sets
+// every counter to one above the largest number already given, counting
+// every document that holds such a number. Changes need the right to
+// "Reset Invoice Numbers".
+#pragma once
+
+#include <array>
+#include <optional>
+#include <pqxx/pqxx>
+
+#include "core/settings/settings_notice.h"
+#include "schema/counters.h"
+
+namespace pelm::core::settings {
+
+// The counters in the order of RESET ALL.
+inline constexpr std::array<schema::Counter, 9> kStartNumberCounters = {
+    schema::Counter::CashBillNo,      schema::Counter::CreditBillNo,      schema::Counter::DelNoteNo,
+    schema::Counter::DebitNoteNo,     schema::Counter::CreditNoteNo,      schema::Counter::CashBillNoAgent,
+    schema::Counter::CreditBillNoAgent, schema::Counter::DebitNoteNoAgent, schema::Counter::CreditNoteNoAgent};
+
+using StartNumbers = std::array<long, 9>;  // by position in kStartNumberCounters
+
+// The counters, or nothing when `sequences` has no row.
+std::optional<StartNumbers> read_start_numbers(pqxx::connection& conn);
+
+// SET: writes `value` into the counter when it is above 0. Returns whether
+// the counter was written; no message follows either way.
+bool set_start_number(pqxx::connection& conn, int actor, schema::Counter counter, long value);
+
+// RESET ALL: each counter = largest number used + 1 (1 when none), under the
+// row lock of `sequences` so no document takes a number meanwhile. On
+// success `numbers` holds the new values and the notice is the confirmation.
+Outcome reset_all_start_numbers(pqxx::connection& conn, int actor, StartNumbers& numbers);
+
+}  // namespace pelm::core::settings

@@ -1,0 +1,165 @@
+#include "core/settings/users.h"
+
+#include <string>
+
+#include "core/logon.h"
+#include "core/logon_state.h"
+#include "platform/db/role_password.h"
+
+namespace pelm::core::settings {
+
+namespace {
+
+// Serialises the adds of users, so two workstations never take the same id.
+constexpr int kUserAddLock = 0x50454c10;
+
+std::string s(const QString& text) { return text.toStdString(); }
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+Notice info(const QString& title, const QString& text, const QString& focus = {}) {
+  return {title, text, NoticeIcon::Information, focus, {}};
+}
+Notice critical(const QString& title, const QString& text, const QString& focus = {}) {
+  return {title, text, NoticeIcon::Critical, focus, {}};
+}
+Notice plain(const QString& text, const QString& details = {}) {
+  return {kAppTitle, text, NoticeIcon::None, {}, details};
+}
+
+bool user_in_use(pqxx::transaction_base& tx, const char* table, int user_id) {
+  // The table name comes from the fixed list in delete_user, never from input.
+  return !tx.exec_params(std::string("select 1 from ") + table + " where userid = $1 limit 1", user_id).empty();
+}
+
+}  // namespace
+
+std::vector<UserEntry> list_users(pqxx::connection& conn) {
+  pqxx::read_transaction tx(conn);
+  std::vector<UserEntry> users;
+  for (const auto& row : tx.exec("select userid, user1 from users order by user1"))
+    users.push_back({row[0].as<int>(), q(row[1].as<std::string>())});
+  return users;
+}
+
+std::optional<Notice> check_new_user(pqxx::connection& conn, const QString& name, const QString& password,
+                                     const QString& confirm) {
+  if (name.trimmed().isEmpty()) return info("Pelm : INVALID DATA.", "INVALID USER NAME.");
+  if (password.trimmed().isEmpty()) return info("Pelm : INVALID DATA.", "NULL PASSWORD IS NOT ALLOWED.");
+  if (confirm.trimmed() != password.trimmed())
+    return info("Pelm : REGRET", "CONFIRM YOUR NEW PASSWORD AGAIN.", "Text3");
+  pqxx::read_transaction tx(conn);
+  if (!tx.exec_params("select 1 from users where upper(user1) = upper($1)", s(name.trimmed())).empty())
+    return info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1");
+  return std::nullopt;
+}
+
+Outcome add_user(pqxx::connection& conn, int actor, const QString& name_typed, const QString& password_typed) {
+  const QString name = name_typed.trimmed().toLower();
+  const QString password = password_typed.trimmed().toLower();
+  if (name.isEmpty()) return Outcome::refused(info("Pelm : INVALID DATA.", "INVALID USER NAME."));
+  if (password.isEmpty())
+    return Outcome::refused(info("Pelm : INVALID DATA.", "NULL PASSWORD IS NOT ALLOWED."));
+  const Notice not_accepted = critical("Pelm : INVALID DATA", "NAME NOT ACCEPTED. USE ALTERNATE NAME");
+  try {
+    pqxx::work tx(conn);
+    if (!may_use_item(tx, actor, "mnu_usr_add")) return Outcome::refused(permission_denied());
+    tx.exec_params("select pg_advisory_xact_lock($1, 0)", kUserAddLock);
+    if (!tx.exec_params("select 1 from users where upper(user1) = upper($1)", s(name)).empty())
+      return Outcome::refused(info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1"));
+    // A role of that name already on the server belongs to someone else.
+    if (db::role_exists(tx, s(name))) return Outcome::refused(not_accepted);
+    const int id = tx.exec("select coalesce(max(userid), 0) + 1 from users")[0][0].as<int>();
+    // Rows left by a deleted user of the same id are not this user's rights.
+    tx.exec_params("delete from protect where user_id = $1", id);
+    tx.exec_params("insert into users (userid, user1, password) values ($1, $2, $3)", id, s(name),
+                   db::scram_verifier(s(password)));
+    db::create_login_role(tx, s(name), s(password));
+    tx.exec0("grant " + tx.quote_name(kUsersGroupRole) + " to " + tx.quote_name(s(name)));
+    tx.commit();
+    return Outcome::success();
+  } catch (const std::exception& e) {
+    Notice n = not_accepted;
+    n.details = QString::fromUtf8(e.what());
+    return Outcome::refused(n);
+  }
+}
+
+Outcome may_list_users(int actor) {
+  if (actor == 1) return Outcome::success();
+  return Outcome::refused(critical("Pelm : PERMISSION DENIED.", "SUPER USER COMMAND. YOU ARE NOT ALLOWED TO VIEW DETAILS."));
+}
+
+std::optional<Notice> check_password_change(int user_id, const QString& name, const QString& old_password,
+                                            const QString& new_password, const QString& retyped) {
+  if (user_id == 0) return info("Pelm : INVALID DATA", "INVALID USER NAME.", "Combo1");
+  if (name.trimmed().isEmpty()) return info("Pelm : INVALID DATA", "INVALID USER NAME.", "Combo1");
+  if (old_password.trimmed().isEmpty()) return info("Pelm : INVALID DATA", "INVALID OLD PASSWORD.", "Text2");
+  if (new_password.trimmed().isEmpty()) return info("Pelm : INVALID DATA", "INVALID PASSWORD.", "Text3");
+  if (retyped.trimmed() != new_password.trimmed()) return info("Pelm : INVALID DATA", "INVALID PASSWORD.", "Text3");
+  return std::nullopt;
+}
+
+Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QString& old_password,
+                        const QString& new_password_typed) {
+  const QString new_password = new_password_typed.trimmed().toLower();
+  if (new_password.isEmpty()) return Outcome::refused(info("Pelm : INVALID DATA", "INVALID PASSWORD.", "Text3"));
+  std::string name;
+  try {
+    pqxx::work tx(conn);
+    if (!may_use_item(tx, actor, "mnu_usr_mod")) return Outcome::refused(permission_denied());
+    auto row = tx.exec_params("select user1, password from users where userid = $1 for update", user_id);
+    if (row.empty())
+      return Outcome::refused(critical("Pelm : DATA MISSING",
+                                       QString("USER NOT TRACED. RETRY IF PROBLEM PERSISTS CONTACT BRASK ON ") +
+                                           kSupportPhone + ".",
+                                       "Combo1"));
+    name = row[0][0].as<std::string>();
+    if (!db::verifier_matches(row[0][1].as<std::string>(), s(old_password.trimmed())))
+      return Outcome::refused(info("Pelm : REGRET",
+                                   "INVALID OLD PASSWORD. HENCE PERMISSION TO CHANGE PASSWORD DENIED.", "Text2"));
+    tx.exec_params("update users set password = $1 where userid = $2", db::scram_verifier(s(new_password)), user_id);
+    db::set_role_password(tx, name, s(new_password));
+    tx.commit();
+  } catch (const std::exception& e) {
+    return Outcome::refused(plain("CHANGES INCOMPLETE. TRY AGAIN", QString::fromUtf8(e.what())));
+  }
+  // The logged-on user's own connections sign on with the new password from now on.
+  auto& state = logon_state();
+  if (state.cur_user_id == user_id) state.cur_user_password = new_password;
+  return Outcome::success(plain("SUCCESSFULLY CHANGED."));
+}
+
+Outcome delete_user(pqxx::connection& conn, int actor, int user_id) {
+  if (user_id == 0) return Outcome::refused(Notice{{}, {}, NoticeIcon::None, "Combo1", {}});
+  if (user_id == 1)
+    return Outcome::refused(critical("Pelm : INVALID OPERATION.",
+                                     "SUPER USER CAN ONLY BE MODIFIED. THIS ACCOUNT CAN NOT BE DELETED."));
+  try {
+    pqxx::work tx(conn);
+    if (!may_use_item(tx, actor, "mnu_usr_mod")) return Outcome::refused(permission_denied());
+    if (user_in_use(tx, "daybok", user_id))
+      return Outcome::refused(
+          info("Pelm : REGRET", "THIS USER NAME HAS BEEN RECORDED IN DAY BOOK  AND HENCE CANNOT BE DELETED. "));
+    if (user_in_use(tx, "inventory", user_id))
+      return Outcome::refused(
+          info("Pelm : REGRET", "THIS USER NAME HAS BEEN RECORDED IN PURCHASES AND HENCE CANNOT BE DELETED. "));
+    if (user_in_use(tx, "bills", user_id))
+      return Outcome::refused(
+          info("Pelm : REGRET", "THIS USER NAME HAS BEEN RECORDED IN BOOKINGS AND HENCE CANNOT BE DELETED. "));
+    auto row = tx.exec_params("select user1 from users where userid = $1 for update", user_id);
+    if (row.empty())
+      return Outcome::refused(info("Pelm : DATA MISSING",
+                                   QString("DATA NOT TRACED. RETRY , IF PROBLEM PERSISTS CONTACT BRASK ON ") +
+                                       kSupportPhone + "."));
+    const std::string name = row[0][0].as<std::string>();
+    tx.exec_params("delete from protect where user_id = $1", user_id);
+    tx.exec_params("delete from users where userid = $1", user_id);
+    if (db::role_exists(tx, name)) tx.exec0("drop role " + tx.quote_name(name));
+    tx.commit();
+  } catch (const std::exception& e) {
+    return Outcome::refused(plain("USER NOT DELETED", QString::fromUtf8(e.what())));
+  }
+  return Outcome::success(plain("SUCCESSFULLY DELETED."));
+}
+
+}  // namespace pelm::core::settings

@@ -1,0 +1,60 @@
+// Users of a data file: a row of `users` and a server login role of the same
+// name. The role is an ordinary login role (no superuser, no create-database,
+// no create-role), member of the group role pelm_users that holds the table
+// rights and CONNECT on the data file. Names are kept in lower case and the
+// role has exactly that name; users.password holds a SCRAM verifier, never
+// the password. A user's `protect` rows are removed with him, and a new user
+// starts without any, so an id given again never brings old rights back.
+//
+// Called by the windows `user` (add) and `usr_mod` (password, delete).
+#pragma once
+
+#include <QString>
+#include <pqxx/pqxx>
+#include <vector>
+
+#include "core/settings/settings_notice.h"
+
+namespace pelm::core::settings {
+
+inline constexpr const char* kUsersGroupRole = "pelm_users";
+
+struct UserEntry {
+  int id = 0;
+  QString name;
+};
+
+// Every user, ordered by name (user 1 included). Never any password.
+std::vector<UserEntry> list_users(pqxx::connection& conn);
+
+// Add window, before the question: the checks of the three boxes (trimmed)
+// and of a name already in use. No notice: the user may be added.
+std::optional<Notice> check_new_user(pqxx::connection& conn, const QString& name, const QString& password,
+                                     const QString& confirm);
+
+// Add window, after "ACCEPT ?": makes the row and the role in one
+// transaction. The name and password are stored in lower case. Refused
+// without the right to add users, for a name in use or when the server will
+// not make the role ("NAME NOT ACCEPTED. USE ALTERNATE NAME"): nothing remains.
+Outcome add_user(pqxx::connection& conn, int actor, const QString& name, const QString& password);
+
+// Whether `actor` may list the users (the administrator only).
+Outcome may_list_users(int actor);
+
+// Modify window, before the question: the checks of the boxes (steps 1-5).
+// `user_id` 0 means no entry chosen.
+std::optional<Notice> check_password_change(int user_id, const QString& name, const QString& old_password,
+                                            const QString& new_password, const QString& retyped);
+
+// Modify window, after "ACCEPT ?": checks the old password against the
+// stored verifier and sets the new one on the row and the role together.
+// Ends with "SUCCESSFULLY CHANGED." or "CHANGES INCOMPLETE. TRY AGAIN".
+Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QString& old_password,
+                        const QString& new_password);
+
+// Modify window, DELETE: the reference checks, then the row, the user's
+// `protect` rows and his role go together. Ends with "SUCCESSFULLY DELETED."
+// or "USER NOT DELETED".
+Outcome delete_user(pqxx::connection& conn, int actor, int user_id);
+
+}  // namespace pelm::core::settings

@@ -1,0 +1,293 @@
+// The settings windows on the offscreen platform: their saves and messages,
+// Enter, Escape and the light cyan of the focused field.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/messages.h"
+#include "core/settings/cust_options.h"
+#include "core/settings/form_behaviour.h"
+#include "core/settings/settings_windows.h"
+#include "core/settings/users.h"
+#include "settings_fixture.h"
+
+namespace pelm::core::settings {
+namespace {
+
+class SettingsWindowTest : public SettingsTest {
+ protected:
+  void TearDown() override {
+    // PELM_SCREENSHOT_DIR=<folder>: keep a picture of the last window shown.
+    if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOT_DIR"); !dir.isEmpty() && window)
+      window->grab().save(dir + "/" + window->objectName() + ".png");
+    window.reset();
+    set_code_prompt({});
+  }
+  QWidget* show(QWidget* w) {
+    window.reset(w);
+    w->show();
+    QApplication::setActiveWindow(w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    QApplication::processEvents();
+    return w;
+  }
+  template <typename T = QWidget>
+  T* child(const char* name) {
+    T* c = window->findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+  void type(const char* name, const QString& text) {
+    auto* e = child<QLineEdit>(name);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+  }
+  QString last_text() const { return messages.last() ? messages.last()->text : QString(); }
+  QString last_title() const { return messages.last() ? messages.last()->title : QString(); }
+  static bool cyan(QWidget* w) { return w->palette().color(QPalette::Base) == kFocusColour; }
+
+  MessageRecorder messages{Answer::Yes};
+  std::unique_ptr<QWidget> window;
+};
+
+TEST_F(SettingsWindowTest, UserAddWindowKeysColoursAndSave) {
+  show(make_user_window(admin()));
+  auto* text1 = child<QLineEdit>("Text1");
+  text1->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(cyan(text1));
+  EXPECT_EQ(child<QLabel>("Label3")->text(), "Type new user name. Max Len - 50");
+  const QString name = unique_name("Typist");
+  QTest::keyClicks(text1, name.toUpper());
+  QTest::keyClick(text1, Qt::Key_Return);
+  EXPECT_TRUE(child<QLineEdit>("Text2")->hasFocus());
+  EXPECT_FALSE(cyan(text1));
+  EXPECT_EQ(text1->text(), name);  // lower-cased when left
+
+  QTest::keyClicks(child<QLineEdit>("Text2"), "abc");
+  type("Text3", "abd");
+  click("Command1");
+  EXPECT_EQ(last_text(), "CONFIRM YOUR NEW PASSWORD AGAIN.");
+  EXPECT_EQ(last_title(), "Pelm : REGRET");
+  EXPECT_TRUE(child<QLineEdit>("Text3")->hasFocus());
+
+  type("Text3", "abc");
+  click("Command1");
+  EXPECT_EQ(last_text(), "ACCEPT ?");
+  EXPECT_EQ(last_title(), "Pelm : CONFIRMATION");
+  EXPECT_GT(user_id_of(name), 1);
+  EXPECT_TRUE(text1->text().isEmpty());
+  EXPECT_NO_THROW(sign_on(name, "abc"));
+
+  // The administrator's list shows names, never a password.
+  click("Command2");
+  auto* g1 = child<QTableWidget>("G1");
+  bool listed = false;
+  for (int r = 0; r < g1->rowCount(); ++r) {
+    if (g1->item(r, 1) && g1->item(r, 1)->text() == name) listed = true;
+    if (g1->item(r, 2)) {
+      EXPECT_NE(g1->item(r, 2)->text(), "abc");
+    }
+  }
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(child<QPushButton>("Command2")->text(), "Clear List ( &1 )");
+
+  QTest::keyClick(text1, Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(SettingsWindowTest, OnlyTheAdministratorListsUsers) {
+  logon_state().cur_user_id = 2;
+  show(make_user_window(admin()));
+  click("Command2");
+  EXPECT_EQ(last_text(), "SUPER USER COMMAND. YOU ARE NOT ALLOWED TO VIEW DETAILS.");
+  EXPECT_EQ(last_title(), "Pelm : PERMISSION DENIED.");
+  auto* g1 = child<QTableWidget>("G1");
+  EXPECT_EQ(g1->rowCount(), 1);
+  EXPECT_EQ(g1->item(0, 1), nullptr);
+}
+
+TEST_F(SettingsWindowTest, UserModifyWindowChangesPasswordAndRefusesDeletingTheAdministrator) {
+  const QString name = unique_name("mod");
+  ASSERT_TRUE(add_user(admin(), 1, name, "old").ok);
+  show(make_usr_mod_window(admin()));
+  auto* combo = child<QComboBox>("Combo1");
+  EXPECT_FALSE(child<QLineEdit>("Text1")->isEnabled());
+  combo->setCurrentIndex(combo->findText(name));
+  emit combo->activated(combo->currentIndex());
+  EXPECT_EQ(child<QLineEdit>("Text1")->text(), name);
+  type("Text2", "wrong");
+  type("Text3", "new");
+  type("Text4", "new");
+  click("Command1");
+  EXPECT_EQ(last_text(), "INVALID OLD PASSWORD. HENCE PERMISSION TO CHANGE PASSWORD DENIED.");
+  EXPECT_TRUE(child<QLineEdit>("Text2")->hasFocus());
+
+  type("Text2", "old");
+  click("Command1");
+  EXPECT_EQ(last_text(), "SUCCESSFULLY CHANGED.");
+  EXPECT_EQ(last_title(), "Brask Pelm");
+  EXPECT_NO_THROW(sign_on(name, "new"));
+
+  combo->setCurrentIndex(combo->findText("admin"));
+  emit combo->activated(combo->currentIndex());
+  click("Command2");
+  EXPECT_EQ(last_text(), "SUPER USER CAN ONLY BE MODIFIED. THIS ACCOUNT CAN NOT BE DELETED.");
+  EXPECT_EQ(last_title(), "Pelm : INVALID OPERATION.");
+}
+
+TEST_F(SettingsWindowTest, PermissionsWindowWithNoOtherUserSaysSoAndClosesItselfOnly) {
+  window.reset(make_permissions_window(admin()));
+  window->show();
+  QTest::qWait(50);
+  EXPECT_EQ(last_text(), "NO USERS FOUND. ADD USERS FROM MAIN SOFTWARE");
+  EXPECT_EQ(last_title(), "Pelm ");
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(SettingsWindowTest, PermissionsWindowListsAndSwitchesRights) {
+  const QString name = unique_name("perm");
+  ASSERT_TRUE(add_user(admin(), 1, name, "pw").ok);
+  show(make_permissions_window(admin()));
+  auto* combo = child<QComboBox>("Combo1");
+  ASSERT_EQ(combo->count(), 1);
+  combo->setCurrentIndex(0);
+  click("Command1");
+  auto* g1 = child<QTableWidget>("g1");
+  ASSERT_GT(g1->rowCount(), 10);
+  EXPECT_EQ(g1->item(0, 5)->text(), "DENY");
+  EXPECT_EQ(g1->item(0, 4)->text(), "mfile");
+  emit g1->cellDoubleClicked(0, 0);
+  EXPECT_EQ(g1->item(0, 5)->text(), "ALLOW");
+  EXPECT_EQ(value<int>("select permit from protect where mnu_name = 'mfile' and user_id = " +
+                       std::to_string(user_id_of(name))),
+            -1);
+  messages.answer = Answer::No;
+  click("Command2");
+  EXPECT_EQ(last_text(), "THIS WILL REMOVE ALL PERMISSIONS FOR SELECTED USER. PROCEED");
+  EXPECT_EQ(g1->item(0, 5)->text(), "ALLOW");
+  messages.answer = Answer::Yes;
+  click("Command2");
+  EXPECT_EQ(last_text(), "PERMISSIONS REMOVED.");
+  EXPECT_EQ(g1->item(0, 5)->text(), "DENY");
+}
+
+TEST_F(SettingsWindowTest, FirmDetailsSaveStaysOpenAndAFailureIsReported) {
+  auto* dialog = make_firm_details_window(admin());
+  show(dialog);
+  auto* text1 = child<QLineEdit>("Text1");
+  text1->setFocus();
+  text1->selectAll();
+  QTest::keyClicks(text1, "R&K");
+  EXPECT_EQ(text1->text(), "RAnd K");
+  click("Command2");
+  EXPECT_EQ(last_text(), "MASTER'S INFORMATION SAVED.");
+  EXPECT_EQ(last_title(), "Pelm");
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(logon_state().firm_name, "RAnd K");
+  EXPECT_EQ(value<std::string>("select co_name from super"), "RAnd K");
+
+  exec("alter table super add constraint pelm_test_no_x check (co_name <> 'X')");
+  type("Text1", "X");
+  click("Command2");
+  EXPECT_EQ(last_text(), "MASTER'S INFORMATION NOT SAVED. TRY AGAIN.");
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(child<QLineEdit>("Text1")->text(), "X");
+}
+
+TEST_F(SettingsWindowTest, StartNumbersResetAllShowsTheNewNumbers) {
+  exec("update sequences set cash_bill_no = 77");
+  show(make_start_numbers_window(admin()));
+  EXPECT_EQ(child<QLineEdit>("Text1")->text(), "77");
+  type("Text2", "250");
+  click("Command2");
+  EXPECT_EQ(value<int>("select credit_bill_no from sequences"), 250);
+  EXPECT_TRUE(messages.seen.empty());
+  click("Command6");
+  EXPECT_EQ(last_text(), "ALL START NO.s ARE SET TO THE DEFAULT VALUES.");
+  EXPECT_EQ(child<QLineEdit>("Text1")->text(), "1");
+  EXPECT_EQ(child<QLineEdit>("Text2")->text(), "1");
+}
+
+TEST_F(SettingsWindowTest, MonthLockAndNarrations) {
+  show(make_month_lock_window(admin()));
+  child<QComboBox>("Combo1")->setCurrentIndex(9);
+  click("Command1");
+  EXPECT_EQ(last_text(), "LOCKED");
+  EXPECT_EQ(value<int>("select month from datalock"), 1);
+
+  show(make_narrations_window(admin()));
+  type("rv_cash_narration", "BY CASH");
+  click("cmd_receipts");
+  EXPECT_EQ(value<std::string>("select memo from narrations where count = 1"), "BY CASH");
+  click("Command1");
+  EXPECT_FALSE(child("frame_rv")->isVisible());
+  EXPECT_TRUE(child("frame_pv")->isVisible());
+}
+
+TEST_F(SettingsWindowTest, PrintOptionsWithoutARowWarnThenSaveMakesIt) {
+  exec("delete from cust_options");
+  show(make_print_options_window(admin()));
+  QTest::qWait(50);
+  EXPECT_TRUE(last_text().startsWith("FILL IN YOUR PRINTING OPTIONS NOW."));
+  EXPECT_EQ(last_title(), "Pelm : CRITICAL ERROR");
+  child<QCheckBox>("Check1")->setChecked(true);
+  child<QComboBox>("Combo2")->setCurrentIndex(3);
+  child<QRadioButton>("Option7")->setChecked(true);
+  type("Text2", "2");
+  child<QCheckBox>("Check6")->setChecked(true);
+  type("Text5", "7.5");
+  click("Command1");
+  EXPECT_EQ(value<int>("select count(*) from cust_options"), 1);
+  EXPECT_EQ(value<std::string>("select dc_paper from cust_options"), "eight_by_four");
+  EXPECT_EQ(cust_opt().dc_paper, "eight_by_four");
+  EXPECT_EQ(cust_opt().dc_format, 3);
+  EXPECT_EQ(cust_opt().dc_copies, 2);
+  EXPECT_EQ(cust_opt().ask_paper, 1);
+  EXPECT_DOUBLE_EQ(cust_opt().low_profit, 7.5);
+  EXPECT_TRUE(child("Check9")->isEnabled());
+}
+
+TEST_F(SettingsWindowTest, ConfAndTaxationOptions) {
+  show(make_conf_window(admin()));
+  type("Text1", "/srv/backups");
+  child<QComboBox>("Combo1")->setCurrentText("30");
+  click("Command1");
+  EXPECT_EQ(value<std::string>("select auto_back from cust_options"), "/srv/backups");
+  EXPECT_EQ(value<double>("select back_int from cust_options"), 30.0);
+  EXPECT_EQ(cust_opt().opt_back_int, 30.0);
+
+  QString prompt, title, answer = "100";
+  set_code_prompt([&](const QString& p, const QString& t, const QString& def) -> std::optional<QString> {
+    prompt = p;
+    title = t;
+    EXPECT_EQ(def, "100");
+    return answer;
+  });
+  show(make_tax_options_window(admin(), sys::Secrets{}));
+  EXPECT_TRUE(child<QRadioButton>("Option1")->isChecked());
+  child<QRadioButton>("Option5")->setChecked(true);
+  click("Command1");
+  EXPECT_EQ(prompt, "PASSWORD");
+  EXPECT_EQ(title, "Pelm");
+  EXPECT_EQ(value<int>("select taxation_type from cust_options"), 1);
+  answer = "gubrel";
+  click("Command1");
+  EXPECT_EQ(value<int>("select taxation_type from cust_options"), 5);
+  EXPECT_EQ(cust_opt().opt_taxation_type, 5);
+  EXPECT_TRUE(messages.seen.empty());
+}
+
+}  // namespace
+}  // namespace pelm::core::settings

@@ -1,0 +1,102 @@
+// Start numbers: SET and RESET ALL against documents already numbered.
+#include <gtest/gtest.h>
+
+#include "core/settings/start_numbers.h"
+#include "schema/counters.h"
+#include "settings_fixture.h"
+
+namespace pelm::core::settings {
+namespace {
+
+using schema::Counter;
+
+class StartNumbersTest : public SettingsTest {
+ protected:
+  void SetUp() override {
+    exec("insert into inventory (code, mcode, op, p_sqty, p_fqty, batch, exp_dt, p_rate, mrp, mrp_in, incl, "
+         "tax_rate, tax_act, sale_act, stk_status) values (1, 7, 2, 100000, 0, 'B1', '2027-06-01', 80, 100, 105, 1, "
+         "5, 12, 2, 1)");
+  }
+  // One stock-out line carrying the given numbers.
+  void line(int op, int ca_sale, int dn_no, int cash, int credit, int debit) {
+    pqxx::work tx(conn());
+    tx.exec_params(
+        "insert into bills (code, invt_ref, sqty, fqty, rate, op, ca_sale, dn_no, inv_no_cash, inv_no_credit, "
+        "inv_no_debit) values ($1, 1, 1, 0, 10, $2, $3, $4, $5, $6, $7)",
+        ++code_, op, ca_sale, dn_no, cash, credit, debit);
+    tx.commit();
+  }
+  void credit_note(int ca_sale, int number) {
+    pqxx::work tx(conn());
+    tx.exec_params("insert into inventory (code, mcode, op, ca_sale, cr_note_no) values ($1, 7, 3, $2, $3)", ++inv_,
+                   ca_sale, number);
+    tx.commit();
+  }
+  long counter(Counter c) { return value<long>(std::string("select ") + schema::column_of(c) + " from sequences"); }
+  int code_ = 0;
+  int inv_ = 1;
+};
+
+TEST_F(StartNumbersTest, ResetAllOnANewDataFileSetsEveryCounterToOne) {
+  exec("update sequences set cash_bill_no = 40, del_note_no = 9, cr_note_no_ca = 3");
+  StartNumbers n{};
+  const Outcome out = reset_all_start_numbers(admin(), 1, n);
+  ASSERT_TRUE(out.ok);
+  EXPECT_EQ(out.notice->text, "ALL START NO.s ARE SET TO THE DEFAULT VALUES.");
+  EXPECT_EQ(out.notice->title, "Pelm : COMFIRMATION");
+  for (long v : n) EXPECT_EQ(v, 1);
+  for (auto c : kStartNumberCounters) EXPECT_EQ(counter(c), 1);
+}
+
+TEST_F(StartNumbersTest, ResetAllCountsEveryNumberAlreadyGiven) {
+  line(2, 0, 0, 57, 0, 0);   // cash invoice 57
+  line(3, 0, 0, 0, 12, 0);   // credit invoice 12
+  line(1, 0, 30, 0, 0, 0);   // delivery note 30
+  line(2, 0, 44, 58, 0, 0);  // delivery note 44, converted into cash invoice 58
+  line(4, 0, 0, 0, 0, 7);    // own debit note 7
+  line(4, 1, 0, 0, 0, 9);    // agent debit note 9, numbered from the same counter
+  line(2, 1, 0, 5, 0, 0);    // agent cash invoice 5
+  line(3, 1, 0, 0, 6, 0);    // agent credit invoice 6
+  credit_note(0, 21);
+  credit_note(1, 4);
+
+  StartNumbers n{};
+  ASSERT_TRUE(reset_all_start_numbers(admin(), 1, n).ok);
+  EXPECT_EQ(counter(Counter::CashBillNo), 59);
+  EXPECT_EQ(counter(Counter::CreditBillNo), 13);
+  EXPECT_EQ(counter(Counter::DelNoteNo), 45);
+  EXPECT_EQ(counter(Counter::DebitNoteNo), 10);
+  EXPECT_EQ(counter(Counter::CreditNoteNo), 22);
+  EXPECT_EQ(counter(Counter::CashBillNoAgent), 6);
+  EXPECT_EQ(counter(Counter::CreditBillNoAgent), 7);
+  EXPECT_EQ(counter(Counter::DebitNoteNoAgent), 10);
+  EXPECT_EQ(counter(Counter::CreditNoteNoAgent), 5);
+  EXPECT_EQ(n[0], 59);
+
+  // The next cash invoice takes 59.
+  pqxx::work tx(conn());
+  EXPECT_EQ(schema::take_number(tx, Counter::CashBillNo), 59);
+}
+
+TEST_F(StartNumbersTest, SetWritesOnlyNumbersAboveZero) {
+  EXPECT_TRUE(set_start_number(admin(), 1, Counter::CashBillNo, 101));
+  EXPECT_EQ(counter(Counter::CashBillNo), 101);
+  for (long bad : {0L, -5L}) EXPECT_FALSE(set_start_number(admin(), 1, Counter::CashBillNo, bad));
+  EXPECT_FALSE(set_start_number(admin(), 1, Counter::BillsCode, 5));  // not a document counter
+  EXPECT_EQ(counter(Counter::CashBillNo), 101);
+  pqxx::work tx(conn());
+  EXPECT_EQ(schema::take_number(tx, Counter::CashBillNo), 101);
+}
+
+TEST_F(StartNumbersTest, UserWithoutTheRightChangesNothing) {
+  exec("insert into users (userid, user1) values (7, 'nobody')");
+  EXPECT_FALSE(set_start_number(admin(), 7, Counter::CashBillNo, 500));
+  StartNumbers n{};
+  line(2, 0, 0, 57, 0, 0);
+  const Outcome out = reset_all_start_numbers(admin(), 7, n);
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(counter(Counter::CashBillNo), 1);
+}
+
+}  // namespace
+}  // namespace pelm::core::settings

@@ -1,0 +1,199 @@
+// Users: the row and the server role made, changed and removed together;
+// the role is ordinary and signs on to the data file; rights go with the user.
+#include <gtest/gtest.h>
+
+#include "core/menu_rights.h"
+#include "core/settings/permissions.h"
+#include "core/settings/users.h"
+#include "platform/db/role_password.h"
+#include "settings_fixture.h"
+
+namespace pelm::core::settings {
+namespace {
+
+class UsersTest : public SettingsTest {};
+
+TEST_F(UsersTest, NewUserIsAnOrdinaryLowerCaseRoleThatSignsOnWithAHashedPassword) {
+  const QString name = unique_name("Clerk");
+  const Outcome out = add_user(admin(), 1, name.toUpper(), "Secret1");
+  ASSERT_TRUE(out.ok) << (out.notice ? out.notice->details.toStdString() : "");
+
+  pqxx::work tx(conn());
+  auto row = tx.exec_params1("select userid, user1, password from users where user1 = $1", name.toStdString());
+  EXPECT_EQ(row[1].as<std::string>(), name.toStdString());
+  const std::string stored = row[2].as<std::string>();
+  EXPECT_EQ(stored.find("secret1"), std::string::npos);
+  EXPECT_TRUE(db::verifier_matches(stored, "secret1"));
+  auto role = tx.exec_params1(
+      "select rolsuper, rolcreatedb, rolcreaterole, rolcanlogin, pg_has_role(rolname, 'pelm_users', 'member'), "
+      "has_database_privilege(rolname, current_database(), 'CONNECT') from pg_roles where rolname = $1",
+      name.toStdString());
+  EXPECT_FALSE(role[0].as<bool>());
+  EXPECT_FALSE(role[1].as<bool>());
+  EXPECT_FALSE(role[2].as<bool>());
+  EXPECT_TRUE(role[3].as<bool>());
+  EXPECT_TRUE(role[4].as<bool>());
+  EXPECT_TRUE(role[5].as<bool>());
+  tx.commit();
+
+  // The password was lower-cased, as the window does; the role reads the tables.
+  auto user = sign_on(name, "secret1");
+  pqxx::read_transaction utx(*user);
+  EXPECT_GE(utx.exec1("select count(*) from users")[0].as<int>(), 2);
+  EXPECT_THROW(sign_on(name, "Secret1"), std::exception);
+}
+
+TEST_F(UsersTest, NameThatNeedsQuotingMakesExactlyThatRole) {
+  const QString name = unique_name("o'neil \"x\"; drop role admin; --");
+  ASSERT_TRUE(add_user(admin(), 1, name, "pw'\\x").ok);
+  EXPECT_EQ(value<int>("select count(*) from pg_roles where rolname = 'admin'"), 1);
+  auto user = sign_on(name, "pw'\\x");
+  pqxx::read_transaction tx(*user);
+  EXPECT_EQ(tx.exec1("select current_user")[0].as<std::string>(), name.toStdString());
+}
+
+TEST_F(UsersTest, AddRefusals) {
+  const QString name = unique_name("dup");
+  ASSERT_TRUE(add_user(admin(), 1, name, "a").ok);
+  struct Case {
+    QString name, password, confirm, title, text, focus;
+  } cases[] = {
+      {"", "a", "a", "Pelm : INVALID DATA.", "INVALID USER NAME.", ""},
+      {"  ", "a", "a", "Pelm : INVALID DATA.", "INVALID USER NAME.", ""},
+      {"x", " ", " ", "Pelm : INVALID DATA.", "NULL PASSWORD IS NOT ALLOWED.", ""},
+      {"x", "a", "b", "Pelm : REGRET", "CONFIRM YOUR NEW PASSWORD AGAIN.", "Text3"},
+      {name.toUpper(), "a", "a", "Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1"},
+  };
+  for (const auto& c : cases) {
+    auto n = check_new_user(admin(), c.name, c.password, c.confirm);
+    ASSERT_TRUE(n) << c.text.toStdString();
+    EXPECT_EQ(n->title, c.title);
+    EXPECT_EQ(n->text, c.text);
+    EXPECT_EQ(n->focus, c.focus);
+  }
+  // The operation checks the name again (another workstation may have added it).
+  const Outcome again = add_user(admin(), 1, name.toUpper(), "a");
+  EXPECT_FALSE(again.ok);
+  EXPECT_EQ(again.notice->text, "THIS USER NAME EXISTS.");
+}
+
+TEST_F(UsersTest, RoleAlreadyOnTheServerIsNotTakenOver) {
+  const QString name = unique_name("stranger");
+  exec("create role " + conn().quote_name(name.toStdString()) + " login password 'theirs'");
+  const int before = value<int>("select count(*) from users");
+  const Outcome out = add_user(admin(), 1, name, "mine");
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.notice->text, "NAME NOT ACCEPTED. USE ALTERNATE NAME");
+  EXPECT_EQ(out.notice->title, "Pelm : INVALID DATA");
+  EXPECT_EQ(value<int>("select count(*) from users"), before);
+  EXPECT_NO_THROW(sign_on(name, "theirs"));  // the other role's password is untouched
+}
+
+TEST_F(UsersTest, UserWithoutTheRightCannotAdd) {
+  const QString clerk = unique_name("clerk");
+  ASSERT_TRUE(add_user(admin(), 1, clerk, "pw").ok);
+  const int id = user_id_of(clerk);
+  const QString other = unique_name("other");
+  const Outcome out = add_user(admin(), id, other, "pw");
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.notice->title, "Pelm : PERMISSION DENIED.");
+  EXPECT_EQ(user_id_of(other), 0);
+  EXPECT_FALSE(may_list_users(id).ok);
+  EXPECT_EQ(may_list_users(id).notice->text, "SUPER USER COMMAND. YOU ARE NOT ALLOWED TO VIEW DETAILS.");
+  EXPECT_TRUE(may_list_users(1).ok);
+}
+
+TEST_F(UsersTest, DeletedAndReAddedUserStartsWithNoRights) {
+  const QString first = unique_name("first");
+  ASSERT_TRUE(add_user(admin(), 1, first, "pw").ok);
+  const int id = user_id_of(first);
+  std::vector<PermissionLine> lines;
+  ASSERT_TRUE(permission_lines(admin(), 1, id, lines).ok);
+  for (const auto& l : lines) ASSERT_TRUE(set_permission(admin(), 1, id, l.code, true));
+
+  const Outcome gone = delete_user(admin(), 1, id);
+  ASSERT_TRUE(gone.ok) << gone.notice->details.toStdString();
+  EXPECT_EQ(gone.notice->text, "SUCCESSFULLY DELETED.");
+  EXPECT_EQ(value<int>("select count(*) from protect where user_id = " + std::to_string(id)), 0);
+  EXPECT_EQ(value<int>("select count(*) from pg_roles where rolname = '" + first.toStdString() + "'"), 0);
+
+  // Rows left behind by an older version of the program must not count either.
+  exec("insert into protect (mnu_name, user_id, permit) values ('mfile', " + std::to_string(id) + ", -1)");
+  const QString second = unique_name("second");
+  ASSERT_TRUE(add_user(admin(), 1, second, "pw").ok);
+  ASSERT_EQ(user_id_of(second), id);  // the id is given again
+  EXPECT_EQ(value<int>("select count(*) from protect where permit <> 0 and user_id = " + std::to_string(id)), 0);
+  EXPECT_TRUE(load_menu_permissions(admin(), id).allowed.empty());
+}
+
+TEST_F(UsersTest, ChangePasswordChecksTheOldOneAndMovesRoleAndRowTogether) {
+  const QString name = unique_name("changer");
+  ASSERT_TRUE(add_user(admin(), 1, name, "old").ok);
+  const int id = user_id_of(name);
+
+  const Outcome wrong = change_password(admin(), 1, id, "OLD", "new");
+  EXPECT_FALSE(wrong.ok);
+  EXPECT_EQ(wrong.notice->text, "INVALID OLD PASSWORD. HENCE PERMISSION TO CHANGE PASSWORD DENIED.");
+  EXPECT_EQ(wrong.notice->focus, "Text2");
+  EXPECT_NO_THROW(sign_on(name, "old"));
+
+  const Outcome ok = change_password(admin(), 1, id, "old", "New2");
+  ASSERT_TRUE(ok.ok) << ok.notice->details.toStdString();
+  EXPECT_EQ(ok.notice->text, "SUCCESSFULLY CHANGED.");
+  EXPECT_NO_THROW(sign_on(name, "new2"));
+  EXPECT_THROW(sign_on(name, "old"), std::exception);
+  EXPECT_TRUE(db::verifier_matches(
+      value<std::string>("select password from users where userid = " + std::to_string(id)), "new2"));
+
+  // The user changes his own password on his own connection.
+  auto own = sign_on(name, "new2");
+  exec("insert into protect (mnu_name, user_id, permit) select name, " + std::to_string(id) +
+       ", -1 from (values ('mfile'), ('mnu_usr'), ('mnu_usr_mod')) v(name)");
+  const Outcome self = change_password(*own, id, id, "new2", "third");
+  ASSERT_TRUE(self.ok) << self.notice->details.toStdString();
+  EXPECT_NO_THROW(sign_on(name, "third"));
+}
+
+TEST_F(UsersTest, PasswordChangeBoxChecks) {
+  struct Case {
+    int id;
+    QString name, old_pw, new_pw, retyped, text, focus;
+  } cases[] = {
+      {0, "a", "o", "n", "n", "INVALID USER NAME.", "Combo1"},
+      {2, " ", "o", "n", "n", "INVALID USER NAME.", "Combo1"},
+      {2, "a", "", "n", "n", "INVALID OLD PASSWORD.", "Text2"},
+      {2, "a", "o", " ", " ", "INVALID PASSWORD.", "Text3"},
+      {2, "a", "o", "n", "m", "INVALID PASSWORD.", "Text3"},
+  };
+  for (const auto& c : cases) {
+    auto n = check_password_change(c.id, c.name, c.old_pw, c.new_pw, c.retyped);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->text, c.text);
+    EXPECT_EQ(n->title, "Pelm : INVALID DATA");
+    EXPECT_EQ(n->focus, c.focus);
+  }
+  EXPECT_FALSE(check_password_change(2, "a", "o", "n", "n"));
+}
+
+TEST_F(UsersTest, DeleteRefusalsInTheirOrder) {
+  const QString name = unique_name("worker");
+  ASSERT_TRUE(add_user(admin(), 1, name, "pw").ok);
+  const std::string id = std::to_string(user_id_of(name));
+  auto refusal = [&] { return delete_user(admin(), 1, std::stoi(id)).notice->text.toStdString(); };
+
+  EXPECT_EQ(delete_user(admin(), 1, 1).notice->text.toStdString(),
+            "SUPER USER CAN ONLY BE MODIFIED. THIS ACCOUNT CAN NOT BE DELETED.");
+  exec("insert into inventory (code, mcode, op, p_sqty, p_fqty, batch, exp_dt, p_rate, mrp, mrp_in, incl, tax_rate, "
+       "tax_act, sale_act, stk_status) values (1, 7, 2, 1000, 0, 'B1', '2027-06-01', 80, 100, 105, 1, 5, 12, 2, 1)");
+  exec("insert into bills (code, invt_ref, sqty, fqty, rate, userid) values (1, 1, 1, 0, 100, " + id + ")");
+  EXPECT_EQ(refusal(), "THIS USER NAME HAS BEEN RECORDED IN BOOKINGS AND HENCE CANNOT BE DELETED. ");
+  exec("update inventory set userid = " + id);
+  EXPECT_EQ(refusal(), "THIS USER NAME HAS BEEN RECORDED IN PURCHASES AND HENCE CANNOT BE DELETED. ");
+  exec("insert into daybok (vno, userid) values (1, " + id + ")");
+  EXPECT_EQ(refusal(), "THIS USER NAME HAS BEEN RECORDED IN DAY BOOK  AND HENCE CANNOT BE DELETED. ");
+  EXPECT_EQ(value<int>("select count(*) from users where userid = " + id), 1);
+  EXPECT_NO_THROW(sign_on(name, "pw"));
+}
+
+}  // namespace
+}  // namespace pelm::core::settings
