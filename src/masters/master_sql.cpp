@@ -1,0 +1,28 @@
+// Shared SQL pieces of the master operations; see master_sql.h.
+#include "masters/master_sql.h"
+
+namespace pelm::masters {
+
+void lock_master(pqxx::work& tx, const std::string& table) {
+  // An advisory lock of the transaction: a second workstation saving into the
+  // same master waits here, then sees the first one's committed row in its
+  // duplicate test and its highest key.
+  tx.exec_params("select pg_advisory_xact_lock(hashtext($1))", "pelm.masters." + table);
+}
+
+long next_key(pqxx::work& tx, const std::string& table, const std::string& key) {
+  return tx.exec("select coalesce(max(" + key + "), 0) + 1 from " + table)[0][0].as<long>();
+}
+
+std::optional<Refusal> first_reference(pqxx::transaction_base& tx, const std::string& table, const std::string& key,
+                                       const std::string& name, const std::vector<Reference>& refs, int code) {
+  for (const auto& ref : refs) {
+    const std::string value =
+        ref.by_name ? "(select " + name + " from " + table + " where " + key + " = $1)" : std::string("$1");
+    auto r = tx.exec_params("select 1 from " + ref.table + " where " + ref.column + " = " + value + " limit 1", code);
+    if (!r.empty()) return Refusal{"Pelm : REGRET", ref.message, Severity::Information, Field::List};
+  }
+  return std::nullopt;
+}
+
+}  // namespace pelm::masters
