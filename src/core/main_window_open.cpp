@@ -3,6 +3,7 @@
 
 #include "core/logon.h"
 #include "core/main_window.h"
+#include "core/service_commands_ui.h"
 #include "core/startup_hooks.h"
 
 namespace pelm::core {
@@ -10,6 +11,7 @@ namespace pelm::core {
 void open_main_window() {
   auto* window = new MainWindow(session_connection());
   window->setAttribute(Qt::WA_DeleteOnClose);
+  register_service_commands(*window);
   QObject::connect(window, &MainWindow::leaving, [] { end_session(); });
   window->show();
   window->start();

@@ -56,6 +56,7 @@ const std::map<std::string, std::string>& Secrets::defaults() {
   static const std::map<std::string, std::string> values{
       {"role.brask", "torp"},   {"role.BRASK", "torp"},     {"role.BRASK1", "torp"},
       {"role.SYSTEM", "kur580"}, {"role.new_user", "torp"},
+      {"code.makers_menu", "vurat"}, {"code.tax_change", "kelp"}, {"code.rate_change", "tolam"},
   };
   return values;
 }

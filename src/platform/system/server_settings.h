@@ -26,6 +26,9 @@ void write_server_address(const std::filesystem::path& settings_dir, const Serve
 //   role.brask, role.BRASK, role.BRASK1   "torp"   (data-file listing, backups)
 //   role.SYSTEM                           "kur580" (log-on, schema upgrade)
 //   role.new_user                         "torp"   (roles the listing makes for users)
+//   code.makers_menu                      "vurat"  (the maker's menu of the main window)
+//   code.tax_change                       "kelp"   (the change of the 4 % tax class to 5 %)
+//   code.rate_change                      "tolam"  (the rate and tax change window)
 class Secrets {
  public:
   // Loads settings_dir/pelm.conf when present. A file that group or others
