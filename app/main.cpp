@@ -5,14 +5,20 @@
 #include <iostream>
 
 #include "core/messages.h"
+#include "core/settings/settings_windows.h"
 #include "core/welcome_window.h"
 #include "embedded_server.h"
+#include "masters/register_windows.h"
 #include "platform/system/app_paths.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Pelm");
   const auto settings_dir = pelm::sys::beside_program("8.3txt");
+
+  // The windows each subsystem offers to the main window's menu.
+  pelm::core::register_settings_windows();
+  pelm::masters::register_windows();
 
   int data_folders = 0;
   if (pelm::app::embedded_mode(settings_dir)) {

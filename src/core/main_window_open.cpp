@@ -4,11 +4,15 @@
 #include "core/logon.h"
 #include "core/main_window.h"
 #include "core/service_commands_ui.h"
+#include "core/settings/cust_options.h"
 #include "core/startup_hooks.h"
 
 namespace pelm::core {
 
 void open_main_window() {
+  // The options row is read into memory once per log-on; its windows refresh
+  // the copy when they save.
+  if (auto* session = session_connection()) load_cust_options(*session);
   auto* window = new MainWindow(session_connection());
   window->setAttribute(Qt::WA_DeleteOnClose);
   register_service_commands(*window);
