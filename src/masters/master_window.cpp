@@ -79,6 +79,9 @@ void MasterWindow::watch(QWidget* field, const QString& help, KeyFilter field_fi
   w.keep_help = keep_help;
   field->installEventFilter(this);
   if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) combo->lineEdit()->installEventFilter(this);
+  // Boxes are wide enough to show what they may hold (up to 40 characters).
+  const int chars = field->property("maxLength").isValid() ? std::clamp(field->property("maxLength").toInt(), 8, 40) : 24;
+  field->setMinimumWidth(field->fontMetrics().averageCharWidth() * chars + 12);
   paint(field, Qt::white);
 }
 
