@@ -48,6 +48,10 @@ void register_windows() {
                                   }));
   WindowRegistry::register_window("man_grp",
                                   on_session([](pqxx::connection& c) { return new ManufacturerGroupWindow(c); }));
+  register_products_windows();
+  register_accounts_windows();
+  register_salesforce_windows();
+  register_lists_windows();
 }
 
 }  // namespace pelm::masters

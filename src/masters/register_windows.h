@@ -9,4 +9,10 @@ namespace pelm::masters {
 // mod_cat manf manf_mod man_grp
 void register_windows();
 
+// Each area registers its own windows; register_windows() calls them all.
+void register_products_windows();
+void register_accounts_windows();
+void register_salesforce_windows();
+void register_lists_windows();
+
 }  // namespace pelm::masters

@@ -1,0 +1,8 @@
+// Registers this area's windows with the main window.
+#include "masters/register_windows.h"
+
+namespace pelm::masters {
+
+void register_salesforce_windows() {}
+
+}  // namespace pelm::masters
