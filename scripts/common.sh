@@ -30,6 +30,8 @@ install_packages() {
 build_pelm() {
   local build_dir=${PELM_BUILD_DIR:-build}
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+  # Paths inside the tree hash alike from any clone, so clones share the cache.
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
   if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
