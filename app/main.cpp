@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "core/messages.h"
+#include "core/print_windows.h"
 #include "core/settings/settings_windows.h"
 #include "core/welcome_window.h"
 #include "embedded_server.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
 
   // The windows each subsystem offers to the main window's menu.
   pelm::core::register_settings_windows();
+  pelm::core::register_print_windows();
   pelm::masters::register_windows();
 
   int data_folders = 0;

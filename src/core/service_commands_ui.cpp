@@ -11,8 +11,11 @@
 #include "core/logon_state.h"
 #include "core/main_window.h"
 #include "core/messages.h"
+#include "core/print_windows.h"
 #include "core/service_commands.h"
+#include "core/utility_lists.h"
 #include "core/window_registry.h"
+#include "platform/report/preview_window.h"
 #include "platform/system/app_paths.h"
 #include "platform/system/server_settings.h"
 
@@ -112,6 +115,35 @@ void minimum_screen_mode(MainWindow& window) {
   window.showMaximized();
 }
 
+// "Listing" of the Manufacturers menu: the list of manufacturers in the preview.
+void print_manufacturer_list(MainWindow& window) {
+  read_default_printer(&window);
+  if (!window.connection()) return;
+  try {
+    run_report(manufacturer_list_job(logon_state().firm_name), *window.connection(), ReportOutput::Preview, {},
+               &window);
+  } catch (const report::ReportError& e) {
+    fail(kAppTitle, QString::fromStdString(e.what()), {}, &window);
+  }
+}
+
+// "Stock wrt Taxation": Yes the dot-matrix layout, No the laser layout, both
+// in the preview. The open preview closes before the question, so Cancel
+// leaves none open.
+void print_stock_by_tax(MainWindow& window) {
+  read_default_printer(&window);
+  if (report::ReportPreview* open = report::ReportPreview::current()) open->close();
+  const Answer answer =
+      show_message({"Pelm : CONFIRMATION", "Print To Printer?", Icon::Question, Buttons::YesNoCancel, {}}, &window);
+  if (answer == Answer::Cancel || !window.connection()) return;
+  try {
+    run_report(stock_by_tax_job(logon_state().firm_name, answer == Answer::No), *window.connection(),
+               ReportOutput::Preview, {}, &window);
+  } catch (const report::ReportError& e) {
+    fail(kAppTitle, QString::fromStdString(e.what()), {}, &window);
+  }
+}
+
 // Double-clicks on the empty background of the main window (the MDI area's
 // viewport; a double-click inside a child window goes to that window).
 class BackgroundDoubleClick : public QObject {
@@ -138,8 +170,8 @@ void register_service_commands(MainWindow& window) {
   MainWindow::register_command("mnu_ch_rates", open_rate_change);
   MainWindow::register_command("mnu_rest", reset_users);
   MainWindow::register_command("mnu_set_scr", minimum_screen_mode);
-  // mnu_man_list and stk_tax print through the report engine; until it is
-  // wired in they open the "not available" window like any unbuilt item.
+  MainWindow::register_command("mnu_man_list", print_manufacturer_list);
+  MainWindow::register_command("stk_tax", print_stock_by_tax);
   auto* filter = new BackgroundDoubleClick(window);
   window.mdi_area()->viewport()->installEventFilter(filter);
 }

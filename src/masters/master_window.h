@@ -7,6 +7,8 @@
 // active again.
 #pragma once
 
+#include <QLabel>
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -43,7 +45,10 @@ class MasterWindow : public QWidget {
  protected:
   pqxx::connection& conn() { return conn_; }
 
-  void set_help_line(QLabel* label) { help_ = label; }
+  void set_help_line(QLabel* label) {
+    help_ = label;
+    help_->setWordWrap(true);  // a long help text wraps instead of being cut off
+  }
   QLabel* help_line() const { return help_; }
   void set_window_filter(KeyFilter f) { window_filter_ = f; }
 

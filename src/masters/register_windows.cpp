@@ -1,5 +1,6 @@
 // Registration of the master windows; see register_windows.h.
 #include "masters/register_windows.h"
+#include "masters/session_factory.h"
 
 #include "core/logon.h"
 #include "core/window_registry.h"
@@ -12,15 +13,6 @@ namespace {
 
 using core::WindowRegistry;
 
-// A factory that builds the window on the session connection; without a
-// logged-on session the main window shows its "not available" window.
-template <typename Make>
-WindowRegistry::Factory on_session(Make make) {
-  return [make]() -> QWidget* {
-    pqxx::connection* conn = core::session_connection();
-    return conn ? make(*conn) : nullptr;
-  };
-}
 
 void add_pair(AddWindowConfig (*add)(), ModifyWindowConfig (*modify)()) {
   WindowRegistry::register_window(add().object_name,
@@ -51,7 +43,6 @@ void register_windows() {
   register_products_windows();
   register_accounts_windows();
   register_salesforce_windows();
-  register_lists_windows();
 }
 
 }  // namespace pelm::masters

@@ -13,6 +13,5 @@ void register_windows();
 void register_products_windows();
 void register_accounts_windows();
 void register_salesforce_windows();
-void register_lists_windows();
 
 }  // namespace pelm::masters

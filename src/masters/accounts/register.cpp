@@ -3,21 +3,13 @@
 #include "core/window_registry.h"
 #include "masters/accounts/ledger_windows.h"
 #include "masters/register_windows.h"
+#include "masters/session_factory.h"
 
 namespace pelm::masters {
 namespace {
 
 using core::WindowRegistry;
 
-// A factory that builds the window on the session connection; without a
-// logged-on session the main window shows its "not available" window.
-template <typename Make>
-WindowRegistry::Factory on_session(Make make) {
-  return [make]() -> QWidget* {
-    pqxx::connection* conn = core::session_connection();
-    return conn ? make(*conn) : nullptr;
-  };
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "core/logon.h"
 #include "core/window_registry.h"
 #include "masters/register_windows.h"
+#include "masters/session_factory.h"
 #include "masters/salesforce/salesforce_windows.h"
 
 namespace pelm::masters {
@@ -10,15 +11,6 @@ namespace {
 using core::WindowRegistry;
 using salesforce::Mode;
 
-// A factory that builds the window on the session connection; without a
-// logged-on session the main window shows its "not available" window.
-template <typename Make>
-WindowRegistry::Factory on_session(Make make) {
-  return [make]() -> QWidget* {
-    pqxx::connection* conn = core::session_connection();
-    return conn ? make(*conn) : nullptr;
-  };
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPdfWriter>
+#include <array>
 #include <cmath>
 
 #include "platform/print/paper.h"
@@ -37,6 +38,35 @@ PaintMetrics paint_metrics(const ReportDefinition& def, QPaintDevice& device, co
   return m;
 }
 
+namespace {
+
+// Widths of text in one font without shaping it: the advance of each
+// Latin-1 character is measured once, a text's width is their sum. Texts
+// with other characters are measured by Qt. Measuring every cell with
+// QFontMetricsF shapes it a second time (drawText shapes it again), which
+// was a large part of painting a long report.
+class Advances {
+ public:
+  Advances(const QFont& font, QPaintDevice* device) : fm_(font, device) { widths_.fill(-1); }
+  const QFontMetricsF& metrics() const { return fm_; }
+  double width(const QString& text) {
+    double w = 0;
+    for (QChar c : text) {
+      const ushort u = c.unicode();
+      if (u >= widths_.size()) return fm_.horizontalAdvance(text);
+      if (widths_[u] < 0) widths_[u] = fm_.horizontalAdvance(c);
+      w += widths_[u];
+    }
+    return w;
+  }
+
+ private:
+  QFontMetricsF fm_;
+  std::array<double, 256> widths_;
+};
+
+}  // namespace
+
 void paint_page(QPainter& painter, const Document& doc, int index, const PaintMetrics& m) {
   const ReportDefinition& def = doc.definition;
   const Page& page = doc.pages.at(index);
@@ -46,12 +76,13 @@ void paint_page(QPainter& painter, const Document& doc, int index, const PaintMe
   QFont bold = m.font;
   bold.setBold(true);
 
-  const QFontMetricsF plain_fm(m.font, painter.device());
-  const QFontMetricsF bold_fm(bold, painter.device());
+  Advances plain_adv(m.font, painter.device());
+  Advances bold_adv(bold, painter.device());
   // Text is placed at a computed baseline rather than laid out in a
   // rectangle: much cheaper for reports of thousands of lines.
-  auto put = [&](const QFontMetricsF& fm, QString text, double x, double width, double y, Align align) {
-    double w = fm.horizontalAdvance(text);
+  auto put = [&](Advances& adv, QString text, double x, double width, double y, Align align) {
+    const QFontMetricsF& fm = adv.metrics();
+    double w = adv.width(text);
     if (w > width) {
       text = fm.elidedText(text, Qt::ElideRight, width);
       w = fm.horizontalAdvance(text);
@@ -60,9 +91,15 @@ void paint_page(QPainter& painter, const Document& doc, int index, const PaintMe
     painter.drawText(QPointF(left, y + (m.line_height - fm.height()) / 2 + fm.ascent()), text);
   };
 
+  // The font changes only between plain and bold lines.
+  painter.setFont(m.font);
+  bool bold_now = false;
   auto draw = [&](const Line& line, double y) {
-    painter.setFont(line.bold ? bold : m.font);
-    const QFontMetricsF& fm = line.bold ? bold_fm : plain_fm;
+    if (line.bold != bold_now) {
+      painter.setFont(line.bold ? bold : m.font);
+      bold_now = line.bold;
+    }
+    Advances& adv = line.bold ? bold_adv : plain_adv;
     const double x0 = m.area.left();
     switch (line.kind) {
       case LineKind::Blank:
@@ -74,7 +111,7 @@ void paint_page(QPainter& painter, const Document& doc, int index, const PaintMe
         break;
       }
       case LineKind::Text:
-        put(fm, QString::fromStdString(line.cells[0].text), x0, full, y, line.cells[0].align);
+        put(adv, QString::fromStdString(line.cells[0].text), x0, full, y, line.cells[0].align);
         break;
       case LineKind::Row:
         for (const Cell& c : line.cells) {
@@ -82,7 +119,7 @@ void paint_page(QPainter& painter, const Document& doc, int index, const PaintMe
           const int last = std::min<int>(c.column + c.span, static_cast<int>(def.columns.size()));
           // a small gap keeps neighbouring columns apart
           const double gap = m.char_width * 0.25;
-          put(fm, QString::fromStdString(c.text), x0 + start[c.column] + gap, start[last] - start[c.column] - 2 * gap,
+          put(adv, QString::fromStdString(c.text), x0 + start[c.column] + gap, start[last] - start[c.column] - 2 * gap,
               y, c.align);
         }
         break;

@@ -1,13 +1,33 @@
 // Report values; see value.h.
 #include "platform/report/value.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <regex>
 
 namespace pelm::report {
 namespace {
 
-const std::regex kDecimal(R"(\s*[-+]?(\d+(\.\d*)?|\.\d+)\s*)");
+// Whether the text is a plain decimal number: blanks, an optional sign,
+// digits with an optional point (12, 12., 12.5, .5), blanks. Written out by
+// hand: it runs for every number of every row a report sums and prints.
+bool is_decimal(const std::string& s) {
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  auto blank = [&](std::size_t k) { return std::isspace(static_cast<unsigned char>(s[k])) != 0; };
+  auto digit = [&](std::size_t k) { return s[k] >= '0' && s[k] <= '9'; };
+  while (i < n && blank(i)) ++i;
+  if (i < n && (s[i] == '-' || s[i] == '+')) ++i;
+  std::size_t whole = 0, frac = 0;
+  while (i < n && digit(i)) ++i, ++whole;
+  if (i < n && s[i] == '.') {
+    ++i;
+    while (i < n && digit(i)) ++i, ++frac;
+  }
+  if (whole == 0 && frac == 0) return false;
+  while (i < n && blank(i)) ++i;
+  return i == n;
+}
 
 // Decimal text to ten-thousandths, digits past the fourth rounded half away from zero.
 std::int64_t to_units(const std::string& text) {
@@ -68,7 +88,7 @@ const char* value_type_name(ValueType type) {
 }
 
 Value Value::of_number(const std::string& decimal) {
-  if (!std::regex_match(decimal, kDecimal)) throw ReportError("\"" + decimal + "\" is not a number");
+  if (!is_decimal(decimal)) throw ReportError("\"" + decimal + "\" is not a number");
   return {ValueType::Number, decimal};
 }
 
@@ -103,12 +123,12 @@ Value Value::parse_literal(const std::string& literal) {
     }
     return of_text(out);
   }
-  if (std::regex_match(t, kDecimal)) return of_number(t);
+  if (is_decimal(t)) return of_number(t);
   throw ReportError("\"" + literal + "\" is not a quoted text, a number or date(yyyy,MM,dd)");
 }
 
 void Total::add(const std::string& decimal) {
-  if (std::regex_match(decimal, kDecimal)) units_ += to_units(decimal);
+  if (is_decimal(decimal)) units_ += to_units(decimal);
 }
 
 std::string Total::to_string(int decimals) const { return units_to_string(units_, decimals); }
@@ -118,7 +138,7 @@ std::string format_value(const Value& value, const std::string& format) {
     case ValueType::Text:
       return value.text;
     case ValueType::Number:
-      if (format.empty() || !std::regex_match(value.text, kDecimal)) return value.text;
+      if (format.empty() || !is_decimal(value.text)) return value.text;
       return units_to_string(to_units(value.text), decimals_of(format));
     case ValueType::Date: {
       QDate d = value.date();

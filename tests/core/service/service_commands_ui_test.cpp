@@ -16,6 +16,7 @@
 #include "core/menu_rights.h"
 #include "core/messages.h"
 #include "core/service_commands_ui.h"
+#include "platform/report/preview_window.h"
 #include "support/test_server.h"
 
 namespace pelm::core {
@@ -184,10 +185,34 @@ TEST_F(ServiceCommandsWindowTest, ScreenModeLeftToTheDesktopAndTheWindowMaximise
   EXPECT_TRUE(prompts.empty());
 }
 
-TEST_F(ServiceCommandsWindowTest, ReportsOfTheMainWindowAreNotAvailableYet) {
+TEST_F(ServiceCommandsWindowTest, ReportsOfTheMainWindowOpenInThePreview) {
+  exec("insert into manufactures (man_code, man_name) values (1, 'ACME LABS')");
   choose("mnu_man_list");
+  auto* preview = report::ReportPreview::current();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->windowTitle(), "mas_rpts/man_list.report");
+  EXPECT_EQ(preview->zoom(), 114);
+
+  // Yes: the dot-matrix layout; No: the laser one; Cancel: none, and the
+  // preview open before is closed.
+  messages.answer = Answer::Yes;
   choose("stk_tax");
-  EXPECT_EQ(open_windows(), (QStringList{"mnu_man_list", "stk_tax"}));
+  ASSERT_TRUE(report::ReportPreview::current());
+  EXPECT_EQ(report::ReportPreview::current()->windowTitle(), "stk_rpts/cstk_man_tax.report");
+  messages.answer = Answer::No;
+  choose("stk_tax");
+  ASSERT_TRUE(report::ReportPreview::current());
+  EXPECT_EQ(report::ReportPreview::current()->windowTitle(), "stk_rpts/cstk_man_tax_s.report");
+  const Message* asked = messages.last();
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(asked->title, "Pelm : CONFIRMATION");
+  EXPECT_EQ(asked->text, "Print To Printer?");
+  EXPECT_EQ(asked->buttons, Buttons::YesNoCancel);
+  messages.answer = Answer::Cancel;
+  choose("stk_tax");
+  QApplication::processEvents();
+  EXPECT_TRUE(!report::ReportPreview::current() || !report::ReportPreview::current()->isVisible());
+  EXPECT_TRUE(open_windows().isEmpty());
   EXPECT_TRUE(prompts.empty());
 }
 
