@@ -47,20 +47,20 @@ EmbeddedServer start_embedded_server(const fs::path& settings_dir,
   out.address = sys::read_server_address(settings_dir);
   out.address.host = "127.0.0.1";
 
-  sys::ClusterSpec spec{.data_dir = out.data_dir,
+  sys::ClusterSetup setup{.data_dir = out.data_dir,
                         .socket_dir = out.data_dir.parent_path() / "run",
                         .port = out.address.port,
                         .listen_on_loopback = true,
                         .superuser = "SYSTEM",
                         .superuser_password = secrets.role_password("SYSTEM")};
-  sys::LocalCluster cluster(spec);
+  sys::LocalCluster cluster(setup);
   if (!cluster.initialised()) {
     progress("Making the data folder " + out.data_dir.string());
     sys::make_owned_dir(out.data_dir.parent_path(), sys::running_as_root() ? "postgres" : "");
     cluster.init();
   }
   if (!cluster.running()) {
-    progress("Starting the database server on port " + std::to_string(spec.port));
+    progress("Starting the database server on port " + std::to_string(setup.port));
     cluster.start();
   }
 

@@ -27,17 +27,17 @@ QString folder_label(const fs::path& folder) {
 
 fs::path create_data_folder(const fs::path& folder, int port, const sys::Secrets& secrets) {
   if (!folder_suitable(folder)) throw std::runtime_error("Drive not suitable");
-  sys::ClusterSpec spec{.data_dir = folder / "pelmdata",
+  sys::ClusterSetup setup{.data_dir = folder / "pelmdata",
                         .socket_dir = folder / "run",
                         .port = port,
                         .listen_on_loopback = true,
                         .superuser = "SYSTEM",
                         .superuser_password = secrets.role_password("SYSTEM")};
-  sys::LocalCluster cluster(spec);
-  if (cluster.initialised()) throw std::runtime_error("A data folder exists already in " + spec.data_dir.string());
+  sys::LocalCluster cluster(setup);
+  if (cluster.initialised()) throw std::runtime_error("A data folder exists already in " + setup.data_dir.string());
   cluster.init();
   cluster.start();
-  return spec.data_dir;
+  return setup.data_dir;
 }
 
 void delete_data_file(const sys::ServerAddress& server, const sys::Secrets& secrets, const QString& data_file) {

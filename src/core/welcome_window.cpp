@@ -376,9 +376,6 @@ void WelcomeWindow::create_data_folder() {
 }
 
 void WelcomeWindow::closeEvent(QCloseEvent* event) {
-  const QString firm = logon_state().firm_name;
-  setProperty("firm_name_formula", "'" + firm + "'");
-  setProperty("firm_name_ca_formula", "'" + firm + " (C A)'");
   if (!left_for_log_on_) end_program(0);
   event->accept();
 }

@@ -53,19 +53,19 @@ TestServer::TestServer() {
     char pattern[] = "/tmp/pelm-test-XXXXXX";
     if (!::mkdtemp(pattern)) throw std::runtime_error("cannot make a temporary folder");
     own_cluster.root = pattern;
-    sys::ClusterSpec spec{.data_dir = own_cluster.root / "data",
+    sys::ClusterSetup setup{.data_dir = own_cluster.root / "data",
                           .socket_dir = own_cluster.root / "socket",
                           .port = 5432,
                           .listen_on_loopback = false,
                           .superuser = "SYSTEM",
                           .trust_superuser_on_socket = true};
     sys::make_owned_dir(own_cluster.root, sys::running_as_root() ? "postgres" : "");
-    own_cluster.cluster = std::make_unique<sys::LocalCluster>(spec);
+    own_cluster.cluster = std::make_unique<sys::LocalCluster>(setup);
     own_cluster.cluster->init();
     own_cluster.cluster->start();
-    host_ = spec.socket_dir.string();
-    port_ = spec.port;
-    superuser_ = spec.superuser;
+    host_ = setup.socket_dir.string();
+    port_ = setup.port;
+    superuser_ = setup.superuser;
   }
   ensure_template();
 }

@@ -15,21 +15,21 @@ int main(int argc, char** argv) {
   }
   const std::string verb = argv[1];
   const std::filesystem::path root = argv[2];
-  ClusterSpec spec{.data_dir = root / "data",
+  ClusterSetup setup{.data_dir = root / "data",
                    .socket_dir = root / "socket",
                    .port = 5432,
                    .listen_on_loopback = false,
                    .superuser = "SYSTEM",
                    .trust_superuser_on_socket = true};
-  LocalCluster cluster(spec);
+  LocalCluster cluster(setup);
   try {
     if (verb == "start") {
       make_owned_dir(root, running_as_root() ? "postgres" : "");
       if (!cluster.initialised()) cluster.init();
       cluster.start();
-      std::cout << "export PELM_TEST_PGHOST=" << spec.socket_dir.string() << "\n"
-                << "export PELM_TEST_PGPORT=" << spec.port << "\n"
-                << "export PELM_TEST_PGUSER=" << spec.superuser << "\n";
+      std::cout << "export PELM_TEST_PGHOST=" << setup.socket_dir.string() << "\n"
+                << "export PELM_TEST_PGPORT=" << setup.port << "\n"
+                << "export PELM_TEST_PGUSER=" << setup.superuser << "\n";
     } else if (verb == "stop") {
       cluster.stop();
     } else {

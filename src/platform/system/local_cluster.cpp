@@ -24,33 +24,33 @@ void make_owned_dir(const fs::path& dir, const std::string& owner) {
 
 std::string LocalCluster::owner() const { return running_as_root() ? "postgres" : std::string(); }
 
-bool LocalCluster::initialised() const { return fs::exists(spec_.data_dir / "PG_VERSION"); }
+bool LocalCluster::initialised() const { return fs::exists(setup_.data_dir / "PG_VERSION"); }
 
-std::string LocalCluster::log_file() const { return (spec_.data_dir / "server.log").string(); }
+std::string LocalCluster::log_file() const { return (setup_.data_dir / "server.log").string(); }
 
 bool LocalCluster::running() const {
   if (!initialised()) return false;
   auto r = run_tool({.program = find_server_tool("pg_ctl"),
-                     .arguments = {"status", "-D", spec_.data_dir.string()},
+                     .arguments = {"status", "-D", setup_.data_dir.string()},
                      .run_as_user = owner(),
                      .timeout = std::chrono::seconds(20)});
   return r.ok();
 }
 
 void LocalCluster::init() {
-  make_owned_dir(spec_.data_dir, owner());
-  make_owned_dir(spec_.socket_dir, owner());
+  make_owned_dir(setup_.data_dir, owner());
+  make_owned_dir(setup_.socket_dir, owner());
 
-  std::vector<std::string> args{"-D", spec_.data_dir.string(), "-U", spec_.superuser, "-E", "UTF8",
+  std::vector<std::string> args{"-D", setup_.data_dir.string(), "-U", setup_.superuser, "-E", "UTF8",
                                 "--locale=C.UTF-8", "-A", "trust"};  // pg_hba.conf is written below
   fs::path pwfile;
-  if (!spec_.superuser_password.empty()) {
+  if (!setup_.superuser_password.empty()) {
     // The password file lives inside the owner-only data folder's parent for
     // the few moments initdb reads it.
-    pwfile = spec_.socket_dir / ".initdb-pw";
+    pwfile = setup_.socket_dir / ".initdb-pw";
     {
       std::ofstream out(pwfile, std::ios::trunc);
-      out << spec_.superuser_password << "\n";
+      out << setup_.superuser_password << "\n";
     }
     fs::permissions(pwfile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
     if (running_as_root())
@@ -64,21 +64,21 @@ void LocalCluster::init() {
   if (!r.ok()) throw std::runtime_error("initdb failed:\n" + r.output);
 
   {
-    std::ofstream hba(spec_.data_dir / "pg_hba.conf", std::ios::trunc);
+    std::ofstream hba(setup_.data_dir / "pg_hba.conf", std::ios::trunc);
     hba << "# Written by Pelm. Everyone signs on with a password checked by the server.\n";
-    if (spec_.trust_superuser_on_socket) hba << "local all \"" << spec_.superuser << "\" trust\n";
+    if (setup_.trust_superuser_on_socket) hba << "local all \"" << setup_.superuser << "\" trust\n";
     hba << "local all all scram-sha-256\n";
-    if (spec_.listen_on_loopback) {
+    if (setup_.listen_on_loopback) {
       hba << "host all all 127.0.0.1/32 scram-sha-256\n";
       hba << "host all all ::1/128 scram-sha-256\n";
     }
   }
   {
-    std::ofstream conf(spec_.data_dir / "postgresql.conf", std::ios::app);
+    std::ofstream conf(setup_.data_dir / "postgresql.conf", std::ios::app);
     conf << "\n# Pelm\n";
-    conf << "port = " << spec_.port << "\n";
-    conf << "unix_socket_directories = '" << spec_.socket_dir.string() << "'\n";
-    conf << "listen_addresses = '" << (spec_.listen_on_loopback ? "127.0.0.1" : "") << "'\n";
+    conf << "port = " << setup_.port << "\n";
+    conf << "unix_socket_directories = '" << setup_.socket_dir.string() << "'\n";
+    conf << "listen_addresses = '" << (setup_.listen_on_loopback ? "127.0.0.1" : "") << "'\n";
     conf << "password_encryption = 'scram-sha-256'\n";
     conf << "max_connections = 200\n";
   }
@@ -86,7 +86,7 @@ void LocalCluster::init() {
 
 void LocalCluster::start() {
   auto r = run_tool({.program = find_server_tool("pg_ctl"),
-                     .arguments = {"start", "-w", "-t", "120", "-D", spec_.data_dir.string(), "-l", log_file()},
+                     .arguments = {"start", "-w", "-t", "120", "-D", setup_.data_dir.string(), "-l", log_file()},
                      .run_as_user = owner(),
                      .timeout = std::chrono::minutes(3),
                      .detached = true});
@@ -100,7 +100,7 @@ void LocalCluster::start() {
 
 void LocalCluster::stop() {
   run_tool({.program = find_server_tool("pg_ctl"),
-            .arguments = {"stop", "-w", "-m", "fast", "-D", spec_.data_dir.string()},
+            .arguments = {"stop", "-w", "-m", "fast", "-D", setup_.data_dir.string()},
             .run_as_user = owner(),
             .timeout = std::chrono::minutes(2)});
 }

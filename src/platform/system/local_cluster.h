@@ -11,7 +11,7 @@
 
 namespace pelm::sys {
 
-struct ClusterSpec {
+struct ClusterSetup {
   std::filesystem::path data_dir;     // the cluster (pelmdata)
   std::filesystem::path socket_dir;   // where the Unix socket lives
   int port = 5444;
@@ -25,9 +25,9 @@ struct ClusterSpec {
 
 class LocalCluster {
  public:
-  explicit LocalCluster(ClusterSpec spec) : spec_(std::move(spec)) {}
+  explicit LocalCluster(ClusterSetup setup) : setup_(std::move(setup)) {}
 
-  const ClusterSpec& spec() const { return spec_; }
+  const ClusterSetup& setup() const { return setup_; }
   bool initialised() const;
   bool running() const;
 
@@ -41,7 +41,7 @@ class LocalCluster {
 
  private:
   std::string owner() const;  // system user the server runs as
-  ClusterSpec spec_;
+  ClusterSetup setup_;
 };
 
 // Prepares a folder so that the cluster's owner can use it.
