@@ -108,8 +108,10 @@ int main(int argc, char** argv) {
   }
 
   pelm::report::ReportJob job(pelm::report::parse_report(kLedger, "bench/ledger"));
+  // PELM_BENCH_PDF keeps the PDF at that path, to look at.
   QTemporaryDir dir;
-  const QString pdf = dir.filePath("ledger.pdf");
+  const QString pdf = qEnvironmentVariableIsSet("PELM_BENCH_PDF") ? qEnvironmentVariable("PELM_BENCH_PDF")
+                                                                   : dir.filePath("ledger.pdf");
 
   double fetch = 1e9, lay_out = 1e9, render = 1e9, first_page = 1e9;
   std::size_t rows = 0;
