@@ -13,24 +13,13 @@
 #include "masters/manufacturer_windows.h"
 #include "masters/simple_master_windows.h"
 #include "masters/tax_category_window.h"
-#include "support/test_server.h"
+#include "support/window_test.h"
 
 namespace pelm::masters {
 namespace {
 
-class MasterWindowTest : public test::DataFileTest {
+class MasterWindowTest : public test::WindowTest {
  protected:
-  template <typename T>
-  static T* child(QWidget& w, const char* name) {
-    auto* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
-  static void show(QWidget& w) {
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QApplication::processEvents();
-  }
   static QStringList column0(QTableWidget* t) {
     QStringList out;
     for (int i = 0; i < t->rowCount(); ++i) out << t->item(i, 0)->text();

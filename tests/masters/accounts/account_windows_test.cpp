@@ -14,24 +14,13 @@
 #include "masters/accounts/account_lists.h"
 #include "masters/accounts/ledger_windows.h"
 #include "platform/report/preview_window.h"
-#include "support/test_server.h"
+#include "support/window_test.h"
 
 namespace pelm::masters::accounts {
 namespace {
 
-class AccountWindowTest : public test::DataFileTest {
+class AccountWindowTest : public test::WindowTest {
  protected:
-  template <typename T>
-  static T* child(QWidget& w, const char* name) {
-    auto* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
-  static void show(QWidget& w) {
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QApplication::processEvents();
-  }
   static void pick(QComboBox* c, const QString& text) {
     const int at = c->findText(text);
     ASSERT_GE(at, 0) << text.toStdString();

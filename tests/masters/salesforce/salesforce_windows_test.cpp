@@ -11,24 +11,13 @@
 
 #include "core/messages.h"
 #include "masters/salesforce/salesforce_windows.h"
-#include "support/test_server.h"
+#include "support/window_test.h"
 
 namespace pelm::masters::salesforce {
 namespace {
 
-class SalesForceWindowTest : public test::DataFileTest {
+class SalesForceWindowTest : public test::WindowTest {
  protected:
-  template <typename T>
-  static T* child(QWidget& w, const char* name) {
-    auto* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
-  static void show(QWidget& w) {
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QApplication::processEvents();
-  }
   static void click(QWidget& w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
   static void choose(QComboBox* c, const QString& text) {
     c->setCurrentIndex(c->findText(text));
