@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "core/messages.h"
+#include "masters/master_window.h"
 #include "masters/manufacturer_windows.h"
 #include "platform/db/db_error.h"
 
@@ -67,17 +68,7 @@ ManufacturerGroupWindow::ManufacturerGroupWindow(pqxx::connection& conn, QWidget
   connect(members_, &QListWidget::itemDoubleClicked, this, &ManufacturerGroupWindow::remove_member);
 }
 
-bool ManufacturerGroupWindow::guarded(const std::function<void()>& work) {
-  try {
-    work();
-    return true;
-  } catch (const db::DbError& e) {
-    core::fail("Pelm : ERROR", QString::fromStdString(e.user_text()), QString::fromStdString(e.details()), this);
-  } catch (const std::exception& e) {
-    core::fail("Pelm : ERROR", "THE DATABASE SERVER COULD NOT DO THIS.", QString::fromStdString(e.what()), this);
-  }
-  return false;
-}
+bool ManufacturerGroupWindow::guarded(const std::function<void()>& work) { return masters::guarded(this, work); }
 
 void ManufacturerGroupWindow::choose_head() {
   members_->clear();

@@ -222,17 +222,19 @@ bool MasterWindow::ask_yes_no(const QString& title, const QString& text, bool qu
                             this) == core::Answer::Yes;
 }
 
-bool MasterWindow::guarded(const std::function<void()>& work) {
+bool guarded(QWidget* parent, const std::function<void()>& work) {
   try {
     work();
     return true;
   } catch (const db::DbError& e) {
-    core::fail("Pelm : ERROR", QString::fromStdString(e.user_text()), QString::fromStdString(e.details()), this);
+    core::fail("Pelm : ERROR", QString::fromStdString(e.user_text()), QString::fromStdString(e.details()), parent);
   } catch (const std::exception& e) {
-    core::fail("Pelm : ERROR", "THE DATABASE SERVER COULD NOT DO THIS.", QString::fromStdString(e.what()), this);
+    core::fail("Pelm : ERROR", "THE DATABASE SERVER COULD NOT DO THIS.", QString::fromStdString(e.what()), parent);
   }
   return false;
 }
+
+bool MasterWindow::guarded(const std::function<void()>& work) { return masters::guarded(this, work); }
 
 bool MasterWindow::event(QEvent* e) {
   // A message box of this window takes the activation away and gives it

@@ -34,6 +34,10 @@ enum class KeyFilter { None, Add, Modify, Field, ApostropheToBackquote };
 
 inline const QColor kFocusColour{128, 255, 255};  // light cyan
 
+// Runs database work for a window; a failure is shown (the user's text and the
+// server's details) and false returned, so the window keeps what was typed.
+bool guarded(QWidget* parent, const std::function<void()>& work);
+
 class MasterWindow : public QWidget {
   Q_OBJECT
  public:

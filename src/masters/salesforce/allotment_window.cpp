@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/messages.h"
+#include "masters/master_window.h"
 #include "masters/salesforce/salesforce_windows.h"
 #include "platform/db/db_error.h"
 
@@ -104,17 +105,7 @@ void AllotmentWindow::message(const QString& title, const QString& text) {
   core::show_message({title, text, core::Icon::Critical, core::Buttons::Ok, {}}, this);
 }
 
-bool AllotmentWindow::guarded(const std::function<void()>& work) {
-  try {
-    work();
-    return true;
-  } catch (const db::DbError& e) {
-    core::fail("Pelm : ERROR", QString::fromStdString(e.user_text()), QString::fromStdString(e.details()), this);
-  } catch (const std::exception& e) {
-    core::fail("Pelm : ERROR", "THE DATABASE SERVER COULD NOT DO THIS.", QString::fromStdString(e.what()), this);
-  }
-  return false;
-}
+bool AllotmentWindow::guarded(const std::function<void()>& work) { return masters::guarded(this, work); }
 
 void AllotmentWindow::fill_persons() {
   std::vector<Entry> people;

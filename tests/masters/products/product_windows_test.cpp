@@ -10,28 +10,18 @@
 
 #include "core/messages.h"
 #include "masters/products/product_windows.h"
-#include "support/test_server.h"
+#include "support/window_test.h"
 
 namespace pelm::masters {
 namespace {
 
-class ProductWindowTest : public test::DataFileTest {
+class ProductWindowTest : public test::WindowTest {
  protected:
   void SetUp() override {
     exec("insert into manufactures (man_code, man_name) values (1, 'ACME'), (2, 'ZENITH')");
     exec("insert into prod_cat (prod_cat_code, prod_cat_name) values (1, 'TABLETS'), (2, 'SYRUPS')");
     exec("insert into rak (code, name) values (1, 'A1'), (2, 'B2')");
     exec("insert into packing (code, packing) values (1, '10 TAB'), (2, '100 ML')");
-  }
-  template <typename T>
-  static T* child(QWidget& w, const char* name) {
-    auto* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
-  static void show(QWidget& w) {
-    w.show();
-    QApplication::processEvents();
   }
 };
 
