@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -232,6 +233,17 @@ bool guarded(QWidget* parent, const std::function<void()>& work) {
     core::fail("Pelm : ERROR", "THE DATABASE SERVER COULD NOT DO THIS.", QString::fromStdString(e.what()), parent);
   }
   return false;
+}
+
+QLineEdit* MasterWindow::add_box(QGridLayout* grid, int& row, const BoxConfig& b) {
+  if (b.object_name.isEmpty()) return nullptr;
+  auto* box = new QLineEdit(this);
+  box->setObjectName(b.object_name);
+  if (b.max_length > 0) box->setMaxLength(b.max_length);
+  grid->addWidget(new QLabel(b.label, this), row, 0);
+  grid->addWidget(box, row++, 1);
+  watch(box, b.help, b.filter);
+  return box;
 }
 
 bool MasterWindow::guarded(const std::function<void()>& work) { return masters::guarded(this, work); }

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+
+class QGridLayout;
 #include <map>
 #include <optional>
 #include <pqxx/pqxx>
@@ -33,6 +35,15 @@ namespace pelm::masters {
 enum class KeyFilter { None, Add, Modify, Field, ApostropheToBackquote };
 
 inline const QColor kFocusColour{128, 255, 255};  // light cyan
+
+// A labelled text box of a master window.
+struct BoxConfig {
+  QString object_name;  // empty: the window has no such box
+  QString label;
+  QString help;
+  int max_length = 0;
+  KeyFilter filter = KeyFilter::None;
+};
 
 // Runs database work for a window; a failure is shown (the user's text and the
 // server's details) and false returned, so the window keeps what was typed.
@@ -59,6 +70,9 @@ class MasterWindow : public QWidget {
   // Registers a field: focus colour, help text, Enter/Escape/F4, filters.
   // keep_help: the help line is not emptied when the field is left.
   void watch(QWidget* field, const QString& help, KeyFilter field_filter = KeyFilter::None, bool keep_help = false);
+  // Adds the box `b` with its label as the next row of `grid` (nullptr when
+  // the window has no such box).
+  QLineEdit* add_box(QGridLayout* grid, int& row, const BoxConfig& b);
   // The box refuses to give up the focus while its text is empty (trimmed
   // when `trimmed`), showing `text` in the help line.
   void hold_while_empty(QLineEdit* box, const QString& text, bool trimmed = false);

@@ -18,19 +18,9 @@ SimpleAddWindow::SimpleAddWindow(pqxx::connection& conn, AddWindowConfig config,
   set_window_filter(cfg_.window_filter);
   auto* grid = new QGridLayout;
   int row = 0;
-  auto make_box = [&](const BoxConfig& b) -> QLineEdit* {
-    if (b.object_name.isEmpty()) return nullptr;
-    auto* box = new QLineEdit(this);
-    box->setObjectName(b.object_name);
-    if (b.max_length > 0) box->setMaxLength(b.max_length);
-    grid->addWidget(new QLabel(b.label, this), row, 0);
-    grid->addWidget(box, row++, 1);
-    watch(box, b.help, b.filter);
-    return box;
-  };
-  name_ = make_box(cfg_.name);
-  extra_ = make_box(cfg_.extra);
-  notes_ = make_box(cfg_.notes);
+  name_ = add_box(grid, row, cfg_.name);
+  extra_ = add_box(grid, row, cfg_.extra);
+  notes_ = add_box(grid, row, cfg_.notes);
   save_ = new QPushButton("&SAVE", this);
   save_->setObjectName("Command1");
   save_->setAutoDefault(false);

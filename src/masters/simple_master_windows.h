@@ -18,14 +18,6 @@ class QTableWidget;
 
 namespace pelm::masters {
 
-struct BoxConfig {
-  QString object_name;  // empty: the window has no such box
-  QString label;
-  QString help;
-  int max_length = 0;
-  KeyFilter filter = KeyFilter::None;
-};
-
 struct AddWindowConfig {
   QString object_name, caption;
   const SimpleMaster* master = nullptr;

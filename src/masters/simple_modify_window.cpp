@@ -26,18 +26,8 @@ SimpleModifyWindow::SimpleModifyWindow(pqxx::connection& conn, ModifyWindowConfi
   watch(list_, cfg_.list_help, KeyFilter::None, cfg_.list_keeps_help);
   if (!cfg_.list_hold_text.isNull()) hold_while_unchosen(list_, cfg_.list_hold_text);
 
-  auto make_box = [&](const BoxConfig& b) -> QLineEdit* {
-    if (b.object_name.isEmpty()) return nullptr;
-    auto* box = new QLineEdit(this);
-    box->setObjectName(b.object_name);
-    if (b.max_length > 0) box->setMaxLength(b.max_length);
-    grid->addWidget(new QLabel(b.label, this), row, 0);
-    grid->addWidget(box, row++, 1);
-    watch(box, b.help, b.filter);
-    return box;
-  };
-  name_ = make_box(cfg_.name);
-  notes_ = make_box(cfg_.notes);
+  name_ = add_box(grid, row, cfg_.name);
+  notes_ = add_box(grid, row, cfg_.notes);
 
   save_ = new QPushButton("&SAVE", this);
   save_->setObjectName(cfg_.save_name);
@@ -51,7 +41,7 @@ SimpleModifyWindow::SimpleModifyWindow(pqxx::connection& conn, ModifyWindowConfi
   buttons->addWidget(save_);
   buttons->addWidget(delete_);
   grid->addLayout(buttons, row++, 1);
-  extra_ = make_box(cfg_.extra);  // last in tab order
+  extra_ = add_box(grid, row, cfg_.extra);  // last in tab order
   grid->setRowStretch(row, 1);
 
   auto* help = new QLabel(cfg_.initial_help, this);
