@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <iostream>
 
-#include "core/messages.h"
-#include "core/print_windows.h"
+#include "core/shared/messages.h"
+#include "core/print/print_windows.h"
 #include "core/settings/settings_windows.h"
-#include "core/welcome_window.h"
+#include "core/startup/welcome_window.h"
 #include "embedded_server.h"
 #include "masters/register_windows.h"
 #include "platform/system/app_paths.h"

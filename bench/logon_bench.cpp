@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "core/logon.h"
-#include "core/logon_state.h"
-#include "core/main_window.h"
+#include "core/startup/logon.h"
+#include "core/startup/logon_state.h"
+#include "core/mainwindow/main_window.h"
 #include "platform/db/connection.h"
 #include "platform/db/role_password.h"
 #include "schema/schema_upgrade.h"

@@ -5,7 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "core/messages.h"
+#include "core/shared/messages.h"
 #include "masters/master_window.h"
 #include "masters/manufacturer_windows.h"
 #include "platform/db/db_error.h"

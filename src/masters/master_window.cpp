@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "core/messages.h"
-#include "core/text_helpers.h"
+#include "core/shared/messages.h"
+#include "core/shared/text_helpers.h"
 #include "platform/db/db_error.h"
 
 namespace pelm::masters {

@@ -2,8 +2,8 @@
 #include "masters/register_windows.h"
 #include "masters/session_factory.h"
 
-#include "core/logon.h"
-#include "core/window_registry.h"
+#include "core/startup/logon.h"
+#include "core/mainwindow/window_registry.h"
 #include "masters/manufacturer_windows.h"
 #include "masters/simple_master_windows.h"
 #include "masters/tax_category_window.h"

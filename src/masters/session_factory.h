@@ -4,8 +4,8 @@
 
 #include <pqxx/pqxx>
 
-#include "core/logon.h"
-#include "core/window_registry.h"
+#include "core/startup/logon.h"
+#include "core/mainwindow/window_registry.h"
 
 namespace pelm::masters {
 

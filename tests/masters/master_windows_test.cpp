@@ -9,7 +9,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "core/messages.h"
+#include "core/shared/messages.h"
 #include "masters/manufacturer_windows.h"
 #include "masters/simple_master_windows.h"
 #include "masters/tax_category_window.h"

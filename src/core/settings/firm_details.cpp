@@ -1,6 +1,6 @@
 #include "core/settings/firm_details.h"
 
-#include "core/logon_state.h"
+#include "core/startup/logon_state.h"
 
 namespace pelm::core::settings {
 

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "core/logon_state.h"
-#include "core/messages.h"
+#include "core/startup/logon_state.h"
+#include "core/shared/messages.h"
 #include "core/settings/firm_details.h"
 #include "core/settings/form_behaviour.h"
 #include "core/settings/settings_windows.h"

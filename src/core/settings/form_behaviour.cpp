@@ -14,7 +14,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
-#include "core/messages.h"
+#include "core/shared/messages.h"
 
 namespace pelm::core::settings {
 

@@ -3,8 +3,8 @@
 #include <QGridLayout>
 #include <QPushButton>
 
-#include "core/logon_state.h"
-#include "core/messages.h"
+#include "core/startup/logon_state.h"
+#include "core/shared/messages.h"
 #include "core/settings/form_behaviour.h"
 #include "core/settings/month_lock.h"
 #include "core/settings/settings_windows.h"

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/logon_state.h"
-#include "core/messages.h"
+#include "core/startup/logon_state.h"
+#include "core/shared/messages.h"
 #include "core/settings/form_behaviour.h"
 #include "core/settings/narrations.h"
 #include "core/settings/settings_windows.h"

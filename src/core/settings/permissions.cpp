@@ -1,6 +1,6 @@
 #include "core/settings/permissions.h"
 
-#include "core/menu_rights.h"
+#include "core/mainwindow/menu_rights.h"
 
 namespace pelm::core::settings {
 

@@ -8,9 +8,9 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "core/logon.h"
-#include "core/logon_state.h"
-#include "core/messages.h"
+#include "core/startup/logon.h"
+#include "core/startup/logon_state.h"
+#include "core/shared/messages.h"
 #include "core/settings/form_behaviour.h"
 #include "core/settings/permissions.h"
 #include "core/settings/settings_windows.h"

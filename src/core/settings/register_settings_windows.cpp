@@ -1,8 +1,8 @@
 // Makes the settings windows known to the main window's registry, each on
 // the logged-on user's connection.
-#include "core/logon.h"
+#include "core/startup/logon.h"
 #include "core/settings/settings_windows.h"
-#include "core/window_registry.h"
+#include "core/mainwindow/window_registry.h"
 #include "platform/system/app_paths.h"
 
 #include <QDialog>

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "core/menu_rights.h"
+#include "core/mainwindow/menu_rights.h"
 
 namespace pelm::core::settings {
 

@@ -6,8 +6,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
-#include "core/logon_state.h"
-#include "core/messages.h"
+#include "core/startup/logon_state.h"
+#include "core/shared/messages.h"
 #include "core/settings/form_behaviour.h"
 #include "core/settings/settings_windows.h"
 #include "core/settings/start_numbers.h"

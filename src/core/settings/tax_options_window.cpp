@@ -7,8 +7,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "core/logon_state.h"
-#include "core/messages.h"
+#include "core/startup/logon_state.h"
+#include "core/shared/messages.h"
 #include "core/settings/cust_options.h"
 #include "core/settings/form_behaviour.h"
 #include "core/settings/settings_windows.h"

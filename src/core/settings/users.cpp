@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/logon.h"
-#include "core/logon_state.h"
+#include "core/startup/logon.h"
+#include "core/startup/logon_state.h"
 #include "platform/db/role_password.h"
 
 namespace pelm::core::settings {

@@ -9,8 +9,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "core/logon_state.h"
-#include "core/messages.h"
+#include "core/startup/logon_state.h"
+#include "core/shared/messages.h"
 #include "masters/accounts/account_lists.h"
 #include "masters/accounts/ledger_windows.h"
 #include "platform/print/printers.h"

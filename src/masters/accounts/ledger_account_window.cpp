@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/text_helpers.h"
+#include "core/shared/text_helpers.h"
 #include "masters/accounts/ledger_windows.h"
 #include "masters/manufacturer_rows.h"
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/messages.h"
+#include "core/shared/messages.h"
 #include "masters/accounts/ledger_windows.h"
 
 namespace pelm::masters::accounts {

@@ -1,6 +1,6 @@
 // Registers the product windows with the main window.
-#include "core/menu_rights.h"
-#include "core/messages.h"
+#include "core/mainwindow/menu_rights.h"
+#include "core/shared/messages.h"
 #include "masters/products/product_windows.h"
 #include "masters/register_windows.h"
 #include "masters/session_factory.h"

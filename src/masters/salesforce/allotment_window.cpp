@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/messages.h"
+#include "core/shared/messages.h"
 #include "masters/master_window.h"
 #include "masters/salesforce/salesforce_windows.h"
 #include "platform/db/db_error.h"

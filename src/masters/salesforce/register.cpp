@@ -1,6 +1,6 @@
 // Registers this area's windows with the main window.
-#include "core/logon.h"
-#include "core/window_registry.h"
+#include "core/startup/logon.h"
+#include "core/mainwindow/window_registry.h"
 #include "masters/register_windows.h"
 #include "masters/session_factory.h"
 #include "masters/salesforce/salesforce_windows.h"

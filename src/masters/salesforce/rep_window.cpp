@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/messages.h"
+#include "core/shared/messages.h"
 #include "masters/salesforce/salesforce_windows.h"
 
 namespace pelm::masters::salesforce {

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/lock_window.h"
-#include "core/messages.h"
-#include "core/supervisor_prompt.h"
+#include "core/mainwindow/lock_window.h"
+#include "core/shared/messages.h"
+#include "core/mainwindow/supervisor_prompt.h"
 
 namespace pelm::core {
 namespace {

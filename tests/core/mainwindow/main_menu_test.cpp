@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "core/main_menu.h"
+#include "core/mainwindow/main_menu.h"
 
 namespace pelm::core {
 namespace {

@@ -15,13 +15,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/lock_window.h"
-#include "core/logon_state.h"
-#include "core/main_menu.h"
-#include "core/main_window.h"
-#include "core/menu_rights.h"
-#include "core/messages.h"
-#include "core/window_registry.h"
+#include "core/mainwindow/lock_window.h"
+#include "core/startup/logon_state.h"
+#include "core/mainwindow/main_menu.h"
+#include "core/mainwindow/main_window.h"
+#include "core/mainwindow/menu_rights.h"
+#include "core/shared/messages.h"
+#include "core/mainwindow/window_registry.h"
 #include "support/test_server.h"
 
 namespace pelm::core {

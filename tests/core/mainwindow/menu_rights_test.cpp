@@ -2,9 +2,9 @@
 // read back, failing closed, and the rights other windows ask for.
 #include <gtest/gtest.h>
 
-#include "core/logon_state.h"
-#include "core/main_menu.h"
-#include "core/menu_rights.h"
+#include "core/startup/logon_state.h"
+#include "core/mainwindow/main_menu.h"
+#include "core/mainwindow/menu_rights.h"
 #include "support/test_server.h"
 
 namespace pelm::core {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <future>
 
-#include "core/periodic_backup.h"
+#include "core/mainwindow/periodic_backup.h"
 #include "platform/system/tool_runner.h"
 #include "support/test_server.h"
 

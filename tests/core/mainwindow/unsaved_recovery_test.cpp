@@ -2,7 +2,7 @@
 // lines, read from real `bills` and `inventory` rows.
 #include <gtest/gtest.h>
 
-#include "core/unsaved_recovery.h"
+#include "core/mainwindow/unsaved_recovery.h"
 #include "support/test_server.h"
 
 namespace pelm::core {

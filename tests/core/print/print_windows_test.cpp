@@ -8,9 +8,9 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "core/logon_state.h"
-#include "core/messages.h"
-#include "core/print_windows.h"
+#include "core/startup/logon_state.h"
+#include "core/shared/messages.h"
+#include "core/print/print_windows.h"
 #include "platform/print/printers.h"
 #include "platform/report/preview_window.h"
 #include "support/test_server.h"

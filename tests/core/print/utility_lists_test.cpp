@@ -2,7 +2,7 @@
 // only salable lots; headings and paper as the lists print them.
 #include <gtest/gtest.h>
 
-#include "core/utility_lists.h"
+#include "core/print/utility_lists.h"
 #include "platform/report/text_output.h"
 #include "support/test_server.h"
 

@@ -3,7 +3,7 @@
 // by an ordinary user's role), the reset of users and the access codes.
 #include <gtest/gtest.h>
 
-#include "core/service_commands.h"
+#include "core/mainwindow/service_commands.h"
 #include "platform/db/connection.h"
 #include "platform/db/role_password.h"
 #include "support/test_server.h"

@@ -10,12 +10,12 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
-#include "core/logon_state.h"
-#include "core/main_menu.h"
-#include "core/main_window.h"
-#include "core/menu_rights.h"
-#include "core/messages.h"
-#include "core/service_commands_ui.h"
+#include "core/startup/logon_state.h"
+#include "core/mainwindow/main_menu.h"
+#include "core/mainwindow/main_window.h"
+#include "core/mainwindow/menu_rights.h"
+#include "core/shared/messages.h"
+#include "core/mainwindow/service_commands_ui.h"
 #include "platform/report/preview_window.h"
 #include "support/test_server.h"
 

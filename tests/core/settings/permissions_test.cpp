@@ -1,8 +1,8 @@
 // The rights editor's rows and how the rest of the program reads them.
 #include <gtest/gtest.h>
 
-#include "core/main_menu.h"
-#include "core/menu_rights.h"
+#include "core/mainwindow/main_menu.h"
+#include "core/mainwindow/menu_rights.h"
 #include "core/settings/firm_details.h"
 #include "core/settings/month_lock.h"
 #include "core/settings/permissions.h"

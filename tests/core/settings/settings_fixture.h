@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/logon_state.h"
+#include "core/startup/logon_state.h"
 #include "platform/db/connection.h"
 #include "support/test_server.h"
 

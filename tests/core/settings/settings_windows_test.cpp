@@ -13,7 +13,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "core/messages.h"
+#include "core/shared/messages.h"
 #include "core/settings/cust_options.h"
 #include "core/settings/form_behaviour.h"
 #include "core/settings/settings_windows.h"

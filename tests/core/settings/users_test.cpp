@@ -2,7 +2,7 @@
 // the role is ordinary and signs on to the data file; rights go with the user.
 #include <gtest/gtest.h>
 
-#include "core/menu_rights.h"
+#include "core/mainwindow/menu_rights.h"
 #include "core/settings/permissions.h"
 #include "core/settings/users.h"
 #include "platform/db/role_password.h"

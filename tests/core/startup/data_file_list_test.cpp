@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/data_file_list.h"
+#include "core/startup/data_file_list.h"
 #include "startup_fixture.h"
 
 namespace pelm::test {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "core/logon.h"
+#include "core/startup/logon.h"
 #include "startup_fixture.h"
 
 namespace pelm::test {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/logon_state.h"
+#include "core/startup/logon_state.h"
 #include "platform/db/role_password.h"
 #include "platform/system/server_settings.h"
 #include "support/test_server.h"

@@ -11,11 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/login_window.h"
-#include "core/logon.h"
-#include "core/messages.h"
-#include "core/startup_hooks.h"
-#include "core/welcome_window.h"
+#include "core/startup/login_window.h"
+#include "core/startup/logon.h"
+#include "core/shared/messages.h"
+#include "core/startup/startup_hooks.h"
+#include "core/startup/welcome_window.h"
 #include "startup_fixture.h"
 
 namespace pelm::test {

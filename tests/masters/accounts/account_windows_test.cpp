@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "core/messages.h"
+#include "core/shared/messages.h"
 #include "masters/accounts/account_lists.h"
 #include "masters/accounts/ledger_windows.h"
 #include "platform/report/preview_window.h"

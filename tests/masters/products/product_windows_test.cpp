@@ -8,7 +8,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "core/messages.h"
+#include "core/shared/messages.h"
 #include "masters/products/product_windows.h"
 #include "support/window_test.h"
 

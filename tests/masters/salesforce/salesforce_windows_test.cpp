@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/messages.h"
+#include "core/shared/messages.h"
 #include "masters/salesforce/salesforce_windows.h"
 #include "support/window_test.h"
 

@@ -1,0 +1,352 @@
+#include "core/mainwindow/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "core/mainwindow/lock_window.h"
+#include "core/startup/logon_state.h"
+#include "core/mainwindow/main_window_startup.h"
+#include "core/shared/messages.h"
+#include "core/mainwindow/supervisor_prompt_check.h"
+#include "core/mainwindow/unsaved_recovery.h"
+#include "core/mainwindow/window_registry.h"
+#include "platform/system/app_paths.h"
+#include "platform/system/server_settings.h"
+
+namespace pelm::core {
+
+namespace {
+
+using Kind = MenuItemDef::Kind;
+
+std::map<QString, MainWindow::Command>& commands() {
+  static std::map<QString, MainWindow::Command> c;
+  return c;
+}
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+// A lone "&" before a blank ("Transfer to P & L Act") is shown as itself, not
+// as an access mark on the blank.
+QString display_caption(std::string_view caption) {
+  QString text = q(caption);
+  text.replace("& ", "&& ");
+  return text;
+}
+
+WindowRegistry::Show show_mode(Kind kind) {
+  switch (kind) {
+    case Kind::ShowBehind: return WindowRegistry::Show::Behind;
+    case Kind::ShowModal: return WindowRegistry::Show::Modal;
+    case Kind::ShowAtTopLeft: return WindowRegistry::Show::TopLeft;
+    case Kind::ShowNormalSize: return WindowRegistry::Show::NormalSize;
+    default: return WindowRegistry::Show::Front;
+  }
+}
+
+}  // namespace
+
+void MainWindow::register_command(const QString& item_name, Command command) {
+  commands()[item_name] = std::move(command);
+}
+
+MainWindow::MainWindow(pqxx::connection* conn, QWidget* parent) : QMainWindow(parent), conn_(conn) {
+  setObjectName("MDIForm1");
+  setWindowTitle("Pelm Running for");
+  area_ = new QMdiArea(this);
+  area_->setObjectName("mdi_area");
+  area_->setBackground(QColor(0x80, 0x80, 0x80));
+  setCentralWidget(area_);
+  registry_ = std::make_unique<WindowRegistry>(area_);
+
+  counter_ = new QLabel("0", this);
+  counter_->setObjectName("Label1");
+  statusBar()->addPermanentWidget(counter_);
+  statusBar()->setObjectName("status_line");
+
+  timer_ = new QTimer(this);
+  timer_->setObjectName("Timer2");
+  timer_->setInterval(1000);
+  connect(timer_, &QTimer::timeout, this, &MainWindow::on_timer);
+
+  build_menu();
+  resize(1024, 700);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::build_menu() {
+  for (const auto& item : main_menu_items()) {
+    const QString name = q(item.name);
+    QAction* action = nullptr;
+    if (item.kind == Kind::Submenu) {
+      QMenu* menu = item.depth == 0 ? menuBar()->addMenu(display_caption(item.caption))
+                                    : menus_.at(q(item.parent))->addMenu(display_caption(item.caption));
+      menu->setObjectName(name);
+      menus_[name] = menu;
+      action = menu->menuAction();
+    } else {
+      action = menus_.at(q(item.parent))->addAction(display_caption(item.caption));
+      if (!item.shortcut.empty()) action->setShortcut(QKeySequence(q(item.shortcut)));
+      if (item.kind == Kind::Right) action->setCheckable(true);
+      const MenuItemDef* def = &item;
+      connect(action, &QAction::triggered, this, [this, def] { choose(*def); });
+    }
+    action->setObjectName(name);
+    if (item.off_at_start) action->setEnabled(false);
+    actions_[name] = action;
+  }
+  actions_.at("mnu_sec_op")->setVisible(false);
+  actions_.at("mnu_logoff")->setVisible(false);
+}
+
+QAction* MainWindow::menu_action(const QString& name) const {
+  auto it = actions_.find(name);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+void MainWindow::start() {
+  if (started_) return;
+  started_ = true;
+  auto& state = logon_state();
+  actions_.at("mnu_logoff")->setVisible(false);
+
+  if (conn_) run_site_scripts(*conn_, sys::beside_program("8.3txt"));
+
+  std::optional<StartOptions> options;
+  bool options_read = false;
+  try {
+    if (conn_) {
+      options = read_start_options(*conn_);
+      options_read = true;
+    }
+  } catch (const std::exception& e) {
+    fail("Pelm : CRITICAL ERROR", "THE OPTIONS COULD NOT BE READ.", e.what(), this);
+  }
+  if (options_read && !options) {
+    show_message({"Pelm : CRITICAL ERROR",
+                  "YOU HAVE NOT DEFINED YOUR  PRINTING OPTIONS. IT SHOULD BE DONE IMMEDIATELY.", Icon::Critical},
+                 this);
+    registry_->open("cust_prt_opt", "Print / Display Options");
+  }
+  if (options) {
+    billing_options() = {options->lock_bill, options->auto_batch};
+    reopen_unsaved_documents();
+  }
+
+  // Rights hold whatever happened above: without them a user sees nothing.
+  if (!state.is_admin())
+    apply_permissions(conn_ ? load_menu_permissions(*conn_, state.cur_user_id) : MenuPermissions{});
+  else
+    set_current_rights({});
+  actions_.at("mnu_sec_op")->setVisible(false);
+
+  if (conn_ && options) {
+    try {
+      clear_account_five_opening(*conn_);
+    } catch (const std::exception&) {
+    }
+  }
+  actions_.at("mnu_logoff")->setVisible(false);
+  setWindowTitle(main_window_title(state));
+
+  if (options) {
+    BackupSettings settings;
+    settings.back_int_minutes = options->back_int;
+    settings.auto_back = options->auto_back;
+    settings.data_file = state.data_file;
+    settings.server = state.server;
+    settings.role_password =
+        QString::fromStdString(sys::Secrets::load(sys::beside_program("8.3txt")).role_password("BRASK"));
+    start_backup(settings);
+  }
+  timer_->start();
+}
+
+void MainWindow::apply_permissions(const MenuPermissions& permissions) {
+  for (const auto& item : main_menu_items()) {
+    QAction* action = actions_.at(q(item.name));
+    if (item.kind == Kind::Right) {
+      // The rights items are read by other windows through their own row.
+      const bool granted = permissions.rights.count(std::string(item.name)) > 0;
+      action->setChecked(granted);
+      action->setVisible(granted);
+      action->setEnabled(granted);
+      continue;
+    }
+    const bool allowed = permissions.item_allowed(item.name);
+    action->setVisible(allowed);
+    action->setEnabled(allowed);
+  }
+  set_current_rights(permissions.rights);
+}
+
+void MainWindow::reopen_unsaved_documents() {
+  std::vector<ReopenTarget> targets;
+  try {
+    targets = windows_to_reopen(*conn_, logon_state().cur_user_id);
+  } catch (const std::exception& e) {
+    fail("Pelm : CRITICAL ERROR", "THE UNSAVED DOCUMENTS COULD NOT BE READ.", e.what(), this);
+    return;
+  }
+  for (const auto& t : targets) {
+    const QString window = QString::fromStdString(t.window);
+    if (t.instance > 0)
+      registry_->open_instance(window, t.instance, WindowRegistry::Opener::Recovery);
+    else
+      registry_->open(window, window);
+  }
+}
+
+void MainWindow::start_backup(const BackupSettings& settings) {
+  PeriodicBackup::Runner runner = backup_runner_ ? backup_runner_ : PeriodicBackup::thread_runner();
+  PeriodicBackup::Clock clock = backup_clock_ ? backup_clock_ : PeriodicBackup::Clock(std::chrono::steady_clock::now);
+  backup_ = std::make_unique<PeriodicBackup>(settings, runner, clock);
+  QPointer<MainWindow> self(this);
+  backup_->on_report([self](const QString& text) {
+    // The dump ends on a worker thread; the status line belongs to this one.
+    if (!self) return;
+    QMetaObject::invokeMethod(self.data(), [self, text] {
+      if (self) self->show_status(text);
+    }, Qt::QueuedConnection);
+  });
+}
+
+void MainWindow::on_timer() {
+  if (!backup_) {
+    counter_->setText(QString::number(counter_->text().toLongLong() + 1));
+    return;
+  }
+  backup_->tick();
+  counter_->setText(QString::number(backup_->elapsed_seconds()));
+}
+
+void MainWindow::show_status(const QString& text) { statusBar()->showMessage(text); }
+
+void MainWindow::choose(const MenuItemDef& item) {
+  const QString caption = q(item.caption);
+  switch (item.kind) {
+    case Kind::Submenu:
+    case Kind::Nothing:
+    case Kind::Right:
+      return;
+    case Kind::Show:
+    case Kind::ShowBehind:
+    case Kind::ShowModal:
+    case Kind::ShowAtTopLeft:
+    case Kind::ShowNormalSize:
+      registry_->open(q(item.target), caption, show_mode(item.kind));
+      return;
+    case Kind::Instance:
+      registry_->open_instance(q(item.target), 1, WindowRegistry::Opener::Menu);
+      return;
+    case Kind::Command: {
+      if (auto it = commands().find(q(item.name)); it != commands().end()) {
+        it->second(*this);
+        return;
+      }
+      registry_->open(item.target.empty() ? q(item.name) : q(item.target), caption);
+      return;
+    }
+    case Kind::NoLongerRequired:
+      show_message({"Brask Pelm", "THIS MENU IS NO MORE REQUIRED.", Icon::None}, this);
+      return;
+    case Kind::Cascade:
+      area_->cascadeSubWindows();
+      return;
+    case Kind::TileHorizontal:
+      tile(true);
+      return;
+    case Kind::TileVertical:
+      tile(false);
+      return;
+    case Kind::Calculator:
+      start_calculator();
+      return;
+    case Kind::Lock:
+      lock();
+      return;
+    case Kind::Exit:
+      close();
+      return;
+  }
+}
+
+// Horizontal tiling: windows one above the other, each the full width;
+// vertical tiling: side by side, each the full height.
+void MainWindow::tile(bool horizontal) {
+  auto windows = area_->subWindowList();
+  windows.removeIf([](QMdiSubWindow* w) { return !w->isVisible() || w->isMinimized(); });
+  if (windows.isEmpty()) return;
+  const QRect r = area_->viewport()->rect();
+  const int n = static_cast<int>(windows.size());
+  for (int i = 0; i < n; ++i) {
+    windows[i]->showNormal();
+    if (horizontal)
+      windows[i]->setGeometry(0, i * (r.height() / n), r.width(), r.height() / n);
+    else
+      windows[i]->setGeometry(i * (r.width() / n), 0, r.width() / n, r.height());
+  }
+}
+
+void MainWindow::start_calculator() {
+  for (const char* program : {"gnome-calculator", "kcalc", "galculator", "qalculate-gtk", "mate-calc", "xcalc"}) {
+    const QString path = QStandardPaths::findExecutable(program);
+    if (!path.isEmpty() && QProcess::startDetached(path, {})) return;
+  }
+  inform("Brask Pelm", "No desktop calculator is installed on this computer.", this);
+}
+
+void MainWindow::lock() {
+  const auto& state = logon_state();
+  std::vector<std::pair<int, QString>> users;
+  try {
+    if (conn_) users = read_user_list(*conn_);
+  } catch (const std::exception&) {
+  }
+  auto check = unlock_check_ ? unlock_check_ : [](const QString& role, const QString& password) {
+    const auto& s = logon_state();
+    return password_accepted(s.server, s.data_file, role, password);
+  };
+  showMinimized();
+  LockWindow window(users, state.cur_user_id, check, this);
+  emit lock_window_shown(&window);
+  if (window.result() == QDialog::Accepted || window.exit_requested()) {
+    // Answered before it was shown (tests).
+  } else {
+    window.exec();
+  }
+  if (window.exit_requested()) close();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && started_)
+    setWindowTitle(main_window_title(logon_state()));
+  QMainWindow::changeEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (leaving_) {
+    event->accept();
+    return;
+  }
+  leaving_ = true;
+  timer_->stop();
+  conn_ = nullptr;
+  emit leaving();
+  WindowRegistry::open_top_level("backup", "BACK UP");
+  event->accept();
+}
+
+}  // namespace pelm::core

@@ -1,0 +1,24 @@
+// Opening the main window after a successful log-on.
+#include <QApplication>
+
+#include "core/startup/logon.h"
+#include "core/mainwindow/main_window.h"
+#include "core/mainwindow/service_commands_ui.h"
+#include "core/settings/cust_options.h"
+#include "core/startup/startup_hooks.h"
+
+namespace pelm::core {
+
+void open_main_window() {
+  // The options row is read into memory once per log-on; its windows refresh
+  // the copy when they save.
+  if (auto* session = session_connection()) load_cust_options(*session);
+  auto* window = new MainWindow(session_connection());
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  register_service_commands(*window);
+  QObject::connect(window, &MainWindow::leaving, [] { end_session(); });
+  window->show();
+  window->start();
+}
+
+}  // namespace pelm::core

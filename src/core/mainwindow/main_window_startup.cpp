@@ -1,0 +1,55 @@
+#include "core/mainwindow/main_window_startup.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace pelm::core {
+
+BillingOptions& billing_options() {
+  static BillingOptions options;
+  return options;
+}
+
+std::optional<StartOptions> read_start_options(pqxx::connection& conn) {
+  pqxx::read_transaction tx(conn);
+  auto r = tx.exec("select lock_bill, auto_batch, back_int, auto_back from cust_options limit 1");
+  if (r.empty()) return std::nullopt;
+  StartOptions o;
+  o.lock_bill = r[0][0].as<int>();
+  o.auto_batch = r[0][1].as<int>();
+  o.back_int = r[0][2].as<double>();
+  o.auto_back = QString::fromStdString(r[0][3].as<std::string>());
+  return o;
+}
+
+std::vector<int> run_site_scripts(pqxx::connection& conn, const std::filesystem::path& folder) {
+  std::vector<int> ran;
+  for (int n = 1; n <= 9; ++n) {
+    std::ifstream in(folder / (std::to_string(n) + ".TXT"), std::ios::binary);
+    if (!in) continue;
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+      pqxx::work tx(conn);
+      tx.exec(text.str());
+      tx.commit();
+      ran.push_back(n);
+    } catch (const std::exception&) {
+      // A site script that fails has no effect; the next one runs.
+    }
+  }
+  return ran;
+}
+
+void clear_account_five_opening(pqxx::connection& conn) {
+  pqxx::work tx(conn);
+  tx.exec("update ledger_acts set opbal = 0 where code = 5");
+  tx.commit();
+}
+
+QString main_window_title(const LogOnState& state) {
+  return QString("Pelm Running for") + " running for " + state.firm_name + " FINANCIAL YEAR " +
+         state.fy_start.toString("dd/MM/yy") + " - " + state.fy_end.toString("dd/MM/yy");
+}
+
+}  // namespace pelm::core

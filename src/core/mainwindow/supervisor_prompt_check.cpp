@@ -1,0 +1,26 @@
+#include "core/mainwindow/supervisor_prompt_check.h"
+
+#include "platform/db/connection.h"
+
+namespace pelm::core {
+
+bool password_accepted(const sys::ServerAddress& server, const QString& database, const QString& role,
+                       const QString& password) {
+  if (role.isEmpty() || password.isEmpty()) return false;
+  try {
+    auto conn = db::open_as_user(server, database.toStdString(), role.toStdString(), password.toStdString());
+    return conn && conn->is_open();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::vector<std::pair<int, QString>> read_user_list(pqxx::connection& conn) {
+  pqxx::read_transaction tx(conn);
+  std::vector<std::pair<int, QString>> users;
+  for (const auto& row : tx.exec("select userid, user1 from users order by userid"))
+    users.emplace_back(row[0].as<int>(), QString::fromStdString(row[1].as<std::string>()));
+  return users;
+}
+
+}  // namespace pelm::core

@@ -1,0 +1,69 @@
+#include "core/shared/messages.h"
+
+namespace pelm::core {
+namespace {
+Answerer& answerer() {
+  static Answerer a;
+  return a;
+}
+
+QMessageBox::Icon to_qt(Icon icon) {
+  switch (icon) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Critical: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+}  // namespace
+
+void set_answerer(Answerer a) { answerer() = std::move(a); }
+
+Answer show_message(const Message& m, QWidget* parent) {
+  if (answerer()) return answerer()(m);
+  QMessageBox box(to_qt(m.icon), m.title, m.text, QMessageBox::NoButton, parent);
+  if (!m.details.isEmpty()) box.setDetailedText(m.details);
+  switch (m.buttons) {
+    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Buttons::YesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(QMessageBox::No);
+      break;
+    case Buttons::YesNoCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::No);
+      break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default: return Answer::Ok;
+  }
+}
+
+void inform(const QString& title, const QString& text, QWidget* parent) {
+  show_message({title, text, Icon::Information, Buttons::Ok, {}}, parent);
+}
+void warn(const QString& title, const QString& text, QWidget* parent) {
+  show_message({title, text, Icon::Warning, Buttons::Ok, {}}, parent);
+}
+void fail(const QString& title, const QString& text, const QString& details, QWidget* parent) {
+  show_message({title, text, Icon::Critical, Buttons::Ok, details}, parent);
+}
+bool ask(const QString& title, const QString& text, QWidget* parent) {
+  return show_message({title, text, Icon::Question, Buttons::YesNo, {}}, parent) == Answer::Yes;
+}
+
+MessageRecorder::MessageRecorder(Answer a) : answer(a) {
+  set_answerer([this](const Message& m) {
+    seen.push_back(m);
+    return answer;
+  });
+}
+MessageRecorder::~MessageRecorder() { set_answerer({}); }
+
+}  // namespace pelm::core

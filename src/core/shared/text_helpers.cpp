@@ -1,0 +1,42 @@
+// Text helpers; see text_helpers.h.
+#include "core/shared/text_helpers.h"
+
+#include <QFile>
+#include <stdexcept>
+
+namespace pelm::core {
+namespace {
+
+// Upper-cases the character after each occurrence of `separator`; false when
+// an occurrence ends the text.
+bool capitalise_after(QString& text, const QString& separator) {
+  if (separator.isEmpty()) return true;
+  for (qsizetype at = text.indexOf(separator, 0, Qt::CaseSensitive); at >= 0;
+       at = text.indexOf(separator, at + 1, Qt::CaseSensitive)) {
+    qsizetype next = at + separator.size();
+    if (next >= text.size()) return false;
+    text[next] = text[next].toUpper();
+  }
+  return true;
+}
+
+}  // namespace
+
+QString proper_case(const QString& text, const QString& first_separator, const QString& second_separator,
+                    const QString& fallback) {
+  if (text.isEmpty()) return fallback;
+  QString out = text;
+  out[0] = out[0].toUpper();
+  if (!capitalise_after(out, first_separator) || !capitalise_after(out, second_separator)) return fallback;
+  return out;
+}
+
+QByteArray replace_in_file(const std::filesystem::path& path, const QByteArray& find, const QByteArray& replacement) {
+  QFile file(QString::fromStdString(path.string()));
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.string() + ": " + file.errorString().toStdString());
+  QByteArray content = file.readAll();
+  if (!find.isEmpty()) content.replace(find, replacement);
+  return content;
+}
+
+}  // namespace pelm::core

@@ -1,0 +1,68 @@
+#include "core/startup/data_file_list.h"
+
+#include <optional>
+#include <pqxx/pqxx>
+
+#include "core/startup/logon_state.h"
+#include "platform/db/connection.h"
+
+namespace pelm::core {
+
+bool is_candidate_database(const QString& name) {
+  return name != "edb" && name != "mgmtsvr" && name != QString::fromLatin1(db::kServerDatabase) &&
+         !name.contains("template");
+}
+
+QString DataFileRow::financial_year() const {
+  return fy_start.toString("dd/MM/yy") + " TO " + fy_end.toString("dd/MM/yy");
+}
+
+namespace {
+QDate date_of(const pqxx::field& f) {
+  return f.is_null() ? QDate() : QDate::fromString(QString::fromStdString(f.as<std::string>()), Qt::ISODate);
+}
+
+// The firm header of one database, or nothing when it is not a firm of ours.
+std::optional<DataFileRow> read_firm(const sys::ServerAddress& server, const sys::Secrets& secrets,
+                                     const std::string& database) {
+  try {
+    auto conn = db::open_as_program(db::ConnectionKind::ListedFile, server, database, secrets);
+    pqxx::read_transaction tx(*conn);
+    if (tx.exec1("select to_regclass('public.super') is not null")[0].as<bool>() == false) return std::nullopt;
+    auto r = tx.exec("select package1, co_name, dt1, dt2 from super limit 1");
+    if (r.empty() || r[0][0].is_null()) return std::nullopt;
+    DataFileRow row;
+    row.database = QString::fromStdString(database);
+    row.package1 = r[0][0].as<int>();
+    if (vat_regime_of(row.package1) < 0) return std::nullopt;
+    row.company = QString::fromStdString(r[0][1].is_null() ? "" : r[0][1].as<std::string>()).toUpper();
+    row.fy_start = date_of(r[0][2]);
+    row.fy_end = date_of(r[0][3]);
+    return row;
+  } catch (const std::exception&) {
+    return std::nullopt;  // unreachable or unreadable: not listed
+  }
+}
+}  // namespace
+
+DataFileListing list_data_files(const sys::ServerAddress& server, const sys::Secrets& secrets) {
+  auto conn = db::open_as_program(db::ConnectionKind::Listing, server, db::kServerDatabase, secrets);
+  std::vector<std::string> names;
+  {
+    pqxx::read_transaction tx(*conn);
+    for (const auto& row : tx.exec("select datname from pg_database where datallowconn order by oid"))
+      names.push_back(row[0].as<std::string>());
+  }
+  conn.reset();
+
+  DataFileListing out;
+  for (const auto& name : names) {
+    const QString q = QString::fromStdString(name);
+    if (!is_candidate_database(q)) continue;
+    if (out.data_files.size() < kMaxDataFiles) out.data_files << q;
+    if (auto row = read_firm(server, secrets, name)) out.rows.push_back(*row);
+  }
+  return out;
+}
+
+}  // namespace pelm::core

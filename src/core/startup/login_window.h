@@ -1,0 +1,51 @@
+// The log-on window `frmLogin` for one data file: the user list, the
+// password, GO and Cancel, and the data file's VAT-regime shape.
+#pragma once
+
+#include <QDialog>
+
+#include "core/startup/logon.h"
+
+class QListWidget;
+class QLineEdit;
+class QPushButton;
+class QLabel;
+class QFrame;
+
+namespace pelm::core {
+
+class LoginWindow : public QDialog {
+  Q_OBJECT
+ public:
+  LoginWindow(sys::ServerAddress server, sys::Secrets secrets, QString data_file, bool remote_mode,
+              QWidget* parent = nullptr);
+
+  // Reads the data file's kind and users. False when it refused the file
+  // (the message has been shown and the program ended).
+  bool load();
+
+  // GO (also Enter in the password box).
+  void go();
+
+ signals:
+  void logged_on();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void show_vat_regime(int package1);
+
+  sys::ServerAddress server_;
+  sys::Secrets secrets_;
+  QString data_file_;
+  bool remote_mode_;
+  QListWidget* users_;
+  QLineEdit* password_;
+  QPushButton* ok_;
+  QPushButton* cancel_;
+  QFrame* shape_;
+  QLabel* note_;
+};
+
+}  // namespace pelm::core

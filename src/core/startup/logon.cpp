@@ -1,0 +1,204 @@
+#include "core/startup/logon.h"
+
+#include <QStringList>
+#include <optional>
+
+#include "core/startup/logon_state.h"
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+
+namespace pelm::core {
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// A failure with no message of its own: its report, after which the
+// program ends.
+Notice failure_notice(const std::exception& e) {
+  Notice n{"Pelm : ERROR", "THE LOG-ON FAILED.", true, q(e.what())};
+  if (const auto* d = dynamic_cast<const db::DbError*>(&e)) {
+    n.text = q(d->user_text());
+    n.details = q(d->details());
+  }
+  return n;
+}
+
+// libpq's words when the server refused the role's password (or none was
+// given). The server gives the same answer for a role that does not exist.
+bool is_password_refusal(const std::string& details) {
+  return details.find("password authentication failed") != std::string::npos ||
+         details.find("no password supplied") != std::string::npos ||
+         details.find("28P01") != std::string::npos;
+}
+
+QDate date_of(const pqxx::field& f) {
+  return f.is_null() ? QDate() : QDate::fromString(q(f.as<std::string>()), Qt::ISODate);
+}
+
+std::unique_ptr<pqxx::connection>& session_holder() {
+  static std::unique_ptr<pqxx::connection> conn;
+  return conn;
+}
+
+}  // namespace
+
+LogOnWindowData load_log_on(const sys::ServerAddress& server, const sys::Secrets& secrets,
+                            const QString& data_file) {
+  LogOnWindowData out;
+  try {
+    auto conn = db::open_as_program(db::ConnectionKind::LogOn, server, data_file.toStdString(), secrets);
+    pqxx::read_transaction tx(*conn);
+    auto super = tx.exec("select package1 from super");
+    if (super.empty() || super[0][0].is_null()) {
+      out.notice = {kAppTitle, "ERROR", false, {}};
+      return out;
+    }
+    out.package1 = super[0][0].as<int>();
+    out.vat_regime = vat_regime_of(out.package1);
+    if (out.vat_regime < 0) {
+      out.notice = {"Pelm", "NOT A WHOLESALE DATABASE", true, {}};
+      return out;
+    }
+    for (const auto& row : tx.exec("select user1, userid from users order by user1"))
+      out.users.push_back({q(row[0].as<std::string>()).toUpper(), row[1].as<int>()});
+    if (out.users.empty()) {
+      out.notice = {"Pelm : FAILURE TO START.", "NO USER LIST FOUND.", true, {}};
+      return out;
+    }
+    out.ok = true;
+  } catch (const std::exception& e) {
+    out.notice = failure_notice(e);
+  }
+  return out;
+}
+
+LogOnResult log_on(const LogOnRequest& request) {
+  LogOnResult out;
+  const std::string data_file = request.data_file.toStdString();
+  try {
+    auto system = db::open_as_program(db::ConnectionKind::LogOn, request.server, data_file, request.secrets);
+    if (!request.remote_mode) out.upgrade = schema::upgrade_schema(*system);
+
+    // The user name, matched without regard to case.
+    std::string user1;
+    int userid = 0;
+    if (!request.user_name.isEmpty()) {
+      pqxx::read_transaction tx(*system);
+      auto r = tx.exec_params("select user1, userid from users where upper(user1) = upper($1) order by userid limit 1",
+                              request.user_name.toStdString());
+      if (!r.empty()) {
+        user1 = r[0][0].as<std::string>();
+        userid = r[0][1].as<int>();
+      }
+    }
+    if (user1.empty()) {
+      out.outcome = LogOnOutcome::InvalidUserName;
+      out.notice = {"Pelm : INVALID DATA", "INVALID USER NAME", true, {}};
+      return out;
+    }
+
+    // The password: the server checks it when the user's own role connects.
+    std::unique_ptr<pqxx::connection> session;
+    try {
+      session = db::open_as_user(request.server, data_file, user1, request.password.toStdString());
+    } catch (const db::DbError& e) {
+      if (!is_password_refusal(e.details())) throw;
+      out.outcome = LogOnOutcome::InvalidPassword;
+      out.notice = {"Pelm : INVALID DATA", "INVALID PASSWORD", true, {}};
+      return out;
+    }
+
+    // One log-on per user and data file.
+    {
+      pqxx::nontransaction tx(*session);
+      const bool got = tx.exec_params1("select pg_try_advisory_lock($1, $2)", kUserSessionLock, userid)[0].as<bool>();
+      if (!got) {
+        out.outcome = LogOnOutcome::SecondLogIn;
+        out.notice = {kAppTitle, "SECOND LOGIN IS DENIED.", false, {}};
+        return out;
+      }
+    }
+
+    // The firm header, read as the user.
+    QString firm;
+    QDate dt1, dt2;
+    int package1 = 0;
+    {
+      pqxx::read_transaction tx(*session);
+      auto r = tx.exec1("select dt1, dt2, co_name, package1 from super");
+      dt1 = date_of(r[0]);
+      dt2 = date_of(r[1]);
+      firm = q(r[2].as<std::string>());
+      package1 = r[3].as<int>();
+    }
+
+    auto& state = logon_state();
+    state.cur_user_id = userid;
+    state.cur_user_name = q(user1);
+    state.cur_user_password = request.password;
+    state.data_file = request.data_file;
+    state.firm_name = firm;
+    state.fy_start = dt1;
+    state.fy_end = dt2;
+    if (const int regime = vat_regime_of(package1); regime >= 0) state.vat_regime = regime;
+    state.server = request.server;
+    state.remote_mode = state.remote_mode || request.remote_mode;
+
+    out.outcome = LogOnOutcome::Ok;
+    out.session = std::move(session);
+    out.system = std::move(system);
+  } catch (const std::exception& e) {
+    out.outcome = LogOnOutcome::Failed;
+    out.notice = failure_notice(e);
+  }
+  return out;
+}
+
+MaintenanceReport maintain_tables(pqxx::connection& conn) {
+  MaintenanceReport report;
+  auto run = [&](const std::string& sql) -> std::optional<std::string> {
+    try {
+      pqxx::nontransaction tx(conn);
+      tx.exec0(sql);
+      return std::nullopt;
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+  };
+  std::vector<std::string> tables;
+  try {
+    pqxx::nontransaction tx(conn);
+    if (!tx.exec_params1("select pg_try_advisory_lock($1, 0)", kMaintenanceLock)[0].as<bool>()) {
+      report.skipped = true;
+      return report;
+    }
+    for (const auto& row : tx.exec("select table_name from all_tables order by table_name"))
+      tables.push_back(row[0].as<std::string>());
+  } catch (const std::exception& e) {
+    report.failures.push_back(QString("all_tables: ") + e.what());
+  }
+  for (const auto& table : tables) {
+    const std::string name = conn.quote_name(table);
+    ++report.tables;
+    if (auto err = run("vacuum " + name)) report.failures.push_back(q(table + ": " + *err));
+    if (auto err = run("reindex table concurrently " + name)) report.failures.push_back(q(table + ": " + *err));
+  }
+  try {
+    pqxx::nontransaction tx(conn);
+    tx.exec_params("select pg_advisory_unlock($1, 0)", kMaintenanceLock);
+  } catch (const std::exception&) {
+  }
+  return report;
+}
+
+Notice maintenance_failure(const MaintenanceReport& report) {
+  QStringList lines;
+  for (const auto& f : report.failures) lines << f;
+  return {kAppTitle, "DATABASE FAILURE CONTACT BRASK", false, lines.join('\n')};
+}
+
+void keep_session(std::unique_ptr<pqxx::connection> conn) { session_holder() = std::move(conn); }
+pqxx::connection* session_connection() { return session_holder().get(); }
+void end_session() { session_holder().reset(); }
+
+}  // namespace pelm::core

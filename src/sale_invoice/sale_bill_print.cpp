@@ -1,0 +1,170 @@
+// Sale bill print; see sale_bill_print.h.
+#include "sale_invoice/sale_bill_print.h"
+
+#include <array>
+
+#include "platform/print/paper.h"
+
+namespace pelm::core {
+namespace {
+
+using report::Value;
+
+// One day-book account of the sale voucher and the formula its amount goes to.
+struct AccountFormula {
+  const char* column;   // "payact" (the account credited) or "recact" (debited)
+  int account;          // fixed ledger code
+  const char* formula;  // gets the amount
+  bool negate;          // rounding debited prints as minus
+  int net_sign;         // how the amount counts towards the bill's net amount
+  const char* mrp_formula = nullptr;
+  const char* mrp_column = nullptr;
+};
+
+// In reading order: when both rounding rows exist the debited one, read
+// last, wins.
+constexpr std::array<AccountFormula, 10> kAccounts{{
+    {"payact", 2, "crp_sal_4", false, 1, "crp_mrp_tot4", "mrp_tot_4"},
+    {"recact", 7, "crp_dis_4", false, -1},
+    {"payact", 12, "crp_vat_4", false, 1},
+    {"payact", 3, "crp_sal_12", false, 1, "crp_mrp_tot12", "mrp_tot_12"},
+    {"recact", 8, "crp_dis_12", false, -1},
+    {"payact", 13, "crp_vat_12", false, 1},
+    {"payact", 4, "crp_pur_0", false, 1},
+    {"recact", 9, "crp_dis_0", false, -1},
+    {"payact", 24, "crp_round", false, 1},
+    {"recact", 24, "crp_round", true, 1},
+}};
+
+constexpr int kCashAccount = 1;
+constexpr int kUserAccountsAbove = 100;
+
+QDate date_of(const pqxx::field& f) {
+  return f.is_null() ? QDate() : QDate::fromString(QString::fromUtf8(f.c_str()), Qt::ISODate);
+}
+
+// The voucher's own values, the same on all its rows.
+void set_voucher_values(FormulaValues& out, const pqxx::row& row) {
+  if (QDate due = date_of(row["due_dt"]); due.isValid()) out["crp_due"] = Value::of_date(due);
+  if (QDate lr = date_of(row["lr_date"]); lr.isValid()) out["crp_lrdate"] = Value::of_date(lr);
+  out["crp_lrno"] = Value::of_text(row["lr_no"].c_str());
+  out["crp_account"] = Value::of_number(row["unact"].as<long long>());
+  out["nar"] = Value::of_text(row["narration"].c_str());
+}
+
+constexpr const char* kVoucherColumns =
+    "daybok.amount::text as amount, (-daybok.amount)::text as minus_amount, daybok.mrp_tot_4::text as mrp_tot_4, "
+    "daybok.mrp_tot_12::text as mrp_tot_12, daybok.due_dt::text as due_dt, daybok.lr_date::text as lr_date, "
+    "daybok.lr_no, daybok.unact, daybok.narration";
+
+}  // namespace
+
+FormulaValues read_back_sale_voucher(pqxx::transaction_base& tx, int vno, int kind, int party,
+                                     const QDate& next_day) {
+  FormulaValues out;
+  // The net amount: amounts of the formulas that are set, signed.
+  std::map<std::string, std::pair<std::string, int>> net_parts;
+
+  for (const AccountFormula& a : kAccounts) {
+    const pqxx::result r = tx.exec_params(std::string("select ") + kVoucherColumns +
+                                              " from daybok where v_type = 'SR' and vno = $1 and " + a.column +
+                                              " = $2 order by code limit 1",
+                                          vno, a.account);
+    if (r.empty()) continue;
+    const pqxx::row row = r[0];
+    const std::string amount = row[a.negate ? "minus_amount" : "amount"].c_str();
+    out[a.formula] = Value::of_number(amount);
+    net_parts[a.formula] = {amount, a.net_sign};
+    if (a.mrp_formula) out[a.mrp_formula] = Value::of_number(row[a.mrp_column].c_str());
+    set_voucher_values(out, row);
+  }
+
+  const int against = kind == kBillCash ? kCashAccount : party;
+  // Additions to the bill: an account of the user's credited against the party.
+  {
+    const pqxx::result r = tx.exec_params(
+        std::string("select ") + kVoucherColumns +
+            ", ledger_acts.name from daybok join ledger_acts on daybok.payact = ledger_acts.code"
+            " where daybok.recact = $1 and daybok.payact > $2 and daybok.vno = $3 order by daybok.code limit 1",
+        against, kUserAccountsAbove, vno);
+    if (!r.empty()) {
+      out["crp_debit"] = Value::of_number(r[0]["amount"].c_str());
+      net_parts["crp_debit"] = {r[0]["amount"].c_str(), 1};
+      out["crp_drname"] = Value::of_text(QString::fromUtf8(r[0]["name"].c_str()).toUpper().toStdString());
+      out["crp_account"] = Value::of_number(r[0]["unact"].as<long long>());
+      out["nar"] = Value::of_text(r[0]["narration"].c_str());
+    }
+  }
+  // Deductions from the bill: an account of the user's debited against the party.
+  {
+    const pqxx::result r = tx.exec_params(
+        std::string("select ") + kVoucherColumns +
+            ", ledger_acts.name from daybok join ledger_acts on daybok.recact = ledger_acts.code"
+            " where daybok.payact = $1 and daybok.recact > $2 and daybok.vno = $3 order by daybok.code limit 1",
+        against, kUserAccountsAbove, vno);
+    if (!r.empty()) {
+      out["crp_credit"] = Value::of_number(r[0]["minus_amount"].c_str());
+      net_parts["crp_credit"] = {r[0]["minus_amount"].c_str(), 1};
+      out["crp_crname"] = Value::of_text(QString::fromUtf8(r[0]["name"].c_str()).toUpper().toStdString());
+      out["crp_account"] = Value::of_number(r[0]["unact"].as<long long>());
+      out["nar"] = Value::of_text(r[0]["narration"].c_str());
+    }
+  }
+
+  // Credit notes adjusted against the bill up to its date.
+  const std::string before = next_day.toString(Qt::ISODate).toStdString();
+  const pqxx::row crtot = tx.exec_params1(
+      "select (-coalesce(sum(cr_amt), 0))::text from outstandings where adj_no = $1 and bill_dt < $2::date", vno,
+      before);
+  out["crp_crtot"] = Value::of_number(crtot[0].c_str());
+  const pqxx::result notes = tx.exec_params(
+      "select bill_no, v_type from (select distinct bill_no, v_type from outstandings"
+      " where adj_no = $1 and bill_dt < $2::date) n"
+      " order by v_type, case when bill_no ~ '^[0-9]{1,18}$' then bill_no::bigint end, bill_no",
+      vno, before);
+  if (!notes.empty()) {
+    std::string list;
+    for (const auto& n : notes) {
+      if (!list.empty()) list += ",";
+      list += std::string(n["v_type"].c_str()) + ":" + n["bill_no"].c_str();
+    }
+    out["crp_cr_nos"] = Value::of_text(list);
+  }
+
+  report::Total net;
+  for (const auto& [name, part] : net_parts) net.add(part.second < 0 ? "-" + part.first : part.first);
+  out["crp_net"] = Value::of_number(net.to_string(2));
+  report::Total payable = net;
+  payable.add(out["crp_crtot"].text);
+  out["crp_payable"] = Value::of_number(payable.to_string(2));
+  return out;
+}
+
+SaleBillPrint prepare_sale_bill_print(pqxx::transaction_base& tx, int vno, int kind, int party,
+                                      const QDate& next_day, const CustOptions& options, bool laser,
+                                      const std::filesystem::path& reports_dir) {
+  report::ReportDefinition def =
+      report::load_report("invoices", "invoice" + std::to_string(options.bill_format), laser, reports_dir);
+  // The invoice papers; another paper name leaves the layout's own.
+  static const char* kInvoicePapers[] = {"eight_by_six",  "eight_by_twelve",  "ten_by_six",
+                                         "ten_by_twelve", "twelve_by_twelve", "twelve_by_six"};
+  const std::string paper = options.cr_paper.trimmed().toLower().toStdString();
+  for (const char* p : kInvoicePapers)
+    if (paper == p) def.paper = p;
+
+  SaleBillPrint bill{report::ReportJob(std::move(def)), kind == kBillCash ? options.cash_printer : options.cr_printer};
+  // Formulas the layout does not declare are left out; a date the layout
+  // takes as text is given as dd/MM/yyyy (the shipped layouts do so, to
+  // print nothing when the voucher has no date).
+  for (const auto& [name, value] : read_back_sale_voucher(tx, vno, kind, party, next_day)) {
+    const report::Declared* f = bill.job.definition().formula(name);
+    if (!f) continue;
+    if (f->type == value.type) bill.job.set_formula(name, value);
+    else if (f->type == report::ValueType::Text && value.type == report::ValueType::Date)
+      bill.job.set_formula(name, Value::of_text(report::format_value(value, "dd/MM/yyyy")));
+  }
+  bill.job.set_selection("{bills.vno}=" + std::to_string(vno));
+  return bill;
+}
+
+}  // namespace pelm::core
