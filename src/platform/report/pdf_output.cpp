@@ -6,9 +6,11 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QSaveFile>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "platform/print/paper.h"
@@ -63,6 +65,16 @@ class Advances {
     }
     return w;
   }
+  // The same for text known to be ASCII.
+  double width(std::string_view ascii) {
+    double w = 0;
+    for (const char c : ascii) {
+      double& a = widths_[static_cast<unsigned char>(c)];
+      if (a < 0) a = fm_.horizontalAdvance(QLatin1Char(c));
+      w += a;
+    }
+    return w;
+  }
 
  private:
   QFontMetricsF fm_;
@@ -71,7 +83,8 @@ class Advances {
 
 // Places a page's texts and rules, in the metrics' device pixels, and hands
 // them to a sink: the painter, or a PDF page. A sink has set_bold(bool),
-// text(text, baseline point) and rule(from, to).
+// text(QString, baseline point), ascii(std::string, baseline point) and
+// rule(from, to).
 class Placer {
  public:
   Placer(const ReportDefinition& def, const PaintMetrics& m, QPaintDevice* device)
@@ -116,7 +129,7 @@ class Placer {
         break;
       }
       case LineKind::Text:
-        put(adv, QString::fromStdString(line.cells[0].text), x0, full_, y, line.cells[0].align, sink);
+        put(adv, line.cells[0].text, x0, full_, y, line.cells[0].align, sink);
         break;
       case LineKind::Row:
         for (const Cell& c : line.cells) {
@@ -124,7 +137,7 @@ class Placer {
           const int last = std::min<int>(c.column + c.span, static_cast<int>(def_.columns.size()));
           // a small gap keeps neighbouring columns apart
           const double gap = m_.char_width * 0.25;
-          put(adv, QString::fromStdString(c.text), x0 + start_[c.column] + gap,
+          put(adv, c.text, x0 + start_[c.column] + gap,
               start_[last] - start_[c.column] - 2 * gap, y, c.align, sink);
         }
         break;
@@ -132,18 +145,27 @@ class Placer {
   }
 
   // Text is placed at a computed baseline rather than laid out in a
-  // rectangle: much cheaper for reports of thousands of lines.
+  // rectangle: much cheaper for reports of thousands of lines. ASCII text
+  // that fits, most of a report, goes to the sink as it is.
   template <class Sink>
-  void put(Advances& adv, QString text, double x, double width, double y, Align align, Sink& sink) {
-    if (text.isEmpty()) return;
+  void put(Advances& adv, const std::string& utf8, double x, double width, double y, Align align, Sink& sink) {
+    if (utf8.empty()) return;
     const QFontMetricsF& fm = adv.metrics();
+    const double baseline = y + (m_.line_height - fm.height()) / 2 + fm.ascent();
+    auto left = [&](double w) {
+      return align == Align::Left ? x : align == Align::Right ? x + width - w : x + (width - w) / 2;
+    };
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      const double w = adv.width(std::string_view(utf8));
+      if (w <= width) return sink.ascii(utf8, QPointF(left(w), baseline));
+    }
+    QString text = QString::fromStdString(utf8);
     double w = adv.width(text);
     if (w > width) {
       text = fm.elidedText(text, Qt::ElideRight, width);
       w = fm.horizontalAdvance(text);
     }
-    const double left = align == Align::Left ? x : align == Align::Right ? x + width - w : x + (width - w) / 2;
-    sink.text(text, QPointF(left, y + (m_.line_height - fm.height()) / 2 + fm.ascent()));
+    sink.text(text, QPointF(left(w), baseline));
   }
 
   const ReportDefinition& def_;
@@ -159,6 +181,7 @@ struct PainterSink {
   QFont plain, bold;
   void set_bold(bool b) { painter.setFont(b ? bold : plain); }
   void text(const QString& text, const QPointF& at) { painter.drawText(at, text); }
+  void ascii(const std::string& text, const QPointF& at) { painter.drawText(at, QString::fromLatin1(text)); }
   void rule(const QPointF& from, const QPointF& to) { painter.drawLine(from, to); }
 };
 
@@ -323,13 +346,13 @@ class HaruPageSink {
   void set_bold(bool bold) { face_ = bold ? &bold_ : &plain_; }
   void text(const QString& text, const QPointF& at) {
     const bool narrow = latin1(text);
-    HPDF_Font font = narrow ? face_->latin() : face_->utf8();
-    if (font != font_) {
-      HPDF_Page_SetFontAndSize(page_, font, size_);
-      font_ = font;
-    }
+    use(narrow ? face_->latin() : face_->utf8());
     const QByteArray bytes = narrow ? text.toLatin1() : text.toUtf8();
     HPDF_Page_TextOut(page_, x(at), y(at), bytes.constData());
+  }
+  void ascii(const std::string& text, const QPointF& at) {
+    use(face_->latin());
+    HPDF_Page_TextOut(page_, x(at), y(at), text.c_str());
   }
   void rule(const QPointF& from, const QPointF& to) { rules_.push_back({from, to}); }
 
@@ -345,6 +368,11 @@ class HaruPageSink {
 
  private:
   static constexpr double kPixel = 72.0 / kPdfLayoutDpi;
+  void use(HPDF_Font font) {
+    if (font == font_) return;
+    HPDF_Page_SetFontAndSize(page_, font, size_);
+    font_ = font;
+  }
   HPDF_REAL x(const QPointF& p) const { return static_cast<HPDF_REAL>(p.x() * kPixel); }
   HPDF_REAL y(const QPointF& p) const { return static_cast<HPDF_REAL>(height_pt_ - p.y() * kPixel); }
 

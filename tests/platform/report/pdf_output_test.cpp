@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <regex>
 
+#include <unistd.h>
+
 #include "platform/print/paper.h"
 #include "platform/report/pdf_output.h"
 #include "report_fixture.h"
@@ -141,11 +143,16 @@ TEST_F(PdfOutput, InvoiceLayoutsCarryTheBill) {
 TEST_F(PdfOutput, FailedWriteLeavesNoFile) {
   const ReportData data = ledger();
 
-  // A folder that is not there, and one that is a file: nothing can be made in them.
+  // A folder that is not there, one that is a file, and one without the
+  // right to write (root may write anywhere, so that one only for others).
   QFile plain(dir.filePath("plain"));
   ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
   plain.close();
-  for (const QString& path : {dir.filePath("missing/x.pdf"), dir.filePath("plain/x.pdf")}) {
+  QTemporaryDir read_only;
+  ASSERT_TRUE(QFile::setPermissions(read_only.path(), QFile::ReadOwner | QFile::ExeOwner));
+  QStringList paths = {dir.filePath("missing/x.pdf"), dir.filePath("plain/x.pdf")};
+  if (geteuid() != 0) paths << read_only.filePath("x.pdf");
+  for (const QString& path : paths) {
     SCOPED_TRACE(path.toStdString());
     try {
       write_pdf(data, path);
@@ -154,6 +161,8 @@ TEST_F(PdfOutput, FailedWriteLeavesNoFile) {
       EXPECT_NE(std::string(e.what()).find("Cannot write " + path.toStdString()), std::string::npos) << e.what();
     }
   }
+  EXPECT_TRUE(files_in(read_only.path()).isEmpty());
+  QFile::setPermissions(read_only.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
   // libharu's own error (a font file it cannot open or read) is reported,
   // and the PDF written before stays as it was, with no temporary file
