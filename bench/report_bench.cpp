@@ -1,8 +1,9 @@
 // bench_report: what a long report costs to print.
 //   1. a ledger-like report of 5,000 day-book lines over 50 accounts, grouped
 //      by account with subtotals and grand totals: the time to fetch its rows;
-//   2. the time to lay it out and write it to a PDF file, and the ratio of
-//      the two (goal: rendering costs at most 2x the fetch);
+//   2. the time to lay it out and write it to a PDF file (libharu, fonts
+//      embedded), the ratio of the two (goal: render <= 2x the fetch) and
+//      the size of the file;
 //   3. the time until the first page of a preview shows (goal: 0.5 s).
 // Each step is run several times and the best time kept: a busy machine
 // disturbs every step alike.
@@ -140,12 +141,13 @@ int main(int argc, char** argv) {
     preview->close();
     delete preview;
   }
-  std::printf("rows: %zu (%d day-book lines), PDF of %lld bytes\n", rows, lines,
-              static_cast<long long>(QFileInfo(pdf).size()));
+  const double ratio = render / fetch;
+  std::printf("rows: %zu (%d day-book lines)\n", rows, lines);
   std::printf("fetch:  %.3f s\n", fetch);
   std::printf("render: %.3f s (lay out and write the PDF)\n", render);
   std::printf("  of which laying out the pages: %.3f s\n", lay_out);
-  std::printf("render / fetch: %.2fx (goal <= 2x)\n", render / fetch);
+  std::printf("render / fetch: %.2fx (goal: render <= 2x the fetch) %s\n", ratio, ratio <= 2 ? "met" : "NOT MET");
+  std::printf("PDF file: %lld bytes\n", static_cast<long long>(QFileInfo(pdf).size()));
   std::printf("first page of the preview: %.3f s (goal <= 0.5 s)\n", first_page);
   return 0;
 }

@@ -6,7 +6,7 @@ PELM_PACKAGES=(
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libpqxx-dev libpq-dev libssl-dev
   postgresql-15 postgresql-client-15
-  libgtest-dev poppler-utils
+  libgtest-dev poppler-utils libhpdf-dev
 )
 
 as_root() {

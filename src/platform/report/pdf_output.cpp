@@ -1,11 +1,17 @@
 // Painted output; see pdf_output.h.
 #include "platform/report/pdf_output.h"
 
-#include <QFile>
+#include <hpdf.h>
+
 #include <QFontMetricsF>
-#include <QPdfWriter>
+#include <QImage>
+#include <QSaveFile>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <utility>
 
 #include "platform/print/paper.h"
 
@@ -59,78 +65,132 @@ class Advances {
     }
     return w;
   }
+  // The same for text known to be ASCII.
+  double width(std::string_view ascii) {
+    double w = 0;
+    for (const char c : ascii) {
+      double& a = widths_[static_cast<unsigned char>(c)];
+      if (a < 0) a = fm_.horizontalAdvance(QLatin1Char(c));
+      w += a;
+    }
+    return w;
+  }
 
  private:
   QFontMetricsF fm_;
   std::array<double, 256> widths_;
 };
 
-}  // namespace
+// Places a page's texts and rules, in the metrics' device pixels, and hands
+// them to a sink: the painter, or a PDF page. A sink has set_bold(bool),
+// text(QString, baseline point), ascii(std::string, baseline point) and
+// rule(from, to).
+class Placer {
+ public:
+  Placer(const ReportDefinition& def, const PaintMetrics& m, QPaintDevice* device)
+      : def_(def), m_(m), plain_(m.font, device), bold_(bold_of(m.font), device), start_(def.columns.size() + 1, 0) {
+    for (std::size_t i = 0; i < def.columns.size(); ++i) start_[i + 1] = start_[i] + def.columns[i].width * m.char_width;
+    full_ = def.width() * m.char_width;
+  }
 
-void paint_page(QPainter& painter, const Document& doc, int index, const PaintMetrics& m) {
-  const ReportDefinition& def = doc.definition;
-  const Page& page = doc.pages.at(index);
-  std::vector<double> start(def.columns.size() + 1, 0);
-  for (std::size_t i = 0; i < def.columns.size(); ++i) start[i + 1] = start[i] + def.columns[i].width * m.char_width;
-  const double full = def.width() * m.char_width;
-  QFont bold = m.font;
-  bold.setBold(true);
+  static QFont bold_of(QFont font) {
+    font.setBold(true);
+    return font;
+  }
 
-  Advances plain_adv(m.font, painter.device());
-  Advances bold_adv(bold, painter.device());
+  template <class Sink>
+  void place(const Page& page, Sink& sink) {
+    // The font changes only between plain and bold lines.
+    sink.set_bold(false);
+    bold_now_ = false;
+    double y = m_.area.top();
+    for (const Line& l : page.header) line(l, y, sink), y += m_.line_height;
+    for (const Line& l : page.body) line(l, y, sink), y += m_.line_height;
+    y = m_.area.top() + (m_.lines_per_page() - static_cast<int>(page.footer.size())) * m_.line_height;
+    for (const Line& l : page.footer) line(l, y, sink), y += m_.line_height;
+  }
+
+ private:
+  template <class Sink>
+  void line(const Line& line, double y, Sink& sink) {
+    if (line.bold != bold_now_) {
+      sink.set_bold(line.bold);
+      bold_now_ = line.bold;
+    }
+    Advances& adv = line.bold ? bold_ : plain_;
+    const double x0 = m_.area.left();
+    switch (line.kind) {
+      case LineKind::Blank:
+        break;
+      case LineKind::Rule: {
+        const double mid = y + m_.line_height / 2;
+        sink.rule(QPointF(x0, mid), QPointF(x0 + full_, mid));
+        if (line.rule == '=') sink.rule(QPointF(x0, mid + 2), QPointF(x0 + full_, mid + 2));
+        break;
+      }
+      case LineKind::Text:
+        put(adv, line.cells[0].text, x0, full_, y, line.cells[0].align, sink);
+        break;
+      case LineKind::Row:
+        for (const Cell& c : line.cells) {
+          if (c.text.empty()) continue;
+          const int last = std::min<int>(c.column + c.span, static_cast<int>(def_.columns.size()));
+          // a small gap keeps neighbouring columns apart
+          const double gap = m_.char_width * 0.25;
+          put(adv, c.text, x0 + start_[c.column] + gap,
+              start_[last] - start_[c.column] - 2 * gap, y, c.align, sink);
+        }
+        break;
+    }
+  }
+
   // Text is placed at a computed baseline rather than laid out in a
-  // rectangle: much cheaper for reports of thousands of lines.
-  auto put = [&](Advances& adv, QString text, double x, double width, double y, Align align) {
+  // rectangle: much cheaper for reports of thousands of lines. ASCII text
+  // that fits, most of a report, goes to the sink as it is.
+  template <class Sink>
+  void put(Advances& adv, const std::string& utf8, double x, double width, double y, Align align, Sink& sink) {
+    if (utf8.empty()) return;
     const QFontMetricsF& fm = adv.metrics();
+    const double baseline = y + (m_.line_height - fm.height()) / 2 + fm.ascent();
+    auto left = [&](double w) {
+      return align == Align::Left ? x : align == Align::Right ? x + width - w : x + (width - w) / 2;
+    };
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      const double w = adv.width(std::string_view(utf8));
+      if (w <= width) return sink.ascii(utf8, QPointF(left(w), baseline));
+    }
+    QString text = QString::fromStdString(utf8);
     double w = adv.width(text);
     if (w > width) {
       text = fm.elidedText(text, Qt::ElideRight, width);
       w = fm.horizontalAdvance(text);
     }
-    const double left = align == Align::Left ? x : align == Align::Right ? x + width - w : x + (width - w) / 2;
-    painter.drawText(QPointF(left, y + (m.line_height - fm.height()) / 2 + fm.ascent()), text);
-  };
+    sink.text(text, QPointF(left(w), baseline));
+  }
 
-  // The font changes only between plain and bold lines.
-  painter.setFont(m.font);
-  bool bold_now = false;
-  auto draw = [&](const Line& line, double y) {
-    if (line.bold != bold_now) {
-      painter.setFont(line.bold ? bold : m.font);
-      bold_now = line.bold;
-    }
-    Advances& adv = line.bold ? bold_adv : plain_adv;
-    const double x0 = m.area.left();
-    switch (line.kind) {
-      case LineKind::Blank:
-        break;
-      case LineKind::Rule: {
-        const double mid = y + m.line_height / 2;
-        painter.drawLine(QPointF(x0, mid), QPointF(x0 + full, mid));
-        if (line.rule == '=') painter.drawLine(QPointF(x0, mid + 2), QPointF(x0 + full, mid + 2));
-        break;
-      }
-      case LineKind::Text:
-        put(adv, QString::fromStdString(line.cells[0].text), x0, full, y, line.cells[0].align);
-        break;
-      case LineKind::Row:
-        for (const Cell& c : line.cells) {
-          if (c.text.empty()) continue;
-          const int last = std::min<int>(c.column + c.span, static_cast<int>(def.columns.size()));
-          // a small gap keeps neighbouring columns apart
-          const double gap = m.char_width * 0.25;
-          put(adv, QString::fromStdString(c.text), x0 + start[c.column] + gap, start[last] - start[c.column] - 2 * gap,
-              y, c.align);
-        }
-        break;
-    }
-  };
+  const ReportDefinition& def_;
+  const PaintMetrics& m_;
+  Advances plain_, bold_;
+  std::vector<double> start_;
+  double full_ = 0;
+  bool bold_now_ = false;
+};
 
-  double y = m.area.top();
-  for (const Line& l : page.header) draw(l, y), y += m.line_height;
-  for (const Line& l : page.body) draw(l, y), y += m.line_height;
-  y = m.area.top() + (m.lines_per_page() - static_cast<int>(page.footer.size())) * m.line_height;
-  for (const Line& l : page.footer) draw(l, y), y += m.line_height;
+struct PainterSink {
+  QPainter& painter;
+  QFont plain, bold;
+  void set_bold(bool b) { painter.setFont(b ? bold : plain); }
+  void text(const QString& text, const QPointF& at) { painter.drawText(at, text); }
+  void ascii(const std::string& text, const QPointF& at) { painter.drawText(at, QString::fromLatin1(text)); }
+  void rule(const QPointF& from, const QPointF& to) { painter.drawLine(from, to); }
+};
+
+}  // namespace
+
+void paint_page(QPainter& painter, const Document& doc, int index, const PaintMetrics& m) {
+  Placer placer(doc.definition, m, painter.device());
+  PainterSink sink{painter, m.font, Placer::bold_of(m.font)};
+  placer.place(doc.pages.at(index), sink);
 }
 
 void paint_report(const ReportData& data, QPagedPaintDevice& device) {
@@ -149,17 +209,248 @@ void paint_report(const ReportData& data, QPagedPaintDevice& device) {
   painter.end();
 }
 
-void write_pdf(const ReportData& data, const QString& path) {
-  {
-    QFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly))
-      throw ReportError("Cannot write " + path.toStdString() + ": " + probe.errorString().toStdString());
+namespace {
+
+// The PDF is laid out at the preview's layout resolution, so that its pages
+// break and its texts stand where the preview shows them; pixels become
+// points on the way out.
+constexpr double kPdfLayoutDpi = 300;
+
+struct FontFiles {
+  const char* family;
+  const char* regular;
+  const char* bold;
+};
+
+// The report fonts and their files in fonts-dejavu-core. Another family
+// is written in DejaVu Sans, the font Qt falls back to for it.
+constexpr std::array<FontFiles, 2> kFontFiles = {{
+    {"DejaVu Sans Mono", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"},
+    {"DejaVu Sans", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
+}};
+
+const FontFiles& font_files(const std::string& family) {
+  for (const FontFiles& f : kFontFiles)
+    if (QString::fromStdString(family).compare(QLatin1String(f.family), Qt::CaseInsensitive) == 0) return f;
+  return kFontFiles[1];
+}
+
+std::string haru_error_text(HPDF_STATUS code) {
+  switch (code) {
+    case HPDF_FAILD_TO_ALLOC_MEM:
+      return "out of memory";
+    case HPDF_FILE_IO_ERROR:
+      return "input/output error";
+    case HPDF_FILE_OPEN_ERROR:
+      return "the file cannot be opened";
+    case HPDF_TTF_INVALID_CMAP:
+    case HPDF_TTF_INVALID_FOMAT:
+    case HPDF_TTF_MISSING_TABLE:
+      return "not a usable TrueType font";
+    case HPDF_TTF_CANNOT_EMBEDDING_FONT:
+      return "the font does not allow embedding";
+    default:
+      return "PDF library error";
   }
-  QPdfWriter writer(path);
-  writer.setResolution(300);
-  writer.setCreator(QStringLiteral("Pelm"));
-  writer.setTitle(QString::fromStdString(data.definition.name));
-  paint_report(data, writer);
+}
+
+// One libharu document. libharu reports errors through a callback; the
+// first one is kept and turned into a ReportError by check(), never thrown
+// through libharu's own C frames.
+class HaruDocument {
+ public:
+  explicit HaruDocument(std::string path) : path_(std::move(path)), doc_(HPDF_New(&HaruDocument::on_error, this)) {
+    if (!doc_) throw ReportError("Cannot write " + path_ + ": out of memory");
+  }
+  ~HaruDocument() { HPDF_Free(doc_); }
+  HaruDocument(const HaruDocument&) = delete;
+  HaruDocument& operator=(const HaruDocument&) = delete;
+
+  HPDF_Doc get() const { return doc_; }
+
+  void check(const std::string& doing) const {
+    if (code_ == HPDF_OK) return;
+    char code[64];
+    std::snprintf(code, sizeof code, "libharu error 0x%04X, detail %u", static_cast<unsigned>(code_),
+                  static_cast<unsigned>(detail_));
+    throw ReportError("Cannot write " + path_ + ": " + doing + ": " + haru_error_text(code_) + " (" + code + ")");
+  }
+
+  // Loads a TrueType file to embed; gives the name to ask fonts of it by.
+  const char* load_font_file(const std::filesystem::path& file) {
+    const char* name = HPDF_LoadTTFontFromFile(doc_, file.c_str(), HPDF_TRUE);
+    check("reading the font " + file.string());
+    if (!name) throw ReportError("Cannot write " + path_ + ": the font " + file.string() + " cannot be used");
+    return name;
+  }
+
+  HPDF_Font font(const char* name, const char* encoding) {
+    HPDF_Font font = HPDF_GetFont(doc_, name, encoding);
+    check(std::string("making the font ") + name);
+    if (!font) throw ReportError("Cannot write " + path_ + ": the font " + name + " cannot be used");
+    return font;
+  }
+
+ private:
+  static void on_error(HPDF_STATUS code, HPDF_STATUS detail, void* self) {
+    auto* doc = static_cast<HaruDocument*>(self);
+    if (doc->code_ != HPDF_OK) return;
+    doc->code_ = code;
+    doc->detail_ = detail;
+  }
+
+  std::string path_;
+  HPDF_Doc doc_;
+  HPDF_STATUS code_ = HPDF_OK;
+  HPDF_STATUS detail_ = HPDF_OK;
+};
+
+// A face of the report font (plain or bold), embedded once and used through
+// two PDF fonts: a single-byte one (WinAnsiEncoding) for text in Latin-1,
+// which libharu measures and writes cheaply, and a UTF-8 one for any other
+// text. Each is made when a text first needs it.
+class Face {
+ public:
+  Face(HaruDocument& pdf, std::filesystem::path file) : pdf_(pdf), file_(std::move(file)) {}
+
+  HPDF_Font latin() { return latin_ ? latin_ : (latin_ = pdf_.font(name(), "WinAnsiEncoding")); }
+  HPDF_Font utf8() { return utf8_ ? utf8_ : (utf8_ = pdf_.font(name(), "UTF-8")); }
+
+ private:
+  const char* name() { return name_ ? name_ : (name_ = pdf_.load_font_file(file_)); }
+
+  HaruDocument& pdf_;
+  std::filesystem::path file_;
+  const char* name_ = nullptr;
+  HPDF_Font latin_ = nullptr;
+  HPDF_Font utf8_ = nullptr;
+};
+
+// True when WinAnsiEncoding holds the text as its Latin-1 bytes.
+bool latin1(const QString& text) {
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u > 0xFF || (u >= 0x7F && u < 0xA0)) return false;
+  }
+  return true;
+}
+
+// Draws one PDF page from the placer's pixels. Texts go into one text
+// object; rules are kept and stroked as one path after it, since libharu
+// allows no path inside a text object.
+class HaruPageSink {
+ public:
+  HaruPageSink(HPDF_Page page, double height_pt, float size, Face& plain, Face& bold)
+      : page_(page), height_pt_(height_pt), size_(size), plain_(plain), bold_(bold) {}
+
+  void set_bold(bool bold) { face_ = bold ? &bold_ : &plain_; }
+  void text(const QString& text, const QPointF& at) {
+    const bool narrow = latin1(text);
+    use(narrow ? face_->latin() : face_->utf8());
+    const QByteArray bytes = narrow ? text.toLatin1() : text.toUtf8();
+    HPDF_Page_TextOut(page_, x(at), y(at), bytes.constData());
+  }
+  void ascii(const std::string& text, const QPointF& at) {
+    use(face_->latin());
+    HPDF_Page_TextOut(page_, x(at), y(at), text.c_str());
+  }
+  void rule(const QPointF& from, const QPointF& to) { rules_.push_back({from, to}); }
+
+  void stroke_rules() {
+    if (rules_.empty()) return;
+    HPDF_Page_SetLineWidth(page_, kPixel);  // a painter's default pen: one layout pixel
+    for (const auto& [from, to] : rules_) {
+      HPDF_Page_MoveTo(page_, x(from), y(from));
+      HPDF_Page_LineTo(page_, x(to), y(to));
+    }
+    HPDF_Page_Stroke(page_);
+  }
+
+ private:
+  static constexpr double kPixel = 72.0 / kPdfLayoutDpi;
+  void use(HPDF_Font font) {
+    if (font == font_) return;
+    HPDF_Page_SetFontAndSize(page_, font, size_);
+    font_ = font;
+  }
+  HPDF_REAL x(const QPointF& p) const { return static_cast<HPDF_REAL>(p.x() * kPixel); }
+  HPDF_REAL y(const QPointF& p) const { return static_cast<HPDF_REAL>(height_pt_ - p.y() * kPixel); }
+
+  HPDF_Page page_;
+  double height_pt_;
+  float size_;
+  Face& plain_;
+  Face& bold_;
+  Face* face_ = &plain_;
+  HPDF_Font font_ = nullptr;
+  std::vector<std::pair<QPointF, QPointF>> rules_;
+};
+
+QByteArray haru_pdf(const ReportData& data, const std::string& path, const std::filesystem::path& font_dir) {
+  const ReportDefinition& def = data.definition;
+  const auto paper = print::paper_named(def.paper);
+  if (!paper) throw ReportError("Cannot write " + path + ": the report " + def.name + " has no paper " + def.paper);
+  QImage device(1, 1, QImage::Format_RGB32);
+  device.setDotsPerMeterX(qRound(kPdfLayoutDpi / 0.0254));
+  device.setDotsPerMeterY(qRound(kPdfLayoutDpi / 0.0254));
+  const QRectF page_px(0, 0, paper->width_um / 25400.0 * kPdfLayoutDpi, paper->height_um / 25400.0 * kPdfLayoutDpi);
+  const PaintMetrics m = paint_metrics(def, device, page_px);
+  const Document doc = lay_out(data, m.lines_per_page());
+
+  HaruDocument pdf(path);
+  HPDF_SetCompressionMode(pdf.get(), HPDF_COMP_ALL);
+  HPDF_UseUTFEncodings(pdf.get());
+  HPDF_SetInfoAttr(pdf.get(), HPDF_INFO_CREATOR, "Pelm");
+  HPDF_SetInfoAttr(pdf.get(), HPDF_INFO_TITLE, def.name.c_str());
+  pdf.check("starting the document");
+
+  const FontFiles& files = font_files(def.font_family);
+  Face plain(pdf, font_dir / files.regular);
+  Face bold(pdf, font_dir / files.bold);
+  // The size at which the font's advances are the widths the layout
+  // measured: Qt draws at whole pixels of the layout resolution, so this is
+  // a little above the report's point size.
+  const HPDF_INT zero = HPDF_Font_GetUnicodeWidth(plain.latin(), '0');
+  const float size = static_cast<float>(zero > 0 ? m.char_width * 72.0 / kPdfLayoutDpi * 1000.0 / zero
+                                                 : m.font.pointSizeF());
+
+  const double width_pt = paper->width_um / 25400.0 * 72.0;
+  const double height_pt = paper->height_um / 25400.0 * 72.0;
+  Placer placer(def, m, &device);
+  for (std::size_t p = 0; p < doc.pages.size(); ++p) {
+    HPDF_Page page = HPDF_AddPage(pdf.get());
+    pdf.check("adding page " + std::to_string(p + 1));
+    HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(width_pt));
+    HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(height_pt));
+    HaruPageSink sink(page, height_pt, size, plain, bold);
+    HPDF_Page_BeginText(page);
+    placer.place(doc.pages[p], sink);
+    HPDF_Page_EndText(page);
+    sink.stroke_rules();
+    pdf.check("writing page " + std::to_string(p + 1));
+  }
+
+  HPDF_SaveToStream(pdf.get());
+  pdf.check("saving the document");
+  HPDF_UINT32 size_bytes = HPDF_GetStreamSize(pdf.get());
+  QByteArray bytes(static_cast<qsizetype>(size_bytes), Qt::Uninitialized);
+  HPDF_ReadFromStream(pdf.get(), reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size_bytes);
+  pdf.check("saving the document");
+  bytes.truncate(static_cast<qsizetype>(size_bytes));
+  return bytes;
+}
+
+}  // namespace
+
+void write_pdf(const ReportData& data, const QString& path, const std::filesystem::path& font_dir) {
+  // QSaveFile writes to a temporary file beside the target and renames it
+  // on commit; dropped without commit, the temporary file is removed.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    throw ReportError("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+  const QByteArray pdf = haru_pdf(data, path.toStdString(), font_dir);
+  if (file.write(pdf) != pdf.size() || !file.commit())
+    throw ReportError("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
 }
 
 }  // namespace pelm::report

@@ -1,6 +1,8 @@
-// Laser output: the report painted with its font on its exact paper size,
-// into a PDF file or onto any paged device (a printer, the preview's pages).
-// Column widths count characters of the report's font.
+// Laser output: the report drawn with its font on its exact paper size, onto
+// any paged device with QPainter (a printer, the preview's pages) or into a
+// PDF file with libharu. Both place every text and rule from the same
+// metrics, so the PDF looks like the preview. Column widths count
+// characters of the report's font.
 #pragma once
 
 #include <QFont>
@@ -8,6 +10,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QString>
+#include <filesystem>
 
 #include "platform/report/document.h"
 
@@ -33,7 +36,14 @@ void paint_page(QPainter& painter, const Document& document, int page, const Pai
 // lays the report out for it and paints every page.
 void paint_report(const ReportData& data, QPagedPaintDevice& device);
 
-// Throws ReportError when the file cannot be written.
-void write_pdf(const ReportData& data, const QString& path);
+// Where the PDF writer finds the TrueType files it embeds (fonts-dejavu-core).
+inline const std::filesystem::path kReportFontDir = "/usr/share/fonts/truetype/dejavu";
+
+// Writes the report as a PDF with its fonts embedded, laid out as the
+// preview lays it out. The file appears only when it is complete: it is
+// written under a temporary name and renamed. Throws ReportError when it
+// cannot be written (libharu's error included); an earlier file of that
+// name is then left as it was.
+void write_pdf(const ReportData& data, const QString& path, const std::filesystem::path& font_dir = kReportFontDir);
 
 }  // namespace pelm::report

@@ -132,8 +132,8 @@ TEST_F(ReportOutput, PdfOnTheExactPaperWithPageBreaks) {
   info.start("pdfinfo", {pdf});
   ASSERT_TRUE(info.waitForFinished(30000));
   const std::string meta = info.readAllStandardOutput().toStdString();
-  // 215.6 x 101.6 mm; the PDF writer stores the page box in whole points (611.15 -> 611)
-  EXPECT_NE(meta.find("Page size:       611 x 288 pts"), std::string::npos) << meta;
+  // 215.6 x 101.6 mm exactly
+  EXPECT_NE(meta.find("Page size:       611.15 x 288 pts"), std::string::npos) << meta;
 
   const std::string text = pdf_text(pdf);
   auto pages = split(text, '\f');
