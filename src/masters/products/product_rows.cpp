@@ -24,11 +24,16 @@ ProductRefusal invalid(ProductField focus, const QString& text = "INVALID DATA")
 ProductRefusal refused_by_key() { return refusal("DUPLICATE DATA", kProductRefused, ProductField::Name); }
 
 // A refusal by the product's unique key (and by nothing else).
-bool is_product_key_clash(const pqxx::sql_error& e) {
-  return e.sqlstate() == "23505" && std::string(e.what()).find(kUniqueKey) != std::string::npos;
+bool is_product_key_clash(const pqxx::failure& e) {
+  return db::sqlstate_of(e) == "23505" && std::string(e.what()).find(kUniqueKey) != std::string::npos;
 }
-bool is_code_clash(const pqxx::sql_error& e) {
-  return e.sqlstate() == "23505" && std::string(e.what()).find("medicines_pkey") != std::string::npos;
+bool is_code_clash(const pqxx::failure& e) {
+  return db::sqlstate_of(e) == "23505" && std::string(e.what()).find("medicines_pkey") != std::string::npos;
+}
+
+// Another try may get through: a clash with another workstation on a live connection.
+bool worth_another_try(pqxx::connection& conn, const pqxx::failure& e) {
+  return conn.is_open() && db::is_transient(db::sqlstate_of(e));
 }
 
 std::optional<ProductRefusal> check_add_lists(const Product& p, bool with_manufacturer) {
@@ -72,10 +77,10 @@ ProductOutcome insert_one(pqxx::connection& conn, const Product& p, int manufact
       }
       tx.commit();
       return {std::nullopt, static_cast<int>(code)};
-    } catch (const pqxx::sql_error& e) {
+    } catch (const pqxx::failure& e) {
       if (is_product_key_clash(e)) return {refused_by_key(), 0};
-      if ((db::is_transient(e.sqlstate()) || is_code_clash(e)) && attempt < kAttempts) continue;
-      throw db::DbError("THE PRODUCT COULD NOT BE SAVED.", e.what(), e.sqlstate());
+      if ((worth_another_try(conn, e) || is_code_clash(e)) && attempt < kAttempts) continue;
+      throw db::to_db_error(e, "THE PRODUCT COULD NOT BE SAVED.");
     }
   }
 }
@@ -154,10 +159,10 @@ ProductOutcome modify_product(pqxx::connection& conn, int mcode, const Product& 
         return {refusal("Pelm : DATA NOT TRACED", "DETAILS OF THIS PRODUCT CANNOT BE TRACED.", ProductField::Select),
                 mcode};
       return {std::nullopt, mcode};
-    } catch (const pqxx::sql_error& e) {
+    } catch (const pqxx::failure& e) {
       if (is_product_key_clash(e)) return {refused_by_key(), mcode};
-      if (db::is_transient(e.sqlstate()) && attempt < kAttempts) continue;
-      throw db::DbError("THE PRODUCT COULD NOT BE SAVED.", e.what(), e.sqlstate());
+      if (worth_another_try(conn, e) && attempt < kAttempts) continue;
+      throw db::to_db_error(e, "THE PRODUCT COULD NOT BE SAVED.");
     }
   }
 }
@@ -204,8 +209,8 @@ ProductOutcome delete_product(pqxx::connection& conn, int mcode) {
     tx.exec_params("delete from medicines where mcode = $1", mcode);
     tx.commit();
     return {std::nullopt, mcode};
-  } catch (const pqxx::sql_error& e) {
-    throw db::DbError(kDeleteFailure, e.what(), e.sqlstate());
+  } catch (const pqxx::failure& e) {
+    throw db::to_db_error(e, kDeleteFailure);
   }
 }
 

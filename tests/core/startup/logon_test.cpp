@@ -109,6 +109,41 @@ TEST_F(LogOnTest, TheKeptSessionHoldsTheLock) {
   EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::Ok);
 }
 
+// The session lock lives in the server session: a reconnect used to drop it
+// silently, and a second log-on of the same user then got in.
+TEST_F(LogOnTest, AfterALostConnectionTheSessionComesBackOnlyWithItsLock) {
+  auto first = go(clerk, "Pw2x");
+  ASSERT_EQ(first.outcome, core::LogOnOutcome::Ok);
+  core::keep_session(std::move(first.session));
+  pqxx::connection& session = *core::session_connection();
+  auto terminate = [&] {
+    exec("select pg_terminate_backend(" + std::to_string(session.backendpid()) + ")");
+  };
+
+  // Lost: no silent reconnect; the session comes back with the lock.
+  terminate();
+  EXPECT_THROW(pqxx::work(session).exec("select 1"), pqxx::broken_connection);
+  EXPECT_EQ(core::restore_session(), std::nullopt);
+  EXPECT_TRUE(session.is_open());
+  EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::SecondLogIn) << "the lock was taken again";
+  {
+    pqxx::work tx(session);
+    EXPECT_EQ(tx.exec1("select current_user")[0].as<std::string>(), clerk);
+  }
+
+  // Lost again, and the user logged on elsewhere in the meantime: this
+  // session ends and the other keeps the data file.
+  terminate();
+  auto elsewhere = go(clerk, "Pw2x");
+  ASSERT_EQ(elsewhere.outcome, core::LogOnOutcome::Ok);
+  const auto notice = core::restore_session();
+  ASSERT_TRUE(notice.has_value());
+  EXPECT_EQ(notice->text, core::kSessionTakenText);
+  EXPECT_FALSE(session.is_open());
+  EXPECT_THROW(pqxx::work{session}, pqxx::broken_connection);
+  EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::SecondLogIn) << "the other log-on still holds it";
+}
+
 TEST_F(LogOnTest, WindowLoadRefusesFilesThatAreNotFirmsOfThisProgram) {
   auto ok = core::load_log_on(test_address(), secrets, QString::fromStdString(file.name()));
   ASSERT_TRUE(ok.ok) << ok.notice.text.toStdString() << ok.notice.details.toStdString();
