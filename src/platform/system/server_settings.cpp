@@ -63,6 +63,7 @@ const std::map<std::string, std::string>& Secrets::defaults() {
       {"role.brask", "torp"},   {"role.BRASK", "torp"},     {"role.BRASK1", "torp"},
       {"role.SYSTEM", "kur580"}, {"role.new_user", "torp"},
       {"code.makers_menu", "vurat"}, {"code.tax_change", "kelp"}, {"code.rate_change", "tolam"},
+      {"code.taxation_options", "gubrel"},
       {"server.sslmode", "prefer"},
   };
   return values;
