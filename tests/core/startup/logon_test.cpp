@@ -3,7 +3,13 @@
 #include <atomic>
 #include <thread>
 
+#include <QTest>
+#include <QWidget>
+
+#include "core/db_failure.h"
 #include "core/logon.h"
+#include "core/messages.h"
+#include "platform/db/db_error.h"
 #include "startup_fixture.h"
 
 namespace pelm::test {
@@ -142,6 +148,55 @@ TEST_F(LogOnTest, AfterALostConnectionTheSessionComesBackOnlyWithItsLock) {
   EXPECT_FALSE(session.is_open());
   EXPECT_THROW(pqxx::work{session}, pqxx::broken_connection);
   EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::SecondLogIn) << "the other log-on still holds it";
+}
+
+// What a window shows: the lost connection as lost; then either the session
+// goes on, or it ends with its own message and the window closes.
+TEST_F(LogOnTest, AWindowSaysTheConnectionWasLostAndEndsTheSessionWhenItsLockIsGone) {
+  auto first = go(clerk, "Pw2x");
+  ASSERT_EQ(first.outcome, core::LogOnOutcome::Ok);
+  core::keep_session(std::move(first.session));
+  pqxx::connection& session = *core::session_connection();
+  QWidget window;
+  window.show();
+  core::MessageRecorder messages;
+  auto lose_and_report = [&] {
+    exec("select pg_terminate_backend(" + std::to_string(session.backendpid()) + ")");
+    try {
+      pqxx::work tx(session);
+      tx.exec("select 1");
+      ADD_FAILURE() << "the lost connection was reconnected silently";
+    } catch (const std::exception& e) {
+      core::show_db_failure(e, "THE DATABASE SERVER COULD NOT DO THIS.", &window);
+    }
+  };
+
+  lose_and_report();
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text, db::kConnectionLostText);
+  EXPECT_TRUE(session.is_open()) << "the session came back with its lock";
+
+  lose_and_report();  // ... and the lock can be had again: still one session
+  ASSERT_EQ(messages.seen.size(), 2u);
+  auto elsewhere = go(clerk, "Pw2x");
+  EXPECT_EQ(elsewhere.outcome, core::LogOnOutcome::SecondLogIn);
+
+  // Lost once more; this time the user logs on elsewhere before this
+  // workstation notices.
+  exec("select pg_terminate_backend(" + std::to_string(session.backendpid()) + ")");
+  elsewhere = go(clerk, "Pw2x");
+  ASSERT_EQ(elsewhere.outcome, core::LogOnOutcome::Ok);
+  try {
+    pqxx::work tx(session);
+    ADD_FAILURE() << "the lost connection was reconnected silently";
+  } catch (const std::exception& e) {
+    core::show_db_failure(e, "THE DATABASE SERVER COULD NOT DO THIS.", &window);
+  }
+  ASSERT_EQ(messages.seen.size(), 4u);
+  EXPECT_EQ(messages.seen[2].text, db::kConnectionLostText);
+  EXPECT_EQ(messages.seen[3].text, core::kSessionTakenText);
+  for (int i = 0; i < 100 && window.isVisible(); ++i) QTest::qWait(10);
+  EXPECT_FALSE(window.isVisible()) << "the window closes with the session";
 }
 
 TEST_F(LogOnTest, WindowLoadRefusesFilesThatAreNotFirmsOfThisProgram) {
