@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "masters/typed_values.h"
+
 namespace pelm::masters {
 
 // How a refusal is shown: a message box with an icon, or only the help line.
@@ -140,7 +142,5 @@ std::optional<Refusal> reference_refusal(pqxx::connection& conn, const SimpleMas
 // deleting transaction) or, where the master says so, when it has gone.
 Outcome delete_row(pqxx::connection& conn, const SimpleMaster& m, int code);
 
-// Length of a text as the server counts it (characters).
-inline bool fits(const QString& text, int width) { return text.size() <= width; }
 
 }  // namespace pelm::masters

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "core/shared/db_failure.h"
 #include "core/shared/messages.h"
 #include "core/shared/text_helpers.h"
 #include "platform/db/db_error.h"
@@ -227,10 +228,8 @@ bool guarded(QWidget* parent, const std::function<void()>& work) {
   try {
     work();
     return true;
-  } catch (const db::DbError& e) {
-    core::fail("Pelm : ERROR", QString::fromStdString(e.user_text()), QString::fromStdString(e.details()), parent);
   } catch (const std::exception& e) {
-    core::fail("Pelm : ERROR", "THE DATABASE SERVER COULD NOT DO THIS.", QString::fromStdString(e.what()), parent);
+    core::show_db_failure(e, "THE DATABASE SERVER COULD NOT DO THIS.", parent);
   }
   return false;
 }

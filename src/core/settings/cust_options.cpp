@@ -237,8 +237,10 @@ int load_taxation_type(pqxx::connection& conn) {
 }
 
 bool taxation_code_accepted(const std::string& typed, const sys::Secrets& secrets) {
-  std::string stored = secrets.get(kTaxationCodeKey);
-  if (stored.empty()) stored = kTaxationCodeDefault;
+  // The default lives with the other codes' defaults; a code blanked in the
+  // settings opens nothing, like the other access codes.
+  const std::string stored = secrets.get(kTaxationCodeKey);
+  if (stored.empty()) return false;
   return sys::codes_equal(typed, stored);
 }
 

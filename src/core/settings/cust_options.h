@@ -87,8 +87,8 @@ Outcome save_backup_options(pqxx::connection& conn, int actor, const QString& fo
 
 // Taxation Options: the basis 1..5, saved only after the access code.
 int load_taxation_type(pqxx::connection& conn);  // 0 when there is no row
-inline constexpr const char* kTaxationCodeKey = "code.taxation_options";
-inline constexpr const char* kTaxationCodeDefault = "gubrel";
+inline constexpr const char* kTaxationCodeKey = "code.taxation_options";  // default in sys::Secrets
+// False for a blank typed text and whenever the stored code is blank.
 bool taxation_code_accepted(const std::string& typed, const sys::Secrets& secrets);
 // A wrong code saves nothing and says nothing (refused without a notice).
 Outcome save_taxation_type(pqxx::connection& conn, int actor, int taxation_type, const std::string& typed_code,

@@ -40,6 +40,11 @@ std::unique_ptr<pqxx::connection>& session_holder() {
   return conn;
 }
 
+bool take_user_lock(pqxx::connection& conn, int userid) {
+  pqxx::nontransaction tx(conn);
+  return tx.exec_params1("select pg_try_advisory_lock($1, $2)", kUserSessionLock, userid)[0].as<bool>();
+}
+
 }  // namespace
 
 LogOnWindowData load_log_on(const sys::ServerAddress& server, const sys::Secrets& secrets,
@@ -108,16 +113,14 @@ LogOnResult log_on(const LogOnRequest& request) {
       return out;
     }
 
-    // One log-on per user and data file.
-    {
-      pqxx::nontransaction tx(*session);
-      const bool got = tx.exec_params1("select pg_try_advisory_lock($1, $2)", kUserSessionLock, userid)[0].as<bool>();
-      if (!got) {
-        out.outcome = LogOnOutcome::SecondLogIn;
-        out.notice = {kAppTitle, "SECOND LOGIN IS DENIED.", false, {}};
-        return out;
-      }
+    // One log-on per user and data file. From here on the connection holds
+    // the lock, and is never reconnected without taking it again.
+    if (!take_user_lock(*session, userid)) {
+      out.outcome = LogOnOutcome::SecondLogIn;
+      out.notice = {kAppTitle, "SECOND LOGIN IS DENIED.", false, {}};
+      return out;
     }
+    db::hold_session_state(*session);
 
     // The firm header, read as the user.
     QString firm;
@@ -200,5 +203,22 @@ Notice maintenance_failure(const MaintenanceReport& report) {
 void keep_session(std::unique_ptr<pqxx::connection> conn) { session_holder() = std::move(conn); }
 pqxx::connection* session_connection() { return session_holder().get(); }
 void end_session() { session_holder().reset(); }
+
+std::optional<Notice> restore_session() {
+  pqxx::connection* conn = session_connection();
+  if (!conn) return std::nullopt;
+  const int userid = logon_state().cur_user_id;
+  try {
+    db::reconnect(*conn, [userid](pqxx::connection& c) {
+      if (!take_user_lock(c, userid)) throw db::DbError(kSessionTakenText, "the second-log-on lock is held by another connection");
+    });
+    return std::nullopt;
+  } catch (const db::DbError& e) {
+    if (e.user_text() == kSessionTakenText) return Notice{kAppTitle, kSessionTakenText, true, q(e.details())};
+    return Notice{kAppTitle, q(e.user_text()), true, q(e.details())};
+  } catch (const std::exception& e) {
+    return Notice{kAppTitle, db::kConnectionLostText, true, q(e.what())};
+  }
+}
 
 }  // namespace pelm::core

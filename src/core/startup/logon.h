@@ -11,11 +11,13 @@
 // data file cannot take it and is refused; the lock goes with the connection,
 // so a workstation that ended abnormally frees it as soon as the server drops
 // its connection. Unlike a look into pg_stat_activity, two log-ons at the
-// same instant cannot both get through.
+// same instant cannot both get through. The connection is never reconnected
+// silently (the lock would be gone): see restore_session().
 #pragma once
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <pqxx/pqxx>
 #include <vector>
 
@@ -105,5 +107,16 @@ Notice maintenance_failure(const MaintenanceReport& report);
 void keep_session(std::unique_ptr<pqxx::connection> conn);
 pqxx::connection* session_connection();
 void end_session();
+
+// After the session connection was lost: opens it again (the same
+// connection object, so open windows go on with it) and takes the
+// second-log-on lock again. Nullopt when the session goes on. Otherwise the
+// notice to show: kSessionTakenText when the lock went to another log-on of
+// the user in the meantime (the session is over: the connection stays
+// closed), or the lost-connection text when the server cannot be reached
+// (the next database step tries again).
+inline constexpr const char* kSessionTakenText =
+    "THE CONNECTION TO THE SERVER WAS LOST AND THIS USER HAS LOGGED ON AGAIN ELSEWHERE. THIS SESSION ENDS.";
+std::optional<Notice> restore_session();
 
 }  // namespace pelm::core

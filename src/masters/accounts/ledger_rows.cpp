@@ -23,8 +23,9 @@ std::optional<LedgerGroup> group_by_code(pqxx::transaction_base& tx, int code) {
   return group_of_row(r[0]);
 }
 
-std::string money(double v) { return QString::number(v, 'f', 2).toStdString(); }
-std::string number(double v, int decimals) { return QString::number(v, 'f', decimals).toStdString(); }
+// Amounts and rates as written to their columns (checked by check_account).
+std::string money(double v) { return numeric_text(v, kAmountColumn).value_or("0"); }
+std::string rate(double v) { return numeric_text(v, kRateColumn).value_or("0"); }
 
 Refusal regret_deletion(const QString& text) {
   return {"Pelm : REGRET DELETION", text.toUpper(), Severity::Information, Field::List};
@@ -255,9 +256,11 @@ std::optional<Refusal> check_account(pqxx::work& tx, const Account& a, std::opti
                                                    {&a.e_mail, 50},   {&a.licence1, 20}, {&a.licence2, 20}, {&a.contact, 25}};
   for (const auto& [value, width] : widths)
     if (!fits(value->trimmed(), width)) return invalid_data(Field::None);
-  if (std::fabs(a.opbal) >= 1e13 || std::fabs(a.un_opbal) >= 1e13 || std::fabs(a.credit_amount) >= 1e13 ||
-      a.disc >= 10000 || a.disc < 0)
-    return invalid_data(Field::None);
+  // Not a number, infinite, or past the column once rounded: refused before
+  // anything is written (a NaN would otherwise be stored as a balance).
+  for (const double amount : {a.opbal, a.un_opbal, a.credit_amount})
+    if (!fits_numeric(amount, kAmountColumn)) return invalid_data(Field::None);
+  if (!fits_numeric(a.disc, kRateColumn) || a.disc < 0) return invalid_data(Field::None);
   return std::nullopt;
 }
 
@@ -293,7 +296,7 @@ Outcome add_account(pqxx::connection& conn, const Account& a) {
     optional_text("licence2", a.licence2);
     if (kind == GroupKind::Party && a.area > 0) c.add("area", a.area);
     optional_text("contact", a.contact);
-    if (a.disc > 0) c.add("disc", number(a.disc, 3));
+    if (a.disc > 0) c.add("disc", rate(a.disc));
     optional_text("e_mail", a.e_mail);
     // clos_bal and un_clos_bal start at the opening balances: the server's rule.
     c.add("opbal", money(a.opbal));
@@ -351,7 +354,7 @@ Outcome modify_account(pqxx::connection& conn, int code, const Account& input) {
     c.add("area", party ? a.area : 0);
     c.add("credit_lmt_days", party ? a.credit_days : 0);
     c.add("credit_lmt_amt", money(party ? a.credit_amount : 0));
-    c.add("disc", number(a.disc > 0 ? a.disc : 0, 3));
+    c.add("disc", rate(a.disc > 0 ? a.disc : 0));
     c.add("stop_billing", party && a.stop_billing ? 1 : 0);
     c.add("del_boy", a.del_boy);
     std::vector<std::string> params{std::to_string(code)};

@@ -24,11 +24,36 @@ ProductRefusal invalid(ProductField focus, const QString& text = "INVALID DATA")
 ProductRefusal refused_by_key() { return refusal("DUPLICATE DATA", kProductRefused, ProductField::Name); }
 
 // A refusal by the product's unique key (and by nothing else).
-bool is_product_key_clash(const pqxx::sql_error& e) {
-  return e.sqlstate() == "23505" && std::string(e.what()).find(kUniqueKey) != std::string::npos;
+bool is_product_key_clash(const pqxx::failure& e) {
+  return db::sqlstate_of(e) == "23505" && std::string(e.what()).find(kUniqueKey) != std::string::npos;
 }
-bool is_code_clash(const pqxx::sql_error& e) {
-  return e.sqlstate() == "23505" && std::string(e.what()).find("medicines_pkey") != std::string::npos;
+bool is_code_clash(const pqxx::failure& e) {
+  return db::sqlstate_of(e) == "23505" && std::string(e.what()).find("medicines_pkey") != std::string::npos;
+}
+
+// Another try may get through: a clash with another workstation on a live connection.
+bool worth_another_try(pqxx::connection& conn, const pqxx::failure& e) {
+  return conn.is_open() && db::is_transient(db::sqlstate_of(e));
+}
+
+// The typed texts and numbers, before any of them is converted: the name
+// and packing fit their columns, and box and stock levels are numbers an
+// integer column takes.
+std::optional<ProductRefusal> check_typed(const Product& p) {
+  if (!fits(p.name.trimmed(), 50)) return invalid(ProductField::Name);
+  if (!fits(p.packing.trimmed(), 50)) return invalid(ProductField::Packing);
+  if (!fits(p.com_code.trimmed(), 20)) return invalid(ProductField::None);
+  for (const QString* number : {&p.box, &p.min_stk, &p.max_stk}) {
+    const auto v = typed_number(*number);
+    if (!v || !fits_integer(*v)) return invalid(ProductField::None);
+  }
+  return std::nullopt;
+}
+
+// The box as written: its whole part when above 0, else 0 (checked by check_typed).
+int box_value(const QString& typed) {
+  const double box = leading_number(typed);
+  return box > 0 ? static_cast<int>(std::trunc(box)) : 0;
 }
 
 std::optional<ProductRefusal> check_add_lists(const Product& p, bool with_manufacturer) {
@@ -54,39 +79,31 @@ ProductOutcome insert_one(pqxx::connection& conn, const Product& p, int manufact
         return {refusal("Pelm : DUPLICATE DATA", homeo ? kProductExistsHomeo : kProductExists, ProductField::Name),
                 0};
       const long code = next_key(tx, "medicines", "mcode");
-      const double box = leading_number(p.box);
-      // box only when above 0; otherwise the column keeps its default (0).
-      const long box_value = box > 0 ? static_cast<long>(std::trunc(box)) : 0L;
       if (homeo) {
         tx.exec_params(
             "insert into medicines (mcode, mname, manufacturer, packing, category, box, disc_app, rack_id) "
             "values ($1, $2, $3, $4, $5, $6, $7, $8)",
-            code, name, manufacturer, packing, p.category, box_value, p.disc_app ? 1 : 0, p.rack);
+            code, name, manufacturer, packing, p.category, box_value(p.box), p.disc_app ? 1 : 0, p.rack);
       } else {
         const QString com = p.com_code.trimmed();
         tx.exec_params(
             "insert into medicines (mcode, mname, manufacturer, packing, category, box, disc_app, exp_app, rack_id, "
             "com_code, min_stk, max_stk) values ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)",
-            code, name, manufacturer, packing, p.category, box_value, p.disc_app ? 1 : 0, p.exp_app ? 1 : 0, p.rack,
+            code, name, manufacturer, packing, p.category, box_value(p.box), p.disc_app ? 1 : 0, p.exp_app ? 1 : 0,
+            p.rack,
             com.isEmpty() ? std::string("-") : text(com), stock_level(p.min_stk), stock_level(p.max_stk));
       }
       tx.commit();
       return {std::nullopt, static_cast<int>(code)};
-    } catch (const pqxx::sql_error& e) {
+    } catch (const pqxx::failure& e) {
       if (is_product_key_clash(e)) return {refused_by_key(), 0};
-      if ((db::is_transient(e.sqlstate()) || is_code_clash(e)) && attempt < kAttempts) continue;
-      throw db::DbError("THE PRODUCT COULD NOT BE SAVED.", e.what(), e.sqlstate());
+      if ((worth_another_try(conn, e) || is_code_clash(e)) && attempt < kAttempts) continue;
+      throw db::to_db_error(e, "THE PRODUCT COULD NOT BE SAVED.");
     }
   }
 }
 
 }  // namespace
-
-double leading_number(const QString& typed) {
-  static const QRegularExpression number(R"(^\s*([+-]?(\d+\.?\d*|\.\d+)))");
-  const auto m = number.match(typed);
-  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
-}
 
 int stock_level(const QString& typed) {
   const double v = std::trunc(leading_number(typed));
@@ -116,6 +133,7 @@ std::vector<Entry> product_entries(pqxx::connection& conn, const QString& separa
 ProductOutcome add_product(pqxx::connection& conn, const Product& p) {
   if (p.name.trimmed().isEmpty()) return {invalid(ProductField::Name), 0};
   if (auto r = check_add_lists(p, true)) return {r, 0};
+  if (auto r = check_typed(p)) return {r, 0};
   return insert_one(conn, p, p.manufacturer, false);
 }
 
@@ -123,6 +141,7 @@ std::vector<ProductOutcome> add_product_for_each(pqxx::connection& conn, const P
                                                  const std::vector<int>& manufacturers) {
   if (p.name.trimmed().isEmpty()) return {{invalid(ProductField::Name), 0}};
   if (auto r = check_add_lists(p, false)) return {{r, 0}};
+  if (auto r = check_typed(p)) return {{r, 0}};
   if (manufacturers.empty())
     return {{refusal("Pelm INVALID DATA", "SELECT MANUFACTURER", ProductField::Manufacturer, Severity::Critical), 0}};
   std::vector<ProductOutcome> out;
@@ -136,6 +155,7 @@ ProductOutcome modify_product(pqxx::connection& conn, int mcode, const Product& 
   if (p.name.trimmed().isEmpty()) return {invalid(ProductField::Name), mcode};
   if (p.packing.trimmed().isEmpty()) return {invalid(ProductField::Packing, "INVALID SELECTION"), mcode};
   if (p.rack < 0) return {invalid(ProductField::Rack, "INVALID SELECTION"), mcode};
+  if (auto r = check_typed(p)) return {r, mcode};
   const QString com = p.com_code.trimmed();
   if (!fits(com, 20)) return {invalid(ProductField::None), mcode};
   for (int attempt = 1;; ++attempt) {
@@ -146,7 +166,7 @@ ProductOutcome modify_product(pqxx::connection& conn, int mcode, const Product& 
           "exp_app = $8, discontinue = $9, rack_id = $10, com_code = $11, min_stk = $12, max_stk = $13 "
           "where mcode = $1",
           mcode, text(p.name.trimmed()), p.manufacturer, text(p.packing.trimmed()), p.category,
-          static_cast<long>(std::trunc(leading_number(p.box))), p.disc_app ? 1 : 0, p.exp_app ? 1 : 0,
+          box_value(p.box), p.disc_app ? 1 : 0, p.exp_app ? 1 : 0,
           p.discontinue ? 1 : 0, p.rack, com.isEmpty() ? std::string("-") : text(com), stock_level(p.min_stk),
           stock_level(p.max_stk));
       tx.commit();
@@ -154,10 +174,10 @@ ProductOutcome modify_product(pqxx::connection& conn, int mcode, const Product& 
         return {refusal("Pelm : DATA NOT TRACED", "DETAILS OF THIS PRODUCT CANNOT BE TRACED.", ProductField::Select),
                 mcode};
       return {std::nullopt, mcode};
-    } catch (const pqxx::sql_error& e) {
+    } catch (const pqxx::failure& e) {
       if (is_product_key_clash(e)) return {refused_by_key(), mcode};
-      if (db::is_transient(e.sqlstate()) && attempt < kAttempts) continue;
-      throw db::DbError("THE PRODUCT COULD NOT BE SAVED.", e.what(), e.sqlstate());
+      if (worth_another_try(conn, e) && attempt < kAttempts) continue;
+      throw db::to_db_error(e, "THE PRODUCT COULD NOT BE SAVED.");
     }
   }
 }
@@ -204,8 +224,8 @@ ProductOutcome delete_product(pqxx::connection& conn, int mcode) {
     tx.exec_params("delete from medicines where mcode = $1", mcode);
     tx.commit();
     return {std::nullopt, mcode};
-  } catch (const pqxx::sql_error& e) {
-    throw db::DbError(kDeleteFailure, e.what(), e.sqlstate());
+  } catch (const pqxx::failure& e) {
+    throw db::to_db_error(e, kDeleteFailure);
   }
 }
 

@@ -26,8 +26,8 @@ long in_one_transaction(pqxx::connection& conn, const char* failure, Work&& work
     const long n = work(tx);
     tx.commit();
     return n;
-  } catch (const pqxx::sql_error& e) {
-    throw db::DbError(failure, e.what(), e.sqlstate());
+  } catch (const pqxx::failure& e) {
+    throw db::to_db_error(e, failure);
   }
 }
 

@@ -24,8 +24,10 @@ Refusal invalid_selection(Field focus) {
   return {"Pelm : INVALID DATA", "INVALID SELECTION", Severity::Information, focus};
 }
 
-// A number as the server reads it for a numeric column.
-std::string number_text(double v) { return QString::number(v, 'f', 4).toStdString(); }
+// A typed number as written to its numeric column (checked by salesman_check).
+std::string number_text(const QString& typed, NumericColumn column) {
+  return typed_numeric_text(typed, column).value_or("0");
+}
 
 // Columns and values collected for one insert or update.
 struct Columns {
@@ -78,12 +80,6 @@ const std::array<const char*, kMonths> kMonthNames = {"April",   "May",      "Ju
                                                       "August",  "September", "October", "November",
                                                       "December", "January",  "February", "March"};
 
-double leading_number(const QString& s) {
-  static const QRegularExpression re(R"(^\s*([+-]?(\d+(\.\d*)?|\.\d+)))");
-  auto m = re.match(s);
-  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
-}
-
 QString two_decimals(double value) { return QString::number(value, 'f', 2); }
 
 Refusal placeholder_refusal() {
@@ -95,8 +91,6 @@ Refusal placeholder_refusal() {
 
 namespace {
 
-constexpr double kCommissionLimit = 10000.0;  // numeric(7,3)
-constexpr double kTargetLimit = 1e13;         // numeric(15,2)
 
 std::optional<Refusal> salesman_check(pqxx::work& tx, const SalesmanInput& in, bool adding, int code) {
   const QString name = in.name.trimmed();
@@ -105,10 +99,11 @@ std::optional<Refusal> salesman_check(pqxx::work& tx, const SalesmanInput& in, b
   for (const QString* box : {&in.addr1, &in.addr2})
     if (!fits(adding ? box->trimmed() : *box, 50)) return invalid_data(Field::Second);
   if (!fits(adding ? in.phone.trimmed() : in.phone, 50)) return invalid_data(Field::Second);
-  const double commission = leading_number(in.commission);
-  if (commission < 0 || commission >= kCommissionLimit) return invalid_data(Field::Rate);
+  const auto commission = typed_number(in.commission);
+  if (!commission || *commission < 0 || !typed_numeric_text(in.commission, kRateColumn))
+    return invalid_data(Field::Rate);
   for (const auto& t : in.targets)
-    if (leading_number(t) >= kTargetLimit) return invalid_data(Field::Notes);
+    if (!typed_number(t) || !typed_numeric_text(t, kAmountColumn)) return invalid_data(Field::Notes);
 
   std::string sql = "select 1 from salesman where upper(trim(name)) = upper($1)";
   Params params{text(name)};
@@ -171,9 +166,9 @@ Outcome add_salesman(pqxx::connection& conn, const SalesmanInput& in) {
     if (!in.addr1.trimmed().isEmpty()) c.add("addr1", in.addr1.trimmed());
     if (!in.addr2.trimmed().isEmpty()) c.add("addr2", in.addr2.trimmed());
     if (!in.phone.trimmed().isEmpty()) c.add("ph_no", in.phone.trimmed());
-    if (double v = leading_number(in.commission); v > 0) c.add("commission", number_text(v));
+    if (leading_number(in.commission) > 0) c.add("commission", number_text(in.commission, kRateColumn));
     for (int i = 0; i < kMonths; ++i)
-      if (double v = leading_number(in.targets[i]); v >= 0) c.add(kTargetColumns[i], number_text(v));
+      if (leading_number(in.targets[i]) >= 0) c.add(kTargetColumns[i], number_text(in.targets[i], kAmountColumn));
     insert(tx, "salesman", c);
     return {std::nullopt, static_cast<int>(code)};
   });
@@ -188,9 +183,9 @@ Outcome modify_salesman(pqxx::connection& conn, int code, const SalesmanInput& i
     c.add("addr1", in.addr1);
     c.add("addr2", in.addr2);
     c.add("ph_no", in.phone);
-    c.add("commission", number_text(leading_number(in.commission)));
+    c.add("commission", number_text(in.commission, kRateColumn));
     for (int i = 0; i < kMonths; ++i)
-      if (double v = leading_number(in.targets[i]); v >= 0) c.add(kTargetColumns[i], number_text(v));
+      if (leading_number(in.targets[i]) >= 0) c.add(kTargetColumns[i], number_text(in.targets[i], kAmountColumn));
     if (!update(tx, "salesman", code, c))
       return {Refusal{"Pelm : DATA FAILURE", data_failure(), Severity::Critical, Field::List}, code};
     return {std::nullopt, code};

@@ -22,9 +22,7 @@ inline constexpr Field kPhoneField = Field::Second;
 inline constexpr Field kCompanyField = Field::Notes;
 inline constexpr Field kUserField = Field::Rate;
 
-// The decimal number at the start of a text (sign and fraction allowed);
-// 0 when the text does not start with one ("12abc" gives 12, "abc" 0).
-double leading_number(const QString& text);
+// leading_number() (typed_values.h) reads the numbers of these windows.
 // "0.00" style: the number with two decimals.
 QString two_decimals(double value);
 

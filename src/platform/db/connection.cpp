@@ -15,14 +15,21 @@ std::string quote_conninfo_value(const std::string& value) {
 }
 
 std::string connection_string(const Target& t) {
+  auto value = [](const std::string& v) { return quote_conninfo_value(v); };
+  auto number = [](int n) { return quote_conninfo_value(std::to_string(n)); };
   std::string s;
-  s += "host=" + quote_conninfo_value(t.host);
-  s += " port=" + std::to_string(t.port);
-  s += " dbname=" + quote_conninfo_value(t.database);
-  s += " user=" + quote_conninfo_value(t.role);
-  if (!t.password.empty()) s += " password=" + quote_conninfo_value(t.password);
-  s += " connect_timeout=" + std::to_string(t.connect_timeout_s);
-  s += " application_name='pelm'";
+  s += "host=" + value(t.host);
+  s += " port=" + number(t.port);
+  s += " dbname=" + value(t.database);
+  s += " user=" + value(t.role);
+  if (!t.password.empty()) s += " password=" + value(t.password);
+  s += " connect_timeout=" + number(t.connect_timeout_s);
+  s += " keepalives=" + number(1);
+  s += " keepalives_idle=" + number(kKeepalivesIdle);
+  s += " keepalives_interval=" + number(kKeepalivesInterval);
+  s += " keepalives_count=" + number(kKeepalivesCount);
+  s += " sslmode=" + value(t.sslmode);
+  s += " application_name=" + value("pelm");
   return s;
 }
 
@@ -61,7 +68,7 @@ std::unique_ptr<pqxx::connection> open_as_program(ConnectionKind kind, const sys
   for (const auto& [role, password] : roles) {
     try {
       return open({.host = address.host, .port = address.port, .database = database, .role = role,
-                   .password = password});
+                   .password = password, .sslmode = address.sslmode});
     } catch (const DbError& e) {
       last = std::make_unique<DbError>(e);
     }
@@ -72,7 +79,52 @@ std::unique_ptr<pqxx::connection> open_as_program(ConnectionKind kind, const sys
 std::unique_ptr<pqxx::connection> open_as_user(const sys::ServerAddress& address, const std::string& database,
                                                const std::string& user, const std::string& password) {
   return open({.host = address.host, .port = address.port, .database = database, .role = user,
-               .password = password});
+               .password = password, .sslmode = address.sslmode});
 }
+
+// inhibit_reactivation() and activate() are marked deprecated in libpqxx 6
+// (they go in 7, where connections never reconnect by themselves); until
+// then they are the only way to keep libpqxx from reconnecting silently.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+void hold_session_state(pqxx::connection& conn) { conn.inhibit_reactivation(true); }
+
+namespace {
+// Whether the server still answers: a connection whose backend has gone
+// looks open until its next statement.
+bool answers(pqxx::connection& conn) {
+  if (!conn.is_open()) return false;
+  try {
+    pqxx::nontransaction tx(conn);
+    tx.exec("select 1");
+  } catch (const std::exception&) {
+  }
+  return conn.is_open();
+}
+}  // namespace
+
+void reconnect(pqxx::connection& conn, const std::function<void(pqxx::connection&)>& setup) {
+  if (!answers(conn)) {
+    conn.disconnect();  // the dead handle; activate() then opens a new one with the same options
+    conn.inhibit_reactivation(false);
+    try {
+      conn.activate();
+    } catch (const std::exception& e) {
+      conn.disconnect();
+      conn.inhibit_reactivation(true);
+      throw DbError(kConnectionLostText, e.what(), kConnectionLostState);
+    }
+    conn.inhibit_reactivation(true);
+  }
+  try {
+    setup(conn);
+  } catch (...) {
+    conn.disconnect();
+    throw;
+  }
+}
+
+#pragma GCC diagnostic pop
 
 }  // namespace pelm::db

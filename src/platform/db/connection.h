@@ -10,6 +10,7 @@
 //   6 second connection             the user's own role             another data file
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <pqxx/pqxx>
 #include <string>
@@ -26,7 +27,15 @@ struct Target {
   std::string role;
   std::string password;
   int connect_timeout_s = 10;
+  std::string sslmode = "prefer";
 };
+
+// TCP keepalives of every connection: a workstation learns within about two
+// minutes that the server or the network has gone, instead of waiting on a
+// dead socket. libpq ignores them on a Unix socket.
+inline constexpr int kKeepalivesIdle = 60;      // seconds of quiet before the first probe
+inline constexpr int kKeepalivesInterval = 10;  // seconds between probes
+inline constexpr int kKeepalivesCount = 6;      // probes lost before the connection is dead
 
 enum class ConnectionKind { Listing = 1, ListingRemote = 2, ListedFile = 3, LogOn = 4, User = 5, Second = 6 };
 
@@ -56,5 +65,17 @@ std::unique_ptr<pqxx::connection> open_as_program(ConnectionKind kind, const sys
 // Opens a connection of kind 5 or 6 as the user's own role.
 std::unique_ptr<pqxx::connection> open_as_user(const sys::ServerAddress& address, const std::string& database,
                                                const std::string& user, const std::string& password);
+
+// Connections that hold state of their server session (the second-log-on
+// lock). libpqxx by itself reconnects a lost connection at the next
+// transaction, and the state would silently be gone. hold_session_state()
+// turns that off: once lost, every use of the connection fails as lost (see
+// to_db_error) until reconnect() opens it again, as the same object, so the
+// windows that hold it go on with it. reconnect() then runs `setup`, which
+// takes the session's state again and throws when it cannot; the connection
+// is closed again in that case, and a failure to reach the server throws
+// DbError with the lost-connection text.
+void hold_session_state(pqxx::connection& conn);
+void reconnect(pqxx::connection& conn, const std::function<void(pqxx::connection&)>& setup);
 
 }  // namespace pelm::db

@@ -1,5 +1,7 @@
 #include "platform/db/db_error.h"
 
+#include <pqxx/except>
+
 namespace pelm::db {
 
 DbError::DbError(std::string user_text, std::string details, std::string sqlstate)
@@ -8,11 +10,40 @@ DbError::DbError(std::string user_text, std::string details, std::string sqlstat
       details_(std::move(details)),
       sqlstate_(std::move(sqlstate)) {}
 
+bool DbError::connection_lost() const { return sqlstate_ != "08000" && is_connection_lost(sqlstate_); }
+
 bool is_transient(const std::string& sqlstate) {
   return sqlstate == "40001"     // serialization_failure
          || sqlstate == "40P01"  // deadlock_detected
          || sqlstate == "55P03"  // lock_not_available
          || sqlstate == "23505"; // unique_violation
+}
+
+bool is_connection_lost(const std::string& sqlstate) {
+  return sqlstate.rfind("08", 0) == 0 || sqlstate == "57P01" || sqlstate == "57P02" || sqlstate == "57P03";
+}
+
+bool is_invalid_data(const std::string& sqlstate) { return sqlstate.rfind("22", 0) == 0; }
+
+std::string sqlstate_of(const std::exception& e) {
+  // Most derived first: the subclasses of transaction_rollback carry no state.
+  if (const auto* s = dynamic_cast<const pqxx::sql_error*>(&e)) return s->sqlstate();
+  if (dynamic_cast<const pqxx::deadlock_detected*>(&e)) return "40P01";
+  if (dynamic_cast<const pqxx::serialization_failure*>(&e)) return "40001";
+  if (dynamic_cast<const pqxx::statement_completion_unknown*>(&e)) return "40003";
+  if (dynamic_cast<const pqxx::transaction_rollback*>(&e)) return "40000";
+  if (dynamic_cast<const pqxx::in_doubt_error*>(&e)) return kCommitUnknownState;
+  if (dynamic_cast<const pqxx::broken_connection*>(&e)) return kConnectionLostState;
+  return {};
+}
+
+DbError to_db_error(const std::exception& e, const std::string& failure_text) {
+  if (const auto* d = dynamic_cast<const DbError*>(&e)) return *d;
+  const std::string state = sqlstate_of(e);
+  if (state == kCommitUnknownState) return DbError(kCommitUnknownText, e.what(), state);
+  if (is_connection_lost(state)) return DbError(kConnectionLostText, e.what(), state);
+  if (is_invalid_data(state)) return DbError(kInvalidDataText, e.what(), state);
+  return DbError(failure_text, e.what(), state);
 }
 
 }  // namespace pelm::db

@@ -2,12 +2,30 @@
 // after a group of statements; here a failed step throws, and the error
 // carries two things: the exact text the user is shown, and the server's own
 // details for the "details" part of the message and the log.
+//
+// libpqxx 6 throws three families for a failed statement: sql_error (with
+// the SQLSTATE), transaction_rollback and its subclasses (deadlock,
+// serialization failure; not sql_errors, and without a SQLSTATE of their
+// own) and broken_connection. sqlstate_of() gives each its SQLSTATE, so one
+// test decides what a failure means whichever family it came in.
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
 namespace pelm::db {
+
+// The user texts of the failures every operation shares.
+inline constexpr const char* kConnectionLostText = "THE CONNECTION TO THE SERVER WAS LOST.";
+inline constexpr const char* kCommitUnknownText =
+    "THE CONNECTION TO THE SERVER WAS LOST WHILE SAVING. CHECK WHETHER THE DATA WAS SAVED.";
+inline constexpr const char* kInvalidDataText = "INVALID DATA";
+
+// The SQLSTATE of a lost connection (08006) and of a commit whose outcome
+// could not be learned because the connection went during it (08007).
+inline constexpr const char* kConnectionLostState = "08006";
+inline constexpr const char* kCommitUnknownState = "08007";
 
 class DbError : public std::runtime_error {
  public:
@@ -16,6 +34,8 @@ class DbError : public std::runtime_error {
   const std::string& user_text() const { return user_text_; }
   const std::string& details() const { return details_; }
   const std::string& sqlstate() const { return sqlstate_; }
+  // The connection to the server went away (not: could not be opened).
+  bool connection_lost() const;
 
  private:
   std::string user_text_;
@@ -27,5 +47,23 @@ class DbError : public std::runtime_error {
 // the way": serialization failure, deadlock, lock not available, and the
 // unique-key clash of two savers taking the same new key.
 bool is_transient(const std::string& sqlstate);
+
+// The connection is gone: class 08, or the server ending the session
+// (terminated, shut down, crashed: 57P01..57P03).
+bool is_connection_lost(const std::string& sqlstate);
+
+// A value the column cannot take (class 22: out of range, not a number,
+// a byte the encoding does not have ...).
+bool is_invalid_data(const std::string& sqlstate);
+
+// The SQLSTATE of a libpqxx failure: an sql_error's own; 40P01, 40001,
+// 40003 or 40000 for the transaction_rollback family; 08006 for a broken
+// connection; 08007 for a commit in doubt; empty for anything else.
+std::string sqlstate_of(const std::exception& e);
+
+// A failure as the user is told of it: a lost connection and a value the
+// column cannot take have texts of their own, anything else `failure_text`.
+// A DbError passes unchanged.
+DbError to_db_error(const std::exception& e, const std::string& failure_text);
 
 }  // namespace pelm::db

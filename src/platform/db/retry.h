@@ -3,12 +3,15 @@
 // way (serialization failure, deadlock, a lock that could not be had, a key
 // taken at the same moment) the transaction is rolled back and run again, up
 // to the caller's limit. Any other failure, and running out of attempts,
-// ends in a DbError carrying the caller's message and the server's details.
-// The work must do nothing but database work: it may run more than once.
+// ends in a DbError carrying the caller's message and the server's details;
+// a lost connection and a value the column cannot take end at once with
+// their own texts (see to_db_error). The work must do nothing but database
+// work: it may run more than once.
 #pragma once
 
 #include <pqxx/pqxx>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "platform/db/db_error.h"
@@ -36,12 +39,15 @@ auto with_retry(pqxx::connection& conn, const RetryPolicy& policy, Work&& work) 
         tx.commit();
         return result;
       }
-    } catch (const pqxx::sql_error& e) {
-      details = e.what();
-      state = e.sqlstate();
-      if (!is_transient(state)) break;
     } catch (const DbError&) {
       throw;  // the work's own refusal (a check before writing) is final
+    } catch (const pqxx::failure& e) {
+      // pqxx::failure, not sql_error: libpqxx 6 throws deadlocks and
+      // serialization failures as transaction_rollback, beside sql_error.
+      details = e.what();
+      state = sqlstate_of(e);
+      if (!conn.is_open() && !is_connection_lost(state)) throw DbError(kConnectionLostText, details, kConnectionLostState);
+      if (!is_transient(state)) throw to_db_error(e, policy.failure_text);
     }
   }
   throw DbError(policy.failure_text, details, state);

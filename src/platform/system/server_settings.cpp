@@ -44,6 +44,12 @@ ServerAddress read_server_address(const fs::path& settings_dir) {
                                " is not a port number: " + port_text);
     address.port = port;
   }
+  const std::string sslmode = trim(Secrets::load(settings_dir).get("server.sslmode"));
+  static const char* const kModes[] = {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
+  if (std::find(std::begin(kModes), std::end(kModes), sslmode) == std::end(kModes))
+    throw std::runtime_error("The server.sslmode in " + (settings_dir / "pelm.conf").string() +
+                             " is not one of disable, allow, prefer, require, verify-ca, verify-full: " + sslmode);
+  address.sslmode = sslmode;
   return address;
 }
 
@@ -57,6 +63,8 @@ const std::map<std::string, std::string>& Secrets::defaults() {
       {"role.brask", "torp"},   {"role.BRASK", "torp"},     {"role.BRASK1", "torp"},
       {"role.SYSTEM", "kur580"}, {"role.new_user", "torp"},
       {"code.makers_menu", "vurat"}, {"code.tax_change", "kelp"}, {"code.rate_change", "tolam"},
+      {"code.taxation_options", "gubrel"},
+      {"server.sslmode", "prefer"},
   };
   return values;
 }

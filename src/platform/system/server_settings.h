@@ -14,11 +14,14 @@ namespace pelm::sys {
 struct ServerAddress {
   std::string host = "127.0.0.1";
   int port = 5444;
+  std::string sslmode = "prefer";  // libpq's sslmode; a Unix socket never uses SSL
 };
 
-// Reads 8.3txt/adrs.txt and 8.3txt/port.txt (first line of each, trimmed).
-// A missing or empty file leaves the default; a port that is not a number in
-// 1..65535 is an error, since connecting elsewhere silently would be worse.
+// Reads 8.3txt/adrs.txt and 8.3txt/port.txt (first line of each, trimmed)
+// and the key server.sslmode of 8.3txt/pelm.conf. A missing or empty file
+// leaves the default; a port that is not a number in 1..65535, or an sslmode
+// libpq does not know, is an error, since connecting elsewhere or otherwise
+// silently would be worse.
 ServerAddress read_server_address(const std::filesystem::path& settings_dir);
 void write_server_address(const std::filesystem::path& settings_dir, const ServerAddress& address);
 
@@ -29,6 +32,9 @@ void write_server_address(const std::filesystem::path& settings_dir, const Serve
 //   code.makers_menu                      "vurat"  (the maker's menu of the main window)
 //   code.tax_change                       "kelp"   (the change of the 4 % tax class to 5 %)
 //   code.rate_change                      "tolam"  (the rate and tax change window)
+//   code.taxation_options                 "gubrel" (saving the taxation options)
+// An access code set blank opens nothing.
+//   server.sslmode                        "prefer" (not a secret; kept here with the other settings)
 class Secrets {
  public:
   // Loads settings_dir/pelm.conf when present. A file that group or others

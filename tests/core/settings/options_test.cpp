@@ -174,6 +174,11 @@ TEST_F(OptionsTest, TaxationTypeNeedsTheAccessCode) {
   EXPECT_FALSE(save_taxation_type(admin(), 1, 2, "gubrel", secrets).ok);
   EXPECT_TRUE(save_taxation_type(admin(), 1, 2, "other", secrets).ok);
   EXPECT_EQ(load_taxation_type(admin()), 2);
+  // A code blanked in the settings opens nothing (it used to fall back to the
+  // built-in code), like the other access codes.
+  secrets.set(kTaxationCodeKey, "");
+  for (const char* typed : {"", "gubrel", "other"}) EXPECT_FALSE(save_taxation_type(admin(), 1, 3, typed, secrets).ok);
+  EXPECT_EQ(load_taxation_type(admin()), 2);
 }
 
 }  // namespace

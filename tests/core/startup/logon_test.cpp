@@ -3,7 +3,13 @@
 #include <atomic>
 #include <thread>
 
+#include <QTest>
+#include <QWidget>
+
+#include "core/shared/db_failure.h"
 #include "core/startup/logon.h"
+#include "core/shared/messages.h"
+#include "platform/db/db_error.h"
 #include "startup_fixture.h"
 
 namespace pelm::test {
@@ -107,6 +113,90 @@ TEST_F(LogOnTest, TheKeptSessionHoldsTheLock) {
   EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::SecondLogIn);
   core::end_session();
   EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::Ok);
+}
+
+// The session lock lives in the server session: a reconnect used to drop it
+// silently, and a second log-on of the same user then got in.
+TEST_F(LogOnTest, AfterALostConnectionTheSessionComesBackOnlyWithItsLock) {
+  auto first = go(clerk, "Pw2x");
+  ASSERT_EQ(first.outcome, core::LogOnOutcome::Ok);
+  core::keep_session(std::move(first.session));
+  pqxx::connection& session = *core::session_connection();
+  auto terminate = [&] {
+    exec("select pg_terminate_backend(" + std::to_string(session.backendpid()) + ")");
+  };
+
+  // Lost: no silent reconnect; the session comes back with the lock.
+  terminate();
+  EXPECT_THROW(pqxx::work(session).exec("select 1"), pqxx::broken_connection);
+  EXPECT_EQ(core::restore_session(), std::nullopt);
+  EXPECT_TRUE(session.is_open());
+  EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::SecondLogIn) << "the lock was taken again";
+  {
+    pqxx::work tx(session);
+    EXPECT_EQ(tx.exec1("select current_user")[0].as<std::string>(), clerk);
+  }
+
+  // Lost again, and the user logged on elsewhere in the meantime: this
+  // session ends and the other keeps the data file.
+  terminate();
+  auto elsewhere = go(clerk, "Pw2x");
+  ASSERT_EQ(elsewhere.outcome, core::LogOnOutcome::Ok);
+  const auto notice = core::restore_session();
+  ASSERT_TRUE(notice.has_value());
+  EXPECT_EQ(notice->text, core::kSessionTakenText);
+  EXPECT_FALSE(session.is_open());
+  EXPECT_THROW(pqxx::work{session}, pqxx::broken_connection);
+  EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::SecondLogIn) << "the other log-on still holds it";
+}
+
+// What a window shows: the lost connection as lost; then either the session
+// goes on, or it ends with its own message and the window closes.
+TEST_F(LogOnTest, AWindowSaysTheConnectionWasLostAndEndsTheSessionWhenItsLockIsGone) {
+  auto first = go(clerk, "Pw2x");
+  ASSERT_EQ(first.outcome, core::LogOnOutcome::Ok);
+  core::keep_session(std::move(first.session));
+  pqxx::connection& session = *core::session_connection();
+  QWidget window;
+  window.show();
+  core::MessageRecorder messages;
+  auto lose_and_report = [&] {
+    exec("select pg_terminate_backend(" + std::to_string(session.backendpid()) + ")");
+    try {
+      pqxx::work tx(session);
+      tx.exec("select 1");
+      ADD_FAILURE() << "the lost connection was reconnected silently";
+    } catch (const std::exception& e) {
+      core::show_db_failure(e, "THE DATABASE SERVER COULD NOT DO THIS.", &window);
+    }
+  };
+
+  lose_and_report();
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text, db::kConnectionLostText);
+  EXPECT_TRUE(session.is_open()) << "the session came back with its lock";
+
+  lose_and_report();  // ... and the lock can be had again: still one session
+  ASSERT_EQ(messages.seen.size(), 2u);
+  auto elsewhere = go(clerk, "Pw2x");
+  EXPECT_EQ(elsewhere.outcome, core::LogOnOutcome::SecondLogIn);
+
+  // Lost once more; this time the user logs on elsewhere before this
+  // workstation notices.
+  exec("select pg_terminate_backend(" + std::to_string(session.backendpid()) + ")");
+  elsewhere = go(clerk, "Pw2x");
+  ASSERT_EQ(elsewhere.outcome, core::LogOnOutcome::Ok);
+  try {
+    pqxx::work tx(session);
+    ADD_FAILURE() << "the lost connection was reconnected silently";
+  } catch (const std::exception& e) {
+    core::show_db_failure(e, "THE DATABASE SERVER COULD NOT DO THIS.", &window);
+  }
+  ASSERT_EQ(messages.seen.size(), 4u);
+  EXPECT_EQ(messages.seen[2].text, db::kConnectionLostText);
+  EXPECT_EQ(messages.seen[3].text, core::kSessionTakenText);
+  for (int i = 0; i < 100 && window.isVisible(); ++i) QTest::qWait(10);
+  EXPECT_FALSE(window.isVisible()) << "the window closes with the session";
 }
 
 TEST_F(LogOnTest, WindowLoadRefusesFilesThatAreNotFirmsOfThisProgram) {

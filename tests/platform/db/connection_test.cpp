@@ -19,6 +19,15 @@ TEST(ConnectionString, QuotesEveryValue) {
   EXPECT_NE(s.find("password='a\\\\b\\' c'"), std::string::npos);
 }
 
+TEST(ConnectionString, HasTimeoutKeepalivesAndTheSslModeQuoted) {
+  Target t{.host = "db.example", .database = "db", .role = "r", .sslmode = "require"};
+  const auto s = connection_string(t);
+  for (const char* part : {"connect_timeout='10'", "keepalives='1'", "keepalives_idle='60'",
+                           "keepalives_interval='10'", "keepalives_count='6'", "sslmode='require'", "port='5444'"})
+    EXPECT_NE(s.find(part), std::string::npos) << part << " in " << s;
+  EXPECT_NE(connection_string(Target{}).find("sslmode='prefer'"), std::string::npos);
+}
+
 TEST(ScramVerifier, MatchesOnlyItsPassword) {
   const auto v = scram_verifier("s3cret pass");
   EXPECT_EQ(v.rfind("SCRAM-SHA-256$4096:", 0), 0u);
@@ -88,6 +97,59 @@ TEST_F(LoginRoleTest, ChangedPasswordReplacesTheOld) {
   }
   EXPECT_THROW(open(as("CLERK2", "first")), DbError);
   EXPECT_NO_THROW(open(as("CLERK2", "second")));
+}
+
+class HeldSessionTest : public test::DataFileTest {
+ protected:
+  void terminate(pqxx::connection& c) {
+    value("select count(*) from pg_terminate_backend(" + std::to_string(c.backendpid()) + ")");
+  }
+};
+
+// libpqxx reconnects a lost connection by itself at the next transaction;
+// a connection that holds session state must fail as lost instead, and come
+// back only through reconnect(), which takes the state again.
+TEST_F(HeldSessionTest, ALostConnectionIsNotReconnectedBehindItsHoldersBack) {
+  auto c = file.connect();
+  hold_session_state(*c);
+  {
+    pqxx::nontransaction tx(*c);
+    tx.exec("select pg_advisory_lock(4242)");
+  }
+  const int pid = c->backendpid();
+  terminate(*c);
+  for (int i = 0; i < 2; ++i) {
+    try {
+      pqxx::work tx(*c);
+      tx.exec("select 1");
+      FAIL() << "the lost connection was reconnected silently";
+    } catch (const std::exception& e) {
+      const DbError d = to_db_error(e, "FAILED");
+      EXPECT_TRUE(d.connection_lost()) << d.sqlstate() << " " << e.what();
+      EXPECT_EQ(d.user_text(), kConnectionLostText);
+    }
+  }
+
+  int setups = 0;
+  reconnect(*c, [&](pqxx::connection& conn) {
+    ++setups;
+    pqxx::nontransaction tx(conn);
+    ASSERT_TRUE(tx.exec1("select pg_try_advisory_lock(4242)")[0].as<bool>());
+  });
+  EXPECT_EQ(setups, 1);
+  EXPECT_NE(c->backendpid(), pid);
+  EXPECT_EQ(value("select count(*) from pg_locks where locktype = 'advisory' and objid = 4242 and pid = " +
+                  std::to_string(c->backendpid())),
+            1);
+}
+
+TEST_F(HeldSessionTest, AReconnectWhoseSetUpIsRefusedLeavesTheConnectionClosed) {
+  auto c = file.connect();
+  hold_session_state(*c);
+  terminate(*c);
+  EXPECT_THROW(reconnect(*c, [](pqxx::connection&) { throw DbError("TAKEN", "held elsewhere"); }), DbError);
+  EXPECT_FALSE(c->is_open());
+  EXPECT_THROW(pqxx::work tx(*c), pqxx::broken_connection) << "still no silent reconnect";
 }
 
 }  // namespace

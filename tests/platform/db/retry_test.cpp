@@ -1,8 +1,13 @@
-// The retry pattern: work that clashes with another workstation is run again
-// up to the caller's limit; a refusal that another try cannot mend (a check
-// constraint) ends at once; running out of attempts gives the caller's text
-// and leaves nothing written.
+// The retry pattern against real clashes on the test server: a deadlock
+// between two connections and a serialization failure are run again until
+// the work gets through, never more often than the caller's limit; a
+// refusal that another try cannot mend ends at once; a lost connection and
+// a value the column cannot take end with their own texts.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <thread>
 
 #include "platform/db/retry.h"
 #include "support/test_server.h"
@@ -10,48 +15,158 @@
 namespace pelm::db {
 namespace {
 
-class RetryTest : public test::DataFileTest {};
+constexpr const char* kFailure = "DATA CAN NOT BE UPDATED. TRY AGAIN.";
 
-TEST_F(RetryTest, TransientFailuresAreRetriedUntilTheWorkSucceeds) {
-  int calls = 0;
-  const long got = with_retry(conn(), {.attempts = 5, .failure_text = "DATA CAN NOT BE UPDATED. TRY AGAIN."},
-                              [&](pqxx::work& tx) {
-                                tx.exec0("update sequences set vno = vno + 1");
-                                if (++calls < 3) throw pqxx::sql_error("deadlock", "q", "40P01");
-                                return tx.exec1("select vno from sequences")[0].as<long>();
-                              });
-  EXPECT_EQ(calls, 3);
-  EXPECT_EQ(got, 2) << "the two failed attempts were rolled back";
+class RetryTest : public test::DataFileTest {
+ protected:
+  RetryTest() { exec("create table clash (id int primary key, n int not null); insert into clash values (1, 0), (2, 0)"); }
+
+  std::unique_ptr<pqxx::connection> quick_deadlock_connection() {
+    auto c = file.connect();
+    pqxx::nontransaction tx(*c);
+    tx.exec0("set deadlock_timeout = '50ms'");  // the server finds the cycle sooner
+    return c;
+  }
+
+  struct Side {
+    int attempts = 0;
+    bool ok = false;
+    std::string state;  // of the DbError, when it gave up
+  };
+
+  // Two workstations update rows 1 and 2 in opposite order; on their first
+  // attempt each waits until the other holds its first row, so they deadlock
+  // for real and the server aborts one of them.
+  std::pair<Side, Side> deadlock_two(int limit) {
+    auto a = quick_deadlock_connection();
+    auto b = quick_deadlock_connection();
+    std::latch both_hold_first_row(2);
+    auto run = [&](pqxx::connection& conn, int first, int second, Side& side) {
+      try {
+        with_retry(conn, {.attempts = limit, .failure_text = kFailure}, [&](pqxx::work& tx) {
+          ++side.attempts;
+          tx.exec_params0("update clash set n = n + 1 where id = $1", first);
+          if (side.attempts == 1) both_hold_first_row.arrive_and_wait();
+          tx.exec_params0("update clash set n = n + 1 where id = $1", second);
+        });
+        side.ok = true;
+      } catch (const DbError& e) {
+        side.state = e.sqlstate();
+        EXPECT_EQ(e.user_text(), kFailure);
+      }
+    };
+    Side sa, sb;
+    std::thread ta([&] { run(*a, 1, 2, sa); });
+    std::thread tb([&] { run(*b, 2, 1, sb); });
+    ta.join();
+    tb.join();
+    return {sa, sb};
+  }
+};
+
+TEST_F(RetryTest, ARealDeadlockIsRunAgainAndBothWorkstationsGetThrough) {
+  auto [a, b] = deadlock_two(3);
+  EXPECT_TRUE(a.ok) << a.state;
+  EXPECT_TRUE(b.ok) << b.state;
+  EXPECT_EQ(a.attempts + b.attempts, 3) << "exactly one of them was chosen as the deadlock's victim";
+  EXPECT_EQ(value("select sum(n) from clash"), 4) << "each got through once; the victim's first try left nothing";
 }
 
-TEST_F(RetryTest, GivesUpAfterTheLimitWithTheCallersText) {
+TEST_F(RetryTest, ADeadlockBeyondTheLimitEndsWithTheCallersText) {
+  auto [a, b] = deadlock_two(1);
+  EXPECT_EQ(a.attempts, 1);
+  EXPECT_EQ(b.attempts, 1);
+  EXPECT_NE(a.ok, b.ok) << "one got through, the other gave up after its one attempt";
+  EXPECT_EQ(a.ok ? b.state : a.state, "40P01");
+  EXPECT_EQ(value("select sum(n) from clash"), 2);
+}
+
+// Repeatable read: the work reads row 1, another workstation changes it and
+// commits, the work's update of the row then cannot be serialised.
+TEST_F(RetryTest, ARealSerializationFailureIsRunAgainWithinTheLimit) {
+  auto other = file.connect();
+  for (const int limit : {2, 1}) {
+    exec("update clash set n = 0");
+    int calls = 0;
+    auto work = [&](pqxx::work& tx) {
+      ++calls;
+      tx.exec0("set transaction isolation level repeatable read");
+      const long seen = tx.exec1("select n from clash where id = 1")[0].as<long>();
+      if (calls == 1) {
+        pqxx::work o(*other);
+        o.exec0("update clash set n = n + 10 where id = 1");
+        o.commit();
+      }
+      tx.exec_params0("update clash set n = $1 where id = 1", seen + 1);
+      return seen;
+    };
+    if (limit == 2) {
+      EXPECT_EQ(with_retry(conn(), {.attempts = limit, .failure_text = kFailure}, work), 10)
+          << "the second try saw the other's change";
+      EXPECT_EQ(calls, 2);
+      EXPECT_EQ(value("select n from clash where id = 1"), 11) << "no update lost";
+    } else {
+      try {
+        with_retry(conn(), {.attempts = limit, .failure_text = kFailure}, work);
+        FAIL() << "a serialization failure beyond the limit was taken for success";
+      } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "40001");
+        EXPECT_EQ(e.user_text(), kFailure);
+      }
+      EXPECT_EQ(calls, 1);
+      EXPECT_EQ(value("select n from clash where id = 1"), 10);
+    }
+  }
+}
+
+TEST_F(RetryTest, FailuresThatAnotherTryCannotMendEndAtOnce) {
+  exec("insert into inventory (code, mcode, p_sqty) values (1, 1, 5)");
+  struct Case {
+    const char* sql;
+    const char* user_text;
+    const char* state;
+  } cases[] = {
+      {"insert into bills (code, invt_ref, sqty) values (1, 1, 6)", "NO STOCK", "23514"},  // the stock rule
+      {"select 1e13::numeric(15, 2)", kInvalidDataText, "22003"},                          // past numeric(15,2)
+      {"select 9999999999999.995::numeric(15, 2)", kInvalidDataText, "22003"},             // rounds past it
+      {"select 3000000000::integer", kInvalidDataText, "22003"},                           // past integer
+  };
+  for (const auto& c : cases) {
+    int calls = 0;
+    try {
+      with_retry(conn(), {.attempts = 250, .failure_text = "NO STOCK"}, [&](pqxx::work& tx) {
+        ++calls;
+        tx.exec0(c.sql);
+      });
+      ADD_FAILURE() << c.sql << " was taken";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.user_text(), c.user_text) << c.sql;
+      EXPECT_EQ(e.sqlstate(), c.state) << c.sql;
+    }
+    EXPECT_EQ(calls, 1) << c.sql;
+  }
+  EXPECT_EQ(value("select a_sqty from inventory where code = 1"), 5);
+}
+
+TEST_F(RetryTest, ALostConnectionIsReportedAsLostAndNotRetried) {
+  auto victim = file.connect();
+  hold_session_state(*victim);
+  const int pid = victim->backendpid();
   int calls = 0;
   try {
-    with_retry(conn(), {.attempts = 4, .failure_text = "DATA CAN NOT BE UPDATED. TRY AGAIN."}, [&](pqxx::work& tx) {
-      tx.exec0("update sequences set vno = vno + 1");
+    with_retry(*victim, {.attempts = 5, .failure_text = kFailure}, [&](pqxx::work& tx) {
       ++calls;
-      throw pqxx::sql_error("could not serialize", "q", "40001");
+      tx.exec("select 1");
+      value("select count(*) from pg_terminate_backend(" + std::to_string(pid) + ")");
+      tx.exec0("update sequences set vno = vno + 1");
     });
-    FAIL();
+    FAIL() << "work on a terminated connection was taken for done";
   } catch (const DbError& e) {
-    EXPECT_EQ(e.user_text(), "DATA CAN NOT BE UPDATED. TRY AGAIN.");
-    EXPECT_EQ(e.sqlstate(), "40001");
+    EXPECT_TRUE(e.connection_lost()) << e.sqlstate();
+    EXPECT_EQ(e.user_text(), kConnectionLostText);
   }
-  EXPECT_EQ(calls, 4);
-  EXPECT_EQ(value("select vno from sequences"), 1);
-}
-
-TEST_F(RetryTest, ACheckViolationIsNotRetried) {
-  exec("insert into inventory (code, mcode, p_sqty) values (1, 1, 5)");
-  int calls = 0;
-  EXPECT_THROW(with_retry(conn(), {.attempts = 250, .failure_text = "NO STOCK"},
-                          [&](pqxx::work& tx) {
-                            ++calls;
-                            tx.exec0("insert into bills (code, invt_ref, sqty) values (1, 1, 6)");
-                          }),
-               DbError);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(value("select a_sqty from inventory where code = 1"), 5);
+  EXPECT_EQ(value("select vno from sequences"), 1);
 }
 
 }  // namespace

@@ -37,6 +37,16 @@ TEST_F(SettingsDir, APortThatIsNotANumberIsAnError) {
   }
 }
 
+TEST_F(SettingsDir, SslModeComesFromTheSettingsAndMustBeOneLibpqKnows) {
+  EXPECT_EQ(read_server_address(dir).sslmode, "prefer");
+  write("pelm.conf", "server.sslmode=verify-full \n");
+  EXPECT_EQ(read_server_address(dir).sslmode, "verify-full");
+  for (const char* bad : {"", "yes", "require' host='elsewhere"}) {
+    write("pelm.conf", std::string("server.sslmode=") + bad + "\n");
+    EXPECT_THROW(read_server_address(dir), std::runtime_error) << bad;
+  }
+}
+
 TEST_F(SettingsDir, SecretsHaveTheOriginalDefaultsAndAreOwnerOnly) {
   auto s = Secrets::load(dir);
   EXPECT_EQ(s.role_password("SYSTEM"), "kur580");

@@ -1,0 +1,29 @@
+// Reporting a failure of database work; see db_failure.h.
+#include "core/shared/db_failure.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "core/startup/logon.h"
+#include "core/shared/messages.h"
+#include "platform/db/db_error.h"
+
+namespace pelm::core {
+
+void show_db_failure(const std::exception& e, const QString& failure_text, QWidget* parent) {
+  const db::DbError error = db::to_db_error(e, failure_text.toStdString());
+  fail("Pelm : ERROR", QString::fromStdString(error.user_text()), QString::fromStdString(error.details()), parent);
+  if (!error.connection_lost()) return;
+  const auto notice = restore_session();
+  if (!notice) return;
+  fail(notice->title, notice->text, notice->details, parent);
+  if (notice->text != kSessionTakenText) return;
+  QPointer<QWidget> top = parent ? parent->window() : QApplication::activeWindow();
+  if (top) QTimer::singleShot(0, top, [top] {
+      if (top) top->close();
+    });
+}
+
+}  // namespace pelm::core
