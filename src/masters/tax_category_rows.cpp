@@ -6,15 +6,16 @@
 #include "masters/master_sql.h"
 #include "masters/simple_masters.h"
 #include "platform/db/retry.h"
+#include "platform/money/money_sql.h"
 
 namespace pelm::masters {
 namespace {
 
 // tax_rate is numeric(7,3): at most four digits before the point.
-std::optional<double> rate_value(const QString& typed) {
+std::optional<Percent> rate_value(const QString& typed) {
   static const QRegularExpression number(R"(^\s*\+?(\d{1,4}(\.\d{0,3})?|\.\d{1,3})\s*$)");
   if (!number.match(typed).hasMatch()) return std::nullopt;
-  return typed.trimmed().toDouble();
+  return Percent::parse(typed.trimmed().toStdString());
 }
 
 }  // namespace
@@ -22,7 +23,7 @@ std::optional<double> rate_value(const QString& typed) {
 std::optional<QString> formatted_rate(const QString& typed) {
   auto v = rate_value(typed);
   if (!v) return std::nullopt;
-  return QString::number(*v, 'f', 2);
+  return QString::fromStdString(v->to_string(2));
 }
 
 std::vector<Entry> tax_category_list(pqxx::connection& conn) {
@@ -55,7 +56,7 @@ Outcome modify_tax_category(pqxx::connection& conn, int code, const TaxCategory&
               code};
     auto r = tx.exec_params(
         "update tax_category set tax_cat_name = $2, tax_rate = $3::numeric, tax_cat_tag = $4 where tax_cat_code = $1",
-        code, text(name), text(t.rate.trimmed()), text(notes));
+        code, text(name), *rate, text(notes));
     if (r.affected_rows() == 0)
       return {not_traced("DATA NOT TRACED. RETRY. IF PROBLEM PERSISTS CONTACT BRASK ON " + support_phone()), code};
     return {std::nullopt, code};

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/money/money_sql.h"
 #include "platform/print/paper.h"
 
 namespace pelm::core {
@@ -63,7 +64,7 @@ FormulaValues read_back_sale_voucher(pqxx::transaction_base& tx, int vno, int ki
                                      const QDate& next_day) {
   FormulaValues out;
   // The net amount: amounts of the formulas that are set, signed.
-  std::map<std::string, std::pair<std::string, int>> net_parts;
+  std::map<std::string, std::pair<Money, int>> net_parts;
 
   for (const AccountFormula& a : kAccounts) {
     const pqxx::result r = tx.exec_params(std::string("select ") + kVoucherColumns +
@@ -74,7 +75,7 @@ FormulaValues read_back_sale_voucher(pqxx::transaction_base& tx, int vno, int ki
     const pqxx::row row = r[0];
     const std::string amount = row[a.negate ? "minus_amount" : "amount"].c_str();
     out[a.formula] = Value::of_number(amount);
-    net_parts[a.formula] = {amount, a.net_sign};
+    net_parts[a.formula] = {row[a.negate ? "minus_amount" : "amount"].as<Money>(), a.net_sign};
     if (a.mrp_formula) out[a.mrp_formula] = Value::of_number(row[a.mrp_column].c_str());
     set_voucher_values(out, row);
   }
@@ -89,7 +90,7 @@ FormulaValues read_back_sale_voucher(pqxx::transaction_base& tx, int vno, int ki
         against, kUserAccountsAbove, vno);
     if (!r.empty()) {
       out["crp_debit"] = Value::of_number(r[0]["amount"].c_str());
-      net_parts["crp_debit"] = {r[0]["amount"].c_str(), 1};
+      net_parts["crp_debit"] = {r[0]["amount"].as<Money>(), 1};
       out["crp_drname"] = Value::of_text(QString::fromUtf8(r[0]["name"].c_str()).toUpper().toStdString());
       out["crp_account"] = Value::of_number(r[0]["unact"].as<long long>());
       out["nar"] = Value::of_text(r[0]["narration"].c_str());
@@ -104,7 +105,7 @@ FormulaValues read_back_sale_voucher(pqxx::transaction_base& tx, int vno, int ki
         against, kUserAccountsAbove, vno);
     if (!r.empty()) {
       out["crp_credit"] = Value::of_number(r[0]["minus_amount"].c_str());
-      net_parts["crp_credit"] = {r[0]["minus_amount"].c_str(), 1};
+      net_parts["crp_credit"] = {r[0]["minus_amount"].as<Money>(), 1};
       out["crp_crname"] = Value::of_text(QString::fromUtf8(r[0]["name"].c_str()).toUpper().toStdString());
       out["crp_account"] = Value::of_number(r[0]["unact"].as<long long>());
       out["nar"] = Value::of_text(r[0]["narration"].c_str());
@@ -131,11 +132,10 @@ FormulaValues read_back_sale_voucher(pqxx::transaction_base& tx, int vno, int ki
     out["crp_cr_nos"] = Value::of_text(list);
   }
 
-  report::Total net;
-  for (const auto& [name, part] : net_parts) net.add(part.second < 0 ? "-" + part.first : part.first);
+  Money net;
+  for (const auto& [name, part] : net_parts) net += part.second < 0 ? -part.first : part.first;
   out["crp_net"] = Value::of_number(net.to_string(2));
-  report::Total payable = net;
-  payable.add(out["crp_crtot"].text);
+  const Money payable = net + crtot[0].as<Money>();
   out["crp_payable"] = Value::of_number(payable.to_string(2));
   return out;
 }

@@ -328,6 +328,8 @@ TEST_F(MasterRowsTest, TaxCategoryRateMustBeANumber) {
   }
   EXPECT_EQ(value<std::string>("select tax_rate::text from tax_category where tax_cat_code = 1"), "13.500");
   EXPECT_EQ(formatted_rate("5"), QString("5.00"));
+  EXPECT_EQ(formatted_rate("2.675"), QString("2.68"));  // the decimal tie goes away from zero, not down as in binary
+  EXPECT_EQ(formatted_rate("0.005"), QString("0.01"));
   EXPECT_FALSE(formatted_rate("five").has_value());
 
   // Names are stored as typed and compared as typed.

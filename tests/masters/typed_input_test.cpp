@@ -17,6 +17,7 @@
 #include "masters/salesforce/salesforce_rows.h"
 #include "masters/simple_masters.h"
 #include "masters/typed_values.h"
+#include "platform/money/money.h"
 #include "support/test_server.h"
 
 namespace pelm::masters {
@@ -120,7 +121,6 @@ class TypedInputTest : public test::DataFileTest {
 };
 
 TEST_F(TypedInputTest, BadValuesAreRefusedAsInvalidDataAndWriteNothing) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
   using Refused = std::function<std::optional<QString>()>;  // the refusal's text, nullopt when saved
   auto product_with = [&](auto change) -> Refused {
     return [this, change] {
@@ -158,13 +158,14 @@ TEST_F(TypedInputTest, BadValuesAreRefusedAsInvalidDataAndWriteNothing) {
       {"NUL in a product name", product_with([](Product& p) { p.name = "Para" + kNul + "cip"; })},
       {"escape in a product name", product_with([](Product& p) { p.name = "Para\x1b[31mcip"; })},
       {"company code too long", product_with([](Product& p) { p.com_code = QString(21, 'C'); })},
-      {"NaN opening balance", account_with([&](accounts::Account& a) { a.opbal = nan; })},
-      {"infinite opening balance",
-       account_with([](accounts::Account& a) { a.un_opbal = -std::numeric_limits<double>::infinity(); })},
+      // Amounts are held in the money type, so a NaN or infinite balance cannot
+      // reach the operation; what is left to refuse is a value past its column.
       {"balance that rounds past numeric(15,2)",
-       account_with([](accounts::Account& a) { a.opbal = 9999999999999.996; })},
-      {"NaN discount", account_with([&](accounts::Account& a) { a.disc = nan; })},
-      {"NaN credit limit", account_with([&](accounts::Account& a) { a.credit_amount = nan; })},
+       account_with([](accounts::Account& a) { a.opbal = *Money::parse("9999999999999.996"); })},
+      {"credit limit past numeric(15,2)",
+       account_with([](accounts::Account& a) { a.credit_amount = *Money::parse("-10000000000000"); })},
+      {"discount past numeric(7,3)", account_with([](accounts::Account& a) { a.disc = *Percent::parse("9999.9996"); })},
+      {"negative discount", account_with([](accounts::Account& a) { a.disc = *Percent::parse("-1"); })},
       {"NUL in an account name", account_with([](accounts::Account& a) { a.name = "Sharma" + kNul; })},
       {"line feed in an address", account_with([](accounts::Account& a) { a.addr1 = "12 Main Rd\nDelhi"; })},
       {"commission that rounds past numeric(7,3)",
@@ -192,7 +193,7 @@ TEST_F(TypedInputTest, BadValuesAreRefusedAsInvalidDataAndWriteNothing) {
   p.box = "2147483647";
   EXPECT_TRUE(add_product(conn(), p).ok());
   accounts::Account a = account();
-  a.opbal = -9999999999999.99;
+  a.opbal = *Money::parse("-9999999999999.99");
   ASSERT_TRUE(accounts::add_account(conn(), a).ok());
   EXPECT_EQ(value<std::string>("select opbal::text from ledger_acts where name = 'Sharma Medicals'"),
             "-9999999999999.99");

@@ -138,6 +138,17 @@ TEST_F(SaleBillPrintTest, RoundingZeroRatedAndCashBills) {
   EXPECT_EQ(read_back(kBillCredit).at("crp_debit"), Value::of_number("7.00"));
 }
 
+TEST_F(SaleBillPrintTest, NegativeDiscountCountsTowardsTheNet) {
+  // A discount posted negative was once dropped from the net amount (its sign
+  // was prefixed to the text and the result was no number at all).
+  posting(kParty, 4, "80.00");
+  posting(9, kParty, "-4.25");
+  const FormulaValues f = read_back();
+  EXPECT_EQ(f.at("crp_dis_0"), Value::of_number("-4.25"));
+  EXPECT_EQ(f.at("crp_net"), Value::of_number("84.25"));
+  EXPECT_EQ(f.at("crp_payable"), Value::of_number("84.25"));
+}
+
 TEST_F(SaleBillPrintTest, InvoicePrintsFirmLinesAndPostedTotals) {
   credit_bill();
   line(3, 1, 7, 3, "10.00", kVno + 1);  // a line of another bill

@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/money/money_sql.h"
+
 namespace pelm::core {
 
 namespace {
@@ -67,7 +69,7 @@ bool load_cust_options(pqxx::connection& conn) {
   o.disp_low_profit_msg = i(20);
   o.sort_batch = i(21);
   o.conv_qty = i(22);
-  o.low_profit = row[23].as<double>(0);
+  o.low_profit = row[23].as<Percent>(Percent());
   o.opt_auto_back = q(row[24]);
   o.opt_back_int = row[25].as<double>(0);
   o.opt_no_accounts = i(26);
@@ -156,7 +158,7 @@ std::optional<PrintOptions> load_print_options(pqxx::connection& conn) {
   o.disp_pre_sale_rate = i(17) == 1;
   o.ret_typ_inv = i(18) == 1;
   o.disp_low_profit_msg = i(19) == 1;
-  o.low_profit = row[20].as<double>(0);
+  o.low_profit = row[20].as<Percent>(Percent());
   o.sort_batch = i(21) == 1;
   o.conv_qty = b(22);
   o.no_accounts = b(23);
@@ -182,7 +184,7 @@ Outcome save_print_options(pqxx::connection& conn, int actor, const PrintOptions
         o.cr_inv_copies, o.ca_inv_copies, o.dc_copies, o.db_no_copies, s(o.cash_printer.trimmed()),
         s(o.cr_printer.trimmed()), s(o.dc_printer.trimmed()), s(o.db_printer.trimmed()), o.ask_paper ? 0 : 1,
         o.disp_pre_sale_rate ? 1 : 0, o.ret_typ_inv ? 1 : 0, o.disp_low_profit_msg ? 1 : 0,
-        o.disp_low_profit_msg ? o.low_profit : 0.0, o.sort_batch ? 1 : 0, s(o.inkjet_printer.trimmed()),
+        o.disp_low_profit_msg ? o.low_profit : Percent(), o.sort_batch ? 1 : 0, s(o.inkjet_printer.trimmed()),
         o.conv_qty ? 1 : 0, o.no_accounts ? 1 : 0, o.lock_bill ? 1 : 0, o.auto_batch ? 1 : 0, o.p_inv ? 1 : 0,
         o.d_inv ? 1 : 0);
     if (actor == 1) tx.exec_params("update cust_options set tot_ban = $1", o.tot_ban ? 1 : 0);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/settings/settings_notice.h"
+#include "platform/money/money.h"
 #include "platform/system/server_settings.h"
 
 namespace pelm::core {
@@ -22,7 +23,7 @@ namespace pelm::core {
 struct CustOptions {
   int cr_inv_copies = 0, ca_inv_copies = 0, dc_copies = 0, db_no_copies = 0;
   int disp_pre_sale_rate = 0, ret_typ_inv = 0, disp_low_profit_msg = 0;
-  double low_profit = 0;
+  Percent low_profit;
   QString cash_printer, cr_printer, db_printer, dc_printer;
   QString cash_paper, cr_paper, db_paper, dc_paper;
   int bill_format = 0, db_format = 0, dc_format = 0;
@@ -63,7 +64,7 @@ struct PrintOptions {
   bool ask_paper = false;  // Check1: ask before printing (stored as ask_paper_bef_print 0)
   std::optional<int> bill_format, dc_format, db_format;
   bool disp_pre_sale_rate = false, ret_typ_inv = false, disp_low_profit_msg = false, sort_batch = false;
-  double low_profit = 0;
+  Percent low_profit;
   bool conv_qty = false, no_accounts = false, tot_ban = false, lock_bill = false, auto_batch = false;
   bool p_inv = false, d_inv = false;
 };

@@ -15,6 +15,7 @@
 
 #include "core/startup/logon_state.h"
 #include "core/shared/messages.h"
+#include "core/shared/money_text.h"
 #include "core/settings/cust_options.h"
 #include "core/settings/form_behaviour.h"
 #include "core/settings/settings_windows.h"
@@ -247,7 +248,7 @@ class PrintOptionsWindow : public QWidget {
     check5_->setChecked(o->ret_typ_inv);
     check6_->setChecked(o->disp_low_profit_msg);
     check4_->setChecked(o->sort_batch);
-    if (o->disp_low_profit_msg) text5_->setText(QString::number(o->low_profit, 'f', 4));
+    if (o->disp_low_profit_msg) text5_->setText(percent_text(o->low_profit, 4));
     check7_->setChecked(o->conv_qty);
     check8_->setChecked(o->no_accounts);
     check9_->setChecked(o->tot_ban);
@@ -279,7 +280,7 @@ class PrintOptionsWindow : public QWidget {
     o.disp_pre_sale_rate = check3_->isChecked();
     o.ret_typ_inv = check5_->isChecked();
     o.disp_low_profit_msg = check6_->isChecked();
-    o.low_profit = text5_->text().trimmed().toDouble();
+    o.low_profit = percent_in(text5_->text()).value_or(Percent());
     o.sort_batch = check4_->isChecked();
     o.conv_qty = check7_->isChecked();
     o.no_accounts = check8_->isChecked();

@@ -1,4 +1,4 @@
 # Shared routines of every document: the one message function, line amounts
-# and the currency type, text helpers.
-list(APPEND PELM_CORE_SOURCES shared/line_amounts.cpp shared/text_helpers.cpp)
+# (in the money type of platform/money), text helpers.
+list(APPEND PELM_CORE_SOURCES shared/line_amounts.cpp shared/money_text.cpp shared/text_helpers.cpp)
 list(APPEND PELM_CORE_UI_SOURCES shared/messages.cpp shared/db_failure.cpp)

@@ -17,12 +17,13 @@ int vat_regime_of(int package1) {
   }
 }
 
-std::pair<double, double> vat_rates(int regime) {
+std::pair<Percent, Percent> vat_rates(int regime) {
+  const Percent four = Percent::whole(4), five = Percent::whole(5);
   switch (regime) {
-    case 0: return {4, 12.5};
-    case 1: return {5, 13.5};
-    case 2: return {5, 12.5};
-    default: return {5, 14};
+    case 0: return {four, Percent::from_raw(125000)};
+    case 1: return {five, Percent::from_raw(135000)};
+    case 2: return {five, Percent::from_raw(125000)};
+    default: return {five, Percent::whole(14)};
   }
 }
 

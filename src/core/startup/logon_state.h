@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/money/money.h"
 #include "platform/system/server_settings.h"
 
 namespace pelm::core {
@@ -33,6 +34,6 @@ LogOnState& logon_state();
 int vat_regime_of(int package1);
 
 // The low and high VAT rates of a regime: (4, 12.5), (5, 13.5), (5, 12.5), (5, 14).
-std::pair<double, double> vat_rates(int regime);
+std::pair<Percent, Percent> vat_rates(int regime);
 
 }  // namespace pelm::core

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/shared/money_text.h"
 #include "core/shared/text_helpers.h"
 #include "masters/accounts/ledger_windows.h"
 #include "masters/manufacturer_rows.h"
@@ -34,9 +35,19 @@ void amount_box(QLineEdit* box, const QString& start) {
   box->setText(start);
 }
 
-double amount_of(const QLineEdit* box) { return box->text().toDouble(); }
+// An empty box counts as 0 (the validator lets nothing else through).
+Money amount_of(const QLineEdit* box) { return core::money_in(box->text()).value_or(Money()); }
+Percent percent_of(const QLineEdit* box) { return core::percent_in(box->text()).value_or(Percent()); }
 
-QString two_decimals(double v) { return QString::number(v, 'f', 2); }
+QString two_decimals(Money v) { return core::money_text(v); }
+
+// The discount as stored, without trailing zeros: 2.5, 3, 12.125.
+QString plain(Percent p) {
+  QString s = core::percent_text(p, 3);
+  while (s.endsWith('0')) s.chop(1);
+  if (s.endsWith('.')) s.chop(1);
+  return s;
+}
 
 // The chosen entry's code, or 0 when the text typed is not one of the entries.
 int code_of(const QComboBox* c) {
@@ -342,10 +353,10 @@ void LedgerAccountWindow::load(int index) {
     select_->setFocus();
     return;
   }
-  box("Text4")->setText(two_decimals(std::fabs(a->opbal)));
-  side_->setCurrentIndex(a->opbal > 0 ? 1 : 0);
-  box("Text8")->setText(two_decimals(std::fabs(a->un_opbal)));
-  un_side_->setCurrentIndex(a->un_opbal > 0 ? 1 : 0);
+  box("Text4")->setText(two_decimals(a->opbal.abs()));
+  side_->setCurrentIndex(a->opbal > Money() ? 1 : 0);
+  box("Text8")->setText(two_decimals(a->un_opbal.abs()));
+  un_side_->setCurrentIndex(a->un_opbal > Money() ? 1 : 0);
   box("Text5")->setText(a->addr1);
   box("Text6")->setText(a->addr2);
   state_->setEditText(a->state);
@@ -358,7 +369,7 @@ void LedgerAccountWindow::load(int index) {
   box("Text17")->setText(a->licence2);
   box("Text16")->setText(a->contact);
   box("Text19")->setText(a->e_mail);
-  box("Text15")->setText(QString::number(a->disc));
+  box("Text15")->setText(plain(a->disc));
   box("Text14")->setText(QString::number(a->credit_days));
   box("Text20")->setText(two_decimals(a->credit_amount));
   stop_->setChecked(a->stop_billing);
@@ -397,7 +408,7 @@ Account LedgerAccountWindow::read() const {
   a.area = code_of(area_);
   a.area_text = area_->currentText();
   a.contact = box("Text16")->text();
-  a.disc = amount_of(box("Text15"));
+  a.disc = percent_of(box("Text15"));
   a.del_boy = del_boy_->currentIndex() >= 0 ? del_boy_->currentData().toInt() : 0;
   a.credit_days = box(add ? "Text7" : "Text14")->text().toInt();
   a.credit_amount = amount_of(box(add ? "Text14" : "Text20"));

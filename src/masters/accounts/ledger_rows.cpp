@@ -2,11 +2,11 @@
 #include "masters/accounts/ledger_rows.h"
 
 #include <QStringList>
-#include <cmath>
 
 #include "masters/master_sql.h"
 #include "masters/simple_masters.h"
 #include "platform/db/retry.h"
+#include "platform/money/money_sql.h"
 
 namespace pelm::masters::accounts {
 namespace {
@@ -23,9 +23,9 @@ std::optional<LedgerGroup> group_by_code(pqxx::transaction_base& tx, int code) {
   return group_of_row(r[0]);
 }
 
-// Amounts and rates as written to their columns (checked by check_account).
-std::string money(double v) { return numeric_text(v, kAmountColumn).value_or("0"); }
-std::string rate(double v) { return numeric_text(v, kRateColumn).value_or("0"); }
+// numeric(15,2) and numeric(7,3) columns get exact decimal text, rounded as they are stored.
+std::string money(Money v) { return v.to_string(2); }
+std::string number(Percent v, int decimals) { return v.to_string(decimals); }
 
 Refusal regret_deletion(const QString& text) {
   return {"Pelm : REGRET DELETION", text.toUpper(), Severity::Information, Field::List};
@@ -221,7 +221,7 @@ Outcome delete_group(pqxx::connection& conn, int code) {
 
 // ---------------------------------------------------------------- accounts
 
-double signed_balance(double amount, Side side) { return side == Side::Cr ? -std::fabs(amount) : std::fabs(amount); }
+Money signed_balance(Money amount, Side side) { return side == Side::Cr ? -amount.abs() : amount.abs(); }
 
 namespace {
 
@@ -256,11 +256,11 @@ std::optional<Refusal> check_account(pqxx::work& tx, const Account& a, std::opti
                                                    {&a.e_mail, 50},   {&a.licence1, 20}, {&a.licence2, 20}, {&a.contact, 25}};
   for (const auto& [value, width] : widths)
     if (!fits(value->trimmed(), width)) return invalid_data(Field::None);
-  // Not a number, infinite, or past the column once rounded: refused before
-  // anything is written (a NaN would otherwise be stored as a balance).
-  for (const double amount : {a.opbal, a.un_opbal, a.credit_amount})
-    if (!fits_numeric(amount, kAmountColumn)) return invalid_data(Field::None);
-  if (!fits_numeric(a.disc, kRateColumn) || a.disc < 0) return invalid_data(Field::None);
+  // What the columns hold once rounded: numeric(15,2) below 10^13, numeric(7,3) below 10^4.
+  const Money money_limit = Money::from_rupees(10'000'000'000'000);
+  for (Money m : {a.opbal, a.un_opbal, a.credit_amount})
+    if (round_to_paisa(m).abs() >= money_limit) return invalid_data(Field::None);
+  if (a.disc.rounded(3) >= Percent::whole(10000) || a.disc < Percent()) return invalid_data(Field::None);
   return std::nullopt;
 }
 
@@ -296,14 +296,14 @@ Outcome add_account(pqxx::connection& conn, const Account& a) {
     optional_text("licence2", a.licence2);
     if (kind == GroupKind::Party && a.area > 0) c.add("area", a.area);
     optional_text("contact", a.contact);
-    if (a.disc > 0) c.add("disc", rate(a.disc));
+    if (a.disc > Percent()) c.add("disc", number(a.disc, 3));
     optional_text("e_mail", a.e_mail);
     // clos_bal and un_clos_bal start at the opening balances: the server's rule.
     c.add("opbal", money(a.opbal));
     c.add("un_opbal", money(a.un_opbal));
     if (a.del_boy > 0) c.add("del_boy", a.del_boy);
     if (a.credit_days > 0) c.add("credit_lmt_days", a.credit_days);
-    if (a.credit_amount > 0) c.add("credit_lmt_amt", money(a.credit_amount));
+    if (a.credit_amount > Money()) c.add("credit_lmt_amt", money(a.credit_amount));
     c.add("stop_billing", 0);
     std::string names, places;
     for (std::size_t i = 0; i < c.names.size(); ++i) {
@@ -353,8 +353,8 @@ Outcome modify_account(pqxx::connection& conn, int code, const Account& input) {
     c.add("state", shown(addressed, a.state));
     c.add("area", party ? a.area : 0);
     c.add("credit_lmt_days", party ? a.credit_days : 0);
-    c.add("credit_lmt_amt", money(party ? a.credit_amount : 0));
-    c.add("disc", rate(a.disc > 0 ? a.disc : 0));
+    c.add("credit_lmt_amt", money(party ? a.credit_amount : Money()));
+    c.add("disc", number(a.disc > Percent() ? a.disc : Percent(), 3));
     c.add("stop_billing", party && a.stop_billing ? 1 : 0);
     c.add("del_boy", a.del_boy);
     std::vector<std::string> params{std::to_string(code)};
@@ -381,8 +381,8 @@ std::optional<Account> load_account(pqxx::connection& conn, int code) {
   Account a;
   a.name = qtext(row[0]);
   a.group = row[1].as<int>();
-  a.opbal = row[2].as<double>();
-  a.un_opbal = row[3].as<double>();
+  a.opbal = row[2].as<Money>();
+  a.un_opbal = row[3].as<Money>();
   a.tin = t(4);
   a.cst = t(5);
   a.addr1 = t(6);
@@ -397,10 +397,10 @@ std::optional<Account> load_account(pqxx::connection& conn, int code) {
   a.licence2 = t(15);
   a.area = row[16].as<int>();
   a.contact = t(17);
-  a.disc = row[18].as<double>();
+  a.disc = row[18].as<Percent>();
   a.del_boy = row[19].as<int>();
   a.credit_days = row[20].as<int>();
-  a.credit_amount = row[21].as<double>();
+  a.credit_amount = row[21].as<Money>();
   a.stop_billing = row[22].as<int>() != 0;
   return a;
 }

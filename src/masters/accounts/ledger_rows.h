@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "masters/master_rows.h"
+#include "platform/money/money.h"
 
 namespace pelm::masters::accounts {
 
@@ -78,23 +79,23 @@ Outcome delete_group(pqxx::connection& conn, int code);  // tests again, inside 
 
 enum class Side { Cr, Dr };
 // An amount typed as positive with its side, as stored (CR negative).
-double signed_balance(double amount, Side side);
+Money signed_balance(Money amount, Side side);
 
 struct Account {
   QString name;
   int group = 0;       // ledger_grps.CODE; 0 for none chosen
-  double opbal = 0;    // signed
-  double un_opbal = 0; // signed
+  Money opbal;     // signed
+  Money un_opbal;  // signed
   QString tin, cst, addr1, addr2;
   int city = 0;        // chosen city, 0 for none
   QString state, pin, ph, fax, e_mail, licence1, licence2;
   int area = 0;        // chosen area, 0 for none
   QString area_text;   // what the area box shows (a party account needs one)
   QString contact;
-  double disc = 0;
+  Percent disc;
   int del_boy = 0;
   int credit_days = 0;
-  double credit_amount = 0;
+  Money credit_amount;
   bool stop_billing = false;
 };
 

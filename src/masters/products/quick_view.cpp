@@ -1,29 +1,22 @@
 // The quick view of batches; see quick_view.h.
 #include "masters/products/quick_view.h"
 
-#include <cmath>
-
 #include "masters/master_sql.h"
+#include "platform/money/money_sql.h"
 
 namespace pelm::masters {
 namespace {
 
-double round_to(double v, int places) {
-  const double f = std::pow(10.0, places);
-  return std::round(v * f) / f;  // half away from zero
-}
-
-QString percent(double numerator, double divisor) {
-  if (divisor == 0) return "ERR";
-  return two_places(round_to(numerator, 4) * 100 / divisor);
+// numerator x 100 / divisor, rounded once to two places.
+QString percent(Money numerator, Money divisor) {
+  const auto p = percent_ratio(numerator, divisor, 2);
+  return p ? two_places(*p) : QString("ERR");
 }
 
 }  // namespace
 
-QString two_places(double v) {
-  QString s = QString::number(round_to(v, 2), 'f', 2);
-  return s == "-0.00" ? "0.00" : s;
-}
+QString two_places(Money v) { return QString::fromStdString(v.to_string(2)); }
+QString two_places(Percent v) { return QString::fromStdString(v.to_string(2)); }
 
 std::vector<Entry> salable_lots(pqxx::connection& conn, int mcode) {
   pqxx::read_transaction tx(conn);
@@ -46,12 +39,12 @@ std::optional<LotFigures> lot_figures(pqxx::connection& conn, int code) {
   LotFigures f;
   f.a_sqty = row[0].as<long>();
   f.a_fqty = row[1].as<long>();
-  f.cost = row[2].as<double>();
-  f.sale_price = row[3].as<double>();
-  f.mrp = row[4].as<double>();
-  f.tax = row[5].as<double>();
-  f.mrp_in = row[6].as<double>();
-  f.d_rate = row[7].as<double>();
+  f.cost = row[2].as<Money>();
+  f.sale_price = row[3].as<Money>();
+  f.mrp = row[4].as<Money>();
+  f.tax = row[5].as<Percent>();
+  f.mrp_in = row[6].as<Money>();
+  f.d_rate = row[7].as<Money>();
   if (!row[8].is_null()) f.expiry = QDate::fromString(qtext(row[8]), "yyyy-MM-dd");
   f.scheme = qtext(row[9]);
   return f;
@@ -59,7 +52,7 @@ std::optional<LotFigures> lot_figures(pqxx::connection& conn, int code) {
 
 Profits profits_of(const LotFigures& lot) {
   // The figures as their boxes show them.
-  const double cost = round_to(lot.cost, 2), sale = round_to(lot.sale_price, 2), mrp = round_to(lot.mrp, 2);
+  const Money cost = round_to_paisa(lot.cost), sale = round_to_paisa(lot.sale_price), mrp = round_to_paisa(lot.mrp);
   return {percent(mrp - sale, sale), percent(sale - cost, cost)};
 }
 

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "masters/master_rows.h"
+#include "platform/money/money.h"
 
 namespace pelm::masters {
 
 struct LotFigures {
   long a_sqty = 0, a_fqty = 0;
-  double cost = 0, sale_price = 0, mrp = 0, tax = 0, mrp_in = 0, d_rate = 0;
+  Money cost, sale_price, mrp, mrp_in, d_rate;
+  Percent tax;
   QDate expiry;
   QString scheme;
 };
@@ -35,6 +37,7 @@ struct Profits {
 Profits profits_of(const LotFigures& lot);
 
 // "##########0.00"
-QString two_places(double v);
+QString two_places(Money v);
+QString two_places(Percent v);
 
 }  // namespace pelm::masters

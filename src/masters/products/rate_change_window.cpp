@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "core/shared/messages.h"
+#include "core/shared/money_text.h"
 #include "core/startup/logon.h"
 
 #include "core/startup/logon_state.h"
@@ -122,7 +123,8 @@ std::optional<std::optional<int>> RateChangeWindow::chosen_maker() const {
 }
 
 namespace {
-std::string number_text(const QString& typed) { return QString::number(leading_number(typed), 'f', 6).toStdString(); }
+// A percentage box as exact decimal text for the server.
+std::string number_text(const QString& typed) { return core::leading_percent(typed).to_string(4); }
 }  // namespace
 
 void RateChangeWindow::change_rates() {

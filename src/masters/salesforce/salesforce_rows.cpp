@@ -6,15 +6,21 @@
 #include <random>
 #include <set>
 
+#include "core/shared/money_text.h"
 #include "masters/master_sql.h"
 #include "masters/simple_masters.h"
 #include "platform/db/retry.h"
 #include "platform/db/role_password.h"
+#include "platform/money/money_sql.h"
 
 namespace pelm::masters::salesforce {
 namespace {
 
 using Params = std::vector<std::string>;
+using core::leading_money;
+using core::leading_percent;
+using core::money_text;
+using core::percent_text;
 
 Refusal duplicate(const QString& text, Severity severity, Field focus = Field::Name) {
   return {"Pelm : DUPLICATE DATA", text, severity, focus};
@@ -24,10 +30,9 @@ Refusal invalid_selection(Field focus) {
   return {"Pelm : INVALID DATA", "INVALID SELECTION", Severity::Information, focus};
 }
 
-// A typed number as written to its numeric column (checked by salesman_check).
-std::string number_text(const QString& typed, NumericColumn column) {
-  return typed_numeric_text(typed, column).value_or("0");
-}
+// Amounts and percentages as the server reads them for a numeric column: exact decimal text.
+std::string number_text(Money v) { return v.to_string(4); }
+std::string number_text(Percent v) { return v.to_string(4); }
 
 // Columns and values collected for one insert or update.
 struct Columns {
@@ -80,8 +85,6 @@ const std::array<const char*, kMonths> kMonthNames = {"April",   "May",      "Ju
                                                       "August",  "September", "October", "November",
                                                       "December", "January",  "February", "March"};
 
-QString two_decimals(double value) { return QString::number(value, 'f', 2); }
-
 Refusal placeholder_refusal() {
   return {"Pelm : REGRET", "THE UNDEFINED ENTRY IS KEPT BY THE PROGRAM AND CANNOT BE DELETED.", Severity::Information,
           Field::List};
@@ -91,6 +94,8 @@ Refusal placeholder_refusal() {
 
 namespace {
 
+const Percent kCommissionLimit = Percent::whole(10000);            // numeric(7,3)
+const Money kTargetLimit = Money::from_rupees(10'000'000'000'000);  // numeric(15,2)
 
 std::optional<Refusal> salesman_check(pqxx::work& tx, const SalesmanInput& in, bool adding, int code) {
   const QString name = in.name.trimmed();
@@ -99,11 +104,10 @@ std::optional<Refusal> salesman_check(pqxx::work& tx, const SalesmanInput& in, b
   for (const QString* box : {&in.addr1, &in.addr2})
     if (!fits(adding ? box->trimmed() : *box, 50)) return invalid_data(Field::Second);
   if (!fits(adding ? in.phone.trimmed() : in.phone, 50)) return invalid_data(Field::Second);
-  const auto commission = typed_number(in.commission);
-  if (!commission || *commission < 0 || !typed_numeric_text(in.commission, kRateColumn))
-    return invalid_data(Field::Rate);
+  const Percent commission = leading_percent(in.commission);
+  if (commission < Percent() || commission.rounded(3) >= kCommissionLimit) return invalid_data(Field::Rate);
   for (const auto& t : in.targets)
-    if (!typed_number(t) || !typed_numeric_text(t, kAmountColumn)) return invalid_data(Field::Notes);
+    if (round_to_paisa(leading_money(t)) >= kTargetLimit) return invalid_data(Field::Notes);
 
   std::string sql = "select 1 from salesman where upper(trim(name)) = upper($1)";
   Params params{text(name)};
@@ -149,9 +153,9 @@ std::optional<SalesmanInput> load_salesman(pqxx::connection& conn, int code) {
   in.addr1 = qtext(row[1]).trimmed();
   in.addr2 = qtext(row[2]).trimmed();
   in.phone = qtext(row[3]).trimmed();
-  auto num = [](const pqxx::field& f) { return f.is_null() ? QString() : two_decimals(f.as<double>()); };
-  in.commission = num(row[4]);
-  for (int i = 0; i < kMonths; ++i) in.targets[i] = num(row[5 + i]);
+  in.commission = row[4].is_null() ? QString() : percent_text(row[4].as<Percent>());
+  for (int i = 0; i < kMonths; ++i)
+    in.targets[i] = row[5 + i].is_null() ? QString() : money_text(row[5 + i].as<Money>());
   return in;
 }
 
@@ -166,9 +170,9 @@ Outcome add_salesman(pqxx::connection& conn, const SalesmanInput& in) {
     if (!in.addr1.trimmed().isEmpty()) c.add("addr1", in.addr1.trimmed());
     if (!in.addr2.trimmed().isEmpty()) c.add("addr2", in.addr2.trimmed());
     if (!in.phone.trimmed().isEmpty()) c.add("ph_no", in.phone.trimmed());
-    if (leading_number(in.commission) > 0) c.add("commission", number_text(in.commission, kRateColumn));
+    if (Percent v = leading_percent(in.commission); v > Percent()) c.add("commission", number_text(v));
     for (int i = 0; i < kMonths; ++i)
-      if (leading_number(in.targets[i]) >= 0) c.add(kTargetColumns[i], number_text(in.targets[i], kAmountColumn));
+      if (Money v = leading_money(in.targets[i]); v >= Money()) c.add(kTargetColumns[i], number_text(v));
     insert(tx, "salesman", c);
     return {std::nullopt, static_cast<int>(code)};
   });
@@ -183,9 +187,9 @@ Outcome modify_salesman(pqxx::connection& conn, int code, const SalesmanInput& i
     c.add("addr1", in.addr1);
     c.add("addr2", in.addr2);
     c.add("ph_no", in.phone);
-    c.add("commission", number_text(in.commission, kRateColumn));
+    c.add("commission", number_text(leading_percent(in.commission)));
     for (int i = 0; i < kMonths; ++i)
-      if (leading_number(in.targets[i]) >= 0) c.add(kTargetColumns[i], number_text(in.targets[i], kAmountColumn));
+      if (Money v = leading_money(in.targets[i]); v >= Money()) c.add(kTargetColumns[i], number_text(v));
     if (!update(tx, "salesman", code, c))
       return {Refusal{"Pelm : DATA FAILURE", data_failure(), Severity::Critical, Field::List}, code};
     return {std::nullopt, code};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "masters/master_rows.h"
+#include "platform/money/money.h"
 
 namespace pelm::masters::salesforce {
 
@@ -21,10 +22,6 @@ namespace pelm::masters::salesforce {
 inline constexpr Field kPhoneField = Field::Second;
 inline constexpr Field kCompanyField = Field::Notes;
 inline constexpr Field kUserField = Field::Rate;
-
-// leading_number() (typed_values.h) reads the numbers of these windows.
-// "0.00" style: the number with two decimals.
-QString two_decimals(double value);
 
 // Refused: the placeholder row of code 0 stays.
 Refusal placeholder_refusal();

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/shared/money_text.h"
 #include "masters/salesforce/salesforce_windows.h"
 #include "masters/simple_masters.h"
 
@@ -99,7 +100,7 @@ SalesmanWindow::SalesmanWindow(pqxx::connection& conn, Mode mode, QWidget* paren
   commission_->setText("0.00");
   if (add)
     connect(commission_, &QLineEdit::editingFinished, this,
-            [this] { commission_->setText(two_decimals(leading_number(commission_->text()))); });
+            [this] { commission_->setText(core::percent_text(core::leading_percent(commission_->text()))); });
 
   auto* frame = new QGroupBox("&Target Allotment", this);
   auto* months = new QGridLayout(frame);
@@ -112,7 +113,7 @@ SalesmanWindow::SalesmanWindow(pqxx::connection& conn, Mode mode, QWidget* paren
     months->addWidget(new QLabel(kMonthNames[i], frame), r, col);
     months->addWidget(t, r, col + 1);
     watch(t, QString("Type Target Amt Of Salesman for the month of %1.").arg(QString(kMonthNames[i]).toUpper()));
-    connect(t, &QLineEdit::editingFinished, this, [t] { t->setText(two_decimals(leading_number(t->text()))); });
+    connect(t, &QLineEdit::editingFinished, this, [t] { t->setText(core::money_text(core::leading_money(t->text()))); });
     targets_[i] = t;
   }
   grid_->addWidget(frame, row_++, 0, 1, 2);

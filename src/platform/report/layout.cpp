@@ -1,19 +1,28 @@
 // Laying rows out into pages; see document.h.
 #include <map>
 
+#include "platform/money/money.h"
 #include "platform/report/document.h"
 
 namespace pelm::report {
 namespace {
 
 struct Totals {
-  std::map<std::string, Total> sums;
+  std::map<std::string, Money> sums;  // exact; text that is not a number is not counted
   long count = 0;
 
   void add(const ReportDefinition& def, const Row& row) {
     ++count;
-    for (std::size_t i = 0; i < def.fields.size(); ++i)
-      if (def.fields[i].type == ValueType::Number && row[i]) sums[def.fields[i].name].add(*row[i]);
+    for (std::size_t i = 0; i < def.fields.size(); ++i) {
+      if (def.fields[i].type != ValueType::Number || !row[i]) continue;
+      auto amount = Money::parse(*row[i]);
+      if (!amount) continue;
+      try {
+        sums[def.fields[i].name] += *amount;
+      } catch (const MoneyOverflow&) {
+        throw ReportError("the sum of " + def.fields[i].name + " is out of range");
+      }
+    }
   }
 };
 
@@ -116,8 +125,7 @@ class Layout {
         case Segment::Kind::Sum:
           if (ctx.totals) {
             auto it = ctx.totals->sums.find(s.text);
-            out += it == ctx.totals->sums.end() ? Total().to_string(decimals_of(s.format, 2))
-                                                : it->second.to_string(decimals_of(s.format, 2));
+            out += (it == ctx.totals->sums.end() ? Money() : it->second).to_string(decimals_of(s.format, 2));
           }
           break;
         case Segment::Kind::Count:

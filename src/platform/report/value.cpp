@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <regex>
 
+#include "platform/money/money.h"
+
 namespace pelm::report {
 namespace {
 
@@ -27,41 +29,6 @@ bool is_decimal(const std::string& s) {
   if (whole == 0 && frac == 0) return false;
   while (i < n && blank(i)) ++i;
   return i == n;
-}
-
-// Decimal text to ten-thousandths, digits past the fourth rounded half away from zero.
-std::int64_t to_units(const std::string& text) {
-  std::string t = text;
-  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
-  bool negative = !t.empty() && t.front() == '-';
-  if (!t.empty() && (t.front() == '-' || t.front() == '+')) t.erase(t.begin());
-  auto dot = t.find('.');
-  std::string whole = t.substr(0, dot);
-  std::string frac = dot == std::string::npos ? "" : t.substr(dot + 1);
-  while (!frac.empty() && frac.back() == ' ') frac.pop_back();
-  while (!whole.empty() && whole.back() == ' ') whole.pop_back();
-  frac.resize(5, '0');
-  std::int64_t units = (whole.empty() ? 0 : std::stoll(whole)) * 10000 + std::stoll(frac.substr(0, 4));
-  if (frac[4] >= '5') ++units;
-  return negative ? -units : units;
-}
-
-std::string units_to_string(std::int64_t units, int decimals) {
-  if (decimals < 0) decimals = 0;
-  if (decimals > 4) decimals = 4;
-  std::int64_t div = 1;
-  for (int i = decimals; i < 4; ++i) div *= 10;
-  std::int64_t q = units / div, r = units % div;
-  if (std::llabs(r) * 2 >= div) q += units < 0 ? -1 : 1;
-  std::int64_t unit = 1;
-  for (int i = 0; i < decimals; ++i) unit *= 10;
-  std::uint64_t mag = q < 0 ? static_cast<std::uint64_t>(-q) : static_cast<std::uint64_t>(q);
-  std::string out = (q < 0 ? "-" : "") + std::to_string(mag / unit);
-  if (decimals > 0) {
-    std::string f = std::to_string(mag % unit);
-    out += "." + std::string(decimals - f.size(), '0') + f;
-  }
-  return out;
 }
 
 int decimals_of(const std::string& format) {
@@ -127,19 +94,14 @@ Value Value::parse_literal(const std::string& literal) {
   throw ReportError("\"" + literal + "\" is not a quoted text, a number or date(yyyy,MM,dd)");
 }
 
-void Total::add(const std::string& decimal) {
-  if (is_decimal(decimal)) units_ += to_units(decimal);
-}
-
-std::string Total::to_string(int decimals) const { return units_to_string(units_, decimals); }
-
 std::string format_value(const Value& value, const std::string& format) {
   switch (value.type) {
     case ValueType::Text:
       return value.text;
     case ValueType::Number:
-      if (format.empty() || !is_decimal(value.text)) return value.text;
-      return units_to_string(to_units(value.text), decimals_of(format));
+      if (format.empty()) return value.text;
+      if (auto amount = Money::parse(value.text)) return amount->to_string(decimals_of(format));
+      return value.text;
     case ValueType::Date: {
       QDate d = value.date();
       if (!d.isValid()) return value.text;

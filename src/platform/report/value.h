@@ -1,10 +1,9 @@
 // Values of the print engine: formula values and field values are text,
 // number or date. A number is kept as its exact decimal text; sums are made
-// in ten-thousandths, never in doubles.
+// in the money type, never in doubles.
 #pragma once
 
 #include <QDate>
-#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,17 +38,6 @@ struct Value {
 
   QDate date() const;  // for dates
   bool operator==(const Value&) const = default;
-};
-
-// An exact running total of decimal values, in ten-thousandths.
-class Total {
- public:
-  void add(const std::string& decimal);  // ignores text that is not a number
-  std::int64_t units() const { return units_; }
-  std::string to_string(int decimals) const;  // rounded half away from zero
-
- private:
-  std::int64_t units_ = 0;
 };
 
 // Formats a value for printing: numbers with `format` "0", "0.0", "0.00" ...

@@ -111,7 +111,7 @@ TEST_F(OptionsTest, PrintOptionsSaveCreatesTheRowAndRefreshesMemoryAtOnce) {
   o.bill_format = 3;
   o.disp_pre_sale_rate = true;
   o.disp_low_profit_msg = false;
-  o.low_profit = 12.5;  // ignored: the warning is off
+  o.low_profit = *Percent::parse("12.5");  // ignored: the warning is off
   o.tot_ban = true;
   o.p_inv = true;
   ASSERT_TRUE(save_print_options(admin(), 1, o).ok);

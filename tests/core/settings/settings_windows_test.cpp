@@ -255,7 +255,7 @@ TEST_F(SettingsWindowTest, PrintOptionsWithoutARowWarnThenSaveMakesIt) {
   EXPECT_EQ(cust_opt().dc_format, 3);
   EXPECT_EQ(cust_opt().dc_copies, 2);
   EXPECT_EQ(cust_opt().ask_paper, 1);
-  EXPECT_DOUBLE_EQ(cust_opt().low_profit, 7.5);
+  EXPECT_EQ(cust_opt().low_profit, *Percent::parse("7.5"));
   EXPECT_TRUE(child("Check9")->isEnabled());
 }
 

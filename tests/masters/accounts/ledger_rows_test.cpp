@@ -12,6 +12,8 @@
 namespace pelm::masters::accounts {
 namespace {
 
+Money rs(const char* text) { return *Money::parse(text); }
+
 class LedgerRowsTest : public test::DataFileTest {
  protected:
   int an_area() {
@@ -27,7 +29,7 @@ class LedgerRowsTest : public test::DataFileTest {
     return value<std::string>("select name || '|' || d_type || '|' || p_type || '|' || parent || '|' || eff_pl_act "
                               "from ledger_grps where code = " + std::to_string(code));
   }
-  int add_party(const QString& name, double opbal = 0, double un_opbal = 0, int group = 24) {
+  int add_party(const QString& name, Money opbal = {}, Money un_opbal = {}, int group = 24) {
     Account a;
     a.name = name;
     a.group = group;
@@ -116,7 +118,7 @@ TEST_F(LedgerRowsTest, GroupDeleteRefusals) {
   exec("insert into ledger_grps (code, name, p_type, d_type, parent) "
        "select g, 'Old Default ' || g, 'Asset', 'Asset', 1 from generate_series(91, 100) g");
   const int with_account = add_group_under("Has Accounts", 24);
-  add_party("Some Party", 0, 0, with_account);
+  add_party("Some Party", {}, {}, with_account);
   const int with_sub = add_group_under("Has Subs", 24);
   add_group_under("A Sub", with_sub);
   const int free = add_group_under("Free", 24);
@@ -148,10 +150,10 @@ TEST_F(LedgerRowsTest, AddedAccountTakesCodeAbove100TheYearStartAndItsBalances) 
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.refusal->text, "INVALID SELECTION") << "a party needs an area";
   a.area_text = "typed";
-  a.opbal = signed_balance(1500, Side::Cr);
-  a.un_opbal = signed_balance(250, Side::Dr);
+  a.opbal = signed_balance(rs("1500"), Side::Cr);
+  a.un_opbal = signed_balance(rs("250"), Side::Dr);
   a.addr1 = "New Market Road";
-  a.disc = 2.5;
+  a.disc = *Percent::parse("2.5");
   auto out = add_account(conn(), a);
   ASSERT_TRUE(out.ok());
   EXPECT_EQ(out.code, 101);
@@ -179,8 +181,8 @@ TEST_F(LedgerRowsTest, ModifyWritesTheFieldsTheGroupKindAsksFor) {
   a.area = an_area();
   a.city = 7;
   a.credit_days = 30;
-  a.credit_amount = 5000;
-  a.disc = 3;
+  a.credit_amount = rs("5000");
+  a.disc = Percent::whole(3);
   a.stop_billing = true;
   const std::string row_sql =
       "select name || '|' || tin || '|' || cst || '|' || addr1 || '|' || state || '|' || fax || '|' || licence1 || '|'"
@@ -221,18 +223,18 @@ TEST_F(LedgerRowsTest, ModifyWritesTheFieldsTheGroupKindAsksFor) {
 }
 
 TEST_F(LedgerRowsTest, OpeningBalanceChangesKeepTheTrialBalanceIdentity) {
-  const int p = add_party("Party P", -2500, 100);
-  const int q = add_party("Party Q", 4000, 0);
+  const int p = add_party("Party P", rs("-2500"), rs("100"));
+  const int q = add_party("Party Q", rs("4000"));
   exec("insert into daybok (vno, recact, payact, amount, unact) values "
        "(1, " + std::to_string(p) + ", 1, 700, 0), (2, 1, " + std::to_string(q) + ", 300, 0), "
        "(3, " + std::to_string(q) + ", " + std::to_string(p) + ", 55, 1)");
   expect_trial_balance();
 
   Account a = *load_account(conn(), p);
-  EXPECT_DOUBLE_EQ(a.opbal, -2500);
+  EXPECT_EQ(a.opbal, rs("-2500"));
   a.area = an_area();
-  a.opbal = signed_balance(1000, Side::Dr);
-  a.un_opbal = signed_balance(40, Side::Cr);
+  a.opbal = signed_balance(rs("1000"), Side::Dr);
+  a.un_opbal = signed_balance(rs("40"), Side::Cr);
   ASSERT_TRUE(modify_account(conn(), p, a).ok());
   EXPECT_EQ(value<std::string>("select clos_bal || '|' || un_clos_bal from ledger_acts where code = " + std::to_string(p)),
             "1700.00|-95.00");
@@ -240,6 +242,44 @@ TEST_F(LedgerRowsTest, OpeningBalanceChangesKeepTheTrialBalanceIdentity) {
   // Saving unchanged moves nothing.
   ASSERT_TRUE(modify_account(conn(), p, *load_account(conn(), p)).ok());
   EXPECT_EQ(value<std::string>("select clos_bal::text from ledger_acts where code = " + std::to_string(p)), "1700.00");
+  expect_trial_balance();
+}
+
+TEST_F(LedgerRowsTest, BalancesRoundTripExactly) {
+  const struct {
+    const char* opbal;
+    const char* un_opbal;
+  } cases[] = {
+      {"12345678901.25", "-12345678901.25"}, {"0.30", "-0.30"}, {"-9999999999999.99", "9999999999999.99"},
+      {"0.01", "-0.01"},                     {"0.005", "-0.005"},  // half a paisa: away from zero
+  };
+  const int code = add_party("Round Trip");
+  for (const auto& c : cases) {
+    Account a = *load_account(conn(), code);
+    a.area = an_area();
+    a.opbal = rs(c.opbal);
+    a.un_opbal = rs(c.un_opbal);
+    a.credit_amount = rs("12345678901.25");
+    ASSERT_TRUE(modify_account(conn(), code, a).ok()) << c.opbal;
+    const Account back = *load_account(conn(), code);
+    EXPECT_EQ(back.opbal, round_to_paisa(rs(c.opbal))) << c.opbal;
+    EXPECT_EQ(back.un_opbal, round_to_paisa(rs(c.un_opbal))) << c.un_opbal;
+    EXPECT_EQ(back.credit_amount, rs("12345678901.25"));
+    // Saved again unchanged, nothing moves.
+    ASSERT_TRUE(modify_account(conn(), code, back).ok());
+    EXPECT_EQ(load_account(conn(), code)->opbal, back.opbal);
+  }
+  EXPECT_EQ(load_account(conn(), code)->opbal, rs("0.01"));
+  // 0.1 + 0.2 is 0.3 to the paisa, and so is the server's sum of it.
+  Account a = *load_account(conn(), code);
+  a.area = an_area();
+  a.opbal = rs("0.1") + rs("0.2");
+  ASSERT_TRUE(modify_account(conn(), code, a).ok());
+  EXPECT_EQ(value<std::string>("select (opbal - 0.3)::text from ledger_acts where code = " + std::to_string(code)),
+            "0.00");
+  // A balance that rounds to 10^13 no longer fits numeric(15,2): refused before the server.
+  a.opbal = rs("9999999999999.995");
+  EXPECT_EQ(modify_account(conn(), code, a).refusal, invalid_data(Field::None));
   expect_trial_balance();
 }
 

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "core/shared/money_text.h"
 #include "platform/db/db_error.h"
 #include "platform/db/role_password.h"
 #include "support/test_server.h"
@@ -32,9 +33,16 @@ class SalesForceTest : public test::DataFileTest {
 };
 
 TEST_F(SalesForceTest, LeadingNumberReadsTheStartOfTheText) {
-  const std::pair<const char*, double> cases[] = {
-      {"12abc", 12}, {"abc", 0}, {"", 0}, {" 7.5", 7.5}, {"-3", -3}, {".25x", 0.25}, {"1e3", 1}, {"0.00", 0}};
-  for (const auto& [t, v] : cases) EXPECT_DOUBLE_EQ(leading_number(t), v) << t;
+  const std::pair<const char*, const char*> cases[] = {
+      {"12abc", "12"}, {"abc", "0"}, {"", "0"}, {" 7.5", "7.5"}, {"-3", "-3"}, {".25x", "0.25"}, {"1e3", "1"},
+      {"0.00", "0"}, {"0.10000000000000000555", "0.1"}};
+  for (const auto& [t, v] : cases) {
+    EXPECT_EQ(core::leading_money(t), *Money::parse(v)) << t;
+    EXPECT_EQ(core::leading_percent(t), *Percent::parse(v)) << t;
+  }
+  // too large for the type: the largest amount, which the range checks refuse
+  EXPECT_EQ(core::leading_money("99999999999999999999999"), Money::from_raw(INT64_MAX));
+  EXPECT_EQ(core::leading_money("-99999999999999999999999"), Money::from_raw(INT64_MIN));
 }
 
 TEST_F(SalesForceTest, SalesmanAddStoresTargetsAndRefusesDuplicatesOfAnyCase) {
@@ -108,6 +116,33 @@ TEST_F(SalesForceTest, SalesmanModifyKeepsTargetsOnNegativeAndShowsTwoDecimals) 
   auto gone = modify_salesman(conn(), 99, *loaded);
   ASSERT_FALSE(gone.ok());
   EXPECT_EQ(gone.refusal->title, "Pelm : DATA FAILURE");
+}
+
+TEST_F(SalesForceTest, TargetsRoundTripExactly) {
+  SalesmanInput in;
+  in.name = "Exact";
+  in.commission = "9.875";
+  const char* typed[] = {"12345678901.25", "0.30", "9999999999999.99", "0.1", "0.01", "1234567.89"};
+  for (int i = 0; i < 6; ++i) in.targets[i] = typed[i];
+  const int code = add_salesman(conn(), in).code;
+  auto loaded = load_salesman(conn(), code);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->targets[0], "12345678901.25");
+  EXPECT_EQ(loaded->targets[1], "0.30");
+  EXPECT_EQ(loaded->targets[2], "9999999999999.99");
+  EXPECT_EQ(loaded->targets[3], "0.10");
+  EXPECT_EQ(value<std::string>("select (tar_jul + tar_may)::text from salesman where code = " + std::to_string(code)),
+            "0.40");
+  EXPECT_EQ(value<std::string>("select commission::text from salesman where code = " + std::to_string(code)),
+            "9.875");
+  // Saved again unchanged, nothing moves.
+  ASSERT_TRUE(modify_salesman(conn(), code, *loaded).ok());
+  EXPECT_EQ(value<std::string>("select tar_apr::text || '|' || tar_jun::text from salesman where code = " +
+                               std::to_string(code)),
+            "12345678901.25|9999999999999.99");
+  // A target that rounds to 10^13 does not fit numeric(15,2): refused, not a server error.
+  loaded->targets[0] = "9999999999999.995";
+  EXPECT_EQ(modify_salesman(conn(), code, *loaded).refusal, invalid_data(Field::Notes));
 }
 
 TEST_F(SalesForceTest, DeletesAreRefusedForThePlaceholderAndWhileReferenced) {

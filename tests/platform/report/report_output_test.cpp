@@ -78,6 +78,34 @@ TEST_F(ReportOutput, DraftTextHasHeadingsSubtotalsTotalsAndPages) {
   EXPECT_EQ(text.find("Old Account"), std::string::npos);
 }
 
+TEST_F(ReportOutput, NumbersFormatAndSumExactlyHalfAwayFromZero) {
+  struct { const char* number; const char* format; const char* shown; } cases[] = {
+      {"2.675", "0.00", "2.68"},   {"-2.675", "0.00", "-2.68"}, {"0.005", "0.00", "0.01"},
+      {"-0.005", "0.00", "-0.01"}, {"0.5", "0", "1"},           {"-0.5", "0", "-1"},
+      {"12345678901.255", "0.00", "12345678901.26"},           {"7", "", "7"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(format_value(Value::of_number(c.number), c.format), c.shown) << c.number << " as " << c.format;
+
+  // Ten bills of 0.10 and a large one: the sum is exact.
+  exec("insert into rpt_lines select 'Tenths', 100 + g, '2024-06-01', 0.10 from generate_series(1, 10) g");
+  exec("insert into rpt_lines values ('Tenths', 200, '2024-06-02', 12345678.25)");
+  ReportJob j = job();
+  const std::string text = draft_text(run(j));
+  EXPECT_NE(text.find("Total Tenths         12345679.25"), std::string::npos) << text;
+}
+
+TEST_F(ReportOutput, SumBeyondTheMoneyRangeIsReportedNotWrapped) {
+  exec("insert into rpt_lines select 'Huge', 100 + g, '2024-06-01', 9999999999999.99 from generate_series(1, 100) g");
+  ReportJob j = job();
+  try {
+    draft_text(run(j));
+    FAIL() << "a sum beyond the range printed";
+  } catch (const ReportError& e) {
+    EXPECT_EQ(std::string(e.what()), "the sum of t.amount is out of range");
+  }
+}
+
 TEST_F(ReportOutput, SelectionFiltersByBoundValues) {
   ReportJob j = job();
   j.set_selection("{t.acc}='D''Souza & Co' and {t.dt} in date(2024,4,1) to date(2024,4,30)");
