@@ -146,6 +146,8 @@ std::vector<UpgradeStep> make_steps() {
   s.push_back({"group of account 35", "update ledger_acts set type = 21 where code = 35 and type <> 21"});
   s.push_back({"create datalock", "create table if not exists datalock (month smallint not null default 0)",
                "select not " + table_exists("datalock")});
+  s.push_back({"extension pgstattuple", "create extension if not exists pgstattuple",
+               "select not exists (select 1 from pg_extension where extname = 'pgstattuple')"});
   // What the steps above made belongs to the role that ran them; the users'
   // group gets its rights on it (only where some are missing).
   s.push_back({"rights of pelm_users",
