@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/shared/text_helpers.h"
 #include "masters/master_rows.h"
 
 namespace pelm::masters {
@@ -57,9 +58,8 @@ ProductPicks product_picks(pqxx::connection& conn);
 // (" >> " in the modify window, " > " in the quick view).
 std::vector<Entry> product_entries(pqxx::connection& conn, const QString& separator);
 
-// Numeric value of a typed text the way the windows read numbers: the
-// leading number of the text (blanks skipped), 0 when there is none.
-double leading_number(const QString& typed);
+// Numeric value of a typed text the way the windows read numbers.
+using core::leading_number;
 // The stock level written for a typed text: its whole part when above 0, else 0.
 int stock_level(const QString& typed);
 

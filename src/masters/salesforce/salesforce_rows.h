@@ -12,6 +12,7 @@
 #include <pqxx/pqxx>
 #include <vector>
 
+#include "core/shared/text_helpers.h"
 #include "masters/master_rows.h"
 
 namespace pelm::masters::salesforce {
@@ -22,9 +23,8 @@ inline constexpr Field kPhoneField = Field::Second;
 inline constexpr Field kCompanyField = Field::Notes;
 inline constexpr Field kUserField = Field::Rate;
 
-// The decimal number at the start of a text (sign and fraction allowed);
-// 0 when the text does not start with one ("12abc" gives 12, "abc" 0).
-double leading_number(const QString& text);
+// The decimal number at the start of a text.
+using core::leading_number;
 // "0.00" style: the number with two decimals.
 QString two_decimals(double value);
 
