@@ -21,8 +21,8 @@ BackgroundMaintenance::BackgroundMaintenance(std::unique_ptr<pqxx::connection> s
       report.failures.push_back(QString("maintenance: ") + e.what());
     }
     if (stop_) report.stopped = true;
-    done_ = true;
     if (finished) finished(report);
+    done_ = true;  // after `finished`: whoever sees the run ended also has its report on the way
   });
 }
 
