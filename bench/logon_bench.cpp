@@ -4,16 +4,22 @@
 //      500,000 `daybok` postings (set-based, with the row rules off while it
 //      writes, then the lots' available stock and the accounts' balances
 //      worked out again, so the file is as consistent as one the program made);
-//   2. the log-on as the window runs it: log_on (connect as SYSTEM, schema
-//      upgrade, user check, the user's own connection, firm header), the
-//      per-table maintenance, then the main window made and started
-//      (offscreen), three times;
-//   3. where the time goes: the schema upgrade and the VACUUM / REINDEX of the
-//      largest tables timed one by one.
-// Goal: under 2 s from GO to the main window.
+//   2. the log-on as the windows run it, three times: log_on (connect as
+//      SYSTEM, schema upgrade, user check, the user's own connection, firm
+//      header), then the main window made, shown and started (offscreen),
+//      which starts the table maintenance on a worker thread; the time to
+//      the shown window, then the maintenance's own time, and the WAL the
+//      whole log-on wrote (pg_current_wal_lsn before and after);
+//   3. where the time goes: the schema upgrade, VACUUM and the leaf-density
+//      check of every table, and for comparison the old maintenance that
+//      rebuilt every index at every log-on.
+// Goals: at most 2 s from GO to the main window; near zero WAL for a log-on
+// on a file whose indexes are not sparse (runs 2 and 3: run 1 may rebuild
+// what the generator's updates left sparse).
 // Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster).
 // Usage: bench_logon [bills] [daybok] [lots]
 #include <QApplication>
+#include <QStatusBar>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +29,7 @@
 
 #include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
+#include "core/startup/table_maintenance.h"
 #include "core/mainwindow/main_window.h"
 #include "platform/db/connection.h"
 #include "platform/db/role_password.h"
@@ -119,8 +126,18 @@ int main(int argc, char** argv) {
   const pelm::sys::ServerAddress address{server.socket_dir(), server.port()};
   pelm::core::LogOnRequest request{address, pelm::sys::Secrets{}, QString::fromStdString(file.name()),
                                    QString::fromStdString(role), QString::fromStdString(password), false};
+  // The WAL position of the server, to see what a log-on writes.
+  auto watcher = file.connect();
+  auto wal_lsn = [&] { return pqxx::nontransaction(*watcher).exec1("select pg_current_wal_lsn()::text")[0].as<std::string>(); };
+  auto wal_mb = [&](const std::string& from, const std::string& to) {
+    return pqxx::nontransaction(*watcher)
+               .exec_params1("select pg_wal_lsn_diff($2::pg_lsn, $1::pg_lsn)", from, to)[0]
+               .as<double>() / (1024.0 * 1024.0);
+  };
+
   std::vector<double> totals;
   for (int run = 1; run <= 3; ++run) {
+    const std::string lsn0 = wal_lsn();
     const auto t0 = Clock::now();
     auto result = pelm::core::log_on(request);
     const double t_logon = seconds_since(t0);
@@ -129,64 +146,64 @@ int main(int argc, char** argv) {
       return 1;
     }
     pelm::core::keep_session(std::move(result.session));
-    const auto t1 = Clock::now();
-    const auto report = pelm::core::maintain_tables(*result.system);
-    result.system.reset();
-    const double t_maint = seconds_since(t1);
-    if (!report.ok()) std::fprintf(stderr, "maintenance failed: %s\n", qPrintable(report.failures.front()));
 
-    const auto t2 = Clock::now();
-    double t_window = 0;
+    // As open_main_window: made, shown, started, then the maintenance behind it.
+    const auto t1 = Clock::now();
+    double t_window = 0, t_maint = 0;
+    QString status;
     {
       pelm::core::MainWindow window(pelm::core::session_connection());
       window.set_backup_runner([](pelm::sys::ToolRun, std::function<void(pelm::sys::ToolResult)>) {});
       window.show();
       window.start();
+      window.start_table_maintenance(std::move(result.system));
       QApplication::processEvents();
-      t_window = seconds_since(t2);
+      t_window = seconds_since(t1);
+      const double total = seconds_since(t0);
+      totals.push_back(total);
+      const auto t2 = Clock::now();
+      while (window.table_maintenance_running()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+      QApplication::processEvents();
+      t_maint = seconds_since(t2);
+      status = window.statusBar()->currentMessage();
     }
-    const double total = seconds_since(t0);
-    totals.push_back(total);
-    std::printf("run %d: GO to main window %.3f s  (log_on incl. upgrade %.3f, maintenance of %d tables %.3f%s, "
-                "main window %.3f)\n",
-                run, total, t_logon, report.tables, t_maint, report.skipped ? " skipped" : "", t_window);
+    const double wal = wal_mb(lsn0, wal_lsn());
+    std::printf("run %d: GO to main window %.3f s (log_on incl. upgrade %.3f, main window %.3f); "
+                "maintenance behind it %.3f s: \"%s\"; WAL of the whole log-on %.2f MB\n",
+                run, totals.back(), t_logon, t_window, t_maint, qPrintable(status), wal);
     pelm::core::end_session();
   }
-  std::sort(totals.begin(), totals.end());
-  std::printf("median GO to main window: %.3f s (goal < 2 s)\n", totals[1]);
+  std::vector<double> sorted = totals;
+  std::sort(sorted.begin(), sorted.end());
+  std::printf("median GO to main window: %.3f s (goal <= 2 s)\n", sorted[1]);
+  std::printf("WAL of a log-on on a file without sparse indexes: see runs 2 and 3 (goal: near zero)\n");
 
-  // Where the time goes.
+  // Where the time goes, and what the old maintenance cost.
   {
     auto system = pelm::db::open_as_program(pelm::db::ConnectionKind::LogOn, address, file.name(), pelm::sys::Secrets{});
     auto t = Clock::now();
     pelm::schema::upgrade_schema(*system);
     std::printf("schema upgrade alone: %.3f s\n", seconds_since(t));
-    pqxx::nontransaction tx(*system);
-    struct Cost {
-      std::string table;
-      double vacuum, reindex;
-    };
-    std::vector<Cost> costs;
-    double all_vacuum = 0, all_reindex = 0;
-    for (const auto& row : tx.exec("select table_name from all_tables order by table_name")) {
-      const std::string name = system->quote_name(row[0].as<std::string>());
+    std::vector<std::string> tables;
+    for (const auto& row : pqxx::nontransaction(*system).exec("select table_name from all_tables order by table_name"))
+      tables.push_back(row[0].as<std::string>());
+    double all_vacuum = 0, all_density = 0;
+    for (const auto& table : tables) {
       t = Clock::now();
-      tx.exec0("vacuum " + name);
-      const double v = seconds_since(t);
+      pqxx::nontransaction(*system).exec0("vacuum " + system->quote_name(table));
+      all_vacuum += seconds_since(t);
       t = Clock::now();
-      tx.exec0("reindex table concurrently " + name);
-      const double r = seconds_since(t);
-      all_vacuum += v;
-      all_reindex += r;
-      costs.push_back({row[0].as<std::string>(), v, r});
+      pelm::core::index_densities(*system, table);
+      all_density += seconds_since(t);
     }
-    std::sort(costs.begin(), costs.end(),
-              [](const Cost& a, const Cost& b) { return a.vacuum + a.reindex > b.vacuum + b.reindex; });
-    std::printf("maintenance by table (%zu tables): vacuum %.3f s, reindex concurrently %.3f s in all; largest:\n",
-                costs.size(), all_vacuum, all_reindex);
-    for (std::size_t i = 0; i < std::min<std::size_t>(5, costs.size()); ++i)
-      std::printf("  %-16s vacuum %.3f s  reindex %.3f s\n", costs[i].table.c_str(), costs[i].vacuum,
-                  costs[i].reindex);
+    std::printf("maintenance of %zu tables: vacuum %.3f s, leaf densities (pgstatindex) %.3f s\n", tables.size(),
+                all_vacuum, all_density);
+    const std::string lsn0 = wal_lsn();
+    t = Clock::now();
+    for (const auto& table : tables)
+      pqxx::nontransaction(*system).exec0("reindex table concurrently " + system->quote_name(table));
+    std::printf("the old log-on maintenance for comparison, reindex of every table: %.3f s, WAL %.1f MB\n",
+                seconds_since(t), wal_mb(lsn0, wal_lsn()));
   }
-  return totals[1] < 2.0 ? 0 : 2;
+  return sorted[1] <= 2.0 ? 0 : 2;
 }

@@ -293,3 +293,7 @@ create or replace view all_tables as
   select tablename::text as table_name, tableowner::text as owner
     from pg_tables
    where schemaname = 'public';
+
+-- pgstattuple: pgstatindex tells the table maintenance which indexes have
+-- grown sparse enough to be worth rebuilding.
+create extension if not exists pgstattuple;

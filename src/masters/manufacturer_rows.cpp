@@ -39,19 +39,19 @@ std::optional<Refusal> check(pqxx::work& tx, const Manufacturer& m, std::optiona
     if (!fits(value.trimmed(), width_of(column))) return invalid_data(Field::None);
 
   const std::string other = code ? " and man_code <> " + std::to_string(*code) : "";
-  if (!tx.exec_params("select 1 from manufactures where man_name = $1" + other + " limit 1", text(name)).empty())
+  if (!tx.exec_params("select 1 from manufactures where man_name = $1" + other + " limit 1", std_text(name)).empty())
     return kDuplicateName;
-  if (!tx.exec_params("select 1 from manufactures where shortname = $1" + other + " limit 1", text(shortname)).empty())
+  if (!tx.exec_params("select 1 from manufactures where shortname = $1" + other + " limit 1", std_text(shortname)).empty())
     return kDuplicateShort;
   return std::nullopt;
 }
 
 // The columns to write: every non-empty text, the city always on modify.
 std::vector<std::pair<std::string, std::string>> written(const Manufacturer& m, bool city_always) {
-  std::vector<std::pair<std::string, std::string>> out{{"man_name", text(m.name.trimmed())},
-                                                       {"shortname", text(m.shortname.trimmed())}};
+  std::vector<std::pair<std::string, std::string>> out{{"man_name", std_text(m.name.trimmed())},
+                                                       {"shortname", std_text(m.shortname.trimmed())}};
   for (const auto& [column, value] : text_columns(m))
-    if (!value.trimmed().isEmpty()) out.emplace_back(column, text(value.trimmed()));
+    if (!value.trimmed().isEmpty()) out.emplace_back(column, std_text(value.trimmed()));
   if (city_always || m.city != 0) out.emplace_back("man_city", std::to_string(m.city));
   return out;
 }

@@ -44,7 +44,7 @@ std::optional<Refusal> check(pqxx::work& tx, const SimpleMaster& m, const Master
 
   std::string sql = "select 1 from " + m.table + " where " +
                     compared_column(m.name, adding ? m.add_compare : m.modify_compare);
-  Params params{text(name)};
+  Params params{std_text(name)};
   if (!adding) {
     sql += " and " + m.key + " <> $2";
     params.push_back(std::to_string(code));
@@ -68,7 +68,7 @@ std::string like_escape(const QString& typed) {
     if (c == '\\' || c == '%' || c == '_') out += '\\';
     out += c;
   }
-  return text(out);
+  return std_text(out);
 }
 
 std::string like_contains(const QString& typed) { return "%" + like_escape(typed) + "%"; }
@@ -127,9 +127,9 @@ Outcome add_row(pqxx::connection& conn, const SimpleMaster& m, const MasterInput
       params.push_back(value);
     };
     if (!m.server_key) add(m.key, std::to_string(next_key(tx, m.table, m.key)));
-    add(m.name, text(prepared_name(m, in.name)));
-    if (!m.extra.empty()) add(m.extra, text(in.extra.trimmed()));
-    if (auto tag = tag_value(m.add_tag, in.notes)) add(m.tag, text(*tag));
+    add(m.name, std_text(prepared_name(m, in.name)));
+    if (!m.extra.empty()) add(m.extra, std_text(in.extra.trimmed()));
+    if (auto tag = tag_value(m.add_tag, in.notes)) add(m.tag, std_text(*tag));
 
     std::string names, places;
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -147,10 +147,10 @@ Outcome modify_row(pqxx::connection& conn, const SimpleMaster& m, int code, cons
     lock_master(tx, m.table);
     if (auto refusal = check(tx, m, in, false, code)) return {refusal, code};
 
-    Params params{std::to_string(code), text(prepared_name(m, in.name))};
+    Params params{std::to_string(code), std_text(prepared_name(m, in.name))};
     std::string sets = m.name + " = $2";
     auto add = [&](const std::string& column, const QString& value) {
-      params.push_back(text(value));
+      params.push_back(std_text(value));
       sets += ", " + column + " = $" + std::to_string(params.size());
     };
     if (!m.extra.empty()) add(m.extra, in.extra.trimmed());

@@ -13,22 +13,19 @@
 #include <vector>
 
 #include "masters/typed_values.h"
+#include "core/shared/notice.h"
 
 namespace pelm::masters {
 
 // How a refusal is shown: a message box with an icon, or only the help line.
-enum class Severity { Information, Critical, HelpLine };
+using Severity = core::NoticeIcon;
 
 // The field that takes the focus after a refusal.
 enum class Field { None, List, Name, Second, Notes, Rate };
 
-struct Refusal {
-  QString title;  // empty for a help-line refusal
-  QString text;
-  Severity severity = Severity::Information;
-  Field focus = Field::None;
-  bool operator==(const Refusal&) const = default;
-};
+// A refusal: the shared notice with the masters' fields as its focus (the
+// title is empty for a help-line refusal).
+using Refusal = core::BasicNotice<Field>;
 
 // The result of a save or delete: either done (with the row's code) or refused.
 struct Outcome {

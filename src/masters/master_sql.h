@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/shared/text_helpers.h"
 #include "masters/master_rows.h"
 
 namespace pelm::masters {
@@ -14,8 +15,8 @@ inline constexpr int kSaveAttempts = 5;
 inline constexpr const char* kSaveFailure = "DATA CAN NOT BE SAVED. RETRY.";
 inline constexpr const char* kDeleteFailure = "DATA CAN NOT BE DELETED. RETRY.";
 
-inline std::string text(const QString& s) { return s.toStdString(); }
-inline QString qtext(const pqxx::field& f) { return f.is_null() ? QString() : QString::fromStdString(f.as<std::string>()); }
+using core::qtext;
+using core::std_text;
 
 // Serialises the duplicate test, the new key and the write of one master
 // table between workstations, for the rest of the transaction.

@@ -199,7 +199,7 @@ void MasterWindow::focus_out(QWidget* field, const Watched& w, Qt::FocusReason r
 }
 
 void MasterWindow::show_refusal(const Refusal& r) {
-  if (r.severity == Severity::HelpLine) {
+  if (r.icon == Severity::HelpLine) {
     if (QWidget* f = field_widget(r.focus)) {
       restoring_ = true;
       f->setFocus(Qt::OtherFocusReason);
@@ -208,7 +208,7 @@ void MasterWindow::show_refusal(const Refusal& r) {
     if (help_) help_->setText(r.text);
     return;
   }
-  inform_box(r.title, r.text, r.severity);
+  inform_box(r.title, r.text, r.icon);
   if (QWidget* f = field_widget(r.focus)) f->setFocus(Qt::OtherFocusReason);
 }
 

@@ -49,14 +49,14 @@ Outcome modify_tax_category(pqxx::connection& conn, int code, const TaxCategory&
   if (!fits(notes, 255)) return {invalid_data(Field::Notes), code};
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
     lock_master(tx, "tax_category");
-    if (!tx.exec_params("select 1 from tax_category where tax_cat_name = $1 and tax_cat_code <> $2 limit 1", text(name),
+    if (!tx.exec_params("select 1 from tax_category where tax_cat_name = $1 and tax_cat_code <> $2 limit 1", std_text(name),
                         code)
              .empty())
       return {Refusal{"Pelm : DUPLICATE DATA", "THIS TAX  CATEGORY ALREADY EXISTS.", Severity::Information, Field::Name},
               code};
     auto r = tx.exec_params(
         "update tax_category set tax_cat_name = $2, tax_rate = $3::numeric, tax_cat_tag = $4 where tax_cat_code = $1",
-        code, text(name), *rate, text(notes));
+        code, std_text(name), *rate, std_text(notes));
     if (r.affected_rows() == 0)
       return {not_traced("DATA NOT TRACED. RETRY. IF PROBLEM PERSISTS CONTACT BRASK ON " + support_phone()), code};
     return {std::nullopt, code};

@@ -18,17 +18,6 @@ bool has_control_characters(const QString& text) {
 
 bool fits(const QString& text, int width) { return text.size() <= width && !has_control_characters(text); }
 
-std::optional<double> typed_number(const QString& typed) {
-  static const QRegularExpression number(R"(^\s*([+-]?(\d+(\.\d*)?|\.\d+)))");
-  const auto m = number.match(typed);
-  if (!m.hasMatch()) return 0.0;
-  bool ok = false;
-  const double v = m.captured(1).toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-double leading_number(const QString& typed) { return typed_number(typed).value_or(0.0); }
 
 std::optional<std::string> numeric_text(double value, NumericColumn column) {
   const int whole_digits = column.precision - column.scale;

@@ -6,6 +6,8 @@
 // value the server still refuses into the same text: see db::to_db_error.)
 #pragma once
 
+#include "core/shared/text_helpers.h"
+
 #include <QString>
 #include <optional>
 #include <string>
@@ -21,13 +23,9 @@ bool has_control_characters(const QString& text);
 // counts them) and no control characters.
 bool fits(const QString& text, int width);
 
-// The number a typed text stands for, read the way the windows read
-// numbers: the leading number of the text (blanks skipped; "12 tabs" is 12),
-// 0 when there is none. Nullopt when that number is not finite (too many
-// digits for a double): such a text is refused, never read as some value.
-std::optional<double> typed_number(const QString& typed);
-// typed_number() with 0 for a text that is not a finite number.
-double leading_number(const QString& typed);
+// Numbers are read by the one reader of typed numbers (core/shared/text_helpers.h).
+using core::leading_number;
+using core::typed_number;
 
 // A column numeric(precision, scale).
 struct NumericColumn {

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "platform/money/money_sql.h"
+#include "core/shared/ledger_codes.h"
+#include "core/shared/text_helpers.h"
 #include "platform/print/paper.h"
 
 namespace pelm::core {
@@ -25,24 +27,17 @@ struct AccountFormula {
 // In reading order: when both rounding rows exist the debited one, read
 // last, wins.
 constexpr std::array<AccountFormula, 10> kAccounts{{
-    {"payact", 2, "crp_sal_4", false, 1, "crp_mrp_tot4", "mrp_tot_4"},
-    {"recact", 7, "crp_dis_4", false, -1},
-    {"payact", 12, "crp_vat_4", false, 1},
-    {"payact", 3, "crp_sal_12", false, 1, "crp_mrp_tot12", "mrp_tot_12"},
-    {"recact", 8, "crp_dis_12", false, -1},
-    {"payact", 13, "crp_vat_12", false, 1},
-    {"payact", 4, "crp_pur_0", false, 1},
-    {"recact", 9, "crp_dis_0", false, -1},
-    {"payact", 24, "crp_round", false, 1},
-    {"recact", 24, "crp_round", true, 1},
+    {"payact", ledger::kVatSalesLow, "crp_sal_4", false, 1, "crp_mrp_tot4", "mrp_tot_4"},
+    {"recact", ledger::kDiscountLow, "crp_dis_4", false, -1},
+    {"payact", ledger::kOutputVatLow, "crp_vat_4", false, 1},
+    {"payact", ledger::kVatSalesHigh, "crp_sal_12", false, 1, "crp_mrp_tot12", "mrp_tot_12"},
+    {"recact", ledger::kDiscountHigh, "crp_dis_12", false, -1},
+    {"payact", ledger::kOutputVatHigh, "crp_vat_12", false, 1},
+    {"payact", ledger::kTaxFreeSales, "crp_pur_0", false, 1},
+    {"recact", ledger::kDiscountTaxFree, "crp_dis_0", false, -1},
+    {"payact", ledger::kSalesRoundOff, "crp_round", false, 1},
+    {"recact", ledger::kSalesRoundOff, "crp_round", true, 1},
 }};
-
-constexpr int kCashAccount = 1;
-constexpr int kUserAccountsAbove = 100;
-
-QDate date_of(const pqxx::field& f) {
-  return f.is_null() ? QDate() : QDate::fromString(QString::fromUtf8(f.c_str()), Qt::ISODate);
-}
 
 // The voucher's own values, the same on all its rows.
 void set_voucher_values(FormulaValues& out, const pqxx::row& row) {
@@ -80,14 +75,14 @@ FormulaValues read_back_sale_voucher(pqxx::transaction_base& tx, int vno, int ki
     set_voucher_values(out, row);
   }
 
-  const int against = kind == kBillCash ? kCashAccount : party;
+  const int against = kind == kBillCash ? ledger::kCash : party;
   // Additions to the bill: an account of the user's credited against the party.
   {
     const pqxx::result r = tx.exec_params(
         std::string("select ") + kVoucherColumns +
             ", ledger_acts.name from daybok join ledger_acts on daybok.payact = ledger_acts.code"
             " where daybok.recact = $1 and daybok.payact > $2 and daybok.vno = $3 order by daybok.code limit 1",
-        against, kUserAccountsAbove, vno);
+        against, ledger::kLastFixedAccount, vno);
     if (!r.empty()) {
       out["crp_debit"] = Value::of_number(r[0]["amount"].c_str());
       net_parts["crp_debit"] = {r[0]["amount"].as<Money>(), 1};
@@ -102,7 +97,7 @@ FormulaValues read_back_sale_voucher(pqxx::transaction_base& tx, int vno, int ki
         std::string("select ") + kVoucherColumns +
             ", ledger_acts.name from daybok join ledger_acts on daybok.recact = ledger_acts.code"
             " where daybok.payact = $1 and daybok.recact > $2 and daybok.vno = $3 order by daybok.code limit 1",
-        against, kUserAccountsAbove, vno);
+        against, ledger::kLastFixedAccount, vno);
     if (!r.empty()) {
       out["crp_credit"] = Value::of_number(r[0]["minus_amount"].c_str());
       net_parts["crp_credit"] = {r[0]["minus_amount"].as<Money>(), 1};

@@ -8,10 +8,13 @@ std::string table_exists(const std::string& table) {
          "where n.nspname = current_schema() and c.relname = '" + table + "' and c.relkind = 'r')";
 }
 
+// From the catalogue itself: information_schema.columns checks privileges on
+// every column of the file and costs a log-on about 20 ms a question.
 std::string column_missing(const std::string& table, const std::string& column) {
   return "select " + table_exists(table) +
-         " and not exists (select 1 from information_schema.columns where table_schema = current_schema() "
-         "and table_name = '" + table + "' and column_name = '" + column + "')";
+         " and not exists (select 1 from pg_attribute a join pg_class c on c.oid = a.attrelid "
+         "join pg_namespace n on n.oid = c.relnamespace where n.nspname = current_schema() and c.relname = '" +
+         table + "' and c.relkind = 'r' and a.attname = '" + column + "' and a.attnum > 0 and not a.attisdropped)";
 }
 
 UpgradeStep add_column(const std::string& table, const std::string& column, const std::string& type) {
@@ -146,6 +149,8 @@ std::vector<UpgradeStep> make_steps() {
   s.push_back({"group of account 35", "update ledger_acts set type = 21 where code = 35 and type <> 21"});
   s.push_back({"create datalock", "create table if not exists datalock (month smallint not null default 0)",
                "select not " + table_exists("datalock")});
+  s.push_back({"extension pgstattuple", "create extension if not exists pgstattuple",
+               "select not exists (select 1 from pg_extension where extname = 'pgstattuple')"});
   // What the steps above made belongs to the role that ran them; the users'
   // group gets its rights on it (only where some are missing).
   s.push_back({"rights of pelm_users",

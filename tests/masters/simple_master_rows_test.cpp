@@ -91,13 +91,13 @@ TEST_F(MasterRowsTest, AddModifyAndDeletePathsWithTheirMessages) {
 TEST_F(MasterRowsTest, TheMessagesAreTheMastersOwn) {
   EXPECT_EQ(rack_master().duplicate_add.text, "THIS RACK ID ALREADY EXIST.");
   EXPECT_EQ(rack_master().duplicate_modify.text, "THIS RAK ID ALREADY EXISTS.");
-  EXPECT_EQ(rack_master().blank_name_add.severity, Severity::HelpLine);
+  EXPECT_EQ(rack_master().blank_name_add.icon, Severity::HelpLine);
   EXPECT_EQ(city_master().duplicate_add.text, "THIS CITY ALREADY EXIST.");
-  EXPECT_EQ(city_master().duplicate_add.severity, Severity::Critical);
+  EXPECT_EQ(city_master().duplicate_add.icon, Severity::Critical);
   EXPECT_EQ(area_master().duplicate_modify.text, "THIS AREA ALREADY EXISTS.");
   EXPECT_EQ(packing_master().duplicate_add.text, "THIS PACKING ALREADY EXISTS.");
   EXPECT_EQ(packing_master().duplicate_modify.text, "THIS PACKING STYLE ALREADY EXISTS.");
-  EXPECT_EQ(packing_master().duplicate_modify.severity, Severity::Information);
+  EXPECT_EQ(packing_master().duplicate_modify.icon, Severity::Information);
   EXPECT_EQ(product_category_master().duplicate_add.text, "THIS PRODUCT CATEGORY ALREADY EXIST.");
 }
 
@@ -216,7 +216,7 @@ TEST_F(MasterRowsTest, ARowGoneBeforeItsDeleteIsReportedWhereTheWindowSaysSo) {
   Outcome o = delete_row(conn(), rack_master(), rack);
   ASSERT_FALSE(o.ok());
   EXPECT_EQ(o.refusal->text, "UNABLE TO TRACE DETAILS OF THIS RACK ID");
-  EXPECT_EQ(o.refusal->severity, Severity::Critical);
+  EXPECT_EQ(o.refusal->icon, Severity::Critical);
   // Packings are deleted by a statement on the code: nothing to report.
   EXPECT_TRUE(delete_row(conn(), packing_master(), 777).ok());
   // Modifying a row that has gone is reported, not taken for success.

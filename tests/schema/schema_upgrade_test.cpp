@@ -35,6 +35,8 @@ class UpgradeTest : public test::DataFileTest {
              "select 'reps', name from reps where code = 0 union all select 'area', code::text from area where code = 0 "
              "union all select 'acct ' || code, name || ' in ' || type from ledger_acts where code in (34, 35)) x order by 1"))
       out.push_back(r[0].as<std::string>());
+    for (const auto& r : tx.exec("select 'extension ' || extname from pg_extension order by 1"))
+      out.push_back(r[0].as<std::string>());
     return out;
   }
   // Lines in one shape and not the other, for a readable failure.
@@ -97,7 +99,8 @@ TEST_F(UpgradeTest, BringsAnOlderFileToTodaysShape) {
        "drop index bills_vno; drop index out_party; drop index inv_stk_status;"
        "alter table inventory drop constraint inventory_a_sqty_check;"
        "delete from reps where code = 0; delete from area where code = 0;"
-       "update ledger_acts set type = 26 where code = 35;");
+       "update ledger_acts set type = 26 where code = 35;"
+       "drop extension pgstattuple;");
   ASSERT_FALSE(difference(current, shape()).empty());
 
   auto report = upgrade_schema(conn());

@@ -14,10 +14,12 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "core/mainwindow/background_maintenance.h"
 #include "core/mainwindow/lock_window.h"
 #include "core/startup/logon_state.h"
 #include "core/mainwindow/main_window_startup.h"
 #include "core/shared/messages.h"
+#include "core/shared/text_helpers.h"
 #include "core/mainwindow/supervisor_prompt_check.h"
 #include "core/mainwindow/unsaved_recovery.h"
 #include "core/mainwindow/window_registry.h"
@@ -35,12 +37,10 @@ std::map<QString, MainWindow::Command>& commands() {
   return c;
 }
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-
 // A lone "&" before a blank ("Transfer to P & L Act") is shown as itself, not
 // as an access mark on the blank.
 QString display_caption(std::string_view caption) {
-  QString text = q(caption);
+  QString text = qtext(caption);
   text.replace("& ", "&& ");
   return text;
 }
@@ -88,17 +88,17 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::build_menu() {
   for (const auto& item : main_menu_items()) {
-    const QString name = q(item.name);
+    const QString name = qtext(item.name);
     QAction* action = nullptr;
     if (item.kind == Kind::Submenu) {
       QMenu* menu = item.depth == 0 ? menuBar()->addMenu(display_caption(item.caption))
-                                    : menus_.at(q(item.parent))->addMenu(display_caption(item.caption));
+                                    : menus_.at(qtext(item.parent))->addMenu(display_caption(item.caption));
       menu->setObjectName(name);
       menus_[name] = menu;
       action = menu->menuAction();
     } else {
-      action = menus_.at(q(item.parent))->addAction(display_caption(item.caption));
-      if (!item.shortcut.empty()) action->setShortcut(QKeySequence(q(item.shortcut)));
+      action = menus_.at(qtext(item.parent))->addAction(display_caption(item.caption));
+      if (!item.shortcut.empty()) action->setShortcut(QKeySequence(qtext(item.shortcut)));
       if (item.kind == Kind::Right) action->setCheckable(true);
       const MenuItemDef* def = &item;
       connect(action, &QAction::triggered, this, [this, def] { choose(*def); });
@@ -155,7 +155,8 @@ void MainWindow::start() {
   if (conn_ && options) {
     try {
       clear_account_five_opening(*conn_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      show_status(QString("THE OPENING BALANCE OF ACCOUNT 5 COULD NOT BE CLEARED: ") + e.what());
     }
   }
   actions_.at("mnu_logoff")->setVisible(false);
@@ -176,7 +177,7 @@ void MainWindow::start() {
 
 void MainWindow::apply_permissions(const MenuPermissions& permissions) {
   for (const auto& item : main_menu_items()) {
-    QAction* action = actions_.at(q(item.name));
+    QAction* action = actions_.at(qtext(item.name));
     if (item.kind == Kind::Right) {
       // The rights items are read by other windows through their own row.
       const bool granted = permissions.rights.count(std::string(item.name)) > 0;
@@ -232,10 +233,46 @@ void MainWindow::on_timer() {
   counter_->setText(QString::number(backup_->elapsed_seconds()));
 }
 
-void MainWindow::show_status(const QString& text) { statusBar()->showMessage(text); }
+void MainWindow::show_status(const QString& text, int timeout_ms) { statusBar()->showMessage(text, timeout_ms); }
+
+void MainWindow::start_table_maintenance(std::unique_ptr<pqxx::connection> system) {
+  if (!system || leaving_) return;
+  QPointer<MainWindow> self(this);
+  auto to_window = [self](std::function<void(MainWindow&)> step) {
+    if (!self) return;
+    QMetaObject::invokeMethod(self.data(), [self, step] {
+      if (self) step(*self);
+    }, Qt::QueuedConnection);
+  };
+  maintenance_ = std::make_unique<BackgroundMaintenance>(
+      std::move(system),
+      [to_window](const QString& text) { to_window([text](MainWindow& w) { w.show_status(text); }); },
+      [to_window](const MaintenanceReport& report) {
+        to_window([report](MainWindow& w) { w.maintenance_finished(report); });
+      });
+}
+
+bool MainWindow::table_maintenance_running() const { return maintenance_ && maintenance_->running(); }
+
+void MainWindow::maintenance_finished(const MaintenanceReport& report) {
+  const QString text = BackgroundMaintenance::finished_text(report);
+  if (!report.ok()) {
+    // Stays on the status line; every failure is in its tip and the log.
+    const QString details = maintenance_failure_details(report);
+    statusBar()->setToolTip(details);
+    qWarning("table maintenance: %s", qPrintable(details));
+    show_status(text);
+    return;
+  }
+  statusBar()->setToolTip({});
+  if (text.isEmpty())
+    statusBar()->clearMessage();
+  else
+    show_status(text, 10000);
+}
 
 void MainWindow::choose(const MenuItemDef& item) {
-  const QString caption = q(item.caption);
+  const QString caption = qtext(item.caption);
   switch (item.kind) {
     case Kind::Submenu:
     case Kind::Nothing:
@@ -246,17 +283,17 @@ void MainWindow::choose(const MenuItemDef& item) {
     case Kind::ShowModal:
     case Kind::ShowAtTopLeft:
     case Kind::ShowNormalSize:
-      registry_->open(q(item.target), caption, show_mode(item.kind));
+      registry_->open(qtext(item.target), caption, show_mode(item.kind));
       return;
     case Kind::Instance:
-      registry_->open_instance(q(item.target), 1, WindowRegistry::Opener::Menu);
+      registry_->open_instance(qtext(item.target), 1, WindowRegistry::Opener::Menu);
       return;
     case Kind::Command: {
-      if (auto it = commands().find(q(item.name)); it != commands().end()) {
+      if (auto it = commands().find(qtext(item.name)); it != commands().end()) {
         it->second(*this);
         return;
       }
-      registry_->open(item.target.empty() ? q(item.name) : q(item.target), caption);
+      registry_->open(item.target.empty() ? qtext(item.name) : qtext(item.target), caption);
       return;
     }
     case Kind::NoLongerRequired:
@@ -313,7 +350,8 @@ void MainWindow::lock() {
   std::vector<std::pair<int, QString>> users;
   try {
     if (conn_) users = read_user_list(*conn_);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    load_failed("THE USER LIST", e, this);
   }
   auto check = unlock_check_ ? unlock_check_ : [](const QString& role, const QString& password) {
     const auto& s = logon_state();
@@ -343,6 +381,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   leaving_ = true;
   timer_->stop();
+  maintenance_.reset();
   conn_ = nullptr;
   emit leaving();
   WindowRegistry::open_top_level("backup", "BACK UP");

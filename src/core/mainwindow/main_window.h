@@ -2,6 +2,8 @@
 // is built from the menu table; at start it runs the site scripts, reads the
 // options, reopens the windows holding the user's unsaved lines, applies
 // the user's menu rights (failing closed) and starts the periodic backup.
+// Once shown, it runs the table maintenance in the background on the
+// log-on's SYSTEM connection, its progress and result on the status line.
 // Closing it closes the user's connection and shows the backup window.
 #pragma once
 
@@ -25,6 +27,8 @@ namespace pelm::core {
 
 class WindowRegistry;
 class LockWindow;
+class BackgroundMaintenance;
+struct MaintenanceReport;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -36,6 +40,11 @@ class MainWindow : public QMainWindow {
 
   // The start-up: runs once, after the window is made.
   void start();
+
+  // The table maintenance on a worker thread (background_maintenance.h);
+  // `system` is the log-on's SYSTEM connection. Nothing happens without one.
+  void start_table_maintenance(std::unique_ptr<pqxx::connection> system);
+  bool table_maintenance_running() const;
 
   // A service command of the main window, run by the menu item `item_name`
   // (registered by the subsystem that provides it; without one the item opens
@@ -76,7 +85,8 @@ class MainWindow : public QMainWindow {
   void reopen_unsaved_documents();
   void start_backup(const BackupSettings& settings);
   void on_timer();
-  void show_status(const QString& text);
+  void show_status(const QString& text, int timeout_ms = 0);
+  void maintenance_finished(const MaintenanceReport& report);
   void start_calculator();
 
   pqxx::connection* conn_;
@@ -87,6 +97,7 @@ class MainWindow : public QMainWindow {
   QLabel* counter_;  // Label1
   QTimer* timer_;    // Timer2
   std::unique_ptr<PeriodicBackup> backup_;
+  std::unique_ptr<BackgroundMaintenance> maintenance_;
   PeriodicBackup::Runner backup_runner_;
   PeriodicBackup::Clock backup_clock_;
   std::function<bool(const QString&, const QString&)> unlock_check_;

@@ -19,6 +19,7 @@ void open_main_window() {
   QObject::connect(window, &MainWindow::leaving, [] { end_session(); });
   window->show();
   window->start();
+  window->start_table_maintenance(take_maintenance_connection());
 }
 
 }  // namespace pelm::core

@@ -5,6 +5,7 @@ list(APPEND PELM_CORE_SOURCES
   mainwindow/menu_rights.cpp
   mainwindow/unsaved_recovery.cpp
   mainwindow/periodic_backup.cpp
+  mainwindow/background_maintenance.cpp
   mainwindow/main_window_startup.cpp
   mainwindow/supervisor_prompt_check.cpp
   mainwindow/service_commands.cpp)

@@ -129,13 +129,12 @@ QWidget* WindowRegistry::open_instance(const QString& kind, int instance, Opener
     instances_[{kind, instance}] = sub;
   }
   QWidget* widget = sub->widget();
-  // Writing "0" first makes the window react even when its label already holds the number.
-  if (opener == Opener::Menu) set_lbl_active(widget, "0");
   set_lbl_active(widget, QString::number(instance));
   const QString title = instance_title(kind, instance, opener);
   widget->setWindowTitle(title);
   sub->setWindowTitle(title);
   bring_forward(sub, Show::Front);
+  if (auto* window = dynamic_cast<InstanceWindow*>(widget)) window->reopened(instance, opener);
   return widget;
 }
 

@@ -5,10 +5,11 @@
 //
 // Document windows come in numbered instances (Invoice, Invoice_cform,
 // delivery, debit_note, debit_note_CA: 1 to 6; Invoice_CA: 1 to 3), titled
-// "<kind> Instance - # <n>", each with a label `lbl_active` holding its
+// "<kind> Instance - # <n>", each with a label `lbl_active` showing its
 // number. Before an instance is created its number is written into the
 // shared instance variable of its kind, which the window reads while it
-// loads to find its own unsaved lines.
+// loads to find its own unsaved lines. Each opening, the first included,
+// is told to the window through InstanceWindow::reopened (instance_window.h).
 #pragma once
 
 #include <QObject>
@@ -17,6 +18,8 @@
 #include <functional>
 #include <map>
 #include <utility>
+
+#include "core/mainwindow/instance_window.h"
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -39,7 +42,7 @@ class WindowRegistry : public QObject {
   using InstanceFactory = std::function<QWidget*(int instance)>;
 
   enum class Show { Front, Behind, Modal, TopLeft, NormalSize };
-  enum class Opener { Menu, Recovery };
+  using Opener = InstanceOpener;
 
   // Registration by the subsystems (program-wide, before the main window opens).
   static void register_window(const QString& name, Factory factory);

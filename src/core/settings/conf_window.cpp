@@ -48,7 +48,8 @@ class ConfWindow : public QWidget {
         const int i = combo1_->findText(QString::number(o->back_int));
         if (i >= 0) combo1_->setCurrentIndex(i);
       }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      load_failed("THE BACKUP OPTIONS", e, this);
     }
   }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/money/money_sql.h"
+#include "core/shared/text_helpers.h"
 
 namespace pelm::core {
 
@@ -12,8 +13,6 @@ namespace {
 std::mutex g_listeners_mutex;
 std::map<int, std::function<void()>> g_listeners;
 int g_next_listener = 1;
-
-QString q(const pqxx::field& f) { return QString::fromStdString(f.as<std::string>("")); }
 
 void notify_listeners() {
   std::map<int, std::function<void()>> copy;
@@ -51,15 +50,15 @@ bool load_cust_options(pqxx::connection& conn) {
   o.ca_inv_copies = i(2);
   o.dc_copies = i(3);
   o.db_no_copies = i(4);
-  o.cash_printer = q(row[5]);
-  o.cr_printer = q(row[6]);
-  o.db_printer = q(row[7]);
-  o.dc_printer = q(row[8]);
-  o.inkjet_printer = q(row[9]);
-  o.cash_paper = q(row[10]).trimmed();
-  o.cr_paper = q(row[11]).trimmed();
-  o.db_paper = q(row[12]).trimmed();
-  o.dc_paper = q(row[13]).trimmed();
+  o.cash_printer = qtext(row[5]);
+  o.cr_printer = qtext(row[6]);
+  o.db_printer = qtext(row[7]);
+  o.dc_printer = qtext(row[8]);
+  o.inkjet_printer = qtext(row[9]);
+  o.cash_paper = qtext(row[10]).trimmed();
+  o.cr_paper = qtext(row[11]).trimmed();
+  o.db_paper = qtext(row[12]).trimmed();
+  o.dc_paper = qtext(row[13]).trimmed();
   o.ask_paper = i(14) == 0 ? 1 : 0;
   o.bill_format = i(15);
   o.dc_format = i(16);
@@ -70,7 +69,7 @@ bool load_cust_options(pqxx::connection& conn) {
   o.sort_batch = i(21);
   o.conv_qty = i(22);
   o.low_profit = row[23].as<Percent>(Percent());
-  o.opt_auto_back = q(row[24]);
+  o.opt_auto_back = qtext(row[24]);
   o.opt_back_int = row[25].as<double>(0);
   o.opt_no_accounts = i(26);
   o.opt_tot_ban = i(27);
@@ -100,9 +99,6 @@ void remove_options_listener(int id) {
 namespace pelm::core::settings {
 
 namespace {
-
-std::string s(const QString& text) { return text.toStdString(); }
-QString q(const pqxx::field& f) { return QString::fromStdString(f.as<std::string>("")); }
 
 // The row to write into: made with its defaults when the data file has none.
 void ensure_row(pqxx::transaction_base& tx) {
@@ -142,15 +138,15 @@ std::optional<PrintOptions> load_print_options(pqxx::connection& conn) {
   o.ca_inv_copies = i(1);
   o.dc_copies = i(2);
   o.db_no_copies = i(3);
-  o.cash_printer = q(row[4]);
-  o.cr_printer = q(row[5]);
-  o.dc_printer = q(row[6]);
-  o.db_printer = q(row[7]);
-  o.inkjet_printer = q(row[8]);
-  o.cash_paper = q(row[9]).trimmed();
-  o.cr_paper = q(row[10]).trimmed();
-  o.dc_paper = q(row[11]).trimmed();
-  o.db_paper = q(row[12]).trimmed();
+  o.cash_printer = qtext(row[4]);
+  o.cr_printer = qtext(row[5]);
+  o.dc_printer = qtext(row[6]);
+  o.db_printer = qtext(row[7]);
+  o.inkjet_printer = qtext(row[8]);
+  o.cash_paper = qtext(row[9]).trimmed();
+  o.cr_paper = qtext(row[10]).trimmed();
+  o.dc_paper = qtext(row[11]).trimmed();
+  o.db_paper = qtext(row[12]).trimmed();
   o.ask_paper = i(13) == 0;
   o.bill_format = i(14);
   o.dc_format = i(15);
@@ -181,10 +177,10 @@ Outcome save_print_options(pqxx::connection& conn, int actor, const PrintOptions
         "ask_paper_bef_print = $9, disp_pre_sale_rate = $10, ret_typ_inv = $11, disp_low_profit_msg = $12, "
         "low_profit = $13, sort_batch = $14, inkjet_printer = $15, conv_qty = $16, no_accounts = $17, "
         "lock_bill = $18, auto_batch = $19, p_inv = $20, d_inv = $21",
-        o.cr_inv_copies, o.ca_inv_copies, o.dc_copies, o.db_no_copies, s(o.cash_printer.trimmed()),
-        s(o.cr_printer.trimmed()), s(o.dc_printer.trimmed()), s(o.db_printer.trimmed()), o.ask_paper ? 0 : 1,
+        o.cr_inv_copies, o.ca_inv_copies, o.dc_copies, o.db_no_copies, std_text(o.cash_printer.trimmed()),
+        std_text(o.cr_printer.trimmed()), std_text(o.dc_printer.trimmed()), std_text(o.db_printer.trimmed()), o.ask_paper ? 0 : 1,
         o.disp_pre_sale_rate ? 1 : 0, o.ret_typ_inv ? 1 : 0, o.disp_low_profit_msg ? 1 : 0,
-        o.disp_low_profit_msg ? o.low_profit : Percent(), o.sort_batch ? 1 : 0, s(o.inkjet_printer.trimmed()),
+        o.disp_low_profit_msg ? o.low_profit : Percent(), o.sort_batch ? 1 : 0, std_text(o.inkjet_printer.trimmed()),
         o.conv_qty ? 1 : 0, o.no_accounts ? 1 : 0, o.lock_bill ? 1 : 0, o.auto_batch ? 1 : 0, o.p_inv ? 1 : 0,
         o.d_inv ? 1 : 0);
     if (actor == 1) tx.exec_params("update cust_options set tot_ban = $1", o.tot_ban ? 1 : 0);
@@ -194,7 +190,7 @@ Outcome save_print_options(pqxx::connection& conn, int actor, const PrintOptions
         {"cash_paper", &o.cash_paper}, {"cr_paper", &o.cr_paper}, {"dc_paper", &o.dc_paper}, {"db_paper", &o.db_paper}};
     for (const auto& [column, value] : papers)
       if (*value && !(*value)->isEmpty())
-        tx.exec_params(std::string("update cust_options set ") + column + " = $1", s(**value));
+        tx.exec_params(std::string("update cust_options set ") + column + " = $1", std_text(**value));
     const std::pair<const char*, const std::optional<int>*> formats[] = {
         {"bill_format", &o.bill_format}, {"dc_format", &o.dc_format}, {"db_format", &o.db_format}};
     for (const auto& [column, value] : formats)
@@ -212,7 +208,7 @@ std::optional<BackupOptions> load_backup_options(pqxx::connection& conn) {
   pqxx::read_transaction tx(conn);
   auto r = tx.exec("select auto_back, back_int from cust_options limit 1");
   if (r.empty()) return std::nullopt;
-  return BackupOptions{q(r[0][0]), r[0][1].as<double>(0)};
+  return BackupOptions{qtext(r[0][0]), r[0][1].as<double>(0)};
 }
 
 Outcome save_backup_options(pqxx::connection& conn, int actor, const QString& folder, double interval_minutes) {
@@ -223,7 +219,7 @@ Outcome save_backup_options(pqxx::connection& conn, int actor, const QString& fo
     pqxx::work tx(conn);
     if (!may_use_item(tx, actor, "mnu_conf")) return Outcome::refused(permission_denied());
     ensure_row(tx);
-    tx.exec_params("update cust_options set auto_back = $1, back_int = $2", s(auto_back), back_int);
+    tx.exec_params("update cust_options set auto_back = $1, back_int = $2", std_text(auto_back), back_int);
     tx.commit();
   } catch (const std::exception& e) {
     return Outcome::refused(save_failed(e));

@@ -1,16 +1,15 @@
 #include "core/settings/firm_details.h"
 
+#include "core/shared/text_helpers.h"
 #include "core/startup/logon_state.h"
 
 namespace pelm::core::settings {
 
 namespace {
 constexpr int kSaveAttempts = 3;
-QString q(const std::string& text) { return QString::fromStdString(text); }
-std::string s(const QString& text) { return text.toStdString(); }
 std::string or_dash(const QString& text) {
   const QString t = text.trimmed();
-  return t.isEmpty() ? std::string("-") : s(t);
+  return t.isEmpty() ? std::string("-") : std_text(t);
 }
 }  // namespace
 
@@ -24,7 +23,7 @@ std::optional<FirmDetails> load_firm_details(pqxx::connection& conn) {
   FirmDetails d;
   QString* fields[] = {&d.co_name, &d.kst,  &d.cst,  &d.addr1, &d.addr2, &d.city,         &d.pin,
                        &d.phone,   &d.fax,  &d.e_mail, &d.lis1, &d.lis2, &d.jurisdiction, &d.wish};
-  for (int i = 0; i < 14; ++i) *fields[i] = q(row[i].as<std::string>(""));
+  for (int i = 0; i < 14; ++i) *fields[i] = qtext(row[i].as<std::string>(""));
   d.web_list = row[14].as<int>(0) != 0;
   return d;
 }
@@ -47,7 +46,7 @@ Outcome save_firm_details(pqxx::connection& conn, int actor, const FirmDetails& 
       tx.exec_params(
           "update super set co_name = $1, kst = $2, cst = $3, e_mail = $4, addr1 = $5, addr2 = $6, city = $7, "
           "pin = $8, phone = $9, fax = $10, jurisdiction = $11, wish = $12, lis1 = $13, lis2 = $14, web_list = $15",
-          s(d.co_name.trimmed()), or_dash(d.kst), or_dash(d.cst), or_dash(d.e_mail), or_dash(d.addr1),
+          std_text(d.co_name.trimmed()), or_dash(d.kst), or_dash(d.cst), or_dash(d.e_mail), or_dash(d.addr1),
           or_dash(d.addr2), or_dash(d.city), or_dash(d.pin), or_dash(d.phone), or_dash(d.fax),
           or_dash(d.jurisdiction), or_dash(d.wish), or_dash(d.lis1), or_dash(d.lis2), d.web_list ? 1 : 0);
       tx.commit();

@@ -87,8 +87,9 @@ class FirmDetailsWindow : public QDialog {
         for (std::size_t i = 0; i < edits_.size(); ++i) edits_[i]->setText((*d).*(kFields[i].member));
         check1_->setChecked(d->web_list);
       }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       loaded_ = false;
+      load_details_ = QString::fromUtf8(e.what());
     }
   }
 
@@ -98,7 +99,7 @@ class FirmDetailsWindow : public QDialog {
     if (!loaded_ && !told_) {
       told_ = true;
       QTimer::singleShot(0, this, [this] {
-        fail(" Pelm : CRITICAL ERROR", QString("ERROR IN DATABASE. CONTACT BRASK ON ") + kSupportPhone, {}, this);
+        fail(" Pelm : CRITICAL ERROR", QString("ERROR IN DATABASE. CONTACT BRASK ON ") + kSupportPhone, load_details_, this);
         reject();
       });
     }
@@ -135,6 +136,7 @@ class FirmDetailsWindow : public QDialog {
   QLabel* help_;
   bool loaded_ = false;
   bool told_ = false;
+  QString load_details_;  // the server's words when the row could not be read
 };
 
 }  // namespace

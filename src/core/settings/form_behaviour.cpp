@@ -112,6 +112,7 @@ void show_notice(const Notice& notice, QWidget* parent) {
     case NoticeIcon::None: m.icon = Icon::None; break;
     case NoticeIcon::Information: m.icon = Icon::Information; break;
     case NoticeIcon::Critical: m.icon = Icon::Critical; break;
+    case NoticeIcon::HelpLine: m.icon = Icon::None; break;
   }
   show_message(m, parent);
 }

@@ -56,7 +56,8 @@ class NarrationsWindow : public QWidget {
       rv_other_->setText(n.rv_other);
       pv_cash_->setText(n.pv_cash);
       pv_other_->setText(n.pv_other);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      load_failed("THE NARRATIONS", e, this);
     }
   }
 

@@ -1,19 +1,19 @@
 #include "core/settings/permissions.h"
 
 #include "core/mainwindow/menu_rights.h"
+#include "core/shared/text_helpers.h"
 
 namespace pelm::core::settings {
 
 namespace {
 constexpr const char* kRightsItem = "mmsec";
-QString q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 std::vector<UserEntry> users_for_permissions(pqxx::connection& conn) {
   pqxx::read_transaction tx(conn);
   std::vector<UserEntry> users;
   for (const auto& row : tx.exec("select userid, user1 from users where userid <> 1 order by user1"))
-    users.push_back({row[0].as<int>(), q(row[1].as<std::string>())});
+    users.push_back({row[0].as<int>(), qtext(row[1].as<std::string>())});
   return users;
 }
 
@@ -30,7 +30,7 @@ Outcome permission_lines(pqxx::connection& conn, int actor, int user_id, std::ve
            "select code, mnu_name, mnu_caption, level, permit from protect where user_id = $1 "
            "order by control_num, code",
            user_id))
-    lines.push_back({row[0].as<int>(), q(row[1].as<std::string>()), q(row[2].as<std::string>()), row[3].as<int>(),
+    lines.push_back({row[0].as<int>(), qtext(row[1].as<std::string>()), qtext(row[2].as<std::string>()), row[3].as<int>(),
                      row[4].as<int>() != 0});
   return Outcome::success();
 }

@@ -57,7 +57,8 @@ class PermissionsWindow : public QWidget {
 
     try {
       for (const auto& u : users_for_permissions(conn_)) combo1_->addItem(u.name, u.id);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      load_failed("THE USER LIST", e, this);
     }
     combo1_->setCurrentIndex(-1);
   }

@@ -221,7 +221,10 @@ class PrintOptionsWindow : public QWidget {
     std::optional<PrintOptions> o;
     try {
       o = load_print_options(conn_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      // Not the same as a data file without its options row.
+      load_failed("THE PRINTING OPTIONS", e, this);
+      return;
     }
     if (!o) {
       missing_row_ = true;

@@ -1,33 +1,19 @@
-// What the settings operations tell the window: a message with its exact
-// title and text, and the control that takes the focus after it. The
-// operations hold no widget; the windows turn a notice into a message box.
+// What the settings operations tell the window: the shared notice and
+// outcome (core/shared/notice.h; the focus is a control's objectName), the
+// rights check of the operations that change settings.
 #pragma once
 
 #include <QString>
-#include <optional>
 #include <pqxx/pqxx>
 #include <string_view>
 
+#include "core/shared/notice.h"
+
 namespace pelm::core::settings {
 
-enum class NoticeIcon { None, Information, Critical };
-
-struct Notice {
-  QString title;
-  QString text;
-  NoticeIcon icon = NoticeIcon::Information;
-  QString focus;    // objectName of the control to focus, or empty
-  QString details;  // the server's own words, for the details part
-};
-
-// The outcome of a step: ok, or refused/failed with the notice to show.
-struct Outcome {
-  bool ok = true;
-  std::optional<Notice> notice;  // also set on success where the step says so
-
-  static Outcome success(std::optional<Notice> n = std::nullopt) { return {true, std::move(n)}; }
-  static Outcome refused(Notice n) { return {false, std::move(n)}; }
-};
+using core::Notice;
+using core::NoticeIcon;
+using core::Outcome;
 
 // The support telephone number that the messages name.
 inline constexpr const char* kSupportPhone = "0471-2700000";

@@ -82,13 +82,15 @@ class StartNumbersWindow : public QWidget {
  private:
   void show_numbers() {
     std::optional<StartNumbers> numbers;
+    QString details;
     try {
       numbers = read_start_numbers(conn_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      details = QString::fromUtf8(e.what());
     }
     if (!numbers) {
       fail("Pelm : CRITICAL ERROR",
-           QString("ERROR IN INITIALIZING INVOICE NOs. CONTACT BRASK ON ") + kSupportPhone + ".", {}, this);
+           QString("ERROR IN INITIALIZING INVOICE NOs. CONTACT BRASK ON ") + kSupportPhone + ".", details, this);
       return;
     }
     for (std::size_t i = 0; i < numbers->size(); ++i) boxes_[i]->setText(QString::number((*numbers)[i]));

@@ -65,7 +65,8 @@ class TaxOptionsWindow : public QWidget {
     try {
       const int type = load_taxation_type(conn_);
       if (type >= 1 && type <= 5) options_[type - 1]->setChecked(true);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      load_failed("THE TAXATION OPTIONS", e, this);
     }
   }
 

@@ -54,6 +54,9 @@ void warn(const QString& title, const QString& text, QWidget* parent) {
 void fail(const QString& title, const QString& text, const QString& details, QWidget* parent) {
   show_message({title, text, Icon::Critical, Buttons::Ok, details}, parent);
 }
+void load_failed(const QString& what, const std::exception& e, QWidget* parent) {
+  fail("Pelm : CRITICAL ERROR", what + " COULD NOT BE READ.", QString::fromUtf8(e.what()), parent);
+}
 bool ask(const QString& title, const QString& text, QWidget* parent) {
   return show_message({title, text, Icon::Question, Buttons::YesNo, {}}, parent) == Answer::Yes;
 }

@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -30,6 +31,9 @@ void inform(const QString& title, const QString& text, QWidget* parent = nullptr
 void warn(const QString& title, const QString& text, QWidget* parent = nullptr);
 void fail(const QString& title, const QString& text, const QString& details = {}, QWidget* parent = nullptr);
 bool ask(const QString& title, const QString& text, QWidget* parent = nullptr);  // Yes/No, default No
+// What a window could not read from the data file when it opened:
+// "<what> COULD NOT BE READ." with the server's words as details.
+void load_failed(const QString& what, const std::exception& e, QWidget* parent = nullptr);
 
 // Test hook: while set, messages are passed to it instead of being shown.
 using Answerer = std::function<Answer(const Message&)>;

@@ -1,7 +1,10 @@
 // Text helpers; see text_helpers.h.
 #include "core/shared/text_helpers.h"
 
+#include <cmath>
+
 #include <QFile>
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace pelm::core {
@@ -21,6 +24,26 @@ bool capitalise_after(QString& text, const QString& separator) {
 }
 
 }  // namespace
+
+QString qtext(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+QString qtext(const pqxx::field& f) { return f.is_null() ? QString() : qtext(std::string_view(f.c_str(), f.size())); }
+
+QDate date_of(const pqxx::field& f) { return f.is_null() ? QDate() : QDate::fromString(qtext(f), Qt::ISODate); }
+
+std::string std_text(const QString& text) { return text.toStdString(); }
+
+std::optional<double> typed_number(const QString& typed) {
+  static const QRegularExpression number(R"(^\s*([+-]?(\d+(\.\d*)?|\.\d+)))");
+  const auto m = number.match(typed);
+  if (!m.hasMatch()) return 0.0;
+  bool ok = false;
+  const double v = m.captured(1).toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+double leading_number(const QString& typed) { return typed_number(typed).value_or(0.0); }
 
 QString proper_case(const QString& text, const QString& first_separator, const QString& second_separator,
                     const QString& fallback) {

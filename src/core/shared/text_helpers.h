@@ -1,11 +1,38 @@
-// Small text routines shared by the windows: capitalising names as they are
-// typed, and line-end conversion of a supplier's bill file before import.
+// Small text routines shared by the windows and operations: conversions
+// between Qt's text and the database's (UTF-8), the number a typed text
+// starts with, capitalising names as they are typed, and line-end
+// conversion of a supplier's bill file before import. Money has its own
+// type and its own parsing; nothing here is for amounts.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <filesystem>
+#include <optional>
+#include <pqxx/pqxx>
+#include <string>
+#include <string_view>
 
 namespace pelm::core {
+
+// UTF-8 text (from the server, libpqxx or the standard library) as a QString.
+QString qtext(std::string_view utf8);
+// A column's value as text; empty for NULL.
+QString qtext(const pqxx::field& f);
+// A date column (ISO text from the server) as a QDate; null for NULL.
+QDate date_of(const pqxx::field& f);
+// A QString as UTF-8, for a bound parameter or the standard library.
+std::string std_text(const QString& text);
+
+// The number a typed text starts with, the way the windows read numbers
+// (Visual Basic's Val): leading blanks skipped, an optional sign, digits
+// with an optional decimal point; 0 when the text starts with none.
+// "12abc" -> 12, " -1.5" -> -1.5, ".5" -> 0.5, "abc" -> 0.
+// Nullopt when that number is not finite (too many digits for a double):
+// such a text is refused, never read as some value.
+std::optional<double> typed_number(const QString& typed);
+// typed_number() with 0 for a text that is not a finite number.
+double leading_number(const QString& typed);
 
 // Upper-cases the first character and the character after every occurrence
 // of either separator (case-sensitive). Master windows call it on each change

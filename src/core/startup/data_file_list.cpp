@@ -3,6 +3,7 @@
 #include <optional>
 #include <pqxx/pqxx>
 
+#include "core/shared/text_helpers.h"
 #include "core/startup/logon_state.h"
 #include "platform/db/connection.h"
 
@@ -18,10 +19,6 @@ QString DataFileRow::financial_year() const {
 }
 
 namespace {
-QDate date_of(const pqxx::field& f) {
-  return f.is_null() ? QDate() : QDate::fromString(QString::fromStdString(f.as<std::string>()), Qt::ISODate);
-}
-
 // The firm header of one database, or nothing when it is not a firm of ours.
 std::optional<DataFileRow> read_firm(const sys::ServerAddress& server, const sys::Secrets& secrets,
                                      const std::string& database) {

@@ -14,7 +14,8 @@
 namespace pelm::core {
 namespace {
 void show_notice(const Notice& n, QWidget* parent) {
-  show_message({n.title, n.text, n.critical ? Icon::Critical : Icon::None, Buttons::Ok, n.details}, parent);
+  show_message({n.title, n.text, n.icon == NoticeIcon::Critical ? Icon::Critical : Icon::None, Buttons::Ok, n.details},
+               parent);
 }
 }  // namespace
 
@@ -113,13 +114,7 @@ void LoginWindow::go() {
   switch (result.outcome) {
     case LogOnOutcome::Ok: {
       keep_session(std::move(result.session));
-      const auto report = maintain_tables(*result.system);
-      result.system.reset();
-      if (!report.ok()) {
-        show_notice(maintenance_failure(report), this);
-        end_program(1);
-        return;
-      }
+      keep_maintenance_connection(std::move(result.system));
       emit logged_on();
       close();
       return;

@@ -1,8 +1,6 @@
 #include "core/startup/logon.h"
 
-#include <QStringList>
-#include <optional>
-
+#include "core/shared/text_helpers.h"
 #include "core/startup/logon_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -10,15 +8,13 @@
 namespace pelm::core {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 // A failure with no message of its own: its report, after which the
 // program ends.
 Notice failure_notice(const std::exception& e) {
-  Notice n{"Pelm : ERROR", "THE LOG-ON FAILED.", true, q(e.what())};
+  Notice n{"Pelm : ERROR", "THE LOG-ON FAILED.", NoticeIcon::Critical, {}, qtext(e.what())};
   if (const auto* d = dynamic_cast<const db::DbError*>(&e)) {
-    n.text = q(d->user_text());
-    n.details = q(d->details());
+    n.text = qtext(d->user_text());
+    n.details = qtext(d->details());
   }
   return n;
 }
@@ -31,11 +27,12 @@ bool is_password_refusal(const std::string& details) {
          details.find("28P01") != std::string::npos;
 }
 
-QDate date_of(const pqxx::field& f) {
-  return f.is_null() ? QDate() : QDate::fromString(q(f.as<std::string>()), Qt::ISODate);
+std::unique_ptr<pqxx::connection>& session_holder() {
+  static std::unique_ptr<pqxx::connection> conn;
+  return conn;
 }
 
-std::unique_ptr<pqxx::connection>& session_holder() {
+std::unique_ptr<pqxx::connection>& maintenance_holder() {
   static std::unique_ptr<pqxx::connection> conn;
   return conn;
 }
@@ -55,19 +52,19 @@ LogOnWindowData load_log_on(const sys::ServerAddress& server, const sys::Secrets
     pqxx::read_transaction tx(*conn);
     auto super = tx.exec("select package1 from super");
     if (super.empty() || super[0][0].is_null()) {
-      out.notice = {kAppTitle, "ERROR", false, {}};
+      out.notice = {kAppTitle, "ERROR", NoticeIcon::None};
       return out;
     }
     out.package1 = super[0][0].as<int>();
     out.vat_regime = vat_regime_of(out.package1);
     if (out.vat_regime < 0) {
-      out.notice = {"Pelm", "NOT A WHOLESALE DATABASE", true, {}};
+      out.notice = {"Pelm", "NOT A WHOLESALE DATABASE", NoticeIcon::Critical};
       return out;
     }
     for (const auto& row : tx.exec("select user1, userid from users order by user1"))
-      out.users.push_back({q(row[0].as<std::string>()).toUpper(), row[1].as<int>()});
+      out.users.push_back({qtext(row[0].as<std::string>()).toUpper(), row[1].as<int>()});
     if (out.users.empty()) {
-      out.notice = {"Pelm : FAILURE TO START.", "NO USER LIST FOUND.", true, {}};
+      out.notice = {"Pelm : FAILURE TO START.", "NO USER LIST FOUND.", NoticeIcon::Critical};
       return out;
     }
     out.ok = true;
@@ -98,7 +95,7 @@ LogOnResult log_on(const LogOnRequest& request) {
     }
     if (user1.empty()) {
       out.outcome = LogOnOutcome::InvalidUserName;
-      out.notice = {"Pelm : INVALID DATA", "INVALID USER NAME", true, {}};
+      out.notice = {"Pelm : INVALID DATA", "INVALID USER NAME", NoticeIcon::Critical};
       return out;
     }
 
@@ -109,7 +106,7 @@ LogOnResult log_on(const LogOnRequest& request) {
     } catch (const db::DbError& e) {
       if (!is_password_refusal(e.details())) throw;
       out.outcome = LogOnOutcome::InvalidPassword;
-      out.notice = {"Pelm : INVALID DATA", "INVALID PASSWORD", true, {}};
+      out.notice = {"Pelm : INVALID DATA", "INVALID PASSWORD", NoticeIcon::Critical};
       return out;
     }
 
@@ -117,7 +114,7 @@ LogOnResult log_on(const LogOnRequest& request) {
     // the lock, and is never reconnected without taking it again.
     if (!take_user_lock(*session, userid)) {
       out.outcome = LogOnOutcome::SecondLogIn;
-      out.notice = {kAppTitle, "SECOND LOGIN IS DENIED.", false, {}};
+      out.notice = {kAppTitle, "SECOND LOGIN IS DENIED.", NoticeIcon::None};
       return out;
     }
     db::hold_session_state(*session);
@@ -131,13 +128,13 @@ LogOnResult log_on(const LogOnRequest& request) {
       auto r = tx.exec1("select dt1, dt2, co_name, package1 from super");
       dt1 = date_of(r[0]);
       dt2 = date_of(r[1]);
-      firm = q(r[2].as<std::string>());
+      firm = qtext(r[2].as<std::string>());
       package1 = r[3].as<int>();
     }
 
     auto& state = logon_state();
     state.cur_user_id = userid;
-    state.cur_user_name = q(user1);
+    state.cur_user_name = qtext(user1);
     state.cur_user_password = request.password;
     state.data_file = request.data_file;
     state.firm_name = firm;
@@ -157,52 +154,15 @@ LogOnResult log_on(const LogOnRequest& request) {
   return out;
 }
 
-MaintenanceReport maintain_tables(pqxx::connection& conn) {
-  MaintenanceReport report;
-  auto run = [&](const std::string& sql) -> std::optional<std::string> {
-    try {
-      pqxx::nontransaction tx(conn);
-      tx.exec0(sql);
-      return std::nullopt;
-    } catch (const std::exception& e) {
-      return std::string(e.what());
-    }
-  };
-  std::vector<std::string> tables;
-  try {
-    pqxx::nontransaction tx(conn);
-    if (!tx.exec_params1("select pg_try_advisory_lock($1, 0)", kMaintenanceLock)[0].as<bool>()) {
-      report.skipped = true;
-      return report;
-    }
-    for (const auto& row : tx.exec("select table_name from all_tables order by table_name"))
-      tables.push_back(row[0].as<std::string>());
-  } catch (const std::exception& e) {
-    report.failures.push_back(QString("all_tables: ") + e.what());
-  }
-  for (const auto& table : tables) {
-    const std::string name = conn.quote_name(table);
-    ++report.tables;
-    if (auto err = run("vacuum " + name)) report.failures.push_back(q(table + ": " + *err));
-    if (auto err = run("reindex table concurrently " + name)) report.failures.push_back(q(table + ": " + *err));
-  }
-  try {
-    pqxx::nontransaction tx(conn);
-    tx.exec_params("select pg_advisory_unlock($1, 0)", kMaintenanceLock);
-  } catch (const std::exception&) {
-  }
-  return report;
-}
-
-Notice maintenance_failure(const MaintenanceReport& report) {
-  QStringList lines;
-  for (const auto& f : report.failures) lines << f;
-  return {kAppTitle, "DATABASE FAILURE CONTACT BRASK", false, lines.join('\n')};
-}
-
 void keep_session(std::unique_ptr<pqxx::connection> conn) { session_holder() = std::move(conn); }
 pqxx::connection* session_connection() { return session_holder().get(); }
-void end_session() { session_holder().reset(); }
+void end_session() {
+  session_holder().reset();
+  maintenance_holder().reset();
+}
+
+void keep_maintenance_connection(std::unique_ptr<pqxx::connection> conn) { maintenance_holder() = std::move(conn); }
+std::unique_ptr<pqxx::connection> take_maintenance_connection() { return std::move(maintenance_holder()); }
 
 std::optional<Notice> restore_session() {
   pqxx::connection* conn = session_connection();
@@ -214,10 +174,10 @@ std::optional<Notice> restore_session() {
     });
     return std::nullopt;
   } catch (const db::DbError& e) {
-    if (e.user_text() == kSessionTakenText) return Notice{kAppTitle, kSessionTakenText, true, q(e.details())};
-    return Notice{kAppTitle, q(e.user_text()), true, q(e.details())};
+    if (e.user_text() == kSessionTakenText) return Notice{kAppTitle, kSessionTakenText, NoticeIcon::Critical, {}, qtext(e.details())};
+    return Notice{kAppTitle, qtext(e.user_text()), NoticeIcon::Critical, {}, qtext(e.details())};
   } catch (const std::exception& e) {
-    return Notice{kAppTitle, db::kConnectionLostText, true, q(e.what())};
+    return Notice{kAppTitle, db::kConnectionLostText, NoticeIcon::Critical, {}, qtext(e.what())};
   }
 }
 

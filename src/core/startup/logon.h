@@ -3,7 +3,8 @@
 // brings the schema up to date, checks the user name, lets the server check
 // the password by connecting as the user's own role, refuses a second
 // log-on of the same user to the same data file, and loads the firm header
-// into the log-on state.
+// into the log-on state. The table maintenance is not part of it: the main
+// window starts it on the SYSTEM connection once it is shown.
 //
 // Second log-on: the user's connection (the session connection, kept for as
 // long as the user works) holds a session-level advisory lock keyed by the
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include "platform/system/server_settings.h"
+#include "core/shared/notice.h"
+#include "core/startup/table_maintenance.h"
 #include "schema/schema_upgrade.h"
 
 namespace pelm::core {
@@ -29,16 +32,9 @@ namespace pelm::core {
 inline constexpr const char* kAppTitle = "Brask Pelm";
 
 // Advisory-lock class ids (first key of pg_advisory_lock(int, int)).
+// (kMaintenanceLock, the second class, is in table_maintenance.h.)
 inline constexpr int kUserSessionLock = 0x50454c01;  // second key: users.userid
-inline constexpr int kMaintenanceLock = 0x50454c02;  // second key: 0
 
-// A message for the user: exact title and text.
-struct Notice {
-  QString title;
-  QString text;
-  bool critical = false;  // critical icon; otherwise no icon
-  QString details;        // the server's own words, if any
-};
 
 struct LogOnUser {
   QString name;  // upper case, as the list shows it
@@ -79,28 +75,13 @@ struct LogOnResult {
   Notice notice;                        // for every outcome but Ok
   schema::UpgradeReport upgrade;        // steps of the upgrade that failed
   std::unique_ptr<pqxx::connection> session;  // Ok: the user's connection, holding the session lock
-  std::unique_ptr<pqxx::connection> system;   // Ok: the SYSTEM connection, for the maintenance
+  std::unique_ptr<pqxx::connection> system;   // Ok: the SYSTEM connection, for the table maintenance
 };
 
 // GO. On Ok the log-on state holds the user and the firm header
 // (cur_user_id, cur_user_name, cur_user_password, firm_name, data_file,
 // fy_start, fy_end, vat_regime, server).
 LogOnResult log_on(const LogOnRequest& request);
-
-// The per-table maintenance after a log-on: plain VACUUM and REINDEX TABLE
-// CONCURRENTLY of every table of all_tables, neither of which blocks the
-// inserts and updates of other workstations. Only one workstation at a time
-// does it (an advisory lock); when another is busy with it, it is skipped.
-struct MaintenanceReport {
-  bool skipped = false;
-  int tables = 0;
-  std::vector<QString> failures;  // "table: server message"
-  bool ok() const { return failures.empty(); }
-};
-MaintenanceReport maintain_tables(pqxx::connection& system_conn);
-
-// The message for a failed maintenance.
-Notice maintenance_failure(const MaintenanceReport& report);
 
 // The session of the logged-on user: the connection that holds the
 // session lock, kept until the program ends or the user logs off.
@@ -118,5 +99,9 @@ void end_session();
 inline constexpr const char* kSessionTakenText =
     "THE CONNECTION TO THE SERVER WAS LOST AND THIS USER HAS LOGGED ON AGAIN ELSEWHERE. THIS SESSION ENDS.";
 std::optional<Notice> restore_session();
+// The SYSTEM connection of the log-on, handed to the main window for the
+// table maintenance it starts once it is shown (table_maintenance.h).
+void keep_maintenance_connection(std::unique_ptr<pqxx::connection> conn);
+std::unique_ptr<pqxx::connection> take_maintenance_connection();  // null when none is kept
 
 }  // namespace pelm::core

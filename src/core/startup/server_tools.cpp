@@ -53,7 +53,7 @@ void delete_data_file(const sys::ServerAddress& server, const sys::Secrets& secr
 MaintenanceReport compact_data_file(const sys::ServerAddress& server, const sys::Secrets& secrets,
                                     const QString& data_file) {
   auto conn = db::open_as_program(db::ConnectionKind::ListedFile, server, data_file.toStdString(), secrets);
-  auto report = maintain_tables(*conn);
+  auto report = maintain_tables(*conn, {.reindex = Reindex::Every});
   if (!report.skipped) {
     try {
       pqxx::nontransaction tx(*conn);

@@ -321,8 +321,8 @@ void WelcomeWindow::compact_data_file() {
     if (report.skipped)
       inform("Pelm", "ANOTHER WORKSTATION IS COMPACTING THIS DATA FILE. TRY AGAIN LATER.", this);
     else if (!report.ok())
-      show_message({kAppTitle, "DATABASE FAILURE CONTACT BRASK", Icon::None, Buttons::Ok,
-                    maintenance_failure(report).details}, this);
+      show_message({kAppTitle, maintenance_failure_text(), Icon::None, Buttons::Ok,
+                    maintenance_failure_details(report)}, this);
     else
       inform("Pelm", "DONE", this);
   } catch (const std::exception& e) {

@@ -90,7 +90,7 @@ std::optional<LedgerGroup> load_group(pqxx::connection& conn, int code) {
 std::optional<LedgerGroup> group_named(pqxx::connection& conn, const QString& name) {
   pqxx::read_transaction tx(conn);
   auto r = tx.exec_params(std::string("select ") + kGroupColumns + " from ledger_grps where name = $1 order by code",
-                          text(name));
+                          std_text(name));
   if (r.empty()) return std::nullopt;
   return group_of_row(r[0]);
 }
@@ -136,14 +136,14 @@ Outcome add_group(pqxx::connection& conn, const GroupInput& input) {
   if (input.under == 0) return {invalid_data(Field::Second), 0};
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
     lock_master(tx, "ledger_grps");
-    if (!tx.exec_params("select 1 from ledger_grps where upper(name) = upper($1) limit 1", text(name)).empty())
+    if (!tx.exec_params("select 1 from ledger_grps where upper(name) = upper($1) limit 1", std_text(name)).empty())
       return {Refusal{"Pelm : INVALID DATA", "DUPLICATE GROUP NAME.", Severity::Information, Field::Name}, 0};
     auto under = group_by_code(tx, input.under);
     if (!under) return {invalid_data(Field::Second), 0};
     const int code = tx.exec1("select greatest(coalesce(max(code), 0) + 1, 91) from ledger_grps")[0].as<int>();
     tx.exec_params(
         "insert into ledger_grps (code, name, d_type, p_type, parent, eff_pl_act) values ($1, $2, $3, $4, $5, $6)",
-        code, text(name), text(under->name), text(primary_type_under(*under)), under->parent,
+        code, std_text(name), std_text(under->name), std_text(primary_type_under(*under)), under->parent,
         input.affects_gross_profit.value_or(false) ? 1 : 0);
     return {std::nullopt, code};
   });
@@ -163,7 +163,7 @@ Outcome modify_group(pqxx::connection& conn, int code, const GroupInput& input) 
     const auto below = branch_below(tx, code);
     // A group cannot sit under its own branch: the tree would lose its top.
     if (std::find(below.begin(), below.end(), input.under) != below.end()) return {invalid_data(Field::Second), code};
-    if (!tx.exec_params("select 1 from ledger_grps where code <> $1 and name = $2 limit 1", code, text(name)).empty())
+    if (!tx.exec_params("select 1 from ledger_grps where code <> $1 and name = $2 limit 1", code, std_text(name)).empty())
       return {Refusal{"Pelm : REGRET", "DUPLICATE GROUP NAME.", Severity::Information, Field::Name}, code};
     auto under = group_by_code(tx, input.under);
     if (!under)
@@ -173,18 +173,18 @@ Outcome modify_group(pqxx::connection& conn, int code, const GroupInput& input) 
     if (input.affects_gross_profit)
       tx.exec_params("update ledger_grps set eff_pl_act = $2 where code = $1", code, *input.affects_gross_profit ? 1 : 0);
     tx.exec_params("update ledger_grps set name = $2, d_type = $3, p_type = $4, parent = $5 where code = $1", code,
-                   text(name), text(under->name), text(p_type), under->parent);
+                   std_text(name), std_text(under->name), std_text(p_type), under->parent);
     // The branch follows: sub-groups keep naming this group and take the new
     // top group and primary type; outside income and expense nothing affects
     // gross profit.
     if (name != self->name)
-      tx.exec_params("update ledger_grps set d_type = $2 where d_type = $1 and code <> $3", text(self->name),
-                     text(name), code);
+      tx.exec_params("update ledger_grps set d_type = $2 where d_type = $1 and code <> $3", std_text(self->name),
+                     std_text(name), code);
     for (int sub : below)
       tx.exec_params(
           "update ledger_grps set parent = $2, p_type = $3, eff_pl_act = case when $4 then eff_pl_act else 0 end "
           "where code = $1",
-          sub, under->parent, text(p_type), profit_and_loss);
+          sub, under->parent, std_text(p_type), profit_and_loss);
     return {std::nullopt, code};
   });
 }
@@ -235,12 +235,12 @@ std::optional<Refusal> check_account(pqxx::work& tx, const Account& a, std::opti
     if (kind_of(*group) == GroupKind::Party && a.area_text.trimmed().isEmpty())
       return Refusal{"Pelm : INVALID DATA", "INVALID SELECTION", Severity::Information, Field::Notes};
     if (name.isEmpty()) return invalid_data(Field::Name);
-    if (!tx.exec_params("select 1 from ledger_acts where upper(name) = upper($1) limit 1", text(name)).empty())
+    if (!tx.exec_params("select 1 from ledger_acts where upper(name) = upper($1) limit 1", std_text(name)).empty())
       return Refusal{"Pelm : DUPLICATE DATA", "THIS ACCOUNT EXISTS.", Severity::Information, Field::Name};
   } else {
     group = a.group == 0 ? std::nullopt : group_by_code(tx, a.group);
     if (group && kind_of(*group) == GroupKind::Party && a.area == 0) return invalid_data(Field::Notes);
-    if (!tx.exec_params("select 1 from ledger_acts where upper(name) = upper($1) and code <> $2 limit 1", text(name),
+    if (!tx.exec_params("select 1 from ledger_acts where upper(name) = upper($1) and code <> $2 limit 1", std_text(name),
                         *code)
              .empty())
       return Refusal{"Pelm : DUPLICATE DATA", "THIS LEDGER A/C ALREADY EXISTS.", Severity::Information, Field::Name};

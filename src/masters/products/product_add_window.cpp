@@ -216,7 +216,7 @@ QWidget* ProductAddWindow::focus_of(ProductField f) {
 }
 
 void ProductAddWindow::refuse(const ProductRefusal& r) {
-  inform_box(r.refusal.title, r.refusal.text, r.refusal.severity);
+  inform_box(r.refusal.title, r.refusal.text, r.refusal.icon);
   if (QWidget* w = focus_of(r.focus)) w->setFocus(Qt::OtherFocusReason);
 }
 
@@ -245,7 +245,7 @@ void ProductAddWindow::save() {
       return;
     }
     for (const auto& o : outs)
-      if (!o.ok()) inform_box(o.refusal->refusal.title, o.refusal->refusal.text, o.refusal->refusal.severity);
+      if (!o.ok()) inform_box(o.refusal->refusal.title, o.refusal->refusal.text, o.refusal->refusal.icon);
     name_->clear();
     box_->clear();
   }

@@ -206,7 +206,7 @@ QWidget* ProductModifyWindow::focus_of(ProductField f) {
 }
 
 void ProductModifyWindow::refuse(const ProductRefusal& r) {
-  inform_box(r.refusal.title, r.refusal.text, r.refusal.severity);
+  inform_box(r.refusal.title, r.refusal.text, r.refusal.icon);
   if (QWidget* w = focus_of(r.focus)) w->setFocus(Qt::OtherFocusReason);
 }
 

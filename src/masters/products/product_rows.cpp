@@ -1,7 +1,6 @@
 // Products; see product_rows.h.
 #include "masters/products/product_rows.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -67,8 +66,8 @@ std::optional<ProductRefusal> check_add_lists(const Product& p, bool with_manufa
 // One insert in its own transaction: duplicate test, new code, insert.
 // `homeo` leaves the columns that prod_homeo does not write at their defaults.
 ProductOutcome insert_one(pqxx::connection& conn, const Product& p, int manufacturer, bool homeo) {
-  const std::string name = text(p.name.trimmed().toUpper());
-  const std::string packing = text(p.packing.trimmed().toUpper());
+  const std::string name = std_text(p.name.trimmed().toUpper());
+  const std::string packing = std_text(p.packing.trimmed().toUpper());
   for (int attempt = 1;; ++attempt) {
     try {
       pqxx::work tx(conn);
@@ -91,7 +90,7 @@ ProductOutcome insert_one(pqxx::connection& conn, const Product& p, int manufact
             "com_code, min_stk, max_stk) values ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)",
             code, name, manufacturer, packing, p.category, box_value(p.box), p.disc_app ? 1 : 0, p.exp_app ? 1 : 0,
             p.rack,
-            com.isEmpty() ? std::string("-") : text(com), stock_level(p.min_stk), stock_level(p.max_stk));
+            com.isEmpty() ? std::string("-") : std_text(com), stock_level(p.min_stk), stock_level(p.max_stk));
       }
       tx.commit();
       return {std::nullopt, static_cast<int>(code)};
@@ -165,9 +164,9 @@ ProductOutcome modify_product(pqxx::connection& conn, int mcode, const Product& 
           "update medicines set mname = $2, manufacturer = $3, packing = $4, category = $5, box = $6, disc_app = $7, "
           "exp_app = $8, discontinue = $9, rack_id = $10, com_code = $11, min_stk = $12, max_stk = $13 "
           "where mcode = $1",
-          mcode, text(p.name.trimmed()), p.manufacturer, text(p.packing.trimmed()), p.category,
+          mcode, std_text(p.name.trimmed()), p.manufacturer, std_text(p.packing.trimmed()), p.category,
           box_value(p.box), p.disc_app ? 1 : 0, p.exp_app ? 1 : 0,
-          p.discontinue ? 1 : 0, p.rack, com.isEmpty() ? std::string("-") : text(com), stock_level(p.min_stk),
+          p.discontinue ? 1 : 0, p.rack, com.isEmpty() ? std::string("-") : std_text(com), stock_level(p.min_stk),
           stock_level(p.max_stk));
       tx.commit();
       if (r.affected_rows() == 0)

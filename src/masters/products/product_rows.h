@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/shared/text_helpers.h"
 #include "masters/master_rows.h"
 
 namespace pelm::masters {

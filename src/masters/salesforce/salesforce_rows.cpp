@@ -1,7 +1,6 @@
 // Salesmen, representatives, delivery boys and doctors; see salesforce_rows.h.
 #include "masters/salesforce/salesforce_rows.h"
 
-#include <QRegularExpression>
 #include <map>
 #include <random>
 #include <set>
@@ -42,7 +41,7 @@ struct Columns {
     names.push_back(column);
     values.push_back(value);
   }
-  void add(const std::string& column, const QString& value) { add(column, text(value)); }
+  void add(const std::string& column, const QString& value) { add(column, std_text(value)); }
 };
 
 pqxx::result insert(pqxx::work& tx, const std::string& table, const Columns& c) {
@@ -110,7 +109,7 @@ std::optional<Refusal> salesman_check(pqxx::work& tx, const SalesmanInput& in, b
     if (round_to_paisa(leading_money(t)) >= kTargetLimit) return invalid_data(Field::Notes);
 
   std::string sql = "select 1 from salesman where upper(trim(name)) = upper($1)";
-  Params params{text(name)};
+  Params params{std_text(name)};
   if (!adding) {
     sql += " and code <> $2";
     params.push_back(std::to_string(code));
@@ -238,7 +237,7 @@ std::optional<Refusal> rep_name_taken(pqxx::work& tx, const QString& name, int e
   auto r = tx.exec_params(
       "select coalesce((select trim(man_name) from manufactures where man_code = reps.company), '') "
       "from reps where upper(trim(name)) = upper($1) and code <> $2 limit 1",
-      text(name), except);
+      std_text(name), except);
   if (r.empty()) return std::nullopt;
   const QString company = qtext(r[0][0]);
   // A representative without a manufacturer row (the placeholder) is named plainly.
@@ -250,7 +249,7 @@ std::optional<Refusal> rep_name_taken(pqxx::work& tx, const QString& name, int e
 std::optional<Refusal> rep_user_taken(pqxx::work& tx, const QString& user, int except) {
   if (user.isEmpty()) return std::nullopt;
   if (exists(tx, "select 1 from reps where upper(trim(usr_nm)) = upper($1) and code <> $2",
-             {text(user), std::to_string(except)}))
+             {std_text(user), std::to_string(except)}))
     return duplicate("THIS USER NAME IS  ALREADY IN USE.", Severity::Information, kUserField);
   return std::nullopt;
 }
@@ -377,7 +376,7 @@ Outcome delete_rep(pqxx::connection& conn, int code) {
 bool rep_password_matches(pqxx::connection& conn, const QString& user, const QString& password) {
   if (user.trimmed().isEmpty() || password.isEmpty()) return false;
   pqxx::read_transaction tx(conn);
-  auto r = tx.exec_params("select pas_wd from reps where upper(trim(usr_nm)) = upper($1)", text(user.trimmed()));
+  auto r = tx.exec_params("select pas_wd from reps where upper(trim(usr_nm)) = upper($1)", std_text(user.trimmed()));
   for (const auto& row : r) {
     const std::string stored = row[0].as<std::string>();
     if (stored.rfind(kVerifierPrefix, 0) == 0 && db::verifier_matches(stored, password.toStdString())) return true;
@@ -422,7 +421,7 @@ std::vector<GeneratedRep> generate_reps(pqxx::connection& conn) {
       g.code = g.kept_code ? kept->second : next++;
       g.user = base;
       if (exists(tx, "select 1 from reps where upper(trim(usr_nm)) = upper($1) and code <> $2",
-                 {text(g.user), std::to_string(g.code)}))
+                 {std_text(g.user), std::to_string(g.code)}))
         g.user = base + "-" + QString::number(g.code);
       g.password = random_password();
       Columns c;
@@ -488,7 +487,7 @@ std::optional<Refusal> doctor_check(pqxx::work& tx, const DoctorInput& in, bool 
   for (const QString* box : {&in.address, &in.phone, &in.speciality})
     if (!fits(box->trimmed(), 50)) return invalid_data(Field::Second);
   if (exists(tx, "select 1 from doctors where upper(trim(name)) = $1 and code <> $2",
-             {text(name), std::to_string(adding ? -1 : code)}))
+             {std_text(name), std::to_string(adding ? -1 : code)}))
     return duplicate(adding ? "THIS DOCTOR NAME ALREADY EXIST." : "THIS DOCTOR NAME ALREADY EXISTS.",
                      Severity::Critical);
   return std::nullopt;

@@ -12,6 +12,7 @@
 #include <pqxx/pqxx>
 #include <vector>
 
+#include "core/shared/text_helpers.h"
 #include "masters/master_rows.h"
 #include "platform/money/money.h"
 

@@ -11,22 +11,13 @@
 
 #include "platform/print/paper.h"
 #include "platform/system/app_paths.h"
+#include "platform/system/text.h"
 
 namespace pelm::report {
 namespace {
 
-std::string trim(std::string s) {
-  const char* ws = " \t\r";
-  s.erase(0, s.find_first_not_of(ws));
-  auto end = s.find_last_not_of(ws);
-  s.erase(end == std::string::npos ? 0 : end + 1);
-  return s;
-}
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
+using sys::lower;
+using sys::trim;
 
 std::vector<std::string> split_words(const std::string& s) {
   std::istringstream in(s);

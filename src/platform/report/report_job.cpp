@@ -5,14 +5,12 @@
 #include <cctype>
 
 #include "platform/report/selection.h"
+#include "platform/system/text.h"
 
 namespace pelm::report {
 namespace {
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
+using sys::lower;
 
 bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 

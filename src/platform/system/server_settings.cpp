@@ -7,17 +7,12 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/system/text.h"
+
 namespace pelm::sys {
 namespace fs = std::filesystem;
 
 namespace {
-std::string trim(std::string s) {
-  auto not_space = [](unsigned char c) { return !std::isspace(c); };
-  s.erase(s.begin(), std::find_if(s.begin(), s.end(), not_space));
-  s.erase(std::find_if(s.rbegin(), s.rend(), not_space).base(), s.end());
-  return s;
-}
-
 std::string first_line(const fs::path& file) {
   std::ifstream in(file);
   std::string line;

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "core/mainwindow/lock_window.h"
+#include "core/startup/table_maintenance.h"
 #include "core/startup/logon_state.h"
 #include "core/mainwindow/main_menu.h"
 #include "core/mainwindow/main_window.h"
@@ -316,6 +317,77 @@ TEST_F(MainWindowTest, LockWindowAndLeaving) {
     if (w->objectName() == "backup" && w->isVisible()) backup = w;
   ASSERT_NE(backup, nullptr);
   backup->close();
+}
+
+TEST_F(MainWindowTest, TableMaintenanceRunsBehindTheShownWindow) {
+  open();
+  // A table another workstation holds: the maintenance waits on it, the
+  // window does not.
+  auto other = file.connect();
+  pqxx::work held(*other);
+  held.exec0("lock table narrations in access exclusive mode");
+  window->start_table_maintenance(file.connect());
+  EXPECT_TRUE(window->table_maintenance_running());
+  QTRY_VERIFY_WITH_TIMEOUT(window->statusBar()->currentMessage().contains("narrations"), 10000);
+  EXPECT_TRUE(window->table_maintenance_running());
+  held.abort();
+
+  QTRY_VERIFY_WITH_TIMEOUT(!window->table_maintenance_running(), 60000);
+  QTRY_VERIFY_WITH_TIMEOUT(window->statusBar()->currentMessage().startsWith("TABLE MAINTENANCE DONE"), 5000);
+  EXPECT_EQ(messages.seen.size(), 0u);
+}
+
+TEST_F(MainWindowTest, TableMaintenanceSkippedQuietlyAndStoppedWhenTheWindowCloses) {
+  open();
+  auto other = file.connect();
+  pqxx::nontransaction(*other).exec_params("select pg_advisory_lock($1, 0)", kMaintenanceLock);
+  window->start_table_maintenance(file.connect());
+  QTRY_VERIFY_WITH_TIMEOUT(!window->table_maintenance_running(), 10000);
+  QApplication::processEvents();
+  EXPECT_EQ(window->statusBar()->currentMessage(), "");
+  pqxx::nontransaction(*other).exec_params("select pg_advisory_unlock($1, 0)", kMaintenanceLock);
+
+  // Closing the window while a statement waits ends the run at once.
+  pqxx::work held(*other);
+  held.exec0("lock table narrations in access exclusive mode");
+  window->start_table_maintenance(file.connect());
+  QTRY_VERIFY_WITH_TIMEOUT(window->statusBar()->currentMessage().contains("narrations"), 10000);
+  const auto t0 = std::chrono::steady_clock::now();
+  window->close();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_FALSE(window->table_maintenance_running());
+  EXPECT_EQ(messages.seen.size(), 0u);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "backup") w->close();
+}
+
+// A numbered window that records how it was told of its openings.
+class RecordingInstance : public QWidget, public InstanceWindow {
+ public:
+  explicit RecordingInstance(std::vector<std::pair<int, InstanceOpener>>* calls) : calls_(calls) {
+    auto* label = new QLabel(this);
+    label->setObjectName("lbl_active");
+  }
+  void reopened(int instance, InstanceOpener opener) override { calls_->emplace_back(instance, opener); }
+
+ private:
+  std::vector<std::pair<int, InstanceOpener>>* calls_;
+};
+
+TEST_F(MainWindowTest, AnOpenInstanceIsToldEachTimeItIsOpenedAgain) {
+  std::vector<std::pair<int, InstanceOpener>> calls;
+  WindowRegistry::register_instance_window("delivery", [&](int) { return new RecordingInstance(&calls); });
+  open();
+  auto& reg = window->windows();
+  QWidget* first = reg.open_instance("delivery", 2, WindowRegistry::Opener::Recovery);
+  EXPECT_EQ(reg.open_instance("delivery", 2, WindowRegistry::Opener::Menu), first);  // the same window again
+  reg.open_instance("delivery", 3, WindowRegistry::Opener::Menu);
+  using P = std::pair<int, InstanceOpener>;
+  EXPECT_EQ(calls, (std::vector<P>{{2, InstanceOpener::Recovery}, {2, InstanceOpener::Menu}, {3, InstanceOpener::Menu}}));
+  EXPECT_EQ(first->findChild<QLabel*>("lbl_active")->text(), "2");
+  EXPECT_EQ(instance_variables().delivery_instance, 3);
+  window.reset();
+  WindowRegistry::unregister_all();
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(LogOnTest, RefusalsCarryTheirExactMessages) {
     EXPECT_EQ(r.outcome, c.outcome) << c.user << "/" << c.password << ": " << r.notice.details.toStdString();
     EXPECT_EQ(r.notice.text, c.text);
     EXPECT_EQ(r.notice.title, "Pelm : INVALID DATA");
-    EXPECT_TRUE(r.notice.critical);
+    EXPECT_EQ(r.notice.icon, core::NoticeIcon::Critical);
     EXPECT_EQ(r.session, nullptr);
   }
 }
@@ -84,7 +84,7 @@ TEST_F(LogOnTest, SecondLogOnOfTheSameUserIsRefusedUntilTheFirstEnds) {
   EXPECT_EQ(second.outcome, core::LogOnOutcome::SecondLogIn);
   EXPECT_EQ(second.notice.text, "SECOND LOGIN IS DENIED.");
   EXPECT_EQ(second.notice.title, core::kAppTitle);
-  EXPECT_FALSE(second.notice.critical);
+  EXPECT_EQ(second.notice.icon, core::NoticeIcon::None);
 
   // Another user may work at the same time.
   const auto other = add_user(4, "other", "Pw4x");
@@ -235,7 +235,7 @@ TEST_F(LogOnTest, WindowLoadRefusesFilesThatAreNotFirmsOfThisProgram) {
   EXPECT_FALSE(none.ok);
   EXPECT_EQ(none.notice.text, "NO USER LIST FOUND.");
   EXPECT_EQ(none.notice.title, "Pelm : FAILURE TO START.");
-  EXPECT_TRUE(none.notice.critical);
+  EXPECT_EQ(none.notice.icon, core::NoticeIcon::Critical);
 }
 
 TEST_F(LogOnTest, MaintenanceCoversEveryTableAndDoesNotBlockSavers) {

@@ -70,7 +70,7 @@ TEST_F(SalesForceTest, SalesmanAddStoresTargetsAndRefusesDuplicatesOfAnyCase) {
     Outcome d = add_salesman(conn(), dup);
     ASSERT_FALSE(d.ok()) << name;
     EXPECT_EQ(d.refusal->text, "THIS SALESMAN NAME ALREADY EXISTS.");
-    EXPECT_EQ(d.refusal->severity, Severity::Critical);
+    EXPECT_EQ(d.refusal->icon, Severity::Critical);
   }
   SalesmanInput blank;
   blank.name = "   ";
@@ -106,7 +106,7 @@ TEST_F(SalesForceTest, SalesmanModifyKeepsTargetsOnNegativeAndShowsTwoDecimals) 
   auto d = modify_salesman(conn(), code, *loaded);
   ASSERT_FALSE(d.ok());
   EXPECT_EQ(d.refusal->text, "THIS SALESMAN NAME ALREADY EXISTS.");
-  EXPECT_EQ(d.refusal->severity, Severity::Information);
+  EXPECT_EQ(d.refusal->icon, Severity::Information);
 
   loaded->name = "Mohan";
   loaded->commission = "12000";  // beyond the column
