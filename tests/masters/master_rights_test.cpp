@@ -7,6 +7,7 @@
 #include "masters/master_rows.h"
 #include "masters/products/product_rows.h"
 #include "masters/products/rate_change.h"
+#include "masters/salesforce/salesforce_rows.h"
 #include "masters/simple_masters.h"
 #include "platform/db/db_error.h"
 #include "platform/db/role_password.h"
@@ -92,6 +93,23 @@ TEST_F(MasterRightsTest, EachChangeNeedsItsOwnItemAndEveryMenuAboveIt) {
   allow({"mnu_rak_mod"});
   EXPECT_TRUE(modify_row(clerk(), rack_master(), 5, {"R7", {}, {}}).ok());
   EXPECT_EQ(value<std::string>("select name from rak where code = 5"), "R7");
+}
+
+TEST_F(MasterRightsTest, ClerkKeepsRepresentativesWithoutSeeingTheirPasswords) {
+  exec("insert into manufactures (man_code, man_name, shortname) values (2, 'ACME', 'ac')");
+  allow({"mnu_mas", "mrepm", "repsmm", "mmm"});
+  using namespace salesforce;
+  const RepSaved added = add_rep(clerk(), {"Kumar", "", 2, "kumar", ""});
+  ASSERT_TRUE(added.outcome.ok()) << added.outcome.refusal->text.toStdString();
+  EXPECT_FALSE(added.generated_password.isEmpty());
+  const auto row = load_rep(clerk(), added.outcome.code);
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(row->has_password);
+  const RepSaved changed = modify_rep(clerk(), added.outcome.code, {"Kumar", "1", 2, "kumar", "other"});
+  ASSERT_TRUE(changed.outcome.ok()) << changed.outcome.refusal->text.toStdString();
+  EXPECT_TRUE(db::verifier_matches(
+      value<std::string>("select pas_wd from reps where code = " + std::to_string(added.outcome.code)), "other"));
+  EXPECT_FALSE(generate_reps(clerk()).empty());
 }
 
 }  // namespace

@@ -197,8 +197,14 @@ TEST_F(UsersTest, ServerChecksTheCallerNotTheIdHeClaims) {
   EXPECT_EQ(user_id_of(clerk), id);
   EXPECT_NO_THROW(sign_on("admin", test::kAdminPassword));
 
-  // The list of users still reads for him, without the passwords.
+  // The list of users still reads for him, without the passwords, and his
+  // main window makes his own rights rows (all denied), nobody else's.
   EXPECT_FALSE(list_users(*own).empty());
+  EXPECT_TRUE(make_rights_rows(*own, id));
+  EXPECT_GT(value<int>("select count(*) from protect where user_id = " + std::to_string(id)), 0);
+  EXPECT_EQ(value<int>("select count(*) from protect where permit <> 0 and user_id = " + std::to_string(id)), 0);
+  EXPECT_FALSE(make_rights_rows(*own, id + 1));
+  EXPECT_EQ(value<int>("select count(*) from protect where user_id = " + std::to_string(id + 1)), 0);
 }
 
 TEST_F(UsersTest, PasswordChangeBoxChecks) {
