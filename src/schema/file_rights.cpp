@@ -151,6 +151,14 @@ begin
   if not public.pelm_is_file_login(old_name) then
     raise exception 'role % is not a user of this data file', old_name using errcode = '42501';
   end if;
+  -- A role that other data files know by its name (the administrator's,
+  -- often) keeps it.
+  if p_userid = 1 or exists (select 1 from pg_auth_members m join pg_roles r on r.oid = m.member
+                             join pg_roles g on g.oid = m.roleid
+                             where r.rolname = old_name
+                               and g.rolname not in (public.pelm_file_group(), 'pelm_users')) then
+    raise exception 'role % is shared with other data files', old_name using errcode = '42501';
+  end if;
   execute format('alter role %I rename to %I', old_name, p_new_name);
   update public.users set user1 = p_new_name where userid = p_userid;
   return true;

@@ -176,6 +176,10 @@ TEST_F(UsersTest, RenamedUserSignsOnByHisNewNameAndIsDroppedWithIt) {
   exec("create role " + conn().quote_name(stranger.toStdString()));
   EXPECT_EQ(rename_user(admin(), 1, id, stranger).notice->text, "NAME NOT ACCEPTED. USE ALTERNATE NAME");
 
+  // The administrator's role, known to other data files by its name, keeps it.
+  EXPECT_FALSE(rename_user(admin(), 1, 1, unique_name("chief")).ok);
+  EXPECT_EQ(value<std::string>("select user1 from users where userid = 1"), "admin");
+
   ASSERT_TRUE(delete_user(admin(), 1, id).ok);
   EXPECT_EQ(value<int>("select count(*) from pg_roles where rolname = '" + renamed.toStdString() + "'"), 0);
 }
