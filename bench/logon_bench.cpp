@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     generate(*conn, bills, postings, lots);
     pqxx::work tx(*conn);
     pelm::db::create_login_role(tx, role, password);
-    tx.exec0("grant pelm_users to " + tx.quote_name(role));
+    tx.exec0("grant " + tx.quote_name(file.group()) + " to " + tx.quote_name(role));
     tx.exec_params0("insert into users (userid, user1, password) values (2, $1, $2)", role,
                     pelm::db::scram_verifier(password));
     tx.commit();

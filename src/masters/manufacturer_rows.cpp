@@ -60,6 +60,7 @@ std::vector<std::pair<std::string, std::string>> written(const Manufacturer& m, 
 
 Outcome add_manufacturer(pqxx::connection& conn, const Manufacturer& m) {
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"mnu_addman"})) return {refusal, 0};
     lock_master(tx, "manufactures");
     if (auto refusal = check(tx, m, std::nullopt)) return {refusal, 0};
     const long code = next_key(tx, "manufactures", "man_code");
@@ -79,6 +80,7 @@ Outcome add_manufacturer(pqxx::connection& conn, const Manufacturer& m) {
 
 Outcome modify_manufacturer(pqxx::connection& conn, int code, const Manufacturer& m) {
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"mnu_modman"})) return {refusal, code};
     lock_master(tx, "manufactures");
     if (auto refusal = check(tx, m, code)) return {refusal, code};
     std::vector<std::string> params{std::to_string(code)};
@@ -131,6 +133,7 @@ std::optional<Refusal> manufacturer_reference(pqxx::connection& conn, int code) 
 
 Outcome delete_manufacturer(pqxx::connection& conn, int code) {
   return db::with_retry(conn, {kSaveAttempts, kDeleteFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"mnu_modman"})) return {refusal, code};
     tx.exec_params("select 1 from manufactures where man_code = $1 for update", code);
     if (auto refusal = first_reference(tx, "manufactures", "man_code", "man_name", {kProducts}, code))
       return {refusal, code};
@@ -192,6 +195,7 @@ std::vector<Entry> group_members(pqxx::connection& conn, int group_id) {
 
 int add_to_group(pqxx::connection& conn, int group_id, int head, int member) {
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) {
+    require_right(tx, {"mmgrp"});
     int group = group_id;
     if (group == 0) {
       // A new group number is the highest plus 1, taken under the lock so two
@@ -207,6 +211,7 @@ int add_to_group(pqxx::connection& conn, int group_id, int head, int member) {
 
 void remove_from_group(pqxx::connection& conn, int member) {
   pqxx::work tx(conn);
+  require_right(tx, {"mmgrp"});
   tx.exec_params("update manufactures set group_id = 0 where man_code = $1", member);
   tx.commit();
 }

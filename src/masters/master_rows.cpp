@@ -117,6 +117,7 @@ std::optional<MasterInput> load_row(pqxx::connection& conn, const SimpleMaster& 
 
 Outcome add_row(pqxx::connection& conn, const SimpleMaster& m, const MasterInput& in) {
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {m.add_item})) return {refusal, 0};
     lock_master(tx, m.table);
     if (auto refusal = check(tx, m, in, true, 0)) return {refusal, 0};
 
@@ -144,6 +145,7 @@ Outcome add_row(pqxx::connection& conn, const SimpleMaster& m, const MasterInput
 
 Outcome modify_row(pqxx::connection& conn, const SimpleMaster& m, int code, const MasterInput& in) {
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {m.modify_item})) return {refusal, code};
     lock_master(tx, m.table);
     if (auto refusal = check(tx, m, in, false, code)) return {refusal, code};
 
@@ -169,6 +171,7 @@ std::optional<Refusal> reference_refusal(pqxx::connection& conn, const SimpleMas
 
 Outcome delete_row(pqxx::connection& conn, const SimpleMaster& m, int code) {
   return db::with_retry(conn, {kSaveAttempts, kDeleteFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {m.modify_item})) return {refusal, code};
     auto row = tx.exec_params("select 1 from " + m.table + " where " + m.key + " = $1 for update", code);
     if (row.empty()) {
       if (m.gone_on_delete.isEmpty()) return {std::nullopt, code};

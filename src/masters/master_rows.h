@@ -94,6 +94,10 @@ struct SimpleMaster {
   // statement on the code (deleting a row already gone then does nothing).
   QString gone_on_delete;
   QString gone_on_modify;  // shown when the row to modify has gone
+
+  // The menu items whose right adding, and modifying or deleting, need.
+  std::string add_item;
+  std::string modify_item;
 };
 
 // What the boxes of a simple master hold.

@@ -1,6 +1,9 @@
 // Shared SQL pieces of the master operations; see master_sql.h.
 #include "masters/master_sql.h"
 
+#include "core/settings/settings_notice.h"
+#include "platform/db/db_error.h"
+
 namespace pelm::masters {
 
 void lock_master(pqxx::work& tx, const std::string& table) {
@@ -23,6 +26,25 @@ std::optional<Refusal> first_reference(pqxx::transaction_base& tx, const std::st
     if (!r.empty()) return Refusal{"Pelm : REGRET", ref.message, Severity::Information, Field::List};
   }
   return std::nullopt;
+}
+
+namespace {
+constexpr const char* kDenied = "YOU ARE NOT ALLOWED TO DO THIS. ASK THE ADMINISTRATOR.";
+
+bool allowed(pqxx::transaction_base& tx, std::initializer_list<std::string_view> items) {
+  for (auto item : items)
+    if (core::settings::connection_may_use_item(tx, item)) return true;
+  return false;
+}
+}  // namespace
+
+std::optional<Refusal> refuse_without_right(pqxx::transaction_base& tx, std::initializer_list<std::string_view> items) {
+  if (allowed(tx, items)) return std::nullopt;
+  return Refusal{"Pelm : PERMISSION DENIED.", kDenied, Severity::Critical, Field::None};
+}
+
+void require_right(pqxx::transaction_base& tx, std::initializer_list<std::string_view> items) {
+  if (!allowed(tx, items)) throw db::DbError(kDenied, "the user may not use " + std::string(*items.begin()), "42501");
 }
 
 }  // namespace pelm::masters

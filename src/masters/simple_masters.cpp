@@ -16,6 +16,8 @@ const SimpleMaster& rack_master() {
   static const SimpleMaster m = [] {
     SimpleMaster m;
     m.table = "rak";
+    m.add_item = "mnu_rak_add";
+    m.modify_item = "mnu_rak_mod";
     m.key = "code";
     m.name = "name";
     m.tag = "tag";
@@ -39,6 +41,8 @@ const SimpleMaster& city_master() {
   static const SimpleMaster m = [] {
     SimpleMaster m;
     m.table = "city";
+    m.add_item = "mnu_city_add";
+    m.modify_item = "mnu_city_mod";
     m.key = "code";
     m.name = "name";
     m.tag = "tag";
@@ -65,6 +69,8 @@ const SimpleMaster& area_master() {
   static const SimpleMaster m = [] {
     SimpleMaster m;
     m.table = "area";
+    m.add_item = "mnuareaadd";
+    m.modify_item = "mnuareamod";
     m.key = "code";
     m.name = "name";
     m.tag = "tag";
@@ -90,6 +96,8 @@ const SimpleMaster& packing_master() {
   static const SimpleMaster m = [] {
     SimpleMaster m;
     m.table = "packing";
+    m.add_item = "mnu_add_p";
+    m.modify_item = "mnu_pac_m";
     m.key = "code";
     m.name = "packing";
     m.tag = "tag";
@@ -113,6 +121,8 @@ const SimpleMaster& product_category_master() {
   static const SimpleMaster m = [] {
     SimpleMaster m;
     m.table = "prod_cat";
+    m.add_item = "mnu_catadd";
+    m.modify_item = "mnu_catmod";
     m.key = "prod_cat_code";
     m.name = "prod_cat_name";
     m.tag = "prod_cat_tag";

@@ -48,6 +48,7 @@ Outcome modify_tax_category(pqxx::connection& conn, int code, const TaxCategory&
   if (!rate) return {invalid_data(Field::Rate), code};
   if (!fits(notes, 255)) return {invalid_data(Field::Notes), code};
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"mnu_tax_mod"})) return {refusal, code};
     lock_master(tx, "tax_category");
     if (!tx.exec_params("select 1 from tax_category where tax_cat_name = $1 and tax_cat_code <> $2 limit 1", std_text(name),
                         code)

@@ -6,6 +6,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/role_password.h"
+#include "schema/file_rights.h"
 #include "platform/system/tool_runner.h"
 
 namespace pelm::schema {
@@ -70,18 +71,21 @@ void run_creation_scripts(const db::Target& target, const NewDataFile& file, con
 
 void set_up_administrator(const db::Target& target, const NewDataFile& file) {
   auto conn = db::open(target);
-  pqxx::work tx(*conn);
-  const std::string role = tx.exec1("select user1 from users where userid = 1")[0].as<std::string>();
-  if (!db::role_exists(tx, role)) {
-    if (file.admin_password.empty())
-      throw db::DbError("THE ADMINISTRATOR NEEDS A PASSWORD.", "no role " + role + " on the server");
-    db::create_login_role(tx, role, file.admin_password);
+  {
+    pqxx::work tx(*conn);
+    const std::string role = tx.exec1("select user1 from users where userid = 1")[0].as<std::string>();
+    if (!db::role_exists(tx, role)) {
+      if (file.admin_password.empty())
+        throw db::DbError("THE ADMINISTRATOR NEEDS A PASSWORD.", "no role " + role + " on the server");
+      db::create_login_role(tx, role, file.admin_password);
+    }
+    if (!file.admin_password.empty())
+      tx.exec_params0("update users set password = $1 where userid = 1", db::scram_verifier(file.admin_password));
+    tx.commit();
   }
-  tx.exec0("alter role " + tx.quote_name(role) + " createrole");
-  tx.exec0("grant pelm_users to " + tx.quote_name(role));
-  if (!file.admin_password.empty())
-    tx.exec_params0("update users set password = $1 where userid = 1", db::scram_verifier(file.admin_password));
-  tx.commit();
+  // The group of the file, which the administrator joins with the other
+  // users of `users`, and the functions that keep users and rights.
+  set_file_rights(*conn);
 }
 
 void create_data_file(const db::Target& superuser, const NewDataFile& file, const fs::path& scripts_dir) {

@@ -42,8 +42,9 @@ void create_data_file(const db::Target& superuser, const NewDataFile& file, cons
 void run_creation_scripts(const db::Target& database, const NewDataFile& file,
                           const std::filesystem::path& scripts_dir);
 
-// Makes the administrator's role (when missing), lets it into the data file
-// and stores its password hash in users row 1.
+// Makes the administrator's role (when missing), stores its password hash
+// in users row 1 and gives the file its rights (file_rights.h): its own
+// group, which the administrator joins, and the functions that keep users.
 void set_up_administrator(const db::Target& database, const NewDataFile& file);
 
 }  // namespace pelm::schema

@@ -1,5 +1,7 @@
 #include "schema/schema_upgrade.h"
 
+#include "schema/file_rights.h"
+
 namespace pelm::schema {
 namespace {
 
@@ -151,15 +153,12 @@ std::vector<UpgradeStep> make_steps() {
                "select not " + table_exists("datalock")});
   s.push_back({"extension pgstattuple", "create extension if not exists pgstattuple",
                "select not exists (select 1 from pg_extension where extname = 'pgstattuple')"});
-  // What the steps above made belongs to the role that ran them; the users'
-  // group gets its rights on it (only where some are missing).
-  s.push_back({"rights of pelm_users",
-               "grant select, insert, update, delete on all tables in schema public to pelm_users; "
-               "grant usage, select, update on all sequences in schema public to pelm_users",
-               "select exists (select 1 from pg_roles where rolname = 'pelm_users') and exists ("
-               "select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-               "where n.nspname = 'public' and c.relkind in ('r', 'v', 'S') "
-               "and not has_table_privilege('pelm_users', c.oid, 'select'))"});
+  // What the steps above made belongs to the role that ran them; the file's
+  // group gets its rights on it, older files move from the shared group
+  // pelm_users to their own, and the functions that keep users are made or
+  // replaced. Needs a role that may make roles (SYSTEM); otherwise the step
+  // fails and is reported, and the file keeps the rights it had.
+  s.push_back({"rights of the data file", server_functions_sql() + file_group_sql(), file_rights_needed_sql()});
   return s;
 }
 

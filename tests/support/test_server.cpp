@@ -10,6 +10,7 @@
 #include "platform/system/local_cluster.h"
 #include "platform/system/tool_runner.h"
 #include "schema/data_file_creation.h"
+#include "schema/file_rights.h"
 
 #ifndef PELM_SOURCE_DIR
 #error "PELM_SOURCE_DIR must name the source tree"
@@ -108,6 +109,11 @@ DataFile::DataFile() {
   auto conn = db::open(TestServer::get().target(db::kServerDatabase));
   pqxx::nontransaction tx(*conn);
   tx.exec0("create database " + tx.quote_name(name_) + " template " + tx.quote_name(kTemplateDatabase));
+  // A copy still names the template's group: it gets its own.
+  auto file = db::open(TestServer::get().target(name_));
+  schema::adopt_file_group(*file);
+  pqxx::read_transaction read(*file);
+  group_ = schema::file_group_role(read);
 }
 
 DataFile::~DataFile() {
@@ -115,6 +121,7 @@ DataFile::~DataFile() {
     auto conn = db::open(TestServer::get().target(db::kServerDatabase));
     pqxx::nontransaction tx(*conn);
     tx.exec0("drop database if exists " + tx.quote_name(name_) + " with (force)");
+    if (!group_.empty()) tx.exec0("drop role if exists " + tx.quote_name(group_));
   } catch (const std::exception&) {
     // A database left behind goes with the test server.
   }

@@ -46,11 +46,14 @@ class DataFile {
   DataFile& operator=(const DataFile&) = delete;
 
   const std::string& name() const { return name_; }
+  // The file's own group role, which its users join.
+  const std::string& group() const { return group_; }
   db::Target target() const { return TestServer::get().target(name_); }
   std::unique_ptr<pqxx::connection> connect() const { return db::open(target()); }
 
  private:
   std::string name_;
+  std::string group_;
 };
 
 // Base of tests that work on a data file: `file` is fresh, `conn` a

@@ -4,6 +4,10 @@
 #include <array>
 #include <mutex>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "core/startup/logon_state.h"
 #include "core/mainwindow/main_menu.h"
 
@@ -29,17 +33,20 @@ std::string_view right_item_name(Right right) { return kRightItems[static_cast<s
 
 bool make_rights_rows(pqxx::connection& conn, int user_id) {
   try {
-    pqxx::work tx(conn);
+    // One call with every item; the server function writes the rows (the
+    // group of the data file may only read `protect`).
+    QJsonArray rows;
     const auto& items = main_menu_items();
     for (std::size_t i = 0; i < items.size(); ++i) {
       const auto& item = items[i];
-      tx.exec_params(
-          "insert into protect (mnu_name, user_id, permit, control_num, mnu_caption, level) "
-          "values ($1, $2, 0, $3, $4, $5) "
-          "on conflict (user_id, mnu_name) do update set control_num = excluded.control_num, "
-          "mnu_caption = excluded.mnu_caption, level = excluded.level",
-          std::string(item.name), user_id, static_cast<int>(i), std::string(item.caption), item.level);
+      rows.append(QJsonObject{{"n", QString::fromUtf8(item.name.data(), item.name.size())},
+                              {"c", QString::fromUtf8(item.caption.data(), item.caption.size())},
+                              {"o", static_cast<int>(i)},
+                              {"l", item.level}});
     }
+    pqxx::work tx(conn);
+    tx.exec_params("select pelm_make_rights_rows($1, $2::json)", user_id,
+                   QJsonDocument(rows).toJson(QJsonDocument::Compact).toStdString());
     tx.commit();
     return true;
   } catch (const std::exception&) {

@@ -40,6 +40,8 @@ std::string_view right_item_name(Right right);
 // row with permit 0 for every item that has none; for existing rows only the
 // descriptive columns (caption, control number, level) are rewritten, never
 // permit. Returns false when the rows could not be written (nothing changed).
+// The data file's server function writes them: for the connected user's own
+// rows, or any user's for user 1 and holders of "Security Center".
 bool make_rights_rows(pqxx::connection& conn, int user_id);
 
 // What the user is allowed, by item name. Items without a row are absent.

@@ -45,7 +45,7 @@ TaxChangeResult change_tax_four_to_five(pqxx::connection& conn) {
 bool reset_all_users(pqxx::connection& conn, int cur_user_id) {
   if (cur_user_id != 1) return false;
   pqxx::work tx(conn);
-  tx.exec0("update users set logged = 0");
+  tx.exec("select pelm_reset_logged()");
   tx.commit();
   return true;
 }

@@ -39,10 +39,10 @@ bool set_permission(pqxx::connection& conn, int actor, int user_id, int code, bo
   try {
     pqxx::work tx(conn);
     if (!may_use_item(tx, actor, kRightsItem)) return false;
-    auto r = tx.exec_params("update protect set permit = $1 where user_id = $2 and code = $3 and user_id <> 1",
-                            allowed ? -1 : 0, user_id, code);
+    const bool changed =
+        tx.exec_params1("select pelm_set_permission($1, $2, $3)", user_id, code, allowed)[0].as<bool>();
     tx.commit();
-    return r.affected_rows() == 1;
+    return changed;
   } catch (const std::exception&) {
     return false;
   }
@@ -52,7 +52,7 @@ Outcome remove_all_permissions(pqxx::connection& conn, int actor, int user_id) {
   try {
     pqxx::work tx(conn);
     if (!may_use_item(tx, actor, kRightsItem)) return Outcome::refused(permission_denied());
-    tx.exec_params("delete from protect where user_id = $1", user_id);
+    tx.exec_params("select pelm_remove_permissions($1)", user_id);
     tx.commit();
   } catch (const std::exception& e) {
     return Outcome::refused({"Pelm", "PERMISSIONS NOT REMOVED. TRY AGAIN", NoticeIcon::Critical, {},

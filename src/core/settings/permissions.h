@@ -2,7 +2,9 @@
 // administrator), the rows of one user made complete and listed in menu
 // order, switching one row between allow and deny, and removing every row
 // of a user. Called by the window `permissions`; every change needs the
-// acting user to hold "Security Center" (user 1 always does).
+// acting user to hold "Security Center" (user 1 always does). The rows are
+// written only by the data file's server functions, which check the right
+// of the connected role once more.
 #pragma once
 
 #include <QString>

@@ -10,9 +10,6 @@ namespace pelm::core::settings {
 
 namespace {
 
-// Serialises the adds of users, so two workstations never take the same id.
-constexpr int kUserAddLock = 0x50454c10;
-
 std::string s(const QString& text) { return text.toStdString(); }
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -24,6 +21,12 @@ Notice critical(const QString& title, const QString& text, const QString& focus 
 }
 Notice plain(const QString& text, const QString& details = {}) {
   return {kAppTitle, text, NoticeIcon::None, {}, details};
+}
+
+Notice not_traced() {
+  return critical("Pelm : DATA MISSING",
+                  QString("USER NOT TRACED. RETRY IF PROBLEM PERSISTS CONTACT BRASK ON ") + kSupportPhone + ".",
+                  "Combo1");
 }
 
 bool user_in_use(pqxx::transaction_base& tx, const char* table, int user_id) {
@@ -63,18 +66,13 @@ Outcome add_user(pqxx::connection& conn, int actor, const QString& name_typed, c
   try {
     pqxx::work tx(conn);
     if (!may_use_item(tx, actor, "mnu_usr_add")) return Outcome::refused(permission_denied());
-    tx.exec_params("select pg_advisory_xact_lock($1, 0)", kUserAddLock);
     if (!tx.exec_params("select 1 from users where upper(user1) = upper($1)", s(name)).empty())
       return Outcome::refused(info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1"));
     // A role of that name already on the server belongs to someone else.
     if (db::role_exists(tx, s(name))) return Outcome::refused(not_accepted);
-    const int id = tx.exec("select coalesce(max(userid), 0) + 1 from users")[0][0].as<int>();
-    // Rows left by a deleted user of the same id are not this user's rights.
-    tx.exec_params("delete from protect where user_id = $1", id);
-    tx.exec_params("insert into users (userid, user1, password) values ($1, $2, $3)", id, s(name),
-                   db::scram_verifier(s(password)));
-    db::create_login_role(tx, s(name), s(password));
-    tx.exec0("grant " + tx.quote_name(kUsersGroupRole) + " to " + tx.quote_name(s(name)));
+    // The server makes the row and the role, after checking the caller's
+    // own right; only the verifier of the password travels.
+    tx.exec_params("select pelm_add_user($1, $2)", s(name), db::scram_verifier(s(password)));
     tx.commit();
     return Outcome::success();
   } catch (const std::exception& e) {
@@ -103,22 +101,22 @@ Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QS
                         const QString& new_password_typed) {
   const QString new_password = new_password_typed.trimmed().toLower();
   if (new_password.isEmpty()) return Outcome::refused(info("Pelm : INVALID DATA", "INVALID PASSWORD.", "Text3"));
-  std::string name;
   try {
     pqxx::work tx(conn);
     if (!may_use_item(tx, actor, "mnu_usr_mod")) return Outcome::refused(permission_denied());
-    auto row = tx.exec_params("select user1, password from users where userid = $1 for update", user_id);
-    if (row.empty())
-      return Outcome::refused(critical("Pelm : DATA MISSING",
-                                       QString("USER NOT TRACED. RETRY IF PROBLEM PERSISTS CONTACT BRASK ON ") +
-                                           kSupportPhone + ".",
-                                       "Combo1"));
-    name = row[0][0].as<std::string>();
-    if (!db::verifier_matches(row[0][1].as<std::string>(), s(old_password.trimmed())))
+    const auto traced = tx.exec_params("select 1 from users where userid = $1", user_id);
+    if (traced.empty()) return Outcome::refused(not_traced());
+    // The old password is proved by its verifier made with the stored salt;
+    // neither password is sent to the server.
+    const auto salt = tx.exec_params1("select pelm_user_salt($1)", user_id)[0];
+    const std::string old_verifier =
+        salt.is_null() ? std::string() : db::scram_verifier_with_salt(s(old_password.trimmed()), salt.as<std::string>());
+    const auto changed = tx.exec_params1("select pelm_change_password($1, $2, $3)", user_id, old_verifier,
+                                         db::scram_verifier(s(new_password)))[0];
+    if (changed.is_null()) return Outcome::refused(not_traced());
+    if (!changed.as<bool>())
       return Outcome::refused(info("Pelm : REGRET",
                                    "INVALID OLD PASSWORD. HENCE PERMISSION TO CHANGE PASSWORD DENIED.", "Text2"));
-    tx.exec_params("update users set password = $1 where userid = $2", db::scram_verifier(s(new_password)), user_id);
-    db::set_role_password(tx, name, s(new_password));
     tx.commit();
   } catch (const std::exception& e) {
     return Outcome::refused(plain("CHANGES INCOMPLETE. TRY AGAIN", QString::fromUtf8(e.what())));
@@ -126,6 +124,27 @@ Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QS
   // The logged-on user's own connections sign on with the new password from now on.
   auto& state = logon_state();
   if (state.cur_user_id == user_id) state.cur_user_password = new_password;
+  return Outcome::success(plain("SUCCESSFULLY CHANGED."));
+}
+
+Outcome rename_user(pqxx::connection& conn, int actor, int user_id, const QString& new_name_typed) {
+  const QString name = new_name_typed.trimmed().toLower();
+  if (name.isEmpty()) return Outcome::refused(info("Pelm : INVALID DATA", "INVALID USER NAME.", "Combo1"));
+  try {
+    pqxx::work tx(conn);
+    if (!may_use_item(tx, actor, "mnu_usr_mod")) return Outcome::refused(permission_denied());
+    if (!tx.exec_params("select 1 from users where upper(user1) = upper($1)", s(name)).empty())
+      return Outcome::refused(info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1"));
+    if (db::role_exists(tx, s(name)))
+      return Outcome::refused(critical("Pelm : INVALID DATA", "NAME NOT ACCEPTED. USE ALTERNATE NAME"));
+    if (!tx.exec_params1("select pelm_rename_user($1, $2)", user_id, s(name))[0].as<bool>())
+      return Outcome::refused(not_traced());
+    tx.commit();
+  } catch (const std::exception& e) {
+    return Outcome::refused(plain("CHANGES INCOMPLETE. TRY AGAIN", QString::fromUtf8(e.what())));
+  }
+  auto& state = logon_state();
+  if (state.cur_user_id == user_id) state.cur_user_name = name;
   return Outcome::success(plain("SUCCESSFULLY CHANGED."));
 }
 
@@ -146,15 +165,11 @@ Outcome delete_user(pqxx::connection& conn, int actor, int user_id) {
     if (user_in_use(tx, "bills", user_id))
       return Outcome::refused(
           info("Pelm : REGRET", "THIS USER NAME HAS BEEN RECORDED IN BOOKINGS AND HENCE CANNOT BE DELETED. "));
-    auto row = tx.exec_params("select user1 from users where userid = $1 for update", user_id);
-    if (row.empty())
+    // The server removes the rights rows, the row and the role together.
+    if (!tx.exec_params1("select pelm_drop_user($1)", user_id)[0].as<bool>())
       return Outcome::refused(info("Pelm : DATA MISSING",
                                    QString("DATA NOT TRACED. RETRY , IF PROBLEM PERSISTS CONTACT BRASK ON ") +
                                        kSupportPhone + "."));
-    const std::string name = row[0][0].as<std::string>();
-    tx.exec_params("delete from protect where user_id = $1", user_id);
-    tx.exec_params("delete from users where userid = $1", user_id);
-    if (db::role_exists(tx, name)) tx.exec0("drop role " + tx.quote_name(name));
     tx.commit();
   } catch (const std::exception& e) {
     return Outcome::refused(plain("USER NOT DELETED", QString::fromUtf8(e.what())));

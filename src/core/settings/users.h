@@ -1,10 +1,13 @@
 // Users of a data file: a row of `users` and a server login role of the same
 // name. The role is an ordinary login role (no superuser, no create-database,
-// no create-role), member of the group role pelm_users that holds the table
-// rights and CONNECT on the data file. Names are kept in lower case and the
-// role has exactly that name; users.password holds a SCRAM verifier, never
-// the password. A user's `protect` rows are removed with him, and a new user
-// starts without any, so an id given again never brings old rights back.
+// no create-role), member of the data file's own group role, which holds the
+// table rights and CONNECT on that file only. Names are kept in lower case
+// and the role has exactly that name; users.password holds a SCRAM verifier,
+// never the password. A user's `protect` rows are removed with him, and a new
+// user starts without any, so an id given again never brings old rights back.
+// The rows and roles change only through the data file's server functions
+// (schema/file_rights.h), which check the caller's right once more on the
+// server; these operations check it first to give the user's message.
 //
 // Called by the windows `user` (add) and `usr_mod` (password, delete).
 #pragma once
@@ -16,8 +19,6 @@
 #include "core/settings/settings_notice.h"
 
 namespace pelm::core::settings {
-
-inline constexpr const char* kUsersGroupRole = "pelm_users";
 
 struct UserEntry {
   int id = 0;
@@ -51,6 +52,11 @@ std::optional<Notice> check_password_change(int user_id, const QString& name, co
 // Ends with "SUCCESSFULLY CHANGED." or "CHANGES INCOMPLETE. TRY AGAIN".
 Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QString& old_password,
                         const QString& new_password);
+
+// Gives a user another name: his row and his role together. The windows
+// offer no renaming; the right is that of the modify window. Refused for a
+// name in use (as a user or as any role on the server).
+Outcome rename_user(pqxx::connection& conn, int actor, int user_id, const QString& new_name);
 
 // Modify window, DELETE: the reference checks, then the row, the user's
 // `protect` rows and his role go together. Ends with "SUCCESSFULLY DELETED."

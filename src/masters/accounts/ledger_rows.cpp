@@ -135,6 +135,7 @@ Outcome add_group(pqxx::connection& conn, const GroupInput& input) {
   if (name.isEmpty() || !fits(name, 50)) return {invalid_data(Field::Name), 0};
   if (input.under == 0) return {invalid_data(Field::Second), 0};
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"mled_grp_new"})) return {refusal, 0};
     lock_master(tx, "ledger_grps");
     if (!tx.exec_params("select 1 from ledger_grps where upper(name) = upper($1) limit 1", std_text(name)).empty())
       return {Refusal{"Pelm : INVALID DATA", "DUPLICATE GROUP NAME.", Severity::Information, Field::Name}, 0};
@@ -156,6 +157,7 @@ Outcome modify_group(pqxx::connection& conn, int code, const GroupInput& input) 
     return {Refusal{"Pelm : INVALID DATA", "INVALID SELECTION.", Severity::Information, Field::Second}, code};
   if (input.under == code) return {invalid_data(Field::Second), code};
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"mlgm"})) return {refusal, code};
     lock_master(tx, "ledger_grps");
     auto self = group_by_code(tx, code);
     if (!self)
@@ -209,6 +211,7 @@ std::optional<Refusal> group_delete_refusal(pqxx::connection& conn, int code) {
 
 Outcome delete_group(pqxx::connection& conn, int code) {
   return db::with_retry(conn, {kSaveAttempts, kDeleteFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"mlgm"})) return {refusal, code};
     lock_master(tx, "ledger_grps");
     // Accounts placed into the group meanwhile are seen: the account windows
     // read the group under the same lock.
@@ -268,6 +271,7 @@ std::optional<Refusal> check_account(pqxx::work& tx, const Account& a, std::opti
 
 Outcome add_account(pqxx::connection& conn, const Account& a) {
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"maddnewl"})) return {refusal, 0};
     lock_master(tx, "ledger_acts");
     std::optional<LedgerGroup> group;
     if (auto refusal = check_account(tx, a, std::nullopt, group)) return {refusal, 0};
@@ -318,6 +322,7 @@ Outcome add_account(pqxx::connection& conn, const Account& a) {
 
 Outcome modify_account(pqxx::connection& conn, int code, const Account& input) {
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"moddell"})) return {refusal, code};
     lock_master(tx, "ledger_acts");
     auto stored = tx.exec_params("select name, type from ledger_acts where code = $1 for update", code);
     if (stored.empty()) return {not_traced_account(), code};
@@ -440,6 +445,7 @@ std::optional<Refusal> account_delete_refusal(pqxx::connection& conn, int code) 
 
 Outcome delete_account(pqxx::connection& conn, int code) {
   return db::with_retry(conn, {kSaveAttempts, kDeleteFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"moddell"})) return {refusal, code};
     // Locking the row first: a posting on another workstation moves this
     // account's balance, so it waits for us, and one committed before is
     // seen by the tests below.

@@ -71,6 +71,7 @@ ProductOutcome insert_one(pqxx::connection& conn, const Product& p, int manufact
   for (int attempt = 1;; ++attempt) {
     try {
       pqxx::work tx(conn);
+      if (auto refusal = refuse_without_right(tx, {"mnu_addmed", "mnu_homeo"})) return {ProductRefusal{*refusal, ProductField::None}, 0};
       lock_master(tx, "medicines");
       if (!tx.exec_params("select 1 from medicines where mname = $1 and packing = $2 and manufacturer = $3 limit 1",
                           name, packing, manufacturer)
@@ -160,6 +161,7 @@ ProductOutcome modify_product(pqxx::connection& conn, int mcode, const Product& 
   for (int attempt = 1;; ++attempt) {
     try {
       pqxx::work tx(conn);
+      if (auto refusal = refuse_without_right(tx, {"mnu_modmed"})) return {ProductRefusal{*refusal, ProductField::None}, mcode};
       auto r = tx.exec_params(
           "update medicines set mname = $2, manufacturer = $3, packing = $4, category = $5, box = $6, disc_app = $7, "
           "exp_app = $8, discontinue = $9, rack_id = $10, com_code = $11, min_stk = $12, max_stk = $13 "
@@ -214,6 +216,7 @@ std::optional<ProductRefusal> product_reference(pqxx::connection& conn, int mcod
 ProductOutcome delete_product(pqxx::connection& conn, int mcode) {
   try {
     pqxx::work tx(conn);
+    if (auto refusal = refuse_without_right(tx, {"mnu_modmed"})) return {ProductRefusal{*refusal, ProductField::None}, mcode};
     tx.exec_params("select 1 from medicines where mcode = $1 for update", mcode);
     // Tested again under the row lock: a lot received meanwhile still blocks.
     if (!tx.exec_params("select 1 from inventory where mcode = $1 limit 1", mcode).empty())

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "masters/master_sql.h"
 #include "platform/db/db_error.h"
 
 namespace pelm::masters {
@@ -35,6 +36,7 @@ long in_one_transaction(pqxx::connection& conn, const char* failure, Work&& work
 
 bool save_original_values(pqxx::connection& conn) {
   return in_one_transaction(conn, "THE ORIGINAL VALUES COULD NOT BE SAVED.", [](pqxx::work& tx) -> long {
+    require_right(tx, {"mnu_ch_rates"});
     // Two workstations opening at once take the values once.
     tx.exec("lock table inventory in share row exclusive mode");
     if (!tx.exec("select 1 from inventory where ori_trp <> 0 or ori_tax <> 0 limit 1").empty()) return 0;
@@ -46,6 +48,7 @@ bool save_original_values(pqxx::connection& conn) {
 long change_rates(pqxx::connection& conn, std::optional<int> manufacturer, const std::string& vat_class,
                   const std::string& percent) {
   return in_one_transaction(conn, "RATES COULD NOT BE CHANGED. NOTHING IS CHANGED.", [&](pqxx::work& tx) -> long {
+    require_right(tx, {"mnu_ch_rates"});
     auto r = on_lots(tx,
                      "update inventory set s_rate1 = round(s_rate1 / (1 + 0.01 * $2::numeric), 4) "
                      "where s_rate1 > 0 and tax_rate = $1::numeric",
@@ -56,6 +59,7 @@ long change_rates(pqxx::connection& conn, std::optional<int> manufacturer, const
 
 long restore_rates(pqxx::connection& conn, std::optional<int> manufacturer) {
   return in_one_transaction(conn, "RATES COULD NOT BE RESTORED. NOTHING IS CHANGED.", [&](pqxx::work& tx) -> long {
+    require_right(tx, {"mnu_ch_rates"});
     auto r = on_lots(tx, "update inventory set s_rate1 = ori_trp where s_rate1 > 0 and tax_rate <> 0 and ori_trp <> 0",
                      manufacturer, {});
     return static_cast<long>(r.affected_rows());
@@ -65,6 +69,7 @@ long restore_rates(pqxx::connection& conn, std::optional<int> manufacturer) {
 long change_tax(pqxx::connection& conn, std::optional<int> manufacturer, const std::string& old_rate,
                 const std::string& new_rate) {
   return in_one_transaction(conn, "TAX RATES COULD NOT BE CHANGED. NOTHING IS CHANGED.", [&](pqxx::work& tx) -> long {
+    require_right(tx, {"mnu_ch_rates"});
     auto r = on_lots(tx,
                      "update inventory set mrp = round(mrp_in / (1 + $2::numeric / 100), 4), "
                      "tax_rate = $2::numeric where tax_rate = $1::numeric and s_rate1 > 0",
@@ -75,6 +80,7 @@ long change_tax(pqxx::connection& conn, std::optional<int> manufacturer, const s
 
 long restore_tax(pqxx::connection& conn) {
   return in_one_transaction(conn, "TAX RATES COULD NOT BE RESTORED. NOTHING IS CHANGED.", [&](pqxx::work& tx) -> long {
+    require_right(tx, {"mnu_ch_rates"});
     auto r = tx.exec(
         "update inventory set tax_rate = ori_tax, mrp = round(mrp_in / (1 + ori_tax / 100), 4) "
         "where ori_tax <> 0 and tax_rate <> ori_tax");
@@ -84,6 +90,7 @@ long restore_tax(pqxx::connection& conn) {
 
 QString switch_vat_regime(pqxx::connection& conn, int regime) {
   pqxx::work tx(conn);
+  require_right(tx, {"mnu_ch_rates"});
   auto r = tx.exec("select kst from super");
   const QString tin = r.empty() || r[0][0].is_null() ? QString() : QString::fromStdString(r[0][0].as<std::string>());
   if (tin.size() != 11) return "CHANGE YOUR TIN IN MASTER DETALS AS SAME IS INCORRECT. ACTUAL TIN IS REQUIRED TO SET NEW RULES";

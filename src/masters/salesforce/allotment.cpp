@@ -37,6 +37,7 @@ std::vector<Entry> areas_of(pqxx::connection& conn, Force force, int person, boo
 MoveResult move_area(pqxx::connection& conn, Force force, int area, int to_person) {
   return db::with_retry(conn, {kSaveAttempts, "THE AREA COULD NOT BE MOVED. NOTHING WAS CHANGED."},
                         [&](pqxx::work& tx) -> MoveResult {
+    if (auto refusal = refuse_without_right(tx, {force == Force::Salesmen ? "mnu_are_allot" : "mnu_del_area"})) return {refusal, 0};
     if (to_person != 0) {
       auto p = tx.exec_params(std::string("select 1 from ") + person_table(force) + " where code = $1 for share",
                               to_person);

@@ -160,6 +160,7 @@ std::optional<SalesmanInput> load_salesman(pqxx::connection& conn, int code) {
 
 Outcome add_salesman(pqxx::connection& conn, const SalesmanInput& in) {
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"mnusradd"})) return {refusal, 0};
     lock_master(tx, "salesman");
     if (auto refusal = salesman_check(tx, in, true, 0)) return {refusal, 0};
     const long code = next_key(tx, "salesman", "code");
@@ -179,6 +180,7 @@ Outcome add_salesman(pqxx::connection& conn, const SalesmanInput& in) {
 
 Outcome modify_salesman(pqxx::connection& conn, int code, const SalesmanInput& in) {
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"mnusrmod"})) return {refusal, code};
     lock_master(tx, "salesman");
     if (auto refusal = salesman_check(tx, in, false, code)) return {refusal, code};
     Columns c;
@@ -201,6 +203,7 @@ Outcome delete_salesman(pqxx::connection& conn, int code) {
       {"bills", "srep", false, "REFERENCE TO THIS SALESMAN EXISTS IN BILLS AND HENCE CANNOT BE DELETED."},
       {"inventory", "s_rep", false, "REFERENCE TO THIS SALESMAN EXISTS IN CREDIT NOTES AND HENCE CANNOT BE DELETED."}};
   return db::with_retry(conn, {kSaveAttempts, kDeleteFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"mnusrmod"})) return {refusal, code};
     lock_master(tx, "salesman");
     if (auto refusal = first_reference(tx, "salesman", "code", "name", refs, code)) return {refusal, code};
     tx.exec_params("delete from salesman where code = $1", code);
@@ -279,7 +282,7 @@ std::vector<Entry> rep_list(pqxx::connection& conn) {
 std::optional<RepRow> load_rep(pqxx::connection& conn, int code) {
   pqxx::read_transaction tx(conn);
   auto r = tx.exec_params(
-      "select name, ph_no, usr_nm, company, pas_wd like 'SCRAM-SHA-256$%' from reps where code = $1", code);
+      "select name, ph_no, usr_nm, company, pelm_rep_has_password(code) from reps where code = $1", code);
   if (r.empty()) return std::nullopt;
   return RepRow{qtext(r[0][0]), qtext(r[0][1]), qtext(r[0][2]).trimmed(), r[0][3].as<int>(), r[0][4].as<bool>()};
 }
@@ -292,6 +295,7 @@ RepSaved add_rep(pqxx::connection& conn, const RepInput& in) {
   // The verifier is computed once, outside the retried transaction.
   const std::string verifier = password.isEmpty() ? std::string() : verifier_of(password);
   Outcome outcome = db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"repsmm"})) return {refusal, 0};
     lock_master(tx, "reps");
     if (!in.company || !company_exists(tx, *in.company)) return {invalid_selection(kCompanyField), 0};
     const QString name = in.name.trimmed();
@@ -322,6 +326,7 @@ RepSaved modify_rep(pqxx::connection& conn, int code, const RepInput& in) {
   const std::string typed_verifier = typed.isEmpty() ? std::string() : verifier_of(typed);
   QString generated;
   Outcome outcome = db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"mmm"})) return {refusal, code};
     generated.clear();
     lock_master(tx, "reps");
     if (!in.company || !company_exists(tx, *in.company)) return {invalid_selection(kCompanyField), code};
@@ -331,7 +336,8 @@ RepSaved modify_rep(pqxx::connection& conn, int code, const RepInput& in) {
     if (!fits(user, 25)) return {invalid_data(kUserField), code};
     if (auto r = rep_name_taken(tx, name, code)) return {r, code};
     if (auto r = rep_user_taken(tx, user, code)) return {r, code};
-    auto row = tx.exec_params("select pas_wd like 'SCRAM-SHA-256$%' from reps where code = $1 for update", code);
+    // The password column cannot be read by users; the server says whether it holds one.
+    auto row = tx.exec_params("select pelm_rep_has_password(code) from reps where code = $1 for update", code);
     if (row.empty()) return {not_traced("DETAILS OF THIS REPRESENTATIVE CANNOT BE TRACED."), code};
     Columns c;
     c.add("name", name);
@@ -366,6 +372,7 @@ Outcome delete_rep(pqxx::connection& conn, int code) {
   static const std::vector<Reference> refs = {
       {"bills", "mrep", false, "REFERENCE TO THIS REP EXISTS. HENCE CANNOT BE DELETED."}};
   return db::with_retry(conn, {kSaveAttempts, kDeleteFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"mmm"})) return {refusal, code};
     lock_master(tx, "reps");
     if (auto refusal = first_reference(tx, "reps", "code", "name", refs, code)) return {refusal, code};
     tx.exec_params("delete from reps where code = $1", code);
@@ -387,6 +394,7 @@ bool rep_password_matches(pqxx::connection& conn, const QString& user, const QSt
 std::vector<GeneratedRep> generate_reps(pqxx::connection& conn) {
   return db::with_retry(conn, {kSaveAttempts, "REPRESENTATIVES COULD NOT BE GENERATED. NOTHING WAS CHANGED."},
                         [&](pqxx::work& tx) {
+    require_right(tx, {"repsmm", "mmm"});
     lock_master(tx, "reps");
     // No sale line may come to name a representative between the test below
     // and the delete: lines saved meanwhile wait for this transaction.
@@ -447,6 +455,8 @@ const SimpleMaster& delivery_boy_master() {
   static const SimpleMaster m = [] {
     SimpleMaster m;
     m.table = "deliveryboy";
+    m.add_item = "mnu_del_add";
+    m.modify_item = "mnu_del_mod";
     m.key = "code";
     m.name = "name";
     m.tag = "tag";
@@ -524,6 +534,7 @@ std::optional<DoctorInput> load_doctor(pqxx::connection& conn, int code) {
 
 Outcome add_doctor(pqxx::connection& conn, const DoctorInput& in) {
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"mnu_doc_addnew"})) return {refusal, 0};
     lock_master(tx, "doctors");
     if (auto refusal = doctor_check(tx, in, true, 0)) return {refusal, 0};
     const long code = next_key(tx, "doctors", "code");
@@ -538,6 +549,7 @@ Outcome add_doctor(pqxx::connection& conn, const DoctorInput& in) {
 
 Outcome modify_doctor(pqxx::connection& conn, int code, const DoctorInput& in) {
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"mnu_doc_mod"})) return {refusal, code};
     lock_master(tx, "doctors");
     if (auto refusal = doctor_check(tx, in, false, code)) return {refusal, code};
     Columns c;
@@ -550,6 +562,7 @@ Outcome modify_doctor(pqxx::connection& conn, int code, const DoctorInput& in) {
 
 Outcome delete_doctor(pqxx::connection& conn, int code) {
   return db::with_retry(conn, {kSaveAttempts, kDeleteFailure}, [&](pqxx::work& tx) -> Outcome {
+    if (auto refusal = refuse_without_right(tx, {"mnu_doc_mod"})) return {refusal, code};
     auto r = tx.exec_params("delete from doctors where code = $1", code);
     if (r.affected_rows() == 0)
       return {Refusal{"Pelm : DATA NOT TRACED", "DETAILS OF THIS DOCTOR CANNOT BE FOUND.", Severity::Critical,

@@ -65,6 +65,15 @@ std::string scram_verifier(const std::string& password, int iterations) {
   return make_verifier(password, salt, iterations);
 }
 
+std::string scram_verifier_with_salt(const std::string& password, const std::string& iterations_and_salt) {
+  const auto colon = iterations_and_salt.find(':');
+  if (colon == std::string::npos) return {};
+  const int iterations = std::atoi(iterations_and_salt.substr(0, colon).c_str());
+  const Bytes salt = unbase64(iterations_and_salt.substr(colon + 1));
+  if (iterations <= 0 || salt.empty()) return {};
+  return make_verifier(password, salt, iterations);
+}
+
 bool verifier_matches(const std::string& verifier, const std::string& password) {
   // SCRAM-SHA-256$<iter>:<salt>$<stored>:<server>
   const std::string prefix = "SCRAM-SHA-256$";

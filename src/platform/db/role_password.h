@@ -11,6 +11,11 @@ namespace pelm::db {
 // "SCRAM-SHA-256$<iterations>:<salt>$<StoredKey>:<ServerKey>", all base64.
 std::string scram_verifier(const std::string& password, int iterations = 4096);
 
+// The verifier of `password` with the salt and iterations of another one
+// ("<iterations>:<salt>", the part between the first '$' and the second),
+// so the two can be compared; empty when that part is malformed.
+std::string scram_verifier_with_salt(const std::string& password, const std::string& iterations_and_salt);
+
 // True when `password` matches a verifier made by scram_verifier.
 bool verifier_matches(const std::string& verifier, const std::string& password);
 

@@ -105,7 +105,7 @@ TEST_F(TaxChangeTest, RunsOnTheConnectionOfAnOrdinaryUser) {
   {
     pqxx::work tx(conn());
     db::create_login_role(tx, role, "clerk-secret");
-    tx.exec0("grant pelm_users to " + tx.quote_name(role));
+    tx.exec0("grant " + tx.quote_name(file.group()) + " to " + tx.quote_name(role));
     tx.commit();
   }
   auto user = db::open_as_user({test::TestServer::get().socket_dir(), test::TestServer::get().port()}, file.name(),

@@ -25,9 +25,9 @@ TEST_F(UsersTest, NewUserIsAnOrdinaryLowerCaseRoleThatSignsOnWithAHashedPassword
   EXPECT_EQ(stored.find("secret1"), std::string::npos);
   EXPECT_TRUE(db::verifier_matches(stored, "secret1"));
   auto role = tx.exec_params1(
-      "select rolsuper, rolcreatedb, rolcreaterole, rolcanlogin, pg_has_role(rolname, 'pelm_users', 'member'), "
+      "select rolsuper, rolcreatedb, rolcreaterole, rolcanlogin, pg_has_role(rolname, $2, 'member'), "
       "has_database_privilege(rolname, current_database(), 'CONNECT') from pg_roles where rolname = $1",
-      name.toStdString());
+      name.toStdString(), file.group());
   EXPECT_FALSE(role[0].as<bool>());
   EXPECT_FALSE(role[1].as<bool>());
   EXPECT_FALSE(role[2].as<bool>());
@@ -86,7 +86,11 @@ TEST_F(UsersTest, RoleAlreadyOnTheServerIsNotTakenOver) {
   EXPECT_EQ(out.notice->text, "NAME NOT ACCEPTED. USE ALTERNATE NAME");
   EXPECT_EQ(out.notice->title, "Pelm : INVALID DATA");
   EXPECT_EQ(value<int>("select count(*) from users"), before);
-  EXPECT_NO_THROW(sign_on(name, "theirs"));  // the other role's password is untouched
+  // The other role's password is untouched (it signs on to the server's own database).
+  db::Target t = test::TestServer::get().target(db::kServerDatabase);
+  t.role = name.toStdString();
+  t.password = "theirs";
+  EXPECT_NO_THROW(db::open(t));
 }
 
 TEST_F(UsersTest, UserWithoutTheRightCannotAdd) {
@@ -152,6 +156,59 @@ TEST_F(UsersTest, ChangePasswordChecksTheOldOneAndMovesRoleAndRowTogether) {
   const Outcome self = change_password(*own, id, id, "new2", "third");
   ASSERT_TRUE(self.ok) << self.notice->details.toStdString();
   EXPECT_NO_THROW(sign_on(name, "third"));
+}
+
+TEST_F(UsersTest, RenamedUserSignsOnByHisNewNameAndIsDroppedWithIt) {
+  const QString name = unique_name("before");
+  ASSERT_TRUE(add_user(admin(), 1, name, "pw").ok);
+  const int id = user_id_of(name);
+  const QString renamed = unique_name("after");
+
+  const Outcome ok = rename_user(admin(), 1, id, renamed.toUpper());
+  ASSERT_TRUE(ok.ok) << ok.notice->details.toStdString();
+  EXPECT_EQ(user_id_of(renamed), id);
+  EXPECT_NO_THROW(sign_on(renamed, "pw"));
+  EXPECT_THROW(sign_on(name, "pw"), std::exception);
+
+  // A name any role of the server has is not given.
+  EXPECT_EQ(rename_user(admin(), 1, id, "admin").notice->text, "THIS USER NAME EXISTS.");
+  const QString stranger = unique_name("stranger");
+  exec("create role " + conn().quote_name(stranger.toStdString()));
+  EXPECT_EQ(rename_user(admin(), 1, id, stranger).notice->text, "NAME NOT ACCEPTED. USE ALTERNATE NAME");
+
+  // The administrator's role, known to other data files by its name, keeps it.
+  EXPECT_FALSE(rename_user(admin(), 1, 1, unique_name("chief")).ok);
+  EXPECT_EQ(value<std::string>("select user1 from users where userid = 1"), "admin");
+
+  ASSERT_TRUE(delete_user(admin(), 1, id).ok);
+  EXPECT_EQ(value<int>("select count(*) from pg_roles where rolname = '" + renamed.toStdString() + "'"), 0);
+}
+
+TEST_F(UsersTest, ServerChecksTheCallerNotTheIdHeClaims) {
+  const QString clerk = unique_name("claimer");
+  ASSERT_TRUE(add_user(admin(), 1, clerk, "pw").ok);
+  const int id = user_id_of(clerk);
+  auto own = sign_on(clerk, "pw");
+  const QString other = unique_name("made");
+
+  // The clerk's program claims to be user 1; the server knows better.
+  EXPECT_FALSE(add_user(*own, 1, other, "pw").ok);
+  EXPECT_FALSE(delete_user(*own, 1, id).ok);
+  EXPECT_FALSE(change_password(*own, 1, 1, test::kAdminPassword, "mine").ok);
+  EXPECT_FALSE(rename_user(*own, 1, id, unique_name("boss")).ok);
+  EXPECT_EQ(user_id_of(other), 0);
+  EXPECT_EQ(value<int>("select count(*) from pg_roles where rolname = '" + other.toStdString() + "'"), 0);
+  EXPECT_EQ(user_id_of(clerk), id);
+  EXPECT_NO_THROW(sign_on("admin", test::kAdminPassword));
+
+  // The list of users still reads for him, without the passwords, and his
+  // main window makes his own rights rows (all denied), nobody else's.
+  EXPECT_FALSE(list_users(*own).empty());
+  EXPECT_TRUE(make_rights_rows(*own, id));
+  EXPECT_GT(value<int>("select count(*) from protect where user_id = " + std::to_string(id)), 0);
+  EXPECT_EQ(value<int>("select count(*) from protect where permit <> 0 and user_id = " + std::to_string(id)), 0);
+  EXPECT_FALSE(make_rights_rows(*own, id + 1));
+  EXPECT_EQ(value<int>("select count(*) from protect where user_id = " + std::to_string(id + 1)), 0);
 }
 
 TEST_F(UsersTest, PasswordChangeBoxChecks) {

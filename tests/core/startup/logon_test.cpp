@@ -95,7 +95,7 @@ TEST_F(LogOnTest, SecondLogOnOfTheSameUserIsRefusedUntilTheFirstEnds) {
   {
     auto c = second_file.connect();
     pqxx::work tx(*c);
-    tx.exec0("grant pelm_users to " + tx.quote_name(clerk));
+    tx.exec0("grant " + tx.quote_name(second_file.group()) + " to " + tx.quote_name(clerk));
     tx.exec_params0("insert into users (userid, user1, password) values (2, $1, '-')", clerk);
     tx.commit();
   }

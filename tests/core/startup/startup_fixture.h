@@ -19,12 +19,12 @@ class StartupTest : public DataFileTest {
  protected:
   // Roles live as long as the test server, which is private to the run.
   // A user of this data file: a login role (server-wide, so named after
-  // the data file) in pelm_users, and its users row. Returns the role name.
+  // the data file) in the file's group, and its users row. Returns the role name.
   std::string add_user(int userid, const std::string& stem, const std::string& password) {
     const std::string role = stem + "_" + file.name();
     pqxx::work tx(conn());
     db::create_login_role(tx, role, password);
-    tx.exec0("grant pelm_users to " + tx.quote_name(role));
+    tx.exec0("grant " + tx.quote_name(file.group()) + " to " + tx.quote_name(role));
     tx.exec_params0("insert into users (userid, user1, password) values ($1, $2, $3)", userid, role,
                     db::scram_verifier(password));
     tx.commit();

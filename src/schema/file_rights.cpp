@@ -1,0 +1,414 @@
+// The rights of a data file; see file_rights.h. The statements are
+// idempotent: run again on a file that has them, they change nothing.
+#include "schema/file_rights.h"
+
+namespace pelm::schema {
+namespace {
+
+// Bumped whenever the functions below change, so the upgrade replaces them.
+constexpr const char* kRightsVersion = "pelm file rights 1";
+
+// The group's name: the database's name inside, or a digest of it where the
+// name would not fit in a role name (63 bytes).
+constexpr const char* kGroupOfThisFile =
+    "(case when octet_length(current_database()) <= 52 then 'pelm_' || current_database() || '_users' "
+    "else 'pelm_' || substr(md5(current_database()), 1, 16) || '_users' end)";
+
+std::string make_server_functions_sql() {
+  std::string sql = R"sql(
+do $$
+begin
+  if not exists (select 1 from pg_roles where rolname = 'pelm_role_admin') then
+    create role pelm_role_admin nologin createrole;
+  end if;
+end $$;
+
+create or replace function public.pelm_file_group() returns text
+language sql stable set search_path = pg_catalog, pg_temp
+as $$ select GROUP_OF_THIS_FILE $$;
+comment on function public.pelm_file_group() is 'RIGHTS_VERSION';
+
+-- The users row of the connected role in this file (null for any other role).
+create or replace function public.pelm_caller_id() returns integer
+language sql stable set search_path = pg_catalog, pg_temp
+as $$ select userid from public.users where user1 = session_user order by userid limit 1 $$;
+
+-- Whether the connected role may use a menu item: the program's superuser,
+-- user 1 always; any other user when his own row of the item allows it. A
+-- null item asks for user 1.
+create or replace function public.pelm_caller_may(item text) returns boolean
+language sql stable set search_path = pg_catalog, pg_temp
+as $$
+  select coalesce((select rolsuper from pg_roles where rolname = session_user), false)
+      or exists (select 1 from public.users u where u.user1 = session_user
+                 and (u.userid = 1 or (item is not null and exists (
+                   select 1 from public.protect p
+                   where p.user_id = u.userid and p.mnu_name = item and p.permit = -1))))
+$$;
+
+-- Whether `role_name` is a login role of this file that the functions may
+-- change: in the file's group, not a superuser, not able to make roles.
+create or replace function public.pelm_is_file_login(role_name text) returns boolean
+language sql stable set search_path = pg_catalog, pg_temp
+as $$
+  select exists (select 1 from pg_roles r where r.rolname = role_name and r.rolcanlogin
+                 and not r.rolsuper and not r.rolcreaterole
+                 and exists (select 1 from pg_auth_members m join pg_roles g on g.oid = m.roleid
+                             where m.member = r.oid and g.rolname = public.pelm_file_group()))
+$$;
+
+create or replace function public.pelm_add_user(p_name text, p_verifier text) returns integer
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+declare
+  new_id integer;
+begin
+  if not public.pelm_caller_may('mnu_usr_add') then
+    raise exception 'permission denied to add users' using errcode = '42501';
+  end if;
+  if coalesce(p_name, '') = '' or octet_length(p_name) > 50 or p_name like 'pg\_%' then
+    raise exception 'invalid user name' using errcode = '22023';
+  end if;
+  if coalesce(p_verifier, '') not like 'SCRAM-SHA-256$%' then
+    raise exception 'a password must come as a SCRAM verifier' using errcode = '22023';
+  end if;
+  perform pg_advisory_xact_lock(1346718736, 0);  -- the add of users, one at a time
+  if exists (select 1 from public.users where upper(user1) = upper(p_name)) then
+    raise exception 'user % exists', p_name using errcode = '23505';
+  end if;
+  if exists (select 1 from pg_roles where rolname = p_name) then
+    raise exception 'role % exists on the server', p_name using errcode = '42710';
+  end if;
+  select coalesce(max(userid), 0) + 1 into new_id from public.users;
+  -- Rows left by a deleted user of the same id are not this user's rights.
+  delete from public.protect where user_id = new_id;
+  insert into public.users (userid, user1, password) values (new_id, p_name, p_verifier);
+  execute format('create role %I login nosuperuser nocreatedb nocreaterole inherit password %L', p_name, p_verifier);
+  execute format('grant %I to %I', public.pelm_file_group(), p_name);
+  return new_id;
+end $$;
+
+-- The "<iterations>:<salt>" of a user's stored verifier, so the caller can
+-- prove an old password without sending it; null for no such user or no
+-- verifier. A salt is no secret: the server tells it to anyone who logs on.
+create or replace function public.pelm_user_salt(p_userid integer) returns text
+language sql stable security definer set search_path = pg_catalog, pg_temp
+as $$
+  select split_part(substr(password, 15), '$', 1) from public.users
+  where userid = p_userid and password like 'SCRAM-SHA-256$%'
+$$;
+
+-- Sets a user's password on his row and his role. Null: no such user;
+-- false: the old verifier (made with the stored salt) does not match.
+create or replace function public.pelm_change_password(p_userid integer, p_old_verifier text, p_new_verifier text)
+returns boolean
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+declare
+  u record;
+begin
+  if not public.pelm_caller_may('mnu_usr_mod') then
+    raise exception 'permission denied to change passwords' using errcode = '42501';
+  end if;
+  if coalesce(p_new_verifier, '') not like 'SCRAM-SHA-256$%' then
+    raise exception 'a password must come as a SCRAM verifier' using errcode = '22023';
+  end if;
+  select user1, password into u from public.users where userid = p_userid for update;
+  if not found then
+    return null;
+  end if;
+  if u.password is distinct from p_old_verifier then
+    return false;
+  end if;
+  if not public.pelm_is_file_login(u.user1) then
+    raise exception 'role % is not a user of this data file', u.user1 using errcode = '42501';
+  end if;
+  update public.users set password = p_new_verifier where userid = p_userid;
+  execute format('alter role %I password %L', u.user1, p_new_verifier);
+  return true;
+end $$;
+
+create or replace function public.pelm_rename_user(p_userid integer, p_new_name text) returns boolean
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+declare
+  old_name text;
+begin
+  if not public.pelm_caller_may('mnu_usr_mod') then
+    raise exception 'permission denied to rename users' using errcode = '42501';
+  end if;
+  if coalesce(p_new_name, '') = '' or octet_length(p_new_name) > 50 or p_new_name like 'pg\_%' then
+    raise exception 'invalid user name' using errcode = '22023';
+  end if;
+  select user1 into old_name from public.users where userid = p_userid for update;
+  if not found then
+    return false;
+  end if;
+  if exists (select 1 from public.users where upper(user1) = upper(p_new_name) and userid <> p_userid)
+     or exists (select 1 from pg_roles where rolname = p_new_name) then
+    raise exception 'name % is in use', p_new_name using errcode = '42710';
+  end if;
+  if not public.pelm_is_file_login(old_name) then
+    raise exception 'role % is not a user of this data file', old_name using errcode = '42501';
+  end if;
+  -- A role that other data files know by its name (the administrator's,
+  -- often) keeps it.
+  if p_userid = 1 or exists (select 1 from pg_auth_members m join pg_roles r on r.oid = m.member
+                             join pg_roles g on g.oid = m.roleid
+                             where r.rolname = old_name
+                               and g.rolname not in (public.pelm_file_group(), 'pelm_users')) then
+    raise exception 'role % is shared with other data files', old_name using errcode = '42501';
+  end if;
+  execute format('alter role %I rename to %I', old_name, p_new_name);
+  update public.users set user1 = p_new_name where userid = p_userid;
+  return true;
+end $$;
+
+-- Drops a user: his rights rows, his row and his role (only his membership
+-- of this file's group where he is a user of another data file too).
+-- False: no such user. Refused for user 1 and for a user the books name.
+create or replace function public.pelm_drop_user(p_userid integer) returns boolean
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+declare
+  v_name text;
+begin
+  if not public.pelm_caller_may('mnu_usr_mod') then
+    raise exception 'permission denied to drop users' using errcode = '42501';
+  end if;
+  if p_userid = 1 then
+    raise exception 'user 1 cannot be dropped' using errcode = '42501';
+  end if;
+  select user1 into v_name from public.users where userid = p_userid for update;
+  if not found then
+    return false;
+  end if;
+  if exists (select 1 from public.daybok where userid = p_userid)
+     or exists (select 1 from public.inventory where userid = p_userid)
+     or exists (select 1 from public.bills where userid = p_userid) then
+    raise exception 'user % is recorded in the books', v_name using errcode = '23503';
+  end if;
+  if exists (select 1 from pg_roles where rolname = v_name) and not public.pelm_is_file_login(v_name) then
+    raise exception 'role % is not a user of this data file', v_name using errcode = '42501';
+  end if;
+  delete from public.protect where user_id = p_userid;
+  delete from public.users where userid = p_userid;
+  if exists (select 1 from pg_roles where rolname = v_name) then
+    if exists (select 1 from pg_auth_members m join pg_roles r on r.oid = m.member
+               join pg_roles g on g.oid = m.roleid
+               where r.rolname = v_name and g.rolname not in (public.pelm_file_group(), 'pelm_users')) then
+      execute format('revoke %I from %I', public.pelm_file_group(), v_name);
+    else
+      execute format('drop role %I', v_name);
+    end if;
+  end if;
+  return true;
+end $$;
+
+-- Makes a user's rights rows complete: a denied row for every item without
+-- one; existing rows get the given caption, position and level, never a new
+-- permit. The user himself (at the start of his main window), user 1 or a
+-- holder of "Security Center" may. `p_items`: [{"n","c","o","l"}, ...].
+create or replace function public.pelm_make_rights_rows(p_user integer, p_items json) returns void
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+begin
+  if p_user is distinct from public.pelm_caller_id() and not public.pelm_caller_may('mmsec') then
+    raise exception 'permission denied to write rights rows' using errcode = '42501';
+  end if;
+  insert into public.protect (mnu_name, user_id, permit, control_num, mnu_caption, level)
+  select t.n, p_user, 0, t.o, t.c, t.l from json_to_recordset(p_items) as t(n text, c text, o integer, l integer)
+  on conflict (user_id, mnu_name) do update set control_num = excluded.control_num,
+    mnu_caption = excluded.mnu_caption, level = excluded.level;
+end $$;
+
+-- Allows or denies one row of a user (never of user 1). False: no such row.
+create or replace function public.pelm_set_permission(p_user integer, p_code integer, p_allowed boolean)
+returns boolean
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+begin
+  if not public.pelm_caller_may('mmsec') then
+    raise exception 'permission denied to change rights' using errcode = '42501';
+  end if;
+  update public.protect set permit = case when p_allowed then -1 else 0 end
+  where user_id = p_user and code = p_code and user_id <> 1;
+  return found;
+end $$;
+
+create or replace function public.pelm_remove_permissions(p_user integer) returns void
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+begin
+  if not public.pelm_caller_may('mmsec') then
+    raise exception 'permission denied to change rights' using errcode = '42501';
+  end if;
+  delete from public.protect where user_id = p_user;
+end $$;
+
+-- "Reset All Users": user 1 only.
+create or replace function public.pelm_reset_logged() returns void
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+begin
+  if not public.pelm_caller_may(null) then
+    raise exception 'permission denied to reset users' using errcode = '42501';
+  end if;
+  update public.users set logged = 0;
+end $$;
+
+-- Whether a representative has a password (his verifier stays unread).
+create or replace function public.pelm_rep_has_password(p_code integer) returns boolean
+language sql stable security definer set search_path = pg_catalog, pg_temp
+as $$ select pas_wd like 'SCRAM-SHA-256$%' from public.reps where code = p_code $$;
+
+do $$
+declare
+  f text;
+begin
+  foreach f in array array['pelm_add_user(text,text)', 'pelm_user_salt(integer)',
+      'pelm_change_password(integer,text,text)', 'pelm_rename_user(integer,text)', 'pelm_drop_user(integer)',
+      'pelm_make_rights_rows(integer,json)', 'pelm_set_permission(integer,integer,boolean)',
+      'pelm_remove_permissions(integer)', 'pelm_reset_logged()', 'pelm_rep_has_password(integer)',
+      'pelm_caller_may(text)', 'pelm_caller_id()', 'pelm_is_file_login(text)', 'pelm_file_group()'] loop
+    execute format('alter function public.%s owner to pelm_role_admin', f);
+    execute format('revoke all on function public.%s from public', f);
+  end loop;
+end $$;
+
+-- What the functions read and write, and nothing more.
+grant usage on schema public to pelm_role_admin;
+grant select, insert, update, delete on public.users, public.protect to pelm_role_admin;
+grant select (userid) on public.daybok, public.inventory, public.bills to pelm_role_admin;
+grant select (code, pas_wd) on public.reps to pelm_role_admin;
+do $$
+begin
+  execute format('grant usage on sequence %s to pelm_role_admin', pg_get_serial_sequence('public.protect', 'code'));
+end $$;
+)sql";
+  auto replace = [&](const std::string& from, const std::string& to) {
+    for (auto pos = sql.find(from); pos != std::string::npos; pos = sql.find(from, pos + to.size()))
+      sql.replace(pos, from.size(), to);
+  };
+  replace("GROUP_OF_THIS_FILE", kGroupOfThisFile);
+  replace("RIGHTS_VERSION", kRightsVersion);
+  return sql;
+}
+
+const char* const kFileGroupSql = R"sql(
+do $$
+declare
+  grp text := public.pelm_file_group();
+  db text := current_database();
+  r record;
+begin
+  if not exists (select 1 from pg_roles where rolname = grp) then
+    execute format('create role %I nologin', grp);
+  end if;
+
+  -- Nobody but the group (and the owner) may connect.
+  execute format('revoke all on database %I from public', db);
+  for r in select distinct ro.rolname from pg_database d cross join lateral aclexplode(d.datacl) a
+           join pg_roles ro on ro.oid = a.grantee
+           where d.datname = db and a.grantee <> d.datdba and ro.rolname <> grp and not ro.rolsuper loop
+    execute format('revoke all on database %I from %I', db, r.rolname);
+  end loop;
+  execute format('grant connect, temporary on database %I to %I', db, grp);
+
+  -- Rights that other roles hold on the file's tables, columns, sequences
+  -- and functions: the shared group of older files, or the group of the
+  -- file this one was copied from.
+  for r in select distinct ro.rolname
+           from (select c.relacl as acl, c.relowner as owner from pg_class c
+                   join pg_namespace n on n.oid = c.relnamespace where n.nspname = 'public'
+                 union all
+                 select t.attacl, c.relowner from pg_attribute t join pg_class c on c.oid = t.attrelid
+                   join pg_namespace n on n.oid = c.relnamespace where n.nspname = 'public' and t.attacl is not null
+                 union all
+                 select p.proacl, p.proowner from pg_proc p
+                   join pg_namespace n on n.oid = p.pronamespace where n.nspname = 'public'
+                 union all
+                 select n.nspacl, n.nspowner from pg_namespace n where n.nspname = 'public') o
+           cross join lateral aclexplode(o.acl) a join pg_roles ro on ro.oid = a.grantee
+           where a.grantee <> o.owner and ro.rolname not in (grp, 'pelm_role_admin') and not ro.rolsuper loop
+    execute format('revoke all on all tables in schema public from %I', r.rolname);
+    execute format('revoke all on all sequences in schema public from %I', r.rolname);
+    execute format('revoke all on all functions in schema public from %I', r.rolname);
+    execute format('revoke all on schema public from %I', r.rolname);
+  end loop;
+
+  execute format('grant usage on schema public to %I', grp);
+  execute format('grant select, insert, update, delete on all tables in schema public to %I', grp);
+  execute format('grant usage, select, update on all sequences in schema public to %I', grp);
+  execute format('grant execute on all functions in schema public to %I', grp);
+  -- The rights data is read-only to the group, and the password columns
+  -- cannot be read.
+  execute format('revoke insert, update, delete, truncate on public.users, public.protect from %I', grp);
+  execute format('revoke select on public.users, public.reps from %I', grp);
+  execute format('grant select (userid, user1, logged, link) on public.users to %I', grp);
+  execute format('grant select (code, name, ph_no, company, link, usr_nm) on public.reps to %I', grp);
+
+  -- The users of this file join its group; no application role keeps
+  -- CREATEROLE (older files gave it to the administrator).
+  for r in select ro.rolname, ro.rolcreaterole from public.users u join pg_roles ro on ro.rolname = u.user1
+           where ro.rolcanlogin and not ro.rolsuper loop
+    execute format('grant %I to %I', grp, r.rolname);
+    if r.rolcreaterole then
+      execute format('alter role %I nocreaterole', r.rolname);
+    end if;
+  end loop;
+end $$;
+)sql";
+
+std::string make_needed_sql() {
+  const std::string g = kGroupOfThisFile;
+  return "select case when coalesce((select obj_description(p.oid, 'pg_proc') from pg_proc p "
+         "join pg_namespace n on n.oid = p.pronamespace where n.nspname = 'public' and p.proname = 'pelm_file_group' "
+         "limit 1), '') <> '" + std::string(kRightsVersion) + "' then true "
+         "when not exists (select 1 from pg_roles where rolname = " + g + ") then true "
+         "else has_database_privilege('public', current_database(), 'connect') "
+         "or not has_database_privilege(" + g + ", current_database(), 'connect') "
+         "or exists (select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+         "where n.nspname = 'public' and c.relkind in ('r', 'v', 'S') and c.relname not in ('users', 'reps') "
+         "and not has_table_privilege(" + g + ", c.oid, 'select')) "
+         "or has_table_privilege(" + g + ", 'public.users', 'update') "
+         "or exists (select 1 from public.users u join pg_roles r on r.rolname = u.user1 "
+         "where r.rolcanlogin and not r.rolsuper and (r.rolcreaterole or not pg_has_role(r.oid, " + g +
+         ", 'member'))) end";
+}
+
+}  // namespace
+
+const std::string& server_functions_sql() {
+  static const std::string sql = make_server_functions_sql();
+  return sql;
+}
+
+const std::string& file_group_sql() {
+  static const std::string sql = kFileGroupSql;
+  return sql;
+}
+
+const std::string& file_rights_needed_sql() {
+  static const std::string sql = make_needed_sql();
+  return sql;
+}
+
+void set_file_rights(pqxx::connection& conn) {
+  pqxx::work tx(conn);
+  tx.exec(server_functions_sql());
+  tx.exec(file_group_sql());
+  tx.commit();
+}
+
+void adopt_file_group(pqxx::connection& conn) {
+  pqxx::work tx(conn);
+  tx.exec(file_group_sql());
+  tx.commit();
+}
+
+std::string file_group_role(pqxx::transaction_base& tx) {
+  return tx.exec1("select public.pelm_file_group()")[0].as<std::string>();
+}
+
+}  // namespace pelm::schema

@@ -1,0 +1,43 @@
+// Who may do what on a data file. Each data file has its own group role
+// (named after the database by pelm_file_group()); only that group may
+// connect, and it holds the table rights. Application users are login roles
+// in that group with no special attribute. The rights data (`users`,
+// `protect`) and the password columns (`users.password`, `reps.pas_wd`) are
+// closed to the group: they change only through server functions (SECURITY
+// DEFINER, owned by the role pelm_role_admin, NOLOGIN and CREATEROLE) that
+// check the caller's own right on the server and touch only the login roles
+// of this file's group. Run by the role that makes or upgrades a data file
+// (SYSTEM, a superuser); the schema upgrade applies it to older files.
+#pragma once
+
+#include <pqxx/pqxx>
+#include <string>
+
+namespace pelm::schema {
+
+// The owner of the server functions: the only role with CREATEROLE.
+inline constexpr const char* kRoleAdmin = "pelm_role_admin";
+
+// The job role and the server functions (the same for every data file).
+const std::string& server_functions_sql();
+
+// The group of the data file the statements run in: made when missing, given
+// CONNECT and the table rights; every other role's rights on the file are
+// revoked (the shared group of older files, the group of the file this one
+// was copied from); the login roles named in `users` join the group and lose
+// CREATEROLE.
+const std::string& file_group_sql();
+
+// A query answering whether the two above still have work to do.
+const std::string& file_rights_needed_sql();
+
+// Both, in one transaction.
+void set_file_rights(pqxx::connection& conn);
+
+// The group part alone: for a data file copied from another one.
+void adopt_file_group(pqxx::connection& conn);
+
+// The name of the group role of the data file `tx` is in.
+std::string file_group_role(pqxx::transaction_base& tx);
+
+}  // namespace pelm::schema
