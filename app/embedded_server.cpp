@@ -95,6 +95,12 @@ EmbeddedServer start_embedded_cluster(const fs::path& settings_dir,
     out.cluster.superuser_password = own.get(kPasswordKey);
     sys::LocalCluster(out.cluster).init();
   }
+  // A server started by an older version listens elsewhere: it restarts with today's settings.
+  const fs::path socket_file = socket_dir / (".s.PGSQL." + std::to_string(port));
+  if (made_before && cluster.running() && !fs::exists(socket_file)) {
+    progress("Restarting the database server on its socket");
+    cluster.stop();
+  }
   if (!cluster.running()) {
     progress("Starting the database server on its socket in " + socket_dir.string());
     cluster.start();

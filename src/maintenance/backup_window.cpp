@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "core/shared/messages.h"
 #include "maintenance/backup_ops.h"
@@ -23,7 +24,7 @@ BackupWindow::BackupWindow(BackupContext context, QWidget* parent) : QWidget(par
   setWindowTitle("BACK UP");
   context_.source.database = context_.data_file.toStdString();
 
-  folders_ = new FolderChooser(this);
+  folders_ = new FolderChooser("SELECT DRIVE", "SELECT FOLDER", this);
   files_ = new QListWidget(this);
   files_->setObjectName("File1");
   files_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -41,10 +42,11 @@ BackupWindow::BackupWindow(BackupContext context, QWidget* parent) : QWidget(par
   status_->setWordWrap(true);
 
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel("SELECT DRIVE", this), 0, 0);
-  grid->addWidget(new QLabel("EXISITING BACKUP FILES", this), 0, 1);
-  grid->addWidget(folders_, 1, 0, 3, 1);
-  grid->addWidget(files_, 1, 1, 3, 1);
+  auto* files_box = new QVBoxLayout;
+  files_box->addWidget(new QLabel("EXISITING BACKUP FILES", this));
+  files_box->addWidget(files_, 1);
+  grid->addWidget(folders_, 0, 0, 4, 1);
+  grid->addLayout(files_box, 0, 1, 4, 1);
   grid->addWidget(new QLabel("FILE NAME", this), 4, 0, 1, 2);
   grid->addWidget(name_, 5, 0, 1, 2);
   grid->addWidget(progress_, 6, 0, 1, 2);

@@ -3,14 +3,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace pelm::maintenance {
 
-FolderChooser::FolderChooser(QWidget* parent) : QWidget(parent) {
+FolderChooser::FolderChooser(const QString& drive_caption, const QString& folder_caption, QWidget* parent)
+    : QWidget(parent) {
   drive_ = new QComboBox(this);
   drive_->setObjectName("Drive1");
   for (const auto& volume : QStorageInfo::mountedVolumes()) {
@@ -33,8 +36,15 @@ FolderChooser::FolderChooser(QWidget* parent) : QWidget(parent) {
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  if (!drive_caption.isEmpty()) layout->addWidget(new QLabel(drive_caption, this));
   layout->addWidget(drive_);
+  if (!folder_caption.isEmpty()) layout->addWidget(new QLabel(folder_caption, this));
   layout->addWidget(dir_, 1);
+
+  // The model reads folders in the background: show the chosen one once its parent is read.
+  connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+    if (folder_ == path || folder_.startsWith(path + "/") || path == QFileInfo(folder_).path()) show_current();
+  });
 
   connect(drive_, &QComboBox::activated, this, [this](int index) { choose_drive(drive_->itemData(index).toString()); });
   connect(dir_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
@@ -58,14 +68,17 @@ void FolderChooser::set_folder(const QString& path) {
   }
   drive_->setCurrentIndex(drive_->findData(best));
   dir_->setRootIndex(model_->index(best));
-  const QModelIndex index = model_->index(clean);
   folder_ = clean;
-  if (index.isValid()) {
-    const QSignalBlocker block(dir_->selectionModel());
-    dir_->setCurrentIndex(index);
-    dir_->scrollTo(index);
-  }
+  show_current();
   emit folder_changed(folder_);
+}
+
+void FolderChooser::show_current() {
+  const QModelIndex index = model_->index(folder_);
+  if (!index.isValid()) return;
+  const QSignalBlocker block(dir_->selectionModel());
+  dir_->setCurrentIndex(index);
+  dir_->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 }  // namespace pelm::maintenance

@@ -15,7 +15,8 @@ namespace pelm::maintenance {
 class FolderChooser : public QWidget {
   Q_OBJECT
  public:
-  explicit FolderChooser(QWidget* parent = nullptr);
+  // The captions above the drive list and above the folder list (none when empty).
+  FolderChooser(const QString& drive_caption, const QString& folder_caption, QWidget* parent = nullptr);
 
   QString folder() const { return folder_; }
   // Chooses `path`: its drive in Drive1 and the folder in Dir1.
@@ -26,6 +27,7 @@ class FolderChooser : public QWidget {
 
  private:
   void choose_drive(const QString& root);
+  void show_current();
 
   QComboBox* drive_;
   QTreeView* dir_;

@@ -26,15 +26,15 @@ RestoreWindow::RestoreWindow(RestoreContext context, QWidget* parent) : QWidget(
   setObjectName("restore");
   setWindowTitle("Restore Data From Backup");
 
-  folders_ = new FolderChooser(this);
+  folders_ = new FolderChooser("Path of Backup File To Be Restored", {}, this);
   grid_ = new QTableWidget(0, kColumnCount, this);
   grid_->setObjectName("g");
   grid_->setHorizontalHeaderLabels({"", "File Name", "Date", "Size", "Unit"});
   grid_->setColumnHidden(kRow, true);
-  grid_->setColumnWidth(kName, 300);
+  grid_->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Stretch);
   grid_->setColumnWidth(kDate, 150);
-  grid_->setColumnWidth(kSize, 100);
-  grid_->setColumnWidth(kUnit, 50);
+  grid_->setColumnWidth(kSize, 90);
+  grid_->setColumnWidth(kUnit, 45);
   grid_->verticalHeader()->hide();
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -54,9 +54,8 @@ RestoreWindow::RestoreWindow(RestoreContext context, QWidget* parent) : QWidget(
   status_->setWordWrap(true);
 
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel("Path of Backup File To Be Restored", this), 0, 0);
-  grid->addWidget(folders_, 1, 0);
-  grid->addWidget(grid_, 1, 1);
+  grid->addWidget(folders_, 0, 0, 2, 1);
+  grid->addWidget(grid_, 0, 1, 2, 1);
   grid->addWidget(new QLabel("Datafile For Restoration", this), 2, 0);
   grid->addWidget(name_, 2, 1);
   grid->addWidget(new QLabel("( Datafilename without space. )", this), 3, 1);
