@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "platform/db/connection.h"
+#include "platform/db/role_password.h"
 #include "platform/system/app_paths.h"
-#include "platform/system/local_cluster.h"
 #include "platform/system/tool_runner.h"
 #include "schema/data_file_creation.h"
 
@@ -23,6 +23,35 @@ fs::path default_data_dir() {
 bool embedded_mode(const fs::path& settings_dir) { return !fs::exists(settings_dir / "adrs.txt"); }
 
 namespace {
+constexpr const char* kSuperuser = "SYSTEM";
+const std::string kPasswordKey = std::string("role.") + kSuperuser;
+
+db::Target superuser_target(const EmbeddedServer& server, const sys::Secrets& secrets) {
+  return {.host = server.settings.address.host, .port = server.settings.address.port,
+          .database = db::kServerDatabase, .role = kSuperuser, .password = secrets.get(kPasswordKey)};
+}
+
+// A cluster made before the passwords were random: its superuser still has
+// the built-in one. It gets a random password, saved only once the server took it.
+void replace_built_in_password(const EmbeddedServer& server, sys::Secrets& own) {
+  const std::string fresh = sys::random_password();
+  auto conn = db::open(superuser_target(server, own));  // the built-in default
+  {
+    pqxx::work tx(*conn);
+    db::set_role_password(tx, kSuperuser, fresh);
+    tx.commit();
+  }
+  own.set(kPasswordKey, fresh);
+  try {
+    own.save(server.settings.settings_dir);
+  } catch (...) {
+    pqxx::work tx(*conn);
+    db::set_role_password(tx, kSuperuser, sys::Secrets::defaults().at(kPasswordKey));
+    tx.commit();
+    throw;
+  }
+}
+
 // Data files are the databases that hold a firm header.
 bool server_has_data_file(pqxx::connection& server, const sys::ServerAddress& address, const sys::Secrets& secrets) {
   pqxx::nontransaction tx(server);
@@ -39,33 +68,56 @@ bool server_has_data_file(pqxx::connection& server, const sys::ServerAddress& ad
 }
 }  // namespace
 
-EmbeddedServer start_embedded_server(const fs::path& settings_dir,
-                                     const std::function<void(const std::string&)>& progress) {
-  const auto secrets = sys::Secrets::load(settings_dir);
+EmbeddedServer start_embedded_cluster(const fs::path& settings_dir,
+                                      const std::function<void(const std::string&)>& progress) {
   EmbeddedServer out;
   out.data_dir = default_data_dir();
-  out.address = sys::read_server_address(settings_dir);
-  out.address.host = "127.0.0.1";
+  const fs::path home = out.data_dir.parent_path();
+  const fs::path socket_dir = out.data_dir / "socket";
+  const int port = sys::read_server_address(settings_dir).port;
+  out.settings = {.address = {.host = socket_dir.string(), .port = port},
+                  .settings_dir = home,
+                  .backup_dir = home / "backups"};
+  sys::make_owned_dir(home, sys::running_as_root() ? "postgres" : "");
 
-  sys::ClusterSetup setup{.data_dir = out.data_dir,
-                        .socket_dir = out.data_dir.parent_path() / "run",
-                        .port = out.address.port,
-                        .listen_on_loopback = true,
-                        .superuser = "SYSTEM",
-                        .superuser_password = secrets.role_password("SYSTEM")};
-  sys::LocalCluster cluster(setup);
-  if (!cluster.initialised()) {
+  // Only the cluster's own settings file: the 8.3txt defaults are for configured servers.
+  sys::clear_embedded_server();
+  sys::Secrets own = sys::Secrets::load(home);
+  out.cluster = {.data_dir = out.data_dir, .socket_dir = socket_dir, .port = port, .listen_on_loopback = false,
+                 .superuser = kSuperuser};
+  sys::LocalCluster cluster(out.cluster);
+  const bool made_before = cluster.initialised();
+  if (!made_before) {
     progress("Making the data folder " + out.data_dir.string());
-    sys::make_owned_dir(out.data_dir.parent_path(), sys::running_as_root() ? "postgres" : "");
-    cluster.init();
+    // The password is kept before the cluster exists, so it is never lost.
+    own.set(kPasswordKey, sys::random_password());
+    own.save(home);
+    out.cluster.superuser_password = own.get(kPasswordKey);
+    sys::LocalCluster(out.cluster).init();
+  }
+  // A server started by an older version listens elsewhere: it restarts with today's settings.
+  const fs::path socket_file = socket_dir / (".s.PGSQL." + std::to_string(port));
+  if (made_before && cluster.running() && !fs::exists(socket_file)) {
+    progress("Restarting the database server on its socket");
+    cluster.stop();
   }
   if (!cluster.running()) {
-    progress("Starting the database server on port " + std::to_string(setup.port));
+    progress("Starting the database server on its socket in " + socket_dir.string());
     cluster.start();
+    out.started_here = true;
   }
+  if (made_before && !own.has(kPasswordKey)) replace_built_in_password(out, own);
+  sys::set_embedded_server(out.settings);
+  return out;
+}
 
-  auto server = db::open_as_program(db::ConnectionKind::ListedFile, out.address, db::kServerDatabase, secrets);
-  if (!server_has_data_file(*server, out.address, secrets)) {
+EmbeddedServer start_embedded_server(const fs::path& settings_dir,
+                                     const std::function<void(const std::string&)>& progress) {
+  EmbeddedServer out = start_embedded_cluster(settings_dir, progress);
+  const auto secrets = sys::Secrets::load(settings_dir);
+  const auto& address = out.settings.address;
+  auto server = db::open_as_program(db::ConnectionKind::ListedFile, address, db::kServerDatabase, secrets);
+  if (!server_has_data_file(*server, address, secrets)) {
     const int year = QDate::currentDate().month() >= 4 ? QDate::currentDate().year() : QDate::currentDate().year() - 1;
     schema::NewDataFile file{.database = "sample" + std::to_string(year % 100) + std::to_string((year + 1) % 100),
                              .firm_name = "SAMPLE PHARMA DISTRIBUTORS",
@@ -77,12 +129,29 @@ EmbeddedServer start_embedded_server(const fs::path& settings_dir,
                                                    ? "admin"
                                                    : secrets.get("sample.admin_password")};
     progress("Making the sample data file " + file.database + " (user admin)");
-    db::Target super{.host = out.address.host, .port = out.address.port, .database = db::kServerDatabase,
-                     .role = "SYSTEM", .password = secrets.role_password("SYSTEM")};
-    schema::create_data_file(super, file, sys::beside_program("createfile"));
+    schema::create_data_file(superuser_target(out, secrets), file, sys::beside_program("createfile"));
     out.first_data_file = file.database;
   }
   return out;
+}
+
+int other_sessions(const EmbeddedServer& server) {
+  auto conn = db::open(superuser_target(server, sys::Secrets::load(server.settings.settings_dir)));
+  pqxx::nontransaction tx(*conn);
+  return tx.exec1("select count(*) from pg_stat_activity "
+                  "where backend_type = 'client backend' and pid <> pg_backend_pid()")[0]
+      .as<int>();
+}
+
+bool stop_embedded_server_if_idle(const EmbeddedServer& server) {
+  if (!server.started_here) return false;
+  try {
+    if (other_sessions(server) > 0) return false;
+  } catch (const std::exception&) {
+    return false;  // we cannot tell who else is there: leave it running
+  }
+  sys::LocalCluster(server.cluster).stop();
+  return true;
 }
 
 }  // namespace pelm::app

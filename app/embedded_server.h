@@ -2,20 +2,29 @@
 // configured (no 8.3txt/adrs.txt beside the program) the program runs its own
 // PostgreSQL cluster in the data folder `pelmdata`, and makes a first data
 // file with a sample firm when the server holds none.
+//
+// The cluster listens on its Unix socket only, in the folder `socket` inside
+// the data folder (0700). Its superuser SYSTEM gets a random password when
+// the cluster is made, kept in pelm.conf beside the data folder (0600), which
+// the program reads over the settings of 8.3txt while it runs on this
+// cluster; backups with no folder chosen go to `backups` beside it too.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "platform/system/local_cluster.h"
 #include "platform/system/server_settings.h"
 
 namespace pelm::app {
 
 struct EmbeddedServer {
   std::filesystem::path data_dir;
-  sys::ServerAddress address;
-  std::string first_data_file;  // set when this start made the sample file
+  sys::ClusterSetup cluster;
+  sys::EmbeddedServerSettings settings;  // registered with sys::set_embedded_server
+  bool started_here = false;             // this program started the server
+  std::string first_data_file;           // set when this start made the sample file
 };
 
 // Where the data folder lives: $PELM_DATA_DIR, else /var/lib/pelm/pelmdata
@@ -26,9 +35,21 @@ std::filesystem::path default_data_dir();
 // True when no server address is configured beside the program.
 bool embedded_mode(const std::filesystem::path& settings_dir);
 
-// Makes (first time) and starts the cluster, then the sample data file when
-// the server has none. `progress` receives one line per step.
+// Makes (first time) and starts the cluster and registers it as the
+// program's server. A cluster made by an older version, whose superuser
+// still has the built-in password, gets a random one here.
+EmbeddedServer start_embedded_cluster(const std::filesystem::path& settings_dir,
+                                      const std::function<void(const std::string&)>& progress);
+
+// start_embedded_cluster, then the sample data file when the server has none.
 EmbeddedServer start_embedded_server(const std::filesystem::path& settings_dir,
                                      const std::function<void(const std::string&)>& progress);
+
+// Number of sessions on the server other than the caller's own.
+int other_sessions(const EmbeddedServer& server);
+
+// At the end of the program: stops the server when this program started it
+// and nobody else is connected. Returns true when it stopped it.
+bool stop_embedded_server_if_idle(const EmbeddedServer& server);
 
 }  // namespace pelm::app

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "core/shared/messages.h"
 #include "core/print/print_windows.h"
 #include "core/settings/settings_windows.h"
 #include "core/startup/welcome_window.h"
 #include "embedded_server.h"
+#include "maintenance/register_windows.h"
 #include "masters/register_windows.h"
 #include "platform/system/app_paths.h"
 
@@ -21,12 +23,14 @@ int main(int argc, char** argv) {
   pelm::core::register_settings_windows();
   pelm::core::register_print_windows();
   pelm::masters::register_windows();
+  pelm::maintenance::register_windows();
 
   int data_folders = 0;
+  std::optional<pelm::app::EmbeddedServer> embedded;
   if (pelm::app::embedded_mode(settings_dir)) {
     try {
-      pelm::app::start_embedded_server(settings_dir,
-                                       [](const std::string& line) { std::cout << line << std::endl; });
+      embedded = pelm::app::start_embedded_server(settings_dir,
+                                                  [](const std::string& line) { std::cout << line << std::endl; });
       data_folders = 1;
     } catch (const std::exception& e) {
       pelm::core::fail("Pelm : CRITICAL ERROR", "THE DATABASE SERVER OF THIS WORKSTATION COULD NOT BE STARTED.",
@@ -39,5 +43,8 @@ int main(int argc, char** argv) {
 
   pelm::core::WelcomeWindow welcome(settings_dir, pelm::sys::Secrets::load(settings_dir), data_folders);
   welcome.show();
-  return app.exec();
+  const int code = app.exec();
+  if (embedded && pelm::app::stop_embedded_server_if_idle(*embedded))
+    std::cout << "Stopped the database server of this workstation." << std::endl;
+  return code;
 }

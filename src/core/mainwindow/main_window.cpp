@@ -168,8 +168,10 @@ void MainWindow::start() {
     settings.auto_back = options->auto_back;
     settings.data_file = state.data_file;
     settings.server = state.server;
-    settings.role_password =
-        QString::fromStdString(sys::Secrets::load(sys::beside_program("8.3txt")).role_password("BRASK"));
+    if (const auto* embedded = sys::embedded_server())
+      settings.default_folder = QString::fromStdString(embedded->backup_dir.string());
+    settings.role_password = QString::fromStdString(
+        sys::Secrets::load(sys::beside_program("8.3txt")).role_password(settings.role.toStdString()));
     start_backup(settings);
   }
   timer_->start();

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/system/app_paths.h"
+#include "platform/system/dump_file.h"
 
 namespace pelm::core {
 
@@ -17,29 +18,22 @@ bool BackupSchedule::due(long long second) const {
   return second == 1 || second % period_s_ == 0;
 }
 
+QString backup_folder(const BackupSettings& settings) {
+  const QString chosen = settings.auto_back.trimmed();
+  if (!chosen.isEmpty() && chosen != "-") return settings.auto_back;
+  return settings.default_folder;
+}
+
 QString dump_file_path(const BackupSettings& settings, const QDateTime& moment) {
-  return QDir(settings.auto_back).filePath(settings.data_file + moment.toString("dd-MM-yyhh-mm-ss") + ".backup");
+  return QDir(backup_folder(settings)).filePath(settings.data_file + moment.toString("dd-MM-yyhh-mm-ss") + ".backup");
 }
 
 sys::ToolRun dump_run(const BackupSettings& settings, const QDateTime& moment) {
-  sys::ToolRun run;
-  run.program = sys::find_server_tool("pg_dump");
-  run.arguments = {"-f",
-                   dump_file_path(settings, moment).toStdString(),
-                   "-F",
-                   "c",
-                   "--use-set-session-authorization",
-                   "-h",
-                   settings.server.host,
-                   "-p",
-                   std::to_string(settings.server.port),
-                   "-U",
-                   settings.role.toStdString(),
-                   "-w",
-                   settings.data_file.toStdString()};
-  if (!settings.role_password.isEmpty()) run.environment["PGPASSWORD"] = settings.role_password.toStdString();
-  run.timeout = std::chrono::hours(6);
-  return run;
+  const sys::DumpSource source{.server = settings.server,
+                               .database = settings.data_file.toStdString(),
+                               .role = settings.role.toStdString(),
+                               .password = settings.role_password.toStdString()};
+  return sys::dump_run(source, sys::partial_dump_path(dump_file_path(settings, moment).toStdString()));
 }
 
 PeriodicBackup::PeriodicBackup(BackupSettings settings, Runner runner, Clock clock, WallClock wall_clock)
@@ -67,26 +61,42 @@ void PeriodicBackup::tick() {
     report("Backup skipped: the previous backup is still running.");
     return;
   }
-  if (settings_.auto_back.trimmed().isEmpty() || settings_.auto_back == "-" || !QDir(settings_.auto_back).exists()) {
+  const QString folder = backup_folder(settings_);
+  if (folder.isEmpty()) {
     report("Backup not taken: the backup folder \"" + settings_.auto_back + "\" does not exist.");
+    return;
+  }
+  if (folder == settings_.default_folder) {
+    try {
+      sys::make_private_dir(folder.toStdString());
+    } catch (const std::exception& e) {
+      report("BACKUP FAILED: " + QString::fromStdString(e.what()));
+      return;
+    }
+  }
+  if (!QDir(folder).exists()) {
+    report("Backup not taken: the backup folder \"" + folder + "\" does not exist.");
     return;
   }
   const QDateTime moment = wall_clock_();
   const QString file = dump_file_path(settings_, moment);
+  if (auto error = sys::prepare_dump(file.toStdString()); !error.empty()) {
+    report("BACKUP FAILED: " + file + " (" + QString::fromStdString(error) + ")");
+    return;
+  }
   state_->running = true;
   ++started_;
   auto state = state_;
   Report on_report = report_;
-  runner_(dump_run(settings_, moment), [state, on_report, file](sys::ToolResult result) {
+  runner_(dump_run(settings_, moment), [state, on_report, file](sys::ToolResult raw) {
+    const sys::ToolResult result = sys::finish_dump(std::move(raw), file.toStdString());
     state->running = false;
     if (!on_report) return;
     if (result.ok())
       on_report("Backup written: " + file);
     else
       on_report("BACKUP FAILED: " + file + " (" +
-                (result.started ? QString::fromStdString(result.output).trimmed().section('\n', 0, 0)
-                                : QString("pg_dump could not be started")) +
-                ")");
+                QString::fromStdString(sys::tool_message(result, "pg_dump")).simplified() + ")");
   });
 }
 

@@ -1,9 +1,11 @@
 // Periodic backup of the open data file while the main window is open: a
 // custom-format dump (pg_dump -F c) into the folder `auto_back`, the first
 // one second after start and then every `back_int` minutes (0: off). The
-// dump runs as a child process with an argument list, beside the program;
-// a new one is never started while the previous one still runs, and a dump
-// that fails is reported.
+// dump runs as a child process with an argument list, beside the program, as
+// the role that owns the data file (SYSTEM) with its password in the child's
+// environment; a new one is never started while the previous one still
+// runs. It writes under a temporary name and is renamed when whole, so a
+// failed dump leaves no file; the failure is reported with the tool's message.
 #pragma once
 
 #include <QDateTime>
@@ -21,9 +23,10 @@ namespace pelm::core {
 struct BackupSettings {
   double back_int_minutes = 120;  // cust_options.back_int; 0 switches the backup off
   QString auto_back = "-";        // cust_options.auto_back; "-" when none was chosen
+  QString default_folder;         // used when none was chosen (the embedded server's backups); made 0700
   QString data_file;
   sys::ServerAddress server;
-  QString role = "BRASK";         // the dump role; its password comes from the settings
+  QString role = "SYSTEM";        // the dump role; its password comes from the settings
   QString role_password;
 };
 
@@ -40,10 +43,15 @@ class BackupSchedule {
   long long period_s_ = 0;
 };
 
-// The dump file: <auto_back>/<data_file><dd-MM-yyhh-mm-ss>.backup
+// The folder the dumps go to: auto_back, or the default folder when none was
+// chosen; empty when there is neither.
+QString backup_folder(const BackupSettings& settings);
+
+// The dump file: <folder>/<data_file><dd-MM-yyhh-mm-ss>.backup
 QString dump_file_path(const BackupSettings& settings, const QDateTime& moment);
 
-// The pg_dump run for one dump (argument list, password in the environment).
+// The pg_dump run for one dump (argument list, password in the environment),
+// writing the dump file's temporary name.
 sys::ToolRun dump_run(const BackupSettings& settings, const QDateTime& moment);
 
 class PeriodicBackup {

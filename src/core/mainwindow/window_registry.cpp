@@ -148,6 +148,11 @@ QWidget* WindowRegistry::find_instance(const QString& kind, int instance) const 
   return it != instances_.end() && it->second ? it->second->widget() : nullptr;
 }
 
+QWidget* WindowRegistry::create(const QString& name) {
+  auto f = factories().find(name);
+  return f != factories().end() ? f->second() : nullptr;
+}
+
 QWidget* WindowRegistry::open_top_level(const QString& name, const QString& caption) {
   QWidget* widget = nullptr;
   if (auto f = factories().find(name); f != factories().end()) widget = f->second();

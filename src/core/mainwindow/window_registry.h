@@ -68,6 +68,9 @@ class WindowRegistry : public QObject {
   QWidget* find(const QString& name) const;
   QWidget* find_instance(const QString& kind, int instance) const;
 
+  // A new window from its registered factory; nullptr when none is registered.
+  static QWidget* create(const QString& name);
+
   // A window shown outside the main window (the backup window at leaving).
   static QWidget* open_top_level(const QString& name, const QString& caption);
 

@@ -20,6 +20,7 @@
 #include "core/startup/logon_state.h"
 #include "core/shared/messages.h"
 #include "core/startup/server_tools.h"
+#include "core/mainwindow/window_registry.h"
 #include "core/startup/startup_hooks.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -135,10 +136,9 @@ WelcomeWindow::WelcomeWindow(std::filesystem::path settings_dir, sys::Secrets se
       fail("Pelm ERROR", "INVALID SELECTION", {}, this);
       return;
     }
-    inform("Pelm", "The backup window is not available yet.", this);
+    show_tool_window("backup", true);
   });
-  connect(restore, &QPushButton::clicked, this,
-          [this] { inform("Pelm", "The restore window is not available yet.", this); });
+  connect(restore, &QPushButton::clicked, this, [this] { show_tool_window("restore", false); });
   connect(create, &QPushButton::clicked, this, &WelcomeWindow::create_data_folder);
   connect(remove, &QPushButton::clicked, this, &WelcomeWindow::delete_data_file);
   connect(compact, &QPushButton::clicked, this, &WelcomeWindow::compact_data_file);
@@ -160,6 +160,20 @@ WelcomeWindow::WelcomeWindow(std::filesystem::path settings_dir, sys::Secrets se
     }
   });
   server_box_->installEventFilter(this);
+}
+
+void WelcomeWindow::show_tool_window(const QString& name, bool modal) {
+  QWidget* window = WindowRegistry::create(name);
+  if (!window) {
+    inform("Pelm", "This window is not available in this program.", this);
+    return;
+  }
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setParent(this, Qt::Window);
+  if (modal) window->setWindowModality(Qt::ApplicationModal);
+  window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 void WelcomeWindow::list_data_files() { list_from(server_, findChild<QPushButton*>("Command13"), "Wait", false); }

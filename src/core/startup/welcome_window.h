@@ -48,6 +48,8 @@ class WelcomeWindow : public QWidget {
  private:
   void fill(const DataFileListing& listing);
   QString current_data_file() const;
+  // The backup and restore windows of the maintenance tools, by name.
+  void show_tool_window(const QString& name, bool modal);
   void after_log_on();
   void list_from(const sys::ServerAddress& server, QPushButton* button, const QString& caption, bool remote);
 

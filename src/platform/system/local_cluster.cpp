@@ -1,9 +1,11 @@
 #include "platform/system/local_cluster.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/system/tool_runner.h"
@@ -37,32 +39,52 @@ bool LocalCluster::running() const {
   return r.ok();
 }
 
+namespace {
+void hand_to(const fs::path& path, const std::string& owner) {
+  if (owner.empty() || !running_as_root()) return;
+  if (const passwd* pw = ::getpwnam(owner.c_str()); pw && ::chown(path.c_str(), pw->pw_uid, pw->pw_gid) != 0)
+    throw std::runtime_error("cannot hand " + path.string() + " to " + owner);
+}
+}  // namespace
+
 void LocalCluster::init() {
   make_owned_dir(setup_.data_dir, owner());
-  make_owned_dir(setup_.socket_dir, owner());
 
   std::vector<std::string> args{"-D", setup_.data_dir.string(), "-U", setup_.superuser, "-E", "UTF8",
                                 "--locale=C.UTF-8", "-A", "trust"};  // pg_hba.conf is written below
-  fs::path pwfile;
+  fs::path pw_dir;
   if (!setup_.superuser_password.empty()) {
-    // The password file lives inside the owner-only data folder's parent for
-    // the few moments initdb reads it.
-    pwfile = setup_.socket_dir / ".initdb-pw";
+    // initdb reads the password from a file in a private temporary folder
+    // that lives only while it runs.
+    char pattern[] = "/tmp/pelm-initdb-XXXXXX";
+    if (!::mkdtemp(pattern)) throw std::runtime_error("cannot make a temporary folder");
+    pw_dir = pattern;
+    hand_to(pw_dir, owner());
+    const fs::path pwfile = pw_dir / "pw";
     {
-      std::ofstream out(pwfile, std::ios::trunc);
-      out << setup_.superuser_password << "\n";
+      const int fd = ::open(pwfile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+      if (fd < 0) throw std::runtime_error("cannot write the password file");
+      const std::string text = setup_.superuser_password + "\n";
+      const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      ::close(fd);
+      if (!ok) throw std::runtime_error("cannot write the password file");
     }
-    fs::permissions(pwfile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
-    if (running_as_root())
-      if (const passwd* pw = ::getpwnam(owner().c_str()); pw && ::chown(pwfile.c_str(), pw->pw_uid, pw->pw_gid) != 0)
-        throw std::runtime_error("cannot hand the password file to " + owner());
+    hand_to(pwfile, owner());
     args.push_back("--pwfile=" + pwfile.string());
   }
   auto r = run_tool({.program = find_server_tool("initdb"), .arguments = args, .run_as_user = owner(),
                      .timeout = std::chrono::minutes(5)});
-  if (!pwfile.empty()) fs::remove(pwfile);
+  if (!pw_dir.empty()) {
+    std::error_code ec;
+    fs::remove_all(pw_dir, ec);
+  }
   if (!r.ok()) throw std::runtime_error("initdb failed:\n" + r.output);
+  configure();
+}
 
+void LocalCluster::configure() {
+  // After initdb, which wants an empty data folder: the socket folder may be inside it.
+  make_owned_dir(setup_.socket_dir, owner());
   {
     std::ofstream hba(setup_.data_dir / "pg_hba.conf", std::ios::trunc);
     hba << "# Written by Pelm. Everyone signs on with a password checked by the server.\n";
@@ -72,19 +94,35 @@ void LocalCluster::init() {
       hba << "host all all 127.0.0.1/32 scram-sha-256\n";
       hba << "host all all ::1/128 scram-sha-256\n";
     }
+    if (!hba) throw std::runtime_error("cannot write " + (setup_.data_dir / "pg_hba.conf").string());
   }
   {
-    std::ofstream conf(setup_.data_dir / "postgresql.conf", std::ios::app);
-    conf << "\n# Pelm\n";
+    std::ofstream conf(setup_.data_dir / "pelm_server.conf", std::ios::trunc);
+    conf << "# Written by Pelm at every start.\n";
     conf << "port = " << setup_.port << "\n";
     conf << "unix_socket_directories = '" << setup_.socket_dir.string() << "'\n";
+    conf << "unix_socket_permissions = 0700\n";
     conf << "listen_addresses = '" << (setup_.listen_on_loopback ? "127.0.0.1" : "") << "'\n";
     conf << "password_encryption = 'scram-sha-256'\n";
     conf << "max_connections = 200\n";
+    if (!conf) throw std::runtime_error("cannot write the server settings");
+  }
+  hand_to(setup_.data_dir / "pg_hba.conf", owner());
+  hand_to(setup_.data_dir / "pelm_server.conf", owner());
+
+  const fs::path main_conf = setup_.data_dir / "postgresql.conf";
+  const std::string include = "include_if_exists = 'pelm_server.conf'";
+  std::ifstream in(main_conf);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Our settings come last, so they hold over anything written before them.
+  if (text.size() < include.size() + 1 || text.compare(text.size() - include.size() - 1, include.size(), include) != 0) {
+    std::ofstream out(main_conf, std::ios::app);
+    out << "\n" << include << "\n";
   }
 }
 
 void LocalCluster::start() {
+  configure();
   auto r = run_tool({.program = find_server_tool("pg_ctl"),
                      .arguments = {"start", "-w", "-t", "120", "-D", setup_.data_dir.string(), "-l", log_file()},
                      .run_as_user = owner(),

@@ -13,9 +13,9 @@ namespace pelm::sys {
 
 struct ClusterSetup {
   std::filesystem::path data_dir;     // the cluster (pelmdata)
-  std::filesystem::path socket_dir;   // where the Unix socket lives
+  std::filesystem::path socket_dir;   // where the Unix socket lives (0700; may lie inside data_dir)
   int port = 5444;
-  bool listen_on_loopback = true;     // also accept TCP on 127.0.0.1
+  bool listen_on_loopback = false;    // also accept TCP on 127.0.0.1
   std::string superuser = "SYSTEM";
   std::string superuser_password;     // empty: the superuser may only use the socket
   // Test clusters let the bootstrap superuser in over the socket without a
@@ -31,10 +31,12 @@ class LocalCluster {
   bool initialised() const;
   bool running() const;
 
-  // initdb, then our pg_hba.conf and server settings. Throws with the tool's
-  // own output on failure.
+  // initdb, then configure(). Throws with the tool's own output on failure.
   void init();
-  void start();
+  // Our pg_hba.conf, the socket folder and the server settings (the file
+  // pelm_server.conf, included from postgresql.conf).
+  void configure();
+  void start();  // configure(), then pg_ctl start
   void stop();
 
   std::string log_file() const;

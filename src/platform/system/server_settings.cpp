@@ -1,6 +1,11 @@
 #include "platform/system/server_settings.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <QRandomGenerator>
+#include <optional>
 
 #include <algorithm>
 #include <charconv>
@@ -28,9 +33,33 @@ void write_line(const fs::path& file, const std::string& text) {
 }
 }  // namespace
 
+namespace {
+std::optional<EmbeddedServerSettings>& embedded() {
+  static std::optional<EmbeddedServerSettings> e;
+  return e;
+}
+}  // namespace
+
+void set_embedded_server(const EmbeddedServerSettings& settings) { embedded() = settings; }
+void clear_embedded_server() { embedded().reset(); }
+const EmbeddedServerSettings* embedded_server() { return embedded() ? &*embedded() : nullptr; }
+
+std::string random_password(int length) {
+  static constexpr char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+  constexpr int size = sizeof(alphabet) - 1;
+  std::string out;
+  auto* source = QRandomGenerator::system();
+  for (int i = 0; i < length; ++i) out += alphabet[source->bounded(size)];
+  return out;
+}
+
 ServerAddress read_server_address(const fs::path& settings_dir) {
   ServerAddress address;
-  if (auto host = first_line(settings_dir / "adrs.txt"); !host.empty()) address.host = host;
+  if (auto host = first_line(settings_dir / "adrs.txt"); !host.empty()) {
+    address.host = host;
+  } else if (const auto* e = embedded_server()) {
+    return e->address;
+  }
   if (auto port_text = first_line(settings_dir / "port.txt"); !port_text.empty()) {
     int port = 0;
     auto [end, ec] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
@@ -66,10 +95,15 @@ const std::map<std::string, std::string>& Secrets::defaults() {
 
 Secrets Secrets::load(const fs::path& settings_dir) {
   Secrets secrets;
-  const fs::path file = settings_dir / "pelm.conf";
+  secrets.read_file(settings_dir / "pelm.conf");
+  if (const auto* e = embedded_server()) secrets.read_file(e->settings_dir / "pelm.conf");
+  return secrets;
+}
+
+void Secrets::read_file(const fs::path& file) {
   std::error_code ec;
   auto perms = fs::status(file, ec).permissions();
-  if (ec || !fs::exists(file)) return secrets;
+  if (ec || !fs::exists(file)) return;
   if ((perms & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none)
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, ec);
 
@@ -80,9 +114,8 @@ Secrets Secrets::load(const fs::path& settings_dir) {
     auto eq = line.find('=');
     if (eq == std::string::npos) continue;
     // The value is taken as written after '=': a password may end in a blank.
-    secrets.values_[trim(line.substr(0, eq))] = line.substr(eq + 1);
+    values_[trim(line.substr(0, eq))] = line.substr(eq + 1);
   }
-  return secrets;
 }
 
 std::string Secrets::get(const std::string& key) const {
@@ -94,13 +127,23 @@ std::string Secrets::get(const std::string& key) const {
 void Secrets::save(const fs::path& settings_dir) const {
   fs::create_directories(settings_dir);
   const fs::path file = settings_dir / "pelm.conf";
-  const mode_t old_mask = ::umask(077);
-  std::ofstream out(file, std::ios::trunc);
-  ::umask(old_mask);
-  out << "# Passwords of the program's server roles and access codes. Owner-only.\n";
-  for (const auto& [key, value] : values_) out << key << "=" << value << "\n";
-  out.close();
-  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  // Written whole under a temporary name made owner-only before anything is
+  // written into it, then renamed over the old file.
+  const fs::path temp = settings_dir / ".pelm.conf.new";
+  ::unlink(temp.c_str());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) throw std::runtime_error("cannot write " + file.string());
+  ::fchmod(fd, S_IRUSR | S_IWUSR);
+  std::string text = "# Passwords of the program's server roles and access codes. Owner-only.\n";
+  for (const auto& [key, value] : values_) text += key + "=" + value + "\n";
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const bool closed = ::fsync(fd) == 0 && ::close(fd) == 0;
+  std::error_code ec;
+  if (written && closed) fs::rename(temp, file, ec);
+  if (!written || !closed || ec) {
+    fs::remove(temp, ec);
+    throw std::runtime_error("cannot write " + file.string());
+  }
 }
 
 bool codes_equal(const std::string& typed, const std::string& stored) {

@@ -17,11 +17,28 @@ struct ServerAddress {
   std::string sslmode = "prefer";  // libpq's sslmode; a Unix socket never uses SSL
 };
 
+// The embedded server of this workstation, when the program runs one (no
+// server configured in 8.3txt): where to reach it (its socket folder) and the
+// folder holding its own settings file, whose role passwords were made at
+// random with the cluster. Registered once at start-up.
+struct EmbeddedServerSettings {
+  ServerAddress address;
+  std::filesystem::path settings_dir;  // holds pelm.conf (0600) with the cluster's passwords
+  std::filesystem::path backup_dir;    // where backups go when no folder is chosen
+};
+void set_embedded_server(const EmbeddedServerSettings& settings);
+void clear_embedded_server();
+const EmbeddedServerSettings* embedded_server();
+
+// A password of `length` letters and digits from the system's random source.
+std::string random_password(int length = 32);
+
 // Reads 8.3txt/adrs.txt and 8.3txt/port.txt (first line of each, trimmed)
-// and the key server.sslmode of 8.3txt/pelm.conf. A missing or empty file
-// leaves the default; a port that is not a number in 1..65535, or an sslmode
-// libpq does not know, is an error, since connecting elsewhere or otherwise
-// silently would be worse.
+// and the key server.sslmode of 8.3txt/pelm.conf. A missing or empty address
+// file leaves the embedded server's address when one is registered, else the
+// default; a port that is not a number in 1..65535, or an sslmode libpq does
+// not know, is an error, since connecting elsewhere or otherwise silently
+// would be worse.
 ServerAddress read_server_address(const std::filesystem::path& settings_dir);
 void write_server_address(const std::filesystem::path& settings_dir, const ServerAddress& address);
 
@@ -37,11 +54,13 @@ void write_server_address(const std::filesystem::path& settings_dir, const Serve
 //   server.sslmode                        "prefer" (not a secret; kept here with the other settings)
 class Secrets {
  public:
-  // Loads settings_dir/pelm.conf when present. A file that group or others
+  // Loads settings_dir/pelm.conf when present, then, when the embedded server
+  // is registered, its own settings file over it. A file that group or others
   // can read is narrowed to the owner first (secrets never stay world-readable).
   static Secrets load(const std::filesystem::path& settings_dir);
 
   std::string get(const std::string& key) const;
+  bool has(const std::string& key) const { return values_.count(key) > 0; }
   std::string role_password(const std::string& role) const { return get("role." + role); }
   void set(const std::string& key, std::string value) { values_[key] = std::move(value); }
 
@@ -51,6 +70,7 @@ class Secrets {
   static const std::map<std::string, std::string>& defaults();
 
  private:
+  void read_file(const std::filesystem::path& file);
   std::map<std::string, std::string> values_;
 };
 

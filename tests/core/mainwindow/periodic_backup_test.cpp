@@ -149,10 +149,50 @@ TEST_F(PeriodicBackupTest, TheDumpIsACustomFormatPgDumpWithAnArgumentList) {
   ASSERT_EQ(runner.runs.size(), 1u);
   const auto& run = runner.runs[0];
   EXPECT_NE(run.program.find("pg_dump"), std::string::npos);
+  // pg_dump writes a temporary name, made owner-only before it starts.
   const std::string file = QDir(folder.path()).filePath("firm202607-03-2614-05-09.backup").toStdString();
-  EXPECT_EQ(run.arguments, (std::vector<std::string>{"-f", file, "-F", "c", "--use-set-session-authorization", "-h",
-                                                      "/tmp/sock", "-p", "5444", "-U", "BRASK", "-w", "firm2026"}));
+  EXPECT_EQ(run.arguments, (std::vector<std::string>{"-f", file + ".part", "-F", "c", "--use-set-session-authorization",
+                                                      "-h", "/tmp/sock", "-p", "5444", "-U", "SYSTEM", "-w",
+                                                      "firm2026"}));
   EXPECT_EQ(run.environment.at("PGPASSWORD"), "torp");
+  EXPECT_EQ(QFileInfo(QString::fromStdString(file + ".part")).permissions() & 0x7777,
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+TEST_F(PeriodicBackupTest, WithNoFolderChosenTheDumpsGoToThePrivateDefaultFolder) {
+  settings.auto_back = "-";
+  settings.default_folder = QDir(folder.path()).filePath("backups");
+  auto b = make();
+  advance_to(*b, 1);
+  ASSERT_EQ(runner.runs.size(), 1u);
+  EXPECT_EQ(QFileInfo(settings.default_folder).permissions() & 0x7777,
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
+                QFile::ExeUser);
+  EXPECT_EQ(runner.runs[0].arguments[1].rfind(settings.default_folder.toStdString(), 0), 0u);
+}
+
+// The dump of a data file that cannot be read (here: it does not exist)
+// leaves neither a file nor its temporary name, and says why.
+TEST_F(PeriodicBackupTest, AFailedRealDumpLeavesNoFileAndReportsTheToolsMessage) {
+  settings.data_file = "no_such_data_file";
+  const auto t = test::TestServer::get().target("postgres");
+  settings.server = {t.host, t.port};
+  settings.role = QString::fromStdString(t.role);
+  std::promise<void> finished;
+  auto b = std::make_unique<PeriodicBackup>(
+      settings,
+      [&](sys::ToolRun run, std::function<void(sys::ToolResult)> done) {
+        done(sys::run_tool(run));
+        finished.set_value();
+      },
+      clock.fn());
+  b->on_report([this](const QString& t) { reports.push_back(t); });
+  advance_to(*b, 1);
+  ASSERT_EQ(finished.get_future().wait_for(minutes(2)), std::future_status::ready);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_TRUE(reports.back().startsWith("BACKUP FAILED")) << reports.back().toStdString();
+  EXPECT_TRUE(reports.back().contains("no_such_data_file")) << reports.back().toStdString();
+  EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // A real dump of a data file on the test server, by the worker-thread runner.
@@ -191,6 +231,8 @@ TEST(PeriodicBackupOnServer, WritesACustomFormatDump) {
   QFile dump(files[0].filePath());
   ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
   EXPECT_EQ(dump.read(5), QByteArray("PGDMP"));  // the custom format's signature
+  EXPECT_EQ(files[0].permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 }  // namespace

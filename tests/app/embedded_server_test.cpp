@@ -1,0 +1,105 @@
+// The embedded server of a single workstation, made in a temporary folder:
+// it listens on its socket only, in a folder only its owner can enter, and
+// its superuser has a random password kept in an owner-only settings file.
+// It is stopped at the end only when nobody else is connected.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "embedded_server.h"
+#include "platform/db/connection.h"
+#include "platform/system/tool_runner.h"
+
+namespace pelm::app {
+namespace {
+namespace fs = std::filesystem;
+
+class EmbeddedServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pelm-embedded-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root = pattern;
+    settings_dir = root / "8.3txt";
+    fs::create_directories(settings_dir);
+    ::setenv("PELM_DATA_DIR", (root / "pelmdata").c_str(), 1);
+  }
+  void TearDown() override {
+    sys::LocalCluster cluster(server.cluster);
+    if (cluster.running()) cluster.stop();
+    sys::clear_embedded_server();
+    ::unsetenv("PELM_DATA_DIR");
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  db::Target superuser(const std::string& password) const {
+    return {.host = server.settings.address.host, .port = server.settings.address.port,
+            .database = db::kServerDatabase, .role = "SYSTEM", .password = password};
+  }
+
+  fs::path root, settings_dir;
+  EmbeddedServer server;
+};
+
+std::string read_all(const fs::path& file) {
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(EmbeddedServerTest, SocketOnlyPrivateFolderAndARandomPasswordInAnOwnerOnlyFile) {
+  server = start_embedded_cluster(settings_dir, [](const std::string&) {});
+  EXPECT_TRUE(server.started_here);
+
+  const fs::path socket_dir = root / "pelmdata" / "socket";
+  EXPECT_EQ(server.settings.address.host, socket_dir.string());
+  EXPECT_EQ(fs::status(socket_dir).permissions(), fs::perms::owner_all);
+
+  const fs::path settings_file = root / "pelm.conf";
+  ASSERT_TRUE(fs::exists(settings_file));
+  EXPECT_EQ(fs::status(settings_file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  const auto own = sys::Secrets::load(root);
+  const std::string password = own.role_password("SYSTEM");
+  EXPECT_EQ(password.size(), 32u);
+  EXPECT_NE(password, sys::Secrets::defaults().at("role.SYSTEM"));
+  EXPECT_EQ(read_all(settings_file).find(sys::Secrets::defaults().at("role.SYSTEM")), std::string::npos);
+
+  // The program reads the cluster's settings over those of 8.3txt while it runs on it.
+  EXPECT_EQ(sys::Secrets::load(settings_dir).role_password("SYSTEM"), password);
+  EXPECT_EQ(sys::read_server_address(settings_dir).host, socket_dir.string());
+
+  auto conn = db::open(superuser(password));
+  pqxx::nontransaction tx(*conn);
+  EXPECT_EQ(tx.exec1("show listen_addresses")[0].as<std::string>(), "");
+  EXPECT_EQ(tx.exec1("show unix_socket_directories")[0].as<std::string>(), socket_dir.string());
+  EXPECT_THROW(db::open(superuser(sys::Secrets::defaults().at("role.SYSTEM"))), std::exception);
+  db::Target tcp = superuser(password);
+  tcp.host = "127.0.0.1";
+  tcp.connect_timeout_s = 3;
+  EXPECT_THROW(db::open(tcp), std::exception);
+}
+
+TEST_F(EmbeddedServerTest, StoppedAtTheEndOnlyWhenNobodyElseIsConnected) {
+  server = start_embedded_cluster(settings_dir, [](const std::string&) {});
+  const std::string password = sys::Secrets::load(root).role_password("SYSTEM");
+  {
+    auto other = db::open(superuser(password));
+    EXPECT_EQ(other_sessions(server), 1);
+    EXPECT_FALSE(stop_embedded_server_if_idle(server));
+    EXPECT_TRUE(sys::LocalCluster(server.cluster).running());
+  }
+  // The closed session may take a moment to leave the server's list.
+  for (int i = 0; i < 50 && other_sessions(server) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(stop_embedded_server_if_idle(server));
+  EXPECT_FALSE(sys::LocalCluster(server.cluster).running());
+
+  // Started again, the same cluster keeps its password; this start did not make it.
+  server = start_embedded_cluster(settings_dir, [](const std::string&) {});
+  EXPECT_EQ(sys::Secrets::load(root).role_password("SYSTEM"), password);
+  EXPECT_NO_THROW(db::open(superuser(password)));
+}
+
+}  // namespace
+}  // namespace pelm::app

@@ -1,0 +1,194 @@
+// Backup on demand and restore into a new data file, on the test server:
+// a round trip keeps every table's rows; a failed dump leaves no file; a
+// restore never goes over an existing data file.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <filesystem>
+
+#include "schema/file_rights.h"
+#include "maintenance/backup_ops.h"
+#include "maintenance/restore_ops.h"
+#include "maintenance/table_contents.h"
+#include "support/test_server.h"
+
+namespace pelm::maintenance {
+namespace {
+namespace fs = std::filesystem;
+
+sys::DumpSource source_of(const test::DataFile& file) {
+  const auto t = file.target();
+  return {.server = {t.host, t.port}, .database = file.name(), .role = t.role, .password = t.password};
+}
+
+bool database_exists(const std::string& name) {
+  auto conn = db::open(test::TestServer::get().target(db::kServerDatabase));
+  pqxx::nontransaction tx(*conn);
+  return !tx.exec_params("select 1 from pg_database where datname = $1", name).empty();
+}
+
+void drop(const std::string& name) {
+  auto conn = db::open(test::TestServer::get().target(db::kServerDatabase));
+  pqxx::nontransaction tx(*conn);
+  tx.exec0("drop database if exists " + tx.quote_name(name) + " with (force)");
+}
+
+class BackupRestoreTest : public test::DataFileTest {
+ protected:
+  void SetUp() override {
+    // A few master rows and a document line with its stock lot.
+    exec("insert into city (name, std) values ('KOCHI', '0484'), ('THRISSUR', '0487')");
+    exec("insert into area (name, link) values ('MG ROAD', 1)");
+    exec("insert into inventory (code, mcode, op, p_sqty, p_fqty, batch, exp_dt, p_rate, mrp, mrp_in, incl, "
+         "tax_rate, tax_act, sale_act, stk_status) values (1, 7, 2, 100, 10, 'B12', '2027-06-01', 80, 100, 105, "
+         "1, 5, 12, 2, 1)");
+    exec("insert into bills (code, invt_ref, sqty, fqty, rate, unsaved, modify, instance) "
+         "values (1, 1, 6, 1, 100, 0, 0, 1)");
+    // Data file names hold digits and small letters only.
+    restored = "r" + file.name();
+    std::erase(restored, '_');
+  }
+  void TearDown() override { drop(restored); }
+
+  RestoreRequest request(const QString& backup, const std::string& name) {
+    return {.server = test::TestServer::get().target(db::kServerDatabase), .backup_file = backup.toStdString(),
+            .new_name = QString::fromStdString(name)};
+  }
+
+  QTemporaryDir folder;
+  std::string restored;
+};
+
+TEST_F(BackupRestoreTest, ARestoredFileHoldsTheSameRowsInEveryTable) {
+  const QString backup = backup_file_path(folder.path(), "firm 2026-04-02 14-30-05");
+  const auto outcome = take_backup(source_of(file), backup);
+  ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+  EXPECT_EQ(fs::status(backup.toStdString()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"firm 2026-04-02 14-30-05.backup"});
+
+  std::vector<int> steps;
+  const auto restore = restore_backup(request(backup, restored), [&](int step, const QString&) { steps.push_back(step); });
+  ASSERT_TRUE(restore.ok) << restore.message.toStdString() << "\n" << restore.details.toStdString();
+  EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4}));
+
+  auto original = test::table_contents(conn());
+  db::Target target = test::TestServer::get().target(restored);
+  auto restored_conn = db::open(target);
+  auto copy = test::table_contents(*restored_conn);
+  EXPECT_EQ(copy.size(), original.size());
+  EXPECT_GE(original.at("city").rows, 2);
+  EXPECT_GE(original.at("bills").rows, 1);
+  for (const auto& [table, contents] : original) {
+    SCOPED_TRACE(table);
+    ASSERT_TRUE(copy.count(table));
+    EXPECT_EQ(copy.at(table), contents);
+  }
+
+  // The new file has the rights of a data file: its own users' group gets in
+  // (not the group of the file the backup was taken from), nobody else, and
+  // the functions that keep users belong to their own role again.
+  pqxx::work tx(*restored_conn);
+  const std::string group = schema::file_group_role(tx);
+  EXPECT_NE(group, file.group());
+  EXPECT_TRUE(tx.exec_params1("select has_database_privilege($2, $1, 'connect')", restored, group)[0].as<bool>());
+  EXPECT_FALSE(tx.exec_params1("select has_database_privilege($2, $1, 'connect')", restored, file.group())[0].as<bool>());
+  EXPECT_TRUE(tx.exec_params1("select has_table_privilege($1, 'bills', 'insert')", group)[0].as<bool>());
+  EXPECT_EQ(tx.exec1("select pg_get_userbyid(proowner) from pg_proc where proname = 'pelm_add_user'")[0].as<std::string>(),
+            "pelm_role_admin");
+  EXPECT_FALSE(tx.exec_params1("select coalesce(datacl::text, '') ~ '(^|[{,])=' from pg_database where datname = $1",
+                               restored)[0]
+                   .as<bool>());
+  // Its tables belong to the role that restored it, not to the roles recorded in the backup.
+  EXPECT_EQ(tx.exec1("select tableowner from pg_tables where tablename = 'bills'")[0].as<std::string>(),
+            target.role);
+}
+
+TEST_F(BackupRestoreTest, AFailedDumpLeavesNoFile) {
+  auto source = source_of(file);
+  source.database = "no_such_data_file";
+  const QString backup = backup_file_path(folder.path(), "broken");
+  const auto outcome = take_backup(source, backup);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_TRUE(outcome.message.contains("no_such_data_file")) << outcome.message.toStdString();
+  EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(BackupRestoreTest, AFailedDumpKeepsTheOlderFileOfTheSameName) {
+  const QString backup = backup_file_path(folder.path(), "daily");
+  ASSERT_TRUE(take_backup(source_of(file), backup).ok);
+  const QByteArray before = [&] {
+    QFile f(backup);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  auto source = source_of(file);
+  source.database = "no_such_data_file";
+  EXPECT_FALSE(take_backup(source, backup).ok);
+  QFile f(backup);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"daily.backup"});
+}
+
+TEST_F(BackupRestoreTest, ARestoreOntoAnExistingDataFileIsRefusedAndChangesNothing) {
+  const QString backup = backup_file_path(folder.path(), "firm");
+  ASSERT_TRUE(take_backup(source_of(file), backup).ok);
+  ASSERT_TRUE(restore_backup(request(backup, restored)).ok);
+  auto existing = db::open(test::TestServer::get().target(restored));
+  {
+    pqxx::work tx(*existing);
+    tx.exec0("insert into city (name) values ('AFTER THE RESTORE')");
+    tx.exec0("delete from bills");
+    tx.commit();
+  }
+  const auto before = test::table_contents(*existing);
+
+  // The second restore under the same name goes nowhere.
+  const auto outcome = restore_backup(request(backup, restored));
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.message.toStdString(),
+            "DATA FILE " + restored + " ALREADY EXISTS. A BACKUP IS RESTORED INTO A NEW DATA FILE ONLY.");
+  EXPECT_EQ(test::table_contents(*existing), before);
+  EXPECT_TRUE(database_exists(restored));
+}
+
+TEST_F(BackupRestoreTest, ABadBackupOrNameMakesNoDataFile) {
+  const QString not_a_dump = QDir(folder.path()).filePath("notes.backup");
+  {
+    QFile f(not_a_dump);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not a dump\n");
+  }
+  auto outcome = restore_backup(request(not_a_dump, restored));
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.message, "THE BACKUP FILE COULD NOT BE READ.");
+  EXPECT_FALSE(outcome.details.isEmpty());
+  EXPECT_FALSE(database_exists(restored));
+
+  for (const char* bad : {"", "Firm", "firm 2026", "firm;drop", "a-b"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(restore_backup(request(not_a_dump, bad)).ok);
+  }
+}
+
+TEST(BackupNames, SuggestedNameSpaceAndSizes) {
+  EXPECT_EQ(suggested_backup_name("firm1011", QDateTime(QDate(2010, 4, 2), QTime(14, 30, 5))),
+            "firm10112010-04-02 14-30-05");
+  EXPECT_EQ(backup_file_path("/b", "x.backup"), "/b/x.backup.backup");  // used as typed
+  EXPECT_EQ(size_in_kb(2048), "2.0000");
+  EXPECT_EQ(size_in_kb(1000), "0.9766");
+  EXPECT_EQ(name_keys_only("Abc 2011"), "bc2011");
+
+  QTemporaryDir dir;
+  const qint64 mb = 1024 * 1024;
+  EXPECT_EQ(check_backup_target(dir.path(), "x", 9 * mb), QString("INSUFFICIENT SPACE "));
+  EXPECT_EQ(check_backup_target(dir.path(), "x", 11 * mb), std::nullopt);
+  EXPECT_EQ(check_backup_target(dir.path() + "/missing", "x", 11 * mb), QString("SELECT PROPER DRIVE"));
+  EXPECT_TRUE(check_backup_target(dir.path(), "", 11 * mb).has_value());
+  EXPECT_TRUE(check_backup_target(dir.path(), "../x", 11 * mb).has_value());
+}
+
+}  // namespace
+}  // namespace pelm::maintenance
