@@ -18,6 +18,9 @@ class QScrollArea;
 
 namespace pelm::report {
 
+// The preview's caption: the report's heading (formula hd1), else its name.
+QString preview_caption(const ReportData& data);
+
 class ReportPreview : public QWidget {
   Q_OBJECT
 
