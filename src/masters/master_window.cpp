@@ -53,13 +53,6 @@ QLineEdit* line_edit_of(QWidget* field) {
   return nullptr;
 }
 
-void paint(QWidget* field, const QColor& colour) {
-  QPalette p = field->palette();
-  p.setColor(QPalette::Base, colour);
-  p.setColor(QPalette::Button, colour);
-  field->setPalette(p);
-  if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) combo->lineEdit()->setPalette(p);
-}
 
 }  // namespace
 
@@ -85,7 +78,7 @@ void MasterWindow::watch(QWidget* field, const QString& help, KeyFilter field_fi
   // Boxes are wide enough to show what they may hold (up to 40 characters).
   const int chars = field->property("maxLength").isValid() ? std::clamp(field->property("maxLength").toInt(), 8, 40) : 24;
   field->setMinimumWidth(field->fontMetrics().averageCharWidth() * chars + 12);
-  paint(field, Qt::white);
+  core::paint_focus(field, false);
 }
 
 void MasterWindow::hold_while_empty(QLineEdit* box, const QString& text, bool trimmed) {
@@ -171,14 +164,14 @@ bool MasterWindow::filter_key(QWidget* field, const Watched& w, QKeyEvent* key) 
 }
 
 void MasterWindow::focus_in(QWidget* field, const Watched& w) {
-  paint(field, kFocusColour);
+  core::paint_focus(field, true);
   if (auto* box = qobject_cast<QLineEdit*>(field)) QTimer::singleShot(0, box, [box] { box->selectAll(); });
   if (restoring_) return;
   if (help_) help_->setText(w.help);
 }
 
 void MasterWindow::focus_out(QWidget* field, const Watched& w, Qt::FocusReason reason) {
-  paint(field, Qt::white);
+  core::paint_focus(field, false);
   if (w.invalid && w.invalid() && isVisible() &&
       (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
        reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason)) {

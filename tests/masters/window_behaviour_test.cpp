@@ -14,6 +14,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QHeaderView>
+#include <chrono>
 #include <QTest>
 #include <QTimer>
 
@@ -72,6 +78,7 @@ class WindowsAtScreenSize : public test::DataFileTest {
     s.fy_start = QDate(2026, 4, 1);
     s.fy_end = QDate(2027, 3, 31);
     s.data_file = QString::fromStdString(file.name());
+    exec("insert into users (userid, user1) values (2, 'clerk') on conflict do nothing");
     core::keep_session(file.connect());
     main = std::make_unique<core::MainWindow>(core::session_connection());
     main->resize(1024, 768);
@@ -89,10 +96,11 @@ class WindowsAtScreenSize : public test::DataFileTest {
   static void settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
+  // The window, or null when it closed itself on opening.
   QWidget* open(const QString& name) {
-    QWidget* w = main->windows().open(name, name);
+    QPointer<QWidget> w = main->windows().open(name, name);
     settle();
-    return w;
+    return w.data();
   }
   QWidget* active_window() const { return core::framed_window(main->mdi_area()->activeSubWindow()); }
 
@@ -121,7 +129,9 @@ class WindowsAtScreenSize : public test::DataFileTest {
 class EveryWindow : public WindowsAtScreenSize, public ::testing::WithParamInterface<QString> {};
 
 TEST_P(EveryWindow, ShowsEveryControlReadablyInsideTheVisibleArea) {
-  expect_readable(open(GetParam()), GetParam());
+  QPointer<QWidget> window = open(GetParam());
+  ASSERT_TRUE(window) << "the window closed itself on opening";
+  expect_readable(window, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Registered, EveryWindow, ::testing::ValuesIn(all_windows()),
@@ -201,6 +211,44 @@ TEST_F(WindowsAtScreenSize, EnterMovesOnFromEveryBoxOfTheProductWindow) {
     EXPECT_NE(QApplication::focusWidget(), field) << box << " kept the focus";
     EXPECT_TRUE(product->isAncestorOf(QApplication::focusWidget())) << box;
   }
+}
+
+TEST_F(WindowsAtScreenSize, BackupFolderSavedInConfigurationAppliesAtOnceAndNoFolderIsNoAlarm) {
+  exec("update cust_options set auto_back = '-', back_int = 1");
+  auto start = std::chrono::steady_clock::now();
+  std::chrono::seconds passed{0};
+  main->set_backup_runner([](sys::ToolRun, std::function<void(sys::ToolResult)>) {});
+  main->set_backup_clock([&] { return start + passed; });
+  main->start();
+  ASSERT_NE(main->backup(), nullptr);
+  passed = std::chrono::seconds(5);
+  QTest::qWait(1200);
+  EXPECT_EQ(main->statusBar()->currentMessage(), "") << "a new data file has no backup folder yet: nothing to alarm";
+
+  QWidget* conf = open("conf");
+  conf->findChild<QLineEdit*>("Text1")->setText("/no/such/folder");
+  auto* interval = conf->findChild<QComboBox*>("Combo1");
+  interval->setCurrentIndex(interval->findText("10"));
+  conf->findChild<QPushButton*>("Command1")->click();
+  EXPECT_EQ(main->backup()->settings().auto_back, "/no/such/folder");
+  EXPECT_EQ(main->backup()->settings().back_int_minutes, 10);
+  passed = std::chrono::seconds(601);
+  QTest::qWait(1200);
+  EXPECT_TRUE(main->statusBar()->currentMessage().contains("/no/such/folder"))
+      << "a folder chosen but missing is reported: " << main->statusBar()->currentMessage().toStdString();
+}
+
+TEST_F(WindowsAtScreenSize, TabLeavesTheUserList) {
+  QWidget* users = open("user");
+  auto* list = users->findChild<QTableWidget*>("G1");
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->verticalHeader()->isVisible()) << "no row-number column";
+  list->setFocus();
+  settle();
+  ASSERT_TRUE(list->hasFocus());
+  QTest::keyClick(list, Qt::Key_Tab);
+  settle();
+  EXPECT_FALSE(list->hasFocus());
 }
 
 TEST_F(WindowsAtScreenSize, MessageBoxIsWideEnoughForItsTitle) {

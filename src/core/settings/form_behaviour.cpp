@@ -27,14 +27,7 @@ bool is_field(QWidget* w) {
 }
 }  // namespace
 
-void paint_field(QWidget* control, bool focused) {
-  QPalette p = control->palette();
-  const QColor c = focused ? kFocusColour : QColor(Qt::white);
-  p.setColor(QPalette::Base, c);
-  if (qobject_cast<QComboBox*>(control)) p.setColor(QPalette::Button, c);
-  control->setPalette(p);
-  if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit()) combo->lineEdit()->setPalette(p);
-}
+void paint_field(QWidget* control, bool focused) { paint_focus(control, focused); }
 
 FormBehaviour::FormBehaviour(QWidget* window, QLabel* help_label) : QObject(window), window_(window), help_(help_label) {
   for (QWidget* w : window->findChildren<QWidget*>())

@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMdiArea>
@@ -14,6 +16,15 @@
 #include "core/shared/window_frame.h"
 
 namespace pelm::core {
+
+void paint_focus(QWidget* field, bool focused) {
+  const QColor colour = focused ? kFocusColour : QColor(Qt::white);
+  QPalette p = field->palette();
+  p.setColor(QPalette::Base, colour);
+  p.setColor(QPalette::Button, colour);
+  field->setPalette(p);
+  if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) combo->lineEdit()->setPalette(p);
+}
 
 void enter_moves_on(QWidget* field) {
   if (auto* button = qobject_cast<QAbstractButton*>(field)) {

@@ -3,9 +3,11 @@
 // the button), Escape closes the window; a field that uses Enter or Escape
 // itself (a multi-line box, an open list) keeps it. Inside the main window
 // Alt+letter presses the active window's button of that access key before
-// the main menu's item of the same letter opens.
+// the main menu's item of the same letter opens. The master and the settings
+// windows build their field behaviour (colours, help line) on these.
 #pragma once
 
+#include <QColor>
 #include <QObject>
 
 class QAbstractButton;
@@ -14,6 +16,10 @@ class QMdiArea;
 class QWidget;
 
 namespace pelm::core {
+
+// The field that has the focus is light cyan; the others are white.
+inline const QColor kFocusColour{128, 255, 255};
+void paint_focus(QWidget* field, bool focused);
 
 // Enter in `field`: presses it when it is a button, else moves the focus on
 // as Tab would.

@@ -31,6 +31,8 @@ class ReportPreview : public QWidget {
   // The open preview, or null.
   static ReportPreview* current();
 
+  // The report file shown ("mas_rpts/ph_list_s.report"); the caption names the report.
+  const std::string& report_name() const { return data_.definition.name; }
   int page() const { return page_; }  // from 0
   int page_count() const { return static_cast<int>(document_.pages.size()); }
   int zoom() const { return zoom_; }
