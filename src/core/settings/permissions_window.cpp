@@ -68,7 +68,7 @@ class PermissionsWindow : public QWidget {
     grid->addWidget(remove, 0, 3);
     grid->addWidget(g1_, 1, 0, 1, 4);
     new FormBehaviour(this);
-    resize(860, 600);  // the menu's whole tree is listed
+    resize(960, 640);  // the menu's whole tree is listed
 
     connect(combo1_, qOverload<int>(&QComboBox::activated), this, [this](int) { g1_->setRowCount(0); });
     connect(details, &QPushButton::clicked, this, [this] { get_details(); });

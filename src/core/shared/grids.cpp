@@ -19,6 +19,8 @@ class ColumnFitter : public QObject {
  public:
   ColumnFitter(QTableWidget* grid, std::vector<int> weights) : QObject(grid), grid_(grid), weights_(std::move(weights)) {
     grid->verticalHeader()->hide();
+    // Tab leaves the grid for the next control instead of walking its cells.
+    grid->setTabKeyNavigation(false);
     grid->horizontalHeader()->setStretchLastSection(false);
     grid->viewport()->installEventFilter(this);
     auto* model = grid->model();
@@ -102,6 +104,16 @@ class ColumnFitter : public QObject {
     // The last column takes the pixels the division left over.
     const int used = std::accumulate(width.begin(), width.end(), 0);
     if (used < room) width.back() += room - used;
+    // Too little room for every entry: long entries give way first, so that
+    // every heading stays in sight.
+    if (used > room) {
+      std::vector<int> slack;
+      for (size_t i = 0; i < cols.size(); ++i) slack.push_back(std::max(0, width[i] - heading_width(cols[i])));
+      const long long slack_total = std::accumulate(slack.begin(), slack.end(), 0LL);
+      const int over = used - room;
+      for (size_t i = 0; i < cols.size() && slack_total > 0; ++i)
+        width[i] -= static_cast<int>(std::min<long long>(slack[i], over * slack[i] / slack_total + 1));
+    }
     for (size_t i = 0; i < cols.size(); ++i) grid_->setColumnWidth(cols[i], width[i]);
   }
 
