@@ -27,13 +27,17 @@ install_packages() {
   true
 }
 
+# build_pelm [target ...]: builds the named targets (./run: only the program
+# and the files beside it), or everything (./test) when none is named.
 build_pelm() {
   local build_dir=${PELM_BUILD_DIR:-build}
+  local targets=()
+  for t in "$@"; do targets+=(--target "$t"); done
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
   # Paths inside the tree hash alike from any clone, so clones share the cache.
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
   if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
-  cmake --build "$build_dir" -j "$(nproc)"
+  cmake --build "$build_dir" -j "$(nproc)" "${targets[@]}"
 }

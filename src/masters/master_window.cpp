@@ -1,5 +1,6 @@
 // The shared behaviour of the master windows; see master_window.h.
 #include "masters/master_window.h"
+#include "core/shared/window_frame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <algorithm>
 
 #include "core/shared/db_failure.h"
+#include "core/shared/form_keys.h"
+#include "core/shared/grids.h"
 #include "core/shared/messages.h"
 #include "core/shared/text_helpers.h"
 #include "platform/db/db_error.h"
@@ -51,13 +54,6 @@ QLineEdit* line_edit_of(QWidget* field) {
   return nullptr;
 }
 
-void paint(QWidget* field, const QColor& colour) {
-  QPalette p = field->palette();
-  p.setColor(QPalette::Base, colour);
-  p.setColor(QPalette::Button, colour);
-  field->setPalette(p);
-  if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) combo->lineEdit()->setPalette(p);
-}
 
 }  // namespace
 
@@ -65,13 +61,12 @@ MasterWindow::MasterWindow(pqxx::connection& conn, const QString& object_name, c
     : QWidget(parent), conn_(conn) {
   setObjectName(object_name);
   setWindowTitle(caption);
+  // Enter and Escape in the fields that are not watched.
+  new core::FormKeys(this);
 }
 
 void MasterWindow::close_window() {
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-    sub->close();
-  else
-    close();
+  core::close_window(this);
 }
 
 void MasterWindow::watch(QWidget* field, const QString& help, KeyFilter field_filter, bool keep_help) {
@@ -84,7 +79,7 @@ void MasterWindow::watch(QWidget* field, const QString& help, KeyFilter field_fi
   // Boxes are wide enough to show what they may hold (up to 40 characters).
   const int chars = field->property("maxLength").isValid() ? std::clamp(field->property("maxLength").toInt(), 8, 40) : 24;
   field->setMinimumWidth(field->fontMetrics().averageCharWidth() * chars + 12);
-  paint(field, Qt::white);
+  core::paint_focus(field, false);
 }
 
 void MasterWindow::hold_while_empty(QLineEdit* box, const QString& text, bool trimmed) {
@@ -150,11 +145,7 @@ bool MasterWindow::filter_key(QWidget* field, const Watched& w, QKeyEvent* key) 
   switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (auto* button = qobject_cast<QAbstractButton*>(field)) {
-        button->click();
-      } else {
-        focusNextChild();
-      }
+      core::enter_moves_on(field);
       return true;
     case Qt::Key_Escape:
       close_window();
@@ -174,20 +165,24 @@ bool MasterWindow::filter_key(QWidget* field, const Watched& w, QKeyEvent* key) 
 }
 
 void MasterWindow::focus_in(QWidget* field, const Watched& w) {
-  paint(field, kFocusColour);
+  core::paint_focus(field, true);
   if (auto* box = qobject_cast<QLineEdit*>(field)) QTimer::singleShot(0, box, [box] { box->selectAll(); });
   if (restoring_) return;
   if (help_) help_->setText(w.help);
 }
 
 void MasterWindow::focus_out(QWidget* field, const Watched& w, Qt::FocusReason reason) {
-  paint(field, Qt::white);
+  core::paint_focus(field, false);
   if (w.invalid && w.invalid() && isVisible() &&
       (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
        reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason)) {
     // The move is cancelled: the focus goes back once the move has happened.
+    // Only a move inside this window is cancelled: the user may always go to
+    // another window (to add the missing entry there) and come back.
     QTimer::singleShot(0, field, [this, field, text = w.hold_text] {
       if (!isVisible()) return;
+      QWidget* now = QApplication::focusWidget();
+      if (!now || !isAncestorOf(now)) return;
       restoring_ = true;
       field->setFocus(Qt::OtherFocusReason);
       restoring_ = false;
@@ -251,7 +246,7 @@ bool MasterWindow::event(QEvent* e) {
   // A message box of this window takes the activation away and gives it
   // back; that is no return to the window and refills nothing.
   if (e->type() == QEvent::WindowDeactivate) deactivated_to_modal_ = QApplication::activeModalWidget() != nullptr;
-  if (e->type() == QEvent::WindowActivate && shown_once_ && !qobject_cast<QMdiSubWindow*>(parentWidget())) {
+  if (e->type() == QEvent::WindowActivate && shown_once_ && !core::mdi_frame(this)) {
     if (!deactivated_to_modal_) activated();
     deactivated_to_modal_ = false;
   }
@@ -262,7 +257,7 @@ void MasterWindow::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (shown_once_) return;
   shown_once_ = true;
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+  if (auto* sub = core::mdi_frame(this)) {
     // Inside the main window: each change of the active sub-window.
     connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] {
       if (shown_once_) QTimer::singleShot(0, this, [this] { activated(); });
@@ -297,8 +292,8 @@ QTableWidget* make_live_list(QWidget* parent, const QString& name, const QString
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->setFocusPolicy(Qt::NoFocus);
-  for (size_t i = 0; i < widths_twips.size(); ++i) list->setColumnWidth(static_cast<int>(i), widths_twips[i] / 15);
-  list->horizontalHeader()->setStretchLastSection(true);
+  // The widths are shares of the list's width; every heading and entry stays readable.
+  core::keep_columns_readable(list, widths_twips);
   return list;
 }
 

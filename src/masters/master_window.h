@@ -20,6 +20,7 @@ class QGridLayout;
 #include <pqxx/pqxx>
 #include <vector>
 
+#include "core/shared/form_keys.h"
 #include "masters/master_rows.h"
 
 class QComboBox;
@@ -34,7 +35,7 @@ namespace pelm::masters {
 // is the name box of the product category windows.
 enum class KeyFilter { None, Add, Modify, Field, ApostropheToBackquote };
 
-inline const QColor kFocusColour{128, 255, 255};  // light cyan
+using core::kFocusColour;  // light cyan, as in every window
 
 // A labelled text box of a master window.
 struct BoxConfig {

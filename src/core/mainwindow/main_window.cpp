@@ -18,6 +18,7 @@
 #include "core/mainwindow/lock_window.h"
 #include "core/startup/logon_state.h"
 #include "core/mainwindow/main_window_startup.h"
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/text_helpers.h"
 #include "core/mainwindow/supervisor_prompt_check.h"
@@ -69,6 +70,8 @@ MainWindow::MainWindow(pqxx::connection* conn, QWidget* parent) : QMainWindow(pa
   area_->setBackground(QColor(0x80, 0x80, 0x80));
   setCentralWidget(area_);
   registry_ = std::make_unique<WindowRegistry>(area_);
+  // Alt+letter of a button in the active window wins over the menu's access key.
+  new MnemonicPriority(area_);
 
   counter_ = new QLabel("0", this);
   counter_->setObjectName("Label1");
@@ -221,9 +224,18 @@ void MainWindow::start_backup(const BackupSettings& settings) {
     // The dump ends on a worker thread; the status line belongs to this one.
     if (!self) return;
     QMetaObject::invokeMethod(self.data(), [self, text] {
-      if (self) self->show_status(text);
+      if (!self || !self->backup_) return;
+      // No folder chosen yet is the state of a new data file, not a failure:
+      // the Configuration window is where a folder is chosen.
+      const QString folder = self->backup_->settings().auto_back.trimmed();
+      if (folder.isEmpty() || folder == "-") return;
+      self->show_status(text);
     }, Qt::QueuedConnection);
   });
+}
+
+void MainWindow::apply_backup_options(const QString& folder, double interval_minutes) {
+  if (backup_) backup_->set_folder_and_interval(folder, interval_minutes);
 }
 
 void MainWindow::on_timer() {

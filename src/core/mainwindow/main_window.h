@@ -57,6 +57,8 @@ class MainWindow : public QMainWindow {
   WindowRegistry& windows() const { return *registry_; }
   pqxx::connection* connection() const { return conn_; }
   PeriodicBackup* backup() const { return backup_.get(); }
+  // The Configuration window saved a backup folder and interval.
+  void apply_backup_options(const QString& folder, double interval_minutes);
 
   // Tests and the platform: how dumps are run (default: a worker thread) and
   // the clock the backup counts with.

@@ -1,4 +1,5 @@
 #include "core/mainwindow/not_available_window.h"
+#include "core/shared/window_frame.h"
 
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -23,10 +24,7 @@ NotAvailableWindow::NotAvailableWindow(const QString& window_name, const QString
   close_button->setObjectName("cmd_close");
   connect(close_button, &QPushButton::clicked, this, [this] {
     // Inside the main window the frame around this window is what closes.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-      frame->close();
-    else
-      close();
+    close_window(this);
   });
   layout->addWidget(close_button, 0, Qt::AlignRight);
   resize(360, 120);

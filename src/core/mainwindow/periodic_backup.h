@@ -77,6 +77,14 @@ class PeriodicBackup {
 
   void on_report(Report report) { report_ = std::move(report); }
 
+  // A folder and interval saved in the Configuration window count from now on.
+  void set_folder_and_interval(const QString& auto_back, double back_int_minutes) {
+    settings_.auto_back = auto_back;
+    settings_.back_int_minutes = back_int_minutes;
+    schedule_ = BackupSchedule(back_int_minutes);
+  }
+  const BackupSettings& settings() const { return settings_; }
+
   // Runs the dump on a worker thread; done is called on that thread.
   static Runner thread_runner();
 

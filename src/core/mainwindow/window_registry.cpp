@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 
 #include "core/mainwindow/not_available_window.h"
+#include "core/shared/window_frame.h"
 
 namespace pelm::core {
 
@@ -52,6 +53,12 @@ void WindowRegistry::unregister_all() {
   instance_factories().clear();
 }
 
+std::vector<QString> WindowRegistry::registered_names() {
+  std::vector<QString> names;
+  for (const auto& [name, factory] : factories()) names.push_back(name);
+  return names;
+}
+
 int WindowRegistry::instance_count(const QString& kind) {
   if (kind == "Invoice_CA") return 3;
   if (kind == "Invoice" || kind == "Invoice_cform" || kind == "delivery" || kind == "debit_note" ||
@@ -67,15 +74,14 @@ QString WindowRegistry::instance_title(const QString& kind, int instance, Opener
 WindowRegistry::WindowRegistry(QMdiArea* area, QObject* parent) : QObject(parent), area_(area) {}
 
 QMdiSubWindow* WindowRegistry::add(QWidget* widget) {
-  QMdiSubWindow* sub = area_->addSubWindow(widget);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  return sub;
+  return add_framed(area_, widget);
 }
 
 void WindowRegistry::bring_forward(QMdiSubWindow* sub, Show how) {
   if (how == Show::TopLeft) sub->move(0, 0);
   if (sub->isMinimized() || how == Show::NormalSize) sub->showNormal();
   sub->show();
+  if (how == Show::NormalSize) fit_frame(sub);
   if (how != Show::Behind) {
     area_->setActiveSubWindow(sub);
     sub->raise();
@@ -85,7 +91,7 @@ void WindowRegistry::bring_forward(QMdiSubWindow* sub, Show how) {
 QWidget* WindowRegistry::open(const QString& name, const QString& caption, Show how) {
   if (auto it = windows_.find(name); it != windows_.end() && it->second) {
     bring_forward(it->second, how == Show::Modal ? Show::Front : how);
-    return it->second->widget();
+    return framed_window(it->second);
   }
   QWidget* widget = nullptr;
   if (auto f = factories().find(name); f != factories().end()) widget = f->second();
@@ -128,7 +134,7 @@ QWidget* WindowRegistry::open_instance(const QString& kind, int instance, Opener
     sub = add(widget);
     instances_[{kind, instance}] = sub;
   }
-  QWidget* widget = sub->widget();
+  QWidget* widget = framed_window(sub);
   set_lbl_active(widget, QString::number(instance));
   const QString title = instance_title(kind, instance, opener);
   widget->setWindowTitle(title);
@@ -140,12 +146,12 @@ QWidget* WindowRegistry::open_instance(const QString& kind, int instance, Opener
 
 QWidget* WindowRegistry::find(const QString& name) const {
   auto it = windows_.find(name);
-  return it != windows_.end() && it->second ? it->second->widget() : nullptr;
+  return it != windows_.end() && it->second ? framed_window(it->second) : nullptr;
 }
 
 QWidget* WindowRegistry::find_instance(const QString& kind, int instance) const {
   auto it = instances_.find({kind, instance});
-  return it != instances_.end() && it->second ? it->second->widget() : nullptr;
+  return it != instances_.end() && it->second ? framed_window(it->second) : nullptr;
 }
 
 QWidget* WindowRegistry::create(const QString& name) {

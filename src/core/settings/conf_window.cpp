@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/mainwindow/main_window.h"
 #include "core/startup/logon_state.h"
 #include "core/shared/messages.h"
 #include "core/settings/cust_options.h"
@@ -41,6 +42,14 @@ class ConfWindow : public QWidget {
       const Outcome out = save_backup_options(conn_, logon_state().cur_user_id, text1_->text(),
                                               combo1_->currentText().toDouble());
       if (out.notice) show_notice(*out.notice, this);
+      if (!out.ok) return;
+      // The running periodic backup takes the new folder and interval at once.
+      auto* main = qobject_cast<MainWindow*>(window());
+      if (!main) return;
+      try {
+        if (auto o = load_backup_options(conn_)) main->apply_backup_options(o->auto_back, o->back_int);
+      } catch (const std::exception&) {
+      }
     });
     try {
       if (auto o = load_backup_options(conn_)) {

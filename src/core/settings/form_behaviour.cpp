@@ -1,4 +1,5 @@
 #include "core/settings/form_behaviour.h"
+#include "core/shared/window_frame.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -14,6 +15,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 
 namespace pelm::core::settings {
@@ -25,19 +27,14 @@ bool is_field(QWidget* w) {
 }
 }  // namespace
 
-void paint_field(QWidget* control, bool focused) {
-  QPalette p = control->palette();
-  const QColor c = focused ? kFocusColour : QColor(Qt::white);
-  p.setColor(QPalette::Base, c);
-  if (qobject_cast<QComboBox*>(control)) p.setColor(QPalette::Button, c);
-  control->setPalette(p);
-  if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit()) combo->lineEdit()->setPalette(p);
-}
+void paint_field(QWidget* control, bool focused) { paint_focus(control, focused); }
 
 FormBehaviour::FormBehaviour(QWidget* window, QLabel* help_label) : QObject(window), window_(window), help_(help_label) {
   for (QWidget* w : window->findChildren<QWidget*>())
     if (is_field(w) || qobject_cast<QAbstractButton*>(w)) install(w);
   window->installEventFilter(this);
+  // Enter and Escape in controls made after this.
+  new core::FormKeys(window);
 }
 
 void FormBehaviour::install(QWidget* control) { control->installEventFilter(this); }
@@ -49,10 +46,7 @@ void FormBehaviour::keep_help_after(QWidget* control) { keep_help_[control] = tr
 void FormBehaviour::keep_colour_after(QWidget* control) { keep_colour_[control] = true; }
 
 void FormBehaviour::close_window() {
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(window_->parentWidget()))
-    sub->close();
-  else
-    window_->close();
+  core::close_window(window_);
 }
 
 bool FormBehaviour::eventFilter(QObject* watched, QEvent* event) {
@@ -68,14 +62,8 @@ bool FormBehaviour::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && w != window_) {
-        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-          button->click();
-          return true;
-        }
         if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) return false;
-        // As a Tab would: the next control in the tab order takes the focus.
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QApplication::sendEvent(w, &tab);
+        core::enter_moves_on(w);
         return true;
       }
       return false;

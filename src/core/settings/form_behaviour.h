@@ -12,13 +12,13 @@
 #include <map>
 
 #include "core/settings/settings_notice.h"
+#include "core/shared/form_keys.h"  // kFocusColour
 
 class QLabel;
 class QWidget;
 
 namespace pelm::core::settings {
 
-inline const QColor kFocusColour(128, 255, 255);
 
 class FormBehaviour : public QObject {
   Q_OBJECT

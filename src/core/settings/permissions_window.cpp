@@ -9,15 +9,34 @@
 #include <QTimer>
 
 #include "core/startup/logon.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "core/shared/messages.h"
 #include "core/settings/form_behaviour.h"
+#include "core/shared/grids.h"
 #include "core/settings/permissions.h"
 #include "core/settings/settings_windows.h"
 
 namespace pelm::core::settings {
 
 namespace {
+
+// A menu caption as the menu shows it: "&Masters" is "Masters", "&&" is
+// "&", and a lone "&" before a blank ("P & L") stays.
+QString without_access_mark(const QString& caption) {
+  QString shown;
+  for (int i = 0; i < caption.size(); ++i) {
+    if (caption[i] != '&') {
+      shown += caption[i];
+    } else if (i + 1 < caption.size() && caption[i + 1] == '&') {
+      shown += '&';
+      ++i;
+    } else if (i + 1 == caption.size() || caption[i + 1] == ' ') {
+      shown += '&';
+    }
+  }
+  return shown;
+}
 
 enum Column { kLevel0, kLevel1, kLevel2, kLevel3, kMnuName, kPermit, kRowId, kColumnCount = 10 };
 
@@ -31,6 +50,7 @@ class PermissionsWindow : public QWidget {
     label->setObjectName("Label1");
     combo1_ = new QComboBox(this);
     combo1_->setObjectName("Combo1");
+    combo1_->setMinimumContentsLength(20);
     auto* details = new QPushButton("Get Details", this);
     details->setObjectName("Command1");
     auto* remove = new QPushButton("Remove All Permissions", this);
@@ -38,9 +58,8 @@ class PermissionsWindow : public QWidget {
     g1_ = new QTableWidget(0, kColumnCount, this);
     g1_->setObjectName("g1");
     g1_->setHorizontalHeaderLabels({"MENU NAME", "SUB MENU", "SUB MENU", "SUB MENU", "mnu_name", "PERMIT", "ROW_ID"});
-    const int widths[] = {1500, 2000, 3000, 3000};
-    for (int c = 0; c < 4; ++c) g1_->setColumnWidth(c, widths[c] / 15);
     for (int c : {int(kMnuName), int(kRowId), 7, 8, 9}) g1_->setColumnHidden(c, true);
+    keep_columns_readable(g1_, {1500, 2000, 3000, 3000, 0, 1200});
     g1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g1_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->addWidget(label, 0, 0);
@@ -49,6 +68,7 @@ class PermissionsWindow : public QWidget {
     grid->addWidget(remove, 0, 3);
     grid->addWidget(g1_, 1, 0, 1, 4);
     new FormBehaviour(this);
+    resize(960, 640);  // the menu's whole tree is listed
 
     connect(combo1_, qOverload<int>(&QComboBox::activated), this, [this](int) { g1_->setRowCount(0); });
     connect(details, &QPushButton::clicked, this, [this] { get_details(); });
@@ -71,10 +91,7 @@ class PermissionsWindow : public QWidget {
       // Only this window goes: the rest of the program carries on.
       QTimer::singleShot(0, this, [this] {
         fail("Pelm ", "NO USERS FOUND. ADD USERS FROM MAIN SOFTWARE", {}, this);
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-          sub->close();
-        else
-          close();
+        close_window(this);
       });
     }
   }
@@ -104,7 +121,7 @@ class PermissionsWindow : public QWidget {
     g1_->setRowCount(static_cast<int>(lines.size()));
     for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
       const auto& l = lines[r];
-      g1_->setItem(r, std::clamp(l.level, 0, 3), new QTableWidgetItem(l.caption));
+      g1_->setItem(r, std::clamp(l.level, 0, 3), new QTableWidgetItem(without_access_mark(l.caption)));
       g1_->setItem(r, kMnuName, new QTableWidgetItem(l.mnu_name));
       g1_->setItem(r, kPermit, new QTableWidgetItem(l.allowed ? "ALLOW" : "DENY"));
       g1_->setItem(r, kRowId, new QTableWidgetItem(QString::number(l.code)));

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "core/startup/logon_state.h"
+#include "core/shared/window_frame.h"
 #include "core/shared/messages.h"
 #include "core/settings/form_behaviour.h"
 #include "core/settings/settings_windows.h"
@@ -72,7 +73,7 @@ class StartNumbersWindow : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !watching_) {
+    if (auto* sub = mdi_frame(this); sub && !watching_) {
       watching_ = true;
       connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { show_numbers(); });
     }

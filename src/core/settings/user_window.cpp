@@ -10,6 +10,7 @@
 #include "core/startup/logon_state.h"
 #include "core/shared/messages.h"
 #include "core/settings/form_behaviour.h"
+#include "core/shared/grids.h"
 #include "core/settings/settings_windows.h"
 #include "core/settings/users.h"
 
@@ -43,9 +44,7 @@ class UserAddWindow : public QWidget {
     g1_ = new QTableWidget(1, 3, this);
     g1_->setObjectName("G1");
     g1_->setHorizontalHeaderLabels({"Sl. No.", "User Name", "Password"});
-    g1_->setColumnWidth(0, 500 / 15);
-    g1_->setColumnWidth(1, 2050 / 15);
-    g1_->setColumnWidth(2, 1000 / 15);
+    keep_columns_readable(g1_, {500, 2050, 1000});
     g1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->addWidget(g1_, 4, 0, 1, 2);
     help_ = new QLabel(this);

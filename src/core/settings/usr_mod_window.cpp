@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "core/startup/logon_state.h"
+#include "core/shared/window_frame.h"
 #include "core/shared/messages.h"
 #include "core/settings/form_behaviour.h"
 #include "core/settings/settings_windows.h"
@@ -78,7 +79,7 @@ class UserModifyWindow : public QWidget {
   // The list is read again each time the window becomes the active child
   // of the main window (a user added meanwhile shows up).
   void showEvent(QShowEvent* event) override {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !watching_) {
+    if (auto* sub = mdi_frame(this); sub && !watching_) {
       watching_ = true;
       connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { fill_list(); });
     }

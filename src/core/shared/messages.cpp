@@ -1,5 +1,10 @@
 #include "core/shared/messages.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
+
 namespace pelm::core {
 namespace {
 Answerer& answerer() {
@@ -19,12 +24,24 @@ QMessageBox::Icon to_qt(Icon icon) {
 }
 }  // namespace
 
+int title_room(const QString& title) {
+  // The title bar's font is the desktop's; a bold application font with room
+  // for the bar's icon and its buttons is a safe measure.
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(title) + 160;
+}
+
 void set_answerer(Answerer a) { answerer() = std::move(a); }
 
 Answer show_message(const Message& m, QWidget* parent) {
   if (answerer()) return answerer()(m);
   QMessageBox box(to_qt(m.icon), m.title, m.text, QMessageBox::NoButton, parent);
   if (!m.details.isEmpty()) box.setDetailedText(m.details);
+  // A message box is as wide as its text; a longer title would be cut off.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(title_room(m.title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                  0, 1, grid->columnCount());
   switch (m.buttons) {
     case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
     case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;

@@ -26,6 +26,9 @@ struct Message {
 
 Answer show_message(const Message& message, QWidget* parent = nullptr);
 
+// The width a message box keeps so that its whole title shows.
+int title_room(const QString& title);
+
 // Shorthands.
 void inform(const QString& title, const QString& text, QWidget* parent = nullptr);
 void warn(const QString& title, const QString& text, QWidget* parent = nullptr);

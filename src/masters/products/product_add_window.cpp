@@ -27,6 +27,7 @@
 #include "platform/report/preview_window.h"
 #include "platform/report/printer_output.h"
 #include "platform/report/report_job.h"
+#include "core/shared/grids.h"
 #include "masters/products/product_window_parts.h"
 
 namespace pelm::masters {
@@ -76,6 +77,7 @@ ProductAddWindow::ProductAddWindow(pqxx::connection& conn, bool homeo, QWidget* 
     put("Min Stock", min_);
     max_ = box(this, "Text5", 20);
     put("Max Stock", max_);
+    for (QLineEdit* b : {com_, min_, max_}) watch(b, {});
     min_->setText("0");
     max_->setText("0");
     stock_box_on_leave(min_);
@@ -120,7 +122,7 @@ ProductAddWindow::ProductAddWindow(pqxx::connection& conn, bool homeo, QWidget* 
     makers_->setHorizontalHeaderLabels({"MANUFACTURER", ""});
     makers_->setColumnHidden(1, true);
     makers_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    makers_->horizontalHeader()->setStretchLastSection(true);
+    core::keep_columns_readable(makers_);
     connect(makers_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { makers_->removeRow(r); });
     right->addWidget(makers_, 1);
   }

@@ -399,7 +399,10 @@ std::vector<GeneratedRep> generate_reps(pqxx::connection& conn) {
     // No sale line may come to name a representative between the test below
     // and the delete: lines saved meanwhile wait for this transaction.
     tx.exec("lock table bills in share mode");
-    tx.exec("insert into reps (code, name, usr_nm, pas_wd) values (0, 'UNDEFINED', '-', '') on conflict do nothing");
+    // The placeholder is written as generation has always named it ("UNDEFINDED"),
+    // unlike the "UNDEFINED" that the log-on check puts back.
+    tx.exec("insert into reps (code, name, company, usr_nm, pas_wd) values (0, 'UNDEFINDED', 0, '-', '') "
+            "on conflict (code) do update set name = excluded.name, company = 0");
     tx.exec("delete from reps r where code <> 0 and not exists (select 1 from bills b where b.mrep = r.code)");
 
     // Representatives that sale lines name stay with their codes; the first

@@ -2,6 +2,8 @@
 #include "platform/report/preview_window.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
@@ -38,6 +40,17 @@ QSizeF page_pixels(const ReportDefinition& def) {
 
 }  // namespace
 
+QString preview_caption(const ReportData& data) {
+  if (auto hd = data.formulas.find("hd1"); hd != data.formulas.end()) {
+    const QString heading = QString::fromStdString(hd->second.text).trimmed();
+    if (!heading.isEmpty()) return heading;
+  }
+  // Without a heading, the report's own name, not where its file lies.
+  QString name = QString::fromStdString(data.definition.name).section('/', -1);
+  if (name.endsWith("_s")) name.chop(2);
+  return name;
+}
+
 QPointer<ReportPreview> ReportPreview::open_;
 
 ReportPreview* ReportPreview::show_report(ReportData data, int zoom_percent, QWidget* parent) {
@@ -57,8 +70,12 @@ ReportPreview* ReportPreview::current() { return open_.data(); }
 ReportPreview::ReportPreview(ReportData data, int zoom_percent, QWidget* parent)
     : QWidget(parent, Qt::Window), data_(std::move(data)), zoom_(zoom_percent) {
   setObjectName("report_preview");
-  setWindowTitle(QString::fromStdString(data_.definition.name));
-  resize(1024, 740);
+  setWindowTitle(preview_caption(data_));
+  // As large as a page wants, within the screen's free area.
+  QSize size(1024, 740);
+  if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 40));
+  resize(size);
 
   QImage device = layout_device();
   const QSizeF page = page_pixels(data_.definition);
@@ -88,6 +105,7 @@ ReportPreview::ReportPreview(ReportData data, int zoom_percent, QWidget* parent)
   page_view_->setObjectName("page_view");
   page_view_->setAlignment(Qt::AlignCenter);
   auto* scroll = new QScrollArea(this);
+  scroll->setMinimumSize(200, 150);
   scroll->setWidget(page_view_);
   scroll->setWidgetResizable(true);
   scroll->setBackgroundRole(QPalette::Dark);

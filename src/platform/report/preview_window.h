@@ -18,6 +18,9 @@ class QScrollArea;
 
 namespace pelm::report {
 
+// The preview's caption: the report's heading (formula hd1), else its name.
+QString preview_caption(const ReportData& data);
+
 class ReportPreview : public QWidget {
   Q_OBJECT
 
@@ -28,6 +31,8 @@ class ReportPreview : public QWidget {
   // The open preview, or null.
   static ReportPreview* current();
 
+  // The report file shown ("mas_rpts/ph_list_s.report"); the caption names the report.
+  const std::string& report_name() const { return data_.definition.name; }
   int page() const { return page_; }  // from 0
   int page_count() const { return static_cast<int>(document_.pages.size()); }
   int zoom() const { return zoom_; }

@@ -22,6 +22,7 @@
 #include "core/mainwindow/main_window.h"
 #include "core/mainwindow/menu_rights.h"
 #include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
 #include "core/mainwindow/window_registry.h"
 #include "support/test_server.h"
 
@@ -133,10 +134,10 @@ TEST_F(MainWindowTest, F1OpensSaleInvoiceInstanceOneAndBringsItForwardOnce) {
   EXPECT_EQ(invoice->findChild<QLabel*>("lbl_active")->text(), "1");
   EXPECT_EQ(instance_variables().active_instance, 1);
   QTest::keyClick(window.get(), Qt::Key_F5);  // purchase: another window in front
-  EXPECT_EQ(window->mdi_area()->activeSubWindow()->widget()->objectName(), "purchase");
+  EXPECT_EQ(framed_window(window->mdi_area()->activeSubWindow())->objectName(), "purchase");
   QTest::keyClick(window.get(), Qt::Key_F1);
   EXPECT_EQ(window->mdi_area()->subWindowList().size(), 2);
-  EXPECT_EQ(window->mdi_area()->activeSubWindow()->widget(), invoice);
+  EXPECT_EQ(framed_window(window->mdi_area()->activeSubWindow()), invoice);
 
   item("mnu_cst")->trigger();
   EXPECT_EQ(window->windows().find_instance("Invoice_cform", 1)->windowTitle(), "Invoice C S T Instance - # 1");

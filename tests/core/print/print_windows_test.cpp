@@ -53,10 +53,10 @@ TEST_F(PrintWindowsTest, UtilityListsShowTheChosenListInThePreview) {
   child<QRadioButton>(window, "Optscr")->setChecked(true);
   child<QPushButton>(window, "Command1")->click();
   ASSERT_NE(report::ReportPreview::current(), nullptr);
-  EXPECT_EQ(report::ReportPreview::current()->windowTitle(), "mas_rpts/ph_list_s.report");
+  EXPECT_EQ(report::ReportPreview::current()->report_name(), "mas_rpts/ph_list_s.report");
   child<QRadioButton>(window, "Optprv")->setChecked(true);
   child<QPushButton>(window, "Command1")->click();
-  EXPECT_EQ(report::ReportPreview::current()->windowTitle(), "mas_rpts/ph_list.report");
+  EXPECT_EQ(report::ReportPreview::current()->report_name(), "mas_rpts/ph_list.report");
 
   // Without a default printer the user is told, OK only, and the preview still opens.
   if (print::default_printer_name().isEmpty()) {

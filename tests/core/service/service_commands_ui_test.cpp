@@ -15,6 +15,7 @@
 #include "core/mainwindow/main_window.h"
 #include "core/mainwindow/menu_rights.h"
 #include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
 #include "core/mainwindow/service_commands_ui.h"
 #include "platform/report/preview_window.h"
 #include "support/test_server.h"
@@ -59,7 +60,7 @@ class ServiceCommandsWindowTest : public test::DataFileTest {
   }
   QStringList open_windows() const {
     QStringList names;
-    for (auto* sub : window->mdi_area()->subWindowList()) names << sub->widget()->objectName();
+    for (auto* sub : window->mdi_area()->subWindowList()) names << framed_window(sub)->objectName();
     return names;
   }
   void lot(int code, int incl) {
@@ -159,7 +160,7 @@ TEST_F(ServiceCommandsWindowTest, RateChangeWindowOpensOnlyWithItsCode) {
   answer = "tolam";
   choose("mnu_ch_rates");
   EXPECT_EQ(open_windows(), QStringList{"rate_change"});
-  EXPECT_EQ(window->mdi_area()->activeSubWindow()->widget()->objectName(), "rate_change");
+  EXPECT_EQ(framed_window(window->mdi_area()->activeSubWindow())->objectName(), "rate_change");
 }
 
 TEST_F(ServiceCommandsWindowTest, ResetOfUsersByTheAdministratorOnly) {
@@ -190,7 +191,7 @@ TEST_F(ServiceCommandsWindowTest, ReportsOfTheMainWindowOpenInThePreview) {
   choose("mnu_man_list");
   auto* preview = report::ReportPreview::current();
   ASSERT_NE(preview, nullptr);
-  EXPECT_EQ(preview->windowTitle(), "mas_rpts/man_list.report");
+  EXPECT_EQ(preview->report_name(), "mas_rpts/man_list.report");
   EXPECT_EQ(preview->zoom(), 114);
 
   // Yes: the dot-matrix layout; No: the laser one; Cancel: none, and the
@@ -198,11 +199,11 @@ TEST_F(ServiceCommandsWindowTest, ReportsOfTheMainWindowOpenInThePreview) {
   messages.answer = Answer::Yes;
   choose("stk_tax");
   ASSERT_TRUE(report::ReportPreview::current());
-  EXPECT_EQ(report::ReportPreview::current()->windowTitle(), "stk_rpts/cstk_man_tax.report");
+  EXPECT_EQ(report::ReportPreview::current()->report_name(), "stk_rpts/cstk_man_tax.report");
   messages.answer = Answer::No;
   choose("stk_tax");
   ASSERT_TRUE(report::ReportPreview::current());
-  EXPECT_EQ(report::ReportPreview::current()->windowTitle(), "stk_rpts/cstk_man_tax_s.report");
+  EXPECT_EQ(report::ReportPreview::current()->report_name(), "stk_rpts/cstk_man_tax_s.report");
   const Message* asked = messages.last();
   ASSERT_NE(asked, nullptr);
   EXPECT_EQ(asked->title, "Pelm : CONFIRMATION");

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 
@@ -168,6 +169,10 @@ TEST_F(SettingsWindowTest, PermissionsWindowListsAndSwitchesRights) {
   ASSERT_GT(g1->rowCount(), 10);
   EXPECT_EQ(g1->item(0, 5)->text(), "DENY");
   EXPECT_EQ(g1->item(0, 4)->text(), "mfile");
+  EXPECT_EQ(g1->item(0, 0)->text(), "System") << "the caption as the menu shows it, without its \"&\"";
+  for (int r = 0; r < g1->rowCount(); ++r)
+    for (int c = 0; c < 4; ++c)
+      if (g1->item(r, c)) EXPECT_FALSE(g1->item(r, c)->text().contains(QRegularExpression("&\\S"))) << r;
   emit g1->cellDoubleClicked(0, 0);
   EXPECT_EQ(g1->item(0, 5)->text(), "ALLOW");
   EXPECT_EQ(value<int>("select permit from protect where mnu_name = 'mfile' and user_id = " +

@@ -300,7 +300,7 @@ TEST_F(SalesForceTest, GenerationOnAnEmptyTableNumbersFromFiftyAndKeepsThePlaceh
   exec("delete from reps");
   std::vector<GeneratedRep> none = generate_reps(conn());
   EXPECT_TRUE(none.empty());
-  EXPECT_EQ(value<std::string>("select name from reps"), "UNDEFINED");
+  EXPECT_EQ(value<std::string>("select name from reps"), "UNDEFINDED") << "the placeholder as generation spells it";
   maker(4, "D", "DD");
   maker(2, "B", "BB");
   std::vector<GeneratedRep> made = generate_reps(conn());

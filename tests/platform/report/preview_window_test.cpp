@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +48,18 @@ TEST(ReportPreview, OnlyOnePreviewIsOpen) {
   second->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(ReportPreview::current(), nullptr);
+}
+
+TEST(ReportPreview, IsCaptionedWithTheReportAndFitsTheScreen) {
+  ReportPreview* preview = ReportPreview::show_report(ledger_data(3));
+  EXPECT_EQ(preview->windowTitle(), "Sales Ledger") << "the heading, not the report's file";
+  const QRect screen = preview->screen()->availableGeometry();
+  EXPECT_LE(preview->width(), screen.width());
+  EXPECT_LE(preview->height(), screen.height());
+  ReportData untitled = ledger_data(1);
+  untitled.formulas["hd1"] = Value::of_text("  ");
+  EXPECT_EQ(preview_caption(untitled), "ledger");
+  preview->close();
 }
 
 TEST(ReportPreview, PagesThroughAndZooms) {

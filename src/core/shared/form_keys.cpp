@@ -1,0 +1,97 @@
+// The shared keys of the windows; see form_keys.h.
+#include "core/shared/form_keys.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "core/shared/window_frame.h"
+
+namespace pelm::core {
+
+void paint_focus(QWidget* field, bool focused) {
+  const QColor colour = focused ? kFocusColour : QColor(Qt::white);
+  QPalette p = field->palette();
+  p.setColor(QPalette::Base, colour);
+  p.setColor(QPalette::Button, colour);
+  field->setPalette(p);
+  if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) combo->lineEdit()->setPalette(p);
+}
+
+void enter_moves_on(QWidget* field) {
+  if (auto* button = qobject_cast<QAbstractButton*>(field)) {
+    button->click();
+    return;
+  }
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(field, &tab);
+}
+
+FormKeys::FormKeys(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+// The window sees a key only when the field that had it let it pass.
+bool FormKeys::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != window_ || event->type() != QEvent::KeyPress) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || focus == window_ || !window_->isAncestorOf(focus)) return false;
+  switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // Lists and multi-line boxes have their own use of Enter.
+      if (qobject_cast<QAbstractItemView*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
+          qobject_cast<QTextEdit*>(focus))
+        return false;
+      enter_moves_on(focus);
+      return true;
+    case Qt::Key_Escape:
+      close_window(window_);
+      return true;
+    default: return false;
+  }
+}
+
+MnemonicPriority::MnemonicPriority(QMdiArea* area) : QObject(area), area_(area) {
+  qApp->installEventFilter(this);
+}
+
+QAbstractButton* MnemonicPriority::button_for(QObject* receiver, const QKeyEvent* key) const {
+  if (key->modifiers() != Qt::AltModifier) return nullptr;
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return nullptr;
+  auto* widget = qobject_cast<QWidget*>(receiver);
+  if (!widget || widget->window() != area_->window()) return nullptr;
+  QWidget* window = framed_window(area_->activeSubWindow());
+  if (!window) return nullptr;
+  const QKeySequence pressed(key->keyCombination());
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+    if (!b->isVisibleTo(window) || !b->isEnabled()) continue;
+    if (QKeySequence::mnemonic(b->text()) == pressed) return b;
+  }
+  return nullptr;
+}
+
+bool MnemonicPriority::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  QAbstractButton* button = button_for(watched, key);
+  if (!button) return false;
+  if (event->type() == QEvent::ShortcutOverride) {
+    // Taken from the shortcuts (the menu bar's access keys): it comes back as a key press.
+    event->accept();
+    return true;
+  }
+  button->setFocus(Qt::ShortcutFocusReason);
+  button->click();
+  return true;
+}
+
+}  // namespace pelm::core

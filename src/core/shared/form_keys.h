@@ -1,0 +1,54 @@
+// The keys every window of the program shares, whatever builds its fields:
+// Enter moves on to the next field of the tab order (on a button it presses
+// the button), Escape closes the window; a field that uses Enter or Escape
+// itself (a multi-line box, an open list) keeps it. Inside the main window
+// Alt+letter presses the active window's button of that access key before
+// the main menu's item of the same letter opens. The master and the settings
+// windows build their field behaviour (colours, help line) on these.
+#pragma once
+
+#include <QColor>
+#include <QObject>
+
+class QAbstractButton;
+class QKeyEvent;
+class QMdiArea;
+class QWidget;
+
+namespace pelm::core {
+
+// The field that has the focus is light cyan; the others are white.
+inline const QColor kFocusColour{128, 255, 255};
+void paint_focus(QWidget* field, bool focused);
+
+// Enter in `field`: presses it when it is a button, else moves the focus on
+// as Tab would.
+void enter_moves_on(QWidget* field);
+
+// Watches `window` (owned by it) for the Enter and Escape that none of its
+// fields used.
+class FormKeys : public QObject {
+ public:
+  explicit FormKeys(QWidget* window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* window_;
+};
+
+// Installed on the application by the main window (owned by `area`).
+class MnemonicPriority : public QObject {
+ public:
+  explicit MnemonicPriority(QMdiArea* area);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QAbstractButton* button_for(QObject* receiver, const QKeyEvent* key) const;
+  QMdiArea* area_;
+};
+
+}  // namespace pelm::core

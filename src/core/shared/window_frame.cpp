@@ -1,0 +1,133 @@
+// Frames of the windows inside the main window; see window_frame.h.
+#include "core/shared/window_frame.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
+#include <algorithm>
+
+namespace pelm::core {
+namespace {
+
+// The size a window asks for: the size it was given, or its own wish, and
+// never less than what its fields need.
+QSize wanted_size(const QWidget* window) {
+  const QSize wish = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
+  return wish.expandedTo(window->minimumSizeHint());
+}
+
+// The scroll area between a frame and its window. Closing it asks the
+// window, so a window that refuses to close keeps its frame; the window's
+// caption is the frame's.
+class WindowScroll : public QScrollArea {
+ public:
+  explicit WindowScroll(QWidget* window) : wanted_(wanted_size(window)) {
+    setObjectName("window_scroll");
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    // The scroll area itself never takes the focus from the window's fields.
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(window->windowTitle());
+    setWidget(window);
+    window->installEventFilter(this);
+  }
+
+  // What the window asked for before it was put here (the scroll area
+  // resizes it), never less than its fields need now.
+  QSize wanted() const { return widget() ? wanted_.expandedTo(widget()->minimumSizeHint()) : wanted_; }
+  QSize sizeHint() const override { return wanted(); }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    if (widget() && !widget()->close()) e->ignore();
+    else e->accept();
+  }
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == widget()) {
+      if (e->type() == QEvent::WindowTitleChange) setWindowTitle(widget()->windowTitle());
+      // The window shows more fields than before: its frame grows to hold them.
+      if (e->type() == QEvent::LayoutRequest && !grow_pending_) {
+        grow_pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+          grow_pending_ = false;
+          if (auto* frame = mdi_frame(this)) grow(frame);
+        });
+      }
+    }
+    return QScrollArea::eventFilter(o, e);
+  }
+
+ private:
+  void grow(QMdiSubWindow* frame) {
+    if (frame->isMinimized() || frame->isMaximized() || !frame->isVisible()) return;
+    const QSize before = frame->size();
+    fit_frame(frame);
+    frame->resize(frame->size().expandedTo(before).boundedTo(frame->mdiArea()->viewport()->size()));
+  }
+  QSize wanted_;
+  bool grow_pending_ = false;
+};
+
+}  // namespace
+
+QMdiSubWindow* add_framed(QMdiArea* area, QWidget* window) {
+  // Read before the window gets a parent, which may change what it reports.
+  auto* scroll = new WindowScroll(window);
+  QMdiSubWindow* frame = area->addSubWindow(scroll);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  fit_frame(frame);
+  return frame;
+}
+
+QMdiSubWindow* mdi_frame(const QWidget* window) {
+  for (QWidget* w = window ? window->parentWidget() : nullptr; w; w = w->parentWidget()) {
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) return frame;
+    if (w->isWindow()) break;
+  }
+  return nullptr;
+}
+
+QWidget* framed_window(const QMdiSubWindow* frame) {
+  if (!frame) return nullptr;
+  if (auto* scroll = dynamic_cast<WindowScroll*>(frame->widget())) return scroll->widget();
+  return frame->widget();
+}
+
+void fit_frame(QMdiSubWindow* frame) {
+  QMdiArea* area = frame->mdiArea();
+  QWidget* window = framed_window(frame);
+  if (!area || !window) return;
+  const QSize room = area->viewport()->size();
+  auto* scroll = dynamic_cast<WindowScroll*>(frame->widget());
+  const QSize needed = scroll ? scroll->wanted() : wanted_size(window);
+  QSize size = frame->sizeHint();
+  // A scroll bar appears in the other direction when the window is too big.
+  const int bar = frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  if (needed.height() > room.height() - (size.height() - needed.height())) size.rwidth() += bar;
+  if (needed.width() > room.width() - (size.width() - needed.width())) size.rheight() += bar;
+  // An area not shown yet has no size to keep to.
+  if (!area->isVisible()) {
+    frame->resize(size);
+    return;
+  }
+  size = size.boundedTo(room);
+  frame->resize(size);
+  // Inside the visible area.
+  QPoint at = frame->pos();
+  at.setX(std::max(0, std::min(at.x(), room.width() - size.width())));
+  at.setY(std::max(0, std::min(at.y(), room.height() - size.height())));
+  frame->move(at);
+}
+
+void close_window(QWidget* window) {
+  if (auto* frame = mdi_frame(window)) frame->close();
+  else window->close();
+}
+
+}  // namespace pelm::core
