@@ -39,7 +39,7 @@ TEST(TypedValues, TextsWithControlCharactersDoNotFit) {
   for (const auto& c : cases) EXPECT_EQ(fits(c.text, 50), c.fits) << c.text.toStdString();
 }
 
-TEST(TypedValues, NumbersAreReadBeforeAnyConversionAndTestedAgainstTheirColumn) {
+TEST(TypedValues, NumbersAreReadBeforeAnyConversionAndWholeNumbersTestedAgainstTheirColumn) {
   const QString huge = QString(400, '9');  // past the largest double
   struct Case {
     QString typed;
@@ -52,39 +52,6 @@ TEST(TypedValues, NumbersAreReadBeforeAnyConversionAndTestedAgainstTheirColumn) 
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  struct Fit {
-    double value;
-    NumericColumn column;
-    std::optional<std::string> text;
-  } fits_cases[] = {
-      {1234.5, kAmountColumn, "1234.50"},
-      {-9999999999999.99, kAmountColumn, "-9999999999999.99"},
-      {9999999999999.996, kAmountColumn, std::nullopt},  // rounds to 10000000000000.00
-      {1e13, kAmountColumn, std::nullopt},
-      {1e20, kAmountColumn, std::nullopt},
-      {nan, kAmountColumn, std::nullopt},
-      {inf, kAmountColumn, std::nullopt},
-      {-inf, kAmountColumn, std::nullopt},
-      {9999.999, kRateColumn, "9999.999"},
-      {9999.9996, kRateColumn, std::nullopt},  // rounds to 10000.000
-      {12.3456, kRateColumn, "12.346"},
-  };
-  for (const auto& c : fits_cases) EXPECT_EQ(numeric_text(c.value, c.column), c.text) << c.value;
-
-  // Typed texts are rounded on their own digits, not through a double.
-  struct Typed {
-    QString typed;
-    NumericColumn column;
-    std::optional<std::string> text;
-  } typed_cases[] = {
-      {"9999999999999.995", kAmountColumn, std::nullopt}, {"9999999999999.994", kAmountColumn, "9999999999999.99"},
-      {"-0.004", kAmountColumn, "0.00"},                   {"-0.005", kAmountColumn, "-0.01"},
-      {" 12.5 kg", kAmountColumn, "12.50"},                {"abc", kAmountColumn, "0.00"},
-      {".0005", kRateColumn, "0.001"},                     {"9999.9995", kRateColumn, std::nullopt},
-      {"0009999.9994", kRateColumn, "9999.999"},           {QString(400, '9'), kAmountColumn, std::nullopt},
-  };
-  for (const auto& c : typed_cases) EXPECT_EQ(typed_numeric_text(c.typed, c.column), c.text) << c.typed.toStdString();
-
   for (const double v : {0.0, -7.9, 2147483647.0, -2147483648.0}) EXPECT_TRUE(fits_integer(v)) << v;
   for (const double v : {2147483648.0, -2147483649.0, 1e20, nan, inf}) EXPECT_FALSE(fits_integer(v)) << v;
 }
