@@ -126,6 +126,15 @@ class WindowsAtScreenSize : public test::DataFileTest {
   std::unique_ptr<core::MainWindow> main;
 };
 
+}  // namespace
+}  // namespace pelm
+// A window's objectName in the test's description, not the string's bytes.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+QT_END_NAMESPACE
+namespace pelm {
+namespace {
+
 class EveryWindow : public WindowsAtScreenSize, public ::testing::WithParamInterface<QString> {};
 
 TEST_P(EveryWindow, ShowsEveryControlReadablyInsideTheVisibleArea) {
