@@ -113,7 +113,7 @@ TEST_F(FileRightsTest, ClerkCannotRewriteRightsOrReadPasswords) {
         std::string("select pelm_reset_logged()"), std::string("select pelm_rename_user(1, 'boss')"),
         std::string("select pelm_make_rights_rows(1, '[{\"n\":\"mmsec\",\"c\":\"x\",\"o\":1,\"l\":1}]')")})
     EXPECT_NE(refusal(*c, sql).find("permission denied"), std::string::npos) << sql;
-  EXPECT_EQ(value<int>("select count(*) from pg_roles where rolname = '" + other + "'"), 0);
+  EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = $1", other), 0);
   EXPECT_EQ(value<std::string>("select user1 from users where userid = 1"), "admin");
 }
 
@@ -166,7 +166,7 @@ TEST_F(FileRightsTest, UpgradeMovesAFileOfTheSharedGroupOver) {
   EXPECT_FALSE(value<bool>("select has_table_privilege('pelm_users', 'daybok', 'select')"));
   EXPECT_TRUE(value<bool>("select pg_has_role('" + clerk + "', '" + file.group() + "', 'member')"));
   EXPECT_TRUE(value<bool>("select pg_has_role('admin', '" + file.group() + "', 'member')"));
-  EXPECT_FALSE(value<bool>("select rolcreaterole from pg_roles where rolname = '" + clerk + "'"));
+  EXPECT_FALSE(value_of<bool>("select rolcreaterole from pg_roles where rolname = $1", clerk));
 
   auto c = sign_on(file, clerk, "pw-old");
   EXPECT_EQ(refusal(*c, "select count(*) from daybok"), "");

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <pqxx/pqxx>
+#include <utility>
 #include <string>
 
 #include "platform/db/connection.h"
@@ -76,6 +77,14 @@ class DataFileTest : public ::testing::Test {
     auto r = tx.exec1(sql);
     tx.commit();
     return r[0].as<T>();
+  }
+  // The same with bound parameters ($1, $2 ...).
+  template <typename T = long, typename... Args>
+  T value_of(const std::string& sql, Args&&... args) {
+    pqxx::work tx(conn());
+    auto r = tx.exec_params1(sql, std::forward<Args>(args)...);
+    tx.commit();
+    return r[0].template as<T>();
   }
 
   DataFile file;

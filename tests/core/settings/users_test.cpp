@@ -119,7 +119,7 @@ TEST_F(UsersTest, DeletedAndReAddedUserStartsWithNoRights) {
   ASSERT_TRUE(gone.ok) << gone.notice->details.toStdString();
   EXPECT_EQ(gone.notice->text, "SUCCESSFULLY DELETED.");
   EXPECT_EQ(value<int>("select count(*) from protect where user_id = " + std::to_string(id)), 0);
-  EXPECT_EQ(value<int>("select count(*) from pg_roles where rolname = '" + first.toStdString() + "'"), 0);
+  EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = $1", first.toStdString()), 0);
 
   // Rows left behind by an older version of the program must not count either.
   exec("insert into protect (mnu_name, user_id, permit) values ('mfile', " + std::to_string(id) + ", -1)");
@@ -181,7 +181,7 @@ TEST_F(UsersTest, RenamedUserSignsOnByHisNewNameAndIsDroppedWithIt) {
   EXPECT_EQ(value<std::string>("select user1 from users where userid = 1"), "admin");
 
   ASSERT_TRUE(delete_user(admin(), 1, id).ok);
-  EXPECT_EQ(value<int>("select count(*) from pg_roles where rolname = '" + renamed.toStdString() + "'"), 0);
+  EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = $1", renamed.toStdString()), 0);
 }
 
 TEST_F(UsersTest, ServerChecksTheCallerNotTheIdHeClaims) {
@@ -197,7 +197,7 @@ TEST_F(UsersTest, ServerChecksTheCallerNotTheIdHeClaims) {
   EXPECT_FALSE(change_password(*own, 1, 1, test::kAdminPassword, "mine").ok);
   EXPECT_FALSE(rename_user(*own, 1, id, unique_name("boss")).ok);
   EXPECT_EQ(user_id_of(other), 0);
-  EXPECT_EQ(value<int>("select count(*) from pg_roles where rolname = '" + other.toStdString() + "'"), 0);
+  EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = $1", other.toStdString()), 0);
   EXPECT_EQ(user_id_of(clerk), id);
   EXPECT_NO_THROW(sign_on("admin", test::kAdminPassword));
 
