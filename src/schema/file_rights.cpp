@@ -364,7 +364,7 @@ std::string make_needed_sql() {
   const std::string g = kGroupOfThisFile;
   return "select case when coalesce((select obj_description(p.oid, 'pg_proc') from pg_proc p "
          "join pg_namespace n on n.oid = p.pronamespace where n.nspname = 'public' and p.proname = 'pelm_file_group' "
-         "limit 1), '') <> '" + std::string(kRightsVersion) + "' then true "
+         "limit 1), '') <> $1 then true "
          "when not exists (select 1 from pg_roles where rolname = " + g + ") then true "
          "else has_database_privilege('public', current_database(), 'connect') "
          "or not has_database_privilege(" + g + ", current_database(), 'connect') "
@@ -387,6 +387,11 @@ const std::string& server_functions_sql() {
 const std::string& file_group_sql() {
   static const std::string sql = kFileGroupSql;
   return sql;
+}
+
+const std::string& file_rights_version() {
+  static const std::string version = kRightsVersion;
+  return version;
 }
 
 const std::string& file_rights_needed_sql() {

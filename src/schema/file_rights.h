@@ -28,8 +28,10 @@ const std::string& server_functions_sql();
 // CREATEROLE.
 const std::string& file_group_sql();
 
-// A query answering whether the two above still have work to do.
+// A query answering whether the two above still have work to do; its $1 is
+// file_rights_version(), the mark the functions' script leaves in the file.
 const std::string& file_rights_needed_sql();
+const std::string& file_rights_version();
 
 // Both, in one transaction.
 void set_file_rights(pqxx::connection& conn);

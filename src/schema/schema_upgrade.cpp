@@ -5,42 +5,48 @@
 namespace pelm::schema {
 namespace {
 
-std::string table_exists(const std::string& table) {
-  return "exists (select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-         "where n.nspname = current_schema() and c.relname = '" + table + "' and c.relkind = 'r')";
+// Whether the table named by $1 exists in the file's schema.
+constexpr const char* kTableExists =
+    "exists (select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+    "where n.nspname = current_schema() and c.relname = $1 and c.relkind = 'r')";
+
+UpgradeStep create_table(const std::string& table, const std::string& sql) {
+  return {"create " + table, sql, std::string("select not ") + kTableExists, {table}};
 }
 
-// From the catalogue itself: information_schema.columns checks privileges on
-// every column of the file and costs a log-on about 20 ms a question.
-std::string column_missing(const std::string& table, const std::string& column) {
-  return "select " + table_exists(table) +
-         " and not exists (select 1 from pg_attribute a join pg_class c on c.oid = a.attrelid "
-         "join pg_namespace n on n.oid = c.relnamespace where n.nspname = current_schema() and c.relname = '" +
-         table + "' and c.relkind = 'r' and a.attname = '" + column + "' and a.attnum > 0 and not a.attisdropped)";
-}
+// Whether table $1 exists without column $2. From the catalogue itself:
+// information_schema.columns checks privileges on every column of the file
+// and costs a log-on about 20 ms a question.
+constexpr const char* kColumnMissing =
+    "select exists (select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+    "where n.nspname = current_schema() and c.relname = $1 and c.relkind = 'r') "
+    "and not exists (select 1 from pg_attribute a join pg_class c on c.oid = a.attrelid "
+    "join pg_namespace n on n.oid = c.relnamespace where n.nspname = current_schema() and c.relname = $1 "
+    "and c.relkind = 'r' and a.attname = $2 and a.attnum > 0 and not a.attisdropped)";
 
 UpgradeStep add_column(const std::string& table, const std::string& column, const std::string& type) {
   return {"add " + table + "." + column,
           "alter table " + table + " add column if not exists " + column + " " + type,
-          column_missing(table, column)};
+          kColumnMissing, {table, column}};
 }
 
 UpgradeStep create_index(const std::string& name, const std::string& table, const std::string& column) {
   return {"index " + name, "create index if not exists " + name + " on " + table + " (" + column + ")",
           "select not exists (select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-          "where n.nspname = current_schema() and c.relname = '" + name + "')"};
+          "where n.nspname = current_schema() and c.relname = $1)",
+          {name}};
 }
 
 // Adds a check constraint only where it is missing; never drops one.
 UpgradeStep ensure_check(const std::string& name, const std::string& condition) {
   return {"check " + name, "alter table inventory add constraint " + name + " check (" + condition + ")",
-          "select not exists (select 1 from pg_constraint where conname = '" + name +
-              "' and conrelid = 'inventory'::regclass)"};
+          "select not exists (select 1 from pg_constraint where conname = $1 and conrelid = 'inventory'::regclass)",
+          {name}};
 }
 
 std::vector<UpgradeStep> make_steps() {
   std::vector<UpgradeStep> s;
-  s.push_back({"create orders",
+  s.push_back(create_table("orders",
                "create table if not exists orders (code serial primary key, ord_type smallint not null default 0, "
                "ord_no integer not null default 0, mcode integer not null default 0, "
                "qty1 integer not null default 0, sup_date1 timestamp without time zone not null default now(), "
@@ -49,15 +55,13 @@ std::vector<UpgradeStep> make_steps() {
                "qty4 integer not null default 0, sup_date4 timestamp without time zone not null default now(), "
                "qty5 integer not null default 0, sup_date5 timestamp without time zone not null default now(), "
                "supcode integer not null default 0, ord_date timestamp without time zone not null default now(), "
-               "tag character varying(250) not null default '-')",
-               "select not " + table_exists("orders")});
-  s.push_back({"create protect",
+               "tag character varying(250) not null default '-')"));
+  s.push_back(create_table("protect",
                "create table if not exists protect (code serial primary key, "
                "mnu_name character varying(50) not null default '-', user_id integer not null default 0, "
                "permit smallint not null default 0, control_num smallint not null default 0, "
                "mnu_caption character varying(50) not null default '-', level smallint not null default 0, "
-               "unique (user_id, mnu_name))",
-               "select not " + table_exists("protect")});
+               "unique (user_id, mnu_name))"));
   for (const char* c : {"inv_no_cash_ca", "inv_no_credit_ca", "inv_no_debit_ca", "cr_note_no_ca"})
     s.push_back(add_column("sequences", c, "integer not null default 1"));
   s.push_back({"default sequences.vno", "alter table sequences alter column vno set default 1",
@@ -149,8 +153,7 @@ std::vector<UpgradeStep> make_steps() {
                "where not exists (select 1 from ledger_acts where code = 34) "
                "and not exists (select 1 from ledger_acts a where a.code = v.code)"});
   s.push_back({"group of account 35", "update ledger_acts set type = 21 where code = 35 and type <> 21"});
-  s.push_back({"create datalock", "create table if not exists datalock (month smallint not null default 0)",
-               "select not " + table_exists("datalock")});
+  s.push_back(create_table("datalock", "create table if not exists datalock (month smallint not null default 0)"));
   s.push_back({"extension pgstattuple", "create extension if not exists pgstattuple",
                "select not exists (select 1 from pg_extension where extname = 'pgstattuple')"});
   // What the steps above made belongs to the role that ran them; the file's
@@ -158,7 +161,8 @@ std::vector<UpgradeStep> make_steps() {
   // pelm_users to their own, and the functions that keep users are made or
   // replaced. Needs a role that may make roles (SYSTEM); otherwise the step
   // fails and is reported, and the file keeps the rights it had.
-  s.push_back({"rights of the data file", server_functions_sql() + file_group_sql(), file_rights_needed_sql()});
+  s.push_back({"rights of the data file", server_functions_sql() + file_group_sql(), file_rights_needed_sql(),
+               {file_rights_version()}});
   return s;
 }
 
@@ -175,7 +179,9 @@ UpgradeReport upgrade_schema(pqxx::connection& conn) {
     ++report.steps_run;
     try {
       pqxx::work tx(conn);
-      if (!step.needed.empty() && !tx.exec1(step.needed)[0].as<bool>()) continue;
+      if (!step.needed.empty() &&
+          !tx.exec_params1(step.needed, pqxx::prepare::make_dynamic_params(step.needed_params))[0].as<bool>())
+        continue;
       tx.exec(step.sql);
       tx.commit();
     } catch (const pqxx::sql_error& e) {

@@ -20,6 +20,8 @@ struct UpgradeStep {
   // keeps a current file from taking the table locks that ALTER TABLE takes
   // even when it ends up changing nothing. Empty: always run `sql`.
   std::string needed;
+  // The values of `needed` ($1, $2 ...), bound as parameters.
+  std::vector<std::string> needed_params = {};
 };
 
 struct UpgradeReport {

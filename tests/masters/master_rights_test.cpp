@@ -40,8 +40,7 @@ class MasterRightsTest : public test::DataFileTest {
   // Allows the clerk the items (and nothing else is needed: the parents too).
   void allow(std::initializer_list<const char*> items) {
     for (const char* item : items)
-      exec("insert into protect (mnu_name, user_id, permit) values ('" + std::string(item) + "', " +
-           std::to_string(id_) + ", -1)");
+      exec_params("insert into protect (mnu_name, user_id, permit) values ($1, $2, -1)", item, id_);
   }
 
   pqxx::connection& clerk() { return *clerk_; }

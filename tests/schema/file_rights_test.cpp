@@ -45,10 +45,11 @@ class FileRightsTest : public test::DataFileTest {
   }
 
   // Runs one statement as its own transaction; the server's message, or "" when it went through.
-  static std::string refusal(pqxx::connection& c, const std::string& sql) {
+  // The server's error for `sql` run with `params` bound as $1, $2 ...; empty when it ran.
+  static std::string refusal(pqxx::connection& c, const std::string& sql, const std::vector<std::string>& params = {}) {
     try {
       pqxx::work tx(c);
-      tx.exec(sql);
+      tx.exec_params(sql, pqxx::prepare::make_dynamic_params(params));
       tx.commit();
       return "";
     } catch (const pqxx::sql_error& e) {
@@ -107,11 +108,12 @@ TEST_F(FileRightsTest, ClerkCannotRewriteRightsOrReadPasswords) {
   // The server functions refuse a clerk without the right too.
   const std::string other = "other_" + file.name();
   roles_.push_back(other);
+  EXPECT_NE(refusal(*c, "select pelm_add_user($1, $2)", {other, db::scram_verifier("x")}).find("permission denied"),
+            std::string::npos);
   for (const std::string sql :
-       {"select pelm_add_user('" + other + "', '" + db::scram_verifier("x") + "')", std::string("select pelm_drop_user(1)"),
-        std::string("select pelm_set_permission(2, 1, true)"), std::string("select pelm_remove_permissions(2)"),
-        std::string("select pelm_reset_logged()"), std::string("select pelm_rename_user(1, 'boss')"),
-        std::string("select pelm_make_rights_rows(1, '[{\"n\":\"mmsec\",\"c\":\"x\",\"o\":1,\"l\":1}]')")})
+       {"select pelm_drop_user(1)", "select pelm_set_permission(2, 1, true)", "select pelm_remove_permissions(2)",
+        "select pelm_reset_logged()", "select pelm_rename_user(1, 'boss')",
+        "select pelm_make_rights_rows(1, '[{\"n\":\"mmsec\",\"c\":\"x\",\"o\":1,\"l\":1}]')"})
     EXPECT_NE(refusal(*c, sql).find("permission denied"), std::string::npos) << sql;
   EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = $1", other), 0);
   EXPECT_EQ(value<std::string>("select user1 from users where userid = 1"), "admin");
@@ -137,7 +139,7 @@ TEST_F(FileRightsTest, AdministratorCannotTakeServerPowers) {
   EXPECT_NO_THROW(sign_on(file, clerk, "pw-one"));
 
   // The functions only reach the roles of this file's users.
-  exec("insert into users (userid, user1, password) values (50, 'SYSTEM', '" + db::scram_verifier("x") + "')");
+  exec_params("insert into users (userid, user1, password) values (50, 'SYSTEM', $1)", db::scram_verifier("x"));
   EXPECT_NE(refusal(*admin, "select pelm_drop_user(50)"), "");
   EXPECT_EQ(value<int>("select count(*) from pg_roles where rolname = 'SYSTEM'"), 1);
 }
@@ -157,11 +159,11 @@ TEST_F(FileRightsTest, UpgradeMovesAFileOfTheSharedGroupOver) {
   exec("grant select, insert, update, delete on all tables in schema public to pelm_users");
   exec("grant usage on schema public to pelm_users");
   exec("comment on function pelm_file_group() is 'older'");
-  EXPECT_TRUE(value<bool>(file_rights_needed_sql()));
+  EXPECT_TRUE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
 
   const UpgradeReport report = upgrade_schema(conn());
   ASSERT_TRUE(report.ok()) << report.failures.front();
-  EXPECT_FALSE(value<bool>(file_rights_needed_sql()));
+  EXPECT_FALSE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
   EXPECT_FALSE(value<bool>("select has_database_privilege('pelm_users', current_database(), 'connect')"));
   EXPECT_FALSE(value<bool>("select has_table_privilege('pelm_users', 'daybok', 'select')"));
   EXPECT_TRUE(value<bool>("select pg_has_role('" + clerk + "', '" + file.group() + "', 'member')"));

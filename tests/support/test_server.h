@@ -71,6 +71,13 @@ class DataFileTest : public ::testing::Test {
     tx.commit();
     return r;
   }
+  template <typename... Args>
+  pqxx::result exec_params(const std::string& sql, Args&&... args) {
+    pqxx::work tx(conn());
+    auto r = tx.exec_params(sql, std::forward<Args>(args)...);
+    tx.commit();
+    return r;
+  }
   template <typename T = long>
   T value(const std::string& sql) {
     pqxx::work tx(conn());

@@ -122,7 +122,7 @@ TEST_F(UsersTest, DeletedAndReAddedUserStartsWithNoRights) {
   EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = $1", first.toStdString()), 0);
 
   // Rows left behind by an older version of the program must not count either.
-  exec("insert into protect (mnu_name, user_id, permit) values ('mfile', " + std::to_string(id) + ", -1)");
+  exec_params("insert into protect (mnu_name, user_id, permit) values ('mfile', $1, -1)", id);
   const QString second = unique_name("second");
   ASSERT_TRUE(add_user(admin(), 1, second, "pw").ok);
   ASSERT_EQ(user_id_of(second), id);  // the id is given again
