@@ -152,7 +152,7 @@ TEST_F(FileRightsTest, UpgradeMovesAFileOfTheSharedGroupOver) {
   exec("do $$ begin if not exists (select 1 from pg_roles where rolname = 'pelm_users') then "
        "create role pelm_users nologin; end if; end $$");
   exec("create role " + conn().quote_name(clerk) + " login createrole password 'pw-old' in role pelm_users");
-  exec("insert into users (userid, user1, password) values (7, '" + clerk + "', '-')");
+  exec_params("insert into users (userid, user1, password) values (7, $1, '-')", clerk);
   exec("drop owned by " + conn().quote_name(file.group()));
   exec("drop role " + conn().quote_name(file.group()));
   exec("grant connect, temporary on database " + conn().quote_name(file.name()) + " to pelm_users");
@@ -166,8 +166,8 @@ TEST_F(FileRightsTest, UpgradeMovesAFileOfTheSharedGroupOver) {
   EXPECT_FALSE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
   EXPECT_FALSE(value<bool>("select has_database_privilege('pelm_users', current_database(), 'connect')"));
   EXPECT_FALSE(value<bool>("select has_table_privilege('pelm_users', 'daybok', 'select')"));
-  EXPECT_TRUE(value<bool>("select pg_has_role('" + clerk + "', '" + file.group() + "', 'member')"));
-  EXPECT_TRUE(value<bool>("select pg_has_role('admin', '" + file.group() + "', 'member')"));
+  EXPECT_TRUE(value_of<bool>("select pg_has_role($1, $2, 'member')", clerk, file.group()));
+  EXPECT_TRUE(value_of<bool>("select pg_has_role('admin', $1, 'member')", file.group()));
   EXPECT_FALSE(value_of<bool>("select rolcreaterole from pg_roles where rolname = $1", clerk));
 
   auto c = sign_on(file, clerk, "pw-old");

@@ -33,7 +33,7 @@ class LogOnTest : public StartupTest {
 
 TEST_F(LogOnTest, RefusalsCarryTheirExactMessages) {
   add_user(3, "norole", "Pw3x");
-  exec("update users set user1 = 'ghost_" + file.name() + "' where userid = 3");  // a row without a role
+  exec_params("update users set user1 = $1 where userid = 3", "ghost_" + file.name());  // a row without a role
   struct Case {
     std::string user, password;
     core::LogOnOutcome outcome;

@@ -30,9 +30,8 @@ class AllotmentTest : public test::DataFileTest {
     account(1007, 900, 13, 2, 0);  // an area code without an area row
   }
   void account(int code, int type, int area, int salesman, int boy) {
-    exec("insert into ledger_acts (code, name, type, area, sales_man, del_boy) values (" + std::to_string(code) +
-         ", 'A" + std::to_string(code) + "', " + std::to_string(type) + ", " + std::to_string(area) + ", " +
-         std::to_string(salesman) + ", " + std::to_string(boy) + ")");
+    exec_params("insert into ledger_acts (code, name, type, area, sales_man, del_boy) values ($1, $2, $3, $4, $5, $6)",
+                code, "A" + std::to_string(code), type, area, salesman, boy);
   }
   static QStringList names(const std::vector<Entry>& entries) {
     QStringList out;

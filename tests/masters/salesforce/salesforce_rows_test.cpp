@@ -27,8 +27,7 @@ class SalesForceTest : public test::DataFileTest {
         ", 1, 0, 0, " + std::to_string(value) + ")");
   }
   void maker(int code, const std::string& name, const std::string& shortname) {
-    exec("insert into manufactures (man_code, man_name, shortname) values (" + std::to_string(code) + ", '" + name +
-         "', '" + shortname + "')");
+    exec_params("insert into manufactures (man_code, man_name, shortname) values ($1, $2, $3)", code, name, shortname);
   }
 };
 
