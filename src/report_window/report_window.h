@@ -24,6 +24,8 @@
 #pragma once
 
 #include <QDate>
+#include <QGroupBox>
+#include <QProgressBar>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -37,10 +39,8 @@
 #include "report_window/report_run.h"
 
 class QButtonGroup;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QRadioButton;
 
 namespace pelm::report_window {
