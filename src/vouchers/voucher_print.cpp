@@ -2,7 +2,8 @@
 
 namespace pelm::vouchers {
 
-report::ReportJob voucher_print_job(VoucherKind kind, std::int32_t vno, bool pay_in_slip) {
+report::ReportJob voucher_print_job(VoucherKind kind, std::int32_t vno, bool pay_in_slip,
+                                    const std::filesystem::path& reports_dir) {
   const char* name = "receipt";
   switch (kind) {
     case VoucherKind::Receipt: name = pay_in_slip ? "payinslip" : "receipts"; break;
@@ -11,13 +12,14 @@ report::ReportJob voucher_print_job(VoucherKind kind, std::int32_t vno, bool pay
     case VoucherKind::Contra:
     case VoucherKind::DebitNote: name = "receipt"; break;
   }
-  auto job = report::ReportJob::open("acc_rpts", name, /*laser=*/true);
+  auto job = report::ReportJob::open("acc_rpts", name, /*laser=*/true, reports_dir);
   job.set_selection("{daybok.vno}=" + std::to_string(vno));
   return job;
 }
 
-report::ReportJob continuous_print_job(const std::string& v_type, std::int32_t account) {
-  auto job = report::ReportJob::open("acc_rpts", "c_receipts", /*laser=*/true);
+report::ReportJob continuous_print_job(const std::string& v_type, std::int32_t account,
+                                       const std::filesystem::path& reports_dir) {
+  auto job = report::ReportJob::open("acc_rpts", "c_receipts", /*laser=*/true, reports_dir);
   std::string quoted;
   for (char c : v_type) quoted += c == '\'' ? std::string("''") : std::string(1, c);
   const std::string a = std::to_string(account);
