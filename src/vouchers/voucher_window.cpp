@@ -457,7 +457,8 @@ void VoucherWindow::party_chosen() {
     g_->setItem(g_->rowCount() - 1, 0, cell(line));
   }
   g_->show();
-  if (details->takes_references() && kind_ != VoucherKind::Contra) {
+  party_takes_refs_ = details->takes_references() && kind_ != VoucherKind::Contra;
+  if (party_takes_refs_) {
     lis_cat_->setEnabled(true);
   } else {
     lis_cat_->setEnabled(false);
@@ -468,8 +469,10 @@ void VoucherWindow::party_chosen() {
 void VoucherWindow::kind_chosen() {
   for (auto* l : {lbl_rec_amt_, lbl_ori_amt_, lbl_bal_amt_, lbl_dis_amt_, lbl_due_}) l->clear();
   const int row = lis_cat_->currentRow();
-  const QSignalBlocker block(combo_bills_);
-  combo_bills_->clear();
+  {
+    const QSignalBlocker block(combo_bills_);
+    combo_bills_->clear();
+  }
   bills_.clear();
   if (row == static_cast<int>(RefKind::Advance)) {
     combo_bills_->setEditText(kAdvanceText);
@@ -736,7 +739,9 @@ void VoucherWindow::after_line(int vno) {
     return;
   }
   combo_accounts_->setEnabled(true);
-  if (kind_ != VoucherKind::Contra) lis_cat_->setEnabled(true);
+  // The party stays: one that takes no references stays "ON ACCOUNT".
+  if (kind_ != VoucherKind::Contra && party_takes_refs_) lis_cat_->setEnabled(true);
+  if (!party_takes_refs_ && chosen_code(combo_accounts_) != 0) lis_cat_->setCurrentRow(static_cast<int>(RefKind::OnAccount));
   combo_accounts_->setFocus();
 }
 

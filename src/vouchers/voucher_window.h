@@ -95,6 +95,7 @@ class VoucherWindow : public QWidget {
   int cur_vno_ = 0;
   QDate loaded_date_;  // the date of the voucher as saved (re-dating compares with it)
   std::int32_t last_contra_party_ = 0;
+  bool party_takes_refs_ = false;
   QString narration_cash_, narration_other_;
   std::vector<OpenBill> bills_;
 
