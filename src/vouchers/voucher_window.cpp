@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/settings/narrations.h"
 #include "core/shared/form_keys.h"
@@ -54,6 +55,7 @@ QLabel* figure(const char* name, QWidget* parent) {
   auto* l = new QLabel(parent);
   l->setObjectName(name);
   l->setMinimumWidth(90);
+  l->setMaximumHeight(26);
   l->setFrameShape(QFrame::StyledPanel);
   return l;
 }
@@ -127,9 +129,8 @@ void VoucherWindow::build() {
   g_->horizontalHeader()->hide();
   g_->verticalHeader()->hide();
   g_->horizontalHeader()->setStretchLastSection(true);
-  g_->setMaximumHeight(150);
-  g_->hide();
-  form->addWidget(g_, row, 4, 3, 3);
+  g_->resize(330, 150);
+  g_->hide();  // a pop-up under the party list, over the other fields
   ++row;
 
   // Reference kind, bill, due date.
@@ -282,7 +283,9 @@ void VoucherWindow::build() {
   g2_->setSelectionBehavior(QAbstractItemView::SelectRows);
   auto* frame = new QGroupBox("Ledeger", this);
   frame->setObjectName("Frame1");
-  auto* fl = new QHBoxLayout(frame);
+  auto* fl = new QHBoxLayout;
+  auto* frame_rows = new QVBoxLayout(frame);
+  frame_rows->addLayout(fl);
   option1_ = new QRadioButton("ALL", frame);
   option1_->setObjectName("Option1");
   option2_ = new QRadioButton("ACCOUNTED", frame);
@@ -300,14 +303,17 @@ void VoucherWindow::build() {
   if (contra) {
     command1_->hide();
     tex3_ = date_box("tex3", frame);
+    tex3_->setMinimumWidth(80);
     tex3_->setText(short_date(QDate::currentDate()));
     fl->addWidget(tex3_);
+    auto* month_row = new QHBoxLayout;
+    frame_rows->addLayout(month_row);
     static const char* months[] = {"Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec", "Jan", "Feb", "Mar"};
     for (int i = 0; i < 12; ++i) {
       auto* b = new QPushButton(months[i], frame);
       b->setObjectName(QString("Label18_%1").arg(i + 1));
       b->setFlat(true);
-      fl->addWidget(b);
+      month_row->addWidget(b);
       connect(b, &QPushButton::clicked, this, [this, i] {
         const QDate first = year_.first.addMonths(i);
         show_panel_period(first, first.addMonths(1));
@@ -456,7 +462,9 @@ void VoucherWindow::party_chosen() {
     g_->insertRow(g_->rowCount());
     g_->setItem(g_->rowCount() - 1, 0, cell(line));
   }
+  g_->resize(330, std::max(60, g_->verticalHeader()->defaultSectionSize() * g_->rowCount() + 8));
   g_->show();
+  place_details();
   party_takes_refs_ = details->takes_references() && kind_ != VoucherKind::Contra;
   if (party_takes_refs_) {
     lis_cat_->setEnabled(true);
@@ -706,6 +714,7 @@ void VoucherWindow::clear_line_boxes() {
   }
   bills_.clear();
   lis_cat_->setCurrentRow(-1);
+  for (auto* l : {lbl_rec_amt_, lbl_ori_amt_, lbl_bal_amt_, lbl_dis_amt_, lbl_due_, lbl_days_}) l->clear();
   txt_rec_amt_->clear();
   tex1_->setText(kEmptyDate);
   opt_cur_->setChecked(true);
@@ -1028,6 +1037,18 @@ bool VoucherWindow::eventFilter(QObject* watched, QEvent* event) {
     panel_clicked(g2_->rowAt(mouse->position().toPoint().y()), mouse->button() == Qt::RightButton);
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void VoucherWindow::place_details() {
+  // Its top left corner at the party list's bottom right corner, inside the window.
+  const QRect party = combo_accounts_->geometry();
+  g_->move(std::max(0, std::min(party.right() - g_->width() / 2, width() - g_->width())), party.bottom() + 1);
+  g_->raise();
+}
+
+void VoucherWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (g_->isVisible()) place_details();
 }
 
 void VoucherWindow::keyPressEvent(QKeyEvent* event) {

@@ -53,6 +53,7 @@ class VoucherWindow : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void build();
@@ -85,6 +86,7 @@ class VoucherWindow : public QWidget {
   std::int32_t chosen_code(const QComboBox* combo) const;
   void select_code(QComboBox* combo, std::int32_t code);
   void set_cheque_boxes(bool rec_no, bool cheque);
+  void place_details();
 
   pqxx::connection& conn_;
   VoucherKind kind_;
