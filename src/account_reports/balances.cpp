@@ -66,28 +66,24 @@ Money opening_difference(pqxx::transaction_base& tx) {
 }
 
 std::string figures_sql(Book book) {
-  // One pass over the day book up to the end bound: each posting counts
-  // once for its debited and once for its credited account, before the
-  // period (into the opening) or inside it.
+  // Two grouped passes over the day book up to the end bound, one by the
+  // debited and one by the credited account, each split into before the
+  // period (into the opening) and inside it.
   const std::string filter = posting_filter(book);
-  return std::string(
-             "with moves as ("
-             "  select m.code,"
-             "         sum(m.dr) filter (where d.vdate < $1::date) as pre_dr,"
-             "         sum(m.cr) filter (where d.vdate < $1::date) as pre_cr,"
-             "         sum(m.dr) filter (where d.vdate >= $1::date) as dr,"
-             "         sum(m.cr) filter (where d.vdate >= $1::date) as cr"
-             "    from daybok d"
-             "    cross join lateral (values (d.recact, d.amount, 0::numeric), (d.payact, 0::numeric, d.amount))"
-             "         as m(code, dr, cr)"
-             "   where d.vdate < $2::date") +
-         filter +
-         "   group by m.code)"
+  const auto side = [&](const char* column) {
+    return std::string("select ") + column +
+           " as code, sum(amount) filter (where vdate < $1::date) as before,"
+           " sum(amount) filter (where vdate >= $1::date) as inside"
+           " from daybok where vdate < $2::date" +
+           filter + " group by " + column;
+  };
+  return "with dr as (" + side("recact") + "), cr as (" + side("payact") +
+         ")"
          " select a.code, a.type, " +
          opening_column(book) +
-         " + coalesce(pre_dr, 0) - coalesce(pre_cr, 0) as opening,"
-         " coalesce(dr, 0) as debit, coalesce(cr, 0) as credit"
-         " from ledger_acts a left join moves on moves.code = a.code";
+         " + coalesce(dr.before, 0) - coalesce(cr.before, 0) as opening,"
+         " coalesce(dr.inside, 0) as debit, coalesce(cr.inside, 0) as credit"
+         " from ledger_acts a left join dr on dr.code = a.code left join cr on cr.code = a.code";
 }
 
 std::vector<AccountFigures> figures_of_all_accounts(pqxx::transaction_base& tx, Book book, const QDate& from,

@@ -11,19 +11,19 @@ StatementData read_statement_data(pqxx::transaction_base& tx, const QDate& bound
   StatementData data;
   for (const auto& g : tx.exec("select code, name, p_type, eff_pl_act from ledger_grps order by name, code"))
     data.groups.push_back({g[0].as<int>(), core::qtext(g[1]), core::qtext(g[2]), g[3].as<int>()});
-  // Balances before the bound, one pass over the day book.
+  // Balances before the bound: the debits and the credits of every account,
+  // each one grouped pass over the day book.
   const auto rows = tx.exec_params(
-      "with moves as ("
-      "  select m.code, sum(m.amount) as amount"
-      "    from daybok d"
-      "    cross join lateral (values (d.recact, d.amount), (d.payact, -d.amount)) as m(code, amount)"
-      "   where d.unact = 0 and d.vdate < $1::date"
-      "   group by m.code)"
+      "with dr as (select recact as code, sum(amount) as amount from daybok"
+      "            where unact = 0 and vdate < $1::date group by recact),"
+      "     cr as (select payact as code, sum(amount) as amount from daybok"
+      "            where unact = 0 and vdate < $1::date group by payact)"
       " select a.code, a.type, a.name, coalesce(c.name, ''),"
-      "        coalesce(a.opbal, 0) + coalesce(moves.amount, 0)"
+      "        coalesce(a.opbal, 0) + coalesce(dr.amount, 0) - coalesce(cr.amount, 0)"
       "   from ledger_acts a"
       "   left join city c on c.code = a.city"
-      "   left join moves on moves.code = a.code"
+      "   left join dr on dr.code = a.code"
+      "   left join cr on cr.code = a.code"
       "  order by a.name, a.code",
       report_window::sql_date(bound));
   for (const auto& r : rows)
