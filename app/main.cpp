@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "account_reports/report_windows.h"
 #include "core/shared/messages.h"
 #include "core/print/print_windows.h"
 #include "core/settings/settings_windows.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   pelm::masters::register_windows();
   pelm::maintenance::register_windows();
   pelm::vouchers::register_windows();
+  pelm::account_reports::register_windows();
 
   int data_folders = 0;
   std::optional<pelm::app::EmbeddedServer> embedded;
