@@ -1,0 +1,148 @@
+// Opening bills; see opening_bills.h.
+#include "account_reports/ledgers/opening_bills.h"
+
+#include "core/settings/settings_notice.h"
+#include "core/shared/text_helpers.h"
+#include "platform/db/db_error.h"
+#include "platform/db/retry.h"
+#include "platform/money/money_sql.h"
+#include "schema/counters.h"
+
+namespace pelm::ledgers {
+namespace {
+
+using core::Notice;
+using core::NoticeIcon;
+using core::Outcome;
+
+constexpr const char* kRightItem = "mnu_bill_op_bal";
+
+Notice invalid(const QString& focus) { return {"Pelm : INVALID DATA", "INVALID DATA. ", NoticeIcon::Critical, focus}; }
+
+std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
+
+constexpr const char* kRowColumns =
+    "code, vno, bill_no, bill_dt::text, due_dt::text, ori_dr_amt::text, ori_cr_amt::text, dr_amt::text, "
+    "cr_amt::text, v_type, adj_no";
+
+OpeningBillRow row_of(const pqxx::row& r) {
+  return {r[0].as<long>(),     r[1].as<int>(),      core::qtext(r[2]),   core::date_of(r[3]),
+          core::date_of(r[4]), r[5].as<Money>(),    r[6].as<Money>(),    r[7].as<Money>(),
+          r[8].as<Money>(),    core::qtext(r[9]),   r[10].as<int>()};
+}
+
+Outcome failed(const db::DbError& e, const QString& text) {
+  return Outcome::refused({"Pelm", text, NoticeIcon::None, {}, QString::fromStdString(e.details())});
+}
+
+}  // namespace
+
+std::vector<OpeningBillRow> list_opening_bills(pqxx::transaction_base& tx, int account, const QDate& fy_start) {
+  std::vector<OpeningBillRow> out;
+  for (const auto& r : tx.exec_params(std::string("select ") + kRowColumns +
+                                          " from outstandings where bill_dt < $1::date and party_act = $2 "
+                                          "order by bill_dt, code",
+                                      iso(fy_start), account))
+    out.push_back(row_of(r));
+  return out;
+}
+
+std::optional<OpeningBillRow> read_opening_bill(pqxx::transaction_base& tx, long code) {
+  const auto r = tx.exec_params(std::string("select ") + kRowColumns + " from outstandings where code = $1", code);
+  if (r.empty()) return std::nullopt;
+  return row_of(r[0]);
+}
+
+std::optional<Notice> check_opening_bill(const OpeningBill& b, bool adding, const QDate& fy_start) {
+  // ADD takes its party from the account box; without one there is no party.
+  if (adding && b.account <= 0) return invalid("Combo_act");
+  if (b.bill_no.trimmed().isEmpty()) return invalid("txt_bill_no");
+  if (b.dr_bill.is_zero() && b.cr_bill.is_zero()) return invalid("txt_cr_bill");
+  if (b.dr_bill > Money() && b.cr_bill > Money()) return invalid("txt_cr_bill");
+  if (!b.bill_dt.isValid()) return invalid("tex1");
+  if (adding && b.bill_dt >= fy_start) return invalid("tex1");
+  if (!b.due_dt.isValid()) return invalid("tex2");
+  if (!kOpeningBillKinds.contains(b.kind)) return invalid("Combo1");
+  return std::nullopt;
+}
+
+OpeningBillResult add_opening_bill(pqxx::connection& conn, const OpeningBill& b, const QDate& fy_start) {
+  OpeningBillResult result;
+  if (auto n = check_opening_bill(b, true, fy_start)) {
+    result.outcome = Outcome::refused(*n);
+    return result;
+  }
+  try {
+    // The counter row stays locked until the commit; a rollback gives the
+    // number back.
+    db::with_retry(conn, {.attempts = 5, .failure_text = "ERROR. DATA NOT ADDED."}, [&](pqxx::work& tx) {
+      if (!core::settings::connection_may_use_item(tx, kRightItem))
+        throw db::DbError(core::settings::permission_denied().text.toStdString(), "right mnu_bill_op_bal", "42501");
+      result.vno = static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
+      result.code = tx.exec_params1("insert into outstandings (vno, bill_no, bill_dt, due_dt, ori_dr_amt, ori_cr_amt, "
+                                    "v_type, party_act) values ($1, $2, $3::date, $4::date, $5, $6, $7, $8) "
+                                    "returning code",
+                                    result.vno, core::std_text(b.bill_no.trimmed()), iso(b.bill_dt), iso(b.due_dt),
+                                    b.dr_bill, b.cr_bill, core::std_text(b.kind), b.account)[0]
+                        .as<long>();
+    });
+  } catch (const db::DbError& e) {
+    result.vno = 0;
+    result.code = 0;
+    result.outcome = e.sqlstate() == "42501" ? Outcome::refused(core::settings::permission_denied())
+                                             : failed(e, "ERROR. DATA NOT ADDED.");
+  }
+  return result;
+}
+
+Outcome modify_opening_bill(pqxx::connection& conn, long code, const OpeningBill& b, const QDate& fy_start) {
+  if (auto n = check_opening_bill(b, false, fy_start)) return Outcome::refused(*n);
+  try {
+    return db::with_retry(conn, {.attempts = 5, .failure_text = "DATA CAN NOT BE UPDATED"}, [&](pqxx::work& tx) {
+      if (!core::settings::connection_may_use_item(tx, kRightItem))
+        return Outcome::refused(core::settings::permission_denied());
+      const auto r = tx.exec_params(
+          "update outstandings set bill_no = $2, bill_dt = $3::date, due_dt = $4::date, ori_dr_amt = $5, "
+          "ori_cr_amt = $6 where code = $1",
+          code, core::std_text(b.bill_no), iso(b.bill_dt), iso(b.due_dt), b.dr_bill, b.cr_bill);
+      if (r.affected_rows() == 0)
+        return Outcome::refused({"Pelm : CRITICAL ERROR",
+                                 QString("UNABLE TO TRACE REQUIRED RECORD. CONTACT BRASK ON ") +
+                                     core::settings::kSupportPhone + ".",
+                                 NoticeIcon::Critical});
+      return Outcome::success();
+    });
+  } catch (const db::DbError& e) {
+    return failed(e, QString::fromStdString(e.user_text()));
+  }
+}
+
+std::optional<Adjustments> opening_bill_adjustments(pqxx::transaction_base& tx, long code) {
+  const auto row = read_opening_bill(tx, code);
+  if (!row) return std::nullopt;
+  Adjustments a;
+  if (row->ori_dr > Money() || row->ori_cr > Money()) {
+    a.receivable = row->ori_dr != row->dr;
+    a.payable = row->ori_cr != row->cr;
+  }
+  return a;
+}
+
+Outcome delete_opening_bill(pqxx::connection& conn, long code) {
+  const Notice denied{" Pelm : INFORMATION", "DELETION DENIED", NoticeIcon::Information};
+  try {
+    return db::with_retry(conn, {.attempts = 5, .failure_text = "DELETION DENIED"}, [&](pqxx::work& tx) {
+      if (!core::settings::connection_may_use_item(tx, kRightItem))
+        return Outcome::refused(core::settings::permission_denied());
+      if (tx.exec_params("delete from outstandings where code = $1", code).affected_rows() == 0)
+        return Outcome::refused(denied);
+      return Outcome::success();
+    });
+  } catch (const db::DbError& e) {
+    Notice n = denied;
+    n.details = QString::fromStdString(e.details());
+    return Outcome::refused(n);
+  }
+}
+
+}  // namespace pelm::ledgers
