@@ -10,6 +10,7 @@ namespace pelm::ledgers {
 namespace {
 
 struct Item {
+  long code = 0;
   int vno = 0;
   QString bill_no;
   QDate bill_dt;
@@ -26,28 +27,32 @@ struct Settlement {
 std::vector<Item> open_items(pqxx::transaction_base& tx, int account) {
   std::vector<Item> out;
   for (const auto& row : tx.exec_params(
-           "select vno, bill_no, bill_dt::text, ori_dr_amt::text, ori_cr_amt::text, dr_amt::text, cr_amt::text "
+           "select code, vno, bill_no, bill_dt::text, ori_dr_amt::text, ori_cr_amt::text, dr_amt::text, cr_amt::text "
            "  from outstandings where party_act = $1 and adj_no = 0 order by bill_dt, bill_no, vno",
            account))
-    out.push_back({row[0].as<int>(), core::qtext(row[1]), core::date_of(row[2]), row[3].as<Money>(),
-                   row[4].as<Money>(), row[5].as<Money>(), row[6].as<Money>()});
+    out.push_back({row[0].as<long>(), row[1].as<int>(), core::qtext(row[2]), core::date_of(row[3]),
+                   row[4].as<Money>(), row[5].as<Money>(), row[6].as<Money>(), row[7].as<Money>()});
   return out;
 }
 
-// The rows settling the account's items, by the item they settle, with the
-// day-book line that made each (found by its voucher and line number).
-std::map<int, std::vector<Settlement>> settlements(pqxx::transaction_base& tx, int account) {
-  std::map<int, std::vector<Settlement>> out;
+// The rows settling the account's items, by the code of the item they
+// settle (a row names it in adj_code; an older row with adj_code 0 by the
+// item's VNO in adj_no), with the day-book line that made each (found by
+// its voucher and line number).
+std::map<long, std::vector<Settlement>> settlements(pqxx::transaction_base& tx, int account) {
+  std::map<long, std::vector<Settlement>> out;
   for (const auto& row : tx.exec_params(
-           "select s.adj_no, s.v_type, s.due_dt::text, s.ori_dr_amt::text, s.ori_cr_amt::text, "
+           "select i.code, s.v_type, s.due_dt::text, s.ori_dr_amt::text, s.ori_cr_amt::text, "
            "       d.rec_no, d.chqno, d.narration "
            "  from outstandings s "
            "  left join lateral (select rec_no, chqno, narration from daybok "
            "                      where vno = s.vno and sl_no = s.sl_no order by code limit 1) d on true "
-           " where s.adj_no in (select vno from outstandings where party_act = $1 and adj_no = 0) "
-           " order by s.adj_no, s.bill_dt, s.code",
+           "  join outstandings i on i.party_act = $1 and i.adj_no = 0 "
+           "   and (s.adj_code = i.code or (s.adj_code = 0 and s.adj_no = i.vno)) "
+           " where s.adj_no <> 0 "
+           " order by i.code, s.bill_dt, s.code",
            account))
-    out[row[0].as<int>()].push_back({core::qtext(row[1]), core::date_of(row[2]), row[3].as<Money>(),
+    out[row[0].as<long>()].push_back({core::qtext(row[1]), core::date_of(row[2]), row[3].as<Money>(),
                                      row[4].as<Money>(), core::qtext(row[5]), core::qtext(row[6]),
                                      core::qtext(row[7])});
   return out;
@@ -105,13 +110,13 @@ BillStatement bill_statement(pqxx::transaction_base& tx, int account, bool payme
   BillStatement s;
   const auto items = open_items(tx, account);
   if (items.empty()) return s;
-  const auto settled = payments ? settlements(tx, account) : std::map<int, std::vector<Settlement>>{};
+  const auto settled = payments ? settlements(tx, account) : std::map<long, std::vector<Settlement>>{};
   for (const Item& item : items) {
     if (!payments) {
       one_line(item, s);
       continue;
     }
-    const auto it = settled.find(item.vno);
+    const auto it = settled.find(item.code);
     with_payments(item, it == settled.end() ? std::vector<Settlement>{} : it->second, s);
   }
   Money total;

@@ -38,63 +38,65 @@ std::vector<std::string> default_listed_kinds() { return {"RV", "PV", "JV", "CE"
 std::vector<PrintedAccount> build_ledger_print(pqxx::transaction_base& tx, const LedgerPrintQuery& q) {
   recreate_work_table(tx, "ledger_prt", kPrintColumns);
   recreate_work_table(tx, "ledger_op", "act integer default 0, opbal numeric(15,2) default 0");
+  // Every line is read before the first is written: the copy into the work
+  // table holds the connection until it is complete.
   std::vector<PrintedAccount> printed;
+  std::vector<std::vector<std::string>> rows;
+  for (int account : q.accounts) {
+    std::vector<PrintLine> lines;
+    for (const Posting& p : listed_postings(tx, account, q.period, q.book, q.listed_kinds)) {
+      PrintLine l;
+      l.vdate = p.vdate;
+      l.vno = p.vno;
+      l.posting = p.code;
+      l.v_type = core::std_text(p.v_type);
+      if (p.debits_account) l.debit = p.amount;
+      if (p.credits_account) l.credit = p.amount;
+      l.trans_act = p.other_account;
+      l.bill_no = text_or_dash(p.pur_bill_no);
+      l.chqno = text_or_dash(p.chqno);
+      l.rec_no = text_or_dash(p.rec_no);
+      if (p.narration != "-") l.narration = core::std_text(p.narration);
+      lines.push_back(std::move(l));
+    }
+    const Ledger net = build_ledger(
+        tx, {.account = account, .period = q.period, .book = q.book, .except_kinds = q.listed_kinds});
+    for (const LedgerLine& n : net.lines) {
+      PrintLine l;
+      l.vdate = n.vdate;
+      l.vno = n.vno;
+      l.v_type = core::std_text(n.v_type);
+      (n.net() >= Money() ? l.debit : l.credit) = n.net().abs();
+      if (n.v_type == "CN" || n.v_type == "SR") l.bill_no = text_or_dash(n.bill_no);
+      if (n.v_type == "PR") l.bill_no = text_or_dash(n.pur_bill_no);
+      l.summed = true;
+      lines.push_back(std::move(l));
+    }
+    if (lines.empty() && net.opening.is_zero()) continue;  // nothing to print
+    std::stable_sort(lines.begin(), lines.end(), [](const PrintLine& a, const PrintLine& b) {
+      return std::tie(a.vdate, a.vno, a.posting) < std::tie(b.vdate, b.vno, b.posting);
+    });
+
+    PrintedAccount pa{.account = account, .opening = net.opening};
+    Money running = net.opening;
+    int sl_no = 1;
+    for (const PrintLine& l : lines) {
+      running += l.debit - l.credit;
+      rows.push_back({core::std_text(l.vdate.toString(Qt::ISODate)), l.v_type, std::to_string(l.vno),
+                      l.debit.to_string(2), l.credit.to_string(2), running.to_string(2), l.bill_no, l.chqno,
+                      l.narration.empty() ? " " : l.narration, std::to_string(account), std::to_string(sl_no),
+                      std::to_string(l.trans_act), l.rec_no, l.summed ? "1" : "0"});
+      sl_no += l.narration.empty() ? 1 : 2;
+      ++(l.summed ? pa.summarised : pa.listed);
+    }
+    pa.closing = running;
+    printed.push_back(pa);
+  }
   {
     WorkTableWriter out(tx, "ledger_prt",
-                        std::vector<std::string>{"vdate", "v_type", "vno", "rec_amt", "pay_amt", "run_total", "bill_no",
-                                                 "chqno", "narration", "act", "sl_no", "trans_act", "rec_no",
-                                                 "is_sum"});
-    for (int account : q.accounts) {
-      std::vector<PrintLine> lines;
-      for (const Posting& p : listed_postings(tx, account, q.period, q.book, q.listed_kinds)) {
-        PrintLine l;
-        l.vdate = p.vdate;
-        l.vno = p.vno;
-        l.posting = p.code;
-        l.v_type = core::std_text(p.v_type);
-        if (p.debits_account) l.debit = p.amount;
-        if (p.credits_account) l.credit = p.amount;
-        l.trans_act = p.other_account;
-        l.bill_no = text_or_dash(p.pur_bill_no);
-        l.chqno = text_or_dash(p.chqno);
-        l.rec_no = text_or_dash(p.rec_no);
-        if (p.narration != "-") l.narration = core::std_text(p.narration);
-        lines.push_back(std::move(l));
-      }
-      const Ledger net = build_ledger(
-          tx, {.account = account, .period = q.period, .book = q.book, .except_kinds = q.listed_kinds});
-      for (const LedgerLine& n : net.lines) {
-        PrintLine l;
-        l.vdate = n.vdate;
-        l.vno = n.vno;
-        l.v_type = core::std_text(n.v_type);
-        (n.net() >= Money() ? l.debit : l.credit) = n.net().abs();
-        if (n.v_type == "CN" || n.v_type == "SR") l.bill_no = text_or_dash(n.bill_no);
-        if (n.v_type == "PR") l.bill_no = text_or_dash(n.pur_bill_no);
-        l.summed = true;
-        lines.push_back(std::move(l));
-      }
-      if (lines.empty() && net.opening.is_zero()) continue;  // nothing to print
-      std::stable_sort(lines.begin(), lines.end(), [](const PrintLine& a, const PrintLine& b) {
-        return std::tie(a.vdate, a.vno, a.posting) < std::tie(b.vdate, b.vno, b.posting);
-      });
-
-      PrintedAccount pa{.account = account, .opening = net.opening};
-      Money running = net.opening;
-      int sl_no = 1;
-      for (const PrintLine& l : lines) {
-        running += l.debit - l.credit;
-        out << std::vector<std::string>{core::std_text(l.vdate.toString(Qt::ISODate)), l.v_type, std::to_string(l.vno),
-                                        l.debit.to_string(2), l.credit.to_string(2), running.to_string(2), l.bill_no,
-                                        l.chqno, l.narration.empty() ? " " : l.narration, std::to_string(account),
-                                        std::to_string(sl_no), std::to_string(l.trans_act), l.rec_no,
-                                        l.summed ? "1" : "0"};
-        sl_no += l.narration.empty() ? 1 : 2;
-        ++(l.summed ? pa.summarised : pa.listed);
-      }
-      pa.closing = running;
-      printed.push_back(pa);
-    }
+                        {"vdate", "v_type", "vno", "rec_amt", "pay_amt", "run_total", "bill_no", "chqno", "narration",
+                         "act", "sl_no", "trans_act", "rec_no", "is_sum"});
+    for (const auto& r : rows) out << r;
     out.complete();
   }
   for (const auto& pa : printed)

@@ -6,6 +6,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
+#include "posting/open_items.h"
 #include "schema/counters.h"
 
 namespace pelm::ledgers {
@@ -29,6 +30,20 @@ OpeningBillRow row_of(const pqxx::row& r) {
   return {r[0].as<long>(),     r[1].as<int>(),      core::qtext(r[2]),   core::date_of(r[3]),
           core::date_of(r[4]), r[5].as<Money>(),    r[6].as<Money>(),    r[7].as<Money>(),
           r[8].as<Money>(),    core::qtext(r[9]),   r[10].as<int>()};
+}
+
+// The item as the posting module writes it: one side billed.
+posting::OpenItem item_of(const OpeningBill& b, int vno, const std::string& kind, int party) {
+  posting::OpenItem item;
+  item.vno = vno;
+  item.v_type = kind;
+  item.party_act = party;
+  item.bill_no = core::std_text(b.bill_no);
+  item.bill_dt = b.bill_dt;
+  item.due_dt = b.due_dt;
+  item.side = b.dr_bill.is_zero() ? posting::ItemSide::Payable : posting::ItemSide::Receivable;
+  item.amount = b.dr_bill.is_zero() ? b.cr_bill : b.dr_bill;
+  return item;
 }
 
 Outcome failed(const db::DbError& e, const QString& text) {
@@ -58,7 +73,9 @@ std::optional<Notice> check_opening_bill(const OpeningBill& b, bool adding, cons
   if (adding && b.account <= 0) return invalid("Combo_act");
   if (b.bill_no.trimmed().isEmpty()) return invalid("txt_bill_no");
   if (b.dr_bill.is_zero() && b.cr_bill.is_zero()) return invalid("txt_cr_bill");
-  if (b.dr_bill > Money() && b.cr_bill > Money()) return invalid("txt_cr_bill");
+  // One side only: a bill on both sides (a positive and a negative amount
+  // included) is refused like two positive amounts.
+  if (!b.dr_bill.is_zero() && !b.cr_bill.is_zero()) return invalid("txt_cr_bill");
   if (!b.bill_dt.isValid()) return invalid("tex1");
   if (adding && b.bill_dt >= fy_start) return invalid("tex1");
   if (!b.due_dt.isValid()) return invalid("tex2");
@@ -79,12 +96,7 @@ OpeningBillResult add_opening_bill(pqxx::connection& conn, const OpeningBill& b,
       if (!core::settings::connection_may_use_item(tx, kRightItem))
         throw db::DbError(core::settings::permission_denied().text.toStdString(), "right mnu_bill_op_bal", "42501");
       result.vno = static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
-      result.code = tx.exec_params1("insert into outstandings (vno, bill_no, bill_dt, due_dt, ori_dr_amt, ori_cr_amt, "
-                                    "v_type, party_act) values ($1, $2, $3::date, $4::date, $5, $6, $7, $8) "
-                                    "returning code",
-                                    result.vno, core::std_text(b.bill_no.trimmed()), iso(b.bill_dt), iso(b.due_dt),
-                                    b.dr_bill, b.cr_bill, core::std_text(b.kind), b.account)[0]
-                        .as<long>();
+      result.code = posting::open_item(tx, item_of(b, result.vno, core::std_text(b.kind), b.account));
     });
   } catch (const db::DbError& e) {
     result.vno = 0;
@@ -101,15 +113,20 @@ Outcome modify_opening_bill(pqxx::connection& conn, long code, const OpeningBill
     return db::with_retry(conn, {.attempts = 5, .failure_text = "DATA CAN NOT BE UPDATED"}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kRightItem))
         return Outcome::refused(core::settings::permission_denied());
-      const auto r = tx.exec_params(
-          "update outstandings set bill_no = $2, bill_dt = $3::date, due_dt = $4::date, ori_dr_amt = $5, "
-          "ori_cr_amt = $6 where code = $1",
-          code, core::std_text(b.bill_no), iso(b.bill_dt), iso(b.due_dt), b.dr_bill, b.cr_bill);
-      if (r.affected_rows() == 0)
+      // Number, kind and party stay as stored; the row is locked while it changes.
+      const auto r = tx.exec_params("select vno, v_type, party_act, sl_no, unact from outstandings "
+                                    "where code = $1 and adj_no = 0 for update",
+                                    code);
+      if (r.empty())
         return Outcome::refused({"Pelm : CRITICAL ERROR",
                                  QString("UNABLE TO TRACE REQUIRED RECORD. CONTACT BRASK ON ") +
                                      core::settings::kSupportPhone + ".",
                                  NoticeIcon::Critical});
+      posting::OpenItem item = item_of(b, r[0][0].as<int>(), r[0][1].as<std::string>(), r[0][2].as<int>());
+      item.sl_no = r[0][3].as<int>();
+      item.unact = r[0][4].as<int>();
+      item.code = code;
+      posting::open_item(tx, item);
       return Outcome::success();
     });
   } catch (const db::DbError& e) {

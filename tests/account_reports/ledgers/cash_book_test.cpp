@@ -24,6 +24,7 @@ class CashBookTest : public DayBookTest {
       table_ += std::string(r[0].c_str()) + "|" + r[1].c_str() + "|" + r[2].c_str() + "|" + r[3].c_str() + "|" +
                 r[4].c_str() + "|" + r[5].c_str() + "|" + r[6].c_str() + "|" + r[7].c_str() + "\n";
     }
+    tx.commit();  // the work tables stay for the session
     return b;
   }
   int day_book_rows_ = 0;

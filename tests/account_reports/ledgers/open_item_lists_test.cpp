@@ -54,10 +54,11 @@ TEST_F(OpenItemListsTest, PayablesByDueOrBillDate) {
   ASSERT_TRUE(run.run);
   EXPECT_EQ(run.run->layout, "payable_group");
   EXPECT_EQ(run.run->heading, "List Of Payables Grouped By Ledger A/c Type, Which Are Due On Or Before 10/05/26.");
-  EXPECT_EQ(bills(*run.run), (std::set<std::string>{"P1"}));  // due on the date itself
+  // P1 is due on the date itself; the customer's open credit note C1 is owed too.
+  EXPECT_EQ(bills(*run.run), (std::set<std::string>{"C1", "P1"}));
 
   PayablesCriteria billed{.by = ItemDate::BilledOnOrBefore, .date = {2026, 4, 20}, .bill_text = "20/04/26"};
-  EXPECT_EQ(bills(*payables_run(billed).run), (std::set<std::string>{"P1", "P2"}));
+  EXPECT_EQ(bills(*payables_run(billed).run), (std::set<std::string>{"C1", "P1", "P2"}));
 
   PayablesCriteria party{.by = ItemDate::DueOnOrBefore, .date = {2026, 12, 31}, .party_billwise = true, .party = 999};
   EXPECT_TRUE(bills(*payables_run(party).run).empty());  // the chosen party limits the list
