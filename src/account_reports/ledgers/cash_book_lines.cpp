@@ -64,11 +64,11 @@ std::vector<Line> collect_lines(pqxx::transaction_base& tx, const CashBookQuery&
   for (const LedgerLine& n : net.lines) {
     BookRow r;
     r.vdate = n.vdate;
-    r.v_type = n.v_type;
+    r.v_type = n.v_type();
     r.vno = n.vno;
-    r.chqno = n.chqno;
+    r.chqno = n.chqno();
     (n.net() >= Money() ? r.receipt : r.payment) = n.net().abs();
-    r.bill_no = n.v_type == "SR" ? n.bill_no : "0";
+    r.bill_no = r.v_type == "SR" ? n.bill_no() : "0";
     if (!cash) r.trans_act = n.rec_act == q.account ? n.pay_act : n.rec_act;
     r.summed = true;
     lines.push_back({sl_no++, r});

@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QString>
 #include <pqxx/pqxx>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,24 +42,37 @@ struct LedgerQuery {
   std::vector<std::string> except_kinds;
 };
 
+// A line keeps its row of the statement's result and reads its texts from
+// it when asked, so a ledger of many thousand lines is built from its
+// numbers alone and only the lines shown are turned into text.
 struct LedgerLine {
   QDate vdate;
-  QString v_type;
   int vno = 0;
   Money debit;   // what the voucher's rows debit the account with
   Money credit;  // what they credit it with
   Money running;  // balance after the line, debit positive
-  QString bill_no, chqno, narration, rec_no, pur_bill_no;
   int rec_act = 0;  // the largest account debited / credited by the group's rows
   int pay_act = 0;
+  std::optional<pqxx::row> source;
+
+  QString v_type() const { return text(2); }
+  QString bill_no() const { return text(3); }
+  QString chqno() const { return text(4); }
+  QString narration() const { return text(5); }
+  QString rec_no() const { return text(6); }
+  QString pur_bill_no() const { return text(7); }
 
   Money net() const { return debit - credit; }
   // The "B/R No" of the ledger: the receipt number of a receipt, the
   // supplier's bill number of a purchase, else the bill number.
   QString reference() const;
+
+ private:
+  QString text(int column) const;
 };
 
 struct Ledger {
+  LedgerQuery query;  // what the ledger was built from
   int account = 0;
   Period period;
   Money opening;
@@ -71,6 +85,19 @@ struct Ledger {
 
 Ledger build_ledger(pqxx::transaction_base& tx, const LedgerQuery& query);
 
+// The builder's statement and its bound values, for work that runs it on
+// the server (the printed ledger's fill): one row per group with columns
+// vno, vdate (text), v_type, bill_no, chqno, narration, rec_no,
+// pur_bill_no, rec_act, pay_act, debit, credit (text), in ledger order.
+struct LedgerStatement {
+  std::string sql;
+  int account = 0;
+  std::string from, end_bound;  // ISO dates
+  int book = 1;
+  std::string only_kinds, except_kinds;  // "RV,PV", or empty
+};
+LedgerStatement ledger_statement(const LedgerQuery& query);
+
 // The month buttons: the index of the first line dated in `month` (1..12),
 // or -1.
 int first_line_of_month(const Ledger& ledger, int month);
@@ -79,6 +106,9 @@ int first_line_of_month(const Ledger& ledger, int month);
 // shape: the opening row ("Op Bal", dated `from_text`), then per line a row
 // with its net (rec_amt when 0 or more, pay_amt when negative) and running
 // balance, followed by a narration row ("n") when the narration is not "-".
+// The rows are made on the server from the builder's statement, in the
+// order of the column line_no. The voucher windows' ledger panels build
+// the same (from the first day of the year, with no end but the year's).
 void write_ledger_panel(pqxx::transaction_base& tx, const Ledger& ledger, const QString& from_text);
 
 }  // namespace pelm::ledgers

@@ -1,10 +1,8 @@
 // The printed ledger's work tables; see ledger_print.h.
 #include "account_reports/ledgers/ledger_print.h"
 
-#include <algorithm>
 
 #include "account_reports/ledgers/ledger_lines.h"
-#include "account_reports/ledgers/ledger_postings.h"
 #include "core/shared/ledger_codes.h"
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
@@ -19,88 +17,70 @@ constexpr const char* kPrintColumns =
     "act integer default 0, typ varchar(50) default '-', pg_no integer default 1, sl_no integer default 0, "
     "trans_act integer default 0, rec_no varchar(50) default '-', is_sum smallint default 0";
 
-// One printed line before numbering: a listed posting or a net voucher line.
-struct PrintLine {
-  QDate vdate;
-  int vno = 0;
-  long posting = 0;  // daybok.code of a listed posting; 0 for a net line
-  std::string v_type;
-  Money debit, credit;  // positive amounts on their side
-  std::string bill_no = "-", chqno = "-", narration, rec_no = "-";
-  int trans_act = 0;
-  bool summed = false;
-};
-
 }  // namespace
 
 std::vector<std::string> default_listed_kinds() { return {"RV", "PV", "JV", "CE", "YE"}; }
 
 std::vector<PrintedAccount> build_ledger_print(pqxx::transaction_base& tx, const LedgerPrintQuery& q) {
   recreate_work_table(tx, "ledger_prt", kPrintColumns);
-  recreate_work_table(tx, "ledger_op", "act integer default 0, opbal numeric(15,2) default 0");
-  // Every line is read before the first is written: the copy into the work
-  // table holds the connection until it is complete.
+  // Besides the opening: the account's place in the print (its group
+  // order) and its closing balance, for the layouts.
+  recreate_work_table(tx, "ledger_op",
+                      "act integer default 0, opbal numeric(15,2) default 0, ord integer default 0, "
+                      "closing numeric(15,2) default 0");
+  // The lines are made on the server, one statement per account: the
+  // listed postings and the net lines of the ledger-lines builder, merged
+  // by date into one running balance and numbered (a narration takes a
+  // line of its own).
+  std::string listed;
+  for (const auto& k : q.listed_kinds) listed += (listed.empty() ? "" : ",") + k;
   std::vector<PrintedAccount> printed;
-  std::vector<std::vector<std::string>> rows;
   for (int account : q.accounts) {
-    std::vector<PrintLine> lines;
-    for (const Posting& p : listed_postings(tx, account, q.period, q.book, q.listed_kinds)) {
-      PrintLine l;
-      l.vdate = p.vdate;
-      l.vno = p.vno;
-      l.posting = p.code;
-      l.v_type = core::std_text(p.v_type);
-      if (p.debits_account) l.debit = p.amount;
-      if (p.credits_account) l.credit = p.amount;
-      l.trans_act = p.other_account;
-      l.bill_no = text_or_dash(p.pur_bill_no);
-      l.chqno = text_or_dash(p.chqno);
-      l.rec_no = text_or_dash(p.rec_no);
-      if (p.narration != "-") l.narration = core::std_text(p.narration);
-      lines.push_back(std::move(l));
-    }
-    const Ledger net = build_ledger(
-        tx, {.account = account, .period = q.period, .book = q.book, .except_kinds = q.listed_kinds});
-    for (const LedgerLine& n : net.lines) {
-      PrintLine l;
-      l.vdate = n.vdate;
-      l.vno = n.vno;
-      l.v_type = core::std_text(n.v_type);
-      (n.net() >= Money() ? l.debit : l.credit) = n.net().abs();
-      if (n.v_type == "CN" || n.v_type == "SR") l.bill_no = text_or_dash(n.bill_no);
-      if (n.v_type == "PR") l.bill_no = text_or_dash(n.pur_bill_no);
-      l.summed = true;
-      lines.push_back(std::move(l));
-    }
-    if (lines.empty() && net.opening.is_zero()) continue;  // nothing to print
-    std::stable_sort(lines.begin(), lines.end(), [](const PrintLine& a, const PrintLine& b) {
-      return std::tie(a.vdate, a.vno, a.posting) < std::tie(b.vdate, b.vno, b.posting);
-    });
-
-    PrintedAccount pa{.account = account, .opening = net.opening};
-    Money running = net.opening;
-    int sl_no = 1;
-    for (const PrintLine& l : lines) {
-      running += l.debit - l.credit;
-      rows.push_back({core::std_text(l.vdate.toString(Qt::ISODate)), l.v_type, std::to_string(l.vno),
-                      l.debit.to_string(2), l.credit.to_string(2), running.to_string(2), l.bill_no, l.chqno,
-                      l.narration.empty() ? " " : l.narration, std::to_string(account), std::to_string(sl_no),
-                      std::to_string(l.trans_act), l.rec_no, l.summed ? "1" : "0"});
-      sl_no += l.narration.empty() ? 1 : 2;
-      ++(l.summed ? pa.summarised : pa.listed);
-    }
-    pa.closing = running;
-    printed.push_back(pa);
+    const Money opening = opening_balance(tx, account, q.period.from, q.book);
+    const LedgerStatement net =
+        ledger_statement({.account = account, .period = q.period, .book = q.book, .except_kinds = q.listed_kinds});
+    const auto r = tx.exec_params(
+        "insert into ledger_prt (vdate, v_type, vno, rec_amt, pay_amt, run_total, bill_no, chqno, narration, act, "
+        "                        sl_no, trans_act, rec_no, is_sum) "
+        "with listed as ("
+        "  select vdate, vno, code as posting, v_type, "
+        "         case when recact = $1 then amount else 0 end as dr, "
+        "         case when payact = $1 then amount else 0 end as cr, "
+        "         pur_bill_no as bill_no, chqno, case when narration = '-' then '' else narration end as narration, "
+        "         case when recact = $1 then payact else recact end as trans_act, rec_no, 0 as is_sum "
+        "    from daybok "
+        "   where (recact = $1 or payact = $1) and vdate >= $2::date and vdate < $3::date "
+        "     and ($4::int = 0 or unact = $4::int - 1) and v_type = any(string_to_array($7::text, ','))), "
+        "net as (" + net.sql + "), "
+        "lines as ("
+        "  select * from listed "
+        "  union all "
+        "  select vdate::date, vno, 0, v_type, greatest(debit::numeric - credit::numeric, 0), "
+        "         greatest(credit::numeric - debit::numeric, 0), "
+        "         case when v_type in ('CN', 'SR') then bill_no when v_type = 'PR' then pur_bill_no else '-' end, "
+        "         '-', '', 0, '-', 1 "
+        "    from net) "
+        "select vdate, v_type, vno, dr, cr, $8::numeric + sum(dr - cr) over w, bill_no, chqno, "
+        "       case when narration = '' then ' ' else narration end, $1, "
+        "       sum(case when narration = '' then 1 else 2 end) over w - case when narration = '' then 1 else 2 end + 1, "
+        "       trans_act, rec_no, is_sum "
+        "  from lines window w as (order by vdate, vno, posting rows unbounded preceding)",
+        account, net.from, net.end_bound, net.book, net.only_kinds, net.except_kinds, listed, opening);
+    if (r.affected_rows() == 0 && opening.is_zero()) continue;  // nothing to print
+    const auto sums = tx.exec_params1(
+        "select count(*) filter (where is_sum = 0), count(*) filter (where is_sum = 1), "
+        "       coalesce(sum(rec_amt - pay_amt), 0)::text from ledger_prt where act = $1",
+        account);
+    printed.push_back({.account = account,
+                       .opening = opening,
+                       .listed = sums[0].as<int>(),
+                       .summarised = sums[1].as<int>(),
+                       .closing = opening + sums[2].as<Money>()});
   }
-  {
-    WorkTableWriter out(tx, "ledger_prt",
-                        {"vdate", "v_type", "vno", "rec_amt", "pay_amt", "run_total", "bill_no", "chqno", "narration",
-                         "act", "sl_no", "trans_act", "rec_no", "is_sum"});
-    for (const auto& r : rows) out << r;
-    out.complete();
-  }
+  int ord = 0;
   for (const auto& pa : printed)
-    tx.exec_params0("insert into ledger_op (act, opbal) values ($1, $2)", pa.account, pa.opening);
+    tx.exec_params0("insert into ledger_op (act, opbal, ord, closing) values ($1, $2, $3, $4)", pa.account,
+                    pa.opening, ++ord, pa.closing);
   return printed;
 }
 

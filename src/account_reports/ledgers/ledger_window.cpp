@@ -103,14 +103,14 @@ class LedgerModel : public QAbstractTableModel {
     const LedgerLine& l = ledger_->lines[row - 1];
     switch (column) {
       case kDate: return l.vdate.toString("dd/MM/yy");
-      case kType: return l.v_type;
+      case kType: return l.v_type();
       case kDebit: return l.net() > zero ? core::money_text(l.net()) : QString();
       case kCredit: return l.net() > zero ? QString() : core::money_text(l.net().abs());
       case kRunning: return core::money_text(l.running);
       case kReference: return l.reference();
-      case kCheque: return l.chqno;
+      case kCheque: return l.chqno();
       case kVno: return QString::number(l.vno);
-      case kNarration: return l.narration;
+      case kNarration: return l.narration();
     }
     return {};
   }
@@ -280,7 +280,8 @@ void LedgerWindow::open_voucher_at(int row) {
   if (row < 1 || row > static_cast<int>(ledger_.lines.size())) return;  // opening, blank and totals rows
   if (!core::logon_state().is_admin() && !core::holds_right(core::Right::VoucherModification)) return;
   const LedgerLine& line = ledger_.lines[row - 1];
-  const auto target = voucher_window_for(line.v_type);
+  const QString kind = line.v_type();
+  const auto target = voucher_window_for(kind);
   if (!target || !opener_) return;
   QWidget* window = opener_(target->name, target->caption);
   auto* voucher = dynamic_cast<OpensVouchers*>(window);
@@ -290,7 +291,7 @@ void LedgerWindow::open_voucher_at(int row) {
     core::close_window(window);
     return;
   }
-  voucher->open_voucher(line.v_type, line.vno);
+  voucher->open_voucher(kind, line.vno);
 }
 
 }  // namespace pelm::ledgers

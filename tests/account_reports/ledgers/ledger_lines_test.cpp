@@ -76,7 +76,7 @@ TEST_F(LedgerLinesTest, LinesReferencesAndMonths) {
   EXPECT_EQ(l.lines[3].vdate, kTo);    // and the to date
   EXPECT_EQ(l.lines[0].reference(), "S2");
   EXPECT_EQ(l.lines[1].reference(), "R7");  // a receipt shows its receipt number
-  EXPECT_EQ(l.lines[1].narration, "PART PAYMENT");
+  EXPECT_EQ(l.lines[1].narration(), "PART PAYMENT");
   EXPECT_EQ(first_line_of_month(l, 5), 0);
   EXPECT_EQ(first_line_of_month(l, 6), -1);
 
@@ -125,7 +125,8 @@ TEST_F(LedgerLinesTest, PrintedLedgerListsTickedKindsAndSummarisesTheRest) {
             "2|21|RV|0.00|400.00|2139.00|-|0|1\n"  // its narration takes line 3
             "4|22|RV|0.00|200.00|1939.00|-|0|1\n"
             "5|23|JV|75.00|75.00|1939.00|-|0|201\n");
-  EXPECT_EQ(tx.exec("select act || '|' || opbal from ledger_op")[0][0].as<std::string>(), "201|1300.00");
+  EXPECT_EQ(tx.exec("select act || '|' || opbal || '|' || ord || '|' || closing from ledger_op")[0][0].as<std::string>(),
+            "201|1300.00|1|1939.00");
 }
 
 }  // namespace
