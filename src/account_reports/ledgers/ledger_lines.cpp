@@ -131,7 +131,7 @@ void write_ledger_panel(pqxx::transaction_base& tx, const Ledger& ledger, const 
       "lines as (select to_char(vdate::date, 'DD/MM/YY') as d, v_type, vno, debit::numeric - credit::numeric as n, "
       "                 bill_no, chqno, narration, row_number() over (order by vdate, vno, chqno) as k from net) "
       "select d, v_type, vno, greatest(n, 0), least(n, 0), "
-      "       case when note then 0 else $7::numeric + sum(n) over (order by k) end, bill_no, chqno, "
+      "       case when note then 0 else $7::numeric + sum(n) over (order by place rows unbounded preceding) end, bill_no, chqno, "
       "       case when note then narration else '-' end "
       "  from (select *, 2 * k as place, false as note from lines "
       "        union all "
