@@ -8,6 +8,7 @@
 // Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster).
 // Usage: bench_ledger [rows] [rows_of_the_account]
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -16,9 +17,7 @@
 #include <cstdio>
 
 #include "account_reports/ledgers/ledger_print.h"
-#ifdef PELM_LEDGER_WINDOW
 #include "account_reports/ledgers/ledger_windows.h"
-#endif
 #include "account_reports/ledgers/ledger_lines.h"
 #include "core/startup/logon_state.h"
 #include "platform/report/report_job.h"
@@ -118,7 +117,6 @@ int main(int argc, char** argv) {
   state.fy_end = QDate(2027, 3, 31);
   state.cur_user_id = 1;
 
-#ifdef PELM_LEDGER_WINDOW
   for (int run = 1; run <= 3; ++run) {
     pelm::ledgers::LedgerWindow w(*conn);
     w.resize(1024, 700);
@@ -132,7 +130,6 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     std::printf("first screen, run %d: %.3f s (%zu lines)\n", run, seconds_since(t0), w.ledger().lines.size());
   }
-#endif
 
   for (int run = 1; run <= 3; ++run) {
     t0 = Clock::now();

@@ -9,6 +9,7 @@
 #include "core/shared/ledger_codes.h"
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
+#include "report_window/work_table.h"
 
 namespace pelm::ledgers {
 namespace {
@@ -20,14 +21,6 @@ constexpr const char* kLineColumns =
     "act varchar(100) default '-', typ varchar(50) default '-', pg_no integer default 1, sl_no integer default 0, "
     "trans_act integer default 0, rec_no varchar(50) default '-', is_sum smallint default 0, "
     "run_dr numeric(15,2) default 0, run_cr numeric(15,4) default 0";
-
-constexpr const char* kDayBookColumns =
-    "vdate date default now(), v_type varchar(10) default '-', vno integer default 0, "
-    "rec_amt numeric(15,2) default 0, pay_amt numeric(15,2) default 0, run_total numeric(15,2) default 0, "
-    "bill_no varchar(50) default '-', chqno varchar(50) default '-', narration varchar(255) default ' ', "
-    "act varchar(100) default '-', typ varchar(50) default '-', pg_no integer default 1, sl_no serial, "
-    "trans_act integer default 0, rec_no varchar(50) default '-', is_sum smallint default 0, "
-    "bal_cf numeric(15,4) default 0, day_tot_dr numeric(15,4) default 0, day_tot_cr numeric(15,4) default 0";
 
 // A line of the account before the day book orders it.
 struct Line {
@@ -164,7 +157,7 @@ CashBook build_cash_book(pqxx::transaction_base& tx, const CashBookQuery& q) {
     day_cr = total.balance_cf < Money() ? total.balance_cf.abs() : Money();
   }
 
-  recreate_work_table(tx, "daybok_prt", kDayBookColumns);
+  report_window::create_work_table(tx, report_window::work_table("daybok_prt"));
   WorkTableWriter out(tx, "daybok_prt",
                       std::vector<std::string>{"vdate", "v_type", "vno", "rec_amt", "pay_amt", "run_total", "bill_no",
                                                "chqno", "narration", "trans_act", "rec_no", "bal_cf", "day_tot_dr",

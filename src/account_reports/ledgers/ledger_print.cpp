@@ -6,28 +6,17 @@
 #include "core/shared/ledger_codes.h"
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
+#include "report_window/work_table.h"
 
 namespace pelm::ledgers {
-namespace {
-
-constexpr const char* kPrintColumns =
-    "vdate date default now(), v_type varchar(10) default '-', vno integer default 0, "
-    "rec_amt numeric(15,2) default 0, pay_amt numeric(15,2) default 0, run_total numeric(15,2) default 0, "
-    "bill_no varchar(50) default '-', chqno varchar(50) default '-', narration varchar(255) default ' ', "
-    "act integer default 0, typ varchar(50) default '-', pg_no integer default 1, sl_no integer default 0, "
-    "trans_act integer default 0, rec_no varchar(50) default '-', is_sum smallint default 0";
-
-}  // namespace
 
 std::vector<std::string> default_listed_kinds() { return {"RV", "PV", "JV", "CE", "YE"}; }
 
 std::vector<PrintedAccount> build_ledger_print(pqxx::transaction_base& tx, const LedgerPrintQuery& q) {
-  recreate_work_table(tx, "ledger_prt", kPrintColumns);
-  // Besides the opening: the account's place in the print (its group
-  // order) and its closing balance, for the layouts.
-  recreate_work_table(tx, "ledger_op",
-                      "act integer default 0, opbal numeric(15,2) default 0, ord integer default 0, "
-                      "closing numeric(15,2) default 0");
+  // ledger_op holds, besides the opening, the account's place in the print
+  // (its group order) and its closing balance, for the layouts.
+  report_window::create_work_table(tx, report_window::work_table("ledger_prt"));
+  report_window::create_work_table(tx, report_window::work_table("ledger_op"));
   // The lines are made on the server, one statement per account: the
   // listed postings and the net lines of the ledger-lines builder, merged
   // by date into one running balance and numbered (a narration takes a
