@@ -127,8 +127,10 @@ int main(int argc, char** argv) {
     t0 = Clock::now();
     w.show_lines();
     w.grid()->viewport()->repaint();
-    QApplication::processEvents();
-    std::printf("first screen, run %d: %.3f s (%zu lines)\n", run, seconds_since(t0), w.ledger().lines.size());
+    const double first = seconds_since(t0);
+    QApplication::processEvents();  // then the work table
+    std::printf("first screen, run %d: %.3f s (%zu lines; %.3f s with the work table after it)\n", run, first,
+                w.ledger().lines.size(), seconds_since(t0));
   }
 
   for (int run = 1; run <= 3; ++run) {

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "account_reports/ledgers/ledger_windows.h"
 #include "account_reports/ledgers/voucher_drilldown.h"
@@ -242,15 +243,23 @@ void LedgerWindow::show_lines() {
   if (!period) return;
   const int account = combo1_->currentIndex() < 0 ? 0 : combo1_->currentData().toInt();
   try {
-    pqxx::work tx(conn());
+    pqxx::read_transaction tx(conn());
     ledger_ = build_ledger(tx, {.account = account, .period = {period->from, period->to}, .book = book()});
-    write_ledger_panel(tx, ledger_, tex1_->text());
-    tx.commit();
   } catch (const std::exception& e) {
     ledger_ = {};
     core::load_failed("THE LEDGER", e, this);
     return;
   }
+  // The work table follows once the lines are on screen.
+  QTimer::singleShot(0, this, [this, from = tex1_->text()] {
+    try {
+      pqxx::work tx(conn());
+      write_ledger_panel(tx, ledger_, from);
+      tx.commit();
+    } catch (const std::exception& e) {
+      core::load_failed("THE LEDGER", e, this);
+    }
+  });
   if (ledger_.lines.empty()) {
     error_label()->setText("NO TRANSACTIONS PERTAINING TO THIS ACT DURING THE SPECIFIED DURATION");
     combo1_->setFocus();
