@@ -13,6 +13,7 @@
 #include "embedded_server.h"
 #include "maintenance/register_windows.h"
 #include "masters/register_windows.h"
+#include "account_reports/ledgers/ledger_windows.h"
 #include "platform/system/app_paths.h"
 #include "vouchers/register_windows.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   pelm::maintenance::register_windows();
   pelm::vouchers::register_windows();
   pelm::account_reports::register_windows();
+  pelm::ledgers::register_ledger_windows();
 
   int data_folders = 0;
   std::optional<pelm::app::EmbeddedServer> embedded;
