@@ -1,6 +1,7 @@
-// A small book of postings for the VAT report tests, written as the
-// purchase, debit-note, sale-invoice, central-sales-tax, sale-voucher and
-// credit-note postings write their day-book rows. The period is April to
+// A small book of postings for the VAT report tests, written through the
+// posting module with the rows and columns that the purchase, debit-note,
+// sale-invoice, central-sales-tax, sale-voucher and credit-note posting maps
+// give it. The period is April to
 // June 2026; a few documents fall outside it or in the No-accounts book.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/money/money.h"
+#include "posting/day_book.h"
 #include "support/test_server.h"
 
 namespace pelm::vat_reports::test {
@@ -38,18 +40,34 @@ struct Doc {
 
 class VatBookTest : public pelm::test::DataFileTest {
  protected:
-  // One day-book row of `d`: `amount` moves from `payact` to `recact`.
+  // One day-book row of `d`, written by the posting module as a document's
+  // posting map writes it: `amount` moves from `payact` to `recact`.
   void row(const Doc& d, int recact, int payact, const char* amount, const char* mrp4 = "0",
            const char* mrp12 = "0", const char* mrp4old = "0", const char* pur_bill_no = nullptr) {
-    const QDate bill_dt = d.bill_dt.isValid() ? d.bill_dt : d.date;
-    exec_params(
-        "insert into daybok (vno, v_type, vdate, recact, payact, amount, p_act, c_act, pur_act, dn_act, cn_act,"
-        " bill_no, pur_bill_no, bill_dt, unact, ca_sale, vat_dn, mrp_tot_4, mrp_tot_12, mrp_tot_4old)"
-        " values ($1, $2, $3::date, $4, $5, $6::numeric, $7, $8, $9, $10, $11, $12, $13, $14::date, $15, $16, $17,"
-        " $18::numeric, $19::numeric, $20::numeric)",
-        d.vno, d.v_type, d.date.toString(Qt::ISODate).toStdString(), recact, payact, amount, d.p_act, d.c_act,
-        d.pur_act, d.dn_act, d.cn_act, d.bill_no, pur_bill_no ? pur_bill_no : d.pur_bill_no,
-        bill_dt.toString(Qt::ISODate).toStdString(), d.unact, d.ca_sale, d.vat_dn, mrp4, mrp12, mrp4old);
+    posting::DayRow r;
+    r.vno = d.vno;
+    r.v_type = d.v_type;
+    r.vdate = d.date;
+    r.recact = recact;
+    r.payact = payact;
+    r.amount = m(amount);
+    r.unact = d.unact;
+    r.extra = {{"p_act", d.p_act},
+               {"c_act", d.c_act},
+               {"pur_act", d.pur_act},
+               {"dn_act", d.dn_act},
+               {"cn_act", d.cn_act},
+               {"bill_no", d.bill_no},
+               {"pur_bill_no", pur_bill_no ? pur_bill_no : d.pur_bill_no},
+               {"bill_dt", d.bill_dt.isValid() ? d.bill_dt : d.date},
+               {"ca_sale", d.ca_sale},
+               {"vat_dn", d.vat_dn},
+               {"mrp_tot_4", m(mrp4)},
+               {"mrp_tot_12", m(mrp12)},
+               {"mrp_tot_4old", m(mrp4old)}};
+    pqxx::work tx(conn());
+    posting::write_row(tx, r);
+    tx.commit();
   }
 
   void bill_line(int code, int cash_no, int credit_no, const QDate& date, int un_acc = 0, int ca_sale = 0) {

@@ -41,7 +41,9 @@ TEST_F(VatReportLayoutsTest, EveryRegisterLayoutPrintsTheRegisters) {
         EXPECT_NE(text.find("Sales Register ( Cash )"), std::string::npos);
         EXPECT_NE(text.find("Sale 13.5%"), std::string::npos);  // the regime's title of the sales rows
         EXPECT_NE(text.find("Pur R 5%"), std::string::npos);
-        if (f == 0) EXPECT_NE(text.find("1891.95"), std::string::npos);  // purchase SB-77's total
+        if (f == 0) {
+          EXPECT_NE(text.find("1891.95"), std::string::npos);  // purchase SB-77's total
+        }
       }
 }
 
