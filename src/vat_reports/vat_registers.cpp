@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/money/money_sql.h"
+#include "report_window/work_table.h"
 
 namespace pelm::vat_reports {
 namespace {
@@ -189,20 +190,7 @@ std::string insert_statement(const RegisterShape& shape) {
 }  // namespace
 
 void create_register_table(pqxx::transaction_base& tx) {
-  tx.exec("drop table if exists pg_temp.sal_reg");
-  // Amounts as wide as the day book's and bill numbers as long as its, so that
-  // no document's figures can overflow the row that holds them.
-  tx.exec(
-      "create temporary table sal_reg ("
-      " main_grp smallint default 0, sal_4 numeric(15,2) default 0, dis_4 numeric(15,2) default 0,"
-      " vat_4 numeric(15,2) default 0, mrp_4 numeric(15,2) default 0, sal_12 numeric(15,2) default 0,"
-      " dis_12 numeric(15,2) default 0, vat_12 numeric(15,2) default 0, mrp_12 numeric(15,2) default 0,"
-      " is_pur numeric(15,2) default 0, cst_pur numeric(15,2) default 0, sal_0 numeric(15,2) default 0,"
-      " dis_0 numeric(15,2) default 0, other_cr numeric(15,2) default 0, other_dr numeric(15,2) default 0,"
-      " non_vat_rtn numeric(15,2) default 0, round numeric(15,2) default 0, act integer default 0,"
-      " b_no varchar(50) default '0', b_dt date default current_date, b_type varchar(50) default '-',"
-      " sl_no integer default 0, cr_amt numeric(15,2) default 0, b1_dt date default current_date,"
-      " sal4_old numeric(15,2) default 0, vat_4old numeric(15,2) default 0, mrp_4old numeric(15,2) default 0)");
+  report_window::create_work_table(tx, report_window::work_table("sal_reg"));
 }
 
 int build_register(pqxx::transaction_base& tx, Register which, const RegisterPeriod& period) {
