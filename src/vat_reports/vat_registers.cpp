@@ -46,8 +46,8 @@ const RegisterShape& shape_of(Register which) {
       1, "PR",
       "select vno, max(vdate) as b_dt, max(pur_bill_no) as b_no, max(pur_act) as party, max(bill_dt) as bill_date"
       "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 group by vno",
-      "b_type, act, b_no, b_dt, b1_dt",
-      "'Purchase Register', h.party, h.b_no, h.b_dt, h.bill_date",
+      "act, b_type, b_no, b_dt, b1_dt",
+      "h.party, 'Purchase Register', h.b_no, h.b_dt, h.bill_date",
       "h.b_dt, h.vno",
       {{"sal4_old", "x.amount", "x.recact = 34"},
        {"mrp_4old", "x.mrp_tot_4old", "x.recact = 34"},
@@ -70,8 +70,8 @@ const RegisterShape& shape_of(Register which) {
       2, "DN",
       "select vno, max(vdate) as b_dt, max(pur_bill_no) as b_no, max(dn_act) as party"
       "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 group by vno",
-      "b_type, act, b_no, b_dt",
-      "'Purchase Return Register', h.party, h.b_no, h.b_dt",
+      "act, b_type, b_no, b_dt",
+      "h.party, 'Purchase Return Register', h.b_no, h.b_dt",
       "h.b_dt, h.vno",
       {{"sal_4", "x.amount", "x.payact = 16"},
        {"mrp_4", "x.mrp_tot_4", "x.payact = 16"},
@@ -123,8 +123,8 @@ const RegisterShape& shape_of(Register which) {
       4, "CN",
       "select vno, max(vdate) as b_dt, max(bill_no) as b_no," BILL_NUMBER " max(cn_act) as party"
       "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 and ca_sale = 0 group by vno",
-      "b_type, act, b_no, b_dt",
-      "'Sales Return Register', h.party, h.b_num::text, h.b_dt",
+      "act, b_type, b_no, b_dt",
+      "h.party, 'Sales Return Register', h.b_num::text, h.b_dt",
       "h.b_num, h.b_no, h.vno",
       {{"sal_4", "x.amount", "x.recact = 2"},
        {"mrp_4", "x.mrp_tot_4", "x.recact = 2"},
