@@ -16,6 +16,7 @@
 #include "account_reports/ledgers/ledger_windows.h"
 #include "platform/system/app_paths.h"
 #include "vouchers/register_windows.h"
+#include "vat_reports/register_windows.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   pelm::vouchers::register_windows();
   pelm::account_reports::register_windows();
   pelm::ledgers::register_ledger_windows();
+  pelm::vat_reports::register_windows();
 
   int data_folders = 0;
   std::optional<pelm::app::EmbeddedServer> embedded;

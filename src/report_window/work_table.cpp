@@ -68,6 +68,17 @@ std::vector<WorkTable> make_catalogue() {
         {"trans_act", kInt}, {"rec_no", "varchar(50) default '-'"}, {"is_sum", kSmall},
         {"bal_cf", "numeric(15,4) default 0"}, {"day_tot_dr", "numeric(15,4) default 0"},
         {"day_tot_cr", "numeric(15,4) default 0"}}},
+      // The VAT registers: one row per document, its amounts by head; main_grp
+      // 1 purchases, 2 purchase returns, 3 sales, 4 sales returns.
+      {"sal_reg",
+       {{"main_grp", kSmall},     {"sal_4", kAmount},    {"dis_4", kAmount},    {"vat_4", kAmount},
+        {"mrp_4", kAmount},       {"sal_12", kAmount},   {"dis_12", kAmount},   {"vat_12", kAmount},
+        {"mrp_12", kAmount},      {"is_pur", kAmount},   {"cst_pur", kAmount},  {"sal_0", kAmount},
+        {"dis_0", kAmount},       {"other_cr", kAmount}, {"other_dr", kAmount}, {"non_vat_rtn", kAmount},
+        {"round", kAmount},       {"act", kInt},         {"b_no", "varchar(50) default '0'"},
+        {"b_dt", "date default current_date"},           {"b_type", "varchar(50) default '-'"},
+        {"sl_no", kInt},          {"cr_amt", kAmount},   {"b1_dt", "date default current_date"},
+        {"sal4_old", kAmount},    {"vat_4old", kAmount}, {"mrp_4old", kAmount}}},
   };
 }
 
