@@ -12,6 +12,7 @@
 #include "embedded_server.h"
 #include "maintenance/register_windows.h"
 #include "masters/register_windows.h"
+#include "purchase/register_windows.h"
 #include "platform/system/app_paths.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   pelm::core::register_print_windows();
   pelm::masters::register_windows();
   pelm::maintenance::register_windows();
+  pelm::purchase::register_windows();
 
   int data_folders = 0;
   std::optional<pelm::app::EmbeddedServer> embedded;
