@@ -175,6 +175,15 @@ void PurchaseWindow::build() {
   g3_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g3_->setFocusPolicy(Qt::NoFocus);
   g3_->hide();
+
+  // Enter and Tab: the header, then the line panel down to ADD.
+  const std::vector<QWidget*> order = {
+      combo_accounts_, txt_bill_no_, tex1_, tex_, txt_lrno_, tex_lrdate_, option1_, txt_product_, combo_mrp_,
+      txt_batch_, tex_exp_, txt_p_qty_, txt_p_fqty_, txt_p_rate_, txt_p_tax_, txt_p_excise_, txt_disc_, txt_mrp_in_,
+      txt_tax_rate_, txt_mrp_, opt_inclusive_, txt_schm_percent_, txt_s_rate1_, txt_s_rate2_, txt_scheme_,
+      combo_rak_, txt_tag1_, combo_inv_type_, combo_stock_type_, cmd_add_};
+  for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+  for (QLineEdit* d : {tex1_, tex_}) d->installEventFilter(this);
 }
 
 QWidget* PurchaseWindow::build_header() {
@@ -607,8 +616,19 @@ bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::FocusOut) {
     if (watched == txt_tax_rate_) lbl_msg_->clear();
-    if (watched == tex_due_ && isVisible() && !document::date_of(tex_due_->text()).isValid()) {
-      lbl_msg_->setText("INVALID DATE");
+    // The bill date and due date must be dates; the I/P date must also lie
+    // in the financial year. A refused date keeps the focus.
+    if ((watched == tex_due_ || watched == tex1_ || watched == tex_) && isVisible()) {
+      auto* box = static_cast<QLineEdit*>(watched);
+      const QDate d = document::date_of(box->text());
+      const auto& ls = core::logon_state();
+      if (!d.isValid() || (watched == tex_ && (d < ls.fy_start || d > ls.fy_end))) {
+        lbl_msg_->setText("INVALID DATE");
+        QTimer::singleShot(0, box, [box] {
+          box->setFocus();
+          box->selectAll();
+        });
+      }
     }
     const auto* head = qobject_cast<QLineEdit*>(watched);
     for (int h = 0; h < kHeadCount; ++h) {

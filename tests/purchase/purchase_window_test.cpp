@@ -218,5 +218,27 @@ TEST_F(PurchaseWindowTest, SoldStockRefusesDeleteAndEscapeNeverClosesTheWindow) 
   EXPECT_EQ(value_of("select p_sqty from inventory where code = $1", code), 10);
 }
 
+TEST_F(PurchaseWindowTest, DatesOutsideTheYearAreRefusedWhereTheyAreTyped) {
+  masters();
+  core::logon_state().fy_end = QDate(2027, 3, 31);
+  core::logon_state().fy_start = QDate(2026, 4, 1);
+  PurchaseWindow w(conn(), PurchaseKind::Own);
+  show(w);
+  auto* msg = at<QLabel>(w, "lbl_msg");
+  type(w, "tex1", "010427");  // a bill date need not lie in the year
+  at<QLineEdit>(w, "tex")->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(msg->text(), "");
+  type(w, "tex", "010427");
+  at<QLineEdit>(w, "txt_lrno")->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(msg->text(), "INVALID DATE");
+  EXPECT_TRUE(at<QLineEdit>(w, "tex")->hasFocus());
+  // Enter runs down the header into the line panel.
+  type(w, "tex", "310327");
+  QTest::keyClick(at<QLineEdit>(w, "tex"), Qt::Key_Return);
+  EXPECT_TRUE(at<QLineEdit>(w, "txt_lrno")->hasFocus());
+}
+
 }  // namespace
 }  // namespace pelm::purchase
