@@ -197,6 +197,7 @@ QWidget* PurchaseWindow::build_header() {
   supplier_label_->setObjectName("Label26");
   supplier_label_->setBuddy(combo_accounts_);
   txt_bill_no_ = box(frame, "txt_bill_no", "", 25);
+  txt_bill_no_->setMinimumWidth(110);
   tex1_ = document::make_date_box(frame, "tex1");
   tex_ = document::make_date_box(frame, "tex");
   txt_lrno_ = box(frame, "txt_lrno", "", 50);
