@@ -14,6 +14,7 @@
 #include "maintenance/register_windows.h"
 #include "masters/register_windows.h"
 #include "account_reports/ledgers/ledger_windows.h"
+#include "purchase/register_windows.h"
 #include "platform/system/app_paths.h"
 #include "vouchers/register_windows.h"
 #include "vat_reports/register_windows.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   pelm::account_reports::register_windows();
   pelm::ledgers::register_ledger_windows();
   pelm::vat_reports::register_windows();
+  pelm::purchase::register_windows();
 
   int data_folders = 0;
   std::optional<pelm::app::EmbeddedServer> embedded;
