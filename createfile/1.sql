@@ -206,7 +206,9 @@ CREATE TABLE daybok (
     mrp_tot_4old  numeric(15,2) NOT NULL DEFAULT 0
 );
 
--- Bill-wise open items (adj_no 0) and the rows that settle them (adj_no = the settled vno).
+-- Bill-wise open items (adj_no 0) and the rows that settle them (adj_no = the settled vno;
+-- adj_code = the settled item's code, which tells apart two items of one voucher; 0 on
+-- rows written before it was kept, which settle by adj_no alone).
 CREATE TABLE outstandings (
     code          serial PRIMARY KEY,
     vno           integer NOT NULL DEFAULT 0,
@@ -229,7 +231,8 @@ CREATE TABLE outstandings (
     unact         smallint NOT NULL DEFAULT 0,
     old_vno       integer NOT NULL DEFAULT 0,
     ca_sale       smallint NOT NULL DEFAULT 0,
-    dn_act        integer NOT NULL DEFAULT 0
+    dn_act        integer NOT NULL DEFAULT 0,
+    adj_code      integer NOT NULL DEFAULT 0
 );
 
 -- Counters, exactly one row. vno and the document counters hold the next number to give;
@@ -647,5 +650,6 @@ CREATE INDEX IF NOT EXISTS inv_srep ON inventory (s_rep);
 CREATE INDEX IF NOT EXISTS inv_stk_status ON inventory (stk_status);
 CREATE INDEX IF NOT EXISTS inv_vno ON inventory (vno);
 CREATE INDEX IF NOT EXISTS out_adj ON outstandings (adj_no);
+CREATE INDEX IF NOT EXISTS out_adj_code ON outstandings (adj_code);
 CREATE INDEX IF NOT EXISTS out_party ON outstandings (party_act);
 CREATE INDEX IF NOT EXISTS out_vno ON outstandings (vno);

@@ -184,10 +184,13 @@ create trigger bill_line_fill_rule before insert or update of rate, disc1, disc2
 
 -- open_item_rule ------------------------------------------------------------------
 -- An open item (adj_no 0) has left open its billed amount less what the rows
--- settling it carry (rows whose adj_no is the item's VNO): a receivable
--- (ori_dr_amt) falls by their credit amounts, a payable (ori_cr_amt) by their
--- debit amounts. Deleting a settling row, or setting its adj_no back to 0,
--- gives the amount back.
+-- settling it carry: a receivable (ori_dr_amt) falls by their credit amounts,
+-- a payable (ori_cr_amt) by their debit amounts. A settling row names its
+-- item by the item's code in adj_code (beside the item's VNO in adj_no), so
+-- two items of one voucher (two advances) are settled apart; a row with
+-- adj_code 0, written before the code was kept, settles by adj_no alone.
+-- Deleting a settling row, or setting its adj_no back to 0, gives the amount
+-- back.
 create or replace function open_item_balance() returns trigger language plpgsql as $$
 declare
   settled_cr numeric;
@@ -195,7 +198,8 @@ declare
 begin
   if new.adj_no = 0 then
     select coalesce(sum(ori_cr_amt), 0), coalesce(sum(ori_dr_amt), 0) into settled_cr, settled_dr
-      from outstandings where adj_no = new.vno and adj_no <> 0;
+      from outstandings
+     where adj_no <> 0 and (adj_code = new.code or (adj_code = 0 and adj_no = new.vno));
     new.dr_amt := new.ori_dr_amt - settled_cr;
     new.cr_amt := new.ori_cr_amt - settled_dr;
   end if;
@@ -206,12 +210,14 @@ create or replace function open_item_settle() returns trigger language plpgsql a
 begin
   -- Touching the settled items makes their own trigger above count again.
   if tg_op in ('UPDATE', 'DELETE') and old.adj_no <> 0 then
-    update outstandings set dr_amt = dr_amt where vno = old.adj_no and adj_no = 0;
+    update outstandings set dr_amt = dr_amt
+     where adj_no = 0 and (code = old.adj_code or (old.adj_code = 0 and vno = old.adj_no));
   end if;
   if tg_op in ('INSERT', 'UPDATE') and new.adj_no <> 0
-     and (tg_op = 'INSERT' or new.adj_no <> old.adj_no or new.ori_dr_amt <> old.ori_dr_amt
-          or new.ori_cr_amt <> old.ori_cr_amt) then
-    update outstandings set dr_amt = dr_amt where vno = new.adj_no and adj_no = 0;
+     and (tg_op = 'INSERT' or new.adj_no <> old.adj_no or new.adj_code <> old.adj_code
+          or new.ori_dr_amt <> old.ori_dr_amt or new.ori_cr_amt <> old.ori_cr_amt) then
+    update outstandings set dr_amt = dr_amt
+     where adj_no = 0 and (code = new.adj_code or (new.adj_code = 0 and vno = new.adj_no));
   end if;
   return null;
 end $$;
@@ -220,8 +226,8 @@ drop trigger if exists open_item_rule on outstandings;
 create trigger open_item_rule before insert or update on outstandings
   for each row execute function open_item_balance();
 drop trigger if exists open_item_settle_rule on outstandings;
-create trigger open_item_settle_rule after insert or delete or update of adj_no, ori_dr_amt, ori_cr_amt on outstandings
-  for each row execute function open_item_settle();
+create trigger open_item_settle_rule after insert or delete or update of adj_no, adj_code, ori_dr_amt, ori_cr_amt
+  on outstandings for each row execute function open_item_settle();
 
 -- ledger_balance_rule ---------------------------------------------------------------
 -- clos_bal (and un_clos_bal for the "No Accounts" book, rows with unact 1) is

@@ -109,6 +109,7 @@ std::vector<UpgradeStep> make_steps() {
     s.push_back(add_column("cust_options", c, "smallint not null default 0"));
   s.push_back(add_column("manufactures", "group_id", "smallint not null default 0"));
   s.push_back(add_column("outstandings", "dn_act", "integer not null default 0"));
+  s.push_back(add_column("outstandings", "adj_code", "integer not null default 0"));
   s.push_back(add_column("medicines", "exp_app", "smallint not null default 1"));
   s.push_back(add_column("medicines", "com_code", "character varying(20) not null default '-'"));
   s.push_back(add_column("medicines", "min_stk", "integer not null default 0"));
@@ -138,6 +139,7 @@ std::vector<UpgradeStep> make_steps() {
       {"inv_modify", "inventory", "modify"},     {"inv_mrep", "inventory", "m_rep"},
       {"inv_srep", "inventory", "s_rep"},        {"inv_stk_status", "inventory", "stk_status"},
       {"inv_vno", "inventory", "vno"},           {"out_adj", "outstandings", "adj_no"},
+      {"out_adj_code", "outstandings", "adj_code"},
       {"out_party", "outstandings", "party_act"}, {"out_vno", "outstandings", "vno"},
   };
   for (const auto& ix : indexes) s.push_back(create_index(ix[0], ix[1], ix[2]));

@@ -1,0 +1,116 @@
+// Open items (`outstandings`): a bill, an advance or a credit that a party
+// still owes or is owed, and the rows that settle them. An open item has
+// adj_no 0; the server's `open_item_rule` keeps what is left of it
+// (`dr_amt` of a receivable, `cr_amt` of a payable) from what was billed
+// and the rows settling it.
+//
+// A settling row names exactly one item: its `code` in `adj_code`, beside
+// the item's document number in `adj_no` (which reports read). Rows written
+// before adj_code was kept have it 0 and still settle by adj_no alone.
+// Everything runs inside the caller's transaction.
+#pragma once
+
+#include <QDate>
+#include <cstdint>
+#include <optional>
+#include <pqxx/pqxx>
+#include <string>
+#include <vector>
+
+#include "platform/money/money.h"
+#include "posting/bound_values.h"
+
+namespace pelm::posting {
+
+// Which way an item points: a receivable is billed in `ori_dr_amt` (the
+// party owes: sale bills, advances paid out, debit notes), a payable in
+// `ori_cr_amt` (owed to the party: purchase bills, advances received,
+// credit notes).
+enum class ItemSide { Receivable, Payable };
+
+struct OpenItem {
+  std::int32_t vno = 0;
+  std::string v_type;
+  std::int32_t party_act = 0;
+  std::string bill_no;  // "ADVANCE" for an advance
+  QDate bill_dt;
+  QDate due_dt;
+  ItemSide side = ItemSide::Receivable;
+  Money amount;             // what is billed, rounded to the paisa
+  std::int32_t sl_no = 0;   // line of the voucher that opened it
+  int unact = 0;
+  Columns extra;            // dn_act, dis_amt, narration, ca_sale ...
+  std::int64_t code = 0;    // the item as last saved: rewritten in place; 0 opens a new one
+};
+
+// Opens the item (or rewrites the one named by `code`, which keeps what
+// settles it); returns its code.
+std::int64_t open_item(pqxx::transaction_base& tx, const OpenItem& item);
+
+// The document's own open item (adj_no 0) with `vno` and `v_type`; the
+// first one when a voucher opened several.
+std::optional<std::int64_t> find_open_item(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type);
+
+struct ItemState {
+  std::int64_t code = 0;
+  std::int32_t vno = 0;
+  std::string v_type;
+  std::string bill_no;
+  std::int32_t party_act = 0;
+  ItemSide side = ItemSide::Receivable;
+  Money billed;
+  Money open;  // what is left
+  bool is_open = true;  // adj_no 0
+};
+
+// The item with `code` as it stands, or nullopt.
+std::optional<ItemState> item_state(pqxx::transaction_base& tx, std::int64_t code);
+
+struct Settlement {
+  std::int64_t item_code = 0;  // the one open item settled
+  std::int32_t vno = 0;        // the settling document
+  std::string v_type;
+  std::int32_t party_act = 0;  // must be the item's party
+  Money amount;                // above 0 and not above what is left open
+  std::string bill_no;         // empty: the item's bill number
+  QDate bill_dt;
+  QDate due_dt;
+  std::int32_t sl_no = 0;
+  int unact = 0;
+  Columns extra;               // dn_act ...
+  // A settlement may take an item below 0 only where the document allows it.
+  bool allow_beyond_balance = false;
+};
+
+// Writes the settling row after checking, under the item's row lock, that
+// the item exists, is open, is the party's and has the amount left.
+// A receivable is settled by a credit (`cr_amt`), a payable by a debit.
+// Returns the settling row's code.
+std::int64_t settle(pqxx::transaction_base& tx, const Settlement& s);
+
+// Takes back one settlement written by settle(): deletes the settling row
+// `code`; what it settled is open again. False when there is no such row.
+bool undo_settlement(pqxx::transaction_base& tx, std::int64_t code);
+
+// Sets an open credit or debit item (a credit note, an advance) against the
+// open item of document `target_vno` / `target_v_type`: the item itself
+// becomes the settling row (adj_no = target_vno, adj_code = the target's
+// item when it has one).
+void attach_item(pqxx::transaction_base& tx, std::int64_t item_code, std::int32_t target_vno,
+                 const std::string& target_v_type);
+// Takes an attached item back: it is an open item of its own again.
+void detach_item(pqxx::transaction_base& tx, std::int64_t item_code);
+
+// Deletes a document's rows in `outstandings` (items it opened and rows it
+// settled with), all or those of line `sl_no`; what they settled is open
+// again. Refused with PostingError(AdjustedElsewhere, "ADJUSTMENTS FOUND.
+// BILL CAN NOT BE DELETED.") while another document settles an item that
+// would go. Returns how many rows went.
+int delete_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type,
+                 std::optional<std::int32_t> sl_no = std::nullopt);
+
+// Gives the document's rows the bill date `bill_dt` where they carry one
+// (re-dating a voucher); returns how many rows.
+int redate_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type, const QDate& bill_dt);
+
+}  // namespace pelm::posting

@@ -1,0 +1,37 @@
+// The refusals of the posting module. A PostingError is a db::DbError, so a
+// save's retry loop (db::with_retry) ends at once on it: the map or the
+// settlement is wrong, and running it again would not help. The user text
+// is the system's own; the details say what was wrong (voucher number,
+// accounts, the difference in paise).
+#pragma once
+
+#include <string>
+
+#include "platform/db/db_error.h"
+
+namespace pelm::posting {
+
+inline constexpr const char* kNotUpdatedText = "DATA CAN NOT BE UPDATED. TRY AGAIN.";
+inline constexpr const char* kAdjustmentsFoundText = "ADJUSTMENTS FOUND. BILL CAN NOT BE DELETED.";
+
+enum class PostingFault {
+  Unbalanced,        // a map's postings differ from the document's total
+  BadColumn,         // a column name the table does not have (a programming fault)
+  ItemNotFound,      // the open item to settle does not exist
+  ItemNotOpen,       // it is itself a settling row, or nothing was billed on it
+  WrongParty,        // it belongs to another party
+  NotPositive,       // a settlement of 0 or less
+  BeyondBalance,     // a settlement larger than what is left open
+  AdjustedElsewhere, // an item to delete is settled by other documents
+};
+
+class PostingError : public db::DbError {
+ public:
+  PostingError(PostingFault fault, std::string details, std::string user_text = kNotUpdatedText);
+  PostingFault fault() const { return fault_; }
+
+ private:
+  PostingFault fault_;
+};
+
+}  // namespace pelm::posting
