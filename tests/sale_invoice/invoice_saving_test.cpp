@@ -51,8 +51,8 @@ class InvoiceSavingTest : public SaleFixture {
   // Debits less credits of `account` in the voucher, in paise.
   long net(int vno, int account) {
     return value_of<long>(
-        "select coalesce(sum(case when recact = $2 then amount else 0 end) - "
-        "sum(case when payact = $2 then amount else 0 end), 0) * 100 from daybok where vno = $1",
+        "select (coalesce(sum(case when recact = $2 then amount else 0 end) - "
+        "sum(case when payact = $2 then amount else 0 end), 0) * 100)::bigint from daybok where vno = $1",
         vno, account);
   }
 };
@@ -114,7 +114,7 @@ TEST_F(InvoiceSavingTest, TableOfInvoicesWithTheirDayBookRows) {
     EXPECT_EQ(value_of<long>("select count(*) from outstandings where vno = $1 and adj_no = 0", s.vno),
               k.cash ? 0 : 1);
     if (!k.cash)
-      EXPECT_EQ(value_of<long>("select ori_dr_amt * 100 from outstandings where vno = $1", s.vno), owed_paise);
+      EXPECT_EQ(value_of<long>("select (ori_dr_amt * 100)::bigint from outstandings where vno = $1", s.vno), owed_paise);
     EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and unsaved = 0 and modify = 0 and op = $2",
                              s.vno, k.cash ? kCashBill : kCreditBill),
               static_cast<long>(k.lines.size()));

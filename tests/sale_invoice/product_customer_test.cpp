@@ -102,8 +102,9 @@ TEST_F(ProductTest, ConversionMovesFreeIntoSaleQuantityAndRefusesBeyondIt) {
 }
 
 TEST_F(ProductTest, EarlierRatesAndLastPurchases) {
-  exec_params("insert into bills (code, mcode, rate, tax_rate, cuscode, op, inv_no_credit, inv_date, batch) values "
-              "(1, 7, 9.5, 5, $1, 3, 12, '2026-04-10', 'EARLY'), (2, 7, 9.8, 5, $1, 2, 40, '2026-04-12', 'LATE')",
+  exec_params("insert into bills (code, mcode, rate, tax_rate, cuscode, op, inv_no_cash, inv_no_credit, inv_date, "
+              "batch) values (1, 7, 9.5, 5, $1, 3, 0, 12, '2026-04-10', 'EARLY'), "
+              "(2, 7, 9.8, 5, $1, 2, 40, 0, '2026-04-12', 'LATE')",
               kCustomer);
   pqxx::read_transaction tx(conn());
   auto rates = earlier_rates(tx, kCustomer, 7);
@@ -120,8 +121,8 @@ class CustomerTest : public SaleFixture {
  protected:
   void open_bill(int vno, const char* due, const char* amount) {
     exec_params("insert into outstandings (vno, bill_no, bill_dt, due_dt, ori_dr_amt, party_act, v_type) "
-                "values ($1, $1::text, '2026-04-01', $2::date, $3::numeric, $4, 'SR')",
-                vno, due, amount, kCustomer);
+                "values ($1, $5, '2026-04-01', $2::date, $3::numeric, $4, 'SR')",
+                vno, due, amount, kCustomer, std::to_string(vno));
   }
 };
 
