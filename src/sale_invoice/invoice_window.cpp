@@ -27,6 +27,7 @@
 #include "core/shared/money_text.h"
 #include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
+#include "document/date_boxes.h"
 #include "sale_invoice/invoice_window_parts.h"
 
 namespace pelm::sale {
@@ -53,8 +54,8 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   combo_inv_type_->setCurrentIndex(default_tax_type_index(core::cust_opt().opt_taxation_type));
   clear_line_fields(true);
   refresh_lists();
-  tex_->setText(date_text(today_));
-  tex1_->setText(date_text(today_));
+  tex_->setText(document::date_text(today_));
+  tex1_->setText(document::date_text(today_));
   lbl_active_->setText(QString::number(instance));
   cash_or_credit(true);
   set_invoice_totals_blank(this);
@@ -68,7 +69,7 @@ int InvoiceWindow::instance_no() const {
 
 LineOwner InvoiceWindow::owner() const { return {core::logon_state().cur_user_id, instance()}; }
 
-QDate InvoiceWindow::invoice_date() const { return box_date(tex_->text()); }
+QDate InvoiceWindow::invoice_date() const { return document::date_of(tex_->text()); }
 
 void InvoiceWindow::build() {
   auto* root = new QVBoxLayout(this);
@@ -125,7 +126,7 @@ QWidget* InvoiceWindow::build_head() {
   combo_accounts_->installEventFilter(this);
   txt_bill_no_ = box(head, "txt_bill_no");
   txt_bill_no_->installEventFilter(this);
-  tex_ = date_box(head, "tex");
+  tex_ = document::make_date_box(head, "tex");
   txt_vno_ = box(head, "txt_vno");
   txt_vno_->setReadOnly(true);
   combo_inv_type_ = named(new QComboBox(head), "combo_inv_type");
@@ -140,7 +141,7 @@ QWidget* InvoiceWindow::build_head() {
   frame4_ = named(new QGroupBox("&4", head), "Frame4");
   auto* due_row = new QHBoxLayout(frame4_);
   txt_days_ = box(frame4_, "txt_days");
-  tex1_ = date_box(frame4_, "tex1");
+  tex1_ = document::make_date_box(frame4_, "tex1");
   due_row->addWidget(label(frame4_, "Label1_1", "  Days     On"));
   due_row->addWidget(txt_days_);
   due_row->addWidget(label(frame4_, "Label1_5", "Bill Due By"));
@@ -275,7 +276,7 @@ QWidget* InvoiceWindow::build_foot() {
   combo_mrep_ = named(new QComboBox(frame2_), "combo_mrep");
   combo_del_boy_ = named(new QComboBox(frame2_), "combo_del_boy");
   txt_lrno_ = box(frame2_, "txt_lrno");
-  tex_lrdate_ = date_box(frame2_, "tex_lrdate");
+  tex_lrdate_ = document::make_date_box(frame2_, "tex_lrdate");
   tex_lrdate_->setEnabled(false);
   txt_transporter_ = box(frame2_, "txt_transporter");
   txt_transporter_->setMaxLength(50);
@@ -481,7 +482,7 @@ void InvoiceWindow::refresh_lists() {
 
 void InvoiceWindow::set_invoice() {
   tex_->setEnabled(true);
-  tex_->setText(date_text(today_));
+  tex_->setText(document::date_text(today_));
   for (QLineEdit* b : {txt_bill_no_, txt_transporter_, txt_lrno_, txt_tag_, txt_vno_, txt_debit_, txt_credit_, txt_round_})
     b->clear();
   lines_.clear();
@@ -521,7 +522,7 @@ bool InvoiceWindow::recover_lines() {
   bill_vno_ = bill->vno;
   txt_vno_->setText(QString::number(bill->vno));
   editing_saved_invoice_ = bill->numbered;
-  if (bill->invoice_date.isValid()) tex_->setText(date_text(bill->invoice_date));
+  if (bill->invoice_date.isValid()) tex_->setText(document::date_text(bill->invoice_date));
   txt_bill_no_->setText(bill->numbered ? QString::number(bill->bill_no) : QString());
   chk_dealer_->setChecked(bill->dealer_rate);
   for (const auto& l : bill->lines) {
@@ -603,16 +604,19 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
       txt_product_->setFocus();
       return true;
     }
-    if (watched == this) {
-      if (key->key() == Qt::Key_F8 && !lines_.empty()) {
-        lines_grid()->setFocus();
-        lines_grid()->selectRow(lines_grid()->rowCount() - 1);
+    if (watched == this && key->key() == Qt::Key_F8 && !lines_.empty()) {
+      lines_grid()->setFocus();
+      lines_grid()->selectRow(lines_grid()->rowCount() - 1);
+      return true;
+    }
+    // Characters the texts of a bill never take: ' * # are dropped, and
+    // " : ; become ` (the password box takes what is typed).
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && edit != txt_password_ && !key->text().isEmpty()) {
+      const QChar ch = key->text().at(0);
+      if (ch == '\'' || ch == '*' || ch == '#') return true;
+      if (ch == '"' || ch == ':' || ch == ';') {
+        if (edit->inputMask().isEmpty()) edit->insert("`");
         return true;
-      }
-      if (!key->text().isEmpty() && QApplication::focusWidget() != txt_password_) {
-        // Characters the data file's texts never take.
-        const QChar ch = key->text().at(0);
-        if (ch == '\'' || ch == '*' || ch == '#') return true;
       }
     }
   }

@@ -17,6 +17,7 @@
 #include "core/shared/money_text.h"
 #include "core/startup/logon_state.h"
 #include "sale_invoice/invoice_window.h"
+#include "document/date_boxes.h"
 #include "sale_invoice/invoice_window_parts.h"
 
 namespace pelm::sale {
@@ -174,8 +175,8 @@ void InvoiceWindow::choose_customer() {
   for (int i = 0; i < static_cast<int>(overdue_.size()); ++i) {
     const auto& b = overdue_[i];
     g5_->setItem(i, 0, cell(b.bill_no));
-    g5_->setItem(i, 1, cell(date_text(b.bill_dt)));
-    g5_->setItem(i, 2, cell(date_text(b.due_dt)));
+    g5_->setItem(i, 1, cell(document::date_text(b.bill_dt)));
+    g5_->setItem(i, 2, cell(document::date_text(b.due_dt)));
     g5_->setItem(i, 3, cell(core::money_text(b.open), true));
     g5_->setItem(i, 4, cell(QString::number(b.days_overdue), true));
   }
@@ -257,7 +258,7 @@ void InvoiceWindow::update_due_date() {
   bool ok = false;
   const int days = txt_days_->text().trimmed().toInt(&ok);
   const QDate d = invoice_date();
-  if (ok && d.isValid()) tex1_->setText(date_text(d.addDays(days)));
+  if (ok && d.isValid()) tex1_->setText(document::date_text(d.addDays(days)));
 }
 
 void InvoiceWindow::show_delivery_notes() {
@@ -275,7 +276,7 @@ void InvoiceWindow::show_delivery_notes() {
   for (int i = 0; i < static_cast<int>(notes.size()); ++i) {
     g3_->setItem(i, 0, cell(QString::number(notes[i].dn_no)));
     g3_->setItem(i, 1, cell(core::money_text(notes[i].value), true));
-    g3_->setItem(i, 2, cell(date_text(notes[i].date)));
+    g3_->setItem(i, 2, cell(document::date_text(notes[i].date)));
   }
 }
 
@@ -341,8 +342,8 @@ void InvoiceWindow::show_open_credits(bool reload) {
   for (int i = 0; i < static_cast<int>(credits_.size()); ++i) {
     const auto& c = credits_[i];
     g4_->setItem(i, 0, cell(c.bill_no));
-    g4_->setItem(i, 1, cell(date_text(c.bill_dt)));
-    g4_->setItem(i, 2, cell(date_text(c.due_dt)));
+    g4_->setItem(i, 1, cell(document::date_text(c.bill_dt)));
+    g4_->setItem(i, 2, cell(document::date_text(c.due_dt)));
     g4_->setItem(i, 3, cell(core::money_text(c.amount), true));
     g4_->setItem(i, 4, cell(c.adjust ? "ADJ" : ""));
     g4_->setItem(i, 5, cell(c.v_type));
@@ -366,7 +367,7 @@ SaleBill InvoiceWindow::bill_head() const {
   b.cash = opt_cash_->isChecked();
   b.customer = combo_accounts_->currentIndex() >= 0 ? combo_accounts_->currentData().toInt() : 0;
   b.invoice_date = invoice_date();
-  b.due_date = box_date(tex1_->text());
+  b.due_date = document::date_of(tex1_->text());
   b.no_accounts = chk_account_->isChecked();
   b.typed_bill_no = txt_bill_no_->text().trimmed().toInt();
   if (editing_saved_invoice_) {
@@ -378,7 +379,7 @@ SaleBill InvoiceWindow::bill_head() const {
   b.srep = code(combo_srep_);
   b.del_boy = code(combo_del_boy_);
   b.lr_no = txt_lrno_->text();
-  b.lr_date = box_date(tex_lrdate_->text());
+  b.lr_date = document::date_of(tex_lrdate_->text());
   b.transporter = txt_transporter_->text();
   b.foot_note = txt_tag_->text();
   b.other_debit = core::leading_money(txt_debit_->text());

@@ -18,6 +18,7 @@
 #include "core/shared/money_text.h"
 #include "core/startup/logon_state.h"
 #include "sale_invoice/invoice_window.h"
+#include "document/date_boxes.h"
 #include "sale_invoice/invoice_window_parts.h"
 
 namespace pelm::sale {
@@ -184,7 +185,7 @@ void InvoiceWindow::fill_batch_grid() {
           g6_->setItem(i, 0, cell(core::money_text(r.rate), true));
           g6_->setItem(i, 1, cell(r.batch));
           g6_->setItem(i, 2, cell(r.type.isEmpty() ? QString() : QString::number(r.doc_no)));
-          g6_->setItem(i, 3, cell(r.type.isEmpty() ? QString() : date_text(r.date)));
+          g6_->setItem(i, 3, cell(r.type.isEmpty() ? QString() : document::date_text(r.date)));
           g6_->setItem(i, 4, cell(r.type));
           g6_->setItem(i, 5, cell(core::percent_text(r.disc1), true));
           g6_->setItem(i, 6, cell(core::percent_text(r.disc2), true));
@@ -211,7 +212,7 @@ void InvoiceWindow::fill_batch_grid() {
                             QString::number(l.a_sqty),
                             QString::number(l.a_fqty),
                             l.bill_no,
-                            date_text(l.bill_dt),
+                            document::date_text(l.bill_dt),
                             l.scheme,
                             core::money_text(l.s_rate1),
                             core::percent_text(l.tax_rate),

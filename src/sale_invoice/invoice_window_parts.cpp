@@ -15,13 +15,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text) {
 
 QLineEdit* box(QWidget* parent, const char* name) { return named(new QLineEdit(parent), name); }
 
-QLineEdit* date_box(QWidget* parent, const char* name) {
-  auto* b = box(parent, name);
-  b->setInputMask("99/99/99;_");
-  b->setMaximumWidth(90);
-  return b;
-}
-
 QTableWidget* pick_grid(QWidget* parent, const char* name, const QStringList& headers) {
   auto* g = named(new QTableWidget(0, static_cast<int>(headers.size()), parent), name);
   g->setHorizontalHeaderLabels(headers);
@@ -40,18 +33,6 @@ void fill_combo(QComboBox* combo, const std::vector<ListItem>& items) {
   for (const auto& i : items) combo->addItem(i.text, i.code);
   combo->setCurrentIndex(-1);
   combo->blockSignals(false);
-}
-
-QString date_text(const QDate& date) { return date.isValid() ? date.toString("dd/MM/yy") : QString(); }
-
-QDate box_date(const QString& text) {
-  const QStringList parts = text.split('/');
-  if (parts.size() != 3) return {};
-  bool d_ok = false, m_ok = false, y_ok = false;
-  const int d = parts[0].trimmed().toInt(&d_ok), m = parts[1].trimmed().toInt(&m_ok),
-            y = parts[2].trimmed().toInt(&y_ok);
-  if (!d_ok || !m_ok || !y_ok || parts[2].trimmed().size() != 2) return {};
-  return QDate(2000 + y, m, d);
 }
 
 QStringList line_headers() {

@@ -1,5 +1,5 @@
 // Small pieces of the invoice window: making named controls, the grids'
-// headers and widths, dates in the boxes (dd/MM/yy), the tax-type list, the
+// headers and widths, the tax-type list, the
 // class captions of the VAT regime and the colours of the bill kind.
 #pragma once
 
@@ -26,12 +26,8 @@ W* named(W* w, const char* name) {
 }
 QLabel* label(QWidget* parent, const char* name, const QString& text);
 QLineEdit* box(QWidget* parent, const char* name);
-QLineEdit* date_box(QWidget* parent, const char* name);  // "##/##/##", prompt "_"
 QTableWidget* pick_grid(QWidget* parent, const char* name, const QStringList& headers);
 void fill_combo(QComboBox* combo, const std::vector<ListItem>& items);
-
-QString date_text(const QDate& date);  // dd/MM/yy
-QDate box_date(const QString& text);   // a date typed dd/MM/yy (years 2000..2099); null when not one
 
 QStringList line_headers();
 std::vector<int> line_widths();
