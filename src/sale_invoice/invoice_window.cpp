@@ -84,9 +84,11 @@ void InvoiceWindow::build() {
   grid->setMinimumHeight(180);
   centre->addWidget(grid, 1);
   middle->addLayout(centre, 1);
-  middle->addWidget(build_side());
+  QWidget* foot = build_foot();  // makes the buttons too, which stand beside the side lists
+  QWidget* side = build_side();
+  middle->addWidget(side);
   root->addLayout(middle, 1);
-  root->addWidget(build_foot());
+  root->addWidget(foot);
   setAutoFillBackground(true);
 }
 
@@ -122,13 +124,15 @@ QWidget* InvoiceWindow::build_head() {
   combo_accounts_->setEditable(true);
   combo_accounts_->setInsertPolicy(QComboBox::NoInsert);
   combo_accounts_->lineEdit()->setPlaceholderText("Select Customer");
-  combo_accounts_->setMinimumWidth(280);
+  combo_accounts_->setMinimumWidth(240);
   combo_accounts_->installEventFilter(this);
   txt_bill_no_ = box(head, "txt_bill_no");
   txt_bill_no_->installEventFilter(this);
   tex_ = document::make_date_box(head, "tex");
   txt_vno_ = box(head, "txt_vno");
   txt_vno_->setReadOnly(true);
+  txt_vno_->setMaximumWidth(70);
+  tex_->setMinimumWidth(80);
   combo_inv_type_ = named(new QComboBox(head), "combo_inv_type");
   combo_inv_type_->addItems(tax_type_items(kind_.cst_lines));
   cmd_bills_ = named(new QPushButton("Pre. Bills ( &1 )", head), "cmd_bills");
@@ -139,14 +143,17 @@ QWidget* InvoiceWindow::build_head() {
   check2_ = named(new QCheckBox("Gr", head), "Check2");
 
   frame4_ = named(new QGroupBox("&4", head), "Frame4");
-  auto* due_row = new QHBoxLayout(frame4_);
+  auto* due_row = new QGridLayout(frame4_);
   txt_days_ = box(frame4_, "txt_days");
   tex1_ = document::make_date_box(frame4_, "tex1");
-  due_row->addWidget(label(frame4_, "Label1_1", "  Days     On"));
-  due_row->addWidget(txt_days_);
-  due_row->addWidget(label(frame4_, "Label1_5", "Bill Due By"));
-  due_row->addWidget(tex1_);
+  txt_days_->setMaximumWidth(60);
+  tex1_->setMinimumWidth(80);
+  due_row->addWidget(label(frame4_, "Label1_1", "  Days     On"), 0, 0);
+  due_row->addWidget(txt_days_, 0, 1);
+  due_row->addWidget(label(frame4_, "Label1_5", "Bill Due By"), 1, 0);
+  due_row->addWidget(tex1_, 1, 1);
 
+  txt_bill_no_->setMaximumWidth(90);
   row->addWidget(strip, 0, 0, 1, 9);
   row->addWidget(frame1, 1, 0, 2, 1);
   row->addWidget(label(head, "Label113", "Customer ( &5 )"), 1, 1);
@@ -159,11 +166,11 @@ QWidget* InvoiceWindow::build_head() {
   row->addWidget(combo_inv_type_, 2, 1, 1, 2);
   row->addWidget(cmd_bills_, 2, 3);
   row->addWidget(combo_bills_, 2, 4);
-  row->addWidget(check1_, 2, 5);
-  row->addWidget(chk_dealer_, 2, 6);
-  row->addWidget(chk_pre_rates_, 2, 7);
-  row->addWidget(check2_, 2, 8);
-  row->addWidget(frame4_, 1, 10, 2, 1);
+  auto* ticks = new QHBoxLayout;
+  for (QWidget* w : std::initializer_list<QWidget*>{check1_, chk_dealer_, chk_pre_rates_, check2_}) ticks->addWidget(w);
+  row->addLayout(ticks, 2, 5, 1, 5);
+  row->addWidget(frame4_, 0, 10, 3, 1);
+  row->setColumnStretch(2, 1);
   return head;
 }
 
@@ -172,7 +179,7 @@ QWidget* InvoiceWindow::build_entry() {
   auto* row = new QGridLayout(entry);
   row->setContentsMargins(0, 0, 0, 0);
   txt_product_ = box(entry, "txt_product");
-  txt_product_->setMinimumWidth(260);
+  txt_product_->setMinimumWidth(220);
   txt_product_->installEventFilter(this);
   combo_man_ = named(new QComboBox(entry), "combo_man");
   txt_packing_ = box(entry, "txt_packing");
@@ -185,6 +192,8 @@ QWidget* InvoiceWindow::build_entry() {
   txt_dis1_ = box(entry, "txt_dis1");
   txt_dis2_ = box(entry, "txt_dis2");
   for (QLineEdit* q : {txt_sqty_, txt_fqty_, txt_dis1_}) q->installEventFilter(this);
+  for (QLineEdit* q : {txt_sqty_, txt_fqty_, txt_rate_, txt_dis1_, txt_dis2_}) q->setMaximumWidth(80);
+  for (QLineEdit* q : {txt_packing_, txt_batch_}) q->setMaximumWidth(120);
   lbl_dis1_ = label(entry, "lbl_dis1", "DIS %");
   lbl_dis1_->setCursor(Qt::PointingHandCursor);
   lbl_dis1_->installEventFilter(this);
@@ -261,7 +270,8 @@ QWidget* InvoiceWindow::build_side() {
   col->addWidget(g5_);
   col->addWidget(g4_);
   col->addWidget(msc1_);
-  side->setMaximumWidth(380);
+  col->addWidget(buttons_);
+  side->setMaximumWidth(300);
   return side;
 }
 
@@ -270,6 +280,7 @@ QWidget* InvoiceWindow::build_foot() {
   auto* row = new QHBoxLayout(foot);
   row->setContentsMargins(0, 0, 0, 0);
 
+  auto* frames = new QVBoxLayout;
   frame2_ = named(new QGroupBox("Delivery Details", foot), "Frame2");
   auto* d = new QGridLayout(frame2_);
   combo_srep_ = named(new QComboBox(frame2_), "combo_srep");
@@ -282,6 +293,8 @@ QWidget* InvoiceWindow::build_foot() {
   txt_transporter_->setMaxLength(50);
   txt_tag_ = box(frame2_, "txt_tag");
   txt_tag_->setMaxLength(250);
+  for (QLineEdit* b : {txt_lrno_, txt_transporter_}) b->setMinimumWidth(110);
+  tex_lrdate_->setMinimumWidth(80);
   chk_account_ = named(new QCheckBox("No Accounts", frame2_), "chk_account");
   chk_account_->setVisible(core::cust_opt().opt_no_accounts == 1);
   d->addWidget(label(frame2_, "Label8", "Salesman"), 0, 0);
@@ -299,7 +312,7 @@ QWidget* InvoiceWindow::build_foot() {
   d->addWidget(label(frame2_, "Label18", "Invoice Foot Note"), 3, 0);
   d->addWidget(txt_tag_, 3, 1, 1, 3);
   d->addWidget(chk_account_, 4, 0, 1, 2);
-  row->addWidget(frame2_);
+  frames->addWidget(frame2_);
 
   frame3_ = named(new QGroupBox("Other Debit / Credit", foot), "Frame3");
   auto* o = new QGridLayout(frame3_);
@@ -307,13 +320,15 @@ QWidget* InvoiceWindow::build_foot() {
   combo_credit_ = named(new QComboBox(frame3_), "combo_credit");
   txt_debit_ = box(frame3_, "txt_debit");
   txt_credit_ = box(frame3_, "txt_credit");
+  for (QLineEdit* b : {txt_debit_, txt_credit_}) b->setMinimumWidth(80);
   o->addWidget(label(frame3_, "Label21", "Debit  +"), 0, 0);
   o->addWidget(combo_debit_, 0, 1);
   o->addWidget(txt_debit_, 0, 2);
   o->addWidget(label(frame3_, "Label22", "Credit  -"), 1, 0);
   o->addWidget(combo_credit_, 1, 1);
   o->addWidget(txt_credit_, 1, 2);
-  row->addWidget(frame3_);
+  frames->addWidget(frame3_);
+  row->addLayout(frames);
 
   auto* totals = new QWidget(foot);
   auto* t = new QGridLayout(totals);
@@ -322,7 +337,8 @@ QWidget* InvoiceWindow::build_foot() {
   auto total = [&](const char* caption_name, const char* caption, const char* name) {
     auto* value = label(totals, name, "0.00");
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    value->setMinimumWidth(80);
+    value->setMinimumWidth(72);
+    value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     value->setFrameShape(QFrame::Panel);
     value->setFrameShadow(QFrame::Sunken);
     t->addWidget(label(totals, caption_name, caption), r, c);
@@ -351,17 +367,19 @@ QWidget* InvoiceWindow::build_foot() {
   tot_payable_ = total("Label24", "RECEIVABLE", "tot_payable");
   row->addWidget(totals);
 
-  auto* buttons = new QGridLayout;
-  cmd_save_ = named(new QPushButton("&Save", foot), "cmd_save");
-  auto* cmd_print = named(new QPushButton("&Print Preview", foot), "cmd_print");
-  auto* cmd_print1 = named(new QPushButton("Print (F12)", foot), "cmd_print1");
-  auto* cmd_r_prt = named(new QPushButton("Retail Pr&int", foot), "cmd_r_prt");
+  buttons_ = new QWidget(this);
+  auto* buttons = new QGridLayout(buttons_);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  cmd_save_ = named(new QPushButton("&Save", buttons_), "cmd_save");
+  auto* cmd_print = named(new QPushButton("&Print Preview", buttons_), "cmd_print");
+  auto* cmd_print1 = named(new QPushButton("Print (F12)", buttons_), "cmd_print1");
+  auto* cmd_r_prt = named(new QPushButton("Retail Pr&int", buttons_), "cmd_r_prt");
   cmd_r_prt->setEnabled(core::cust_opt().ret_typ_inv == 1);
-  auto* command5 = named(new QPushButton("&ITP", foot), "Command5");
-  cmd_delete_ = named(new QPushButton("Delete", foot), "Command1");
-  cmd_refresh_ = named(new QPushButton("&Refresh Lists", foot), "Command9");
-  cmd_super_ = named(new QPushButton("Super User ", foot), "Command6");
-  txt_password_ = box(foot, "txt_password");
+  auto* command5 = named(new QPushButton("&ITP", buttons_), "Command5");
+  cmd_delete_ = named(new QPushButton("Delete", buttons_), "Command1");
+  cmd_refresh_ = named(new QPushButton("&Refresh Lists", buttons_), "Command9");
+  cmd_super_ = named(new QPushButton("Super User ", buttons_), "Command6");
+  txt_password_ = box(buttons_, "txt_password");
   txt_password_->setEchoMode(QLineEdit::Password);
   txt_password_->installEventFilter(this);
   // Printing and the transfer file work on the last saved bill (not part of this window yet).
@@ -375,7 +393,7 @@ QWidget* InvoiceWindow::build_foot() {
   buttons->addWidget(cmd_refresh_, 3, 0);
   buttons->addWidget(cmd_super_, 3, 1);
   buttons->addWidget(txt_password_, 4, 0, 1, 2);
-  row->addLayout(buttons);
+  row->addStretch();
   return foot;
 }
 

@@ -172,6 +172,7 @@ class InvoiceWindow : public document::DocumentWindow {
          *tot_dis12_ = nullptr, *tot_dis0_ = nullptr, *tot_vat4_ = nullptr, *tot_vat12_ = nullptr,
          *tot_mrp_4_ = nullptr, *tot_mrp_12_ = nullptr, *inv_value_ = nullptr, *tot_credits_ = nullptr,
          *tot_debits_ = nullptr, *tot_payable_ = nullptr, *lbl_msg_ = nullptr, *lbl_msg1_ = nullptr;
+  QWidget* buttons_ = nullptr;
   QPushButton *cmd_save_ = nullptr, *cmd_delete_ = nullptr, *cmd_refresh_ = nullptr, *cmd_super_ = nullptr;
 };
 
