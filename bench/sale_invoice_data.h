@@ -29,8 +29,8 @@ inline void make_sale_book(pqxx::connection& conn, const SaleBook& b) {
   tx.exec_params0(
       "insert into medicines (mcode, mname, packing, manufacturer, disc_app, category) "
       "select g, chr(65 + g % 26) || chr(65 + (g / 26) % 26) || chr(65 + (g / 676) % 26) || ' PRODUCT ' || g, "
-      "'10X10', 1 + g % 40, 1, g % 100 from generate_series(1, $1) g",
-      b.products);
+      "$2, 1 + g % 40, 1, g % 100 from generate_series(1, $1) g",
+      b.products, "10X10");
   tx.exec_params0(
       "insert into inventory (code, mcode, op, p_sqty, p_fqty, batch, exp_dt, vdate, pur_bill_dt, p_rate, s_rate1, "
       "s_rate2, mrp, mrp_in, tax_rate, stk_status) "

@@ -17,6 +17,12 @@ namespace {
 
 constexpr const char* kCheckViolation = "23514";  // a lot taken below 0
 
+// The lot named is not one of the kind's lots of the product: final, not retried.
+class NotTheLot : public db::DbError {
+ public:
+  NotTheLot() : db::DbError("Invalid selection of 'PRODUCT'.", {}) {}
+};
+
 std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
 // The class columns of a line's `bills` row.
@@ -90,8 +96,13 @@ AddResult add_invoice_line(pqxx::connection& conn, const KindConfig& kind, const
           line.input.disc2, code, line.lot, owner.user_id, c.disc_4, c.disc_12, c.disc_0, c.vat4_amt,
           c.vat12_amt, line.tax_type, result.figures.taxable, line.vno, kind.unsaved, line.customer,
           owner.instance, iso(line.invoice_date), line.dealer_rate ? 1 : 0, line.lot_rate, kind.ca_sale);
-      return r.affected_rows() == 1 ? code : 0;
+      if (r.affected_rows() != 1) throw NotTheLot();  // rolls the counter back too
+      return code;
     });
+  } catch (const NotTheLot&) {
+    result.code = 0;
+    result.outcome = Outcome::refused({"", "Invalid selection of 'PRODUCT'.", NoticeIcon::HelpLine, "txt_product"});
+    return result;
   } catch (const db::DbError& e) {
     result.code = 0;
     result.outcome = Outcome::refused(
@@ -100,8 +111,7 @@ AddResult add_invoice_line(pqxx::connection& conn, const KindConfig& kind, const
             : Notice{"Pelm : ERROR", qtext(e.user_text()), NoticeIcon::Critical, "txt_product", qtext(e.details())});
     return result;
   }
-  if (result.code == 0)
-    result.outcome = Outcome::refused({"", "Invalid selection of 'PRODUCT'.", NoticeIcon::HelpLine, "txt_product"});
+  result.outcome = Outcome::success();
   return result;
 }
 

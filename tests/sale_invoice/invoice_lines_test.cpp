@@ -87,6 +87,7 @@ TEST_F(InvoiceLinesTest, RefusesALotOfAnotherProductOrNoQuantity) {
   EXPECT_EQ(add_invoice_line(conn(), vat(), {4, 1}, line(1, 0, "10.00", "5")).outcome.notice->text,
             "Invalid S Q or F Q.");
   EXPECT_EQ(value<long>("select count(*) from bills"), 0);
+  EXPECT_EQ(value<long>("select bills_code from sequences"), 0);
   EXPECT_EQ(left(1), 100);
 }
 
