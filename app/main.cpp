@@ -13,6 +13,7 @@
 #include "maintenance/register_windows.h"
 #include "masters/register_windows.h"
 #include "platform/system/app_paths.h"
+#include "sale_invoice/invoice_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   pelm::core::register_print_windows();
   pelm::masters::register_windows();
   pelm::maintenance::register_windows();
+  pelm::sale::register_windows();
 
   int data_folders = 0;
   std::optional<pelm::app::EmbeddedServer> embedded;
