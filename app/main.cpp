@@ -18,6 +18,7 @@
 #include "platform/system/app_paths.h"
 #include "vouchers/register_windows.h"
 #include "vat_reports/register_windows.h"
+#include "sale_invoice/invoice_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   pelm::ledgers::register_ledger_windows();
   pelm::vat_reports::register_windows();
   pelm::purchase::register_windows();
+  pelm::sale::register_windows();
 
   int data_folders = 0;
   std::optional<pelm::app::EmbeddedServer> embedded;
