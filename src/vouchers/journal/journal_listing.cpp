@@ -33,4 +33,12 @@ report::ReportJob jv_listing_job(const JvListing& listing, const QString& from_t
   return job;
 }
 
+report::ReportJob voucher_print_job(int vno, const QString& firm_name, const std::filesystem::path& reports_dir) {
+  auto job = report::ReportJob::open("acc_rpts", "journals", false, reports_dir);
+  job.set_formula("co_name", report::Value::of_text(firm_name.toStdString()));
+  job.set_formula_literal("hd", "'Journal Voucher'");
+  job.set_selection("{daybok.vno}=" + std::to_string(vno));
+  return job;
+}
+
 }  // namespace pelm::vouchers::journal
