@@ -13,6 +13,9 @@
 #include "maintenance/register_windows.h"
 #include "masters/register_windows.h"
 #include "platform/system/app_paths.h"
+#include "vouchers/journal/register_windows.h"
+#include "vouchers/purchase_return/register_windows.h"
+#include "vouchers/sale_voucher/register_windows.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -24,6 +27,9 @@ int main(int argc, char** argv) {
   pelm::core::register_print_windows();
   pelm::masters::register_windows();
   pelm::maintenance::register_windows();
+  pelm::vouchers::journal::register_windows();
+  pelm::vouchers::sale_voucher::register_windows();
+  pelm::vouchers::purchase_return::register_windows();
 
   int data_folders = 0;
   std::optional<pelm::app::EmbeddedServer> embedded;

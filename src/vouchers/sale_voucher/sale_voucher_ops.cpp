@@ -132,6 +132,15 @@ SaveOutcome save_sale_voucher(pqxx::connection& conn, const SaleVoucher& v, cons
   }
 }
 
+std::vector<lists::AccountEntry> staff_list(pqxx::transaction_base& tx, Staff staff) {
+  // The table name comes from this switch only.
+  const char* table = staff == Staff::Salesman ? "salesman" : staff == Staff::Representative ? "reps" : "deliveryboy";
+  std::vector<lists::AccountEntry> out;
+  for (const auto& row : tx.exec(std::string("select code, name from ") + table + " order by name, code"))
+    out.push_back({row[0].as<int>(), qtext(row[1]).toUpper()});
+  return out;
+}
+
 std::vector<PendingBill> pending_bills(pqxx::transaction_base& tx, int customer, const QDate& bill_date) {
   auto r = tx.exec_params(
       "select code, bill_no, bill_dt, due_dt, bill_payable_amt, v_type, vno from payables "

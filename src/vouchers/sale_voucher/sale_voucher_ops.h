@@ -19,6 +19,7 @@
 #include "core/shared/notice.h"
 #include "platform/money/money.h"
 #include "posting/day_book.h"
+#include "vouchers/journal/voucher_references.h"
 #include "vouchers/sale_voucher/sale_map_adapter.h"
 
 namespace pelm::vouchers::sale_voucher {
@@ -65,6 +66,11 @@ struct SaveOutcome {
 // workstation gets in the way; nothing is half saved.
 SaveOutcome save_sale_voucher(pqxx::connection& conn, const SaleVoucher& v, const QDate& fy_start,
                               const QDate& fy_end);
+
+// The salesman, representative and delivery-boy lists (by name, with their
+// codes); the save does not read them.
+enum class Staff { Salesman, Representative, DeliveryBoy };
+std::vector<lists::AccountEntry> staff_list(pqxx::transaction_base& tx, Staff staff);
 
 // A bill of the customer still open, as the pending-bills grid `g4` lists it.
 struct PendingBill {
