@@ -19,6 +19,9 @@
 #include "vouchers/register_windows.h"
 #include "vat_reports/register_windows.h"
 #include "sale_invoice/invoice_window.h"
+#include "vouchers/journal/register_windows.h"
+#include "vouchers/purchase_return/register_windows.h"
+#include "vouchers/sale_voucher/register_windows.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -36,6 +39,9 @@ int main(int argc, char** argv) {
   pelm::vat_reports::register_windows();
   pelm::purchase::register_windows();
   pelm::sale::register_windows();
+  pelm::vouchers::journal::register_windows();
+  pelm::vouchers::sale_voucher::register_windows();
+  pelm::vouchers::purchase_return::register_windows();
 
   int data_folders = 0;
   std::optional<pelm::app::EmbeddedServer> embedded;
