@@ -23,7 +23,6 @@ Notice unknown_error(const QString& details = {}) {
 }  // namespace
 
 std::variant<VoucherLine, Notice> check_line(const LineEntry& e, const Period& year) {
-  const auto& rules = rules_of(e.kind);
   if (auto n = refuse_date(year, e.vdate)) return *n;
   if (e.party == 0) return focus("combo_accounts");
   if (!e.ref) return focus("lis_cat");
@@ -63,7 +62,6 @@ std::variant<VoucherLine, Notice> check_line(const LineEntry& e, const Period& y
   line.post_dated = e.post_dated;
   line.no_accounts = e.no_accounts;
   line.narration = e.narration.trimmed();
-  (void)rules;
   return line;
 }
 
