@@ -109,6 +109,45 @@ void delete_line(pqxx::connection& conn, const LineStorePolicy& policy, long cod
   });
 }
 
+int claim_lines(pqxx::connection& conn, const LineStorePolicy& policy, const LineHolder& holder,
+                const LineValues& document) {
+  const auto& entries = document.entries();
+  if (entries.empty()) throw std::invalid_argument("claim_lines needs the columns that name the document");
+  std::string where;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i) where += " and ";
+    where += entries[i].column + " = $" + std::to_string(i + 1);
+  }
+  const auto params = parameters(entries);
+  const std::string table = table_name(policy.table);
+  db::RetryPolicy retry{policy.change_attempts, policy.change_failure_text};
+  return db::with_retry(conn, retry, [&](pqxx::work& tx) {
+    // Locked first: a second opener waits here, then sees the marks.
+    const auto rows = tx.exec_params("select unsaved, modify, instance from " + table + " where " + where +
+                                         " order by code for update",
+                                     pqxx::prepare::make_dynamic_params(params));
+    for (const auto& r : rows) {
+      const bool held = r[0].as<int>() != 0;
+      const bool ours = r[1].as<int>() == holder.user && r[2].as<int>() == holder.instance;
+      if (held && !ours) throw LineRefused(kHeldElsewhereTitle, kHeldElsewhereText);
+    }
+    if (rows.empty()) return 0;
+    auto marked = params;
+    const std::string unsaved = std::to_string(holder.unsaved), user = std::to_string(holder.user),
+                      instance = std::to_string(holder.instance);
+    marked.push_back(unsaved.c_str());
+    marked.push_back(user.c_str());
+    marked.push_back(instance.c_str());
+    const std::size_t n = entries.size();
+    auto r = tx.exec_params("update " + table + " set unsaved = $" + std::to_string(n + 1) + ", modify = $" +
+                                std::to_string(n + 2) + ", instance = $" + std::to_string(n + 3) + " where " + where,
+                            pqxx::prepare::make_dynamic_params(marked));
+    if (r.affected_rows() != rows.size())
+      throw db::DbError(policy.change_failure_text, "the document's rows changed while they were claimed");
+    return static_cast<int>(rows.size());
+  });
+}
+
 pqxx::result unsaved_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder) {
   return tx.exec_params(std::string("select * from ") + table_name(table) +
                             " where unsaved = $1 and modify = $2 and ca_sale = $3 and instance = $4 order by code",

@@ -89,6 +89,17 @@ void modify_line(pqxx::connection& conn, const LineStorePolicy& policy, long cod
 void delete_line(pqxx::connection& conn, const LineStorePolicy& policy, long code, const LockedCheck& check = {},
                  const ExtraWork& also = {});
 
+// Reopening a saved document: the rows that `document` names (column =
+// value, all of them: for instance vno and ca_sale) become the holder's
+// unsaved lines, in one transaction that first locks them and checks that
+// no other user or window holds any of them. Returns how many rows were
+// claimed (0: no such document). A document held elsewhere is refused with
+// LineRefused(kHeldElsewhereTitle, kHeldElsewhereText) and nothing changes.
+inline constexpr const char* kHeldElsewhereTitle = "Pelm : INVALID OPERATION";
+inline constexpr const char* kHeldElsewhereText = "THIS BILL IS OPEN FOR MODIFICATION ELSEWHERE. TRY LATER.";
+int claim_lines(pqxx::connection& conn, const LineStorePolicy& policy, const LineHolder& holder,
+                const LineValues& document);
+
 // The holder's unsaved lines, every column, in the order they were added.
 pqxx::result unsaved_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder);
 

@@ -266,8 +266,8 @@ QWidget* PurchaseWindow::build_line_panel() {
   combo_mrp_ = list(frame, "combo_mrp");
   txt_batch_ = box(frame, "txt_batch", "", 12);
   tex_exp_ = document::make_month_box(frame, "tex_exp");
-  txt_p_qty_ = box(frame, "txt_p_qty", "0", 6);
-  txt_p_fqty_ = box(frame, "txt_p_fqty", "0", 6);
+  txt_p_qty_ = box(frame, "txt_p_qty", "0", 4);
+  txt_p_fqty_ = box(frame, "txt_p_fqty", "0", 4);
   txt_p_rate_ = box(frame, "txt_p_rate", "0.00");
   txt_p_tax_ = box(frame, "txt_p_tax", "0.00");
   txt_p_excise_ = box(frame, "txt_p_excise", "0.00");
@@ -379,8 +379,6 @@ QWidget* PurchaseWindow::build_line_panel() {
   connect(cmd_delete_row_, &QPushButton::clicked, this, &PurchaseWindow::delete_line);
   connect(cmd_save_, &QPushButton::clicked, this, &PurchaseWindow::save);
   connect(command9_, &QPushButton::clicked, this, &PurchaseWindow::refresh_lists);
-  // Printing the saved bill is not built yet; the button stays disabled.
-  cmd_print_->setEnabled(false);
   connect_live_figures();
   return frame;
 }
@@ -538,7 +536,7 @@ void PurchaseWindow::apply_state(document::DocumentState state) {
   const bool read_only = state == document::DocumentState::ReadOnly;
   combo_accounts_->setEnabled(is_new);
   combo_bills_->setEnabled(is_new);
-  cmd_print_->setEnabled(is_new && bill_vno_ > 0 && false);
+  cmd_print_->setEnabled(false);  // printing the saved bill is not built yet
   for (QWidget* w : {static_cast<QWidget*>(command9_), static_cast<QWidget*>(cmd_add_),
                      static_cast<QWidget*>(cmd_modify_), static_cast<QWidget*>(lines_grid()),
                      static_cast<QWidget*>(picture1_)})

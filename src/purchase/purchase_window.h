@@ -82,7 +82,7 @@ class PurchaseWindow : public document::DocumentWindow {
   void search_products();
   void pick_product();
   void take_defaults_from_lot();
-  void show_history(int mcode);
+  void show_history();
   void update_margin();
   void update_mrp_for_tax();
   void update_sale_scheme();

@@ -486,11 +486,11 @@ void PurchaseWindow::pick_product() {
   }
   for (const auto& e : mrps) combo_mrp_->addItem(q(mrp_entry_text(e)), static_cast<qlonglong>(e.lot));
   combo_mrp_->setCurrentIndex(-1);
-  show_history(pick.mcode);
+  show_history();
   combo_mrp_->setFocus();
 }
 
-void PurchaseWindow::show_history(int) {
+void PurchaseWindow::show_history() {
   g3_->setUpdatesEnabled(false);
   g3_->setRowCount(0);
   for (const auto& h : history_) {

@@ -186,6 +186,31 @@ TEST_F(LineStoreTest, DeleteSeesStockTakenWhileItWaitedForTheLock) {
   EXPECT_THROW(delete_line(conn(), inventory_policy(), other), LineRefused);
 }
 
+TEST_F(LineStoreTest, ReopeningClaimsADocumentForOneHolderOnly) {
+  // A saved bill of two lots, and a lot of another bill.
+  for (int i = 0; i < 2; ++i) add_line(conn(), inventory_policy(), {2, 1}, lot(7, 5).set("vno", 500));
+  add_line(conn(), inventory_policy(), {2, 1}, lot(7, 5).set("vno", 501));
+  exec("update inventory set unsaved = 0, modify = 0");
+  LineValues bill;
+  bill.set("vno", 500).set("ca_sale", 0);
+  const LineHolder first{2, 3, 0, 0};
+  EXPECT_EQ(claim_lines(conn(), inventory_policy(), first, bill), 2);
+  pqxx::work tx(conn());
+  EXPECT_EQ(unsaved_lines(tx, LineTable::Inventory, first).size(), 2u);
+  tx.commit();
+  // Claiming again for the same holder is harmless; another user is refused.
+  EXPECT_EQ(claim_lines(conn(), inventory_policy(), first, bill), 2);
+  try {
+    claim_lines(conn(), inventory_policy(), {2, 4, 0, 0}, bill);
+    FAIL() << "claimed twice";
+  } catch (const LineRefused& e) {
+    EXPECT_EQ(e.text(), kHeldElsewhereText);
+  }
+  EXPECT_EQ(value("select count(*) from inventory where modify = 3"), 2);
+  EXPECT_EQ(value("select count(*) from inventory where vno = 501 and unsaved = 0"), 1);
+  EXPECT_EQ(claim_lines(conn(), inventory_policy(), first, LineValues().set("vno", 999)), 0);
+}
+
 TEST(LineValuesTest, ColumnNamesArePlainAndTheLastValueStays) {
   LineValues v;
   v.set("p_qty", 1).set("p_qty", 2).set_null("exp_dt").set("exp_dt", QDate());
