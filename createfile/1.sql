@@ -653,3 +653,5 @@ CREATE INDEX IF NOT EXISTS out_adj ON outstandings (adj_no);
 CREATE INDEX IF NOT EXISTS out_adj_code ON outstandings (adj_code);
 CREATE INDEX IF NOT EXISTS out_party ON outstandings (party_act);
 CREATE INDEX IF NOT EXISTS out_vno ON outstandings (vno);
+-- The product list of the sale invoice: names beginning with the typed text, in any case.
+CREATE INDEX IF NOT EXISTS medicines_upper_mname ON medicines (upper(mname) text_pattern_ops);

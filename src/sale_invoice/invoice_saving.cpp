@@ -135,48 +135,42 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
       if (bill.cash && adjusted_total(bill.credits) > Money{})
         throw SaveRefusal({"", "NEGETIVE RECEIVABLE NOT ALLOWED.", NoticeIcon::HelpLine, "g4"});
 
-      // Numbers: a bill saved before keeps both; a "No Accounts" bill keeps
-      // its typed number and takes a VNO.
-      if (bill.saved_vno > 0) {
-        saved.vno = bill.saved_vno;
-        saved.bill_no = bill.saved_bill_no;
-      } else {
-        saved.bill_no = bill.no_accounts ? bill.typed_bill_no
-                                         : static_cast<int>(schema::take_number(
-                                               tx, bill.cash ? kind.cash_counter : kind.credit_counter));
-        saved.vno = static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
-      }
+      // The bill is written first with the numbers it already has (a bill
+      // saved before keeps both; a "No Accounts" bill its typed number) and
+      // numbered last: the counter row stays locked only for the few
+      // updates that write the numbers, not for the whole save, so other
+      // workstations' ADDs and SAVEs wait as little as they can.
+      const bool numbered = bill.saved_vno > 0;
+      saved.vno = numbered ? bill.saved_vno : 0;
+      saved.bill_no = numbered ? bill.saved_bill_no : bill.no_accounts ? bill.typed_bill_no : 0;
 
       // The lines become the bill's (no stock column is written: the lots keep what they gave).
-      std::vector<int> codes;
-      for (const auto& l : lines) codes.push_back(l.code);
+      std::string line_codes;
+      for (const auto& l : lines) line_codes += (line_codes.empty() ? "" : ",") + std::to_string(l.code);
+      line_codes = "{" + line_codes + "}";
       const bool has_lr = !bill.lr_no.trimmed().isEmpty();
       tx.exec_params(
-          "update bills set inv_no_cash = $2, inv_no_credit = $3, vno = $4, inv_date = $5::date, "
-          "dn_date = case when dn_no = 0 then $5::date else dn_date end, cuscode = $6, mrep = $7, srep = $8, "
-          "del_boy = $9, modify = 0, op = $10, tag = $11, lr_no = $12, "
-          "lr_dt = case when $13 then $14::date else lr_dt end, transporter = $15, unsaved = 0, un_acc = $16 "
+          "update bills set inv_date = $2::date, dn_date = case when dn_no = 0 then $2::date else dn_date end, "
+          "cuscode = $3, mrep = $4, srep = $5, del_boy = $6, modify = 0, op = $7, tag = $8, lr_no = $9, "
+          "lr_dt = case when $10 then $11::date else lr_dt end, transporter = $12, unsaved = 0, un_acc = $13 "
           "where code = any($1::int[])",
-          "{" + [&] {
-            std::string s;
-            for (int c : codes) s += (s.empty() ? "" : ",") + std::to_string(c);
-            return s;
-          }() + "}",
-          bill.cash ? saved.bill_no : 0, bill.cash ? 0 : saved.bill_no, saved.vno, iso(bill.invoice_date),
-          bill.customer, bill.mrep, bill.srep, bill.del_boy, saved.kind, trimmed_or_dash(bill.foot_note),
-          trimmed_or_dash(bill.lr_no), has_lr, has_lr && bill.lr_date.isValid() ? iso(bill.lr_date) : std::string("2000-01-01"),
+          line_codes, iso(bill.invoice_date), bill.customer, bill.mrep, bill.srep, bill.del_boy, saved.kind,
+          trimmed_or_dash(bill.foot_note), trimmed_or_dash(bill.lr_no), has_lr,
+          has_lr && bill.lr_date.isValid() ? iso(bill.lr_date) : std::string("2000-01-01"),
           trimmed_or_dash(bill.transporter), bill.no_accounts ? 1 : 0);
 
       // The day book: a bill saved before has its rows written afresh.
       SaleFigures sf{bill.cash, bill.customer, saved.totals, bill.other_debit, bill.debit_account, bill.other_credit,
                      bill.credit_account};
+      const std::vector<SalePosting> heads = sale_posting_map(sf, kind.accounts);
       const posting::PostingMap map = day_rows(sf, kind, bill, saved.vno, saved.bill_no);
       const Money owed = saved.totals.inv_value + bill.other_debit - bill.other_credit;
       posting::require_balance(map, debtor_account(sf), owed);
-      if (bill.saved_vno > 0) posting::delete_rows(tx, saved.vno, kSaleVoucher);
-      posting::write_rows(tx, map);
+      if (numbered) posting::delete_rows(tx, saved.vno, kSaleVoucher);
+      const std::vector<std::int64_t> day_codes = posting::write_rows(tx, map);
 
-      // A credit bill's open item, and the credits set against it.
+      // A credit bill's open item.
+      std::int64_t item_code = 0;
       if (!bill.cash) {
         posting::OpenItem item;
         item.vno = saved.vno;
@@ -190,11 +184,32 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
         item.unact = bill.no_accounts ? 1 : 0;
         item.extra = {{"dis_amt", saved.totals.low.discount + saved.totals.high.discount + saved.totals.exempt.discount}};
         if (kind.ca_sale == 1) item.extra.push_back({"ca_sale", 1});
-        if (bill.saved_vno > 0) item.code = posting::find_open_item(tx, saved.vno, kSaleVoucher).value_or(0);
-        posting::open_item(tx, item);
+        if (numbered) item.code = posting::find_open_item(tx, saved.vno, kSaleVoucher).value_or(0);
+        item_code = posting::open_item(tx, item);
+      }
+
+      // Numbers, under the counter row's lock until the commit.
+      if (!numbered) {
+        if (!bill.no_accounts)
+          saved.bill_no = static_cast<int>(
+              schema::take_number(tx, bill.cash ? kind.cash_counter : kind.credit_counter));
+        saved.vno = static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
+        tx.exec_params("update bills set vno = $2, inv_no_cash = $3, inv_no_credit = $4 where code = any($1::int[])",
+                       line_codes, saved.vno, bill.cash ? saved.bill_no : 0, bill.cash ? 0 : saved.bill_no);
+        const std::string number = std::to_string(saved.bill_no);
+        for (std::size_t i = 0; i < day_codes.size(); ++i) {
+          posting::Columns numbers = {{"vno", saved.vno}, {"bill_no", number}};
+          if (heads[i].bill_no_as_reference) numbers.push_back({"pur_bill_no", number});
+          posting::update_row(tx, "daybok", day_codes[i], numbers);
+        }
+        if (item_code > 0) posting::update_row(tx, "outstandings", item_code, {{"vno", saved.vno}, {"bill_no", number}});
+      }
+
+      // The credits set against a credit bill name its VNO.
+      if (!bill.cash) {
         for (const auto& c : bill.credits) {
           auto state = posting::item_state(tx, c.code);
-          const bool attached_here = state && !state->is_open && bill.saved_vno > 0;
+          const bool attached_here = state && !state->is_open && numbered;
           if (c.adjust && !attached_here) {
             if (!state || !state->is_open || state->party_act != bill.customer || !(state->open > Money{}))
               throw SaveRefusal({"Pelm", "CREDIT " + c.bill_no + " IS NO LONGER OPEN. LIST THE CREDITS AGAIN.",

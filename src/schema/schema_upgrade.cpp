@@ -141,6 +141,7 @@ std::vector<UpgradeStep> make_steps() {
       {"inv_vno", "inventory", "vno"},           {"out_adj", "outstandings", "adj_no"},
       {"out_adj_code", "outstandings", "adj_code"},
       {"out_party", "outstandings", "party_act"}, {"out_vno", "outstandings", "vno"},
+      {"medicines_upper_mname", "medicines", "upper(mname) text_pattern_ops"},
   };
   for (const auto& ix : indexes) s.push_back(create_index(ix[0], ix[1], ix[2]));
 

@@ -99,10 +99,11 @@ TEST_F(InvoiceLinesTest, TwoWorkstationsOnTheLastUnits) {
     ASSERT_EQ(left(2), 5);
     std::atomic<int> ok{0}, refused{0};
     std::atomic<bool> go{false};
+    const NewLine four = line(2, 4, "20.00", "14");  // made here: the fixture's connection is not shared
     auto sell = [&](int user) {
       auto c = file.connect();
       while (!go) std::this_thread::yield();
-      const AddResult r = add_invoice_line(*c, vat(), {user, 1}, line(2, 4, "20.00", "14"));
+      const AddResult r = add_invoice_line(*c, vat(), {user, 1}, four);
       if (r.outcome.ok) ++ok;
       else if (r.outcome.notice->text.contains("NOT ENOUGH STOCK")) ++refused;
     };

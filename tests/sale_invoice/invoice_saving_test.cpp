@@ -211,13 +211,13 @@ TEST_F(InvoiceSavingTest, ConcurrentSavesAreNumberedWithoutGaps) {
   constexpr int kStations = 6, kBills = 5;
   std::vector<std::thread> stations;
   std::atomic<int> failures{0};
+  // Made here: the fixture's connection is not shared with the stations.
+  const NewLine lines[] = {line(1, 1, "10.00", "5"), line(2, 1, "20.00", "14"), line(3, 1, "3.33", "0")};
   for (int s = 0; s < kStations; ++s)
     stations.emplace_back([&, s] {
       auto c = file.connect();
       for (int i = 0; i < kBills; ++i) {
-        NewLine l = line(1 + (i % 3), 1, i % 3 == 1 ? "20.00" : i % 3 == 2 ? "3.33" : "10.00",
-                         i % 3 == 1 ? "14" : i % 3 == 2 ? "0" : "5");
-        if (!add_invoice_line(*c, vat(), {10 + s, 1}, l).outcome.ok) ++failures;
+        if (!add_invoice_line(*c, vat(), {10 + s, 1}, lines[i % 3]).outcome.ok) ++failures;
         if (!save_sale_invoice(*c, vat(), {10 + s, 1}, bill(s % 2 == 0)).outcome.ok) ++failures;
       }
     });
