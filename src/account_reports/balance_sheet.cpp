@@ -17,19 +17,7 @@ void fill_side(Side& side, const StatementData& data, Sign sign, const QString& 
     for (const StatementGroup& g : data.groups) {
       if (g.p_type != type) continue;
       ++number;
-      std::vector<SideRow> accounts;
-      if (auto it = data.by_group.find(g.code); it != data.by_group.end())
-        for (const StatementAccount& a : it->second) {
-          if (sign == Sign::Credit ? !a.balance.is_negative() : (a.balance.is_negative() || a.balance.is_zero()))
-            continue;
-          SideRow row;
-          row.name = a.name.toUpper();
-          row.city = a.city.toUpper();
-          row.amount = a.balance.abs();
-          row.code = a.code;
-          accounts.push_back(row);
-        }
-      add_group(side, g.name, number, accounts);
+      add_group(side, g.name, number, accounts_in(data, g.code, sign == Sign::Debit));
     }
   }
   side.rows.push_back({RowKind::SideTotal, grand_total_name, {}, side.counted_total()});

@@ -65,9 +65,7 @@ InterestRun run_interest(pqxx::transaction_base& tx, int account, const QDate& f
     InterestRow row;
     row.debit = d[2].as<Money>();
     row.credit = d[3].as<Money>();
-    const QDate posted = QDate::fromString(QString::fromStdString(d[0].as<std::string>()), Qt::ISODate);
-    const QDate due = QDate::fromString(QString::fromStdString(d[1].as<std::string>()), Qt::ISODate);
-    row.date = row.credit.is_zero() ? due : posted;
+    row.date = row.credit.is_zero() ? core::date_of(d[1]) : core::date_of(d[0]);
     run.rows.push_back(row);
   }
   if (run.rows.back().date != to) {

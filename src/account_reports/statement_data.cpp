@@ -33,6 +33,22 @@ StatementData read_statement_data(pqxx::transaction_base& tx, const QDate& bound
   return data;
 }
 
+std::vector<SideRow> accounts_in(const StatementData& data, int group, bool debit) {
+  std::vector<SideRow> out;
+  const auto it = data.by_group.find(group);
+  if (it == data.by_group.end()) return out;
+  for (const StatementAccount& a : it->second) {
+    if (debit ? !(a.balance > Money()) : !(a.balance < Money())) continue;  // zero stands on neither side
+    SideRow row;
+    row.name = a.name.toUpper();
+    row.city = a.city.toUpper();
+    row.amount = a.balance.abs();
+    row.code = a.code;
+    out.push_back(row);
+  }
+  return out;
+}
+
 Money type_balance(const StatementData& data, const QString& upper_type, GroupKind kind) {
   Money sum;
   for (const StatementGroup& g : data.groups) {

@@ -9,6 +9,7 @@
 #include <pqxx/pqxx>
 #include <vector>
 
+#include "account_reports/two_sided.h"
 #include "platform/money/money.h"
 
 namespace pelm::account_reports {
@@ -34,6 +35,10 @@ struct StatementData {
 };
 
 StatementData read_statement_data(pqxx::transaction_base& tx, const QDate& bound);
+
+// The account rows of `group` whose balance is in debit (`debit`) or in
+// credit, each with its balance without sign; by name.
+std::vector<SideRow> accounts_in(const StatementData& data, int group, bool debit);
 
 // The sum of the balances of every account of the groups whose p_type,
 // in upper case, is `upper_type` (EXPENSE, INCOME), optionally only those

@@ -30,6 +30,10 @@ QTableWidget* make_grid(const QString& name, QWidget* parent) {
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g->setSelectionMode(QAbstractItemView::SingleSelection);
   for (int c = 4; c < kColumns; ++c) g->setColumnHidden(c, true);
+  // The columns share the width: a horizontal bar would take height, bring
+  // the vertical bar and narrow the columns again, on and on.
+  g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   core::keep_columns_readable(g, {250, 4000, 1100, 1950});
   return g;
 }
@@ -40,7 +44,8 @@ QTableWidget* make_side_grid(const QString& name, QWidget* parent) { return make
 
 QTableWidget* make_closing_grid(const QString& name, QWidget* parent) {
   auto* g = make_grid(name, parent);
-  g->setMaximumHeight(100);
+  // Three rows, always whole; the bar's room keeps the columns under the side's.
+  g->setFixedHeight(3 * g->verticalHeader()->defaultSectionSize() + 2 * g->frameWidth());
   return g;
 }
 

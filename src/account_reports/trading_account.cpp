@@ -23,19 +23,7 @@ void list_side(Side& side, const StatementData& data, Kind kind, Sign sign, cons
     for (const StatementGroup& g : data.groups) {
       if (g.p_type != type || !is_kind(g, kind)) continue;
       ++number;
-      std::vector<SideRow> accounts;
-      if (auto it = data.by_group.find(g.code); it != data.by_group.end())
-        for (const StatementAccount& a : it->second) {
-          const bool listed = sign == Sign::Debit ? a.balance > Money() : a.balance < Money();
-          if (!listed) continue;
-          SideRow row;
-          row.name = a.name.toUpper();
-          row.city = a.city.toUpper();
-          row.amount = a.balance.abs();
-          row.code = a.code;
-          accounts.push_back(row);
-        }
-      add_group(side, g.name, number, accounts);
+      add_group(side, g.name, number, accounts_in(data, g.code, sign == Sign::Debit));
     }
   }
 }
