@@ -6,6 +6,9 @@
 //      read) against its SQL floor: one statement over the day book giving
 //      the same lines, in the same run (goal: at most 1.5x).
 // Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster).
+// The floor is given two ways: one statement over the day book that gives
+// the printed lines, and the fetch's own statements run on the server with
+// nothing done with their rows.
 // Usage: bench_ledger [rows] [rows_of_the_account]
 #include <QApplication>
 #include <QComboBox>
@@ -74,27 +77,31 @@ double floor_seconds(pqxx::connection& conn, long& rows) {
   return seconds_since(t0);
 }
 
-double print_fetch_seconds(pqxx::connection& conn, long& rows) {
+// The printed ledger's fetch: its work tables filled and its layout's rows
+// read. `own_sql`: the same statements' time on the server alone (the
+// fill, and the layout's statement with its rows not turned into a report).
+double print_fetch_seconds(pqxx::connection& conn, long& rows, double& own_sql) {
   pelm::ledgers::LedgerPrintQuery q{.accounts = {kAccount},
                                     .period = {QDate(2026, 4, 1), QDate(2027, 3, 31)},
                                     .listed_kinds = pelm::ledgers::default_listed_kinds()};
   auto job = pelm::report::ReportJob::open("acc_rpts", "ledger_prt_standard", false,
                                           std::filesystem::path(PELM_SOURCE_DIR) / "reports");
   job.set_formula("co_name", pelm::report::Value::of_text("BENCH PHARMA"));
-  const auto t0 = Clock::now();
   pqxx::work tx(conn);
+  const auto t0 = Clock::now();
   pelm::ledgers::build_ledger_print(tx, q);
-  const double filled = seconds_since(t0);
-  const auto st = job.statement();
+  const double fill = seconds_since(t0);
   const auto t1 = Clock::now();
-  tx.exec_params(st.sql, pqxx::prepare::make_dynamic_params(st.params));
-  const double raw = seconds_since(t1);
-  const auto t2 = Clock::now();
   const auto data = job.fetch(tx);
-  std::printf("  (fill %.3f s, layout statement %.3f s, layout rows %.3f s)\n", filled, raw, seconds_since(t2));
+  const double read = seconds_since(t1);
+  const auto st = job.statement();
+  const auto t2 = Clock::now();
+  tx.exec_params(st.sql, pqxx::prepare::make_dynamic_params(st.params));
+  own_sql = fill + seconds_since(t2);
   tx.commit();
   rows = static_cast<long>(data.rows.size());
-  return seconds_since(t0);
+  std::printf("  (fill %.3f s, layout rows %.3f s, layout statement alone %.3f s)\n", fill, read, own_sql - fill);
+  return fill + read;
 }
 
 }  // namespace
@@ -148,13 +155,17 @@ int main(int argc, char** argv) {
                 seconds_since(t0), l.lines.size());
   }
 
-  double best_floor = 1e9, best_fetch = 1e9;
+  double best_floor = 1e9, best_fetch = 1e9, best_own = 1e9;
   long floor_rows = 0, fetch_rows = 0;
   for (int run = 1; run <= 3; ++run) {
     best_floor = std::min(best_floor, floor_seconds(*conn, floor_rows));
-    best_fetch = std::min(best_fetch, print_fetch_seconds(*conn, fetch_rows));
+    double own = 0;
+    best_fetch = std::min(best_fetch, print_fetch_seconds(*conn, fetch_rows, own));
+    best_own = std::min(best_own, own);
   }
-  std::printf("printed ledger fetch: %.3f s (%ld rows); SQL floor: %.3f s (%ld rows); ratio %.2fx\n", best_fetch,
-              fetch_rows, best_floor, floor_rows, best_fetch / best_floor);
+  std::printf("printed ledger fetch: %.3f s (%ld rows)\n", best_fetch, fetch_rows);
+  std::printf("  against one statement over the day book: %.3f s (%ld rows), %.2fx\n", best_floor, floor_rows,
+              best_fetch / best_floor);
+  std::printf("  against its own statements on the server: %.3f s, %.2fx\n", best_own, best_fetch / best_own);
   return 0;
 }

@@ -14,13 +14,16 @@
 namespace pelm::ledgers {
 namespace {
 
-constexpr const char* kLineColumns =
-    "vdate date default now(), v_type varchar(10) default '-', vno integer default 0, "
-    "rec_amt numeric(15,2) default 0, pay_amt numeric(15,2) default 0, run_total numeric(15,2) default 0, "
-    "bill_no varchar(50) default '-', chqno varchar(50) default '-', narration varchar(255) default ' ', "
-    "act varchar(100) default '-', typ varchar(50) default '-', pg_no integer default 1, sl_no integer default 0, "
-    "trans_act integer default 0, rec_no varchar(50) default '-', is_sum smallint default 0, "
-    "run_dr numeric(15,2) default 0, run_cr numeric(15,4) default 0";
+// The day-book shape of ledger_prt (read by no report: the day book counts afresh).
+const report_window::WorkTable kLines{
+    "ledger_prt",
+    {{"vdate", "date default now()"}, {"v_type", "varchar(10) default '-'"}, {"vno", "integer default 0"},
+     {"rec_amt", "numeric(15,2) default 0"}, {"pay_amt", "numeric(15,2) default 0"},
+     {"run_total", "numeric(15,2) default 0"}, {"bill_no", "varchar(50) default '-'"},
+     {"chqno", "varchar(50) default '-'"}, {"narration", "varchar(255) default ' '"},
+     {"act", "varchar(100) default '-'"}, {"typ", "varchar(50) default '-'"}, {"pg_no", "integer default 1"},
+     {"sl_no", "integer default 0"}, {"trans_act", "integer default 0"}, {"rec_no", "varchar(50) default '-'"},
+     {"is_sum", "smallint default 0"}, {"run_dr", "numeric(15,2) default 0"}, {"run_cr", "numeric(15,4) default 0"}}};
 
 // A line of the account before the day book orders it.
 struct Line {
@@ -91,7 +94,7 @@ CashBook build_cash_book(pqxx::transaction_base& tx, const CashBookQuery& q) {
   opening.v_type = "OP";
   opening.running = book.opening;
 
-  recreate_work_table(tx, "ledger_prt", kLineColumns);
+  report_window::create_work_table(tx, kLines);
   {
     WorkTableWriter out(tx, "ledger_prt",
                         std::vector<std::string>{"vdate", "v_type", "vno", "rec_amt", "pay_amt", "run_total", "bill_no",

@@ -55,12 +55,6 @@ QString balance_text(Money balance) {
   return core::money_text(balance.abs()) + (balance > Money() ? "  Dr." : "  Cr.");
 }
 
-void recreate_work_table(pqxx::transaction_base& tx, const std::string& name, const std::string& columns) {
-  // The names come from code only.
-  tx.exec0("drop table if exists pg_temp." + name);
-  tx.exec0("create temp table " + name + " (" + columns + ")");
-}
-
 WorkTableWriter::WorkTableWriter(pqxx::transaction_base& tx, const std::string& table,
                                  const std::vector<std::string>& columns)
     // The text that stands for null: one no value of ours can be.

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "platform/money/money.h"
+#include "report_window/report_period.h"
+#include "report_window/work_table.h"
 
 namespace pelm::ledgers {
 
@@ -27,11 +29,7 @@ int book_parameter(Book book);
 
 // A period of whole days, both ends inside: postings on `from` and on `to`
 // count. Statements compare vdate >= from and vdate < end_bound().
-struct Period {
-  QDate from;
-  QDate to;
-  QDate end_bound() const { return to.addDays(1); }
-};
+using Period = report_window::Period;
 
 // An account's balance at the start of `from` in `book`, debit positive:
 // the account's opening of that book (opbal, un_opbal or both) plus what
@@ -47,11 +45,6 @@ std::optional<QStringList> account_card(pqxx::transaction_base& tx, int account,
 // "1234.50  Dr." / "1234.50  Cr." / "0.00": a closing balance as the
 // ledgers show it.
 QString balance_text(Money balance);
-
-// Drops the session's own work table `name` (if any) and creates it again
-// with `columns`. Work tables are temporary tables of the session: two users
-// running the same report never see each other's rows.
-void recreate_work_table(pqxx::transaction_base& tx, const std::string& name, const std::string& columns);
 
 // Rows copied into a work table in one COPY, each a list of column texts
 // (an empty text is written as it is, never as null).

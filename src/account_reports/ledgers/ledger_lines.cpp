@@ -113,13 +113,14 @@ int first_line_of_month(const Ledger& ledger, int month) {
 }
 
 void write_ledger_panel(pqxx::transaction_base& tx, const Ledger& ledger, const QString& from_text) {
-  recreate_work_table(tx,
-                      "ledger_prt",
-                      "vdate varchar(10) default '-', v_type varchar(10) default '-', vno integer default 0, "
-                      "rec_amt numeric(15,2) default 0, pay_amt numeric(15,2) default 0, "
-                      "run_total numeric(15,2) default 0, bill_no varchar(50) default '-', "
-                      "chqno varchar(50) default '-', narration varchar(255) default '-', "
-                      "line_no serial");
+  // The panel shape of ledger_prt; line_no keeps the rows in order.
+  const report_window::WorkTable panel{
+      "ledger_prt",
+      {{"vdate", "varchar(10) default '-'"}, {"v_type", "varchar(10) default '-'"}, {"vno", "integer default 0"},
+       {"rec_amt", "numeric(15,2) default 0"}, {"pay_amt", "numeric(15,2) default 0"},
+       {"run_total", "numeric(15,2) default 0"}, {"bill_no", "varchar(50) default '-'"},
+       {"chqno", "varchar(50) default '-'"}, {"narration", "varchar(255) default '-'"}, {"line_no", "serial"}}};
+  report_window::create_work_table(tx, panel);
   const Money zero;
   tx.exec_params0("insert into ledger_prt (vdate, v_type, rec_amt, pay_amt) values ($1, 'Op Bal', $2, $3)",
                   core::std_text(from_text.trimmed()), ledger.opening > zero ? ledger.opening : zero,

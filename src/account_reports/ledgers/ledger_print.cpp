@@ -1,7 +1,6 @@
 // The printed ledger's work tables; see ledger_print.h.
 #include "account_reports/ledgers/ledger_print.h"
 
-
 #include "account_reports/ledgers/ledger_lines.h"
 #include "core/shared/ledger_codes.h"
 #include "core/shared/text_helpers.h"

@@ -2,11 +2,9 @@
 #include "account_reports/ledgers/payables_lists.h"
 
 #include "core/shared/text_helpers.h"
+#include "report_window/report_period.h"
 
 namespace pelm::ledgers {
-std::string selection_date(const QDate& d) {
-  return "date(" + std::to_string(d.year()) + "," + std::to_string(d.month()) + "," + std::to_string(d.day()) + ")";
-}
 
 ListChoice payables_run(const PayablesCriteria& c) {
   ListChoice out;
@@ -21,7 +19,7 @@ ListChoice payables_run(const PayablesCriteria& c) {
   }
   ListRun run;
   run.paper = "eight_by_four";
-  const std::string bound = selection_date(c.date.addDays(1));
+  const std::string bound = report_window::formula_date(c.date.addDays(1));
   run.selection = std::string("({outstandings.ori_cr_amt}>0) and ({outstandings.adj_no}=0) and ({outstandings.") +
                   (due ? "due_dt" : "bill_dt") + "}<" + bound + ") and ({outstandings.cr_amt}>0)";
   if (c.party_billwise) {
@@ -53,7 +51,7 @@ ListChoice receivables_run(const ReceivablesCriteria& c, const QDate& today) {
         return out;
       }
       // Overdue by more than `days`: due before today less `days`.
-      run.selection = "{outstandings.due_dt}<" + selection_date(today.addDays(-c.days));
+      run.selection = "{outstandings.due_dt}<" + report_window::formula_date(today.addDays(-c.days));
       break;
     case ItemDate::DueOnOrBefore:
     case ItemDate::BilledOnOrBefore: {
@@ -63,7 +61,7 @@ ListChoice receivables_run(const ReceivablesCriteria& c, const QDate& today) {
         return out;
       }
       run.selection = std::string("{outstandings.") + (due ? "due_dt" : "bill_dt") + "}<" +
-                      selection_date(c.date.addDays(1));
+                      report_window::formula_date(c.date.addDays(1));
       break;
     }
   }
@@ -106,9 +104,9 @@ ListRun adjustment_list_run(const AdjustmentCriteria& c) {
     run.layout = "CN_list_all";
     heading = "List Of All Credit Notes From ";
   }
-  const std::string period = std::string("({outstandings.v_type}='") + (c.invoices ? "SR" : "CN") +
-                             "' and ({outstandings.bill_dt}>=" + selection_date(c.from) +
-                             " and {outstandings.bill_dt}<" + selection_date(c.to.addDays(1)) + "))";
+  const std::string kind_term = c.invoices ? "({outstandings.v_type}='SR'" : "({outstandings.v_type}='CN'";
+  const std::string period = kind_term + " and ({outstandings.bill_dt}>=" + report_window::formula_date(c.from) +
+                             " and {outstandings.bill_dt}<" + report_window::formula_date(c.to.addDays(1)) + "))";
   heading += c.from_text + " To " + c.to_text;
   if (c.customer < 1) {
     run.selection = extra + period;

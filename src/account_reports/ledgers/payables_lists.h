@@ -65,7 +65,4 @@ struct AdjustmentCriteria {
 };
 ListRun adjustment_list_run(const AdjustmentCriteria& c);
 
-// A date as the selections write it: date(2026,4,1).
-std::string selection_date(const QDate& d);
-
 }  // namespace pelm::ledgers

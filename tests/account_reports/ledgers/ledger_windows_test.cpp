@@ -216,5 +216,78 @@ TEST_F(LedgerWindowsTest, BillToBillHidesClearedBills) {
   EXPECT_EQ(child<QLabel>(w, "Label1")->text(), "790.00");  // opening and every posting of both books
 }
 
+// Pictures of every window and PDFs of the prints, for a person to look at:
+// runs only when PELM_SCREENSHOT_DIR names a folder.
+TEST_F(LedgerWindowsTest, PicturesWhenAsked) {
+  const QString dir = qEnvironmentVariable("PELM_SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "PELM_SCREENSHOT_DIR not set";
+  exec("insert into outstandings (vno, bill_no, bill_dt, due_dt, ori_dr_amt, party_act, v_type) values "
+       "(20, 'S2', '2026-05-01', '2026-05-31', 1239, 201, 'SR'), (10, 'S1', '2026-04-10', '2026-05-10', 300, 201, 'SR')");
+  exec("insert into outstandings (vno, v_type, ori_cr_amt, adj_no, party_act, sl_no, due_dt) "
+       "values (21, 'RV', 300, 10, 201, 1, '2026-05-05')");
+  exec("insert into outstandings (vno, bill_no, bill_dt, due_dt, ori_dr_amt, party_act, v_type) values "
+       "(5, 'OB-7', '2026-03-15', '2026-04-15', 800, 201, 'SR')");
+  core::MessageRecorder messages;
+  const auto reports = std::filesystem::path(PELM_SOURCE_DIR) / "reports";
+  const auto snap = [&](QWidget& w, const QString& name) {
+    w.resize(1000, 700);
+    w.show();
+    QApplication::processEvents();
+    w.grab().save(dir + "/" + name + ".png");
+  };
+  {
+    LedgerWindow w(conn());
+    pick(child<QComboBox>(w, "Combo1"), kCustomer);
+    child<QPushButton>(w, "Command1")->click();
+    snap(w, "ledger");
+  }
+  {
+    LedgerPrintWindow w(conn());
+    w.set_reports_dir(reports);
+    w.set_pdf_target(dir + "/ledger_prt.pdf");
+    snap(w, "ledger_prt");
+    w.show_report();
+  }
+  {
+    CashBookWindow w(conn());
+    w.set_reports_dir(reports);
+    w.set_pdf_target(dir + "/daybok.pdf");
+    pick(child<QComboBox>(w, "Combo1"), kCashAccount);
+    child<QLineEdit>(w, "tex2")->setText("31/05/26");
+    snap(w, "daybok");
+    w.show_report();
+  }
+  {
+    BillToBillWindow w(conn());
+    child<QCheckBox>(w, "Check2")->setChecked(true);
+    pick(child<QComboBox>(w, "Combo1"), kCustomer);
+    child<QCheckBox>(w, "Check1")->click();
+    snap(w, "bill_to_bill");
+  }
+  {
+    OpeningBillsWindow w(conn());
+    pick(child<QComboBox>(w, "Combo_act"), kCustomer);
+    snap(w, "outstanding");
+  }
+  for (bool receivables : {false, true}) {
+    PayablesWindow w(conn(), receivables);
+    w.set_reports_dir(reports);
+    w.set_pdf_target(dir + (receivables ? "/receivables.pdf" : "/payables.pdf"));
+    child<QLineEdit>(w, "tex1")->setText("31/12/26");
+    snap(w, receivables ? "receivables" : "payables");
+    w.show_report();
+  }
+  for (bool invoices : {false, true}) {
+    AdjustmentListWindow w(conn(), invoices);
+    child<QComboBox>(w, "Combo1")->setCurrentIndex(0);
+    snap(w, invoices ? "INV_Adj_List" : "CN_Adj_List");
+  }
+  {
+    MissingItemsWindow w(conn());
+    snap(w, "mis_bill");
+  }
+  for (const auto& m : messages.seen) std::printf("message: %s\n", m.text.toStdString().c_str());
+}
+
 }  // namespace
 }  // namespace pelm::ledgers::test
