@@ -4,7 +4,6 @@
 #include "vat_reports/vat_reports_window.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,12 +79,13 @@ VatReportsWindow::VatReportsWindow(pqxx::connection& conn, QWidget* parent)
   annexure->setObjectName("Command2");
   connect(annexure, &QPushButton::clicked, this, &VatReportsWindow::print_vat_annexure);
 
-  auto* dates = new QGridLayout;
-  dates->addWidget(new QLabel("From", this), 0, 0);
-  dates->addWidget(from_, 0, 1);
-  dates->addWidget(new QLabel("To", this), 0, 2);
-  dates->addWidget(to_, 0, 3);
-  dates->addWidget(registers_, 1, 0, 1, 4);
+  auto* dates = new QHBoxLayout;
+  dates->addWidget(new QLabel("From", this));
+  dates->addWidget(from_);
+  dates->addSpacing(20);
+  dates->addWidget(new QLabel("To", this));
+  dates->addWidget(to_);
+  dates->addStretch();
   auto* options = new QHBoxLayout;
   options->addWidget(format);
   options->addWidget(mode);
@@ -95,10 +95,12 @@ VatReportsWindow::VatReportsWindow(pqxx::connection& conn, QWidget* parent)
   buttons->addWidget(show);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(dates);
+  layout->addWidget(registers_);
   layout->addLayout(options);
   layout->addWidget(vat_format_);
   layout->addWidget(unaccounted_);
   layout->addWidget(error_label());
+  layout->addWidget(progress_bar());
   layout->addLayout(buttons);
 }
 
