@@ -31,7 +31,7 @@ void open_pending_list_in_main_window() {
     }
 }
 
-report::Value quoted_text(const QString& text) { return report::Value::of_text(text.toStdString()); }
+report::Value text_value(const QString& text) { return report::Value::of_text(text.toStdString()); }
 
 }  // namespace
 
@@ -158,8 +158,8 @@ void VatReportsWindow::print_registers(const report_window::Period& period) {
   request.paper = register_paper(laser(), vat_format);
   for (const auto& [name, titles] : column_title_formulas(core::logon_state().vat_regime))
     request.formulas.push_back({name, report::Value::of_text(titles)});
-  request.formulas.push_back({"d1", quoted_text(from_->text())});
-  request.formulas.push_back({"d2", quoted_text(to_->text())});
+  request.formulas.push_back({"d1", text_value(from_->text())});
+  request.formulas.push_back({"d2", text_value(to_->text())});
   const RegisterPeriod registers_period{period.from, period.to, unaccounted_->isChecked()};
   const std::vector<Register> registers = registers_of_choice(registers_->currentIndex());
   request.fill = [registers, registers_period](pqxx::work& tx, const report_window::Progress& progress) {
