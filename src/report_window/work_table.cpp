@@ -48,6 +48,26 @@ std::vector<WorkTable> make_catalogue() {
        {{"code", kInt}, {"month", kSmall}, {"sort_month", kSmall}, {"rec_amt", kAmount}, {"pay_amt", kAmount}}},
       // One row per account: its balance at the start of the range.
       {"ledger_op_mon", {{"act", kInt}, {"opbal", kAmount}, {"grp", kInt}}},
+      // The printed ledger (ledger printing): one row per listed posting or
+      // net voucher line of each account, and each account's opening.
+      {"ledger_prt",
+       {{"vdate", "date default now()"}, {"v_type", "varchar(10) default '-'"}, {"vno", kInt},
+        {"rec_amt", kAmount}, {"pay_amt", kAmount}, {"run_total", kAmount},
+        {"bill_no", "varchar(50) default '-'"}, {"chqno", "varchar(50) default '-'"},
+        {"narration", "varchar(255) default ' '"}, {"act", kInt}, {"typ", "varchar(50) default '-'"},
+        {"pg_no", "integer default 1"}, {"sl_no", kInt}, {"trans_act", kInt},
+        {"rec_no", "varchar(50) default '-'"}, {"is_sum", kSmall}}},
+      {"ledger_op", {{"act", kInt}, {"opbal", kAmount}, {"ord", kInt}, {"closing", kAmount}}},
+      // The cash and bank book: its lines by day with the day totals.
+      {"daybok_prt",
+       {{"vdate", "date default now()"}, {"v_type", "varchar(10) default '-'"}, {"vno", kInt},
+        {"rec_amt", kAmount}, {"pay_amt", kAmount}, {"run_total", kAmount},
+        {"bill_no", "varchar(50) default '-'"}, {"chqno", "varchar(50) default '-'"},
+        {"narration", "varchar(255) default ' '"}, {"act", "varchar(100) default '-'"},
+        {"typ", "varchar(50) default '-'"}, {"pg_no", "integer default 1"}, {"sl_no", "serial"},
+        {"trans_act", kInt}, {"rec_no", "varchar(50) default '-'"}, {"is_sum", kSmall},
+        {"bal_cf", "numeric(15,4) default 0"}, {"day_tot_dr", "numeric(15,4) default 0"},
+        {"day_tot_cr", "numeric(15,4) default 0"}}},
       // The VAT registers: one row per document, its amounts by head; main_grp
       // 1 purchases, 2 purchase returns, 3 sales, 4 sales returns.
       {"sal_reg",

@@ -1,0 +1,33 @@
+// The journal voucher listing (`jv_list`): the JV rows of a date range, all
+// of them or those that debit or credit one account, printed through the
+// report acc_rpts/journals in a preview.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include "platform/report/report_job.h"
+
+namespace pelm::vouchers::journal {
+
+struct JvListing {
+  int account = 0;  // 0: "  All  "
+  QDate from, to;   // both days listed
+};
+
+// "{daybok.v_type}='JV' and {daybok.vdate}>=date(..) and {daybok.vdate}<date(to + 1)",
+// with "({daybok.recact}=code or {daybok.payact}=code) and " in front for one account.
+std::string jv_listing_selection(const JvListing& listing);
+
+// "'Journal Voucher Lisitng From <from> to <to>'", the texts as typed.
+std::string jv_listing_title(const QString& from_text, const QString& to_text);
+
+report::ReportJob jv_listing_job(const JvListing& listing, const QString& from_text, const QString& to_text,
+                                 const QString& firm_name,
+                                 const std::filesystem::path& reports_dir = report::default_reports_dir());
+
+// PRINT of the journal window: voucher `vno` alone, in the listing's layout.
+report::ReportJob voucher_print_job(int vno, const QString& firm_name,
+                                   const std::filesystem::path& reports_dir = report::default_reports_dir());
+
+}  // namespace pelm::vouchers::journal

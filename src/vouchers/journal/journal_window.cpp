@@ -1,0 +1,506 @@
+// The journal window; see journal_window.h. Data work goes through
+// journal_ops.h and voucher_references.h.
+#include "vouchers/journal/journal_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/shared/db_failure.h"
+#include "core/shared/grids.h"
+#include "core/shared/messages.h"
+#include "core/shared/money_text.h"
+#include "core/startup/logon_state.h"
+#include "platform/report/preview_window.h"
+#include "vouchers/journal/journal_listing.h"
+
+namespace pelm::vouchers::journal {
+
+using forms::AccountList;
+using forms::DateBox;
+
+namespace {
+
+QLabel* figure(const char* name, QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setFrameShape(QFrame::Panel);
+  l->setFrameShadow(QFrame::Sunken);
+  l->setMinimumWidth(90);
+  l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return l;
+}
+
+QLineEdit* edit(const char* name, int max_length, QWidget* parent) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(name);
+  e->setMaxLength(max_length);
+  return e;
+}
+
+}  // namespace
+
+JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(parent), conn_(conn) {
+  setObjectName("Journal");
+  setWindowTitle("Journal");
+  auto* top = new QVBoxLayout(this);
+  auto* form = new QGridLayout;
+  top->addLayout(form);
+
+  tex_ = new DateBox("tex", this);
+  txt_vno_ = edit("txt_vno", 10, this);
+  txt_vno_->setMaximumWidth(100);
+  form->addWidget(new QLabel("Date ( F11 )", this), 0, 0);
+  form->addWidget(tex_, 0, 1);
+  form->addWidget(new QLabel("V NO", this), 0, 2);
+  form->addWidget(txt_vno_, 0, 3);
+
+  combo_cr_dr_ = new QComboBox(this);
+  combo_cr_dr_->setObjectName("combo_cr_dr");
+  combo_cr_dr_->addItems({"CREDIT A/C", "DEBIT A/C"});
+  combo_accounts_ = new AccountList("combo_accounts", this);
+  form->addWidget(combo_cr_dr_, 1, 0);
+  form->addWidget(combo_accounts_, 1, 1, 1, 3);
+
+  lis_cat_ = new QListWidget(this);
+  lis_cat_->setObjectName("lis_cat");
+  lis_cat_->addItems({"ADVANCE", "AGST REF", "ON ACCOUNT"});
+  lis_cat_->setMaximumHeight(64);
+  combo_bills_ = new QComboBox(this);
+  combo_bills_->setObjectName("combo_bills");
+  form->addWidget(lis_cat_, 2, 0, 2, 1);
+  form->addWidget(combo_bills_, 2, 1);
+  label16_ = new QLabel("DUE ON", this);
+  label16_->setObjectName("Label16");
+  tex1_ = new DateBox("tex1", this);
+  form->addWidget(label16_, 3, 1);
+  form->addWidget(tex1_, 3, 2);
+
+  auto* figures = new QGridLayout;
+  lbl_ori_amt_ = figure("lbl_ori_amt", this);
+  lbl_rec_amt_ = figure("lbl_rec_amt", this);
+  lbl_bal_amt_ = figure("lbl_bal_amt", this);
+  lbl_dis_amt_ = figure("lbl_dis_amt", this);
+  lbl_due_ = figure("lbl_due", this);
+  tot_due_ = figure("tot_due", this);
+  const std::pair<const char*, QLabel*> figure_labels[] = {
+      {"BILL  AMOUNT", lbl_ori_amt_}, {"AMOUNT  RECD", lbl_rec_amt_}, {"BALANCE", lbl_bal_amt_},
+      {"DISCOUNT", lbl_dis_amt_},     {"DUE  DATE", lbl_due_},        {"Total  Balance", tot_due_}};
+  int col = 0;
+  for (const auto& [caption, label] : figure_labels) {
+    figures->addWidget(new QLabel(caption, this), 0, col);
+    figures->addWidget(label, 1, col++);
+  }
+  top->addLayout(figures);
+
+  auto* entry = new QGridLayout;
+  label14_ = new QLabel("DEBIT ACCOUNT", this);
+  label14_->setObjectName("Label14");
+  combo_cash_ = new AccountList("combo_cash", this);
+  txt_rec_amt_ = edit("txt_rec_amt", 15, this);
+  txt_narration_ = edit("txt_narration", 150, this);
+  entry->addWidget(label14_, 0, 0);
+  entry->addWidget(combo_cash_, 0, 1, 1, 3);
+  entry->addWidget(new QLabel("AMOUNT", this), 1, 0);
+  entry->addWidget(txt_rec_amt_, 1, 1);
+  entry->addWidget(new QLabel("NARRATION", this), 2, 0);
+  entry->addWidget(txt_narration_, 2, 1, 1, 3);
+  // Journal lines carry no receipt or cheque details: these boxes stay hidden.
+  txt_rec_no_ = edit("txt_rec_no", 12, this);
+  txt_chq_no_ = edit("txt_chq_no", 12, this);
+  tex_chq_ = new DateBox("tex_chq", this);
+  for (QWidget* w : std::initializer_list<QWidget*>{txt_rec_no_, txt_chq_no_, tex_chq_}) w->hide();
+
+  auto* posting = new QGroupBox("Voucher Posting", this);
+  posting->setObjectName("Posting");
+  auto* posting_layout = new QHBoxLayout(posting);
+  opt_cur_ = new QRadioButton("Current", posting);
+  opt_cur_->setObjectName("opt_cur");
+  opt_post_ = new QRadioButton("Post Date", posting);
+  opt_post_->setObjectName("opt_post");
+  opt_cur_->setChecked(true);
+  posting_layout->addWidget(opt_cur_);
+  posting_layout->addWidget(opt_post_);
+  chk_acc_ = new QCheckBox("No Accounts", this);
+  chk_acc_->setObjectName("chk_acc");
+  entry->addWidget(posting, 1, 2);
+  entry->addWidget(chk_acc_, 1, 3);
+  top->addLayout(entry);
+
+  auto* buttons = new QHBoxLayout;
+  cmd_save_ = new QPushButton("&ADD", this);
+  cmd_save_->setObjectName("cmd_save");
+  cmd_new_ = new QPushButton("&NEW VOUCHER", this);
+  cmd_new_->setObjectName("cmd_new");
+  cmd_print_ = new QPushButton("&PRINT", this);
+  cmd_print_->setObjectName("cmd_print");
+  buttons->addWidget(cmd_save_);
+  buttons->addWidget(cmd_new_);
+  buttons->addWidget(cmd_print_);
+  buttons->addStretch();
+  top->addLayout(buttons);
+
+  g1_ = new QTableWidget(0, ColumnCount, this);
+  g1_->setObjectName("g1");
+  g1_->setHorizontalHeaderLabels({"DEBIT ACCOUNT", "ACCOUNT code", "REF/BILL", "REF CODE", "REC NO", "CHQ NO",
+                                  "CHQ DT", "AMOUNT", "POSTING", "ACCOUNT?", "NARRATION", "SERIAL", "", "", ""});
+  g1_->verticalHeader()->hide();
+  g1_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  for (int c : {AccountCode, RefCode, Col12, Col13, Col14}) g1_->setColumnHidden(c, true);
+  core::keep_columns_readable(g1_, {3000, 0, 1300, 0, 1200, 1200, 1100, 1700, 1000, 900, 5000, 800, 0, 0, 0});
+  top->addWidget(g1_, 1);
+  g_ = forms::make_details_popup(this);
+
+  // The tab order of the entry fields; the date box is reached with F11.
+  setTabOrder(combo_accounts_, lis_cat_);
+  setTabOrder(lis_cat_, combo_bills_);
+  setTabOrder(combo_bills_, tex1_);
+  setTabOrder(tex1_, combo_cash_);
+  setTabOrder(combo_cash_, txt_rec_amt_);
+  setTabOrder(txt_rec_amt_, opt_cur_);
+  setTabOrder(opt_cur_, opt_post_);
+  setTabOrder(opt_post_, txt_narration_);
+  setTabOrder(txt_narration_, cmd_save_);
+  setTabOrder(cmd_save_, g1_);
+  setTabOrder(g1_, chk_acc_);
+  setTabOrder(chk_acc_, txt_vno_);
+  setTabOrder(txt_vno_, cmd_new_);
+  setTabOrder(cmd_new_, cmd_print_);
+  setTabOrder(cmd_print_, combo_cr_dr_);
+  tex_->setFocusPolicy(Qt::ClickFocus);
+  auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(f11, &QShortcut::activated, this, [this] {
+    if (tex_->isEnabled()) tex_->setFocus();
+  });
+
+  auto* keys = new forms::VoucherKeys(this, false, {"txt_vno"});
+  keys->watch_all();
+  for (QWidget* w : std::initializer_list<QWidget*>{combo_accounts_, lis_cat_, txt_vno_, g1_, this})
+    w->installEventFilter(this);
+
+  connect(combo_cr_dr_, &QComboBox::currentIndexChanged, this, &JournalWindow::side_chosen);
+  connect(combo_accounts_, &QComboBox::currentIndexChanged, this, &JournalWindow::party_chosen);
+  connect(lis_cat_, &QListWidget::currentRowChanged, this, &JournalWindow::kind_chosen);
+  connect(combo_bills_, &QComboBox::currentIndexChanged, this, &JournalWindow::bill_chosen);
+  connect(cmd_save_, &QPushButton::clicked, this, &JournalWindow::add_line);
+  connect(cmd_new_, &QPushButton::clicked, this, &JournalWindow::new_voucher);
+  connect(cmd_print_, &QPushButton::clicked, this, &JournalWindow::print);
+  connect(txt_vno_, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (t.toInt() != 0) cur_vno_ = t.toInt();
+  });
+
+  tex_->set_date(QDate::currentDate());
+  label16_->hide();
+  tex1_->hide();
+  load_lists();
+}
+
+FinancialYear JournalWindow::year() const { return {core::logon_state().fy_start, core::logon_state().fy_end}; }
+
+void JournalWindow::load_lists() {
+  std::vector<lists::AccountEntry> accounts;
+  try {
+    pqxx::read_transaction tx(conn_);
+    accounts = lists::all_accounts(tx);
+  } catch (const std::exception& e) {
+    core::load_failed("THE ACCOUNTS", e, this);
+    return;
+  }
+  if (accounts.empty()) {
+    core::fail("Pelm : MISSING DATA INFORMATION", "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE VOUCHER.", {}, this);
+    return;
+  }
+  combo_accounts_->fill(accounts);
+  combo_cash_->fill(accounts);
+  combo_cash_->setCurrentIndex(0);
+  combo_cr_dr_->setCurrentIndex(0);
+  side_chosen();
+}
+
+void JournalWindow::side_chosen() {
+  label14_->setText(combo_cr_dr_->currentIndex() == 1 ? "CREDIT ACCOUNT" : "DEBIT ACCOUNT");
+}
+
+RefKind JournalWindow::kind() const { return static_cast<RefKind>(lis_cat_->currentRow()); }
+
+void JournalWindow::clear_figures() {
+  for (QLabel* l : {lbl_ori_amt_, lbl_rec_amt_, lbl_bal_amt_, lbl_dis_amt_, lbl_due_}) l->clear();
+}
+
+void JournalWindow::party_chosen() {
+  combo_bills_->clear();
+  lis_cat_->setCurrentRow(-1);
+  const int party = combo_accounts_->code();
+  if (party == 0) return;
+  try {
+    pqxx::read_transaction tx(conn_);
+    auto details = lists::account_details(tx, party);
+    const bool references = lists::takes_references(tx, party);
+    if (!details) {
+      core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
+      return;
+    }
+    forms::show_details(g_, combo_accounts_, *details);
+    lis_cat_->setEnabled(references);
+    if (!references) lis_cat_->setCurrentRow(static_cast<int>(RefKind::OnAccount));
+  } catch (const std::exception& e) {
+    core::show_db_failure(e, "ERROR READING ACCOUNT DETAILS.", this);
+  }
+}
+
+void JournalWindow::kind_chosen() {
+  clear_figures();
+  const QSignalBlocker block(combo_bills_);
+  combo_bills_->clear();
+  const RefKind k = kind();
+  const bool advance = k == RefKind::Advance;
+  label16_->setVisible(advance);
+  tex1_->setVisible(advance);
+  if (k == RefKind::Advance || k == RefKind::OnAccount) {
+    combo_bills_->addItem(advance ? "ADVANCE" : "ON ACCOUNT", 0);
+    combo_bills_->setEnabled(false);
+  } else {
+    combo_bills_->setEnabled(true);
+  }
+}
+
+void JournalWindow::list_bills() {
+  if (combo_accounts_->code() == 0) {
+    combo_accounts_->setFocus();
+    return;
+  }
+  if (kind() != RefKind::AgstRef) return;
+  const auto side = item_side(static_cast<Side>(combo_cr_dr_->currentIndex()));
+  std::vector<lists::OpenBill> bills;
+  try {
+    pqxx::read_transaction tx(conn_);
+    bills = lists::open_bills(tx, combo_accounts_->code(), side, tex_->date());
+  } catch (const std::exception& e) {
+    core::show_db_failure(e, "NO REFERENCES FOUND.", this);
+    return;
+  }
+  const QSignalBlocker block(combo_bills_);
+  combo_bills_->clear();
+  if (bills.empty()) {
+    core::fail("Pelm", "NO REFERENCES FOUND.", {}, this);
+    lis_cat_->setFocus();
+    return;
+  }
+  Money total;
+  for (const auto& b : bills) {
+    combo_bills_->addItem(b.bill_no, b.vno);
+    combo_bills_->setItemData(combo_bills_->count() - 1, QVariant::fromValue<qlonglong>(b.code), Qt::UserRole + 1);
+    total += b.open;
+  }
+  combo_bills_->setCurrentIndex(-1);
+  tot_due_->setText(core::money_text(total));
+  combo_accounts_->setEnabled(false);
+  tex_->setEnabled(false);
+}
+
+void JournalWindow::bill_chosen() {
+  clear_figures();
+  if (combo_bills_->currentIndex() < 0 || kind() != RefKind::AgstRef) return;
+  const auto code = combo_bills_->currentData(Qt::UserRole + 1).toLongLong();
+  const auto side = item_side(static_cast<Side>(combo_cr_dr_->currentIndex()));
+  try {
+    pqxx::read_transaction tx(conn_);
+    if (auto f = lists::bill_figures(tx, code, side)) {
+      txt_rec_amt_->setText(core::money_text(f->balance));
+      lbl_bal_amt_->setText(core::money_text(f->balance));
+      lbl_ori_amt_->setText(core::money_text(f->billed));
+      lbl_rec_amt_->setText(core::money_text(f->settled));
+      lbl_dis_amt_->setText(core::money_text(f->discount));
+      lbl_due_->setText(lists::short_date(f->due));
+    }
+  } catch (const std::exception& e) {
+    core::show_db_failure(e, "THE BILL COULD NOT BE READ.", this);
+  }
+}
+
+void JournalWindow::add_line() {
+  const FinancialYear fy = year();
+  const QDate vdate = tex_->date();
+  // A valid date is fixed by the first ADD: the voucher keeps one date.
+  if (vdate.isValid() && vdate >= fy.start && vdate <= fy.end) tex_->setEnabled(false);
+  JournalLine line;
+  line.vdate = vdate;
+  line.party = combo_accounts_->code();
+  line.side = static_cast<Side>(combo_cr_dr_->currentIndex());
+  line.counter = combo_cash_->code();
+  line.counter_name = combo_cash_->currentText();
+  line.kind = kind();
+  line.reference = combo_bills_->currentText();
+  if (line.kind == RefKind::AgstRef && combo_bills_->currentIndex() >= 0) {
+    line.bill_vno = combo_bills_->currentData().toInt();
+    line.bill_code = combo_bills_->currentData(Qt::UserRole + 1).toLongLong();
+  }
+  line.due = tex1_->date();
+  line.amount = txt_rec_amt_->text();
+  line.post_date = opt_post_->isChecked();
+  line.no_accounts = chk_acc_->isChecked();
+  line.narration = txt_narration_->text();
+
+  const int vno = vno_taken_ ? txt_vno_->text().toInt() : 0;
+  auto done = add_journal_line(conn_, vno, line, fy);
+  if (!done.outcome.ok) {
+    forms::show_notice(this, *done.outcome.notice);
+    return;
+  }
+  txt_vno_->setText(QString::number(done.vno));
+  txt_vno_->setReadOnly(true);
+  show_line(done.row);
+
+  combo_bills_->clear();
+  lis_cat_->setCurrentRow(-1);
+  txt_rec_amt_->clear();
+  txt_rec_no_->clear();
+  txt_chq_no_->clear();
+  tex_chq_->blank();
+  tex1_->blank();
+  opt_cur_->setChecked(true);
+  txt_narration_->clear();
+  chk_acc_->setChecked(false);
+  clear_figures();
+  combo_accounts_->setEnabled(true);
+  if (lis_cat_->isEnabled()) {
+    lis_cat_->setFocus();
+  } else {
+    combo_accounts_->clear_choice();
+    combo_accounts_->setFocus();
+  }
+  cur_vno_ = done.vno;
+  vno_taken_ = true;
+}
+
+void JournalWindow::show_line(const GridLine& l) {
+  forms::append_row(g1_, {l.account_name, QString::number(l.account), l.reference, QString::number(l.ref_code), "",
+                          "", "", core::money_text(l.amount), l.post_date ? "POST" : "CURRENT",
+                          l.no_accounts ? "YES" : "NO", l.narration, QString::number(l.sl_no)});
+}
+
+void JournalWindow::open_voucher(int vno) {
+  if (txt_vno_->isReadOnly() || vno == 0) return;
+  auto opened = open_journal_voucher(conn_, vno);
+  if (auto* notice = std::get_if<core::Notice>(&opened)) {
+    forms::show_notice(this, *notice);
+    if (notice->text == kNoVoucher) txt_vno_->clear();
+    return;
+  }
+  const auto& v = std::get<JournalVoucher>(opened);
+  tex_->set_date(v.vdate);
+  g1_->setRowCount(0);
+  combo_cr_dr_->setCurrentIndex(static_cast<int>(v.side));
+  for (const auto& l : v.lines) show_line(l);
+  combo_accounts_->choose(v.party);
+  txt_vno_->setText(QString::number(vno));
+  txt_vno_->setReadOnly(true);
+  vno_taken_ = true;
+  cur_vno_ = vno;
+  tex_->setEnabled(false);
+  g_->hide();
+}
+
+void JournalWindow::load_by_number() { open_voucher(txt_vno_->text().trimmed().toInt()); }
+
+void JournalWindow::delete_line() {
+  const int row = g1_->currentRow();
+  if (row < 0 || !g1_->item(row, Serial)) return;
+  const int sl_no = g1_->item(row, Serial)->text().toInt();
+  if (sl_no == 0) return;
+  auto done = delete_journal_line(conn_, txt_vno_->text().toInt(), sl_no);
+  if (!done.ok) {
+    forms::show_notice(this, *done.notice);
+    return;
+  }
+  auto cell = [&](int c) { return g1_->item(row, c) ? g1_->item(row, c)->text() : QString(); };
+  txt_rec_no_->setText(cell(RecNo));
+  txt_chq_no_->setText(cell(ChqNo));
+  if (lists::parse_short_date(cell(ChqDt)).isValid()) tex_chq_->setText(cell(ChqDt));
+  txt_rec_amt_->setText(cell(Amount));
+  (cell(Posting) == "POST" ? opt_post_ : opt_cur_)->setChecked(true);
+  chk_acc_->setChecked(cell(NoAccounts) == "YES");
+  combo_cash_->choose(cell(AccountCode).toInt());
+  txt_narration_->setText(cell(Narration));
+  g1_->removeRow(row);
+  if (g1_->rowCount() == 0) {
+    txt_vno_->clear();
+    txt_vno_->setReadOnly(false);
+    vno_taken_ = false;
+  }
+}
+
+void JournalWindow::new_voucher() {
+  combo_bills_->clear();
+  lis_cat_->setCurrentRow(-1);
+  txt_vno_->clear();
+  txt_rec_amt_->clear();
+  txt_rec_no_->clear();
+  txt_chq_no_->clear();
+  tex_chq_->blank();
+  tot_due_->clear();
+  opt_cur_->setChecked(true);
+  txt_narration_->clear();
+  chk_acc_->setChecked(false);
+  g1_->setRowCount(0);
+  combo_accounts_->setEnabled(true);
+  combo_accounts_->setFocus();
+  txt_vno_->setReadOnly(false);
+  tex_->setEnabled(true);
+  vno_taken_ = false;
+  cur_vno_ = 0;
+}
+
+void JournalWindow::print() {
+  if (cur_vno_ == 0) return;
+  try {
+    auto job = voucher_print_job(cur_vno_, core::logon_state().firm_name);
+    report::ReportData data;
+    {
+      pqxx::read_transaction tx(conn_);
+      data = job.fetch(tx);
+    }
+    report::ReportPreview::show_report(std::move(data), 100);
+  } catch (const std::exception& e) {
+    core::fail("Pelm : ERROR", "THE VOUCHER COULD NOT BE PRINTED.", QString::fromUtf8(e.what()), this);
+  }
+}
+
+bool JournalWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == txt_vno_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+      if (!txt_vno_->isReadOnly()) load_by_number();
+      return true;
+    }
+    if (watched == g1_ && key->key() == Qt::Key_Delete) {
+      delete_line();
+      return true;
+    }
+  } else if (event->type() == QEvent::FocusIn && watched == lis_cat_) {
+    if (lis_cat_->currentRow() < 0 && lis_cat_->isEnabled()) lis_cat_->setCurrentRow(0);
+  } else if (event->type() == QEvent::FocusOut) {
+    // Only a move to another field of the window lists the bills, not a
+    // message box or a list popping up.
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool moved = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    if (watched == lis_cat_ && moved) list_bills();
+    if (watched == combo_accounts_ && moved) g_->hide();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace pelm::vouchers::journal

@@ -1,0 +1,80 @@
+// The journal window `Journal` (caption "Journal"): lines on either side of
+// a journal account, each posted by ADD at once (journal_ops.h); reopening
+// by number, line delete, NEW VOUCHER and PRINT.
+#pragma once
+
+#include <QWidget>
+#include <pqxx/pqxx>
+
+#include "vouchers/journal/journal_ops.h"
+#include "vouchers/journal/voucher_form.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+namespace pelm::vouchers::journal {
+
+class JournalWindow : public QWidget {
+ public:
+  explicit JournalWindow(pqxx::connection& conn, QWidget* parent = nullptr);
+
+  // The grid's columns.
+  enum Column { Account, AccountCode, Reference, RefCode, RecNo, ChqNo, ChqDt, Amount, Posting, NoAccounts,
+                Narration, Serial, Col12, Col13, Col14, ColumnCount };
+
+  int voucher_number() const { return cur_vno_; }
+  // Loads voucher `vno` as Enter in `txt_vno` does (the ledger's hand-off).
+  void open_voucher(int vno);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void load_lists();
+  void side_chosen();
+  void party_chosen();
+  void kind_chosen();
+  void list_bills();
+  void bill_chosen();
+  void add_line();
+  void load_by_number();
+  void delete_line();
+  void new_voucher();
+  void print();
+  void clear_figures();
+  void show_line(const GridLine& line);
+  RefKind kind() const;
+  FinancialYear year() const;
+
+  pqxx::connection& conn_;
+  forms::DateBox* tex_;
+  forms::DateBox* tex1_;
+  QLineEdit* txt_vno_;
+  QComboBox* combo_cr_dr_;
+  forms::AccountList* combo_accounts_;
+  forms::AccountList* combo_cash_;
+  QLabel* label14_;
+  QLabel* label16_;
+  QListWidget* lis_cat_;
+  QComboBox* combo_bills_;
+  QLabel *lbl_ori_amt_, *lbl_rec_amt_, *lbl_bal_amt_, *lbl_dis_amt_, *lbl_due_, *tot_due_;
+  QLineEdit* txt_rec_amt_;
+  QLineEdit* txt_narration_;
+  QLineEdit *txt_rec_no_, *txt_chq_no_;
+  forms::DateBox* tex_chq_;
+  QRadioButton *opt_cur_, *opt_post_;
+  QCheckBox* chk_acc_;
+  QTableWidget* g1_;
+  QTableWidget* g_;
+  QPushButton *cmd_save_, *cmd_new_, *cmd_print_;
+  bool vno_taken_ = false;
+  int cur_vno_ = 0;
+};
+
+}  // namespace pelm::vouchers::journal

@@ -1,0 +1,133 @@
+// The journal voucher listing window; see jv_list_window.h.
+#include "vouchers/journal/jv_list_window.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "core/shared/db_failure.h"
+#include "core/shared/messages.h"
+#include "core/startup/logon_state.h"
+#include "platform/report/preview_window.h"
+#include "vouchers/journal/journal_listing.h"
+
+namespace pelm::vouchers::journal {
+
+namespace {
+constexpr const char* kAll = "  All  ";
+}
+
+JvListWindow::JvListWindow(pqxx::connection& conn, QWidget* parent) : QWidget(parent), conn_(conn) {
+  setObjectName("jv_list");
+  setWindowTitle("Voucher Listings");
+  auto* row = new QHBoxLayout(this);
+  auto* form = new QGridLayout;
+  row->addLayout(form);
+  combo1_ = new QComboBox(this);
+  combo1_->setObjectName("Combo1");
+  combo1_->setMinimumContentsLength(28);
+  tex1_ = new forms::DateBox("tex1", this);
+  tex2_ = new forms::DateBox("tex2", this);
+  auto* show = new QPushButton("&SHOW", this);
+  show->setObjectName("Command1");
+  form->addWidget(new QLabel("Select ( &5 )", this), 0, 0);
+  form->addWidget(combo1_, 0, 1, 1, 3);
+  form->addWidget(new QLabel("From ", this), 1, 0);
+  form->addWidget(tex1_, 1, 1);
+  form->addWidget(new QLabel("To", this), 1, 2);
+  form->addWidget(tex2_, 1, 3);
+  form->addWidget(show, 2, 1);
+  form->setRowStretch(3, 1);
+  g_ = new QTableWidget(0, 1, this);
+  g_->setObjectName("g");
+  g_->horizontalHeader()->hide();
+  g_->verticalHeader()->hide();
+  g_->setShowGrid(false);
+  g_->horizontalHeader()->setStretchLastSection(true);
+  g_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g_->setFocusPolicy(Qt::NoFocus);
+  g_->setMinimumWidth(330);
+  g_->hide();
+  row->addWidget(g_);
+
+  auto* keys = new forms::VoucherKeys(this, true);
+  keys->watch_all();
+  combo1_->installEventFilter(this);
+  connect(combo1_, &QComboBox::currentIndexChanged, this, &JvListWindow::account_chosen);
+  connect(show, &QPushButton::clicked, this, &JvListWindow::show_listing);
+
+  combo1_->addItem(kAll, 0);
+  try {
+    pqxx::read_transaction tx(conn_);
+    for (const auto& a : lists::all_accounts(tx)) combo1_->addItem(a.name, a.code);
+  } catch (const std::exception&) {
+    // The list is read with errors ignored: the listing of all accounts still works.
+  }
+  combo1_->setCurrentIndex(0);
+  tex1_->set_date(core::logon_state().fy_start);
+  tex2_->set_date(QDate::currentDate());
+}
+
+void JvListWindow::account_chosen() {
+  const int code = combo1_->currentIndex() < 0 ? 0 : combo1_->currentData().toInt();
+  if (combo1_->currentText() == kAll) g_->setRowCount(0);
+  if (code <= 100) {
+    g_->hide();
+    return;
+  }
+  try {
+    pqxx::read_transaction tx(conn_);
+    auto details = lists::account_details(tx, code);
+    if (!details) {
+      core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
+      return;
+    }
+    g_->setRowCount(0);
+    for (const auto& line : *details) forms::append_row(g_, {line});
+    g_->show();
+  } catch (const std::exception& e) {
+    core::show_db_failure(e, "ERROR READING ACCOUNT DETAILS.", this);
+  }
+}
+
+void JvListWindow::show_listing() {
+  if (combo1_->currentIndex() < 0) {
+    core::inform("Pelm : INVALID DATA", "INVALID SELECTION", this);
+    combo1_->setFocus();
+    return;
+  }
+  for (forms::DateBox* box : {tex1_, tex2_})
+    if (!box->date().isValid()) {
+      core::inform("Pelm : INVALID DATA", "INVALID DATE", this);
+      box->setFocus();
+      return;
+    }
+  JvListing listing{combo1_->currentData().toInt(), tex1_->date(), tex2_->date()};
+  try {
+    auto job = jv_listing_job(listing, tex1_->text(), tex2_->text(), core::logon_state().firm_name);
+    report::ReportData data;
+    {
+      pqxx::read_transaction tx(conn_);
+      data = job.fetch(tx);
+    }
+    report::ReportPreview::show_report(std::move(data), 114);
+  } catch (const std::exception& e) {
+    core::fail("Pelm : ERROR", "THE LISTING COULD NOT BE SHOWN.", QString::fromUtf8(e.what()), this);
+  }
+}
+
+bool JvListWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == combo1_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    combo1_->setCurrentIndex(-1);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace pelm::vouchers::journal

@@ -1,0 +1,63 @@
+// The purchase-return voucher window `debit_note_vat` (caption "Debit Note -
+// VAT"): a supplier, the reference of the note, its amounts by VAT class,
+// SAVE, recall by number and DELETE (purchase_return_ops.h).
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <pqxx/pqxx>
+
+#include "vouchers/journal/voucher_form.h"
+#include "vouchers/purchase_return/purchase_return_ops.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace pelm::vouchers::purchase_return {
+
+class PurchaseReturnWindow : public QWidget {
+ public:
+  explicit PurchaseReturnWindow(pqxx::connection& conn, QWidget* parent = nullptr);
+
+  // Recalls note `vno` as Enter in `txt_vno` does.
+  void recall(int vno);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void load_lists();
+  void kind_chosen();
+  void list_bills();
+  void bill_chosen();
+  void recompute_total();
+  bool box_left(QLineEdit* box);
+  ReturnNote read_note() const;
+  void save();
+  void remove();
+  void clear_note();
+  void clear_figures();
+  RefKind kind() const;
+
+  pqxx::connection& conn_;
+  forms::DateBox* tex_;
+  forms::DateBox* tex1_;
+  QLabel* label16_;
+  forms::AccountList* combo_accounts_;
+  QListWidget* lis_cat_;
+  QComboBox* combo_bills_;
+  QLabel *lbl_ori_amt_, *lbl_rec_amt_, *lbl_bal_amt_, *lbl_dis_amt_, *lbl_due_, *tot_due_;
+  std::array<QLineEdit*, kBoxCount> boxes_{};
+  std::array<int, kBoxCount> codes_{};  // the recalled rows of the boxes
+  QLineEdit *txt_mrp_rtn_tot4_, *txt_mrp_rtn_tot12_, *txt_rtn_tot_, *txt_note_no_, *txt_tag_, *txt_vno_;
+  forms::AccountList *combo_rtn_debit_, *combo_rtn_credit_;
+  QPushButton *cmd_save_, *command1_;
+  bool vno_taken_ = false;
+  std::int64_t settled_code_ = 0;  // the bill a recalled note settles
+  int settled_vno_ = 0;
+};
+
+}  // namespace pelm::vouchers::purchase_return

@@ -1,0 +1,155 @@
+// The journal and listing windows, driven through their controls by name:
+// a line added by ADD, the side and its label, reopening by number, the
+// Delete key, and the listing's refusals.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/shared/messages.h"
+#include "core/startup/logon_state.h"
+#include "vouchers/journal/journal_window.h"
+#include "vouchers/journal/jv_list_window.h"
+#include "vouchers/journal/voucher_book.h"
+
+namespace pelm::vouchers::journal {
+namespace {
+
+class JournalWindowTest : public test::VoucherBook {
+ protected:
+  JournalWindowTest() {
+    core::logon_state().fy_start = fy_start();
+    core::logon_state().fy_end = fy_end();
+  }
+  template <typename T>
+  static T* child(QWidget& w, const char* name) {
+    auto* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  static void choose(QComboBox* box, int code) { box->setCurrentIndex(box->findData(code)); }
+  static void enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+};
+
+TEST_F(JournalWindowTest, AddReopenAndDeleteALine) {
+  core::MessageRecorder messages;
+  JournalWindow w(conn());
+  w.show();
+  QApplication::processEvents();
+  auto* side = child<QComboBox>(w, "combo_cr_dr");
+  auto* label = child<QLabel>(w, "Label14");
+  EXPECT_EQ(label->text(), "DEBIT ACCOUNT");
+  side->setCurrentIndex(1);
+  EXPECT_EQ(label->text(), "CREDIT ACCOUNT");
+  side->setCurrentIndex(0);
+
+  auto* date = child<QLineEdit>(w, "tex");
+  date->setText(day(10, 5).toString("dd/MM/yy"));
+  auto* party = child<QComboBox>(w, "combo_accounts");
+  choose(party, kExpense);
+  auto* kinds = child<QListWidget>(w, "lis_cat");
+  EXPECT_FALSE(kinds->isEnabled());  // an expense account is always ON ACCOUNT
+  EXPECT_EQ(child<QComboBox>(w, "combo_bills")->currentText(), "ON ACCOUNT");
+  choose(child<QComboBox>(w, "combo_cash"), kBank);
+  child<QLineEdit>(w, "txt_rec_amt")->setText("250");
+  child<QLineEdit>(w, "txt_narration")->setText("bank charges");
+  child<QPushButton>(w, "cmd_save")->click();
+  ASSERT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
+  auto* grid = child<QTableWidget>(w, "g1");
+  ASSERT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(grid->item(0, JournalWindow::Account)->text(), "STATE BANK");
+  EXPECT_EQ(grid->item(0, JournalWindow::Amount)->text(), "250.00");
+  EXPECT_EQ(grid->item(0, JournalWindow::Serial)->text(), "1");
+  auto* number = child<QLineEdit>(w, "txt_vno");
+  EXPECT_TRUE(number->isReadOnly());
+  EXPECT_FALSE(date->isEnabled());
+  const int vno = number->text().toInt();
+  EXPECT_EQ(party->currentIndex(), -1);  // ON ACCOUNT: the party is chosen again for the next line
+  EXPECT_EQ(value_of("select payact from daybok where vno = $1", vno), kExpense);
+  expect_trial_balance();
+
+  // A new voucher, then the saved one reopened by its number.
+  child<QPushButton>(w, "cmd_new")->click();
+  EXPECT_EQ(grid->rowCount(), 0);
+  number->setText(QString::number(vno));
+  enter(number);
+  ASSERT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(party->currentData().toInt(), kExpense);
+  EXPECT_TRUE(number->isReadOnly());
+
+  // Delete takes the line out and puts its amount back; the voucher is gone.
+  grid->setCurrentCell(0, 0);
+  QTest::keyClick(grid, Qt::Key_Delete);
+  EXPECT_EQ(grid->rowCount(), 0);
+  EXPECT_EQ(child<QLineEdit>(w, "txt_rec_amt")->text(), "250.00");
+  EXPECT_FALSE(number->isReadOnly());
+  EXPECT_EQ(value_of("select count(*) from daybok where vno = $1", vno), 0);
+
+  // A number of no journal voucher.
+  number->setText("9999");
+  enter(number);
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "NO VOUCHER FOUND");
+  EXPECT_EQ(number->text(), "");
+}
+
+TEST_F(JournalWindowTest, ACustomerSettlesAListedBill) {
+  open_item(900, kCustomer, "17", "1000", true, day(1, 5));
+  core::MessageRecorder messages;
+  JournalWindow w(conn());
+  w.show();
+  QApplication::processEvents();
+  child<QLineEdit>(w, "tex")->setText(day(10, 5).toString("dd/MM/yy"));
+  choose(child<QComboBox>(w, "combo_accounts"), kCustomer);
+  auto* kinds = child<QListWidget>(w, "lis_cat");
+  ASSERT_TRUE(kinds->isEnabled());
+  kinds->setFocus();
+  kinds->setCurrentRow(1);
+  child<QComboBox>(w, "combo_cash")->setFocus();  // leaving the list lists the bills
+  QApplication::processEvents();
+  auto* bills = child<QComboBox>(w, "combo_bills");
+  ASSERT_EQ(bills->count(), 1);
+  EXPECT_EQ(child<QLabel>(w, "tot_due")->text(), "1000.00");
+  bills->setCurrentIndex(0);
+  EXPECT_EQ(child<QLineEdit>(w, "txt_rec_amt")->text(), "1000.00");
+  choose(child<QComboBox>(w, "combo_cash"), kIncome);
+  child<QLineEdit>(w, "txt_rec_amt")->setText("400");
+  child<QPushButton>(w, "cmd_save")->click();
+  EXPECT_TRUE(messages.seen.empty());
+  EXPECT_EQ(money("select dr_amt from outstandings where vno = 900 and adj_no = 0"), Money::from_rupees(600));
+  EXPECT_EQ(child<QComboBox>(w, "combo_accounts")->currentData().toInt(), kCustomer);  // kept for the next line
+  expect_trial_balance();
+}
+
+
+TEST_F(JournalWindowTest, ListingStartsOnTheYearAndRefusesAnEmptyChoice) {
+  core::MessageRecorder messages;
+  JvListWindow w(conn());
+  w.show();
+  QApplication::processEvents();
+  EXPECT_EQ(w.windowTitle(), "Voucher Listings");
+  EXPECT_EQ(child<QLineEdit>(w, "tex1")->text(), fy_start().toString("dd/MM/yy"));
+  EXPECT_EQ(child<QLineEdit>(w, "tex2")->text(), QDate::currentDate().toString("dd/MM/yy"));
+  auto* accounts = child<QComboBox>(w, "Combo1");
+  EXPECT_EQ(accounts->itemText(0), "  All  ");
+  auto* particulars = child<QTableWidget>(w, "g");
+  choose(accounts, kCustomer);
+  EXPECT_TRUE(particulars->isVisible());
+  EXPECT_EQ(particulars->item(particulars->rowCount() - 1, 0)->text(), "City : -");
+  choose(accounts, 1);  // a fixed account: no particulars
+  EXPECT_FALSE(particulars->isVisible());
+  QTest::keyClick(accounts, Qt::Key_Delete);
+  child<QPushButton>(w, "Command1")->click();
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "INVALID SELECTION");
+  EXPECT_EQ(messages.last()->title, "Pelm : INVALID DATA");
+}
+
+}  // namespace
+}  // namespace pelm::vouchers::journal

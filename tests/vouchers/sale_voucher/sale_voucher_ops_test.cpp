@@ -1,0 +1,168 @@
+// The sale voucher against the real server: its rows are the sale invoice's
+// posting map for the same totals, under the cash or credit series; its
+// refusals post nothing; and the pending-bills panel of the customer.
+#include <gtest/gtest.h>
+
+#include "core/shared/text_helpers.h"
+#include "vouchers/journal/voucher_book.h"
+#include "vouchers/sale_voucher/sale_voucher_ops.h"
+
+namespace pelm::vouchers::sale_voucher {
+namespace {
+
+class SaleVoucherTest : public test::VoucherBook {
+ protected:
+  SaleVoucher sheet(bool cash) const {
+    SaleVoucher v;
+    v.cash = cash;
+    v.customer = kCustomer;
+    v.bill_date = day(5, 7);
+    v.due_date = day(4, 8);
+    v.narration = " it's \"urgent\" ";
+    return v;
+  }
+  void set(SaleVoucher& v, Figure f, const QString& amount) { v.figures[index_of(f)] = amount; }
+  SaveOutcome save(const SaleVoucher& v) { return save_sale_voucher(conn(), v, fy_start(), fy_end()); }
+};
+
+TEST_F(SaleVoucherTest, RowsAreTheSaleInvoicesMapForTheSameTotals) {
+  SaleVoucher v = sheet(false);
+  set(v, Figure::SalesLow, "1000");
+  set(v, Figure::DiscountLow, "100");
+  set(v, Figure::VatLow, "36");
+  set(v, Figure::SalesHigh, "200");
+  set(v, Figure::DiscountHigh, "10");
+  set(v, Figure::VatHigh, "23.75");
+  set(v, Figure::SalesExempt, "50");
+  set(v, Figure::DiscountExempt, "5");
+  set(v, Figure::MrpLow, "1400");
+  set(v, Figure::Round, "0.25");
+  set(v, Figure::OtherDebit, "15");
+  set(v, Figure::OtherCredit, "7");
+  v.debit_account = kIncome;
+  v.credit_account = kExpense;
+  const long bill_no = value("select credit_bill_no from sequences");
+  const long vno = value("select vno from sequences");
+  auto done = save(v);
+  ASSERT_TRUE(done.outcome.ok);
+  EXPECT_EQ(done.bill_no, bill_no);
+  EXPECT_EQ(done.vno, vno);
+  EXPECT_EQ(value("select credit_bill_no from sequences"), bill_no + 1);
+  EXPECT_EQ(value("select cash_bill_no from sequences"), 1);
+  EXPECT_EQ(value("select vno from sequences"), vno + 1);
+
+  const auto expected = sale::sale_posting_map(*sale_figures(v), vat_sale_accounts());
+  auto rows = exec_params(
+      "select recact, payact, amount::text, p_act, c_act, bill_no, narration, v_type, vdate, bill_dt, due_dt, "
+      "mrp_tot_4::text from daybok where vno = $1 order by code",
+      done.vno);
+  ASSERT_EQ(rows.size(), expected.size());
+  ASSERT_EQ(rows.size(), 11u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i][0].as<int>(), expected[i].recact) << i;
+    EXPECT_EQ(rows[i][1].as<int>(), expected[i].payact) << i;
+    EXPECT_EQ(rows[i][2].as<std::string>(), expected[i].amount.to_string(2)) << i;
+    EXPECT_EQ(rows[i][3].as<int>(), 0);
+    EXPECT_EQ(rows[i][4].as<int>(), kCustomer);
+    EXPECT_EQ(rows[i][5].as<long>(), bill_no);
+    EXPECT_EQ(rows[i][6].as<std::string>(), "it's \"urgent\"");  // quotes kept as typed
+    EXPECT_EQ(rows[i][7].as<std::string>(), "SR");
+    EXPECT_EQ(core::date_of(rows[i][8]), day(5, 7));
+    EXPECT_EQ(core::date_of(rows[i][9]), day(5, 7));
+    EXPECT_EQ(core::date_of(rows[i][10]), day(4, 8));
+  }
+  EXPECT_EQ(rows[0][0].as<int>(), kCustomer);
+  EXPECT_EQ(rows[0][1].as<int>(), 2);
+  EXPECT_EQ(rows[0][11].as<std::string>(), "1400.00");
+  // The customer owes the invoice value plus the other debit less the other credit.
+  EXPECT_EQ(money("select clos_bal from ledger_acts where code = 101"), Money::from_paise(120300));
+  expect_trial_balance();
+}
+
+TEST_F(SaleVoucherTest, CashMemoPostsAgainstCashAndNamesTheCustomerInPAct) {
+  SaleVoucher v = sheet(true);
+  set(v, Figure::SalesLow, "100");
+  set(v, Figure::VatLow, "4");
+  set(v, Figure::Round, "-0.40");
+  const long bill_no = value("select cash_bill_no from sequences");
+  auto done = save(v);
+  ASSERT_TRUE(done.outcome.ok);
+  EXPECT_EQ(done.bill_no, bill_no);
+  auto rows = exec_params("select recact, payact, amount::text, p_act, c_act from daybok where vno = $1 order by code",
+                          done.vno);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][0].as<int>(), 1);
+  EXPECT_EQ(rows[0][1].as<int>(), 2);
+  EXPECT_EQ(rows[1][1].as<int>(), 12);
+  EXPECT_EQ(rows[2][0].as<int>(), 24);  // a negative rounding: 24 debited, cash credited
+  EXPECT_EQ(rows[2][1].as<int>(), 1);
+  EXPECT_EQ(rows[2][2].as<std::string>(), "0.40");
+  EXPECT_EQ(rows[0][3].as<int>(), kCustomer);
+  EXPECT_EQ(rows[0][4].as<int>(), 0);
+  expect_trial_balance();
+}
+
+TEST_F(SaleVoucherTest, RefusedSheetsPostNothingAndTakeNoNumber) {
+  struct Case {
+    const char* what;
+    std::function<void(SaleVoucher&)> change;
+    const char* focus;
+    const char* text;
+  } cases[] = {
+      {"no customer", [](SaleVoucher& v) { v.customer = 0; }, "combo_accounts", "INVALID SELECTION"},
+      {"no bill date", [](SaleVoucher& v) { v.bill_date = QDate(); }, "tex", "INVALID DATE"},
+      {"bill date after the year", [&](SaleVoucher& v) { v.bill_date = fy_end().addDays(1); }, "tex",
+       "INVALID DATE. DATE SHOULD BE WITHIN THIS FINANCIAL YEAR."},
+      {"no due date", [](SaleVoucher& v) { v.due_date = QDate(); }, "tex1", "INVALID DATE"},
+      {"negative sales", [&](SaleVoucher& v) { set(v, Figure::SalesHigh, "-5"); }, "tot_vat_sales12", ""},
+      {"unreadable VAT", [&](SaleVoucher& v) { set(v, Figure::VatLow, "4..0"); }, "tot_vat4", ""},
+      {"other debit without account", [&](SaleVoucher& v) { set(v, Figure::OtherDebit, "5"); }, "combo_debit", ""},
+      {"other credit without account", [&](SaleVoucher& v) { set(v, Figure::OtherCredit, "5"); }, "combo_credit",
+       ""},
+      {"nothing to post", [&](SaleVoucher& v) { set(v, Figure::SalesLow, ""); }, "tot_vat_sales4", ""},
+  };
+  for (const auto& c : cases) {
+    SaleVoucher v = sheet(false);
+    set(v, Figure::SalesLow, "100");
+    c.change(v);
+    auto done = save(v);
+    EXPECT_FALSE(done.outcome.ok) << c.what;
+    ASSERT_TRUE(done.outcome.notice) << c.what;
+    EXPECT_EQ(done.outcome.notice->focus, c.focus) << c.what;
+    EXPECT_EQ(done.outcome.notice->text, c.text) << c.what;
+  }
+  EXPECT_EQ(value("select count(*) from daybok"), 0);
+  EXPECT_EQ(value("select vno + credit_bill_no + cash_bill_no from sequences"), 3);
+}
+
+TEST_F(SaleVoucherTest, PendingBillsAreTheOpenOnesDueByTheBillDateAndListCanTakeThemOff) {
+  const auto due_today = open_item(800, kCustomer, "11", "100", true, day(5, 7));
+  open_item(801, kCustomer, "12", "50", true, day(6, 7));               // due the day after
+  const auto paid = open_item(802, kCustomer, "13", "70", true, day(1, 7));
+  exec_params("insert into outstandings (vno, party_act, v_type, cr_amt, ori_cr_amt, adj_no, adj_code) "
+              "values (850, $1, 'RV', 70, 70, 802, $2)",
+              kCustomer, paid);
+  const auto credit = open_item(803, kCustomer, "CN5", "30", false, day(2, 7));  // a credit, open the other way
+  open_item(804, kSupplier, "S1", "10", true, day(1, 7));
+  {
+    pqxx::work tx(conn());
+    auto bills = pending_bills(tx, kCustomer, day(5, 7));
+    ASSERT_EQ(bills.size(), 2u);
+    EXPECT_EQ(bills[0].code, credit);
+    EXPECT_EQ(bills[1].code, due_today);
+    EXPECT_EQ(bills[1].amount, Money::from_rupees(100));
+    EXPECT_EQ(bills[1].bill_no, "11");
+  }
+  ASSERT_TRUE(set_listed(conn(), due_today, false).ok);
+  EXPECT_EQ(value_of("select not_to_list from outstandings where code = $1", due_today), 1);
+  {
+    pqxx::work tx(conn());
+    EXPECT_EQ(pending_bills(tx, kCustomer, day(5, 7)).size(), 1u);
+  }
+  ASSERT_TRUE(set_listed(conn(), due_today, true).ok);
+  pqxx::work tx(conn());
+  EXPECT_EQ(pending_bills(tx, kCustomer, day(5, 7)).size(), 2u);
+}
+
+}  // namespace
+}  // namespace pelm::vouchers::sale_voucher
