@@ -4,7 +4,6 @@
 #include "vat_reports/vat_reports_window.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +31,7 @@ void open_pending_list_in_main_window() {
     }
 }
 
-report::Value quoted_text(const QString& text) { return report::Value::of_text(text.toStdString()); }
+report::Value text_value(const QString& text) { return report::Value::of_text(text.toStdString()); }
 
 }  // namespace
 
@@ -80,12 +79,13 @@ VatReportsWindow::VatReportsWindow(pqxx::connection& conn, QWidget* parent)
   annexure->setObjectName("Command2");
   connect(annexure, &QPushButton::clicked, this, &VatReportsWindow::print_vat_annexure);
 
-  auto* dates = new QGridLayout;
-  dates->addWidget(new QLabel("From", this), 0, 0);
-  dates->addWidget(from_, 0, 1);
-  dates->addWidget(new QLabel("To", this), 0, 2);
-  dates->addWidget(to_, 0, 3);
-  dates->addWidget(registers_, 1, 0, 1, 4);
+  auto* dates = new QHBoxLayout;
+  dates->addWidget(new QLabel("From", this));
+  dates->addWidget(from_);
+  dates->addSpacing(20);
+  dates->addWidget(new QLabel("To", this));
+  dates->addWidget(to_);
+  dates->addStretch();
   auto* options = new QHBoxLayout;
   options->addWidget(format);
   options->addWidget(mode);
@@ -95,10 +95,12 @@ VatReportsWindow::VatReportsWindow(pqxx::connection& conn, QWidget* parent)
   buttons->addWidget(show);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(dates);
+  layout->addWidget(registers_);
   layout->addLayout(options);
   layout->addWidget(vat_format_);
   layout->addWidget(unaccounted_);
   layout->addWidget(error_label());
+  layout->addWidget(progress_bar());
   layout->addLayout(buttons);
 }
 
@@ -156,8 +158,8 @@ void VatReportsWindow::print_registers(const report_window::Period& period) {
   request.paper = register_paper(laser(), vat_format);
   for (const auto& [name, titles] : column_title_formulas(core::logon_state().vat_regime))
     request.formulas.push_back({name, report::Value::of_text(titles)});
-  request.formulas.push_back({"d1", quoted_text(from_->text())});
-  request.formulas.push_back({"d2", quoted_text(to_->text())});
+  request.formulas.push_back({"d1", text_value(from_->text())});
+  request.formulas.push_back({"d2", text_value(to_->text())});
   const RegisterPeriod registers_period{period.from, period.to, unaccounted_->isChecked()};
   const std::vector<Register> registers = registers_of_choice(registers_->currentIndex());
   request.fill = [registers, registers_period](pqxx::work& tx, const report_window::Progress& progress) {

@@ -72,8 +72,8 @@ class VatBookTest : public pelm::test::DataFileTest {
 
   void bill_line(int code, int cash_no, int credit_no, const QDate& date, int un_acc = 0, int ca_sale = 0) {
     exec_params(
-        "insert into bills (code, mcode, rate, tax_rate, inv_no_cash, inv_no_credit, inv_date, un_acc, ca_sale)"
-        " values ($1, 1, 10, 5, $2, $3, $4::date, $5, $6)",
+        "insert into bills (code, vno, mcode, rate, tax_rate, inv_no_cash, inv_no_credit, inv_date, un_acc, ca_sale)"
+        " values ($1, 100 + $1, 1, 10, 5, $2, $3, $4::date, $5, $6)",
         code, cash_no, credit_no, date.toString(Qt::ISODate).toStdString(), un_acc, ca_sale);
   }
 

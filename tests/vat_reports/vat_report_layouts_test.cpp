@@ -75,6 +75,10 @@ TEST_F(VatReportLayoutsTest, AnnexureSelectsTheAccountedBillsOfThePeriod) {
       EXPECT_NE(text.find("120.00"), std::string::npos);  // 10 x 12.50 less 5.00 at 4 %
       EXPECT_NE(text.find("200.00"), std::string::npos);  // bill 11 at 5 %; bill 12 is of the No-accounts book
       EXPECT_EQ(text.find("400.00"), std::string::npos);
+      if (summary && !monthwise) {  // one line per bill
+        EXPECT_NE(text.find("CR 9"), std::string::npos);
+        EXPECT_NE(text.find("CR 11"), std::string::npos);
+      }
     }
 }
 
