@@ -86,6 +86,7 @@ void OpeningStockWindow::build() {
   top->addStretch();
   top->addWidget(new QLabel(" I/P  DATE", this));
   tex_ = document::make_date_box(this, "tex");
+  tex_->setMaximumWidth(90);
   tex_->setText(QDate::currentDate().toString("dd/MM/yy"));
   top->addWidget(tex_);
   txt_vno_ = new QLineEdit("0", this);
@@ -99,13 +100,17 @@ void OpeningStockWindow::build() {
   root->addLayout(top);
 
   auto* pick = new QHBoxLayout;
-  pick->addWidget(clickable("&3", "lbl_man"));
+  QLabel* man_caption = clickable("&3", "lbl_man");
+  pick->addWidget(man_caption);
   combo_man_ = new QComboBox(this);
+  man_caption->setBuddy(combo_man_);
   combo_man_->setObjectName("combo_man");
   combo_man_->setMinimumWidth(160);
   pick->addWidget(combo_man_);
-  pick->addWidget(clickable("&4", "lbl_product"));
+  QLabel* product_caption = clickable("&4", "lbl_product");
+  pick->addWidget(product_caption);
   txt_product_ = new QLineEdit(this);
+  product_caption->setBuddy(txt_product_);
   txt_product_->setObjectName("txt_product");
   txt_product_->setMinimumWidth(240);
   txt_product_->installEventFilter(this);
@@ -118,8 +123,10 @@ void OpeningStockWindow::build() {
   combo_mrp_->setObjectName("combo_mrp");
   combo_mrp_->setMinimumWidth(200);
   pick->addWidget(combo_mrp_, 1);
-  pick->addWidget(clickable("PRODUCT ( &5 )", "lbl_recall"));
+  QLabel* recall_caption = clickable("PRODUCT ( &5 )", "lbl_recall");
+  pick->addWidget(recall_caption);
   combo_accounts_ = new QComboBox(this);
+  recall_caption->setBuddy(combo_accounts_);
   combo_accounts_->setObjectName("combo_accounts");
   combo_accounts_->setMinimumWidth(220);
   combo_accounts_->installEventFilter(this);

@@ -23,6 +23,7 @@ namespace {
 void snapshot(QWidget& w, const QString& name) {
   const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS");
   if (dir.isEmpty()) return;
+  w.resize(1024, 768);
   QApplication::processEvents();
   w.grab().save(QDir(dir).filePath(name + ".png"));
 }
