@@ -4,6 +4,8 @@
 #include <array>
 
 #include "core/shared/money_text.h"
+#include "core/shared/text_helpers.h"
+#include "purchase/stock_in_costing.h"
 
 namespace pelm::opening_stock {
 namespace {
@@ -16,14 +18,14 @@ constexpr std::int64_t kHundredPercent = 100 * Percent::kScale;
 
 Percent pct(std::int64_t hundredths) { return Percent::from_raw(hundredths * (Percent::kScale / 100)); }
 
-// n / d rounded to a whole number, halves away from zero or to even.
-Wide divide(Wide n, Wide d, bool halves_to_even) {
+// n / d rounded to a whole number, halves to even.
+Wide divide_half_even(Wide n, Wide d) {
   if (d < 0) n = -n, d = -d;
   const bool negative = n < 0;
   const Wide a = negative ? -n : n;
   Wide q = a / d;
   const Wide twice_rest = 2 * (a % d);
-  if (twice_rest > d || (twice_rest == d && (!halves_to_even || q % 2 == 1))) ++q;
+  if (twice_rest > d || (twice_rest == d && q % 2 == 1)) ++q;
   return negative ? -q : q;
 }
 
@@ -32,31 +34,21 @@ QString two_places(Money m) { return core::money_text(m, 2); }
 }  // namespace
 
 QString margin_label(const MarginBoxes& b) {
+  // The purchase line's margin, once the boxes read as numbers.
   const auto p = core::money_in(b.p_rate);
   const auto e = core::money_in(b.excise);
   const auto d = b.disc_typed ? std::optional<Percent>(leading_percent(b.disc)) : core::percent_in(b.disc);
-  const Money s = leading_money(b.s_rate1);
-  if (!p || !e || !d || s.is_zero() || leading_money(b.p_rate).is_zero()) return kInvalidParameter;
-  const Money unit_cost = *p - p->percent(*d) + *e;
-  const auto margin = percent_ratio(s - unit_cost, s, 2);
-  return margin ? core::percent_text(*margin, 2) : QString(kInvalidParameter);
+  if (!p || !e || !d) return kInvalidParameter;
+  return core::qtext(purchase::margin_text(purchase::live_margin(*p, *d, *e, leading_money(b.s_rate1))));
 }
 
 Percent margin_value(const QString& label) { return leading_percent(label); }
 
 std::optional<QString> mrp_for_tax(const QString& mrp_in, bool inclusive, const QString& vat, int vat_regime) {
-  const Money in = leading_money(mrp_in);
-  if (!inclusive) return two_places(in);
-  const Percent rate = leading_percent(vat);
-  if (rate.is_zero()) return two_places(in);
-  // The rates each regime divides out of an inclusive MRP.
-  const bool known = rate == pct(500) || rate == pct(1250) ||
-                     (vat_regime != 2 && (rate == pct(400) || rate == pct(1350) || rate == pct(1400)));
-  if (!known) return std::nullopt;
-  // MRP-in x 100 / (100 + VAT), in paise, rounded once.
-  const Wide paise = divide(static_cast<Wide>(in.raw()) * kHundredPercent,
-                            static_cast<Wide>(kHundredPercent + rate.raw()) * (Money::kScale / 100), false);
-  return two_places(Money::from_paise(static_cast<std::int64_t>(paise)));
+  // The purchase line's rule: the regime's rates divided out of an inclusive MRP.
+  const auto mrp = purchase::derive_mrp_for_tax(leading_money(mrp_in), inclusive, leading_percent(vat), vat_regime);
+  if (!mrp) return std::nullopt;
+  return two_places(*mrp);
 }
 
 QString scheme_sale_percent(const QString& p_rate, const QString& disc, const QString& scheme_percent,
@@ -66,30 +58,25 @@ QString scheme_sale_percent(const QString& p_rate, const QString& disc, const QS
   const Percent sp = leading_percent(scheme_percent);
   const Money s = leading_money(s_rate1);
   // (P - P x D / 100) x SP / 100, kept to the ten-thousandth, halves to even.
-  const Wide amount = divide(static_cast<Wide>(p.raw()) * (kHundredPercent - d.raw()) * sp.raw(),
-                             static_cast<Wide>(kHundredPercent) * kHundredPercent, true);
+  const Wide amount = divide_half_even(static_cast<Wide>(p.raw()) * (kHundredPercent - d.raw()) * sp.raw(),
+                                       static_cast<Wide>(kHundredPercent) * kHundredPercent);
   const Money per_unit = Money::from_raw(static_cast<std::int64_t>(amount));
   if (s.is_zero()) return two_places(per_unit);
-  const Wide percent = divide(amount * kHundredPercent, s.raw(), true);
+  const Wide percent = divide_half_even(amount * kHundredPercent, s.raw());
   return core::percent_text(Percent::from_raw(static_cast<std::int64_t>(percent)), 2);
 }
 
 std::optional<QString> next_vat_rate(const QString& vat, int vat_regime, StockKind kind) {
   const Percent rate = leading_percent(vat);
-  const bool zero = rate.is_zero();
-  if (kind == StockKind::Agent) {
-    if (zero) return "4.00";
-    if (rate == pct(400)) return "12.50";
-    if (rate == pct(1250)) return "0.00";
+  // Regime 3 (rates 5 and 14) steps nothing in the own window but the old
+  // high rates down to 0; every other case steps as the purchase line does.
+  if (kind == StockKind::Own && vat_regime == 3) {
+    if (rate == pct(1250) || rate == pct(1350)) return "0.00";
     return std::nullopt;
   }
-  const bool low = rate == pct(400) || rate == pct(500);
-  const bool high = rate == pct(1250) || rate == pct(1350);
-  if (high) return "0.00";
-  if (vat_regime == 3) return std::nullopt;
-  if (zero) return vat_regime == 0 ? "4.00" : "5.00";
-  if (low) return vat_regime == 1 ? "13.50" : "12.50";
-  return std::nullopt;
+  const auto next = purchase::next_vat_rate(rate, vat_regime, kind == StockKind::Agent);
+  if (!next) return std::nullopt;
+  return core::qtext(*next);
 }
 
 bool vat_rate_allowed(Percent vat, int vat_regime, StockKind kind) {

@@ -4,6 +4,12 @@
 // and tax accounts a batch is given by its VAT %, and the values of a line
 // in the batch grid (basic value, excise, discount, tax, total).
 //
+// The margin, the MRP for tax and most of the VAT step are the purchase
+// line's own rules (purchase/stock_in_costing.h), read from the boxes the
+// way these windows read them; the scheme percentage, the regime-3 VAT step,
+// the accounts and the line values are opening stock's own: its discounts
+// add up instead of compounding, and its tax base leaves the excise out.
+//
 // Boxes come in as the text the user typed. Amounts are computed exactly in
 // the money type and rounded once where a value is shown: half away from
 // zero to 2 decimals, except where a rule keeps a value to 4 decimals with
