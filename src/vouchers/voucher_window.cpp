@@ -33,10 +33,6 @@
 #include "vouchers/voucher_window_parts.h"
 
 namespace pelm::vouchers {
-int& voucher_open_mode() {
-  static int mode = 0;
-  return mode;
-}
 
 VoucherWindow::VoucherWindow(pqxx::connection& conn, VoucherKind kind, Period year, QWidget* parent)
     : QWidget(parent), conn_(conn), kind_(kind), rules_(rules_of(kind)), year_(year) {

@@ -4,8 +4,7 @@
 // operations of voucher_posting / voucher_editing and shows what they
 // answer; every line is committed by ADD on its own.
 //
-// The ledger window opens a voucher here by setting voucher_open_mode() to
-// -1 and writing the number into `txt_vno` (or by calling open_number()).
+// The ledger window opens a voucher here through core::OpensVouchers.
 #pragma once
 
 #include <QDate>
@@ -14,6 +13,7 @@
 #include <pqxx/pqxx>
 #include <vector>
 
+#include "core/shared/opens_vouchers.h"
 #include "vouchers/bill_lists.h"
 #include "vouchers/voucher_accounts.h"
 #include "vouchers/voucher_editing.h"
@@ -32,16 +32,13 @@ class QTableWidget;
 
 namespace pelm::vouchers {
 
-// -1 while another window hands a voucher number to a voucher window.
-int& voucher_open_mode();
-
 // The columns of the lines grid `g1`.
 enum LineColumn {
   kColAccount, kColAccountCode, kColRef, kColRefCode, kColRecNo, kColChqNo, kColChqDt, kColAmount, kColPosting,
   kColNoAccounts, kColNarration, kColSerial, kColParty, kColSpare1, kColSpare2, kLineColumnCount
 };
 
-class VoucherWindow : public QWidget {
+class VoucherWindow : public QWidget, public core::OpensVouchers {
   Q_OBJECT
  public:
   VoucherWindow(pqxx::connection& conn, VoucherKind kind, Period year, QWidget* parent = nullptr);
@@ -49,6 +46,10 @@ class VoucherWindow : public QWidget {
   // Loads voucher `vno` as Enter in `txt_vno` does.
   void open_number(int vno);
   int current_vno() const { return cur_vno_; }
+
+  // core::OpensVouchers: the ledger hands over a voucher of this window's kind.
+  bool holds_voucher() const override;
+  bool open_voucher(const QString& v_type, int vno) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

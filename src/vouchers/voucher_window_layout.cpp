@@ -294,10 +294,6 @@ void VoucherWindow::build() {
   connect(command2_, &QPushButton::clicked, this, [this] { print_clicked(true); });
   connect(command1_, &QPushButton::clicked, this, [this] { refresh_panel(); });
   connect(txt_vno_, &QLineEdit::textChanged, this, [this] {
-    if (voucher_open_mode() == -1) {
-      open_number(txt_vno_->text().toInt());
-      voucher_open_mode() = 0;
-    }
     const int n = txt_vno_->text().toInt();
     if (n != 0 || kind_ == VoucherKind::Contra || kind_ == VoucherKind::DebitNote) cur_vno_ = n;
   });

@@ -22,8 +22,7 @@ namespace pelm::vouchers {
 
 void VoucherWindow::open_number(int vno) {
   if (vno <= 0) return;
-  auto r = open_voucher(conn_, kind_, vno);
-  voucher_open_mode() = 0;
+  auto r = vouchers::open_voucher(conn_, kind_, vno);
   if (auto* n = std::get_if<core::Notice>(&r)) {
     show_notice(*n);
     if (n->text == kNoVoucherText) {
@@ -58,6 +57,13 @@ void VoucherWindow::open_number(int vno) {
   last_contra_party_ = v.party();
   show_total();
   g_->hide();
+}
+
+bool VoucherWindow::holds_voucher() const { return g1_->rowCount() > 0; }
+
+bool VoucherWindow::open_voucher(const QString& /*v_type: the window's own kind*/, int vno) {
+  open_number(vno);
+  return vno_taken_ && txt_vno_->text().toInt() == vno;
 }
 
 void VoucherWindow::number_entered() {

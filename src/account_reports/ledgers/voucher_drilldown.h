@@ -6,7 +6,7 @@
 //
 // What a voucher entry window does to be opened from the ledger:
 //
-//   class ReceiptWindow : public QWidget, public pelm::ledgers::OpensVouchers {
+//   class ReceiptWindow : public QWidget, public pelm::core::OpensVouchers {
 //     bool holds_voucher() const override { return g1->rowCount() > 1; }
 //     bool open_voucher(const QString& v_type, int vno) override { ...load...; return found; }
 //   };
@@ -19,18 +19,11 @@
 #include <QString>
 #include <optional>
 
+#include "core/shared/opens_vouchers.h"
+
 namespace pelm::ledgers {
 
-class OpensVouchers {
- public:
-  virtual ~OpensVouchers() = default;
-  // A voucher is being entered or shown: the ledger leaves the window alone.
-  virtual bool holds_voucher() const = 0;
-  // Loads voucher `vno` of type `v_type` for modification, as typing the
-  // number into the window's number box would; false (after the window's own
-  // message) when there is no such voucher.
-  virtual bool open_voucher(const QString& v_type, int vno) = 0;
-};
+using OpensVouchers = core::OpensVouchers;
 
 // The entry window of a voucher type that the ledger opens: "RV" Receipts,
 // "PV" payments, "CE" contra, "JV" Journal, "DN" debit. Other types (credit

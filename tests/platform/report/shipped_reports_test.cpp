@@ -1,5 +1,7 @@
 // Every report file that ships beside the program reads, and its query runs
 // on a fresh data file with its formulas' defaults and empty work tables.
+// A layout with page or report bands prints them even without rows; one made
+// only of groups and lines (a voucher, one page per voucher) prints nothing.
 #include <gtest/gtest.h>
 
 #include "platform/report/text_output.h"
@@ -28,7 +30,9 @@ TEST_F(ShippedReports, ReadAndRun) {
     pqxx::work tx(conn());
     report_window::create_all_work_tables(tx);  // the session's work tables the reports read
     ReportData data = job.fetch(tx);
-    EXPECT_FALSE(draft_text(data).empty());
+    const bool has_fixed_bands = !def.page_header.empty() || !def.page_footer.empty() ||
+                                 !def.report_header.empty() || !def.report_footer.empty();
+    EXPECT_EQ(draft_text(data).empty(), !has_fixed_bands);
     ++count;
   }
   EXPECT_GT(count, 0);
