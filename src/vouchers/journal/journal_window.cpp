@@ -375,7 +375,7 @@ void JournalWindow::add_line() {
   txt_narration_->clear();
   chk_acc_->setChecked(false);
   clear_figures();
-  combo_accounts_->setEnabled(true);
+  // A journal account that settled a bill stays fixed until NEW VOUCHER.
   if (lis_cat_->isEnabled()) {
     lis_cat_->setFocus();
   } else {
