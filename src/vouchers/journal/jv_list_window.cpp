@@ -52,6 +52,7 @@ JvListWindow::JvListWindow(pqxx::connection& conn, QWidget* parent) : QWidget(pa
   g_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g_->setFocusPolicy(Qt::NoFocus);
   g_->setMinimumWidth(330);
+  g_->verticalHeader()->setDefaultSectionSize(g_->fontMetrics().height() + 4);
   g_->hide();
   row->addWidget(g_);
 

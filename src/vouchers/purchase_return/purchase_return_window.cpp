@@ -141,7 +141,10 @@ PurchaseReturnWindow::PurchaseReturnWindow(pqxx::connection& conn, QWidget* pare
   auto* keys = new forms::VoucherKeys(this, false, {"txt_vno"});
   keys->watch_all();
   for (QWidget* w : std::initializer_list<QWidget*>{lis_cat_, txt_vno_}) w->installEventFilter(this);
-  for (QLineEdit* b : boxes_) b->installEventFilter(this);
+  for (QLineEdit* b : boxes_) {
+    b->installEventFilter(this);
+    connect(b, &QLineEdit::textChanged, this, &PurchaseReturnWindow::recompute_total);
+  }
 
   connect(lis_cat_, &QListWidget::currentRowChanged, this, &PurchaseReturnWindow::kind_chosen);
   connect(combo_bills_, &QComboBox::currentIndexChanged, this, &PurchaseReturnWindow::bill_chosen);
