@@ -235,11 +235,13 @@ TEST_F(JournalTest, ListingSelectsTheRangeWithItsLastDayAndOneAccount) {
   EXPECT_EQ(jv_listing_selection({0, day(1, 5), day(10, 5)}),
             "{daybok.v_type}='JV' and {daybok.vdate}>=date(" + std::to_string(day(1, 5).year()) +
                 ",5,1) and {daybok.vdate}<date(" + std::to_string(day(1, 5).year()) + ",5,11)");
-  EXPECT_EQ(jv_listing_title("01/05/26", "10/05/26"), "'Journal Voucher Lisitng From 01/05/26 to 10/05/26'");
+  EXPECT_EQ(jv_listing_title("01/05/26", "10/05/26"), "Journal Voucher Lisitng From 01/05/26 to 10/05/26");
   auto rows_of = [&](const JvListing& l) {
-    auto job = jv_listing_job(l, "a", "b", "FIRM", PELM_REPORTS_DIR);
+    auto job = jv_listing_job(l, "01/05/26", "it's", "FIRM", PELM_REPORTS_DIR);
     pqxx::work tx(conn());
-    return job.fetch(tx).rows.size();
+    auto data = job.fetch(tx);
+    EXPECT_EQ(data.formulas.at("hd").text, "Journal Voucher Lisitng From 01/05/26 to it's");
+    return data.rows.size();
   };
   EXPECT_EQ(rows_of({0, day(1, 5), day(10, 5)}), 1u);   // the "To" day is listed
   EXPECT_EQ(rows_of({0, day(1, 5), day(20, 5)}), 2u);
