@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "account_reports/report_windows.h"
 #include "core/shared/messages.h"
 #include "core/print/print_windows.h"
 #include "core/settings/settings_windows.h"
@@ -12,7 +13,12 @@
 #include "embedded_server.h"
 #include "maintenance/register_windows.h"
 #include "masters/register_windows.h"
+#include "account_reports/ledgers/ledger_windows.h"
+#include "purchase/register_windows.h"
 #include "platform/system/app_paths.h"
+#include "vouchers/register_windows.h"
+#include "vat_reports/register_windows.h"
+#include "sale_invoice/invoice_window.h"
 #include "vouchers/journal/register_windows.h"
 #include "vouchers/purchase_return/register_windows.h"
 #include "vouchers/sale_voucher/register_windows.h"
@@ -27,6 +33,12 @@ int main(int argc, char** argv) {
   pelm::core::register_print_windows();
   pelm::masters::register_windows();
   pelm::maintenance::register_windows();
+  pelm::vouchers::register_windows();
+  pelm::account_reports::register_windows();
+  pelm::ledgers::register_ledger_windows();
+  pelm::vat_reports::register_windows();
+  pelm::purchase::register_windows();
+  pelm::sale::register_windows();
   pelm::vouchers::journal::register_windows();
   pelm::vouchers::sale_voucher::register_windows();
   pelm::vouchers::purchase_return::register_windows();

@@ -151,7 +151,7 @@ int delete_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string
 
 int redate_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type, const QDate& bill_dt) {
   return static_cast<int>(
-      tx.exec_params0("update outstandings set bill_dt = $1 where vno = $2 and v_type = $3 and bill_dt is not null",
+      tx.exec_params0("update outstandings set bill_dt = $1 where vno = $2 and v_type = $3",
                       Value(bill_dt), vno, v_type)
           .affected_rows());
 }

@@ -109,7 +109,7 @@ void detach_item(pqxx::transaction_base& tx, std::int64_t item_code);
 int delete_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type,
                  std::optional<std::int32_t> sl_no = std::nullopt);
 
-// Gives the document's rows the bill date `bill_dt` where they carry one
+// Gives every row of the document in `outstandings` the bill date `bill_dt`
 // (re-dating a voucher); returns how many rows.
 int redate_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type, const QDate& bill_dt);
 

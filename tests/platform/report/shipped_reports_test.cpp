@@ -1,8 +1,9 @@
 // Every report file that ships beside the program reads, and its query runs
-// on a fresh data file with its formulas' defaults.
+// on a fresh data file with its formulas' defaults and empty work tables.
 #include <gtest/gtest.h>
 
 #include "platform/report/text_output.h"
+#include "report_window/work_table.h"
 #include "support/test_server.h"
 
 namespace pelm::report {
@@ -25,6 +26,7 @@ TEST_F(ShippedReports, ReadAndRun) {
       if (!f.fallback && f.type == ValueType::Number) job.set_formula(f.name, Value::of_number(0));
       else if (!f.fallback && f.type == ValueType::Date) job.set_formula(f.name, Value::of_date(QDate(2024, 4, 1)));
     pqxx::work tx(conn());
+    report_window::create_all_work_tables(tx);  // the session's work tables the reports read
     ReportData data = job.fetch(tx);
     EXPECT_FALSE(draft_text(data).empty());
     ++count;

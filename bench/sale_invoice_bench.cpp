@@ -1,0 +1,176 @@
+// bench_sale_invoice: what a clerk waits for at the sale invoice.
+//   1. ADD and SAVE of 10-line invoices from 6 concurrent workstations on a
+//      data file of 1,000,000 saved sale lines and 200,000 lots: median and
+//      p95 of each, against pgbench's TPC-B transaction on the same server
+//      in the same run (goal at p95: ADD <= 2x, SAVE <= 5x);
+//   2. the product list for three typed letters on 50,000 products:
+//      median and p95 (goal <= 16 ms).
+// Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster).
+// Usage: bench_sale_invoice [invoices per workstation] [workstations] [history lines]
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "sale_invoice/invoice_saving.h"
+#include "sale_invoice/product_ops.h"
+#include "sale_invoice_data.h"
+#include "support/test_server.h"
+
+using Clock = std::chrono::steady_clock;
+using namespace pelm;
+
+namespace {
+
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+struct Figures {
+  double median = 0, p95 = 0;
+  std::size_t n = 0;
+};
+Figures figures(std::vector<double> v) {
+  if (v.empty()) return {};
+  std::sort(v.begin(), v.end());
+  return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)], v.size()};
+}
+
+// pgbench's TPC-B on its own database of the same server, 6 clients for
+// `seconds`; the per-transaction latencies from its log, in ms.
+Figures pgbench(const db::Target& server, int clients, int seconds) {
+  const QString bin = "/usr/lib/postgresql/15/bin/pgbench";
+  auto admin = db::open(server);
+  pqxx::nontransaction(*admin).exec0("drop database if exists bench_pgbench with (force)");
+  pqxx::nontransaction(*admin).exec0("create database bench_pgbench");
+  QTemporaryDir logs;
+  const QStringList common = {"-h", QString::fromStdString(server.host), "-p", QString::number(server.port),
+                              "-U", QString::fromStdString(server.role)};
+  QProcess init;
+  init.start(bin, QStringList{"-i", "-s", "10", "-q"} + common + QStringList{"bench_pgbench"});
+  init.waitForFinished(-1);
+  QProcess run;
+  run.setWorkingDirectory(logs.path());
+  run.start(bin, QStringList{"-c", QString::number(clients), "-j", QString::number(clients), "-T",
+                             QString::number(seconds), "-l", "--log-prefix", "tpcb"} +
+                     common + QStringList{"bench_pgbench"});
+  run.waitForFinished(-1);
+  std::vector<double> ms;
+  for (const QString& f : QDir(logs.path()).entryList({"tpcb*"}, QDir::Files)) {
+    std::ifstream in((logs.path() + "/" + f).toStdString());
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      long client = 0, tx = 0, latency_us = 0;
+      if (fields >> client >> tx >> latency_us) ms.push_back(latency_us / 1000.0);
+    }
+  }
+  pqxx::nontransaction(*admin).exec0("drop database bench_pgbench with (force)");
+  return figures(ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const int invoices = argc > 1 ? std::atoi(argv[1]) : 30;
+  const int stations = argc > 2 ? std::atoi(argv[2]) : 6;
+  bench::SaleBook book;
+  if (argc > 3) book.history_lines = std::atol(argv[3]);
+  constexpr int kLinesPerInvoice = 10;
+
+  test::DataFile file;
+  {
+    const auto t0 = Clock::now();
+    auto conn = file.connect();
+    bench::make_sale_book(*conn, book);
+    std::printf("data file: %ld sale lines, %d lots, %d products (%.1f s)\n", book.history_lines, book.lots,
+                book.products, ms_since(t0) / 1000);
+  }
+
+  // 1. ADD and SAVE from concurrent workstations.
+  std::vector<double> add_ms, save_ms;
+  std::mutex m;
+  int failures = 0;
+  std::vector<std::thread> threads;
+  const auto t0 = Clock::now();
+  for (int s = 0; s < stations; ++s)
+    threads.emplace_back([&, s] {
+      auto conn = file.connect();
+      std::mt19937 rng(s + 1);
+      std::uniform_int_distribution<int> lot(1, book.lots);
+      std::vector<double> adds, saves;
+      int failed = 0;
+      for (int i = 0; i < invoices; ++i) {
+        for (int k = 0; k < kLinesPerInvoice; ++k) {
+          const int code = lot(rng);
+          sale::NewLine l;
+          l.customer = 1001 + (s + i) % book.customers;
+          l.invoice_date = QDate(2026, 5, 10);
+          l.mcode = 1 + code % book.products;
+          l.lot = code;
+          l.input = {*Money::parse("10"), 2, 0, Percent{}, Percent{}, *Money::parse("14")};
+          l.lot_rate = l.input.rate;
+          static const char* rates[] = {"0", "5", "14", "5", "13.5"};
+          l.tax_rate = *Percent::parse(rates[code % 5]);
+          l.tax_type = 1;
+          const auto a0 = Clock::now();
+          if (!sale::add_invoice_line(*conn, sale::kind_config(sale::InvoiceKind::Vat), {10 + s, 1}, l).outcome.ok)
+            ++failed;
+          adds.push_back(ms_since(a0));
+        }
+        sale::SaleBill bill;
+        bill.cash = i % 3 == 0;
+        bill.customer = 1001 + (s + i) % book.customers;
+        bill.invoice_date = QDate(2026, 5, 10);
+        bill.due_date = QDate(2026, 6, 9);
+        const auto s0 = Clock::now();
+        if (!sale::save_sale_invoice(*conn, sale::kind_config(sale::InvoiceKind::Vat), {10 + s, 1}, bill).outcome.ok)
+          ++failed;
+        saves.push_back(ms_since(s0));
+      }
+      std::lock_guard lock(m);
+      add_ms.insert(add_ms.end(), adds.begin(), adds.end());
+      save_ms.insert(save_ms.end(), saves.begin(), saves.end());
+      failures += failed;
+    });
+  for (auto& t : threads) t.join();
+  const double wall = ms_since(t0) / 1000;
+  const Figures add = figures(add_ms), save = figures(save_ms);
+  const Figures tpcb = pgbench(test::TestServer::get().target(db::kServerDatabase), stations, 15);
+  std::printf("workstations: %d, invoices: %d of %d lines (%.1f s), failures: %d\n", stations, stations * invoices,
+              kLinesPerInvoice, wall, failures);
+  std::printf("pgbench TPC-B:  median %7.2f ms  p95 %7.2f ms  (%zu transactions)\n", tpcb.median, tpcb.p95, tpcb.n);
+  std::printf("ADD:            median %7.2f ms  p95 %7.2f ms  (%zu)  p95 ratio %.2fx (goal <= 2x)\n", add.median,
+              add.p95, add.n, tpcb.p95 > 0 ? add.p95 / tpcb.p95 : 0.0);
+  std::printf("SAVE:           median %7.2f ms  p95 %7.2f ms  (%zu)  p95 ratio %.2fx (goal <= 5x)\n", save.median,
+              save.p95, save.n, tpcb.p95 > 0 ? save.p95 / tpcb.p95 : 0.0);
+
+  // 2. The product list for three typed letters.
+  {
+    auto conn = file.connect();
+    std::vector<double> ms;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> letter(0, 25);
+    for (int i = 0; i < 300; ++i) {
+      const QString typed = QString(QChar('A' + letter(rng))) + QChar('A' + letter(rng)) + QChar('a' + letter(rng));
+      const auto q0 = Clock::now();
+      pqxx::read_transaction tx(*conn);
+      const auto rows = sale::search_products(tx, typed, QDate(2026, 5, 10), 0);
+      tx.commit();
+      ms.push_back(ms_since(q0));
+      (void)rows;
+    }
+    const Figures search = figures(ms);
+    std::printf("product list, 3 letters, %d products: median %.2f ms  p95 %.2f ms (goal <= 16 ms)\n", book.products,
+                search.median, search.p95);
+  }
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,54 @@
+// The data file of the sale invoice's benchmark and soak: customers,
+// products of a few makers, lots, and (for the benchmark) a history of
+// saved sale lines. History rows go in without the rules (they are bills
+// already saved; the lots are made large enough for them), everything the
+// measured work does goes through the rules.
+#pragma once
+
+#include <pqxx/pqxx>
+
+namespace pelm::bench {
+
+struct SaleBook {
+  int customers = 50;
+  int products = 50000;
+  int lots = 200000;
+  long lot_units = 1000000;  // sale units in each lot
+  long history_lines = 1000000;
+};
+
+inline void make_sale_book(pqxx::connection& conn, const SaleBook& b) {
+  pqxx::work tx(conn);
+  tx.exec0("insert into city (code, name) values (5, 'KOCHI') on conflict do nothing");
+  tx.exec0("insert into ledger_grps (code, name, p_type, parent) values (91, 'DEBTORS', 'Asset', 24)");
+  tx.exec_params0("insert into ledger_acts (code, name, type, city) "
+                  "select 1000 + g, 'CUSTOMER ' || g, 91, 5 from generate_series(1, $1) g",
+                  b.customers);
+  tx.exec0("insert into manufactures (man_code, man_name) select g, 'MAKER ' || g from generate_series(1, 40) g");
+  // Names spread over the alphabet so that three typed letters find a few dozen products.
+  tx.exec_params0(
+      "insert into medicines (mcode, mname, packing, manufacturer, disc_app, category) "
+      "select g, chr(65 + g % 26) || chr(65 + (g / 26) % 26) || chr(65 + (g / 676) % 26) || ' PRODUCT ' || g, "
+      "$2, 1 + g % 40, 1, g % 100 from generate_series(1, $1) g",
+      b.products, "10X10");
+  tx.exec_params0(
+      "insert into inventory (code, mcode, op, p_sqty, p_fqty, batch, exp_dt, vdate, pur_bill_dt, p_rate, s_rate1, "
+      "s_rate2, mrp, mrp_in, tax_rate, stk_status) "
+      "select g, 1 + g % $2, 2, $3, 100, 'B' || g, date '2027-06-30' + (g % 200), date '2026-04-01', "
+      "date '2026-04-01', 8, 10, 9.5, 14, 14, (array[0, 5, 14, 5, 13.5])[1 + g % 5], 1 "
+      "from generate_series(1, $1) g",
+      b.lots, b.products, b.lot_units);
+  tx.exec0("alter table bills disable trigger user");
+  tx.exec_params0(
+      "insert into bills (code, mcode, invt_ref, sqty, rate, tax_rate, cuscode, op, vno, inv_no_credit, inv_date, "
+      "dn_date, batch) "
+      "select g, 1 + g % $2, 1 + g % $3, 1, 10, 5, 1001 + g % 50, 3, 1000000 + g / 10, 1000000 + g / 10, "
+      "date '2026-04-02' + (g % 30), date '2026-04-02' + (g % 30), 'B' from generate_series(1, $1) g",
+      b.history_lines, b.products, b.lots);
+  tx.exec0("alter table bills enable trigger user");
+  tx.exec_params0("update sequences set bills_code = $1, inv_code = $2", b.history_lines, b.lots);
+  tx.commit();
+  pqxx::nontransaction(conn).exec0("vacuum analyze");
+}
+
+}  // namespace pelm::bench

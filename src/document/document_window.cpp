@@ -1,0 +1,152 @@
+// The document window base; see document_window.h.
+#include "document/document_window.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTextEdit>
+
+#include "core/shared/form_keys.h"
+#include "core/shared/messages.h"
+
+namespace pelm::document {
+
+DocumentWindow::DocumentWindow(const QString& object_name, const QString& caption, int instance, QWidget* parent)
+    : QWidget(parent), instance_(instance) {
+  setObjectName(object_name);
+  setWindowTitle(caption);
+  installEventFilter(this);
+}
+
+void DocumentWindow::set_state(DocumentState state) {
+  state_ = state;
+  apply_state(state);
+  emit state_changed(state);
+}
+
+int DocumentWindow::line_count() const { return grid_ ? grid_->rowCount() : 0; }
+
+void DocumentWindow::reopened(int, core::InstanceOpener) {
+  // The lines of this instance came back when the window was first shown;
+  // a later opening only brings it forward.
+}
+
+void DocumentWindow::add_escape_step(std::function<bool()> step) { escape_steps_.push_back(std::move(step)); }
+
+void DocumentWindow::add_escape_step(QWidget* popup) {
+  add_escape_step([popup] {
+    if (!popup || !popup->isVisible()) return false;
+    popup->hide();
+    return true;
+  });
+}
+
+void DocumentWindow::set_leave_colour(QWidget* field, const QColor& colour) {
+  leave_colours_[field] = colour;
+  if (field != QApplication::focusWidget()) paint(field, colour);
+}
+
+void DocumentWindow::paint(QWidget* field, const QColor& colour) {
+  QPalette p = field->palette();
+  p.setColor(QPalette::Base, colour);
+  p.setColor(QPalette::Button, colour);
+  field->setPalette(p);
+  if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) combo->lineEdit()->setPalette(p);
+}
+
+void DocumentWindow::watch_fields() {
+  for (QWidget* w : findChildren<QWidget*>()) {
+    const bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
+    // The line edit inside an editable list is the list's own.
+    if (!field || qobject_cast<QComboBox*>(w->parentWidget()) || watched_.count(w)) continue;
+    watched_[w] = true;
+    w->installEventFilter(this);
+    const auto it = leave_colours_.find(w);
+    paint(w, it == leave_colours_.end() ? QColor(Qt::white) : it->second);
+  }
+}
+
+QTableWidget* DocumentWindow::make_lines_grid(const QStringList& headers, const std::vector<int>& widths) {
+  grid_ = new QTableWidget(0, static_cast<int>(headers.size()), this);
+  grid_->setObjectName("g1");
+  grid_->setHorizontalHeaderLabels(headers);
+  grid_->verticalHeader()->hide();
+  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setTabKeyNavigation(false);
+  // The widths are given in the design's twips: 15 to a pixel.
+  for (int c = 0; c < static_cast<int>(widths.size()) && c < grid_->columnCount(); ++c) {
+    if (widths[c] == 0) grid_->setColumnHidden(c, true);
+    else grid_->setColumnWidth(c, std::max(40, widths[c] / 15));
+  }
+  return grid_;
+}
+
+void DocumentWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  watch_fields();
+  if (recovered_) return;
+  recovered_ = true;
+  recover_lines();
+}
+
+void DocumentWindow::closeEvent(QCloseEvent* event) {
+  before_close();
+  if (line_count() > 0) {
+    // The lines are the user's unsaved rows: the document is saved, or its
+    // lines deleted, before the window goes.
+    core::show_message({"Pelm", close_refusal_, core::Icon::None, core::Buttons::Ok, {}}, this);
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+bool DocumentWindow::run_escape() {
+  for (auto& step : escape_steps_)
+    if (step()) return true;
+  return false;
+}
+
+bool DocumentWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    auto* field = qobject_cast<QWidget*>(watched);
+    if (field && watched_.count(field)) {
+      const auto it = leave_colours_.find(field);
+      const QColor left = it == leave_colours_.end() ? QColor(Qt::white) : it->second;
+      paint(field, event->type() == QEvent::FocusIn ? core::kFocusColour : left);
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+  // The window sees a key only when the field that had it let it pass.
+  if (watched != this || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  QWidget* focus = QApplication::focusWidget();
+  switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!focus || !isAncestorOf(focus)) return false;
+      if (qobject_cast<QAbstractItemView*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
+          qobject_cast<QTextEdit*>(focus))
+        return false;
+      core::enter_moves_on(focus);
+      return true;
+    case Qt::Key_Escape:
+      // Escape closes the pop-ups in order and never the document window.
+      run_escape();
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace pelm::document

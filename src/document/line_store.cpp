@@ -1,0 +1,118 @@
+#include "document/line_store.h"
+
+#include <vector>
+
+#include "platform/db/db_error.h"
+#include "platform/db/retry.h"
+#include "schema/counters.h"
+
+namespace pelm::document {
+
+namespace {
+
+schema::Counter counter_of(LineTable table) {
+  return table == LineTable::Inventory ? schema::Counter::InvCode : schema::Counter::BillsCode;
+}
+
+// The values as bound parameters: a null value as a null pointer.
+std::vector<const char*> parameters(const std::vector<LineValues::Entry>& entries) {
+  std::vector<const char*> out;
+  out.reserve(entries.size() + 1);
+  for (const auto& e : entries) out.push_back(e.text ? e.text->c_str() : nullptr);
+  return out;
+}
+
+// One statement that had to touch exactly one row.
+void expect_one_row(const pqxx::result& r, const std::string& what, const std::string& failure_text) {
+  if (r.affected_rows() != 1)
+    throw db::DbError(failure_text, what + " touched " + std::to_string(r.affected_rows()) + " rows instead of one");
+}
+
+pqxx::row locked_row(pqxx::work& tx, LineTable table, long code) {
+  auto r = tx.exec_params(std::string("select * from ") + table_name(table) + " where code = $1 for update", code);
+  if (r.empty()) throw LineRefused(kLineGoneTitle, kLineGoneText);
+  return r[0];
+}
+
+}  // namespace
+
+const char* table_name(LineTable table) { return table == LineTable::Inventory ? "inventory" : "bills"; }
+
+LineRefused::LineRefused(std::string title, std::string text)
+    : std::runtime_error(text), title_(std::move(title)), text_(std::move(text)) {}
+
+long add_line(pqxx::connection& conn, const LineStorePolicy& policy, const LineHolder& holder,
+              const LineValues& values, const ExtraWork& also) {
+  LineValues row = values;
+  row.set("unsaved", holder.unsaved).set("modify", holder.user).set("ca_sale", holder.ca_sale);
+  row.set("instance", holder.instance);
+  db::RetryPolicy retry{policy.add_attempts, policy.add_failure_text};
+  return db::with_retry(conn, retry, [&](pqxx::work& tx) {
+    // The counter's row lock is held until this transaction ends: a second
+    // workstation waits here and then reads the committed value.
+    const long code = schema::take_number(tx, counter_of(policy.table));
+    row.set("code", static_cast<std::int64_t>(code));
+    std::string columns;
+    std::string placeholders;
+    const auto& entries = row.entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i) columns += ", ", placeholders += ", ";
+      columns += entries[i].column;
+      placeholders += "$" + std::to_string(i + 1);
+    }
+    const auto params = parameters(entries);
+    auto r = tx.exec_params(std::string("insert into ") + table_name(policy.table) + " (" + columns + ") values (" +
+                                placeholders + ")",
+                            pqxx::prepare::make_dynamic_params(params));
+    expect_one_row(r, "the new line", policy.add_failure_text);
+    if (also) also(tx, code);
+    return code;
+  });
+}
+
+void modify_line(pqxx::connection& conn, const LineStorePolicy& policy, long code, const LineValues& values,
+                 const LockedCheck& check, const ExtraWork& also) {
+  db::RetryPolicy retry{policy.change_attempts, policy.change_failure_text};
+  db::with_retry(conn, retry, [&](pqxx::work& tx) {
+    const pqxx::row row = locked_row(tx, policy.table, code);
+    if (check) check(row);
+    const auto& entries = values.entries();
+    if (!entries.empty()) {
+      std::string sets;
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i) sets += ", ";
+        sets += entries[i].column + " = $" + std::to_string(i + 1);
+      }
+      auto params = parameters(entries);
+      const std::string code_text = std::to_string(code);
+      params.push_back(code_text.c_str());
+      auto r = tx.exec_params(std::string("update ") + table_name(policy.table) + " set " + sets +
+                                  " where code = $" + std::to_string(entries.size() + 1),
+                              pqxx::prepare::make_dynamic_params(params));
+      expect_one_row(r, "the changed line", policy.change_failure_text);
+    }
+    if (also) also(tx, code);
+  });
+}
+
+void delete_line(pqxx::connection& conn, const LineStorePolicy& policy, long code, const LockedCheck& check,
+                 const ExtraWork& also) {
+  db::RetryPolicy retry{policy.change_attempts, policy.change_failure_text};
+  db::with_retry(conn, retry, [&](pqxx::work& tx) {
+    // The check and the delete see the same locked row: a sale taking from
+    // the lot in between waits for this transaction, and then finds no lot.
+    const pqxx::row row = locked_row(tx, policy.table, code);
+    if (check) check(row);
+    auto r = tx.exec_params(std::string("delete from ") + table_name(policy.table) + " where code = $1", code);
+    expect_one_row(r, "the deleted line", policy.change_failure_text);
+    if (also) also(tx, code);
+  });
+}
+
+pqxx::result unsaved_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder) {
+  return tx.exec_params(std::string("select * from ") + table_name(table) +
+                            " where unsaved = $1 and modify = $2 and ca_sale = $3 and instance = $4 order by code",
+                        holder.unsaved, holder.user, holder.ca_sale, holder.instance);
+}
+
+}  // namespace pelm::document

@@ -1,0 +1,95 @@
+// The line store of the stock documents: every line of a bill is written the
+// moment it is added, as an unsaved row of the user who enters it, so that
+// it survives a crash and comes back into its window at the next start.
+//
+//   add_line     takes the row's code from its counter (`inv_code` for stock
+//                lots in `inventory`, `bills_code` for stock-out lines in
+//                `bills`) and inserts the row, in one transaction;
+//   modify_line  locks the row, lets the caller's check see it as locked,
+//   delete_line  and rewrites or deletes it, in one transaction.
+//
+// A transaction that another workstation got in the way of (deadlock,
+// serialization failure, lock not available, a key taken at the same moment)
+// is rolled back and run again, up to the policy's bound, reading the
+// counter and the row afresh each time; after the last attempt, and at once
+// for any other failure, a db::DbError with the policy's text is thrown. A
+// check that refuses the change throws LineRefused, which is final. Every
+// statement's result is tested: a row that should have been written, changed
+// or deleted and was not is a failure, never a silent success.
+//
+// Used by the purchase and opening-stock windows (inventory) and the sale
+// invoice, delivery-note and debit-note windows (bills).
+#pragma once
+
+#include <functional>
+#include <pqxx/pqxx>
+#include <stdexcept>
+#include <string>
+
+#include "document/line_values.h"
+
+namespace pelm::document {
+
+enum class LineTable { Inventory, Bills };
+
+const char* table_name(LineTable table);
+
+// Who holds an unsaved line, written into the row by add_line and used to
+// find the user's unsaved lines again.
+struct LineHolder {
+  int unsaved = 0;   // the kind of document: 2 purchase or sale bill, 1 delivery note, 3 credit note, 4 debit note
+  int user = 0;      // `modify`: the user entering the line
+  int ca_sale = 0;   // 1 on the agent trade's rows
+  int instance = 0;  // the window instance (numbered windows); 0 for single windows
+};
+
+struct LineStorePolicy {
+  LineTable table = LineTable::Inventory;
+  int add_attempts = 76;
+  std::string add_failure_text = "DATA CAN NOT BE UPDATED. TRY AGAIN.";
+  int change_attempts = 101;
+  std::string change_failure_text = "DATA CAN NOT BE UPDATE. RETRY.";
+};
+
+// A change refused by the caller's check (sold stock, a product that may not
+// change ...), with the title and text the window shows.
+class LineRefused : public std::runtime_error {
+ public:
+  LineRefused(std::string title, std::string text);
+  const std::string& title() const { return title_; }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string title_;
+  std::string text_;
+};
+
+// The row of a line to change is no longer there (removed at another
+// workstation, or by a save there).
+inline constexpr const char* kLineGoneTitle = "Pelm : INVALID OPERATION";
+inline constexpr const char* kLineGoneText = "THIS LINE IS NO LONGER IN THE DATA FILE. REFRESH THE BILL.";
+
+// Sees the row as it stands under the lock; throws LineRefused to refuse.
+using LockedCheck = std::function<void(const pqxx::row& locked)>;
+// Further work in the same transaction, after the row's own statement
+// (`code` is the line's code).
+using ExtraWork = std::function<void(pqxx::work& tx, long code)>;
+
+// Writes a new line held by `holder` (its `unsaved`, `modify`, `ca_sale` and
+// `instance` columns are the holder's, whatever `values` says) and returns
+// its code.
+long add_line(pqxx::connection& conn, const LineStorePolicy& policy, const LineHolder& holder,
+              const LineValues& values, const ExtraWork& also = {});
+
+// Rewrites the columns of `values` on the line `code`.
+void modify_line(pqxx::connection& conn, const LineStorePolicy& policy, long code, const LineValues& values,
+                 const LockedCheck& check = {}, const ExtraWork& also = {});
+
+// Deletes the line `code`.
+void delete_line(pqxx::connection& conn, const LineStorePolicy& policy, long code, const LockedCheck& check = {},
+                 const ExtraWork& also = {});
+
+// The holder's unsaved lines, every column, in the order they were added.
+pqxx::result unsaved_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder);
+
+}  // namespace pelm::document

@@ -1,0 +1,93 @@
+// The lines of a purchase bill: each line is one stock lot (`inventory`
+// row), written at ADD as the user's unsaved row with its `inv_code` in one
+// transaction, rewritten by MODIFY and removed by DELETE under the lot's row
+// lock, so stock taken from the lot by a sale at another workstation is seen
+// by the sold-stock rules before the change. Both purchase windows (own and
+// agent stock) use these; the window reads its boxes into a PurchaseLine.
+#pragma once
+
+#include <QDate>
+#include <cstdint>
+#include <optional>
+#include <pqxx/pqxx>
+#include <string>
+
+#include "document/line_store.h"
+#include "platform/money/money.h"
+
+namespace pelm::purchase {
+
+enum class PurchaseKind { Own, Agent };
+
+// What ADD and MODIFY take from the line panel.
+struct PurchaseLine {
+  int mcode = 0;
+  std::string batch;  // trimmed
+  QDate expiry;       // the first day of the expiry month
+  std::int64_t qty = 0;
+  std::int64_t free = 0;
+  Money rate;
+  Money s_rate1;
+  Money s_rate2;
+  Money mrp;     // MRP for tax
+  Money mrp_in;  // MRP on the pack
+  bool inclusive = true;
+  std::string scheme;  // trimmed
+  Money excise;
+  Percent ptax;
+  Percent disc;
+  Percent tax_rate;
+  Percent scheme_disc;         // purchase scheme discount %
+  Percent sale_scheme_percent;  // the same against sale rate 1
+  std::string note;            // the bill's narration, kept on the lot as `tag`
+  int tax_type = 1;
+  int stock_status = 1;
+  int rack = 0;
+};
+
+// The header fields a new lot carries from ADD on.
+struct LotHeader {
+  int supplier = 0;
+  std::string bill_no;  // trimmed; empty: not written
+  QDate bill_date;
+  QDate ip_date;
+  int vno = 0;  // 0 for a new bill, the bill's number while a saved bill is changed
+};
+
+// The sale and tax accounts of a lot by its VAT rate: 4 or 5 give tax 12 and
+// sale 2; 12.5, 13.5 or 14 give 13 and 3; 0 gives sale 4 alone. The agent
+// window knows 4, 12.5 and 0 only. A column without a value is not written.
+struct LotAccounts {
+  std::optional<int> tax_act;
+  std::optional<int> sale_act;
+};
+LotAccounts lot_accounts(Percent tax_rate, PurchaseKind kind);
+
+// The policy of purchase lines: 76 attempts for ADD, 101 for MODIFY.
+document::LineStorePolicy purchase_line_policy();
+// The holder of a user's unsaved purchase lines of one kind.
+document::LineHolder purchase_holder(int user, PurchaseKind kind);
+
+// ADD: writes the lot and returns its code.
+long add_purchase_line(pqxx::connection& conn, PurchaseKind kind, int user, const LotHeader& header,
+                       const PurchaseLine& line);
+
+// Refusals of MODIFY and DELETE (document::LineRefused carries them).
+inline constexpr const char* kSoldProductTitle = " Pelm : REGRET";
+inline constexpr const char* kSoldProductText =
+    "YOU ARE MODIFYING A RECORD WHICH HAS SOLD QUANTITY.  PRODUCT CANNOT BE CHANGED. TO DO SO YOU WILL HAVE TO "
+    "MODIFY THE CORRESPONDING BILLS.";
+inline constexpr const char* kNegativeStockText =
+    "YOUR MODIFICATION LEADS TO NEGATIVE STOCK OF THE RECORD, HENCE NOT PERMITTED.";
+inline constexpr const char* kSoldDeleteTitle = "Pelm : INVALID OPERATION";
+inline constexpr const char* kSoldDeleteText = "ROW CANNOT BE DELETED AS PRODUCT FROM THIS ENTRY IS SOLD.";
+
+// MODIFY: rewrites the lot `code` from the line. A lot that has moved keeps
+// its product and at least its sold quantity.
+void modify_purchase_line(pqxx::connection& conn, PurchaseKind kind, int user, long code, const PurchaseLine& line);
+
+// DELETE: removes the lot `code` when nothing has been taken from it (its
+// short quantities count as still there).
+void delete_purchase_line(pqxx::connection& conn, long code);
+
+}  // namespace pelm::purchase

@@ -1,0 +1,145 @@
+#include "purchase/purchase_saving.h"
+
+#include "platform/db/db_error.h"
+#include "platform/db/retry.h"
+#include "posting/open_items.h"
+#include "posting/posting_error.h"
+#include "schema/counters.h"
+
+namespace pelm::purchase {
+
+namespace {
+
+constexpr const char* kSaveFailedText = "DATA CAN NOT BE UPDATED. TRY AGAIN.";
+
+std::string trimmed(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+// The debited account of each head (the supplier is credited), in Head order.
+struct HeadAccount {
+  Head head;
+  int recact;  // 0: the head's own list account
+};
+constexpr std::array<HeadAccount, 10> kFixedHeads = {{{Head::Pur4Old, 34},
+                                                      {Head::Vat4Old, 35},
+                                                      {Head::Pur4, 16},
+                                                      {Head::Vat4, 20},
+                                                      {Head::Pur12, 17},
+                                                      {Head::Vat12, 21},
+                                                      {Head::Pur0, 18},
+                                                      {Head::PurIs, 19},
+                                                      {Head::Cst, 22},
+                                                      {Head::Round, 23}}};
+
+}  // namespace
+
+std::optional<SaveRefusal> refused_bill(const PurchaseBill& bill, const QDate& fy_start, const QDate& fy_end) {
+  if (bill.has_mrp_tax_lines && bill.kind == PurchaseKind::Own && bill.heads.mrp_tot_4 <= Money())
+    return SaveRefusal{"txt_mrp_tot4", "INVALID TOTAL MRP 4%."};
+  if (bill.supplier <= 0) return SaveRefusal{"combo_accounts", "SELECT ACCOUNT."};
+  if (trimmed(bill.bill_no).empty()) return SaveRefusal{"txt_bill_no", "INVALID BILL NO."};
+  if (!bill.bill_date.isValid()) return SaveRefusal{"tex1", "INVALID DATE"};
+  if (!bill.ip_date.isValid() || bill.ip_date < fy_start || bill.ip_date > fy_end)
+    return SaveRefusal{"tex", "INVALID DATE"};
+  if (!bill.due_date.isValid()) return SaveRefusal{"tex_due", "INVALID DATE"};
+  if (!trimmed(bill.lr_no).empty() && !bill.lr_date.isValid()) return SaveRefusal{"tex_lrdate", "INVALID DATE"};
+  if (bill.lots.empty()) return SaveRefusal{"txt_product", "NOTHING TO SAVE."};
+  if (purchase_total(bill.heads, bill.kind) - bill.returns_total < Money())
+    return SaveRefusal{"txt_prtn_4", "CREDIT NOTE WITH HIGHER VALUE THAN PURCHASE AMOUNT WILL NOT BE ACCEPTED."};
+  if (auto head = refused_head(bill.heads, bill.kind)) return SaveRefusal{head->control, head->text};
+  return std::nullopt;
+}
+
+posting::PostingMap purchase_posting_map(const PurchaseBill& bill, int vno) {
+  posting::PostingMap map;
+  const std::string lr_no = trimmed(bill.lr_no);
+  const auto row_of = [&](Head head, int recact, int payact) {
+    posting::DayRow r;
+    r.vno = vno;
+    r.v_type = "PR";
+    r.vdate = bill.ip_date;
+    r.recact = recact;
+    r.payact = payact;
+    r.amount = bill.heads[head];
+    r.narration = trimmed(bill.narration);
+    r.unact = bill.no_accounts ? 1 : 0;
+    r.code = bill.head_codes[static_cast<int>(head)];
+    r.extra = {{"bill_dt", bill.bill_date},
+               {"due_dt", bill.due_date},
+               {"pur_act", bill.supplier},
+               {"lr_no", lr_no.empty() ? std::string("-") : lr_no},
+               {"pur_bill_no", bill.bill_no},
+               {"out_state", bill.outside_state ? 1 : 0}};
+    if (!lr_no.empty()) r.extra.push_back({"lr_date", bill.lr_date});
+    // Each class's MRP total rides on that class's purchases row.
+    if (head == Head::Pur4Old) r.extra.push_back({"mrp_tot_4old", bill.heads.mrp_tot_4old});
+    if (head == Head::Pur4) r.extra.push_back({"mrp_tot_4", bill.heads.mrp_tot_4});
+    if (head == Head::Pur12) r.extra.push_back({"mrp_tot_12", bill.heads.mrp_tot_12});
+    return r;
+  };
+  for (const auto& [head, recact] : kFixedHeads) {
+    if (bill.kind == PurchaseKind::Agent && (head == Head::Pur4Old || head == Head::Vat4Old)) continue;
+    auto r = row_of(head, recact, bill.supplier);
+    // A negative round-off is posted the other way round, without its sign.
+    if (head == Head::Round) r.signed_amount = true;
+    map.push_back(r);
+  }
+  map.push_back(row_of(Head::Debit, bill.supplier, bill.heads.debit_act));
+  map.push_back(row_of(Head::Credit, bill.heads.credit_act, bill.supplier));
+  return map;
+}
+
+SavedPurchase save_purchase(pqxx::connection& conn, const PurchaseBill& bill, const QDate& fy_start,
+                            const QDate& fy_end) {
+  if (auto refusal = refused_bill(bill, fy_start, fy_end))
+    throw db::DbError(refusal->text, "refused at " + refusal->control);
+  const Money total = purchase_total(bill.heads, bill.kind);
+  return db::with_retry(conn, {5, kSaveFailedText}, [&](pqxx::work& tx) {
+    SavedPurchase saved;
+    // The number is taken inside the save: two workstations never share it,
+    // and a save that fails gives it back.
+    saved.vno = bill.vno > 0 ? bill.vno : static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
+    const posting::PostingMap map = purchase_posting_map(bill, saved.vno);
+    // The supplier is credited with TOTAL: every head but the deductions and
+    // a negative round-off, on which it is debited.
+    posting::require_balance(map, bill.supplier, -total);
+    const auto codes = posting::write_rows(tx, map);
+    std::size_t i = 0;
+    for (int h = 0; h < kHeadCount; ++h) {
+      const auto head = static_cast<Head>(h);
+      if (bill.kind == PurchaseKind::Agent && (head == Head::Pur4Old || head == Head::Vat4Old)) continue;
+      saved.head_codes[h] = codes.at(i++);
+    }
+    // Stamp the lots in grid order; each must be this bill's or the user's
+    // unsaved line.
+    const std::string bill_no = trimmed(bill.bill_no);
+    for (long code : bill.lots) {
+      auto r = tx.exec_params(
+          "update inventory set vno = $1, supcode = $2, pur_bill_no = $3, pur_bill_dt = $4, vdate = $5, "
+          "modify = 0, unsaved = 0, un_act = $6, out_state = $7 "
+          "where code = $8 and ((unsaved = 2 and modify = $9) or (vno = $1 and vno <> 0))",
+          saved.vno, bill.supplier, bill_no, posting::Value(bill.bill_date), posting::Value(bill.ip_date),
+          bill.no_accounts ? 1 : 0, bill.outside_state ? 1 : 0, code, bill.user);
+      if (r.affected_rows() != 1)
+        throw db::DbError(kSaveFailedText, "lot " + std::to_string(code) + " of the bill is not in the data file");
+    }
+    posting::OpenItem item;
+    item.vno = saved.vno;
+    item.v_type = "PR";
+    item.party_act = bill.supplier;
+    item.bill_no = bill.bill_no;
+    item.bill_dt = bill.bill_date;
+    item.due_dt = bill.due_date;
+    item.side = posting::ItemSide::Payable;
+    item.amount = total - bill.returns_total;
+    item.unact = bill.no_accounts ? 1 : 0;
+    if (bill.vno > 0) item.code = posting::find_open_item(tx, saved.vno, "PR").value_or(0);
+    saved.open_item = posting::open_item(tx, item);
+    return saved;
+  });
+}
+
+}  // namespace pelm::purchase

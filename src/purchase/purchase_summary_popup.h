@@ -1,0 +1,43 @@
+// The summary pop-up `pur_sum` ("Summary Of Selected Product"): a small
+// window kept above the others that shows the current line of a stock-in
+// window and, on "SHOW SUMMARY", the bill's figures by VAT class. It acts
+// on the window that filled it last: its DELETE ROW deletes that window's
+// current line, ACCOUNTS goes to that window's heads. The purchase windows
+// and the opening-stock windows fill it.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "purchase/purchase_heads.h"
+
+class QLabel;
+class QPushButton;
+
+namespace pelm::purchase {
+
+class PurchaseSummaryPopup : public QWidget {
+ public:
+  explicit PurchaseSummaryPopup(int vat_regime, QWidget* parent = nullptr);
+
+  // `cells`: the line's grid cells by column; `on_delete` and `on_accounts`
+  // act on the window that fills it.
+  void fill(QWidget* filler, const std::vector<QString>& cells, const ClassTotals& totals,
+            std::function<void()> on_delete, std::function<void()> on_accounts);
+  QWidget* filler() const { return filler_; }
+  QString figure(const QString& name) const;
+
+ private:
+  QLabel* add(QWidget* pane, const char* name, const QString& caption);
+  std::map<QString, QLabel*> figures_;
+  QWidget* right_ = nullptr;
+  QPointer<QWidget> filler_;
+  std::function<void()> on_delete_;
+  std::function<void()> on_accounts_;
+};
+
+}  // namespace pelm::purchase

@@ -1,0 +1,173 @@
+// The purchase windows: `purchase` (own stock, F5) and `purchase_CA` (agent
+// stock), one class in two variants. The header, the line panel with its
+// costing and product pick, the lines grid `g1` (each line a stock lot
+// written at ADD as the user's unsaved row), the account heads, and SAVE.
+// The document base gives the states, keys, focus colours, the refusal to
+// close while lines are held and the recovery of unsaved lines at start.
+#pragma once
+
+#include <QPointer>
+#include <array>
+#include <pqxx/pqxx>
+
+#include "document/document_window.h"
+#include "purchase/purchase_heads.h"
+#include "purchase/purchase_lines.h"
+#include "purchase/purchase_lists.h"
+#include "purchase/stock_in_pick.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QFrame;
+
+namespace pelm::purchase {
+
+class PurchaseSummaryPopup;
+
+class PurchaseWindow : public document::DocumentWindow {
+  Q_OBJECT
+ public:
+  PurchaseWindow(pqxx::connection& conn, PurchaseKind kind, QWidget* parent = nullptr);
+  ~PurchaseWindow() override;
+
+  PurchaseKind kind() const { return kind_; }
+
+  // The buttons' work (also reached from the summary pop-up and tests).
+  void refresh_lists();
+  void add_line();
+  void modify_line();
+  void delete_line();
+  void save();
+  // Enter on a grid row: the row's values back into the line panel.
+  void take_back_row(int row);
+  // Fills the summary pop-up with the current line and the bill's classes.
+  void show_line_summary();
+  ClassTotals class_totals() const;
+  // The heads as typed.
+  PurchaseHeads read_heads() const;
+  void focus_heads();
+
+ protected:
+  void apply_state(document::DocumentState state) override;
+  bool recover_lines() override;
+  void before_close() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void build();
+  QWidget* build_header();
+  QWidget* build_line_panel();
+  QWidget* build_heads_panel();
+  void set_captions_by_regime();
+  void connect_live_figures();
+  void fill_list(QComboBox* list, const std::vector<ListEntry>& entries, bool all_first = false);
+
+  // Line panel.
+  bool check_line(bool adding);
+  bool validate_line();
+  std::optional<PurchaseLine> read_line();
+  void write_row(int row, const PurchaseLine& line, long code, const QString& product, const QString& pack);
+  void cost_row(int row);
+  void clear_line_fields();
+  void refuse(QWidget* field, const QString& text, bool question_mark = false);
+  bool ask_about_margins(bool adding);
+  void add_lot_row(const pqxx::row& lot, const QString& name, const QString& pack);
+
+  // Product pick.
+  void search_products();
+  void pick_product();
+  void take_defaults_from_lot();
+  void show_history(int mcode);
+  void update_margin();
+  void update_mrp_for_tax();
+  void update_sale_scheme();
+
+  // Heads.
+  void update_total();
+  bool check_head_amount(QLineEdit* box, QComboBox* account, const QString& no_account_text);
+  void reset_screen();
+
+  pqxx::connection& conn_;
+  PurchaseKind kind_;
+  bool is_modification_ = false;
+  bool product_typing_ = false;
+  int bill_vno_ = 0;
+  std::array<std::int64_t, kHeadCount> head_codes_{};
+
+  // Header.
+  QComboBox* combo_accounts_ = nullptr;
+  QLineEdit* txt_bill_no_ = nullptr;
+  QLineEdit* tex1_ = nullptr;
+  QLineEdit* tex_ = nullptr;
+  QLineEdit* txt_lrno_ = nullptr;
+  QLineEdit* tex_lrdate_ = nullptr;
+  QRadioButton* option1_ = nullptr;
+  QRadioButton* out_state_ = nullptr;
+  QPushButton* pre_bills_ = nullptr;
+  QComboBox* combo_bills_ = nullptr;
+  QLineEdit* txt_vno_ = nullptr;
+  QLabel* supplier_label_ = nullptr;
+
+  // Line panel.
+  QComboBox* combo_man_ = nullptr;
+  QLineEdit* txt_product_ = nullptr;
+  QLineEdit* txt_pack_ = nullptr;
+  QComboBox* combo_mrp_ = nullptr;
+  QLineEdit* txt_batch_ = nullptr;
+  QLineEdit* tex_exp_ = nullptr;
+  QLineEdit* txt_p_qty_ = nullptr;
+  QLineEdit* txt_p_fqty_ = nullptr;
+  QLineEdit* txt_p_rate_ = nullptr;
+  QLineEdit* txt_p_tax_ = nullptr;
+  QLineEdit* txt_p_excise_ = nullptr;
+  QLineEdit* txt_disc_ = nullptr;
+  QLineEdit* txt_mrp_in_ = nullptr;
+  QLineEdit* txt_tax_rate_ = nullptr;
+  QLineEdit* txt_mrp_ = nullptr;
+  QRadioButton* opt_inclusive_ = nullptr;
+  QRadioButton* opt_exclusive_ = nullptr;
+  QLineEdit* txt_schm_percent_ = nullptr;
+  QLineEdit* txt_s_rate1_ = nullptr;
+  QLineEdit* txt_s_rate2_ = nullptr;
+  QLineEdit* txt_scheme_ = nullptr;
+  QComboBox* combo_rak_ = nullptr;
+  QLineEdit* txt_tag1_ = nullptr;
+  QComboBox* combo_inv_type_ = nullptr;
+  QComboBox* combo_stock_type_ = nullptr;
+  QLineEdit* txt_schm_s_percent_ = nullptr;
+  QPushButton* cmd_add_ = nullptr;
+  QPushButton* cmd_modify_ = nullptr;
+  QPushButton* cmd_delete_row_ = nullptr;
+  QLabel* profit_sale_ = nullptr;
+  QLabel* lbl_msg_ = nullptr;
+  QPushButton* cmd_save_ = nullptr;
+  QPushButton* command9_ = nullptr;
+  QPushButton* cmd_print_ = nullptr;
+  QTableWidget* g_ = nullptr;   // product pick list
+  QTableWidget* g3_ = nullptr;  // purchase history
+  std::vector<PickRow> picks_;
+  std::vector<HistoryRow> history_;
+
+  // Heads panel.
+  QFrame* picture1_ = nullptr;
+  std::array<QLineEdit*, kHeadCount> head_boxes_{};
+  QLineEdit* txt_mrp_tot4old_ = nullptr;
+  QLineEdit* txt_mrp_tot4_ = nullptr;
+  QLineEdit* txt_mrp_tot12_ = nullptr;
+  QLineEdit* txt_tot_ = nullptr;
+  QComboBox* combo_debit_ = nullptr;
+  QComboBox* combo_credit_ = nullptr;
+  QLineEdit* txt_tag_ = nullptr;
+  QLineEdit* tex_due_ = nullptr;
+  QCheckBox* chk_account_ = nullptr;
+  QCheckBox* chk1_ = nullptr;
+
+  QPointer<PurchaseSummaryPopup> pur_sum_;
+};
+
+}  // namespace pelm::purchase

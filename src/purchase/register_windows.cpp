@@ -1,0 +1,23 @@
+#include "purchase/register_windows.h"
+
+#include "core/mainwindow/window_registry.h"
+#include "core/startup/logon.h"
+#include "purchase/purchase_window.h"
+
+namespace pelm::purchase {
+
+namespace {
+core::WindowRegistry::Factory on_session(PurchaseKind kind) {
+  return [kind]() -> QWidget* {
+    pqxx::connection* conn = core::session_connection();
+    return conn ? new PurchaseWindow(*conn, kind) : nullptr;
+  };
+}
+}  // namespace
+
+void register_windows() {
+  core::WindowRegistry::register_window("purchase", on_session(PurchaseKind::Own));
+  core::WindowRegistry::register_window("purchase_CA", on_session(PurchaseKind::Agent));
+}
+
+}  // namespace pelm::purchase

@@ -1,0 +1,80 @@
+// Choosing the product of a stock-in line (purchase and opening-stock
+// windows): the products whose name begins with the typed text, with their
+// stock; the MRPs of the product's latest lots; its last purchases with
+// their margins; the values an earlier lot gives the line panel. The trade
+// (own or agent stock) decides which lots count; the window configures it.
+#pragma once
+
+#include <QDate>
+#include <optional>
+#include <pqxx/pqxx>
+#include <string>
+#include <vector>
+
+#include "platform/money/money.h"
+
+namespace pelm::purchase {
+
+enum class Trade { Own, Agent };
+
+struct PickRow {
+  std::string name;  // upper case
+  std::string packing;
+  std::optional<long> sqty;  // salable sale quantity; nullopt: none
+  std::optional<long> fqty;  // salable free quantity
+  std::optional<long> eqty;  // the other lots
+  int mcode = 0;
+  int box = 0;
+  std::string maker;  // upper case
+  int exp_app = 1;    // 0: the product carries no expiry
+};
+
+// Products that are not discontinued whose upper-case name begins with
+// `typed` (its % _ and \ match themselves), of `maker` when above 0.
+std::vector<PickRow> search_products(pqxx::transaction_base& tx, const std::string& typed, int maker, Trade trade);
+
+// The LIKE pattern for "begins with": the text's wildcards escaped.
+std::string begins_with_pattern(const std::string& typed);
+
+struct MrpEntry {
+  long lot = 0;
+  Money mrp;
+  Money mrp_in;
+};
+// The MRPs of the product's five latest purchase and opening-stock lots.
+std::vector<MrpEntry> mrp_list(pqxx::transaction_base& tx, int mcode, Trade trade);
+// "MRP: 10.00               MRP IN: 10.50"
+std::string mrp_entry_text(const MrpEntry& e);
+
+struct HistoryRow {
+  std::optional<Percent> p_profit;  // nullopt: "INVALID PARAMETER"
+  std::optional<Percent> s_profit;
+  std::string bill_no;
+  QDate bill_date;
+  std::string scheme;
+  Percent scheme_disc, disc;
+  Money rate, s_rate, excise;
+  Percent vat;
+};
+// The product's five latest purchases of the trade with a positive rate
+// and paid quantity, latest bill date first.
+std::vector<HistoryRow> purchase_history(pqxx::transaction_base& tx, int mcode, Trade trade);
+
+// What an earlier lot gives the line panel.
+struct LotDefaults {
+  Money mrp, mrp_in, rate, s_rate1, s_rate2, excise;
+  Percent ptax;
+  std::string scheme;
+  Percent disc, tax_rate, scheme_disc;
+  int rack = 0;  // the product's rack (`medicines.rack_id`)
+  bool inclusive = true;
+  int tax_type = 1;
+  int stock_status = 1;
+};
+std::optional<LotDefaults> lot_defaults(pqxx::transaction_base& tx, long lot);
+
+// The shortest decimal form of a number (12.5, 4, 0).
+std::string shortest(Percent p);
+std::string shortest(Money m);
+
+}  // namespace pelm::purchase

@@ -1,0 +1,59 @@
+// One run of a report, without widgets: which report file, its formulas and
+// selections, the work tables it reads and how they are filled; then the
+// rows, ready for the preview, a printer or a PDF file.
+//
+//   ReportRequest req{"annual_rpts", "trialbal", /*laser=*/true};
+//   req.formulas.push_back({"hd1", report::Value::of_text("Trial Balance ...")});
+//   req.tables = {work_table("trial_bal")};
+//   req.fill = [&](pqxx::work& tx, const Progress&) { fill_trial_balance(tx, period); };
+//   report::ReportData data = build_report(conn, req, firm_name);
+//
+// The work tables are made, filled and read in one transaction on the
+// connection: a fill that fails leaves no table behind and no report; the
+// error goes to the caller, which reports it. A report is never shown from
+// a fill that stopped part way.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <pqxx/pqxx>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/report/report_job.h"
+#include "report_window/work_table.h"
+
+namespace pelm::report_window {
+
+// Told how far a long fill is (done of total steps); the window shows it.
+using Progress = std::function<void(int done, int total)>;
+
+using Fill = std::function<void(pqxx::work& tx, const Progress& progress)>;
+
+struct ReportRequest {
+  std::string folder;  // "annual_rpts"
+  std::string layout;  // without "_s": "trialbal"
+  bool laser = false;  // the "_s" layout (the screen / laser choice)
+  // hd1 and any further formula; co_name is set from the firm's name.
+  std::vector<std::pair<std::string, report::Value>> formulas;
+  std::string selection;        // empty: every record
+  std::string group_selection;  // empty: every group
+  std::string paper;            // a paper name that replaces the layout's own; empty keeps it
+  std::vector<WorkTable> tables;  // made before the fill, in this order
+  Fill fill;                      // may be empty (a report read straight from the data file)
+};
+
+// The report's job with the formulas and selections set: co_name (when the
+// report declares it) is the firm's name.
+report::ReportJob make_job(const ReportRequest& request, const QString& firm_name,
+                           const std::filesystem::path& reports_dir = report::default_reports_dir());
+
+// Makes the work tables, fills them, and reads the report's rows, all in one
+// transaction that commits only when everything succeeded. Throws the
+// report's or the server's error.
+report::ReportData build_report(pqxx::connection& conn, const ReportRequest& request, const QString& firm_name,
+                                const Progress& progress = {},
+                                const std::filesystem::path& reports_dir = report::default_reports_dir());
+
+}  // namespace pelm::report_window

@@ -1,0 +1,214 @@
+// The report window; see report_window.h.
+#include "report_window/report_window.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/shared/form_keys.h"
+#include "core/shared/messages.h"
+#include "core/startup/logon_state.h"
+#include "platform/print/printers.h"
+#include "platform/report/pdf_output.h"
+#include "platform/report/preview_window.h"
+#include "platform/report/printer_output.h"
+
+namespace pelm::report_window {
+
+ReportWindow::ReportWindow(pqxx::connection& conn, const QString& object_name, const QString& caption,
+                           QWidget* parent)
+    : QWidget(parent), conn_(conn) {
+  setObjectName(object_name);
+  setWindowTitle(caption);
+  setAttribute(Qt::WA_DeleteOnClose);
+  year_ = {core::logon_state().fy_start, core::logon_state().fy_end};
+  new core::FormKeys(this);
+}
+
+QLineEdit* ReportWindow::add_date_box(const QString& name, const QDate& initial, DateErrors errors) {
+  auto* box = new QLineEdit(this);
+  box->setObjectName(name);
+  box->setInputMask("99/99/99");
+  box->setText(box_text(initial));
+  box->setMaximumWidth(90);
+  box->installEventFilter(this);
+  date_boxes_[box] = errors;
+  if (errors == DateErrors::InLabel) error_label();
+  return box;
+}
+
+QLabel* ReportWindow::error_label() {
+  if (!err_msg_) {
+    err_msg_ = new QLabel(this);
+    err_msg_->setObjectName("err_msg");
+    err_msg_->setStyleSheet("color: red; font-weight: bold");
+  }
+  return err_msg_;
+}
+
+bool ReportWindow::eventFilter(QObject* watched, QEvent* event) {
+  auto* box = qobject_cast<QLineEdit*>(watched);
+  if (box && date_boxes_.count(box)) {
+    if (event->type() == QEvent::FocusIn) {
+      core::paint_focus(box, true);
+      // After the click or Tab has placed the caret: the whole text, caret at 0.
+      QTimer::singleShot(0, box, [box] {
+        box->setCursorPosition(box->text().size());
+        box->cursorBackward(true, box->text().size());
+      });
+    } else if (event->type() == QEvent::FocusOut) {
+      core::paint_focus(box, false);
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      // Leaving for another window or a menu is no leaving of the box; nor
+      // is the focus this window moves back into a box that holds a wrong
+      // date (else two wrong boxes would pull the focus to and fro).
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+          reason != Qt::OtherFocusReason)
+        date_left(box);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ReportWindow::date_left(QLineEdit* box) {
+  if (err_msg_) err_msg_->clear();
+  if (date_boxes_[box] != DateErrors::InLabel) return;
+  const DateCheck check = check_date(box->text(), year_);
+  if (!check.ok()) tell_date_error(box, check.message());
+}
+
+void ReportWindow::tell_date_error(QLineEdit* box, const QString& text) {
+  switch (date_boxes_[box]) {
+    case DateErrors::InLabel: error_label()->setText(text); break;
+    case DateErrors::MessageBox: core::show_message({kInvalidDataTitle, text, core::Icon::Information}, this); break;
+    case DateErrors::Silent: break;
+  }
+  QPointer<QLineEdit> keep(box);
+  QPointer<QLabel> label(err_msg_);
+  const bool in_label = date_boxes_[box] == DateErrors::InLabel;
+  QTimer::singleShot(0, this, [keep, label, text, in_label] {
+    if (!keep) return;
+    keep->setFocus(Qt::OtherFocusReason);
+    if (in_label && label) label->setText(text);  // the focus moving back cleared it
+  });
+}
+
+std::optional<QDate> ReportWindow::checked_date(QLineEdit* box) {
+  const DateCheck check = check_date(box->text(), year_);
+  if (check.ok()) return check.date;
+  tell_date_error(box, check.message());
+  return std::nullopt;
+}
+
+std::optional<Period> ReportWindow::checked_period(QLineEdit* from, QLineEdit* to) {
+  const auto f = checked_date(from);
+  if (!f) return std::nullopt;
+  const auto t = checked_date(to);
+  if (!t) return std::nullopt;
+  return Period{*f, *t};
+}
+
+QGroupBox* ReportWindow::add_output_choice(const QStringList& captions, const QString& title) {
+  auto* frame = new QGroupBox(title, this);
+  frame->setObjectName("Frame_output");
+  auto* v = new QVBoxLayout(frame);
+  output_ = new QButtonGroup(this);
+  const char* names[] = {"Optscr", "Optprv", "Optprt"};
+  for (int i = 0; i < 3; ++i) {
+    auto* option = new QRadioButton(captions.value(i), frame);
+    option->setObjectName(names[i]);
+    output_->addButton(option, i);
+    v->addWidget(option);
+  }
+  output_->button(0)->setChecked(true);
+  return frame;
+}
+
+Output ReportWindow::output() const {
+  if (!output_ || output_->checkedId() < 0) return fixed_output_;
+  return static_cast<Output>(output_->checkedId());
+}
+
+void ReportWindow::set_output(Output output) {
+  fixed_output_ = output;
+  if (output_) output_->button(static_cast<int>(output))->setChecked(true);
+}
+
+QProgressBar* ReportWindow::progress_bar() {
+  if (!progress_) {
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName("progress");
+    progress_->setVisible(false);
+  }
+  return progress_;
+}
+
+Progress ReportWindow::progress() {
+  QPointer<QProgressBar> bar(progress_bar());
+  return [bar](int done, int total) {
+    if (!bar) return;
+    bar->setVisible(true);
+    bar->setRange(0, std::max(total, 1));
+    bar->setValue(std::min(done, std::max(total, 1)));
+    // Paint only: no key or click may start a second run meanwhile.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
+}
+
+bool ReportWindow::run_report(const ReportRequest& request) {
+  std::optional<report::ReportData> data;
+  QString failure;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    data = build_report(conn_, request, core::logon_state().firm_name, progress(), reports_dir_);
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  QApplication::restoreOverrideCursor();
+  if (progress_) progress_->setVisible(false);
+  if (!data) {
+    core::fail(kReportErrorTitle, kReportFailed, failure, this);
+    return false;
+  }
+  return send(std::move(*data));
+}
+
+bool ReportWindow::send(report::ReportData data) {
+  try {
+    send_or_throw(std::move(data));
+    return true;
+  } catch (const std::exception& e) {
+    core::fail(kReportErrorTitle, kReportFailed, QString::fromUtf8(e.what()), this);
+    return false;
+  }
+}
+
+void ReportWindow::send_or_throw(report::ReportData data) {
+  last_report_ = data;
+  if (!pdf_target_.isEmpty()) {
+    report::write_pdf(data, pdf_target_);
+    return;
+  }
+  if (output() == Output::Print) {
+    bool no_printer = false;
+    const QString printer = print::read_default_printer([this, &no_printer](const QString& text) {
+      no_printer = true;
+      core::show_message({"", text, core::Icon::None}, this);
+    });
+    if (no_printer) return;  // told; there is nothing to print on
+    report::print_report(data, printer, 1);
+    return;
+  }
+  report::ReportPreview::show_report(std::move(data), zoom_);
+}
+
+}  // namespace pelm::report_window

@@ -1,0 +1,144 @@
+// The report window: what every report window shares, so that a report
+// window is its controls, its query and its layouts. It gives
+//  - date boxes (dd/MM/yy, defaulting to the financial year) that turn light
+//    cyan with their text selected on entry and are tested against the open
+//    financial year: in the window's `err_msg` label as the box is left, in
+//    a message box when the report is asked for, or silently;
+//  - the output choice `Optscr` / `Optprv` / `Optprt` (laser layout to the
+//    preview, draft layout to the preview, draft layout to the printer);
+//  - Enter as Tab and Escape closing the window;
+//  - the run: the report's work tables made and filled in one transaction,
+//    its rows read, then sent to the preview (zoom 114), the default printer
+//    with the report's paper as the page size, or a PDF file; progress shown
+//    on long fills; every failure shown through the one message function and
+//    nothing shown of a report whose fill failed.
+//
+//   class TrialBalanceWindow : public report_window::ReportWindow {
+//     ... from_ = add_date_box("tex1", fy.start); to_ = add_date_box("tex2", fy.end);
+//     layout->addWidget(add_output_choice());
+//     void show_report() {
+//       auto period = checked_period(from_, to_); if (!period) return;
+//       ReportRequest req{"annual_rpts", "trialbal", laser()}; ... run_report(req);
+//     }
+//   };
+#pragma once
+
+#include <QDate>
+#include <QGroupBox>
+#include <QProgressBar>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <map>
+#include <optional>
+#include <pqxx/pqxx>
+
+#include "core/mainwindow/window_registry.h"
+#include "core/startup/logon.h"
+#include "report_window/report_period.h"
+#include "report_window/report_run.h"
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+namespace pelm::report_window {
+
+// Screen: the "_s" layout in the preview; Preview: the draft layout in the
+// preview; Print: the draft layout on the default printer.
+enum class Output { Screen, Preview, Print };
+
+// How a date box tells a wrong date: in `err_msg` as the box is left (and
+// the focus stays), in a message box "Pelm : INVALID DATA" when the report
+// is asked for, or not at all (the focus goes back to the box).
+enum class DateErrors { InLabel, MessageBox, Silent };
+
+inline constexpr const char* kReportErrorTitle = "Pelm : ERROR";
+inline constexpr const char* kReportFailed = "THE REPORT COULD NOT BE MADE. NOTHING WAS PRINTED.";
+
+class ReportWindow : public QWidget {
+  Q_OBJECT
+ public:
+  ReportWindow(pqxx::connection& conn, const QString& object_name, const QString& caption, QWidget* parent = nullptr);
+
+  // Reports go to this PDF file instead of the chosen output (the export of
+  // a report; tests and benchmarks). Empty: the chosen output again.
+  void set_pdf_target(const QString& path) { pdf_target_ = path; }
+  // The rows of the last report made (empty before the first).
+  const std::optional<report::ReportData>& last_report() const { return last_report_; }
+
+  // Where the report files are read from (the folder beside the program unless set).
+  void set_reports_dir(const std::filesystem::path& dir) { reports_dir_ = dir; }
+
+  // The open financial year (the log-on state's unless set).
+  FinancialYear year() const { return year_; }
+  void set_year(const FinancialYear& year) { year_ = year; }
+
+  // The output chosen: the option checked, or in a window without the
+  // three options the output last set (Screen at first).
+  Output output() const;
+  bool laser() const { return output() == Output::Screen; }
+  void set_output(Output output);
+
+ protected:
+  pqxx::connection& conn() { return conn_; }
+
+  // A date box named `name` holding `initial` as dd/MM/yy.
+  QLineEdit* add_date_box(const QString& name, const QDate& initial, DateErrors errors = DateErrors::InLabel);
+  // The label `err_msg` of date errors (made on first use; the window lays it out).
+  QLabel* error_label();
+  // The box's date when it passes its tests; else the box's way of telling
+  // (see DateErrors), the focus back in the box with its text selected, and nullopt.
+  std::optional<QDate> checked_date(QLineEdit* box);
+  // Both boxes checked in turn (each alone: a from date after the to date passes).
+  std::optional<Period> checked_period(QLineEdit* from, QLineEdit* to);
+
+  // The three output options in a group box "Display &Mode"; Optscr chosen.
+  QGroupBox* add_output_choice(const QStringList& captions = {"Screen / Inkjet / Laser Print", "Draft Print Preview",
+                                                              "Draft Print"},
+                               const QString& title = "Display &Mode");
+
+  // A bar `progress` under the window's fields; the window lays it out.
+  QProgressBar* progress_bar();
+  Progress progress();
+
+  // Builds the report (work tables, fill, rows) and sends it to the output;
+  // a failure is shown and false returned.
+  bool run_report(const ReportRequest& request);
+  // Sends rows already made to the output (or the PDF target).
+  bool send(report::ReportData data);
+
+  void set_preview_zoom(int percent) { zoom_ = percent; }
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void date_left(QLineEdit* box);
+  void tell_date_error(QLineEdit* box, const QString& text);
+  void send_or_throw(report::ReportData data);
+
+  pqxx::connection& conn_;
+  FinancialYear year_;
+  std::map<QLineEdit*, DateErrors> date_boxes_;
+  QLabel* err_msg_ = nullptr;
+  QButtonGroup* output_ = nullptr;
+  Output fixed_output_ = Output::Screen;
+  QProgressBar* progress_ = nullptr;
+  QString pdf_target_;
+  std::filesystem::path reports_dir_ = report::default_reports_dir();
+  int zoom_ = 114;
+  std::optional<report::ReportData> last_report_;
+};
+
+// A window factory that builds the window on the logged-on user's
+// connection (the "not available" window without a session).
+template <typename Make>
+core::WindowRegistry::Factory on_session(Make make) {
+  return [make]() -> QWidget* {
+    pqxx::connection* conn = core::session_connection();
+    return conn ? make(*conn) : nullptr;
+  };
+}
+
+}  // namespace pelm::report_window

@@ -1,0 +1,117 @@
+// Work tables; see work_table.h.
+#include "report_window/work_table.h"
+
+#include <stdexcept>
+
+namespace pelm::report_window {
+namespace {
+
+void check_identifier(const std::string& name) {
+  bool ok = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
+  for (char c : name) ok = ok && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+  if (!ok) throw std::invalid_argument("not a work table or column name: " + name);
+}
+
+// Amounts are numeric(15,2) throughout, as the data file keeps them: a
+// narrower column would refuse the totals of a large book mid-fill.
+constexpr const char* kAmount = "numeric(15,2) default 0";
+constexpr const char* kInt = "integer default 0";
+constexpr const char* kSmall = "smallint default 0";
+constexpr const char* kText = "varchar(100)";
+
+// The shape of the balance sheet and the trading account prints: a line of
+// two sides.
+std::vector<WorkColumn> two_sided_columns() {
+  return {{"sl_no", kInt},          {"left_grp", kInt},    {"left_tot", kInt},          {"left_tot1", kAmount},
+          {"right_tot1", kAmount},  {"right_grp", kInt},   {"right_tot", kInt},         {"co_name", kText},
+          {"hd1", kText},           {"left_name", kText},  {"left_city", kText},        {"left_amount", kAmount},
+          {"right_name", kText},    {"right_city", kText}, {"right_amount", kAmount},   {"grid_id", kSmall},
+          {"link", "smallint default 1"}, {"g3g4", "varchar(1)"}};
+}
+
+std::vector<WorkTable> make_catalogue() {
+  return {
+      // One row per account (trial balance) or per line of the interest
+      // report, which also writes extra1 and extra2.
+      {"trial_bal",
+       {{"code", kInt},
+        {"type", kInt},
+        {"op_bal", kAmount},
+        {"credit", kAmount},
+        {"debit", kAmount},
+        {"extra1", "text"},
+        {"extra2", "text"}}},
+      {"bal_sheet", two_sided_columns()},
+      {"trading", two_sided_columns()},
+      // One row per account and month of the range.
+      {"month_bal",
+       {{"code", kInt}, {"month", kSmall}, {"sort_month", kSmall}, {"rec_amt", kAmount}, {"pay_amt", kAmount}}},
+      // One row per account: its balance at the start of the range.
+      {"ledger_op_mon", {{"act", kInt}, {"opbal", kAmount}, {"grp", kInt}}},
+      // The printed ledger (ledger printing): one row per listed posting or
+      // net voucher line of each account, and each account's opening.
+      {"ledger_prt",
+       {{"vdate", "date default now()"}, {"v_type", "varchar(10) default '-'"}, {"vno", kInt},
+        {"rec_amt", kAmount}, {"pay_amt", kAmount}, {"run_total", kAmount},
+        {"bill_no", "varchar(50) default '-'"}, {"chqno", "varchar(50) default '-'"},
+        {"narration", "varchar(255) default ' '"}, {"act", kInt}, {"typ", "varchar(50) default '-'"},
+        {"pg_no", "integer default 1"}, {"sl_no", kInt}, {"trans_act", kInt},
+        {"rec_no", "varchar(50) default '-'"}, {"is_sum", kSmall}}},
+      {"ledger_op", {{"act", kInt}, {"opbal", kAmount}, {"ord", kInt}, {"closing", kAmount}}},
+      // The cash and bank book: its lines by day with the day totals.
+      {"daybok_prt",
+       {{"vdate", "date default now()"}, {"v_type", "varchar(10) default '-'"}, {"vno", kInt},
+        {"rec_amt", kAmount}, {"pay_amt", kAmount}, {"run_total", kAmount},
+        {"bill_no", "varchar(50) default '-'"}, {"chqno", "varchar(50) default '-'"},
+        {"narration", "varchar(255) default ' '"}, {"act", "varchar(100) default '-'"},
+        {"typ", "varchar(50) default '-'"}, {"pg_no", "integer default 1"}, {"sl_no", "serial"},
+        {"trans_act", kInt}, {"rec_no", "varchar(50) default '-'"}, {"is_sum", kSmall},
+        {"bal_cf", "numeric(15,4) default 0"}, {"day_tot_dr", "numeric(15,4) default 0"},
+        {"day_tot_cr", "numeric(15,4) default 0"}}},
+      // The VAT registers: one row per document, its amounts by head; main_grp
+      // 1 purchases, 2 purchase returns, 3 sales, 4 sales returns.
+      {"sal_reg",
+       {{"main_grp", kSmall},     {"sal_4", kAmount},    {"dis_4", kAmount},    {"vat_4", kAmount},
+        {"mrp_4", kAmount},       {"sal_12", kAmount},   {"dis_12", kAmount},   {"vat_12", kAmount},
+        {"mrp_12", kAmount},      {"is_pur", kAmount},   {"cst_pur", kAmount},  {"sal_0", kAmount},
+        {"dis_0", kAmount},       {"other_cr", kAmount}, {"other_dr", kAmount}, {"non_vat_rtn", kAmount},
+        {"round", kAmount},       {"act", kInt},         {"b_no", "varchar(50) default '0'"},
+        {"b_dt", "date default current_date"},           {"b_type", "varchar(50) default '-'"},
+        {"sl_no", kInt},          {"cr_amt", kAmount},   {"b1_dt", "date default current_date"},
+        {"sal4_old", kAmount},    {"vat_4old", kAmount}, {"mrp_4old", kAmount}}},
+  };
+}
+
+}  // namespace
+
+void create_work_table(pqxx::transaction_base& tx, const WorkTable& table) {
+  check_identifier(table.name);
+  if (table.columns.empty()) throw std::invalid_argument("work table without columns: " + table.name);
+  std::string columns;
+  for (const WorkColumn& c : table.columns) {
+    check_identifier(c.name);
+    if (!columns.empty()) columns += ", ";
+    columns += c.name + " " + c.type;
+  }
+  // pg_temp names this session's own schema: a data file's table of the
+  // same name is never dropped.
+  tx.exec0("drop table if exists pg_temp." + table.name);
+  tx.exec0("create temporary table " + table.name + " (" + columns + ")");
+}
+
+const std::vector<WorkTable>& work_tables() {
+  static const std::vector<WorkTable> catalogue = make_catalogue();
+  return catalogue;
+}
+
+const WorkTable& work_table(std::string_view name) {
+  for (const WorkTable& t : work_tables())
+    if (t.name == name) return t;
+  throw std::out_of_range("no work table " + std::string(name));
+}
+
+void create_all_work_tables(pqxx::transaction_base& tx) {
+  for (const WorkTable& t : work_tables()) create_work_table(tx, t);
+}
+
+}  // namespace pelm::report_window

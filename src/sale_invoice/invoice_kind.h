@@ -1,0 +1,43 @@
+// The kinds of sale invoice that share one window and one set of operations:
+// the VAT invoice `Invoice`, the central-sales-tax invoice `Invoice_cform`
+// and the agent invoice `Invoice_CA`. A kind says which lines are its own
+// (tax type, agent flag), which counters number it and which accounts its
+// day-book rows name; everything else is common.
+#pragma once
+
+#include <QString>
+
+#include "schema/counters.h"
+
+namespace pelm::sale {
+
+enum class InvoiceKind { Vat, CentralSalesTax, Agent };
+
+// The accounts a kind posts its figures to (0: the kind has no such figure).
+struct SaleAccounts {
+  int sales_low = 0, sales_high = 0, sales_exempt = 0;
+  int discount_low = 0, discount_high = 0, discount_exempt = 0;
+  int vat_low = 0, vat_high = 0;
+  int round_off = 0;
+};
+
+struct KindConfig {
+  InvoiceKind kind = InvoiceKind::Vat;
+  QString window;     // objectName and registry kind: "Invoice"
+  QString caption;    // "Invoice"
+  int instances = 6;  // numbered instances 1..instances
+  int unsaved = 2;    // `unsaved` of the kind's unsaved lines
+  int ca_sale = 0;    // 1: agent stock and agent rows
+  bool cst_lines = false;  // lines carry tax type 6 ("6. C S T BILLING")
+  schema::Counter cash_counter = schema::Counter::CashBillNo;
+  schema::Counter credit_counter = schema::Counter::CreditBillNo;
+  SaleAccounts accounts;
+};
+
+const KindConfig& kind_config(InvoiceKind kind);
+
+// `bill_line_kind` of a saved bill.
+inline constexpr int kCashBill = 2;
+inline constexpr int kCreditBill = 3;
+
+}  // namespace pelm::sale

@@ -1,0 +1,237 @@
+// The lines of a sale invoice in the data file; see invoice_lines.h.
+#include "sale_invoice/invoice_lines.h"
+
+#include "core/shared/text_helpers.h"
+#include "platform/db/retry.h"
+#include "platform/money/money_sql.h"
+#include "schema/counters.h"
+
+namespace pelm::sale {
+
+using core::Notice;
+using core::NoticeIcon;
+using core::Outcome;
+using core::qtext;
+
+namespace {
+
+constexpr const char* kCheckViolation = "23514";  // a lot taken below 0
+
+// The lot named is not one of the kind's lots of the product: final, not retried.
+class NotTheLot : public db::DbError {
+ public:
+  NotTheLot() : db::DbError("Invalid selection of 'PRODUCT'.", {}) {}
+};
+
+std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
+
+// The class columns of a line's `bills` row.
+struct ClassColumns {
+  Money disc_4, disc_12, disc_0, vat4_amt, vat12_amt;
+};
+ClassColumns class_columns(const LineFigures& f) {
+  ClassColumns c;
+  switch (f.vat_class) {
+    case VatClass::Low: c.disc_4 = f.discount; c.vat4_amt = f.vat; break;
+    case VatClass::High: c.disc_12 = f.discount; c.vat12_amt = f.vat; break;
+    case VatClass::Exempt: c.disc_0 = f.discount; break;
+    case VatClass::None: break;
+  }
+  return c;
+}
+
+// Lots a kind sells from: salable own stock, or agent stock.
+std::string lot_condition(const KindConfig& kind) {
+  return kind.ca_sale == 1 ? "stk_status = 13" : "stk_status < 6";
+}
+
+Notice stock_refusal(pqxx::connection& conn, int lot, const std::string& details) {
+  QString left;
+  try {
+    pqxx::read_transaction tx(conn);
+    auto r = tx.exec_params("select batch, a_sqty, a_fqty from inventory where code = $1", lot);
+    if (!r.empty())
+      left = QString("\n\nNOT ENOUGH STOCK IN BATCH %1: %2 SALE AND %3 FREE QTY LEFT.")
+                 .arg(qtext(r[0][0]))
+                 .arg(r[0][1].as<long>())
+                 .arg(r[0][2].as<long>());
+  } catch (const std::exception&) {
+    // the refusal stands without the figures
+  }
+  return {"Pelm : ERROR", QString(kAddFailedText) + left, NoticeIcon::Critical, "txt_product", qtext(details)};
+}
+
+}  // namespace
+
+AddResult add_invoice_line(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner,
+                           const NewLine& line) {
+  AddResult result;
+  result.figures = line_figures(line.input, line.tax_type, line.tax_rate);
+  if (result.figures.vat_class == VatClass::None) {
+    result.outcome = Outcome::refused({"Pelm : ERROR",
+                                       "THE TAX RATE OF THIS BATCH IS NOT A SALE RATE (0, 4, 5, 12.5, 13.5, 14). "
+                                       "CORRECT THE BATCH BEFORE BILLING IT.",
+                                       NoticeIcon::Critical, "txt_product"});
+    return result;
+  }
+  if (line.input.sqty < 0 || line.input.fqty < 0 || (line.input.sqty == 0 && line.input.fqty == 0)) {
+    result.outcome = Outcome::refused({"", "Invalid S Q or F Q.", NoticeIcon::HelpLine, "txt_sqty"});
+    return result;
+  }
+  const ClassColumns c = class_columns(result.figures);
+  try {
+    result.code = db::with_retry(conn, {kAddAttempts, kAddFailedText}, [&](pqxx::work& tx) {
+      const int code = static_cast<int>(schema::take_number(tx, schema::Counter::BillsCode));
+      // The lot must be one of the kind's lots of this product; the insert's
+      // own rule then takes its quantities and refuses what is not there.
+      auto r = tx.exec_params(
+          "insert into bills (rate, mcode, tax_rate, sqty, fqty, disc1, disc2, code, invt_ref, userid, "
+          "disc_4, disc_12, disc_0, vat4_amt, vat12_amt, tax_type, tax_col_on, vno, unsaved, cuscode, instance, "
+          "inv_date, dn_date, dealer_bill, rate2, modify, ca_sale) "
+          "select $1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19, $20, "
+          "$21, $22::date, $22::date, $23, $24, $10, $25 "
+          "where exists (select 1 from inventory where code = $9 and mcode = $2 and " +
+              lot_condition(kind) + ")",
+          line.input.rate, line.mcode, line.tax_rate, line.input.sqty, line.input.fqty, line.input.disc1,
+          line.input.disc2, code, line.lot, owner.user_id, c.disc_4, c.disc_12, c.disc_0, c.vat4_amt,
+          c.vat12_amt, line.tax_type, result.figures.taxable, line.vno, kind.unsaved, line.customer,
+          owner.instance, iso(line.invoice_date), line.dealer_rate ? 1 : 0, line.lot_rate, kind.ca_sale);
+      if (r.affected_rows() != 1) throw NotTheLot();  // rolls the counter back too
+      return code;
+    });
+  } catch (const NotTheLot&) {
+    result.code = 0;
+    result.outcome = Outcome::refused({"", "Invalid selection of 'PRODUCT'.", NoticeIcon::HelpLine, "txt_product"});
+    return result;
+  } catch (const db::DbError& e) {
+    result.code = 0;
+    result.outcome = Outcome::refused(
+        e.sqlstate() == kCheckViolation
+            ? stock_refusal(conn, line.lot, e.details())
+            : Notice{"Pelm : ERROR", qtext(e.user_text()), NoticeIcon::Critical, "txt_product", qtext(e.details())});
+    return result;
+  }
+  result.outcome = Outcome::success();
+  return result;
+}
+
+Outcome delete_invoice_line(pqxx::connection& conn, int code, const LineOwner& owner, int vno) {
+  try {
+    pqxx::work tx(conn);
+    // Lock the row first: it must still be this window's line.
+    auto r = tx.exec_params(
+        "select code from bills where code = $1 and ((modify = $2 and instance = $3 and unsaved <> 0) "
+        "or ($4 > 0 and vno = $4)) for update",
+        code, owner.user_id, owner.instance, vno);
+    if (r.empty()) {
+      return Outcome::refused({"Pelm", "THIS LINE IS NO LONGER IN THE BILL.", NoticeIcon::Critical, "g1"});
+    }
+    tx.exec_params("delete from bills where code = $1", code);
+    tx.commit();
+    return Outcome::success();
+  } catch (const std::exception& e) {
+    auto err = db::to_db_error(e, "THE LINE COULD NOT BE DELETED. TRY AGAIN.");
+    return Outcome::refused({"Pelm : ERROR", qtext(err.user_text()), NoticeIcon::Critical, "g1",
+                             qtext(err.details())});
+  }
+}
+
+namespace {
+
+InvoiceLine line_of(const pqxx::row& row) {
+  InvoiceLine l;
+  l.code = row["code"].as<int>();
+  l.mcode = row["mcode"].as<int>();
+  l.lot = row["invt_ref"].as<int>();
+  l.product = qtext(row["mname"]).toUpper();
+  l.packing = qtext(row["packing"]);
+  l.batch = qtext(row["batch"]);
+  l.exp_dt = core::date_of(row["exp_dt"]);
+  l.input.rate = row["rate"].as<Money>();
+  l.input.sqty = row["sqty"].as<long>();
+  l.input.fqty = row["fqty"].as<long>();
+  l.input.disc1 = row["disc1"].as<Percent>();
+  l.input.disc2 = row["disc2"].as<Percent>();
+  l.input.mrp = row["mrp"].as<Money>();
+  l.tax_rate = row["tax_rate"].as<Percent>();
+  l.mrp_in = row["mrp_in"].as<Money>();
+  l.tax_type = row["tax_type"].as<int>();
+  l.l_cost = row["l_cost_no_tax"].as<Money>();
+  l.figures = line_figures(l.input, l.tax_type, l.tax_rate);
+  return l;
+}
+
+constexpr const char* kLineColumns =
+    "select b.code, b.mcode, b.invt_ref, coalesce(m.mname, '') as mname, coalesce(m.packing, '') as packing, "
+    "b.batch, b.exp_dt, b.rate, b.sqty, b.fqty, b.disc1, b.disc2, b.mrp, b.tax_rate, b.mrp_in, b.tax_type, "
+    "b.l_cost_no_tax, b.cuscode, b.vno, b.inv_no_cash, b.inv_no_credit, b.op, b.inv_date, b.dealer_bill "
+    "from bills b left join medicines m on m.mcode = b.mcode ";
+
+// The owner's unsaved lines of the kind (the text is made from the kind only).
+pqxx::result owner_lines(pqxx::transaction_base& tx, const KindConfig& kind, const LineOwner& owner, bool lock) {
+  const std::string kind_lines = kind.ca_sale == 1 ? "b.ca_sale = 1"
+                                 : kind.cst_lines  ? "b.tax_type = 6 and b.ca_sale = 0"
+                                                   : "b.tax_type < 6 and b.ca_sale = 0";
+  return tx.exec_params(std::string(kLineColumns) + "where " + kind_lines +
+                            " and b.modify = $1 and b.instance = $2 and b.unsaved = $3 order by b.code" +
+                            (lock ? " for update of b" : ""),
+                        owner.user_id, owner.instance, kind.unsaved);
+}
+
+}  // namespace
+
+std::vector<InvoiceLine> lock_owner_lines(pqxx::transaction_base& tx, const KindConfig& kind, const LineOwner& owner) {
+  std::vector<InvoiceLine> out;
+  for (const auto& row : owner_lines(tx, kind, owner, true)) out.push_back(line_of(row));
+  return out;
+}
+
+std::optional<UnsavedBill> load_unsaved_bill(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner) {
+  pqxx::read_transaction tx(conn);
+  auto r = owner_lines(tx, kind, owner, false);
+  if (r.empty()) return std::nullopt;
+  UnsavedBill bill;
+  const auto& first = r[0];
+  bill.customer = std::max(0, first["cuscode"].as<int>());
+  bill.vno = first["vno"].as<int>();
+  const int cash_no = first["inv_no_cash"].as<int>();
+  const int credit_no = first["inv_no_credit"].as<int>();
+  bill.numbered = cash_no > 0 || credit_no > 0;
+  bill.bill_no = first["op"].as<int>() == kCashBill ? cash_no : credit_no;
+  bill.invoice_date = core::date_of(first["inv_date"]);
+  bill.dealer_rate = first["dealer_bill"].as<int>() == 1;
+  for (const auto& row : r) bill.lines.push_back(line_of(row));
+  return bill;
+}
+
+std::vector<InvoiceLine> apply_bill_discount(pqxx::connection& conn, const std::vector<InvoiceLine>& lines,
+                                             Percent disc1, const std::function<bool(std::size_t)>& may_change) {
+  std::vector<InvoiceLine> out = lines;
+  pqxx::work tx(conn);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (!may_change(i)) continue;
+    auto r = tx.exec_params(
+        "select b.rate, b.sqty, b.fqty, b.disc2, b.mrp, b.tax_rate, coalesce(m.disc_app, 0) "
+        "from bills b left join medicines m on m.mcode = b.mcode where b.code = $1 for update of b",
+        out[i].code);
+    if (r.empty()) continue;
+    InvoiceLine& l = out[i];
+    l.input.rate = r[0][0].as<Money>();
+    l.input.sqty = r[0][1].as<long>();
+    l.input.fqty = r[0][2].as<long>();
+    l.input.disc2 = r[0][3].as<Percent>();
+    l.input.mrp = r[0][4].as<Money>();
+    l.tax_rate = r[0][5].as<Percent>();
+    l.input.disc1 = r[0][6].as<int>() == 1 ? disc1.rounded(2) : Percent{};
+    l.figures = line_figures(l.input, l.tax_type, l.tax_rate);
+    const ClassColumns c = class_columns(l.figures);
+    tx.exec_params(
+        "update bills set disc1 = $2, disc_4 = $3, disc_12 = $4, disc_0 = $5, vat4_amt = $6, vat12_amt = $7, "
+        "tax_col_on = $8 where code = $1",
+        l.code, l.input.disc1, c.disc_4, c.disc_12, c.disc_0, c.vat4_amt, c.vat12_amt, l.figures.taxable);
+  }
+  tx.commit();
+  return out;
+}
+
+}  // namespace pelm::sale

@@ -1,0 +1,227 @@
+// SAVE of a sale invoice; see invoice_saving.h.
+#include "sale_invoice/invoice_saving.h"
+
+#include "core/shared/text_helpers.h"
+#include "platform/db/retry.h"
+#include "platform/money/money_sql.h"
+#include "posting/day_book.h"
+#include "posting/open_items.h"
+#include "schema/counters.h"
+
+namespace pelm::sale {
+
+using core::Notice;
+using core::NoticeIcon;
+using core::Outcome;
+using core::qtext;
+using core::std_text;
+
+namespace {
+
+constexpr const char* kSaleVoucher = "SR";
+
+std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
+
+// A refusal found inside the transaction: ends the save at once (the retry
+// passes a DbError through) and carries the notice for the window.
+class SaveRefusal : public db::DbError {
+ public:
+  explicit SaveRefusal(Notice n) : db::DbError(std_text(n.text), std_text(n.details)), notice(std::move(n)) {}
+  Notice notice;
+};
+
+std::string trimmed_or_dash(const QString& text) {
+  const QString t = text.trimmed();
+  return t.isEmpty() ? "-" : std_text(t);
+}
+
+posting::PostingMap day_rows(const SaleFigures& figures, const KindConfig& kind, const SaleBill& bill, int vno,
+                             int bill_no) {
+  posting::PostingMap map;
+  const std::string number = std::to_string(bill_no);
+  for (const SalePosting& p : sale_posting_map(figures, kind.accounts)) {
+    posting::DayRow row;
+    row.vno = vno;
+    row.v_type = kSaleVoucher;
+    row.vdate = bill.invoice_date;
+    row.recact = p.recact;
+    row.payact = p.payact;
+    row.amount = p.amount;
+    row.narration = trimmed_or_dash(bill.foot_note);
+    row.unact = bill.no_accounts ? 1 : 0;
+    row.extra = {{"bill_dt", bill.invoice_date},
+                 {"due_dt", bill.due_date},
+                 {"bill_no", number},
+                 {"p_act", bill.cash ? bill.customer : 0},
+                 {"c_act", bill.cash ? 0 : bill.customer}};
+    if (kind.ca_sale == 1) row.extra.push_back({"ca_sale", 1});
+    if (p.head == SaleHead::SalesLow) row.extra.push_back({"mrp_tot_4", p.mrp_tot_4});
+    if (p.head == SaleHead::SalesHigh) row.extra.push_back({"mrp_tot_12", p.mrp_tot_12});
+    if (p.bill_no_as_reference) row.extra.push_back({"pur_bill_no", number});
+    map.push_back(std::move(row));
+  }
+  return map;
+}
+
+}  // namespace
+
+std::vector<OpenCredit> list_open_credits(pqxx::transaction_base& tx, int customer, const QDate& invoice_date) {
+  std::vector<OpenCredit> out;
+  for (const auto& row : tx.exec_params(
+           "select code, vno, sl_no, bill_no, v_type, narration, bill_dt, due_dt, cr_amt from outstandings "
+           "where ca_sale = 0 and unact = 0 and adj_no = 0 and party_act = $1 and due_dt < $2::date "
+           "and not_to_list = 0 and cr_amt > 0 order by due_dt, code",
+           customer, iso(invoice_date.addDays(1)))) {
+    OpenCredit c;
+    c.code = row[0].as<std::int64_t>();
+    c.vno = row[1].as<int>();
+    c.sl_no = row[2].as<int>();
+    c.bill_no = qtext(row[3]);
+    c.v_type = qtext(row[4]);
+    c.narration = qtext(row[5]);
+    c.bill_dt = core::date_of(row[6]);
+    c.due_dt = core::date_of(row[7]);
+    c.amount = row[8].as<Money>();
+    out.push_back(c);
+  }
+  return out;
+}
+
+Money adjusted_total(const std::vector<OpenCredit>& credits) {
+  Money total;
+  for (const auto& c : credits)
+    if (c.adjust) total += c.amount;
+  return total;
+}
+
+Outcome check_sale_bill(const SaleBill& bill, std::size_t line_count, const InvoiceTotals& totals) {
+  if (bill.customer <= 0) return Outcome::refused({"", "SELECT ACCOUNT.", NoticeIcon::HelpLine, "combo_accounts"});
+  if (line_count == 0) return Outcome::refused({"", "NOTHING TO SAVE.", NoticeIcon::HelpLine, "txt_product"});
+  if (receivable(totals, bill.other_debit, bill.other_credit, adjusted_total(bill.credits)) < Money{})
+    return Outcome::refused({"", "NEGETIVE RECEIVABLE NOT ALLOWED.", NoticeIcon::HelpLine, "g4"});
+  if (bill.other_credit > Money{} && bill.credit_account <= 0)
+    return Outcome::refused({"", "", NoticeIcon::HelpLine, "combo_credit"});
+  if (bill.other_debit > Money{} && bill.debit_account <= 0)
+    return Outcome::refused({"", "", NoticeIcon::HelpLine, "combo_debit"});
+  if (bill.other_debit < Money{} || bill.other_credit < Money{})
+    return Outcome::refused({"", "INVALID DATA", NoticeIcon::HelpLine, bill.other_debit < Money{} ? "txt_debit" : "txt_credit"});
+  if ((bill.saved_vno > 0 || bill.no_accounts) && (bill.saved_vno > 0 ? bill.saved_bill_no : bill.typed_bill_no) <= 0)
+    return Outcome::refused({"", "", NoticeIcon::HelpLine, "txt_bill_no"});
+  return Outcome::success();
+}
+
+SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner,
+                            const SaleBill& bill, int attempts) {
+  SavedBill saved;
+  saved.kind = bill.cash ? kCashBill : kCreditBill;
+  try {
+    db::with_retry(conn, {attempts, kSaveFailedText}, [&](pqxx::work& tx) {
+      // Everything is checked before the first write.
+      const std::vector<InvoiceLine> lines = lock_owner_lines(tx, kind, owner);
+      std::vector<LineFigures> figures;
+      for (const auto& l : lines) figures.push_back(l.figures);
+      saved.totals = invoice_totals(figures);
+      if (auto check = check_sale_bill(bill, lines.size(), saved.totals); !check.ok)
+        throw SaveRefusal(*check.notice);
+      auto cust = tx.exec_params(
+          "select a.stop_billing from ledger_acts a join ledger_grps g on g.code = a.type "
+          "where a.code = $1 and g.parent = 24",
+          bill.customer);
+      if (cust.empty())
+        throw SaveRefusal({"Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", NoticeIcon::Critical,
+                           "combo_accounts"});
+      if (!bill.cash && cust[0][0].as<int>() == 1)
+        throw SaveRefusal({"Pelm", "CREDIT BILLING STOPPED.", NoticeIcon::Critical, "combo_accounts"});
+      if (bill.cash && adjusted_total(bill.credits) > Money{})
+        throw SaveRefusal({"", "NEGETIVE RECEIVABLE NOT ALLOWED.", NoticeIcon::HelpLine, "g4"});
+
+      // Numbers: a bill saved before keeps both; a "No Accounts" bill keeps
+      // its typed number and takes a VNO.
+      if (bill.saved_vno > 0) {
+        saved.vno = bill.saved_vno;
+        saved.bill_no = bill.saved_bill_no;
+      } else {
+        saved.bill_no = bill.no_accounts ? bill.typed_bill_no
+                                         : static_cast<int>(schema::take_number(
+                                               tx, bill.cash ? kind.cash_counter : kind.credit_counter));
+        saved.vno = static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
+      }
+
+      // The lines become the bill's (no stock column is written: the lots keep what they gave).
+      std::vector<int> codes;
+      for (const auto& l : lines) codes.push_back(l.code);
+      const bool has_lr = !bill.lr_no.trimmed().isEmpty();
+      tx.exec_params(
+          "update bills set inv_no_cash = $2, inv_no_credit = $3, vno = $4, inv_date = $5::date, "
+          "dn_date = case when dn_no = 0 then $5::date else dn_date end, cuscode = $6, mrep = $7, srep = $8, "
+          "del_boy = $9, modify = 0, op = $10, tag = $11, lr_no = $12, "
+          "lr_dt = case when $13 then $14::date else lr_dt end, transporter = $15, unsaved = 0, un_acc = $16 "
+          "where code = any($1::int[])",
+          "{" + [&] {
+            std::string s;
+            for (int c : codes) s += (s.empty() ? "" : ",") + std::to_string(c);
+            return s;
+          }() + "}",
+          bill.cash ? saved.bill_no : 0, bill.cash ? 0 : saved.bill_no, saved.vno, iso(bill.invoice_date),
+          bill.customer, bill.mrep, bill.srep, bill.del_boy, saved.kind, trimmed_or_dash(bill.foot_note),
+          trimmed_or_dash(bill.lr_no), has_lr, has_lr && bill.lr_date.isValid() ? iso(bill.lr_date) : std::string("2000-01-01"),
+          trimmed_or_dash(bill.transporter), bill.no_accounts ? 1 : 0);
+
+      // The day book: a bill saved before has its rows written afresh.
+      SaleFigures sf{bill.cash, bill.customer, saved.totals, bill.other_debit, bill.debit_account, bill.other_credit,
+                     bill.credit_account};
+      const posting::PostingMap map = day_rows(sf, kind, bill, saved.vno, saved.bill_no);
+      const Money owed = saved.totals.inv_value + bill.other_debit - bill.other_credit;
+      posting::require_balance(map, debtor_account(sf), owed);
+      if (bill.saved_vno > 0) posting::delete_rows(tx, saved.vno, kSaleVoucher);
+      posting::write_rows(tx, map);
+
+      // A credit bill's open item, and the credits set against it.
+      if (!bill.cash) {
+        posting::OpenItem item;
+        item.vno = saved.vno;
+        item.v_type = kSaleVoucher;
+        item.party_act = bill.customer;
+        item.bill_no = std::to_string(saved.bill_no);
+        item.bill_dt = bill.invoice_date;
+        item.due_dt = bill.due_date;
+        item.side = posting::ItemSide::Receivable;
+        item.amount = owed;
+        item.unact = bill.no_accounts ? 1 : 0;
+        item.extra = {{"dis_amt", saved.totals.low.discount + saved.totals.high.discount + saved.totals.exempt.discount}};
+        if (kind.ca_sale == 1) item.extra.push_back({"ca_sale", 1});
+        if (bill.saved_vno > 0) item.code = posting::find_open_item(tx, saved.vno, kSaleVoucher).value_or(0);
+        posting::open_item(tx, item);
+        for (const auto& c : bill.credits) {
+          auto state = posting::item_state(tx, c.code);
+          const bool attached_here = state && !state->is_open && bill.saved_vno > 0;
+          if (c.adjust && !attached_here) {
+            if (!state || !state->is_open || state->party_act != bill.customer || !(state->open > Money{}))
+              throw SaveRefusal({"Pelm", "CREDIT " + c.bill_no + " IS NO LONGER OPEN. LIST THE CREDITS AGAIN.",
+                                 NoticeIcon::Critical, "g4"});
+            posting::attach_item(tx, c.code, saved.vno, kSaleVoucher);
+          } else if (!c.adjust && attached_here) {
+            posting::detach_item(tx, c.code);
+          }
+        }
+      }
+    });
+  } catch (const SaveRefusal& r) {
+    saved.outcome = Outcome::refused(r.notice);
+    saved.bill_no = saved.vno = 0;
+    return saved;
+  } catch (const db::DbError& e) {
+    saved.outcome = Outcome::refused({"Pelm : ERROR", qtext(e.user_text()), NoticeIcon::Critical, "cmd_save",
+                                      qtext(e.details())});
+    saved.bill_no = saved.vno = 0;
+    return saved;
+  } catch (const std::exception& e) {
+    saved.outcome = Outcome::refused({"Pelm : ERROR", kSaveFailedText, NoticeIcon::Critical, "cmd_save", qtext(e.what())});
+    saved.bill_no = saved.vno = 0;
+    return saved;
+  }
+  saved.outcome = Outcome::success();
+  return saved;
+}
+
+}  // namespace pelm::sale

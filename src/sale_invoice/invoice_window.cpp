@@ -1,0 +1,651 @@
+// The sale invoice window's frame: controls, lists, rights, keys, the
+// instance strip, the Super User box, the reset and the recovery of the
+// instance's unsaved lines. See invoice_window.h.
+#include "sale_invoice/invoice_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/mainwindow/main_window.h"
+#include "core/mainwindow/menu_rights.h"
+#include "core/mainwindow/supervisor_prompt.h"
+#include "core/mainwindow/window_registry.h"
+#include "core/settings/cust_options.h"
+#include "core/shared/messages.h"
+#include "core/shared/money_text.h"
+#include "core/startup/logon.h"
+#include "core/startup/logon_state.h"
+#include "document/date_boxes.h"
+#include "sale_invoice/invoice_window_parts.h"
+
+namespace pelm::sale {
+
+using namespace window_parts;
+
+InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int instance, QWidget* parent)
+    : document::DocumentWindow(kind.window, kind.caption, instance, parent), conn_(conn), kind_(kind) {
+  today_ = QDate::currentDate();
+  password_check_ = [](const QString& password) { return core::administrator_password_check()(password); };
+  set_close_refusal("SAVE BEFORE CLOSING.");
+  build();
+  connect_controls();
+  add_escape_step(fg1_);
+  add_escape_step(msc1_);
+  add_escape_step(g2_);
+  add_escape_step(g_);
+  add_escape_step(g6_);
+
+  // Load: rights, captions of the regime, tax type, lists, dates.
+  if (!core::logon_state().is_admin()) apply_rights(true);
+  const int regime = core::logon_state().vat_regime;
+  set_class_captions(this, regime);
+  combo_inv_type_->setCurrentIndex(default_tax_type_index(core::cust_opt().opt_taxation_type));
+  clear_line_fields(true);
+  refresh_lists();
+  tex_->setText(document::date_text(today_));
+  tex1_->setText(document::date_text(today_));
+  lbl_active_->setText(QString::number(instance));
+  cash_or_credit(true);
+  set_invoice_totals_blank(this);
+}
+
+int InvoiceWindow::instance_no() const {
+  bool ok = false;
+  const int n = lbl_active_->text().toInt(&ok);
+  return ok ? n : 0;
+}
+
+LineOwner InvoiceWindow::owner() const { return {core::logon_state().cur_user_id, instance()}; }
+
+QDate InvoiceWindow::invoice_date() const { return document::date_of(tex_->text()); }
+
+void InvoiceWindow::build() {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(6, 6, 6, 6);
+  root->setSpacing(4);
+  root->addWidget(build_head());
+  root->addWidget(build_entry());
+  auto* middle = new QHBoxLayout;
+  auto* centre = new QVBoxLayout;
+  centre->addWidget(build_popups());
+  auto* grid = make_lines_grid(line_headers(), line_widths());
+  grid->setMinimumHeight(180);
+  centre->addWidget(grid, 1);
+  middle->addLayout(centre, 1);
+  QWidget* foot = build_foot();  // makes the buttons too, which stand beside the side lists
+  QWidget* side = build_side();
+  middle->addWidget(side);
+  root->addLayout(middle, 1);
+  root->addWidget(foot);
+  setAutoFillBackground(true);
+}
+
+QWidget* InvoiceWindow::build_head() {
+  auto* head = new QWidget(this);
+  auto* row = new QGridLayout(head);
+  row->setContentsMargins(0, 0, 0, 0);
+
+  auto* strip = named(new QFrame(head), "Picture2");
+  auto* strip_row = new QHBoxLayout(strip);
+  strip_row->setContentsMargins(0, 0, 0, 0);
+  strip_row->addWidget(label(strip, "Label26", "ACTIVE"));
+  lbl_active_ = label(strip, "lbl_active", "0");
+  strip_row->addWidget(lbl_active_);
+  const char* switches[] = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};
+  for (int n = 1; n <= kind_.instances && n <= 6; ++n) {
+    auto* s = label(strip, switches[n - 1], QString::number(n));
+    s->setFrameShape(QFrame::Box);
+    s->setCursor(Qt::PointingHandCursor);
+    s->installEventFilter(this);
+    strip_row->addWidget(s);
+  }
+  strip_row->addStretch();
+
+  auto* frame1 = named(new QGroupBox(head), "Frame1");
+  auto* kind_row = new QHBoxLayout(frame1);
+  opt_cash_ = named(new QRadioButton("Cash", frame1), "Option1_0");
+  opt_credit_ = named(new QRadioButton("Credit", frame1), "Option1_1");
+  kind_row->addWidget(opt_cash_);
+  kind_row->addWidget(opt_credit_);
+
+  combo_accounts_ = named(new QComboBox(head), "combo_accounts");
+  combo_accounts_->setEditable(true);
+  combo_accounts_->setInsertPolicy(QComboBox::NoInsert);
+  combo_accounts_->lineEdit()->setPlaceholderText("Select Customer");
+  combo_accounts_->setMinimumWidth(240);
+  combo_accounts_->installEventFilter(this);
+  txt_bill_no_ = box(head, "txt_bill_no");
+  txt_bill_no_->installEventFilter(this);
+  tex_ = document::make_date_box(head, "tex");
+  txt_vno_ = box(head, "txt_vno");
+  txt_vno_->setReadOnly(true);
+  txt_vno_->setMaximumWidth(70);
+  tex_->setMinimumWidth(80);
+  combo_inv_type_ = named(new QComboBox(head), "combo_inv_type");
+  combo_inv_type_->addItems(tax_type_items(kind_.cst_lines));
+  cmd_bills_ = named(new QPushButton("Pre. Bills ( &1 )", head), "cmd_bills");
+  combo_bills_ = named(new QComboBox(head), "combo_bills");
+  check1_ = named(new QCheckBox("RATE", head), "Check1");
+  chk_dealer_ = named(new QCheckBox("Use Dealer Rate", head), "chk_dealer");
+  chk_pre_rates_ = named(new QCheckBox("Dispaly Pre  Rates", head), "chk_pre_rates");
+  check2_ = named(new QCheckBox("Gr", head), "Check2");
+
+  frame4_ = named(new QGroupBox("&4", head), "Frame4");
+  auto* due_row = new QGridLayout(frame4_);
+  txt_days_ = box(frame4_, "txt_days");
+  tex1_ = document::make_date_box(frame4_, "tex1");
+  txt_days_->setMaximumWidth(60);
+  tex1_->setMinimumWidth(80);
+  due_row->addWidget(label(frame4_, "Label1_1", "  Days     On"), 0, 0);
+  due_row->addWidget(txt_days_, 0, 1);
+  due_row->addWidget(label(frame4_, "Label1_5", "Bill Due By"), 1, 0);
+  due_row->addWidget(tex1_, 1, 1);
+
+  txt_bill_no_->setMaximumWidth(90);
+  row->addWidget(strip, 0, 0, 1, 9);
+  row->addWidget(frame1, 1, 0, 2, 1);
+  row->addWidget(label(head, "Label113", "Customer ( &5 )"), 1, 1);
+  row->addWidget(combo_accounts_, 1, 2, 1, 3);
+  row->addWidget(label(head, "Label1_2", "Bill No"), 1, 5);
+  row->addWidget(txt_bill_no_, 1, 6);
+  row->addWidget(label(head, "label112", "Date"), 1, 7);
+  row->addWidget(tex_, 1, 8);
+  row->addWidget(txt_vno_, 1, 9);
+  row->addWidget(combo_inv_type_, 2, 1, 1, 2);
+  row->addWidget(cmd_bills_, 2, 3);
+  row->addWidget(combo_bills_, 2, 4);
+  auto* ticks = new QHBoxLayout;
+  for (QWidget* w : std::initializer_list<QWidget*>{check1_, chk_dealer_, chk_pre_rates_, check2_}) ticks->addWidget(w);
+  row->addLayout(ticks, 2, 5, 1, 5);
+  row->addWidget(frame4_, 0, 10, 3, 1);
+  row->setColumnStretch(2, 1);
+  return head;
+}
+
+QWidget* InvoiceWindow::build_entry() {
+  auto* entry = new QWidget(this);
+  auto* row = new QGridLayout(entry);
+  row->setContentsMargins(0, 0, 0, 0);
+  txt_product_ = box(entry, "txt_product");
+  txt_product_->setMinimumWidth(220);
+  txt_product_->installEventFilter(this);
+  combo_man_ = named(new QComboBox(entry), "combo_man");
+  txt_packing_ = box(entry, "txt_packing");
+  txt_packing_->setReadOnly(true);
+  txt_batch_ = box(entry, "txt_batch");
+  txt_batch_->setReadOnly(true);
+  txt_sqty_ = box(entry, "txt_sqty");
+  txt_fqty_ = box(entry, "txt_fqty");
+  txt_rate_ = box(entry, "txt_rate");
+  txt_dis1_ = box(entry, "txt_dis1");
+  txt_dis2_ = box(entry, "txt_dis2");
+  for (QLineEdit* q : {txt_sqty_, txt_fqty_, txt_dis1_}) q->installEventFilter(this);
+  for (QLineEdit* q : {txt_sqty_, txt_fqty_, txt_rate_, txt_dis1_, txt_dis2_}) q->setMaximumWidth(80);
+  for (QLineEdit* q : {txt_packing_, txt_batch_}) q->setMaximumWidth(120);
+  lbl_dis1_ = label(entry, "lbl_dis1", "DIS %");
+  lbl_dis1_->setCursor(Qt::PointingHandCursor);
+  lbl_dis1_->installEventFilter(this);
+  cmd_add_ = named(new QPushButton("&ADD", entry), "cmd_add");
+  const struct {
+    const char* name;
+    const char* text;
+    QWidget* field;
+  } cols[] = {{"Label_product", "PRODUCT", txt_product_}, {"lbl_packing", "PACKING", txt_packing_},
+              {"lbl_batch", "BATCH", txt_batch_},         {"lbl_sqty", "QTY", txt_sqty_},
+              {"lbl_fqty", "F QTY", txt_fqty_},           {"Label_rate", "RATE", txt_rate_},
+              {nullptr, nullptr, txt_dis1_},              {"Label23", "SC %", txt_dis2_}};
+  int c = 0;
+  for (const auto& col : cols) {
+    row->addWidget(col.name ? label(entry, col.name, col.text) : lbl_dis1_, 0, c);
+    row->addWidget(col.field, 1, c);
+    ++c;
+  }
+  row->addWidget(label(entry, "Label_man", "MANUFACTURER"), 0, c);
+  row->addWidget(combo_man_, 1, c++);
+  row->addWidget(cmd_add_, 1, c);
+  row->setColumnStretch(0, 4);
+  return entry;
+}
+
+QWidget* InvoiceWindow::build_popups() {
+  auto* box = new QWidget(this);
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  g_ = pick_grid(box, "g", product_headers());
+  g_->installEventFilter(this);
+  g2_ = pick_grid(box, "g2", lot_headers());
+  g6_ = pick_grid(box, "g6", {"RATE", "BATCH", "REF", "DATE", "TYPE", "DISC", "S.DISC"});
+  fg1_ = pick_grid(box, "fg1", {"PRODUCT NAME", "PACK", "S.QTY", "F.QTY", "MANUFACTURER"});
+  for (QTableWidget* t : {g_, g2_, g6_, fg1_}) {
+    t->setMaximumHeight(220);
+    t->hide();
+    col->addWidget(t);
+  }
+  lbl_msg_ = label(box, "lbl_msg", "");
+  lbl_msg1_ = label(box, "lbl_msg1", "");
+  for (QLabel* l : {lbl_msg_, lbl_msg1_}) {
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setStyleSheet("color: #a00000");
+  }
+  auto* msgs = new QHBoxLayout;
+  msgs->addWidget(lbl_msg_, 1);
+  msgs->addWidget(lbl_msg1_, 1);
+  col->addLayout(msgs);
+  return box;
+}
+
+QWidget* InvoiceWindow::build_side() {
+  auto* side = new QWidget(this);
+  auto* col = new QVBoxLayout(side);
+  col->setContentsMargins(0, 0, 0, 0);
+  g3_ = pick_grid(side, "g3", {"D.Notes", "", ""});
+  g5_ = pick_grid(side, "g5", {"Ref", "Date", "Due Date", "Amount", "O. Due By", "% Disc"});
+  g4_ = pick_grid(side, "g4", {"Reference NO", "DATE", "DUE DATE", "AMOUNT", "ADJUST", "V TYPE", "VNO", "LIST", "", ""});
+  g4_->setColumnHidden(8, true);
+  g4_->setColumnHidden(9, true);
+  msc1_ = pick_grid(side, "msc1", {"Billed", "Received", "Sales"});
+  msc1_->setRowCount(13);
+  QStringList months;
+  for (const char* m : kChartLabels) months << m;
+  msc1_->setVerticalHeaderLabels(months);
+  msc1_->verticalHeader()->show();
+  msc1_->setToolTip("For Credit Bills");
+  msc1_->hide();
+  for (QTableWidget* t : {g3_, g5_, g4_}) t->setMaximumHeight(150);
+  col->addWidget(g3_);
+  col->addWidget(g5_);
+  col->addWidget(g4_);
+  col->addWidget(msc1_);
+  col->addWidget(buttons_);
+  side->setMaximumWidth(300);
+  return side;
+}
+
+QWidget* InvoiceWindow::build_foot() {
+  auto* foot = new QWidget(this);
+  auto* row = new QHBoxLayout(foot);
+  row->setContentsMargins(0, 0, 0, 0);
+
+  auto* frames = new QVBoxLayout;
+  frame2_ = named(new QGroupBox("Delivery Details", foot), "Frame2");
+  auto* d = new QGridLayout(frame2_);
+  combo_srep_ = named(new QComboBox(frame2_), "combo_srep");
+  combo_mrep_ = named(new QComboBox(frame2_), "combo_mrep");
+  combo_del_boy_ = named(new QComboBox(frame2_), "combo_del_boy");
+  txt_lrno_ = box(frame2_, "txt_lrno");
+  tex_lrdate_ = document::make_date_box(frame2_, "tex_lrdate");
+  tex_lrdate_->setEnabled(false);
+  txt_transporter_ = box(frame2_, "txt_transporter");
+  txt_transporter_->setMaxLength(50);
+  txt_tag_ = box(frame2_, "txt_tag");
+  txt_tag_->setMaxLength(250);
+  for (QLineEdit* b : {txt_lrno_, txt_transporter_}) b->setMinimumWidth(110);
+  tex_lrdate_->setMinimumWidth(80);
+  chk_account_ = named(new QCheckBox("No Accounts", frame2_), "chk_account");
+  chk_account_->setVisible(core::cust_opt().opt_no_accounts == 1);
+  d->addWidget(label(frame2_, "Label8", "Salesman"), 0, 0);
+  d->addWidget(combo_srep_, 0, 1);
+  d->addWidget(label(frame2_, "Label11", "Medical Rep."), 1, 0);
+  d->addWidget(combo_mrep_, 1, 1);
+  d->addWidget(label(frame2_, "Label12", "Delivery Boy"), 2, 0);
+  d->addWidget(combo_del_boy_, 2, 1);
+  d->addWidget(label(frame2_, "Label14", " L.R.No"), 0, 2);
+  d->addWidget(txt_lrno_, 0, 3);
+  d->addWidget(label(frame2_, "Label13", " L.R. Date"), 1, 2);
+  d->addWidget(tex_lrdate_, 1, 3);
+  d->addWidget(label(frame2_, "Label16", "Transporter"), 2, 2);
+  d->addWidget(txt_transporter_, 2, 3);
+  d->addWidget(label(frame2_, "Label18", "Invoice Foot Note"), 3, 0);
+  d->addWidget(txt_tag_, 3, 1, 1, 3);
+  d->addWidget(chk_account_, 4, 0, 1, 2);
+  frames->addWidget(frame2_);
+
+  frame3_ = named(new QGroupBox("Other Debit / Credit", foot), "Frame3");
+  auto* o = new QGridLayout(frame3_);
+  combo_debit_ = named(new QComboBox(frame3_), "combo_debit");
+  combo_credit_ = named(new QComboBox(frame3_), "combo_credit");
+  txt_debit_ = box(frame3_, "txt_debit");
+  txt_credit_ = box(frame3_, "txt_credit");
+  for (QLineEdit* b : {txt_debit_, txt_credit_}) b->setMinimumWidth(80);
+  o->addWidget(label(frame3_, "Label21", "Debit  +"), 0, 0);
+  o->addWidget(combo_debit_, 0, 1);
+  o->addWidget(txt_debit_, 0, 2);
+  o->addWidget(label(frame3_, "Label22", "Credit  -"), 1, 0);
+  o->addWidget(combo_credit_, 1, 1);
+  o->addWidget(txt_credit_, 1, 2);
+  frames->addWidget(frame3_);
+  row->addLayout(frames);
+
+  auto* totals = new QWidget(foot);
+  auto* t = new QGridLayout(totals);
+  t->setContentsMargins(0, 0, 0, 0);
+  int r = 0, c = 0;
+  auto total = [&](const char* caption_name, const char* caption, const char* name) {
+    auto* value = label(totals, name, "0.00");
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value->setMinimumWidth(72);
+    value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    value->setFrameShape(QFrame::Panel);
+    value->setFrameShadow(QFrame::Sunken);
+    t->addWidget(label(totals, caption_name, caption), r, c);
+    t->addWidget(value, r, c + 1);
+    if (++r == 5) r = 0, c += 2;
+    return value;
+  };
+  tot_vat_sales4_ = total("Label2", " 4 % VAT SALES", "tot_vat_sales4");
+  tot_vat_sales12_ = total("Label3", " 12.5 %  VAT SALES", "tot_vat_sales12");
+  tot_te_sales_ = total("Label4", " TAX EXEMPT SALES", "tot_te_sales");
+  tot_mrp_4_ = total("Label29", " TAX COL ON 4%", "tot_mrp_4");
+  tot_mrp_12_ = total("Label28", " TAX COL ON 12.5", "tot_mrp_12");
+  tot_dis4_ = total("Label6", " DIS ON 4", "tot_dis4");
+  tot_dis12_ = total("Label7", " DIS ON 12.5", "tot_dis12");
+  tot_dis0_ = total("Label5", " DIS ON TE", "tot_dis0");
+  tot_vat4_ = total("Label10", " VAT 4 %", "tot_vat4");
+  tot_vat12_ = total("Label9", " VAT 12.5  %", "tot_vat12");
+  txt_round_ = box(totals, "txt_round");
+  txt_round_->setReadOnly(true);
+  txt_round_->setAlignment(Qt::AlignRight);
+  t->addWidget(label(totals, "Label1_0", " ROUND"), r, c);
+  t->addWidget(txt_round_, r++, c + 1);
+  inv_value_ = total("Label19", " INV VAL", "inv_value");
+  tot_credits_ = total("Label20", " CREDITS", "tot_credits");
+  tot_debits_ = total("Label_debits", " DEBITS", "tot_debits");
+  tot_payable_ = total("Label24", "RECEIVABLE", "tot_payable");
+  row->addWidget(totals);
+
+  buttons_ = new QWidget(this);
+  auto* buttons = new QGridLayout(buttons_);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  cmd_save_ = named(new QPushButton("&Save", buttons_), "cmd_save");
+  auto* cmd_print = named(new QPushButton("&Print Preview", buttons_), "cmd_print");
+  auto* cmd_print1 = named(new QPushButton("Print (F12)", buttons_), "cmd_print1");
+  auto* cmd_r_prt = named(new QPushButton("Retail Pr&int", buttons_), "cmd_r_prt");
+  cmd_r_prt->setEnabled(core::cust_opt().ret_typ_inv == 1);
+  auto* command5 = named(new QPushButton("&ITP", buttons_), "Command5");
+  cmd_delete_ = named(new QPushButton("Delete", buttons_), "Command1");
+  cmd_refresh_ = named(new QPushButton("&Refresh Lists", buttons_), "Command9");
+  cmd_super_ = named(new QPushButton("Super User ", buttons_), "Command6");
+  txt_password_ = box(buttons_, "txt_password");
+  txt_password_->setEchoMode(QLineEdit::Password);
+  txt_password_->installEventFilter(this);
+  // Printing and the transfer file work on the last saved bill (not part of this window yet).
+  for (QPushButton* b : {cmd_print, cmd_print1, cmd_r_prt, command5}) b->setEnabled(false);
+  buttons->addWidget(cmd_save_, 0, 0);
+  buttons->addWidget(cmd_print, 0, 1);
+  buttons->addWidget(cmd_print1, 1, 0);
+  buttons->addWidget(cmd_r_prt, 1, 1);
+  buttons->addWidget(command5, 2, 0);
+  buttons->addWidget(cmd_delete_, 2, 1);
+  buttons->addWidget(cmd_refresh_, 3, 0);
+  buttons->addWidget(cmd_super_, 3, 1);
+  buttons->addWidget(txt_password_, 4, 0, 1, 2);
+  row->addStretch();
+  return foot;
+}
+
+void InvoiceWindow::apply_rights(bool with_delete) {
+  check1_->setEnabled(core::holds_right(core::Right::RateChanges));
+  txt_dis1_->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
+  txt_dis2_->setEnabled(core::holds_right(core::Right::SchemeDiscount));
+  sale_mod_right_ = core::holds_right(core::Right::SaleModification);
+  if (with_delete) cmd_delete_->setEnabled(sale_mod_right_);
+}
+
+void InvoiceWindow::show_notice(const core::Notice& n) {
+  if (n.icon == core::NoticeIcon::HelpLine) {
+    if (!n.text.isEmpty()) lbl_msg_->setText(n.text);
+  } else {
+    core::show_message({n.title, n.text,
+                        n.icon == core::NoticeIcon::Critical ? core::Icon::Critical
+                        : n.icon == core::NoticeIcon::None   ? core::Icon::None
+                                                             : core::Icon::Information,
+                        core::Buttons::Ok, n.details},
+                       this);
+  }
+  focus_control(n.focus);
+}
+
+void InvoiceWindow::focus_control(const QString& name) {
+  if (name.isEmpty()) return;
+  if (auto* w = findChild<QWidget*>(name); w && w->isEnabled()) {
+    w->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+  }
+}
+
+void InvoiceWindow::open_instance(int n) {
+  if (n == instance()) {
+    raise();
+    return;
+  }
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* main = qobject_cast<core::MainWindow*>(w)) {
+      main->windows().open_instance(kind_.window, n, core::InstanceOpener::Menu);
+      return;
+    }
+}
+
+void InvoiceWindow::super_user() {
+  const bool right = password_check_ && password_check_(txt_password_->text());
+  for (QWidget* w : std::initializer_list<QWidget*>{check1_, cmd_bills_, txt_dis1_, txt_dis2_}) w->setEnabled(right);
+  if (!right) {
+    txt_password_->clear();
+    core::show_message({"Pelm", "ACCESS DENIED", core::Icon::None, core::Buttons::Ok, {}}, this);
+    txt_password_->setFocus();
+    return;
+  }
+  txt_password_->clear();
+}
+
+void InvoiceWindow::refresh_lists() {
+  const int customer = combo_accounts_->currentIndex() >= 0 && isVisible() ? combo_accounts_->currentData().toInt() : 0;
+  const int debit = isVisible() ? combo_debit_->currentData().toInt() : 0;
+  const int credit = isVisible() ? combo_credit_->currentData().toInt() : 0;
+  for (QComboBox* c : {combo_srep_, combo_mrep_, combo_del_boy_}) c->clear();
+  txt_transporter_->clear();
+  try {
+    pqxx::read_transaction tx(conn_);
+    const auto customers = customer_list(tx);
+    if (customers.empty()) {
+      core::fail("Pelm : MISSING DATA INFORMATION", "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", {}, this);
+      return;
+    }
+    fill_combo(combo_accounts_, customers);
+    const auto others = other_account_list(tx);
+    if (others.empty()) {
+      core::fail("Pelm : MISSING DATA INFORMATION", "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", {}, this);
+      return;
+    }
+    fill_combo(combo_debit_, others);
+    fill_combo(combo_credit_, others);
+    fill_combo(combo_mrep_, small_list(tx, SmallList::Reps));
+    fill_combo(combo_srep_, small_list(tx, SmallList::Salesmen));
+    fill_combo(combo_del_boy_, small_list(tx, SmallList::DeliveryBoys));
+    const auto makers = small_list(tx, SmallList::Manufacturers);
+    if (makers.empty()) {
+      core::fail("Pelm : MISSING DATA INFORMATION", "NO MANUFACTURERS FOUND. UNABLE TO INITIALISE INVOICE.", {}, this);
+      return;
+    }
+    combo_man_->clear();
+    combo_man_->addItem("ALL PRODUCTS", 0);
+    for (const auto& m : makers) combo_man_->addItem(m.text, m.code);
+    combo_man_->setCurrentIndex(0);
+  } catch (const std::exception& e) {
+    core::load_failed("THE LISTS", e, this);
+    return;
+  }
+  if (customer > 0) {
+    combo_accounts_->setCurrentIndex(combo_accounts_->findData(customer));
+    choose_customer();
+  } else {
+    combo_accounts_->setCurrentIndex(-1);
+  }
+  combo_debit_->setCurrentIndex(debit > 0 ? combo_debit_->findData(debit) : -1);
+  combo_credit_->setCurrentIndex(credit > 0 ? combo_credit_->findData(credit) : -1);
+}
+
+void InvoiceWindow::set_invoice() {
+  tex_->setEnabled(true);
+  tex_->setText(document::date_text(today_));
+  for (QLineEdit* b : {txt_bill_no_, txt_transporter_, txt_lrno_, txt_tag_, txt_vno_, txt_debit_, txt_credit_, txt_round_})
+    b->clear();
+  lines_.clear();
+  lines_grid()->setRowCount(0);
+  recompute_totals();
+  for (QComboBox* c : {combo_debit_, combo_credit_, combo_srep_, combo_mrep_, combo_del_boy_}) c->setCurrentIndex(-1);
+  combo_accounts_->setCurrentIndex(-1);
+  combo_accounts_->setEnabled(true);
+  chk_account_->setChecked(false);
+  chk_account_->setEnabled(true);
+  chk_dealer_->setChecked(false);
+  chk_dealer_->setEnabled(true);
+  combo_inv_type_->setCurrentIndex(default_tax_type_index(core::cust_opt().opt_taxation_type));
+  sale_mod_right_ = core::holds_right(core::Right::SaleModification);
+  cmd_delete_->setEnabled(sale_mod_right_);
+  lines_grid()->setEnabled(true);
+  frame3_->setEnabled(true);
+  g5_->setRowCount(0);
+  credits_.clear();
+  g4_->setRowCount(0);
+  editing_saved_invoice_ = false;
+  saved_line_count_ = 0;
+  bill_vno_ = 0;
+}
+
+bool InvoiceWindow::recover_lines() {
+  std::optional<UnsavedBill> bill;
+  try {
+    bill = load_unsaved_bill(conn_, kind_, owner());
+  } catch (const std::exception& e) {
+    core::load_failed("THE UNSAVED LINES", e, this);
+    return false;
+  }
+  if (!bill) return false;
+  g5_->setRowCount(0);
+  g4_->setRowCount(0);
+  bill_vno_ = bill->vno;
+  txt_vno_->setText(QString::number(bill->vno));
+  editing_saved_invoice_ = bill->numbered;
+  if (bill->invoice_date.isValid()) tex_->setText(document::date_text(bill->invoice_date));
+  txt_bill_no_->setText(bill->numbered ? QString::number(bill->bill_no) : QString());
+  chk_dealer_->setChecked(bill->dealer_rate);
+  for (const auto& l : bill->lines) {
+    lines_.push_back(l);
+    append_line_row(l, false);
+    combo_inv_type_->setCurrentIndex(tax_type_index(l.tax_type, kind_.cst_lines));
+  }
+  combo_inv_type_->setEnabled(false);
+  tex_->setEnabled(false);
+  recompute_totals();
+  clear_line_fields(false);
+  if (bill->customer > 0) {
+    combo_accounts_->setCurrentIndex(combo_accounts_->findData(bill->customer));
+    if (combo_accounts_->currentIndex() >= 0) choose_customer();
+  }
+  combo_accounts_->setEnabled(false);
+  chk_dealer_->setEnabled(false);
+  combo_bills_->setEnabled(false);
+  g_->hide();
+  core::show_message({"", "UN SAVED BILL ITEMS RETREIVED.", core::Icon::None, core::Buttons::Ok, {}}, this);
+  return true;
+}
+
+bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    if (auto* l = qobject_cast<QLabel*>(watched)) {
+      static const QStringList switches = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};
+      if (const int n = switches.indexOf(l->objectName()); n >= 0) {
+        open_instance(n + 1);
+        return true;
+      }
+      if (l == lbl_dis1_) {
+        bill_discount();
+        return true;
+      }
+    }
+  }
+  if (event->type() == QEvent::MouseButtonDblClick && watched == txt_bill_no_) tex_->setEnabled(true);
+  if (event->type() == QEvent::FocusOut) {
+    if (watched == combo_accounts_ && !combo_accounts_->view()->isVisible()) {
+      if (!check_customer_on_leave()) {
+        QMetaObject::invokeMethod(combo_accounts_, [this] { combo_accounts_->setFocus(); }, Qt::QueuedConnection);
+      } else {
+        leave_customer();
+      }
+    } else if (watched == txt_sqty_ || watched == txt_fqty_) {
+      if (!check_quantity_box(watched == txt_sqty_))
+        QMetaObject::invokeMethod(static_cast<QWidget*>(watched), [w = static_cast<QWidget*>(watched)] { w->setFocus(); },
+                                  Qt::QueuedConnection);
+    } else if (watched == txt_password_) {
+      txt_password_->clear();
+    }
+  }
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == txt_product_ && product_key(key->key())) return true;
+    if (watched == txt_password_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+      super_user();
+      return true;
+    }
+    if ((watched == txt_sqty_ || watched == txt_fqty_ || watched == txt_dis1_) && key->text() == "+") {
+      if (watched != txt_dis1_) {
+        auto* box = static_cast<QLineEdit*>(watched);
+        const long typed = box->text().trimmed().toLong();
+        const long avail = box->property("avail").toLongLong();
+        if (typed > avail) {
+          check_quantity_box(watched == txt_sqty_);
+          return true;
+        }
+      }
+      add_line();
+      return true;
+    }
+    if (watched == lines_grid() && key->key() == Qt::Key_Delete) {
+      delete_line();
+      return true;
+    }
+    if (watched == lines_grid() && key->key() == Qt::Key_F8) {
+      txt_product_->setFocus();
+      return true;
+    }
+    if (watched == this && key->key() == Qt::Key_F8 && !lines_.empty()) {
+      lines_grid()->setFocus();
+      lines_grid()->selectRow(lines_grid()->rowCount() - 1);
+      return true;
+    }
+    // Characters the texts of a bill never take: ' * # are dropped, and
+    // " : ; become ` (the password box takes what is typed).
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && edit != txt_password_ && !key->text().isEmpty()) {
+      const QChar ch = key->text().at(0);
+      if (ch == '\'' || ch == '*' || ch == '#') return true;
+      if (ch == '"' || ch == ':' || ch == ';') {
+        if (edit->inputMask().isEmpty()) edit->insert("`");
+        return true;
+      }
+    }
+  }
+  return document::DocumentWindow::eventFilter(watched, event);
+}
+
+void register_windows() {
+  core::WindowRegistry::register_instance_window("Invoice", [](int instance) -> QWidget* {
+    pqxx::connection* conn = core::session_connection();
+    return conn ? new InvoiceWindow(*conn, kind_config(InvoiceKind::Vat), instance) : nullptr;
+  });
+}
+
+}  // namespace pelm::sale

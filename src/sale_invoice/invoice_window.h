@@ -1,0 +1,182 @@
+// The sale invoice window `Invoice` (and, configured by kind, its central-
+// sales-tax and agent variants): one bill per numbered instance. The window
+// reads its controls into the operations' plain structs and shows what they
+// return; it holds no SQL. Its parts are in three files: this window's
+// frame, lists and keys (invoice_window.cpp), the customer, totals and SAVE
+// (invoice_window_bill.cpp), and products, lots and lines
+// (invoice_window_lines.cpp).
+#pragma once
+
+#include <QDate>
+#include <functional>
+#include <optional>
+#include <pqxx/pqxx>
+#include <vector>
+
+#include "document/document_window.h"
+#include "sale_invoice/customer_ops.h"
+#include "sale_invoice/invoice_kind.h"
+#include "sale_invoice/invoice_lines.h"
+#include "sale_invoice/invoice_saving.h"
+#include "sale_invoice/product_ops.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+namespace pelm::sale {
+
+// Columns of the line grid `g1`.
+enum LineColumn {
+  kColProduct, kColPacking, kColBatch, kColQty, kColFreeQty, kColDisc, kColSchemeDisc, kColRate, kColAmount,
+  kColExpiry, kColTaxRate, kColMrpIn, kColMrp, kColSalesLow, kColVatLow, kColSalesHigh, kColVatHigh, kColSalesExempt,
+  kColDiscLow, kColDiscHigh, kColDiscExempt, kColCode, kColTaxType, kColTaxable, kColLandingCost, kColNetRate,
+  kLineColumnCount
+};
+
+class InvoiceWindow : public document::DocumentWindow {
+  Q_OBJECT
+ public:
+  using PasswordCheck = std::function<bool(const QString&)>;
+
+  InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int instance, QWidget* parent = nullptr);
+
+  // Tests: the supervisor's password check (default: the server's) and the
+  // day taken as today.
+  void set_password_check(PasswordCheck check) { password_check_ = std::move(check); }
+  void set_today(const QDate& today) { today_ = today; }
+
+  // The lines as the window holds them, in grid order.
+  const std::vector<InvoiceLine>& lines() const { return lines_; }
+  const InvoiceTotals& totals() const { return totals_; }
+  // The last bill saved in this window (printing reads it).
+  int saved_vno() const { return saved_vno_; }
+  int saved_bill_no() const { return saved_bill_no_; }
+
+  // Resets the window to a blank new bill.
+  void set_invoice();
+  void refresh_lists();
+
+ protected:
+  bool recover_lines() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // invoice_window.cpp: the frame
+  void build();
+  QWidget* build_head();
+  QWidget* build_entry();
+  QWidget* build_popups();
+  QWidget* build_side();
+  QWidget* build_foot();
+  void connect_controls();
+  void apply_rights(bool with_delete);
+  void paint_kind();
+  void show_notice(const core::Notice& notice);
+  void focus_control(const QString& name);
+  void open_instance(int n);
+  void super_user();
+  int instance_no() const;
+  LineOwner owner() const;
+  QDate invoice_date() const;
+
+  // invoice_window_bill.cpp: the customer, totals and SAVE
+  void choose_customer();
+  bool check_customer_on_leave();
+  void leave_customer();
+  void cash_or_credit(bool credit);
+  void update_due_date();
+  void show_delivery_notes();
+  void fill_chart();
+  void recompute_totals();
+  void update_receivable();
+  void show_open_credits(bool reload);
+  void toggle_credit(int row);
+  void save();
+  SaleBill bill_head() const;
+
+  // invoice_window_lines.cpp: products, lots and lines
+  void product_changed();
+  void search_products();
+  bool product_key(int key);
+  void fill_batch_grid();
+  void move_lot(int step);
+  void click_lot(int row);
+  void choose_batch();
+  void list_substitutes();
+  void out_of_stock_rates(int row);
+  bool check_quantity_box(bool sale);
+  void add_line();
+  void append_line_row(const InvoiceLine& line, bool low_margin);
+  void delete_line();
+  void bill_discount();
+  void clear_line_fields(bool with_trade_discount);
+  void lines_changed();
+
+  pqxx::connection& conn_;
+  const KindConfig& kind_;
+  PasswordCheck password_check_;
+  QDate today_;
+
+  std::vector<InvoiceLine> lines_;
+  InvoiceTotals totals_;
+  std::vector<ProductRow> products_;
+  std::vector<Lot> lots_;
+  std::vector<OpenCredit> credits_;
+  std::optional<Customer> customer_;
+  std::vector<OverdueBill> overdue_;
+  bool credit_stopped_ = false;
+  bool editing_saved_invoice_ = false;
+  int saved_line_count_ = 0;
+  bool sale_mod_right_ = false;
+  bool batch_choice_unlocked_ = false;
+  Percent proposed_discount_;
+  QString previous_product_stem_;
+  QString last_product_text_;
+  bool customer_panel_ = false;
+  int chosen_product_ = -1;  // row in products_ of the chosen lot's product
+  int chosen_lot_ = -1;      // row in lots_
+  int saved_vno_ = 0, saved_bill_no_ = 0;
+  int bill_vno_ = 0;
+
+  // Head
+  QRadioButton *opt_cash_ = nullptr, *opt_credit_ = nullptr;
+  QComboBox *combo_accounts_ = nullptr, *combo_inv_type_ = nullptr, *combo_bills_ = nullptr;
+  QLineEdit *txt_bill_no_ = nullptr, *tex_ = nullptr, *txt_vno_ = nullptr, *txt_days_ = nullptr, *tex1_ = nullptr;
+  QCheckBox *check1_ = nullptr, *chk_dealer_ = nullptr, *chk_pre_rates_ = nullptr, *check2_ = nullptr;
+  QPushButton* cmd_bills_ = nullptr;
+  QLabel* lbl_active_ = nullptr;
+  QGroupBox *frame2_ = nullptr, *frame3_ = nullptr, *frame4_ = nullptr;
+  // Line entry
+  QLineEdit *txt_product_ = nullptr, *txt_packing_ = nullptr, *txt_batch_ = nullptr, *txt_sqty_ = nullptr,
+            *txt_fqty_ = nullptr, *txt_rate_ = nullptr, *txt_dis1_ = nullptr, *txt_dis2_ = nullptr;
+  QComboBox* combo_man_ = nullptr;
+  QLabel* lbl_dis1_ = nullptr;
+  QPushButton* cmd_add_ = nullptr;
+  QTableWidget *g_ = nullptr, *g2_ = nullptr, *g6_ = nullptr, *fg1_ = nullptr;
+  // Side
+  QTableWidget *g3_ = nullptr, *g4_ = nullptr, *g5_ = nullptr, *msc1_ = nullptr;
+  // Foot
+  QComboBox *combo_srep_ = nullptr, *combo_mrep_ = nullptr, *combo_del_boy_ = nullptr, *combo_debit_ = nullptr,
+            *combo_credit_ = nullptr;
+  QLineEdit *txt_lrno_ = nullptr, *tex_lrdate_ = nullptr, *txt_transporter_ = nullptr, *txt_tag_ = nullptr,
+            *txt_debit_ = nullptr, *txt_credit_ = nullptr, *txt_round_ = nullptr, *txt_password_ = nullptr;
+  QCheckBox* chk_account_ = nullptr;
+  QLabel *tot_vat_sales4_ = nullptr, *tot_vat_sales12_ = nullptr, *tot_te_sales_ = nullptr, *tot_dis4_ = nullptr,
+         *tot_dis12_ = nullptr, *tot_dis0_ = nullptr, *tot_vat4_ = nullptr, *tot_vat12_ = nullptr,
+         *tot_mrp_4_ = nullptr, *tot_mrp_12_ = nullptr, *inv_value_ = nullptr, *tot_credits_ = nullptr,
+         *tot_debits_ = nullptr, *tot_payable_ = nullptr, *lbl_msg_ = nullptr, *lbl_msg1_ = nullptr;
+  QWidget* buttons_ = nullptr;
+  QPushButton *cmd_save_ = nullptr, *cmd_delete_ = nullptr, *cmd_refresh_ = nullptr, *cmd_super_ = nullptr;
+};
+
+// Registers `Invoice` (six instances) with the main window.
+void register_windows();
+
+}  // namespace pelm::sale

@@ -1,0 +1,429 @@
+// The invoice window's bill: the customer and the credit control, cash or
+// credit, the due date, the totals and the receivable, the open credits and
+// SAVE. See invoice_window.h.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include "core/mainwindow/menu_rights.h"
+#include "core/settings/cust_options.h"
+#include "core/shared/messages.h"
+#include "core/shared/money_text.h"
+#include "core/startup/logon_state.h"
+#include "sale_invoice/invoice_window.h"
+#include "document/date_boxes.h"
+#include "sale_invoice/invoice_window_parts.h"
+
+namespace pelm::sale {
+
+using namespace window_parts;
+
+namespace {
+
+QTableWidgetItem* cell(const QString& text, bool right = false) {
+  auto* item = new QTableWidgetItem(text);
+  if (right) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return item;
+}
+
+void paint_back(QWidget* w, const QColor& c) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, c);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
+void paint_text(QWidget* w, const QColor& c) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, c);
+  p.setColor(QPalette::ButtonText, c);
+  w->setPalette(p);
+}
+
+}  // namespace
+
+void InvoiceWindow::connect_controls() {
+  connect(combo_accounts_, QOverload<int>::of(&QComboBox::activated), this, [this] { choose_customer(); });
+  connect(opt_cash_, &QRadioButton::clicked, this, [this] { cash_or_credit(false); });
+  connect(opt_credit_, &QRadioButton::clicked, this, [this] { cash_or_credit(true); });
+  connect(txt_days_, &QLineEdit::textChanged, this, [this] { update_due_date(); });
+  connect(tex_, &QLineEdit::editingFinished, this, [this] {
+    const QDate d = invoice_date();
+    const auto& s = core::logon_state();
+    if (!d.isValid() || (s.fy_start.isValid() && (d < s.fy_start || d > s.fy_end))) {
+      lbl_msg1_->setText("INVALID DATE");
+      tex_->selectAll();
+      return;
+    }
+    lbl_msg1_->clear();
+    update_due_date();
+  });
+  connect(txt_lrno_, &QLineEdit::textChanged, this,
+          [this](const QString& t) { tex_lrdate_->setEnabled(!t.trimmed().isEmpty()); });
+  connect(txt_tag_, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (t.size() == 80)
+      core::show_message({"", "TOO LARGE NARRATION THINK BEFORE CONTINUING.", core::Icon::None, core::Buttons::Ok, {}},
+                         this);
+  });
+  connect(combo_inv_type_, QOverload<int>::of(&QComboBox::activated), this, [this] { lbl_msg1_->clear(); });
+  connect(check1_, &QCheckBox::toggled, txt_rate_, &QLineEdit::setEnabled);
+  connect(check2_, &QCheckBox::toggled, this, [this](bool on) {
+    if (on) fill_chart();
+    msc1_->setVisible(on);
+  });
+  connect(txt_debit_, &QLineEdit::textChanged, this, [this] { update_receivable(); });
+  connect(txt_credit_, &QLineEdit::textChanged, this, [this] { update_receivable(); });
+  for (QLineEdit* b : {txt_debit_, txt_credit_})
+    connect(b, &QLineEdit::editingFinished, this, [b] {
+      if (!b->text().trimmed().isEmpty()) b->setText(core::money_text(core::leading_money(b->text())));
+    });
+  connect(g3_, &QTableWidget::cellClicked, this, [this] { show_delivery_notes(); });
+  connect(g4_, &QTableWidget::cellClicked, this, [this](int row, int col) {
+    if (col == 4) toggle_credit(row);
+  });
+  connect(cmd_save_, &QPushButton::clicked, this, [this] { save(); });
+  connect(cmd_add_, &QPushButton::clicked, this, [this] { add_line(); });
+  connect(cmd_refresh_, &QPushButton::clicked, this, [this] { refresh_lists(); });
+  connect(cmd_super_, &QPushButton::clicked, this, [this] { txt_password_->setFocus(); });
+  connect(txt_product_, &QLineEdit::textEdited, this, [this] { product_changed(); });
+  connect(g_, &QTableWidget::cellClicked, this, [this](int row) {
+    g2_->hide();
+    if (customer_panel_) return;
+    g_->selectRow(row);
+    if (row < static_cast<int>(products_.size()) && (products_[row].sqty != 0 || products_[row].fqty != 0)) {
+      fill_batch_grid();
+      txt_product_->setFocus();
+    } else {
+      out_of_stock_rates(row);
+    }
+  });
+  connect(g2_, &QTableWidget::cellClicked, this, [this](int row) { click_lot(row); });
+  connect(g6_, &QTableWidget::cellClicked, g6_, &QWidget::hide);
+  connect(txt_dis1_, &QLineEdit::textChanged, this, [this](const QString& t) {
+    const Percent p = core::leading_percent(t);
+    if (p > Percent{}) proposed_discount_ = p.rounded(2);
+  });
+  connect(txt_dis1_, &QLineEdit::editingFinished, this,
+          [this] { txt_dis1_->setText(core::percent_text(core::leading_percent(txt_dis1_->text()))); });
+  connect(txt_sqty_, &QLineEdit::textChanged, lbl_msg1_, &QLabel::clear);
+  connect(txt_fqty_, &QLineEdit::textChanged, lbl_msg1_, &QLabel::clear);
+  lines_grid()->installEventFilter(this);
+  connect(lines_grid(), &QTableWidget::currentCellChanged, this, [this](int row) {
+    if (row >= 0 && row < static_cast<int>(lines_.size()))
+      combo_inv_type_->setCurrentIndex(tax_type_index(lines_[row].tax_type, kind_.cst_lines));
+  });
+}
+
+void InvoiceWindow::choose_customer() {
+  lbl_msg1_->clear();
+  if (!core::logon_state().is_admin()) {
+    credit_stopped_ = false;
+    apply_rights(false);
+  }
+  combo_bills_->clear();
+  g3_->setRowCount(0);
+  g4_->setRowCount(0);
+  credits_.clear();
+  g5_->setRowCount(0);
+  overdue_.clear();
+  tot_credits_->setText("0.00");
+  tot_debits_->setText("0.00");
+  txt_credit_->clear();
+  txt_debit_->clear();
+  customer_.reset();
+  const int code = combo_accounts_->currentIndex() >= 0 ? combo_accounts_->currentData().toInt() : 0;
+  if (code <= 0) return;
+  try {
+    pqxx::read_transaction tx(conn_);
+    customer_ = read_customer(tx, code);
+    if (!customer_) {
+      core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
+      return;
+    }
+    credit_stopped_ = customer_->stop_billing;
+    combo_srep_->setCurrentIndex(customer_->salesman > 0 ? combo_srep_->findData(customer_->salesman) : -1);
+    // The product list serves as the customer's panel while the box is chosen.
+    const QStringList panel = customer_->panel_lines();
+    customer_panel_ = true;
+    g_->clear();
+    g_->setColumnCount(1);
+    g_->horizontalHeader()->hide();
+    g_->setShowGrid(false);
+    g_->setRowCount(static_cast<int>(panel.size()));
+    for (int i = 0; i < panel.size(); ++i) g_->setItem(i, 0, cell(panel[i]));
+    g_->show();
+    txt_days_->setText(QString::number(customer_->credit_days));
+    txt_dis1_->setText(core::percent_text(customer_->discount));
+    proposed_discount_ = customer_->discount;
+    const QDate d = invoice_date();
+    if (!d.isValid()) {
+      tex_->setFocus();
+      return;
+    }
+    overdue_ = overdue_bills(tx, code, d, today_);
+  } catch (const std::exception& e) {
+    core::load_failed("THE CUSTOMER", e, this);
+    return;
+  }
+  g5_->setRowCount(static_cast<int>(overdue_.size()));
+  for (int i = 0; i < static_cast<int>(overdue_.size()); ++i) {
+    const auto& b = overdue_[i];
+    g5_->setItem(i, 0, cell(b.bill_no));
+    g5_->setItem(i, 1, cell(document::date_text(b.bill_dt)));
+    g5_->setItem(i, 2, cell(document::date_text(b.due_dt)));
+    g5_->setItem(i, 3, cell(core::money_text(b.open), true));
+    g5_->setItem(i, 4, cell(QString::number(b.days_overdue), true));
+  }
+  msc1_->clearContents();
+  if (check2_->isChecked()) {
+    fill_chart();
+    msc1_->show();
+  }
+}
+
+bool InvoiceWindow::check_customer_on_leave() {
+  const QDate d = invoice_date();
+  if (!overdue_.empty() && d.isValid()) {
+    const auto& opt = core::cust_opt();
+    switch (credit_verdict(overdue_, d, core::logon_state().cur_user_id, opt.opt_lock_bill, opt.opt_p_inv)) {
+      case CreditVerdict::Stop:
+        core::show_message({"Pelm WARNIG MESSAGE", "PAYMENTS NOT RECEIVED AGAINST PREVIOUS BILL(S).",
+                            core::Icon::Information, core::Buttons::Ok, {}},
+                           this);
+        credit_stopped_ = true;
+        break;
+      case CreditVerdict::Ask:
+        if (core::show_message({"Pelm WARNIG MESSAGE", "PAYMENTS NOT RECEIVED AGAINST PREVIOUS BILL(S). CONTINUE?",
+                                core::Icon::Question, core::Buttons::YesNo, {}},
+                               this) != core::Answer::Yes)
+          return false;
+        break;
+      case CreditVerdict::Pass: break;
+    }
+  }
+  if (credit_stopped_) {
+    lbl_msg1_->setText("CREDIT BILLING STOPPED");
+    if (opt_credit_->isChecked()) return false;
+  } else if (customer_) {
+    lbl_msg1_->clear();
+  }
+  return true;
+}
+
+void InvoiceWindow::leave_customer() {
+  if (customer_panel_) {
+    customer_panel_ = false;
+    g_->hide();
+    g_->setShowGrid(true);
+    g_->horizontalHeader()->show();
+    g_->setRowCount(0);
+  }
+  show_delivery_notes();
+  lbl_msg_->clear();
+}
+
+void InvoiceWindow::cash_or_credit(bool credit) {
+  if (credit && credit_stopped_) {
+    core::show_message({"Pelm", "CREDIT BILLING STOPPED.", core::Icon::Critical, core::Buttons::Ok, {}}, this);
+    credit = false;
+    opt_cash_->setFocus();
+  }
+  opt_credit_->setChecked(credit);
+  opt_cash_->setChecked(!credit);
+  if (!credit) {
+    g4_->setRowCount(0);
+    credits_.clear();
+    tot_credits_->setText("0.00");
+    update_receivable();
+  }
+  paint_kind();
+  combo_bills_->clear();
+}
+
+void InvoiceWindow::paint_kind() {
+  const bool credit = opt_credit_->isChecked();
+  const QColor back = credit ? kCreditColour : kCashColour;
+  for (QWidget* w : std::initializer_list<QWidget*>{this, frame2_, frame3_, frame4_}) paint_back(w, back);
+  paint_text(opt_credit_, credit ? kChosenKind : kOtherKind);
+  paint_text(opt_cash_, credit ? kOtherKind : kChosenKind);
+}
+
+void InvoiceWindow::update_due_date() {
+  bool ok = false;
+  const int days = txt_days_->text().trimmed().toInt(&ok);
+  const QDate d = invoice_date();
+  if (ok && d.isValid()) tex1_->setText(document::date_text(d.addDays(days)));
+}
+
+void InvoiceWindow::show_delivery_notes() {
+  const int code = customer_ ? customer_->code : 0;
+  if (code <= 0) return;
+  std::vector<DeliveryNote> notes;
+  try {
+    pqxx::read_transaction tx(conn_);
+    notes = pending_delivery_notes(tx, code);
+  } catch (const std::exception&) {
+    return;  // the side list is a convenience; the bill goes on without it
+  }
+  g3_->setRowCount(notes.empty() ? 1 : static_cast<int>(notes.size()));
+  if (notes.empty()) g3_->setItem(0, 0, cell("NO D.NOTES FOUND"));
+  for (int i = 0; i < static_cast<int>(notes.size()); ++i) {
+    g3_->setItem(i, 0, cell(QString::number(notes[i].dn_no)));
+    g3_->setItem(i, 1, cell(core::money_text(notes[i].value), true));
+    g3_->setItem(i, 2, cell(document::date_text(notes[i].date)));
+  }
+}
+
+void InvoiceWindow::fill_chart() {
+  msc1_->clearContents();
+  if (!customer_) return;
+  try {
+    pqxx::read_transaction tx(conn_);
+    const MonthlyChart chart = monthly_chart(tx, customer_->code, core::logon_state().fy_start);
+    for (int r = 0; r < 13; ++r) {
+      msc1_->setItem(r, 0, cell(core::money_text(chart[r].billed), true));
+      msc1_->setItem(r, 1, cell(core::money_text(chart[r].received), true));
+      msc1_->setItem(r, 2, cell(core::money_text(chart[r].sales), true));
+    }
+  } catch (const std::exception& e) {
+    core::load_failed("THE CUSTOMER'S CHART", e, this);
+  }
+}
+
+void InvoiceWindow::recompute_totals() {
+  std::vector<LineFigures> figures;
+  for (const auto& l : lines_) figures.push_back(l.figures);
+  totals_ = invoice_totals(figures);
+  auto show = [](QLabel* l, Money m) { l->setText(core::money_text(m)); };
+  show(tot_vat_sales4_, totals_.low.sales);
+  show(tot_vat_sales12_, totals_.high.sales);
+  show(tot_te_sales_, totals_.exempt.sales);
+  show(tot_dis4_, totals_.low.discount);
+  show(tot_dis12_, totals_.high.discount);
+  show(tot_dis0_, totals_.exempt.discount);
+  show(tot_vat4_, totals_.low.vat);
+  show(tot_vat12_, totals_.high.vat);
+  show(tot_mrp_4_, totals_.low.taxable);
+  show(tot_mrp_12_, totals_.high.taxable);
+  txt_round_->setText(core::money_text(totals_.rounding));
+  show(inv_value_, totals_.inv_value);
+  update_receivable();
+}
+
+void InvoiceWindow::update_receivable() {
+  const Money owed = receivable(totals_, core::leading_money(txt_debit_->text()), core::leading_money(txt_credit_->text()),
+                                adjusted_total(credits_));
+  tot_payable_->setText(core::money_text(owed));
+}
+
+void InvoiceWindow::show_open_credits(bool reload) {
+  if (opt_cash_->isChecked() || !customer_) return;
+  const QDate d = invoice_date();
+  if (!d.isValid()) {
+    tex_->setFocus();
+    return;
+  }
+  if (reload) {
+    try {
+      pqxx::read_transaction tx(conn_);
+      credits_ = list_open_credits(tx, customer_->code, d);
+    } catch (const std::exception& e) {
+      core::load_failed("THE OPEN CREDITS", e, this);
+      return;
+    }
+  }
+  g4_->setRowCount(static_cast<int>(credits_.size()));
+  for (int i = 0; i < static_cast<int>(credits_.size()); ++i) {
+    const auto& c = credits_[i];
+    g4_->setItem(i, 0, cell(c.bill_no));
+    g4_->setItem(i, 1, cell(document::date_text(c.bill_dt)));
+    g4_->setItem(i, 2, cell(document::date_text(c.due_dt)));
+    g4_->setItem(i, 3, cell(core::money_text(c.amount), true));
+    g4_->setItem(i, 4, cell(c.adjust ? "ADJ" : ""));
+    g4_->setItem(i, 5, cell(c.v_type));
+    g4_->setItem(i, 6, cell(QString::number(c.vno)));
+    g4_->setItem(i, 7, cell("YES"));
+    g4_->setItem(i, 8, cell(c.narration));
+    g4_->setItem(i, 9, cell(QString::number(c.sl_no)));
+  }
+  tot_credits_->setText(core::money_text(adjusted_total(credits_)));
+  update_receivable();
+}
+
+void InvoiceWindow::toggle_credit(int row) {
+  if (row < 0 || row >= static_cast<int>(credits_.size())) return;
+  credits_[row].adjust = !credits_[row].adjust;
+  show_open_credits(false);
+}
+
+SaleBill InvoiceWindow::bill_head() const {
+  SaleBill b;
+  b.cash = opt_cash_->isChecked();
+  b.customer = combo_accounts_->currentIndex() >= 0 ? combo_accounts_->currentData().toInt() : 0;
+  b.invoice_date = invoice_date();
+  b.due_date = document::date_of(tex1_->text());
+  b.no_accounts = chk_account_->isChecked();
+  b.typed_bill_no = txt_bill_no_->text().trimmed().toInt();
+  if (editing_saved_invoice_) {
+    b.saved_vno = bill_vno_;
+    b.saved_bill_no = txt_bill_no_->text().trimmed().toInt();
+  }
+  auto code = [](QComboBox* c) { return c->currentIndex() >= 0 ? c->currentData().toInt() : 0; };
+  b.mrep = code(combo_mrep_);
+  b.srep = code(combo_srep_);
+  b.del_boy = code(combo_del_boy_);
+  b.lr_no = txt_lrno_->text();
+  b.lr_date = document::date_of(tex_lrdate_->text());
+  b.transporter = txt_transporter_->text();
+  b.foot_note = txt_tag_->text();
+  b.other_debit = core::leading_money(txt_debit_->text());
+  b.debit_account = code(combo_debit_);
+  b.other_credit = core::leading_money(txt_credit_->text());
+  b.credit_account = code(combo_credit_);
+  b.credits = credits_;
+  return b;
+}
+
+void InvoiceWindow::save() {
+  const SaleBill bill = bill_head();
+  if (auto check = check_sale_bill(bill, lines_.size(), totals_); !check.ok) {
+    if (check.notice->focus == "g4") show_open_credits(credits_.empty());
+    show_notice(*check.notice);
+    return;
+  }
+  // A credit bill whose customer has open credits shows them first, once.
+  if (!bill.cash && credits_.empty()) {
+    show_open_credits(true);
+    if (!credits_.empty()) {
+      g4_->setFocus();
+      return;
+    }
+  }
+  const SavedBill saved = save_sale_invoice(conn_, kind_, owner(), bill);
+  if (!saved.outcome.ok) {
+    show_notice(*saved.outcome.notice);
+    return;
+  }
+  saved_vno_ = saved.vno;
+  saved_bill_no_ = saved.bill_no;
+  set_invoice();
+  opt_cash_->setEnabled(true);
+  opt_credit_->setEnabled(true);
+  paint_kind();
+  if (opt_cash_->isChecked())
+    for (QWidget* w : std::initializer_list<QWidget*>{this, frame2_, frame3_, frame4_}) paint_back(w, kCashSavedColour);
+  check1_->setEnabled(core::holds_right(core::Right::RateChanges));
+  txt_dis1_->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
+  txt_dis2_->setEnabled(core::holds_right(core::Right::SchemeDiscount));
+  combo_bills_->setEnabled(true);
+  cmd_add_->setEnabled(true);
+  combo_accounts_->setFocus();
+}
+
+}  // namespace pelm::sale

@@ -1,0 +1,94 @@
+// Small pieces of the invoice window; see invoice_window_parts.h.
+#include "sale_invoice/invoice_window_parts.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace pelm::sale::window_parts {
+
+QLabel* label(QWidget* parent, const char* name, const QString& text) {
+  return named(new QLabel(text, parent), name);
+}
+
+QLineEdit* box(QWidget* parent, const char* name) { return named(new QLineEdit(parent), name); }
+
+QTableWidget* pick_grid(QWidget* parent, const char* name, const QStringList& headers) {
+  auto* g = named(new QTableWidget(0, static_cast<int>(headers.size()), parent), name);
+  g->setHorizontalHeaderLabels(headers);
+  g->verticalHeader()->hide();
+  g->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g->setSelectionMode(QAbstractItemView::SingleSelection);
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->setTabKeyNavigation(false);
+  g->horizontalHeader()->setStretchLastSection(true);
+  return g;
+}
+
+void fill_combo(QComboBox* combo, const std::vector<ListItem>& items) {
+  combo->blockSignals(true);
+  combo->clear();
+  for (const auto& i : items) combo->addItem(i.text, i.code);
+  combo->setCurrentIndex(-1);
+  combo->blockSignals(false);
+}
+
+QStringList line_headers() {
+  return {"Product", "Packing",  "Batch",     "Qty",       "F Qty", "Disc %",     "Scheme Disc", "PTR",   "Amount",
+          "Exp. Dt", "Tax Rate", "MRP In.",   "MRP",       "V.S 4%", "VAT 4%",    "V.S 12.5%",   "VAT 12.5%",
+          "T.E.S",   "Disc 4%",  "Disc 12.5%", "Disc TE",  "BCODE", "Tax Type",   "Tax Col On",  "L.Cost", "S.Cost"};
+}
+
+std::vector<int> line_widths() {
+  return {4000, 1200, 1200, 800, 800, 1100, 1400, 1100, 1100, 1100, 1100, 1100, 1100,
+          1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 2000, 1100, 1100};
+}
+
+QStringList product_headers() {
+  return {"PRODUCT NAME", "PACKING", "S. Qty", "F. Qty", "Non S. QTY", "Code", "BOX TQY", "MANUFACTURER", ""};
+}
+
+QStringList lot_headers() {
+  return {"Batch",  "Exp.", "S Qty.", "F Qty.", "Bill No", "Bill Date", "Scheme", "S Rate", "Tax %", "M R P Incl.",
+          "For Tax", "Inv Ref", "", "", "% R.Prof", "INCL", "SCH DIS", "", "D.Rate"};
+}
+
+QStringList tax_type_items(bool cst) {
+  if (cst) return {"6. C S T BILLING"};
+  return {"1. TRP ON S.QTY", "2. TRP ON S.QTY + F.QTY", "3. MRP ON S.QTY", "4. MRP ON S.QTY + F.QTY"};
+}
+
+int default_tax_type_index(int opt_taxation_type) {
+  if (opt_taxation_type > 4 || opt_taxation_type < 1) return 2;
+  return opt_taxation_type - 1;
+}
+
+int tax_type_index(int tax_type, bool cst) { return cst ? 0 : std::clamp(tax_type - 1, 0, 3); }
+
+void set_class_captions(QWidget* window, int regime) {
+  if (regime < 1 || regime > 3) return;
+  const char* high = regime == 1 ? "13.5" : regime == 2 ? "12.5" : "14";
+  auto set = [&](const char* name, const QString& text) {
+    if (auto* l = window->findChild<QLabel*>(name)) l->setText(text);
+  };
+  set("Label2", "5% VAT SALES");
+  set("Label3", QString(high) + " VAT SALES");
+  set("Label6", "DIS IN 5");
+  set("Label7", QString("DIS ON ") + high);
+  set("Label10", "VAT 5%");
+  set("Label9", QString("VAT ") + high + "%");
+  set("Label29", "TAX COL ON 5");
+  set("Label28", QString("TAX COL ON ") + high);
+}
+
+void set_invoice_totals_blank(QWidget* window) {
+  for (const char* name : {"tot_vat_sales4", "tot_vat_sales12", "tot_te_sales", "tot_vat4", "tot_vat12", "tot_dis4",
+                           "tot_dis12", "tot_dis0", "tot_credits", "tot_debits", "tot_payable"})
+    if (auto* l = window->findChild<QLabel*>(name)) l->setText("0.00");
+  for (const char* name : {"inv_value", "tot_mrp_4", "tot_mrp_12"})
+    if (auto* l = window->findChild<QLabel*>(name)) l->setText("");
+}
+
+}  // namespace pelm::sale::window_parts

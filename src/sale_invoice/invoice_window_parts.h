@@ -1,0 +1,56 @@
+// Small pieces of the invoice window: making named controls, the grids'
+// headers and widths, the tax-type list, the
+// class captions of the VAT regime and the colours of the bill kind.
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "sale_invoice/customer_ops.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QWidget;
+
+namespace pelm::sale::window_parts {
+
+template <class W>
+W* named(W* w, const char* name) {
+  w->setObjectName(name);
+  return w;
+}
+QLabel* label(QWidget* parent, const char* name, const QString& text);
+QLineEdit* box(QWidget* parent, const char* name);
+QTableWidget* pick_grid(QWidget* parent, const char* name, const QStringList& headers);
+void fill_combo(QComboBox* combo, const std::vector<ListItem>& items);
+
+QStringList line_headers();
+std::vector<int> line_widths();
+QStringList product_headers();
+QStringList lot_headers();
+
+QStringList tax_type_items(bool cst);
+int default_tax_type_index(int opt_taxation_type);
+int tax_type_index(int tax_type, bool cst);
+
+// The captions beside the class totals for the regime (0 keeps the design's).
+void set_class_captions(QWidget* window, int vat_regime);
+void set_invoice_totals_blank(QWidget* window);
+
+// Colours of the design (given there as &HBBGGRR).
+inline const QColor kCreditColour{0x98, 0xBE, 0xD1};   // &HD1BE98
+inline const QColor kCashColour{0x8A, 0xAF, 0x7C};     // &H7CAF8A
+inline const QColor kCashSavedColour{0x98, 0xFF, 0xF1};  // &HF1FF98
+inline const QColor kChosenKind{0x80, 0xFF, 0x80};     // &H80FF80
+inline const QColor kOtherKind{0x00, 0xC0, 0x00};      // &HC000
+inline const QColor kNoStock{0xFF, 0xC0, 0xC0};        // &HC0C0FF
+inline const QColor kFreeStock{0xC0, 0xFF, 0xC0};      // &HC0FFC0
+inline const QColor kLowMargin{0xFF, 0x80, 0x80};      // &H8080FF
+inline const QColor kLeftGrey{0xE0, 0xE0, 0xE0};       // &HE0E0E0
+
+}  // namespace pelm::sale::window_parts

@@ -1,0 +1,215 @@
+// The register builders: one INSERT ... SELECT per register, one row per
+// document. The documents are the vouchers of the register's type in the
+// period and book; each document's heads are summed over all its day-book
+// rows of that type (x), and its other debits and credits are the rows
+// between its party (h.party) and an account above the fixed chart.
+//
+// Two heads that write one column are added (an inter-state discount and a
+// low-rate discount on one bill both count in dis_4; a rounding row on each
+// side nets out), and a head posted on more than one row counts every row.
+#include "vat_registers.h"
+
+#include <string>
+
+#include "platform/money/money_sql.h"
+#include "report_window/work_table.h"
+
+namespace pelm::vat_reports {
+namespace {
+
+// The numeric value of a document's number, as the sales registers print and
+// order it: its leading digits, 0 when it starts with none.
+#define BILL_NUMBER " coalesce(substring(max(bill_no) from '^\\s*([0-9]+)'), '0')::numeric as b_num,"
+
+// One contribution to a column: `value` (an expression over the row x) for
+// every row of the document that meets `condition`.
+struct Head {
+  const char* column;
+  const char* value;
+  const char* condition;
+};
+
+struct RegisterShape {
+  int group;
+  const char* v_type;
+  // The documents of the period: vno, b_dt, b_no, party and the register's own header columns.
+  const char* documents;
+  const char* header_columns;  // of sal_reg, after main_grp and sl_no
+  const char* header_values;   // over h
+  const char* order;           // sl_no order
+  std::vector<Head> heads;
+  bool only_with_heads;        // a document none of whose rows is a head adds no row
+};
+
+const RegisterShape& shape_of(Register which) {
+  static const RegisterShape purchases{
+      1, "PR",
+      "select vno, max(vdate) as b_dt, max(pur_bill_no) as b_no, max(pur_act) as party, max(bill_dt) as bill_date"
+      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 group by vno",
+      "act, b_type, b_no, b_dt, b1_dt",
+      "h.party, 'Purchase Register', h.b_no, h.b_dt, h.bill_date",
+      "h.b_dt, h.vno",
+      {{"sal4_old", "x.amount", "x.recact = 34"},
+       {"mrp_4old", "x.mrp_tot_4old", "x.recact = 34"},
+       {"vat_4old", "x.amount", "x.recact = 35"},
+       {"sal_4", "x.amount", "x.recact = 16"},
+       {"mrp_4", "x.mrp_tot_4", "x.recact = 16"},
+       {"vat_4", "x.amount", "x.recact = 20"},
+       {"sal_12", "x.amount", "x.recact = 17"},
+       {"mrp_12", "x.mrp_tot_12", "x.recact = 17"},
+       {"vat_12", "x.amount", "x.recact = 21"},
+       {"sal_0", "x.amount", "x.recact = 18"},
+       {"is_pur", "x.amount", "x.recact = 19"},
+       {"cst_pur", "x.amount", "x.recact = 22"},
+       {"round", "x.amount", "x.recact = 23"},
+       {"round", "-x.amount", "x.payact = 23"},
+       {"other_dr", "-x.amount", "x.recact = h.party and x.payact > 100"},
+       {"other_cr", "x.amount", "x.payact = h.party and x.recact > 100"}},
+      false};
+  static const RegisterShape purchase_returns{
+      2, "DN",
+      "select vno, max(vdate) as b_dt, max(pur_bill_no) as b_no, max(dn_act) as party"
+      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 group by vno",
+      "act, b_type, b_no, b_dt",
+      "h.party, 'Purchase Return Register', h.b_no, h.b_dt",
+      "h.b_dt, h.vno",
+      {{"sal_4", "x.amount", "x.payact = 16"},
+       {"mrp_4", "x.mrp_tot_4", "x.payact = 16"},
+       {"vat_4", "x.amount", "x.payact = 20"},
+       {"sal_12", "x.amount", "x.payact = 17"},
+       {"mrp_12", "x.mrp_tot_12", "x.payact = 17"},
+       {"vat_12", "x.amount", "x.payact = 21"},
+       {"sal_0", "x.amount", "x.payact = 18"},
+       {"is_pur", "x.amount", "x.payact = 19"},
+       {"cst_pur", "x.amount", "x.payact = 22"},
+       {"non_vat_rtn", "x.amount", "x.payact = 26"},
+       {"round", "x.amount", "x.payact = 23"},
+       {"round", "-x.amount", "x.recact = 23"},
+       {"other_dr", "x.amount", "x.recact = h.party and x.payact > 100"},
+       {"other_cr", "-x.amount", "x.payact = h.party and x.recact > 100"}},
+      true};
+  // A cash bill names its customer in p_act and owes through the cash
+  // account 1; a credit bill names and owes through the customer (c_act).
+  static const RegisterShape sales{
+      3, "SR",
+      "select vno, max(vdate) as b_dt, max(bill_no) as b_no," BILL_NUMBER
+      "       case when max(c_act) > 0 then max(c_act) else max(p_act) end as party,"
+      "       case when max(c_act) > 0 then max(c_act) else 1 end as debtor, max(c_act) > 0 as credit"
+      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 and ca_sale = 0 group by vno",
+      "b_type, act, b_no, b_dt, cr_amt",
+      "case when h.credit then 'Sales Register ( Credit )' else 'Sales Register ( Cash )' end, h.party,"
+      " h.b_num::text, h.b_dt,"
+      " (select coalesce(sum(o.cr_amt), 0) from outstandings o where o.v_type = 'CN' and o.adj_no = h.vno)",
+      "h.b_num, h.b_no, h.vno",
+      {{"sal_4", "x.amount", "x.payact = 2"},
+       {"mrp_4", "x.mrp_tot_4", "x.payact = 2"},
+       {"dis_4", "-x.amount", "x.recact = 7"},
+       {"vat_4", "x.amount", "x.payact = 12"},
+       {"is_pur", "x.amount", "x.payact = 6"},
+       {"dis_4", "-x.amount", "x.recact = 11"},
+       {"cst_pur", "x.amount", "x.payact = 14"},
+       {"sal_12", "x.amount", "x.payact = 3"},
+       {"mrp_12", "x.mrp_tot_12", "x.payact = 3"},
+       {"dis_12", "-x.amount", "x.recact = 8"},
+       {"vat_12", "x.amount", "x.payact = 13"},
+       {"sal_0", "x.amount", "x.payact = 4"},
+       {"dis_0", "-x.amount", "x.recact = 9"},
+       {"round", "x.amount", "x.payact = 24"},
+       {"round", "-x.amount", "x.recact = 24"},
+       {"other_dr", "x.amount", "x.recact = h.debtor and x.payact > 100"},
+       {"other_cr", "-x.amount", "x.payact = h.debtor and x.recact > 100"}},
+      false};
+  static const RegisterShape sales_returns{
+      4, "CN",
+      "select vno, max(vdate) as b_dt, max(bill_no) as b_no," BILL_NUMBER " max(cn_act) as party"
+      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 and ca_sale = 0 group by vno",
+      "act, b_type, b_no, b_dt",
+      "h.party, 'Sales Return Register', h.b_num::text, h.b_dt",
+      "h.b_num, h.b_no, h.vno",
+      {{"sal_4", "x.amount", "x.recact = 2"},
+       {"mrp_4", "x.mrp_tot_4", "x.recact = 2"},
+       {"dis_4", "x.amount", "x.payact = 7"},
+       {"vat_4", "x.amount", "x.recact = 12"},
+       {"sal_12", "x.amount", "x.recact = 3"},
+       {"mrp_12", "x.mrp_tot_12", "x.recact = 3"},
+       {"dis_12", "x.amount", "x.payact = 8"},
+       {"vat_12", "x.amount", "x.recact = 13"},
+       {"sal_0", "x.amount", "x.recact = 4"},
+       {"dis_0", "x.amount", "x.payact = 9"},
+       {"non_vat_rtn", "x.amount", "x.recact = 27"},
+       {"round", "x.amount", "x.recact = 24"},
+       {"round", "-x.amount", "x.payact = 24"},
+       {"other_dr", "-x.amount", "x.recact = h.party and x.payact > 100"},
+       {"other_cr", "x.amount", "x.payact = h.party and x.recact > 100"}},
+      false};
+  switch (which) {
+    case Register::Purchases: return purchases;
+    case Register::PurchaseReturns: return purchase_returns;
+    case Register::Sales: return sales;
+    case Register::SalesReturns: return sales_returns;
+  }
+  return purchases;
+}
+
+// The INSERT of a register, put together from the register's fixed pieces only.
+std::string insert_statement(const RegisterShape& shape) {
+  std::vector<std::string> columns;
+  std::vector<std::string> sums;
+  std::string any_head;
+  for (const Head& head : shape.heads) {
+    const std::string term =
+        std::string("coalesce(sum(") + head.value + ") filter (where " + head.condition + "), 0)";
+    bool merged = false;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      if (columns[i] == head.column) {
+        sums[i] += " + " + term;
+        merged = true;
+      }
+    if (!merged) {
+      columns.emplace_back(head.column);
+      sums.push_back(term);
+    }
+    any_head += (any_head.empty() ? "(" : ") or (") + std::string(head.condition);
+  }
+  any_head += ")";
+  std::string column_list, sum_list, value_list;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    column_list += ", " + columns[i];
+    sum_list += (i ? ", " : "") + sums[i] + " as " + columns[i];
+    value_list += ", a." + columns[i];
+  }
+  std::string sql = "insert into sal_reg (main_grp, sl_no, " + std::string(shape.header_columns) + column_list +
+                    ") select " + std::to_string(shape.group) + ", row_number() over (order by " + shape.order +
+                    "), " + shape.header_values + value_list + " from (" + shape.documents +
+                    ") h cross join lateral (select " + sum_list + ", count(*) filter (where " + any_head +
+                    ") > 0 as has_heads from daybok x where x.v_type = $1 and x.vno = h.vno) a";
+  if (shape.only_with_heads) sql += " where a.has_heads";
+  return sql;
+}
+
+}  // namespace
+
+void create_register_table(pqxx::transaction_base& tx) {
+  report_window::create_work_table(tx, report_window::work_table("sal_reg"));
+}
+
+int build_register(pqxx::transaction_base& tx, Register which, const RegisterPeriod& period) {
+  const RegisterShape& shape = shape_of(which);
+  const auto result = tx.exec_params(insert_statement(shape), std::string(shape.v_type), period.unaccounted ? 1 : 0,
+                                     period.from.toString(Qt::ISODate).toStdString(),
+                                     period.to.addDays(1).toString(Qt::ISODate).toStdString());
+  return static_cast<int>(result.affected_rows());
+}
+
+std::vector<Register> registers_of_choice(int index) {
+  switch (index) {
+    case 0: return {Register::Purchases, Register::PurchaseReturns, Register::Sales, Register::SalesReturns};
+    case 1: return {Register::Purchases};
+    case 2: return {Register::PurchaseReturns};
+    case 3: return {Register::Sales};
+    case 4: return {Register::SalesReturns};
+    default: return {};
+  }
+}
+
+}  // namespace pelm::vat_reports

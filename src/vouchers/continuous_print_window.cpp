@@ -1,0 +1,62 @@
+#include "vouchers/continuous_print_window.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QPushButton>
+
+#include "core/shared/form_keys.h"
+#include "core/shared/messages.h"
+#include "core/shared/text_helpers.h"
+#include "platform/report/preview_window.h"
+#include "vouchers/voucher_print.h"
+
+namespace pelm::vouchers {
+
+ContinuousPrintWindow::ContinuousPrintWindow(pqxx::connection& conn, QWidget* parent) : QWidget(parent), conn_(conn) {
+  setObjectName("v_print");
+  setWindowTitle("Continious Voucher Printing");
+  auto* form = new QFormLayout(this);
+  combo1_ = new QComboBox(this);
+  combo1_->setObjectName("Combo1");
+  combo1_->setMinimumWidth(300);
+  combo2_ = new QComboBox(this);
+  combo2_->setObjectName("Combo2");
+  auto* command1 = new QPushButton("Print Preview", this);
+  command1->setObjectName("Command1");
+  form->addRow("Account", combo1_);
+  form->addRow("Voucher Type", combo2_);
+  form->addRow(command1);
+  new core::FormKeys(this);
+  for (const char* t : kContinuousTypes) combo2_->addItem(t);
+  try {
+    pqxx::read_transaction tx(conn_);
+    for (const auto& r : tx.exec("select upper(name), code from ledger_acts where type > 0 order by name, code"))
+      combo1_->addItem(core::qtext(r[0]), r[1].as<int>());
+  } catch (const std::exception& e) {
+    core::load_failed("THE ACCOUNTS", e, this);
+  }
+  if (combo1_->count() > 0) {
+    combo1_->setCurrentIndex(0);
+    combo2_->setCurrentIndex(0);
+  } else {
+    combo2_->setCurrentIndex(-1);
+  }
+  connect(command1, &QPushButton::clicked, this, [this] { preview(); });
+}
+
+void ContinuousPrintWindow::preview() {
+  if (combo1_->currentIndex() < 0) {
+    core::show_message({"Pelm", "INVALID SELECTION", core::Icon::Critical}, this);
+    combo1_->setFocus();
+    return;
+  }
+  try {
+    auto job = continuous_print_job(core::std_text(combo2_->currentText()), combo1_->currentData().toInt());
+    pqxx::read_transaction tx(conn_);
+    report::ReportPreview::show_report(job.fetch(tx), 114);
+  } catch (const std::exception& e) {
+    core::fail("Pelm", "THE VOUCHERS COULD NOT BE PRINTED.", QString::fromUtf8(e.what()), this);
+  }
+}
+
+}  // namespace pelm::vouchers

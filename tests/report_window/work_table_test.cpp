@@ -1,0 +1,159 @@
+// Work tables and report runs on the real server: every session has its
+// own rows, a data file's table of the same name is left alone, and a fill
+// that fails leaves neither a table nor a report.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "report_window/report_run.h"
+#include "support/test_server.h"
+
+namespace pelm::report_window {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A report over the work table trial_bal, in a reports folder of the test's own.
+const char* kReport = R"([report]
+paper = eight_by_twelve
+sort = trial_bal.code
+
+[formulas]
+co_name = text
+hd1 = text 'Work'
+
+[fields]
+trial_bal.code = number
+trial_bal.debit = number
+
+[query]
+select code as "trial_bal.code", debit as "trial_bal.debit" from trial_bal
+
+[columns]
+code = 6 right
+debit = 14 right
+
+[page header]
+center: {co_name}
+center: {hd1}
+
+[detail]
+row: {trial_bal.code} | {trial_bal.debit:0.00}
+
+[report footer]
+row: Total | {sum(trial_bal.debit)}
+)";
+
+class WorkTables : public pelm::test::DataFileTest {
+ protected:
+  WorkTables() {
+    dir_ = fs::temp_directory_path() / ("pelm_work_reports_" + std::to_string(::getpid()));
+    fs::create_directories(dir_ / "annual_rpts");
+    std::ofstream(dir_ / "annual_rpts" / "work.report") << kReport;
+  }
+  ~WorkTables() override { fs::remove_all(dir_); }
+
+  ReportRequest request(std::vector<std::pair<int, std::string>> rows) {
+    ReportRequest r{"annual_rpts", "work", false};
+    r.tables = {work_table("trial_bal")};
+    r.fill = [rows](pqxx::work& tx, const Progress& progress) {
+      int done = 0;
+      for (const auto& [code, debit] : rows) {
+        tx.exec_params0("insert into trial_bal (code, debit) values ($1, $2::numeric)", code, debit);
+        progress(++done, static_cast<int>(rows.size()));
+      }
+    };
+    return r;
+  }
+
+  static bool has_work_table(pqxx::connection& c) {
+    pqxx::work tx(c);
+    return tx.exec1("select to_regclass('pg_temp.trial_bal') is not null")[0].as<bool>();
+  }
+
+  fs::path dir_;
+};
+
+std::vector<std::string> codes_of(const report::ReportData& data) {
+  std::vector<std::string> out;
+  for (const auto& row : data.rows) out.push_back(row[0].value_or("null"));
+  return out;
+}
+
+TEST_F(WorkTables, TwoSessionsRunningTheSameReportKeepTheirOwnRows) {
+  auto other = file.connect();
+  // Session one fills its table and keeps its transaction open on it.
+  pqxx::work held(conn());
+  create_work_table(held, work_table("trial_bal"));
+  held.exec_params0("insert into trial_bal (code, debit) values ($1, 1)", 11);
+  // Session two runs meanwhile: nothing waits and nothing mixes.
+  int told = 0;
+  const auto data = build_report(*other, request({{21, "5.25"}, {22, "4.75"}}), "Firm",
+                                 [&](int done, int total) { told = done == total ? done : told; }, dir_);
+  EXPECT_EQ(codes_of(data), (std::vector<std::string>{"21", "22"}));
+  EXPECT_EQ(told, 2);
+  EXPECT_EQ(held.exec1("select count(*) from trial_bal where code = 11")[0].as<int>(), 1);
+  EXPECT_EQ(held.exec1("select count(*) from trial_bal")[0].as<int>(), 1);
+  held.commit();
+  // A second run replaces the session's rows.
+  const auto again = build_report(*other, request({{23, "1"}}), "Firm", {}, dir_);
+  EXPECT_EQ(codes_of(again), (std::vector<std::string>{"23"}));
+}
+
+TEST_F(WorkTables, AFillThatFailsLeavesNoTableAndNoReport) {
+  ReportRequest r = request({{1, "10"}, {2, "20"}});
+  const Fill good = r.fill;
+  r.fill = [good](pqxx::work& tx, const Progress& p) {
+    good(tx, p);
+    tx.exec0("insert into trial_bal (code) values ('not a number')");
+  };
+  EXPECT_THROW(build_report(conn(), r, "Firm", {}, dir_), pqxx::data_exception);
+  EXPECT_FALSE(has_work_table(conn()));
+  // The connection is usable again at once.
+  EXPECT_EQ(codes_of(build_report(conn(), request({{3, "1"}}), "Firm", {}, dir_)),
+            (std::vector<std::string>{"3"}));
+}
+
+TEST_F(WorkTables, ADataFileTableOfTheSameNameIsLeftAlone) {
+  exec("create table trial_bal (code integer)");
+  exec_params("insert into trial_bal values ($1)", 99);
+  build_report(conn(), request({{1, "1"}}), "Firm", {}, dir_);
+  auto fresh = file.connect();
+  pqxx::work tx(*fresh);
+  EXPECT_EQ(tx.exec1("select count(*) from public.trial_bal where code = 99")[0].as<int>(), 1);
+}
+
+TEST_F(WorkTables, AMissingLayoutStopsTheRunBeforeAnyWork) {
+  ReportRequest r = request({{1, "1"}});
+  r.layout = "no_such_layout";
+  EXPECT_THROW(build_report(conn(), r, "Firm", {}, dir_), report::ReportError);
+  EXPECT_FALSE(has_work_table(conn()));
+  r = request({{1, "1"}});
+  r.paper = "no_such_paper";
+  EXPECT_THROW(build_report(conn(), r, "Firm", {}, dir_), report::ReportError);
+}
+
+TEST_F(WorkTables, FormulasSelectionAndPaperReachTheReport) {
+  ReportRequest r = request({{1, "1.50"}, {2, "2.50"}, {3, "3.00"}});
+  r.formulas = {{"hd1", report::Value::of_text("Heading")}};
+  r.selection = "{trial_bal.debit} > 2";
+  r.paper = "fourteen_by_twelve";
+  const auto data = build_report(conn(), r, "My Firm", {}, dir_);
+  EXPECT_EQ(codes_of(data), (std::vector<std::string>{"2", "3"}));
+  EXPECT_EQ(data.formulas.at("co_name").text, "My Firm");
+  EXPECT_EQ(data.formulas.at("hd1").text, "Heading");
+  EXPECT_EQ(data.definition.paper, "fourteen_by_twelve");
+}
+
+TEST_F(WorkTables, NamesOutsidePlainIdentifiersAreRefused) {
+  pqxx::work tx(conn());
+  EXPECT_THROW(create_work_table(tx, {"x; drop table ledger_acts", {{"a", "integer"}}}), std::invalid_argument);
+  EXPECT_THROW(create_work_table(tx, {"ok", {{"a b", "integer"}}}), std::invalid_argument);
+  EXPECT_THROW(work_table("no_such_table"), std::out_of_range);
+  create_all_work_tables(tx);  // every table of the catalogue can be made
+  EXPECT_EQ(tx.exec1("select count(*) from trial_bal")[0].as<int>(), 0);
+}
+
+}  // namespace
+}  // namespace pelm::report_window

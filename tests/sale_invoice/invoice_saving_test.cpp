@@ -1,0 +1,237 @@
+// SAVE of a sale invoice on the real server: a table of invoices with their
+// exact day-book rows and open item, each balancing to the paisa; the
+// numbers; the "No Accounts" variant; credits adjusted; a refused save
+// that moves nothing; concurrent saves numbered without gap or duplicate.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "sale_fixture.h"
+#include "sale_invoice/invoice_saving.h"
+
+namespace pelm::sale::test {
+namespace {
+
+const KindConfig& vat() { return kind_config(InvoiceKind::Vat); }
+
+class InvoiceSavingTest : public SaleFixture {
+ protected:
+  InvoiceSavingTest() {
+    lot(1, 7, "L5", "2027-06-30", 1000, 100, "10.00", "5", "14");
+    lot(2, 8, "H14", "2027-06-30", 1000, 0, "20.00", "14");
+    lot(3, 9, "E0", "2027-06-30", 1000, 0, "3.33", "0");
+    lot(4, 7, "L4", "2027-06-30", 1000, 0, "10.00", "4", "14");
+    lot(5, 8, "H135", "2027-06-30", 1000, 0, "20.00", "13.5");
+  }
+
+  SaleBill bill(bool cash) {
+    SaleBill b;
+    b.cash = cash;
+    b.customer = kCustomer;
+    b.invoice_date = kBillDate;
+    b.due_date = kBillDate.addDays(30);
+    b.foot_note = "  BY ROAD ";
+    return b;
+  }
+
+  void add(int user, int instance, const NewLine& l) {
+    const AddResult r = add_invoice_line(conn(), vat(), {user, instance}, l);
+    ASSERT_TRUE(r.outcome.ok) << r.outcome.notice->text.toStdString();
+  }
+
+  // The voucher's rows as "recact>payact amount", in code order.
+  std::vector<std::string> rows(int vno) {
+    std::vector<std::string> out;
+    for (const auto& r : exec_params("select recact, payact, amount from daybok where vno = $1 order by code", vno))
+      out.push_back(r[0].as<std::string>() + ">" + r[1].as<std::string>() + " " + r[2].as<std::string>());
+    return out;
+  }
+  // Debits less credits of `account` in the voucher, in paise.
+  long net(int vno, int account) {
+    return value_of<long>(
+        "select (coalesce(sum(case when recact = $2 then amount else 0 end) - "
+        "sum(case when payact = $2 then amount else 0 end), 0) * 100)::bigint from daybok where vno = $1",
+        vno, account);
+  }
+};
+
+struct InvoiceCase {
+  const char* what;
+  bool cash;
+  std::vector<NewLine> lines;
+  const char* other_debit;
+  const char* other_credit;
+  std::vector<std::string> expected;  // "recact>payact amount" in the map's order
+  const char* owed;                   // the open item (credit bill) / the debtor's net debit
+};
+
+TEST_F(InvoiceSavingTest, TableOfInvoicesWithTheirDayBookRows) {
+  const int c = kCustomer;
+  auto C = [&](int a, int b, const char* amt) { return std::to_string(a) + ">" + std::to_string(b) + " " + amt; };
+  const std::vector<InvoiceCase> cases = {
+      {"credit, low class with trade discount, no rounding", false, {line(1, 100, "10.00", "5", 0, "10")}, "0", "0",
+       {C(c, 2, "1000.00"), C(7, c, "100.00"), C(c, 12, "45.00")}, "945.00"},
+      {"cash, every class, rounding down", true,
+       {line(1, 10, "10.00", "5"), line(2, 3, "20.00", "14", 0, "5"), line(3, 7, "3.33", "0")}, "0", "0",
+       {C(1, 2, "100.00"), C(1, 3, "60.00"), C(1, 4, "23.31"), C(8, 1, "3.00"), C(1, 12, "5.00"), C(1, 13, "7.98"),
+        C(24, 1, "0.29")},
+       "193.00"},
+      {"credit, 4 and 5 in one low class, 13.5 high, MRP tax type, rounding up", false,
+       {line(1, 10, "10.00", "5", 2, "0", "0", 3, "14"), line(4, 5, "10.00", "4", 0, "0", "0", 3, "14"),
+        line(5, 1, "20.00", "13.5", 0, "2.5")},
+       "0", "0",
+       {C(c, 2, "150.00"), C(c, 3, "20.00"), C(8, c, "0.50"), C(c, 12, "9.80"), C(c, 13, "2.63"), C(c, 24, "0.07")},
+       "182.00"},
+      {"credit, other debit and other credit", false, {line(3, 30, "3.33", "0")}, "50.00", "20.00",
+       {C(c, 4, "99.90"), C(c, kFreight, "50.00"), C(kAllowance, c, "20.00"), C(c, 24, "0.10")}, "130.00"},
+      {"cash, scheme discount on the exempt class", true, {line(3, 10, "3.33", "0", 0, "0", "10")}, "0", "0",
+       {C(1, 4, "33.30"), C(9, 1, "3.33"), C(1, 24, "0.03")}, "30.00"},
+  };
+  int instance = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ++instance;
+    for (const auto& l : k.lines) add(4, instance, l);
+    SaleBill b = bill(k.cash);
+    b.other_debit = *Money::parse(k.other_debit);
+    b.debit_account = b.other_debit > Money{} ? kFreight : 0;
+    b.other_credit = *Money::parse(k.other_credit);
+    b.credit_account = b.other_credit > Money{} ? kAllowance : 0;
+    const SavedBill s = save_sale_invoice(conn(), vat(), {4, instance}, b);
+    ASSERT_TRUE(s.outcome.ok) << s.outcome.notice->text.toStdString() << s.outcome.notice->details.toStdString();
+    EXPECT_EQ(rows(s.vno), k.expected);
+    const int debtor = k.cash ? 1 : kCustomer;
+    const long owed_paise = (s.totals.inv_value + b.other_debit - b.other_credit).raw() / 100;
+    EXPECT_EQ(net(s.vno, debtor), owed_paise);
+    EXPECT_EQ(owed_paise, Money::parse(k.owed)->raw() / 100);
+    // Every row carries the bill's heads.
+    EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1 and (amount <= 0 or v_type <> 'SR' "
+                             "or narration <> 'BY ROAD' or bill_no <> $2::text)",
+                             s.vno, s.bill_no),
+              0);
+    EXPECT_EQ(value_of<long>("select count(*) from outstandings where vno = $1 and adj_no = 0", s.vno),
+              k.cash ? 0 : 1);
+    if (!k.cash)
+      EXPECT_EQ(value_of<long>("select (ori_dr_amt * 100)::bigint from outstandings where vno = $1", s.vno), owed_paise);
+    EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and unsaved = 0 and modify = 0 and op = $2",
+                             s.vno, k.cash ? kCashBill : kCreditBill),
+              static_cast<long>(k.lines.size()));
+  }
+  // Trial balance of everything posted: debits equal credits to the paisa.
+  EXPECT_EQ(value<std::string>("select sum(clos_bal) from ledger_acts"), "0.00");
+}
+
+TEST_F(InvoiceSavingTest, NumbersAndStampedLines) {
+  add(4, 1, line(1, 10, "10.00", "5"));
+  SaleBill b = bill(true);
+  b.srep = 0;
+  b.lr_no = "LR-7";
+  b.lr_date = kBillDate;
+  const SavedBill cash = save_sale_invoice(conn(), vat(), {4, 1}, b);
+  ASSERT_TRUE(cash.outcome.ok);
+  EXPECT_EQ(cash.bill_no, 1);
+  EXPECT_EQ(cash.vno, 1);
+  EXPECT_EQ(value<long>("select cash_bill_no * 1000 + credit_bill_no * 100 + vno from sequences"), 2000 + 100 + 2);
+  auto line_row = exec_params("select inv_no_cash, inv_no_credit, tag, lr_no, lr_dt, transporter, dn_date, cuscode "
+                              "from bills where vno = 1")[0];
+  EXPECT_EQ(line_row[0].as<int>(), 1);
+  EXPECT_EQ(line_row[1].as<int>(), 0);
+  EXPECT_EQ(line_row[2].as<std::string>(), "BY ROAD");
+  EXPECT_EQ(line_row[3].as<std::string>(), "LR-7");
+  EXPECT_EQ(line_row[4].as<std::string>(), "2026-05-10");
+  EXPECT_EQ(line_row[5].as<std::string>(), "-");
+  EXPECT_EQ(value<std::string>("select p_act || '/' || c_act from daybok where vno = 1 limit 1"),
+            std::to_string(kCustomer) + "/0");
+  EXPECT_FALSE(load_unsaved_bill(conn(), vat(), {4, 1}).has_value());
+}
+
+TEST_F(InvoiceSavingTest, NoAccountsBillKeepsItsTypedNumber) {
+  add(4, 1, line(1, 10, "10.00", "5"));
+  SaleBill b = bill(false);
+  b.no_accounts = true;
+  auto refused = save_sale_invoice(conn(), vat(), {4, 1}, b);
+  ASSERT_FALSE(refused.outcome.ok);
+  EXPECT_EQ(refused.outcome.notice->focus, "txt_bill_no");
+  b.typed_bill_no = 77;
+  auto s = save_sale_invoice(conn(), vat(), {4, 1}, b);
+  ASSERT_TRUE(s.outcome.ok);
+  EXPECT_EQ(s.bill_no, 77);
+  EXPECT_EQ(value<long>("select credit_bill_no from sequences"), 1);
+  EXPECT_EQ(value<long>("select vno from sequences"), 2);
+  EXPECT_EQ(value<long>("select count(*) from daybok where unact <> 1"), 0);
+  EXPECT_EQ(value<long>("select unact from outstandings"), 1);
+  EXPECT_EQ(value<long>("select min(un_acc) from bills"), 1);
+}
+
+// Refused saves leave counters, lines, day book and open items untouched.
+TEST_F(InvoiceSavingTest, RefusedSaveMovesNothing) {
+  EXPECT_EQ(save_sale_invoice(conn(), vat(), {4, 1}, bill(false)).outcome.notice->text, "NOTHING TO SAVE.");
+  add(4, 1, line(1, 10, "10.00", "5"));
+  SaleBill b = bill(false);
+  b.customer = kStopped;
+  EXPECT_EQ(save_sale_invoice(conn(), vat(), {4, 1}, b).outcome.notice->text, "CREDIT BILLING STOPPED.");
+  b = bill(false);
+  b.other_debit = Money::from_rupees(5);
+  EXPECT_EQ(save_sale_invoice(conn(), vat(), {4, 1}, b).outcome.notice->focus, "combo_debit");
+  b = bill(false);
+  b.customer = 0;
+  EXPECT_EQ(save_sale_invoice(conn(), vat(), {4, 1}, b).outcome.notice->text, "SELECT ACCOUNT.");
+  EXPECT_EQ(value<long>("select vno * 100 + credit_bill_no * 10 + cash_bill_no from sequences"), 111);
+  EXPECT_EQ(value<long>("select count(*) from daybok") + value<long>("select count(*) from outstandings"), 0);
+  EXPECT_EQ(value<long>("select count(*) from bills where unsaved = 2 and modify = 4"), 1);
+}
+
+TEST_F(InvoiceSavingTest, CreditsAdjustedAgainstTheBill) {
+  exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) values "
+              "(900, 0, 'CN-1', '2026-05-01', '2026-05-01', 30, $1, 'CN'), "
+              "(901, 0, 'CN-2', '2026-05-20', '2026-05-20', 40, $1, 'CN')",
+              kCustomer);
+  add(4, 1, line(1, 10, "10.00", "5"));  // 105.00
+  pqxx::read_transaction rtx(conn());
+  SaleBill b = bill(false);
+  b.credits = list_open_credits(rtx, kCustomer, kBillDate);
+  rtx.commit();
+  ASSERT_EQ(b.credits.size(), 1u);  // CN-2 falls due after the bill
+  b.credits[0].adjust = true;
+  auto s = save_sale_invoice(conn(), vat(), {4, 1}, b);
+  ASSERT_TRUE(s.outcome.ok) << s.outcome.notice->details.toStdString();
+  EXPECT_EQ(value_of<std::string>("select dr_amt from outstandings where vno = $1 and adj_no = 0", s.vno), "75.00");
+  // The same credit cannot be set against a second bill.
+  add(4, 1, line(1, 10, "10.00", "5"));
+  auto again = save_sale_invoice(conn(), vat(), {4, 1}, b);
+  ASSERT_FALSE(again.outcome.ok);
+  EXPECT_EQ(value<long>("select count(*) from bills where unsaved = 2"), 1);
+}
+
+// Six workstations save at once: consecutive bill numbers and VNOs, no gap,
+// no duplicate, every voucher balanced.
+TEST_F(InvoiceSavingTest, ConcurrentSavesAreNumberedWithoutGaps) {
+  constexpr int kStations = 6, kBills = 5;
+  std::vector<std::thread> stations;
+  std::atomic<int> failures{0};
+  for (int s = 0; s < kStations; ++s)
+    stations.emplace_back([&, s] {
+      auto c = file.connect();
+      for (int i = 0; i < kBills; ++i) {
+        NewLine l = line(1 + (i % 3), 1, i % 3 == 1 ? "20.00" : i % 3 == 2 ? "3.33" : "10.00",
+                         i % 3 == 1 ? "14" : i % 3 == 2 ? "0" : "5");
+        if (!add_invoice_line(*c, vat(), {10 + s, 1}, l).outcome.ok) ++failures;
+        if (!save_sale_invoice(*c, vat(), {10 + s, 1}, bill(s % 2 == 0)).outcome.ok) ++failures;
+      }
+    });
+  for (auto& t : stations) t.join();
+  EXPECT_EQ(failures, 0);
+  const long n = kStations * kBills;
+  EXPECT_EQ(value<long>("select count(distinct vno) from bills"), n);
+  EXPECT_EQ(value<long>("select max(vno) - min(vno) + 1 from bills"), n);
+  for (const char* col : {"inv_no_cash", "inv_no_credit"})
+    EXPECT_EQ(value<long>(std::string("select count(distinct ") + col + ") - (max(" + col + ") - min(" + col +
+                          ") + 1) from bills where " + col + " > 0"),
+              0);
+  EXPECT_EQ(value<std::string>("select sum(clos_bal) from ledger_acts"), "0.00");
+}
+
+}  // namespace
+}  // namespace pelm::sale::test

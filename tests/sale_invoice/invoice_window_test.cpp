@@ -1,0 +1,170 @@
+// The sale invoice window driven by keys and clicks on controls found by
+// name: a bill from customer to SAVE, the unsaved lines of an instance
+// coming back into that instance only, a lot without stock, closing with
+// lines refused, and the lists' refusal on a file without customers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/settings/cust_options.h"
+#include "core/shared/messages.h"
+#include "core/startup/logon_state.h"
+#include "sale_fixture.h"
+#include "sale_invoice/invoice_window.h"
+#include "support/window_test.h"
+
+namespace pelm::sale::test {
+namespace {
+
+class InvoiceWindowTest : public SaleFixture {
+ protected:
+  InvoiceWindowTest() {
+    auto& s = core::logon_state();
+    s.cur_user_id = 1;
+    s.fy_start = QDate(2026, 4, 1);
+    s.fy_end = QDate(2027, 3, 31);
+    s.vat_regime = 3;
+    core::cust_opt() = core::CustOptions{};
+    core::cust_opt().opt_taxation_type = 1;
+    lot(1, 7, "B12", "2027-06-30", 100, 10, "10.00", "5", "14");
+    lot(2, 8, "S7", "2027-01-31", 5, 0, "20.00", "14");
+  }
+  template <typename T>
+  static T* child(QWidget& w, const char* name) {
+    auto* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  static void show(QWidget& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+  }
+  std::unique_ptr<InvoiceWindow> window(int instance) {
+    auto w = std::make_unique<InvoiceWindow>(conn(), kind_config(InvoiceKind::Vat), instance);
+    w->set_today(kBillDate);
+    child<QLineEdit>(*w, "tex")->setText("10/05/26");
+    return w;
+  }
+  void choose_customer(InvoiceWindow& w) {
+    auto* c = child<QComboBox>(w, "combo_accounts");
+    c->setCurrentIndex(c->findData(kCustomer));
+    emit c->activated(c->currentIndex());
+  }
+  // Types the product, takes the first lot and the quantity, and adds.
+  void add(InvoiceWindow& w, const char* product, const char* qty) {
+    auto* p = child<QLineEdit>(w, "txt_product");
+    p->setFocus();
+    QTest::keyClicks(p, product);
+    QTest::keyClick(p, Qt::Key_Return);  // the lots
+    QTest::keyClick(p, Qt::Key_Return);  // the first lot
+    auto* q = child<QLineEdit>(w, "txt_sqty");
+    q->setText(qty);
+    QTest::mouseClick(child<QPushButton>(w, "cmd_add"), Qt::LeftButton);
+  }
+};
+
+TEST_F(InvoiceWindowTest, ABillFromCustomerToSave) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1);
+  show(*w);
+  EXPECT_EQ(w->objectName(), "Invoice");
+  EXPECT_EQ(child<QLabel>(*w, "lbl_active")->text(), "1");
+  EXPECT_TRUE(child<QRadioButton>(*w, "Option1_1")->isChecked());
+  choose_customer(*w);
+  EXPECT_EQ(child<QLineEdit>(*w, "txt_days")->text(), "30");
+  EXPECT_EQ(child<QLineEdit>(*w, "tex1")->text(), "09/06/26");
+  EXPECT_EQ(child<QLineEdit>(*w, "txt_dis1")->text(), "10.00");
+
+  auto* p = child<QLineEdit>(*w, "txt_product");
+  p->setFocus();
+  QTest::keyClicks(p, "co");
+  EXPECT_FALSE(child<QTableWidget>(*w, "g")->isVisible());
+  QTest::keyClicks(p, "u");
+  auto* g = child<QTableWidget>(*w, "g");
+  ASSERT_TRUE(g->isVisible());
+  EXPECT_EQ(g->item(0, 0)->text(), "COUGH SYRUP");
+  p->clear();
+  add(*w, "parac", "30");
+  auto* g1 = child<QTableWidget>(*w, "g1");
+  ASSERT_EQ(g1->rowCount(), 1) << (messages.last() ? messages.last()->text.toStdString() : "");
+  EXPECT_EQ(g1->item(0, kColAmount)->text(), "300.00");
+  EXPECT_EQ(g1->item(0, kColSalesLow)->text(), "270.00");
+  EXPECT_EQ(g1->item(0, kColVatLow)->text(), "13.50");
+  EXPECT_EQ(child<QLabel>(*w, "inv_value")->text(), "284.00");
+  EXPECT_EQ(child<QLineEdit>(*w, "txt_round")->text(), "0.50");
+  EXPECT_EQ(left(1), 70);
+  EXPECT_FALSE(child<QComboBox>(*w, "combo_accounts")->isEnabled());
+
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(g1->rowCount(), 0);
+  EXPECT_EQ(w->saved_bill_no(), 1);
+  EXPECT_EQ(value<std::string>("select string_agg(recact || '>' || payact || ' ' || amount, ', ' order by code) "
+                               "from daybok"),
+            "345>2 300.00, 7>345 30.00, 345>12 13.50, 345>24 0.50");
+  EXPECT_EQ(value<std::string>("select dr_amt from outstandings"), "284.00");
+  EXPECT_TRUE(child<QComboBox>(*w, "combo_accounts")->isEnabled());
+}
+
+TEST_F(InvoiceWindowTest, UnsavedLinesComeBackIntoTheirOwnInstanceOnly) {
+  ASSERT_TRUE(add_invoice_line(conn(), kind_config(InvoiceKind::Vat), {1, 3}, line(1, 4, "10.00", "5")).outcome.ok);
+  ASSERT_TRUE(add_invoice_line(conn(), kind_config(InvoiceKind::Vat), {1, 3}, line(2, 1, "20.00", "14")).outcome.ok);
+  core::MessageRecorder messages;
+  auto other = window(2);
+  show(*other);
+  EXPECT_EQ(child<QTableWidget>(*other, "g1")->rowCount(), 0);
+  EXPECT_TRUE(messages.seen.empty());
+  auto w = window(3);
+  show(*w);
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "UN SAVED BILL ITEMS RETREIVED.");
+  auto* g1 = child<QTableWidget>(*w, "g1");
+  ASSERT_EQ(g1->rowCount(), 2);
+  EXPECT_EQ(g1->item(1, kColSalesHigh)->text(), "20.00");
+  EXPECT_EQ(child<QLabel>(*w, "inv_value")->text(), "65.00");  // 40 + 2 + 20 + 2.80, rounded
+  EXPECT_EQ(child<QComboBox>(*w, "combo_accounts")->currentData().toInt(), kCustomer);
+
+  // Closing with lines is refused; the lines stay the user's.
+  EXPECT_FALSE(w->close());
+  EXPECT_EQ(messages.last()->text, "SAVE BEFORE CLOSING.");
+  EXPECT_EQ(value<long>("select count(*) from bills where unsaved = 2 and instance = 3"), 2);
+}
+
+TEST_F(InvoiceWindowTest, ALotSoldOutMeanwhileIsRefusedWithWhatIsLeft) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1);
+  show(*w);
+  choose_customer(*w);
+  auto* p = child<QLineEdit>(*w, "txt_product");
+  p->setFocus();
+  QTest::keyClicks(p, "cough");
+  QTest::keyClick(p, Qt::Key_Return);
+  QTest::keyClick(p, Qt::Key_Return);
+  // Another workstation takes four of the five units.
+  ASSERT_TRUE(add_invoice_line(conn(), kind_config(InvoiceKind::Vat), {7, 1}, line(2, 4, "20.00", "14")).outcome.ok);
+  child<QLineEdit>(*w, "txt_sqty")->setText("3");
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_add"), Qt::LeftButton);
+  EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 0);
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_TRUE(messages.last()->text.contains("NOT ENOUGH STOCK IN BATCH S7: 1 SALE AND 0 FREE QTY LEFT."));
+  EXPECT_EQ(left(2), 1);
+}
+
+TEST_F(InvoiceWindowTest, AFileWithoutCustomersCannotStartAnInvoice) {
+  exec("delete from ledger_acts where type = 91");
+  core::MessageRecorder messages;
+  auto w = window(1);
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.");
+  EXPECT_EQ(child<QComboBox>(*w, "combo_srep")->count(), 0);
+}
+
+}  // namespace
+}  // namespace pelm::sale::test

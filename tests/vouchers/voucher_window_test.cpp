@@ -1,0 +1,206 @@
+// The voucher windows driven through their controls: a receipt against a
+// listed bill, an amount refused with a message, AUTO ADJUST keeping what
+// no bill takes in the amount box, reopening by number and deleting a line
+// (the grid row goes only after the delete is committed), re-dating only
+// when the user confirms, contra cheque boxes, the note windows' bill order.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/shared/messages.h"
+#include "posting/ledger_identity.h"
+#include "posting/open_items.h"
+#include "support/window_test.h"
+#include "vouchers/voucher_window.h"
+
+namespace pelm::vouchers {
+namespace {
+
+class VoucherWindowTest : public test::WindowTest {
+ protected:
+  const Period year{QDate(2026, 4, 1), QDate(2027, 3, 31)};
+  std::int64_t bill600 = 0, bill700 = 0;
+
+  void SetUp() override {
+    exec("insert into ledger_acts (code, name, type) values (501, 'Medico Stores', 24), (601, 'Pharma Dist', 23), "
+         "(201, 'State Bank', 26), (301, 'Discount Allowed', 29)");
+    bill600 = open_bill("7", "600", QDate(2026, 5, 1));
+    bill700 = open_bill("8", "700", QDate(2026, 5, 3));
+  }
+  void TearDown() override {
+    auto faults = test::ledger_identity_faults(conn());
+    EXPECT_TRUE(faults.empty()) << faults.front();
+  }
+  std::int64_t open_bill(const char* no, const char* amount, QDate date, int party = 501) {
+    posting::OpenItem item;
+    item.vno = 10 + static_cast<int>(value("select count(*) from outstandings"));
+    item.v_type = "SR";
+    item.party_act = party;
+    item.bill_no = no;
+    item.bill_dt = date;
+    item.due_dt = date;
+    item.amount = *Money::parse(amount);
+    pqxx::work tx(conn());
+    auto code = posting::open_item(tx, item);
+    tx.commit();
+    return code;
+  }
+  std::string left(std::int64_t code) {
+    return value_of<std::string>("select dr_amt::text from outstandings where code = $1", code);
+  }
+  static void choose(QComboBox* combo, const QString& text) { combo->setCurrentIndex(combo->findText(text)); }
+  void start_receipt(VoucherWindow& w) {
+    show(w);
+    child<QLineEdit>(w, "tex")->setText("10/06/26");
+    choose(child<QComboBox>(w, "combo_accounts"), "MEDICO STORES");
+    choose(child<QComboBox>(w, "combo_cash"), "CASH");
+    child<QListWidget>(w, "lis_cat")->setCurrentRow(1);
+  }
+};
+
+TEST_F(VoucherWindowTest, ReceiptAgainstAListedBill) {
+  core::MessageRecorder messages;
+  VoucherWindow w(conn(), VoucherKind::Receipt, year);
+  EXPECT_EQ(w.objectName(), "Receipts");
+  EXPECT_EQ(w.windowTitle(), "RECEIPT");
+  start_receipt(w);
+  auto* bills = child<QComboBox>(w, "combo_bills");
+  ASSERT_EQ(bills->count(), 2);
+  EXPECT_EQ(bills->currentText(), "7") << "the oldest bill is chosen";
+  auto* amount = child<QLineEdit>(w, "txt_rec_amt");
+  EXPECT_EQ(amount->text(), "600.00");
+  EXPECT_EQ(child<QLabel>(w, "tot_due")->text(), "1300.00");
+  EXPECT_FALSE(child<QComboBox>(w, "combo_accounts")->isEnabled());
+
+  amount->setText("12abc");
+  QTest::mouseClick(child<QPushButton>(w, "cmd_save"), Qt::LeftButton);
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "INVALID AMOUNT");
+  EXPECT_EQ(value("select count(*) from daybok"), 0);
+
+  amount->setText("250");
+  QTest::mouseClick(child<QPushButton>(w, "cmd_save"), Qt::LeftButton);
+  auto* g1 = child<QTableWidget>(w, "g1");
+  ASSERT_EQ(g1->rowCount(), 1);
+  EXPECT_EQ(g1->item(0, kColAccount)->text(), "Dr - CASH\nCr - MEDICO STORES");
+  EXPECT_EQ(g1->item(0, kColAmount)->text(), "250.00");
+  EXPECT_EQ(g1->item(0, kColSerial)->text(), "1");
+  EXPECT_TRUE(child<QLineEdit>(w, "txt_vno")->isReadOnly());
+  EXPECT_EQ(child<QLabel>(w, "lbl_total")->text(), "TOTAL RECEIPTS : 250.00");
+  EXPECT_FALSE(child<QLineEdit>(w, "tex")->isEnabled()) << "a receipt's date is fixed after ADD";
+  EXPECT_EQ(left(bill600), "350.00");
+  EXPECT_EQ(w.current_vno(), child<QLineEdit>(w, "txt_vno")->text().toInt());
+}
+
+TEST_F(VoucherWindowTest, AutoAdjustKeepsWhatNoBillTakesInTheAmountBox) {
+  core::MessageRecorder messages;
+  VoucherWindow w(conn(), VoucherKind::Receipt, year);
+  start_receipt(w);
+  child<QLineEdit>(w, "txt_rec_amt")->setText("1500");
+  QTest::mouseClick(child<QPushButton>(w, "Command3"), Qt::LeftButton);
+  auto* g1 = child<QTableWidget>(w, "g1");
+  ASSERT_EQ(g1->rowCount(), 2);
+  EXPECT_EQ(g1->item(1, kColRef)->text(), "8");
+  EXPECT_EQ(child<QLabel>(w, "lbl_total")->text(), "TOTAL RECEIPTS : 1300.00");
+  EXPECT_EQ(child<QLineEdit>(w, "txt_rec_amt")->text(), "200.00");
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "NO MORE BILLS TO ADJUST. AMOUNT LEFT : 200.00");
+  EXPECT_EQ(left(bill600), "0.00");
+  EXPECT_EQ(left(bill700), "0.00");
+
+  // With ON ACCOUNT chosen the button refuses.
+  child<QListWidget>(w, "lis_cat")->setCurrentRow(2);
+  const long rows = value("select count(*) from daybok");
+  QTest::mouseClick(child<QPushButton>(w, "Command3"), Qt::LeftButton);
+  EXPECT_EQ(messages.last()->text, "CHOOSE AGAINST REF AND A BILL TO ADJUST.");
+  EXPECT_EQ(value("select count(*) from daybok"), rows);
+}
+
+TEST_F(VoucherWindowTest, ReopenDeleteAndRedate) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  int vno = 0;
+  {
+    VoucherWindow w(conn(), VoucherKind::Payment, year);
+    show(w);
+    child<QLineEdit>(w, "tex")->setText("10/06/26");
+    choose(child<QComboBox>(w, "combo_accounts"), "DISCOUNT ALLOWED");
+    EXPECT_FALSE(child<QListWidget>(w, "lis_cat")->isEnabled()) << "not a party: on account only";
+    choose(child<QComboBox>(w, "combo_cash"), "CASH");
+    for (const char* a : {"10", "20", "30"}) {
+      child<QLineEdit>(w, "txt_rec_amt")->setText(a);
+      QTest::mouseClick(child<QPushButton>(w, "cmd_save"), Qt::LeftButton);
+    }
+    vno = child<QLineEdit>(w, "txt_vno")->text().toInt();
+    ASSERT_EQ(child<QTableWidget>(w, "g1")->rowCount(), 3);
+  }
+  VoucherWindow w(conn(), VoucherKind::Payment, year);
+  show(w);
+  auto* number = child<QLineEdit>(w, "txt_vno");
+  number->setText(QString::number(vno));
+  QTest::keyClick(number, Qt::Key_Return);
+  auto* g1 = child<QTableWidget>(w, "g1");
+  ASSERT_EQ(g1->rowCount(), 3);
+  EXPECT_EQ(child<QLineEdit>(w, "tex")->text(), "10/06/26");
+
+  g1->setCurrentCell(1, kColAmount);
+  QTest::keyClick(g1, Qt::Key_Delete);
+  EXPECT_EQ(g1->rowCount(), 2);
+  EXPECT_EQ(child<QLineEdit>(w, "txt_rec_amt")->text(), "20.00") << "the deleted line is back in the boxes";
+  EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1", vno), 2);
+
+  // Re-dating asks first and rewrites every row once.
+  auto* date = child<QLineEdit>(w, "tex");
+  date->setFocus();
+  date->setText("12/06/26");
+  QTest::keyClick(date, Qt::Key_Tab);
+  EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1 and vdate = '2026-06-12'", vno), 2);
+  EXPECT_EQ(messages.last()->text.left(22), "CHANGE THE DATE OF VOU");
+}
+
+TEST_F(VoucherWindowTest, ContraHidesTheChequeBoxesForCash) {
+  core::MessageRecorder messages;
+  VoucherWindow w(conn(), VoucherKind::Contra, year);
+  EXPECT_EQ(w.windowTitle(), "CONTRA ENTRY");
+  show(w);
+  child<QLineEdit>(w, "tex")->setText("10/06/26");
+  choose(child<QComboBox>(w, "combo_accounts"), "CASH");
+  EXPECT_TRUE(child<QLineEdit>(w, "txt_chq_no")->isHidden());
+  choose(child<QComboBox>(w, "combo_cash"), "STATE BANK");
+  child<QLineEdit>(w, "txt_rec_amt")->setText("1000");
+  QTest::mouseClick(child<QPushButton>(w, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(value<std::string>("select recact || '>' || payact || ' ' || amount || ' ' || pur_bill_no from daybok"),
+            "201>1 1000.00 ON ACCOUNT");
+  EXPECT_EQ(value("select count(*) from outstandings where v_type = 'CE'"), 0);
+}
+
+TEST_F(VoucherWindowTest, CreditNoteListsBillsDueByItsDateInNumberOrder) {
+  core::MessageRecorder messages;
+  open_bill("10", "50", QDate(2026, 5, 1));
+  open_bill("9", "40", QDate(2026, 5, 1));
+  VoucherWindow w(conn(), VoucherKind::CreditNote, year);
+  show(w);
+  child<QLineEdit>(w, "tex")->setText("01/05/26");
+  choose(child<QComboBox>(w, "combo_accounts"), "MEDICO STORES");
+  child<QListWidget>(w, "lis_cat")->setCurrentRow(1);
+  auto* bills = child<QComboBox>(w, "combo_bills");
+  QStringList listed;
+  for (int i = 0; i < bills->count(); ++i) listed << bills->itemText(i);
+  EXPECT_EQ(listed, (QStringList{"7", "9", "10"})) << "bill 8 is due later";
+  EXPECT_EQ(bills->currentIndex(), -1);
+  bills->setCurrentIndex(1);
+  EXPECT_EQ(child<QLineEdit>(w, "txt_rec_amt")->text(), "40.00");
+  choose(child<QComboBox>(w, "combo_cash"), "DISCOUNT ALLOWED");
+  QTest::mouseClick(child<QPushButton>(w, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(value<std::string>("select recact || '>' || payact || ' ' || amount from daybok where v_type = 'CN'"),
+            "301>501 40.00");
+}
+
+}  // namespace
+}  // namespace pelm::vouchers
