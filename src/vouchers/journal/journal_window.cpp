@@ -24,7 +24,10 @@
 #include "core/shared/money_text.h"
 #include "core/startup/logon_state.h"
 #include "platform/report/preview_window.h"
+#include "core/shared/ledger_codes.h"
+#include "vouchers/bill_lists.h"
 #include "vouchers/journal/journal_listing.h"
+#include "vouchers/voucher_accounts.h"
 
 namespace pelm::vouchers::journal {
 
@@ -259,13 +262,14 @@ void JournalWindow::party_chosen() {
   if (party == 0) return;
   try {
     pqxx::read_transaction tx(conn_);
-    auto details = lists::account_details(tx, party);
-    const bool references = lists::takes_references(tx, party);
+    auto details = account_details(tx, party);
     if (!details) {
       core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
       return;
     }
-    forms::show_details(g_, combo_accounts_, *details);
+    // Profit and loss is always on account.
+    const bool references = details->takes_references() && party != core::ledger::kProfitAndLoss;
+    forms::show_details(g_, combo_accounts_, details->lines);
     lis_cat_->setEnabled(references);
     if (!references) lis_cat_->setCurrentRow(static_cast<int>(RefKind::OnAccount));
   } catch (const std::exception& e) {
@@ -295,11 +299,11 @@ void JournalWindow::list_bills() {
     return;
   }
   if (kind() != RefKind::AgstRef) return;
-  const auto side = item_side(static_cast<Side>(combo_cr_dr_->currentIndex()));
-  std::vector<lists::OpenBill> bills;
+  const VoucherKind kind = bills_of(static_cast<Side>(combo_cr_dr_->currentIndex()));
+  std::vector<OpenBill> bills;
   try {
     pqxx::read_transaction tx(conn_);
-    bills = lists::open_bills(tx, combo_accounts_->code(), side, tex_->date());
+    bills = open_bills(tx, kind, combo_accounts_->code(), tex_->date());
   } catch (const std::exception& e) {
     core::show_db_failure(e, "NO REFERENCES FOUND.", this);
     return;
@@ -327,16 +331,16 @@ void JournalWindow::bill_chosen() {
   clear_figures();
   if (combo_bills_->currentIndex() < 0 || kind() != RefKind::AgstRef) return;
   const auto code = combo_bills_->currentData(Qt::UserRole + 1).toLongLong();
-  const auto side = item_side(static_cast<Side>(combo_cr_dr_->currentIndex()));
+  const VoucherKind kind = bills_of(static_cast<Side>(combo_cr_dr_->currentIndex()));
   try {
     pqxx::read_transaction tx(conn_);
-    if (auto f = lists::bill_figures(tx, code, side)) {
-      txt_rec_amt_->setText(core::money_text(f->balance));
-      lbl_bal_amt_->setText(core::money_text(f->balance));
+    if (auto f = open_bill(tx, kind, code)) {
+      txt_rec_amt_->setText(core::money_text(f->open));
+      lbl_bal_amt_->setText(core::money_text(f->open));
       lbl_ori_amt_->setText(core::money_text(f->billed));
-      lbl_rec_amt_->setText(core::money_text(f->settled));
-      lbl_dis_amt_->setText(core::money_text(f->discount));
-      lbl_due_->setText(lists::short_date(f->due));
+      lbl_rec_amt_->setText(core::money_text(f->settled()));
+      lbl_dis_amt_->setText(core::money_text(f->dis_amt));
+      lbl_due_->setText(lists::short_date(f->due_dt));
     }
   } catch (const std::exception& e) {
     core::show_db_failure(e, "THE BILL COULD NOT BE READ.", this);
