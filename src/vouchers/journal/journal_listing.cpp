@@ -18,17 +18,15 @@ std::string jv_listing_selection(const JvListing& listing) {
   return "({daybok.recact}=" + code + " or {daybok.payact}=" + code + ") and " + range;
 }
 
-std::string jv_listing_title(const QString& from_text, const QString& to_text) {
-  QString t = "Journal Voucher Lisitng From " + from_text + " to " + to_text;
-  t.replace("'", "''");
-  return "'" + t.toStdString() + "'";
+QString jv_listing_title(const QString& from_text, const QString& to_text) {
+  return "Journal Voucher Lisitng From " + from_text + " to " + to_text;
 }
 
 report::ReportJob jv_listing_job(const JvListing& listing, const QString& from_text, const QString& to_text,
                                  const QString& firm_name, const std::filesystem::path& reports_dir) {
   auto job = report::ReportJob::open("acc_rpts", "journals", false, reports_dir);
   job.set_formula("co_name", report::Value::of_text(firm_name.toStdString()));
-  job.set_formula_literal("hd", jv_listing_title(from_text, to_text));
+  job.set_formula("hd", report::Value::of_text(jv_listing_title(from_text, to_text).toStdString()));
   job.set_selection(jv_listing_selection(listing));
   return job;
 }
@@ -36,7 +34,7 @@ report::ReportJob jv_listing_job(const JvListing& listing, const QString& from_t
 report::ReportJob voucher_print_job(int vno, const QString& firm_name, const std::filesystem::path& reports_dir) {
   auto job = report::ReportJob::open("acc_rpts", "journals", false, reports_dir);
   job.set_formula("co_name", report::Value::of_text(firm_name.toStdString()));
-  job.set_formula_literal("hd", "'Journal Voucher'");
+  job.set_formula("hd", report::Value::of_text("Journal Voucher"));
   job.set_selection("{daybok.vno}=" + std::to_string(vno));
   return job;
 }

@@ -19,8 +19,8 @@ struct JvListing {
 // with "({daybok.recact}=code or {daybok.payact}=code) and " in front for one account.
 std::string jv_listing_selection(const JvListing& listing);
 
-// "'Journal Voucher Lisitng From <from> to <to>'", the texts as typed.
-std::string jv_listing_title(const QString& from_text, const QString& to_text);
+// The heading: "Journal Voucher Lisitng From <from> to <to>", the dates as typed.
+QString jv_listing_title(const QString& from_text, const QString& to_text);
 
 report::ReportJob jv_listing_job(const JvListing& listing, const QString& from_text, const QString& to_text,
                                  const QString& firm_name,

@@ -7,6 +7,8 @@
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
 #include "schema/counters.h"
+#include "vouchers/voucher_amounts.h"
+#include "vouchers/voucher_guards.h"
 #include "vouchers/journal/journal_posting.h"
 
 namespace pelm::vouchers::journal {
@@ -42,10 +44,9 @@ std::optional<Notice> check_line(const JournalLine& line, const FinancialYear& f
   if (line.kind == RefKind::Advance && (!line.due.isValid() || line.due < line.vdate)) return focus_on("tex1");
   // A line moves an amount of rupees and paise: a negative one would post it
   // on the other side (and raise the bill it settles), a line of nothing
-  // posts nothing, and "1.005" is not an amount that can be stored.
-  amount = core::money_in(line.amount);
-  if (!amount || *amount <= Money() || round_to_paisa(*amount) != *amount)
-    return Notice{kInvalidDateTitle, kInvalidAmount, NoticeIcon::Critical, "txt_rec_amt", {}};
+  // posts nothing.
+  amount = line_amount(line.amount);
+  if (!amount) return Notice{kInvalidAmountTitle, kInvalidAmountText, NoticeIcon::Critical, "txt_rec_amt", {}};
   return std::nullopt;
 }
 
@@ -72,9 +73,9 @@ AddOutcome add_journal_line(pqxx::connection& conn, int vno, const JournalLine& 
     auto written = db::with_retry(conn, {5, kUnknownError}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kWindowItem))
         throw Refused{core::settings::permission_denied()};
-      if (auto locked = lists::locked_month_refusal(tx, line.vdate)) throw Refused{*locked};
+      if (auto locked = refuse_locked_month(tx, line.vdate)) throw Refused{*locked};
       if (posting.settles) {
-        auto open = open_balance_for_update(tx, posting.settles, line.party, item_side(line.side));
+        auto open = open_balance_for_update(tx, posting.settles, line.party, rules_of(bills_of(line.side)).settles());
         if (!open) throw Refused{focus_on("combo_bills")};
         if (*amount > *open) throw Refused{focus_on("txt_rec_amt")};
       }
@@ -135,8 +136,8 @@ QDate check_saved(pqxx::transaction_base& tx, int vno) {
                           vno);
   if (r.empty()) throw Refused{{"Pelm", kNoVoucher, NoticeIcon::Critical, "txt_vno", {}}};
   const QDate vdate = core::date_of(r[0][0]);
-  if (auto n = lists::modification_refusal(tx)) throw Refused{*n};
-  if (auto n = lists::locked_month_refusal(tx, vdate)) throw Refused{*n};
+  if (auto n = refuse_without_modification_right(tx)) throw Refused{*n};
+  if (auto n = refuse_locked_month(tx, vdate)) throw Refused{*n};
   return vdate;
 }
 

@@ -24,7 +24,6 @@
 
 namespace pelm::vouchers::journal {
 
-using lists::ItemSide;
 
 inline constexpr const char* kVoucherType = "JV";
 inline constexpr const char* kWindowItem = "mmul_jv";  // the menu item whose right changes journals
@@ -34,8 +33,8 @@ enum class Side { Credit = 0, Debit = 1 };  // "CREDIT A/C", "DEBIT A/C"
 // `lis_cat`: -1 none chosen.
 enum class RefKind { None = -1, Advance = 0, AgstRef = 1, OnAccount = 2 };
 
-// An open item is settled on the balance the side reduces.
-inline ItemSide item_side(Side side) { return side == Side::Credit ? ItemSide::Receivable : ItemSide::Payable; }
+// The bill list of a side (vouchers/bill_lists.h).
+inline VoucherKind bills_of(Side side) { return lists::settling_kind(side == Side::Credit); }
 
 struct FinancialYear {
   QDate start, end;
@@ -109,7 +108,6 @@ inline constexpr const char* kInvalidDate = "INVALID DATE";
 inline constexpr const char* kInvalidDateTitle = "Pelm INVALID DATA";
 inline constexpr const char* kUnknownError = "UNKNOWN ERROR. RETRY.";
 inline constexpr const char* kSystemErrorTitle = "Pelm SYSTEM ERROR";
-inline constexpr const char* kInvalidAmount = "INVALID AMOUNT";
 inline constexpr const char* kNoVoucher = "NO VOUCHER FOUND";
 
 }  // namespace pelm::vouchers::journal

@@ -5,12 +5,13 @@
 #include "platform/money/money_sql.h"
 #include "posting/day_book.h"
 #include "posting/open_items.h"
+#include "vouchers/voucher_numbering.h"
 
 namespace pelm::vouchers::journal {
 
 std::optional<Money> open_balance_for_update(pqxx::transaction_base& tx, std::int64_t item_code, int party,
-                                             ItemSide side) {
-  const std::string amount = side == ItemSide::Receivable ? "dr_amt" : "cr_amt";
+                                             posting::ItemSide side) {
+  const std::string amount = side == posting::ItemSide::Receivable ? "dr_amt" : "cr_amt";
   auto r = tx.exec_params("select " + amount +
                               " from outstandings where code = $1 and adj_no = 0 and party_act = $2 and " + amount +
                               " > 0 for update",
@@ -20,11 +21,7 @@ std::optional<Money> open_balance_for_update(pqxx::transaction_base& tx, std::in
 }
 
 int post_journal_line(pqxx::transaction_base& tx, const JournalPosting& line) {
-  // Lines of one voucher are numbered one after another by whoever adds
-  // them: the lock serialises two windows adding to the same voucher.
-  tx.exec_params("select pg_advisory_xact_lock(hashtext('pelm.voucher.lines'), $1)", line.vno);
-  const int sl_no =
-      tx.exec_params1("select coalesce(max(sl_no), 0) + 1 from daybok where vno = $1", line.vno)[0].as<int>();
+  const int sl_no = next_line_number(tx, line.vno, "JV");
   const QDate due = line.settles ? line.vdate : line.advance_due;
 
   posting::DayRow row;

@@ -10,11 +10,10 @@
 #include <pqxx/pqxx>
 
 #include "platform/money/money.h"
-#include "vouchers/journal/voucher_references.h"
+#include "posting/open_items.h"
 
 namespace pelm::vouchers::journal {
 
-using lists::ItemSide;
 
 struct JournalPosting {
   int vno = 0;
@@ -36,7 +35,7 @@ struct JournalPosting {
 // with a balance on `side`; nullopt otherwise. The item stays locked for the
 // rest of the transaction.
 std::optional<Money> open_balance_for_update(pqxx::transaction_base& tx, std::int64_t item_code, int party,
-                                             ItemSide side);
+                                             posting::ItemSide side);
 
 // Writes the line's rows under the next free line number of the voucher
 // (unique within it even when two windows add to one voucher) and returns

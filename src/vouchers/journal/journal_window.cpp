@@ -24,7 +24,10 @@
 #include "core/shared/money_text.h"
 #include "core/startup/logon_state.h"
 #include "platform/report/preview_window.h"
+#include "core/shared/ledger_codes.h"
+#include "vouchers/bill_lists.h"
 #include "vouchers/journal/journal_listing.h"
+#include "vouchers/voucher_accounts.h"
 
 namespace pelm::vouchers::journal {
 
@@ -56,37 +59,49 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
   setObjectName("Journal");
   setWindowTitle("Journal");
   auto* top = new QVBoxLayout(this);
-  auto* form = new QGridLayout;
-  top->addLayout(form);
-
   tex_ = new DateBox("tex", this);
   txt_vno_ = edit("txt_vno", 10, this);
   txt_vno_->setMaximumWidth(100);
-  form->addWidget(new QLabel("Date ( F11 )", this), 0, 0);
-  form->addWidget(tex_, 0, 1);
-  form->addWidget(new QLabel("V NO", this), 0, 2);
-  form->addWidget(txt_vno_, 0, 3);
+  auto* heading = new QHBoxLayout;
+  heading->addWidget(new QLabel("Date ( F11 )", this));
+  heading->addWidget(tex_);
+  heading->addStretch();
+  heading->addWidget(new QLabel("V NO", this));
+  heading->addWidget(txt_vno_);
+  top->addLayout(heading);
 
   combo_cr_dr_ = new QComboBox(this);
   combo_cr_dr_->setObjectName("combo_cr_dr");
   combo_cr_dr_->addItems({"CREDIT A/C", "DEBIT A/C"});
   combo_accounts_ = new AccountList("combo_accounts", this);
-  form->addWidget(combo_cr_dr_, 1, 0);
-  form->addWidget(combo_accounts_, 1, 1, 1, 3);
+  auto* party = new QHBoxLayout;
+  party->addWidget(combo_cr_dr_);
+  party->addWidget(combo_accounts_, 1);
+  top->addLayout(party);
 
   lis_cat_ = new QListWidget(this);
   lis_cat_->setObjectName("lis_cat");
   lis_cat_->addItems({"ADVANCE", "AGST REF", "ON ACCOUNT"});
-  lis_cat_->setMaximumHeight(64);
+  lis_cat_->setFixedSize(150, 62);
   combo_bills_ = new QComboBox(this);
   combo_bills_->setObjectName("combo_bills");
-  form->addWidget(lis_cat_, 2, 0, 2, 1);
-  form->addWidget(combo_bills_, 2, 1);
+  combo_bills_->setMinimumContentsLength(16);
   label16_ = new QLabel("DUE ON", this);
   label16_->setObjectName("Label16");
   tex1_ = new DateBox("tex1", this);
-  form->addWidget(label16_, 3, 1);
-  form->addWidget(tex1_, 3, 2);
+  auto* reference = new QHBoxLayout;
+  reference->addWidget(lis_cat_);
+  auto* bill = new QVBoxLayout;
+  bill->addWidget(combo_bills_);
+  auto* due = new QHBoxLayout;
+  due->addWidget(label16_);
+  due->addWidget(tex1_);
+  due->addStretch();
+  bill->addLayout(due);
+  bill->addStretch();
+  reference->addLayout(bill);
+  reference->addStretch();
+  top->addLayout(reference);
 
   auto* figures = new QGridLayout;
   lbl_ori_amt_ = figure("lbl_ori_amt", this);
@@ -247,13 +262,14 @@ void JournalWindow::party_chosen() {
   if (party == 0) return;
   try {
     pqxx::read_transaction tx(conn_);
-    auto details = lists::account_details(tx, party);
-    const bool references = lists::takes_references(tx, party);
+    auto details = account_details(tx, party);
     if (!details) {
       core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
       return;
     }
-    forms::show_details(g_, combo_accounts_, *details);
+    // Profit and loss is always on account.
+    const bool references = details->takes_references() && party != core::ledger::kProfitAndLoss;
+    forms::show_details(g_, combo_accounts_, details->lines);
     lis_cat_->setEnabled(references);
     if (!references) lis_cat_->setCurrentRow(static_cast<int>(RefKind::OnAccount));
   } catch (const std::exception& e) {
@@ -283,11 +299,11 @@ void JournalWindow::list_bills() {
     return;
   }
   if (kind() != RefKind::AgstRef) return;
-  const auto side = item_side(static_cast<Side>(combo_cr_dr_->currentIndex()));
-  std::vector<lists::OpenBill> bills;
+  const VoucherKind kind = bills_of(static_cast<Side>(combo_cr_dr_->currentIndex()));
+  std::vector<OpenBill> bills;
   try {
     pqxx::read_transaction tx(conn_);
-    bills = lists::open_bills(tx, combo_accounts_->code(), side, tex_->date());
+    bills = open_bills(tx, kind, combo_accounts_->code(), tex_->date());
   } catch (const std::exception& e) {
     core::show_db_failure(e, "NO REFERENCES FOUND.", this);
     return;
@@ -315,16 +331,16 @@ void JournalWindow::bill_chosen() {
   clear_figures();
   if (combo_bills_->currentIndex() < 0 || kind() != RefKind::AgstRef) return;
   const auto code = combo_bills_->currentData(Qt::UserRole + 1).toLongLong();
-  const auto side = item_side(static_cast<Side>(combo_cr_dr_->currentIndex()));
+  const VoucherKind kind = bills_of(static_cast<Side>(combo_cr_dr_->currentIndex()));
   try {
     pqxx::read_transaction tx(conn_);
-    if (auto f = lists::bill_figures(tx, code, side)) {
-      txt_rec_amt_->setText(core::money_text(f->balance));
-      lbl_bal_amt_->setText(core::money_text(f->balance));
+    if (auto f = open_bill(tx, kind, code)) {
+      txt_rec_amt_->setText(core::money_text(f->open));
+      lbl_bal_amt_->setText(core::money_text(f->open));
       lbl_ori_amt_->setText(core::money_text(f->billed));
-      lbl_rec_amt_->setText(core::money_text(f->settled));
-      lbl_dis_amt_->setText(core::money_text(f->discount));
-      lbl_due_->setText(lists::short_date(f->due));
+      lbl_rec_amt_->setText(core::money_text(f->settled()));
+      lbl_dis_amt_->setText(core::money_text(f->dis_amt));
+      lbl_due_->setText(lists::short_date(f->due_dt));
     }
   } catch (const std::exception& e) {
     core::show_db_failure(e, "THE BILL COULD NOT BE READ.", this);
@@ -375,7 +391,7 @@ void JournalWindow::add_line() {
   txt_narration_->clear();
   chk_acc_->setChecked(false);
   clear_figures();
-  combo_accounts_->setEnabled(true);
+  // A journal account that settled a bill stays fixed until NEW VOUCHER.
   if (lis_cat_->isEnabled()) {
     lis_cat_->setFocus();
   } else {

@@ -15,6 +15,7 @@
 #include "core/startup/logon_state.h"
 #include "platform/report/preview_window.h"
 #include "vouchers/journal/journal_listing.h"
+#include "vouchers/voucher_accounts.h"
 
 namespace pelm::vouchers::journal {
 
@@ -52,6 +53,7 @@ JvListWindow::JvListWindow(pqxx::connection& conn, QWidget* parent) : QWidget(pa
   g_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g_->setFocusPolicy(Qt::NoFocus);
   g_->setMinimumWidth(330);
+  g_->verticalHeader()->setDefaultSectionSize(g_->fontMetrics().height() + 4);
   g_->hide();
   row->addWidget(g_);
 
@@ -82,13 +84,13 @@ void JvListWindow::account_chosen() {
   }
   try {
     pqxx::read_transaction tx(conn_);
-    auto details = lists::account_details(tx, code);
+    auto details = account_details(tx, code);
     if (!details) {
       core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
       return;
     }
     g_->setRowCount(0);
-    for (const auto& line : *details) forms::append_row(g_, {line});
+    for (const auto& line : details->lines) forms::append_row(g_, {line});
     g_->show();
   } catch (const std::exception& e) {
     core::show_db_failure(e, "ERROR READING ACCOUNT DETAILS.", this);

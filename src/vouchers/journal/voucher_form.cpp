@@ -1,6 +1,8 @@
 // Shared pieces of the voucher windows; see voucher_form.h.
 #include "vouchers/journal/voucher_form.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
@@ -58,6 +60,7 @@ QTableWidget* make_details_popup(QWidget* parent) {
   g->verticalHeader()->hide();
   g->setShowGrid(false);
   g->horizontalHeader()->setStretchLastSection(true);
+  g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 4);
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g->setFocusPolicy(Qt::NoFocus);
   g->hide();
@@ -69,7 +72,10 @@ void show_details(QTableWidget* popup, QWidget* under, const QStringList& lines)
   for (const auto& line : lines) append_row(popup, {line});
   const QPoint corner = under->mapTo(popup->parentWidget(), QPoint(under->width(), under->height()));
   const int row_height = popup->rowCount() ? popup->rowHeight(0) : 20;
-  popup->setGeometry(corner.x(), corner.y(), 330, row_height * popup->rowCount() + 8);
+  // Under the list's right end, kept inside the window.
+  const int width = 330;
+  const int x = std::max(0, std::min(corner.x(), popup->parentWidget()->width() - width));
+  popup->setGeometry(x, corner.y(), width, row_height * popup->rowCount() + 8);
   popup->raise();
   popup->show();
 }

@@ -9,7 +9,7 @@
 #include "platform/money/money_sql.h"
 #include "posting/posting_error.h"
 #include "schema/counters.h"
-#include "vouchers/journal/voucher_references.h"
+#include "vouchers/voucher_guards.h"
 #include "vouchers/purchase_return/purchase_return_posting.h"
 
 namespace pelm::vouchers::purchase_return {
@@ -35,8 +35,8 @@ Notice system_error(const std::string& details) {
 void check_saved(pqxx::transaction_base& tx, int vno) {
   auto r = tx.exec_params("select vdate from daybok where v_type = 'DN' and vat_dn = 1 and vno = $1 limit 1", vno);
   if (r.empty()) throw Refused{{"Pelm", kNoVoucher, NoticeIcon::Critical, "txt_vno", {}}};
-  if (auto n = lists::modification_refusal(tx)) throw Refused{*n};
-  if (auto n = lists::locked_month_refusal(tx, core::date_of(r[0][0]))) throw Refused{*n};
+  if (auto n = refuse_without_modification_right(tx)) throw Refused{*n};
+  if (auto n = refuse_locked_month(tx, core::date_of(r[0][0]))) throw Refused{*n};
 }
 
 // The poster refused (a bill settled beyond what is left, an advance that
@@ -107,7 +107,7 @@ SaveOutcome save_purchase_return(pqxx::connection& conn, const ReturnNote& note,
     const int vno = db::with_retry(conn, {5, kUnknownError}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kWindowItem))
         throw Refused{core::settings::permission_denied()};
-      if (auto n = lists::locked_month_refusal(tx, note.date)) throw Refused{*n};
+      if (auto n = refuse_locked_month(tx, note.date)) throw Refused{*n};
       int vno = note.vno;
       if (vno == 0) {
         vno = static_cast<int>(schema::take_number(tx, schema::Counter::Vno));

@@ -16,6 +16,7 @@
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/startup/logon_state.h"
+#include "vouchers/bill_lists.h"
 
 namespace pelm::vouchers::purchase_return {
 
@@ -141,7 +142,10 @@ PurchaseReturnWindow::PurchaseReturnWindow(pqxx::connection& conn, QWidget* pare
   auto* keys = new forms::VoucherKeys(this, false, {"txt_vno"});
   keys->watch_all();
   for (QWidget* w : std::initializer_list<QWidget*>{lis_cat_, txt_vno_}) w->installEventFilter(this);
-  for (QLineEdit* b : boxes_) b->installEventFilter(this);
+  for (QLineEdit* b : boxes_) {
+    b->installEventFilter(this);
+    connect(b, &QLineEdit::textChanged, this, &PurchaseReturnWindow::recompute_total);
+  }
 
   connect(lis_cat_, &QListWidget::currentRowChanged, this, &PurchaseReturnWindow::kind_chosen);
   connect(combo_bills_, &QComboBox::currentIndexChanged, this, &PurchaseReturnWindow::bill_chosen);
@@ -199,10 +203,10 @@ void PurchaseReturnWindow::list_bills() {
     return;
   }
   if (kind() != RefKind::AgstRef || vno_taken_) return;
-  std::vector<lists::OpenBill> bills;
+  std::vector<OpenBill> bills;
   try {
     pqxx::read_transaction tx(conn_);
-    bills = lists::open_bills(tx, combo_accounts_->code(), lists::ItemSide::Payable, tex_->date());
+    bills = open_bills(tx, VoucherKind::DebitNote, combo_accounts_->code(), tex_->date());
   } catch (const std::exception& e) {
     core::show_db_failure(e, "NO REFERENCES FOUND.", this);
     return;
@@ -232,12 +236,12 @@ void PurchaseReturnWindow::bill_chosen() {
   if (combo_bills_->currentIndex() < 0 || code == 0) return;
   try {
     pqxx::read_transaction tx(conn_);
-    if (auto f = lists::bill_figures(tx, code, lists::ItemSide::Payable)) {
+    if (auto f = open_bill(tx, VoucherKind::DebitNote, code)) {
       lbl_ori_amt_->setText(core::money_text(f->billed));
-      lbl_rec_amt_->setText(core::money_text(f->settled));
-      lbl_bal_amt_->setText(core::money_text(f->balance));
-      lbl_dis_amt_->setText(core::money_text(f->discount));
-      lbl_due_->setText(lists::short_date(f->due));
+      lbl_rec_amt_->setText(core::money_text(f->settled()));
+      lbl_bal_amt_->setText(core::money_text(f->open));
+      lbl_dis_amt_->setText(core::money_text(f->dis_amt));
+      lbl_due_->setText(lists::short_date(f->due_dt));
     }
   } catch (const std::exception& e) {
     core::show_db_failure(e, "THE BILL COULD NOT BE READ.", this);

@@ -8,7 +8,7 @@
 #include "platform/money/money_sql.h"
 #include "posting/posting_error.h"
 #include "schema/counters.h"
-#include "vouchers/journal/voucher_references.h"
+#include "vouchers/voucher_guards.h"
 
 namespace pelm::vouchers::sale_voucher {
 
@@ -69,7 +69,7 @@ std::optional<sale::SaleFigures> sale_figures(const SaleVoucher& v) {
 posting::PostingMap sale_voucher_rows(const SaleVoucher& v, const sale::SaleFigures& figures, int vno, int bill_no) {
   posting::PostingMap map;
   const QString narration = v.narration.trimmed();
-  for (const sale::SalePosting& p : sale::sale_posting_map(figures, vat_sale_accounts())) {
+  for (const sale::SalePosting& p : sale::sale_posting_map(figures, sale::kind_config(sale::InvoiceKind::Vat).accounts)) {
     posting::DayRow row;
     row.vno = vno;
     row.v_type = kType;
@@ -114,7 +114,7 @@ SaveOutcome save_sale_voucher(pqxx::connection& conn, const SaleVoucher& v, cons
     auto numbers = db::with_retry(conn, {5, kUnknownError}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kWindowItem))
         throw Refused{core::settings::permission_denied()};
-      if (auto locked = lists::locked_month_refusal(tx, v.bill_date)) throw Refused{*locked};
+      if (auto locked = refuse_locked_month(tx, v.bill_date)) throw Refused{*locked};
       const int bill_no = static_cast<int>(
           schema::take_number(tx, v.cash ? schema::Counter::CashBillNo : schema::Counter::CreditBillNo));
       const int vno = static_cast<int>(schema::take_number(tx, schema::Counter::Vno));

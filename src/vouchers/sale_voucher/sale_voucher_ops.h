@@ -20,7 +20,8 @@
 #include "platform/money/money.h"
 #include "posting/day_book.h"
 #include "vouchers/journal/voucher_references.h"
-#include "vouchers/sale_voucher/sale_map_adapter.h"
+#include "sale_invoice/invoice_kind.h"
+#include "sale_invoice/sale_posting_map.h"
 
 namespace pelm::vouchers::sale_voucher {
 

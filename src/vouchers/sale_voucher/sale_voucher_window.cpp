@@ -19,6 +19,7 @@
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/startup/logon_state.h"
+#include "vouchers/voucher_accounts.h"
 
 namespace pelm::vouchers::sale_voucher {
 
@@ -209,12 +210,12 @@ void SaleVoucherWindow::customer_chosen() {
   if (customer == 0) return;
   try {
     pqxx::read_transaction tx(conn_);
-    auto details = lists::account_details(tx, customer);
+    auto details = account_details(tx, customer);
     if (!details) {
       core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
       return;
     }
-    forms::show_details(g_, combo_accounts_, *details);
+    forms::show_details(g_, combo_accounts_, details->lines);
     txt_days_->setText(QString::number(lists::credit_days(tx, customer)));
   } catch (const std::exception& e) {
     core::show_db_failure(e, "ERROR READING ACCOUNT DETAILS.", this);

@@ -6,13 +6,13 @@
 #include "core/shared/text_helpers.h"
 #include "platform/report/report_job.h"
 #include "vouchers/journal/journal_listing.h"
+#include "vouchers/bill_lists.h"
 #include "vouchers/journal/journal_ops.h"
 #include "vouchers/journal/voucher_book.h"
 
 namespace pelm::vouchers::journal {
 namespace {
 
-using namespace lists;
 
 class JournalTest : public test::VoucherBook {
  protected:
@@ -204,26 +204,18 @@ TEST_F(JournalTest, ALockedMonthRefusesNewLinesReopeningAndDeleting) {
   expect_trial_balance();
 }
 
-TEST_F(JournalTest, OpenBillsMatchTheSideAndTheVoucherDate) {
+TEST_F(JournalTest, EachSideListsTheOpenItemsItSettles) {
   const auto bill = open_item(900, kCustomer, "17", "1000", true, day(1, 5));
-  open_item(901, kCustomer, "ADVANCE", "10", true, day(10, 5));
   open_item(902, kCustomer, "9", "100", true, day(11, 5));  // due the day after
-  open_item(903, kCustomer, "C1", "40", false, day(1, 5));  // a credit item of the customer
+  const auto credit = open_item(903, kCustomer, "C1", "40", false, day(1, 5));
   pqxx::work tx(conn());
-  auto debit_items = open_bills(tx, kCustomer, item_side(Side::Credit), day(10, 5));
-  ASSERT_EQ(debit_items.size(), 2u);
-  EXPECT_EQ(debit_items[0].bill_no, "17");
-  EXPECT_EQ(debit_items[1].bill_no, "ADVANCE");
-  auto credit_items = open_bills(tx, kCustomer, item_side(Side::Debit), day(10, 5));
-  ASSERT_EQ(credit_items.size(), 1u);
-  EXPECT_EQ(credit_items[0].open, Money::from_rupees(40));
+  auto debit_items = open_bills(tx, bills_of(Side::Credit), kCustomer, day(10, 5));
+  ASSERT_EQ(debit_items.size(), 1u);
   EXPECT_EQ(debit_items[0].code, bill);
-  auto figures = bill_figures(tx, bill, ItemSide::Receivable);
-  ASSERT_TRUE(figures);
-  EXPECT_EQ(figures->balance, Money::from_rupees(1000));
-  EXPECT_FALSE(takes_references(tx, 100));
-  EXPECT_FALSE(takes_references(tx, kExpense));
-  EXPECT_TRUE(takes_references(tx, kSupplier));
+  auto credit_items = open_bills(tx, bills_of(Side::Debit), kCustomer, day(10, 5));
+  ASSERT_EQ(credit_items.size(), 1u);
+  EXPECT_EQ(credit_items[0].code, credit);
+  EXPECT_EQ(credit_items[0].open, Money::from_rupees(40));
 }
 
 TEST_F(JournalTest, ListingSelectsTheRangeWithItsLastDayAndOneAccount) {
@@ -235,11 +227,13 @@ TEST_F(JournalTest, ListingSelectsTheRangeWithItsLastDayAndOneAccount) {
   EXPECT_EQ(jv_listing_selection({0, day(1, 5), day(10, 5)}),
             "{daybok.v_type}='JV' and {daybok.vdate}>=date(" + std::to_string(day(1, 5).year()) +
                 ",5,1) and {daybok.vdate}<date(" + std::to_string(day(1, 5).year()) + ",5,11)");
-  EXPECT_EQ(jv_listing_title("01/05/26", "10/05/26"), "'Journal Voucher Lisitng From 01/05/26 to 10/05/26'");
+  EXPECT_EQ(jv_listing_title("01/05/26", "10/05/26"), "Journal Voucher Lisitng From 01/05/26 to 10/05/26");
   auto rows_of = [&](const JvListing& l) {
-    auto job = jv_listing_job(l, "a", "b", "FIRM", PELM_REPORTS_DIR);
+    auto job = jv_listing_job(l, "01/05/26", "it's", "FIRM", PELM_REPORTS_DIR);
     pqxx::work tx(conn());
-    return job.fetch(tx).rows.size();
+    auto data = job.fetch(tx);
+    EXPECT_EQ(data.formulas.at("hd").text, "Journal Voucher Lisitng From 01/05/26 to it's");
+    return data.rows.size();
   };
   EXPECT_EQ(rows_of({0, day(1, 5), day(10, 5)}), 1u);   // the "To" day is listed
   EXPECT_EQ(rows_of({0, day(1, 5), day(20, 5)}), 2u);

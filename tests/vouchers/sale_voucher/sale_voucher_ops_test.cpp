@@ -51,7 +51,7 @@ TEST_F(SaleVoucherTest, RowsAreTheSaleInvoicesMapForTheSameTotals) {
   EXPECT_EQ(value("select cash_bill_no from sequences"), 1);
   EXPECT_EQ(value("select vno from sequences"), vno + 1);
 
-  const auto expected = sale::sale_posting_map(*sale_figures(v), vat_sale_accounts());
+  const auto expected = sale::sale_posting_map(*sale_figures(v), sale::kind_config(sale::InvoiceKind::Vat).accounts);
   auto rows = exec_params(
       "select recact, payact, amount::text, p_act, c_act, bill_no, narration, v_type, vdate, bill_dt, due_dt, "
       "mrp_tot_4::text from daybok where vno = $1 order by code",
