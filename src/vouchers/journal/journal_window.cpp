@@ -430,6 +430,13 @@ void JournalWindow::open_voucher(int vno) {
   g_->hide();
 }
 
+bool JournalWindow::holds_voucher() const { return g1_->rowCount() > 0; }
+
+bool JournalWindow::open_voucher(const QString& /*v_type: always JV here*/, int vno) {
+  open_voucher(vno);
+  return vno_taken_ && cur_vno_ == vno;
+}
+
 void JournalWindow::load_by_number() { open_voucher(txt_vno_->text().trimmed().toInt()); }
 
 void JournalWindow::delete_line() {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <pqxx/pqxx>
 
+#include "core/shared/opens_vouchers.h"
 #include "vouchers/journal/journal_ops.h"
 #include "vouchers/journal/voucher_form.h"
 
@@ -20,7 +21,7 @@ class QTableWidget;
 
 namespace pelm::vouchers::journal {
 
-class JournalWindow : public QWidget {
+class JournalWindow : public QWidget, public core::OpensVouchers {
  public:
   explicit JournalWindow(pqxx::connection& conn, QWidget* parent = nullptr);
 
@@ -31,6 +32,10 @@ class JournalWindow : public QWidget {
   int voucher_number() const { return cur_vno_; }
   // Loads voucher `vno` as Enter in `txt_vno` does (the ledger's hand-off).
   void open_voucher(int vno);
+
+  // core::OpensVouchers: the ledger hands over a journal voucher.
+  bool holds_voucher() const override;
+  bool open_voucher(const QString& v_type, int vno) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
