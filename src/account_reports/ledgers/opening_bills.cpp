@@ -38,7 +38,7 @@ posting::OpenItem item_of(const OpeningBill& b, int vno, const std::string& kind
   item.vno = vno;
   item.v_type = kind;
   item.party_act = party;
-  item.bill_no = core::std_text(b.bill_no);
+  item.bill_no = core::std_text(b.bill_no.trimmed());
   item.bill_dt = b.bill_dt;
   item.due_dt = b.due_dt;
   item.side = b.dr_bill.is_zero() ? posting::ItemSide::Payable : posting::ItemSide::Receivable;
