@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "core/shared/messages.h"
+#include "core/shared/opens_vouchers.h"
 #include "posting/ledger_identity.h"
 #include "posting/open_items.h"
 #include "support/window_test.h"
@@ -162,6 +163,34 @@ TEST_F(VoucherWindowTest, ReopenDeleteAndRedate) {
   QTest::keyClick(date, Qt::Key_Tab);
   EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1 and vdate = '2026-06-12'", vno), 2);
   EXPECT_EQ(messages.last()->text.left(22), "CHANGE THE DATE OF VOU");
+}
+
+// The ledger's double click hands a voucher over through core::OpensVouchers.
+TEST_F(VoucherWindowTest, TheLedgerHandsOverASavedVoucher) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  int vno = 0;
+  {
+    VoucherWindow w(conn(), VoucherKind::Payment, year);
+    show(w);
+    child<QLineEdit>(w, "tex")->setText("10/06/26");
+    choose(child<QComboBox>(w, "combo_accounts"), "DISCOUNT ALLOWED");
+    choose(child<QComboBox>(w, "combo_cash"), "CASH");
+    for (const char* a : {"10", "20"}) {
+      child<QLineEdit>(w, "txt_rec_amt")->setText(a);
+      QTest::mouseClick(child<QPushButton>(w, "cmd_save"), Qt::LeftButton);
+    }
+    vno = child<QLineEdit>(w, "txt_vno")->text().toInt();
+  }
+  VoucherWindow w(conn(), VoucherKind::Payment, year);
+  show(w);
+  core::OpensVouchers& opener = w;
+  EXPECT_FALSE(opener.holds_voucher());
+  EXPECT_FALSE(opener.open_voucher("PV", vno + 100)) << "no such voucher";
+  EXPECT_FALSE(opener.holds_voucher());
+  ASSERT_TRUE(opener.open_voucher("PV", vno));
+  EXPECT_EQ(child<QTableWidget>(w, "g1")->rowCount(), 2);
+  EXPECT_EQ(child<QLineEdit>(w, "txt_vno")->text().toInt(), vno);
+  EXPECT_TRUE(opener.holds_voucher()) << "a second hand-over leaves the shown voucher alone";
 }
 
 TEST_F(VoucherWindowTest, ContraHidesTheChequeBoxesForCash) {
