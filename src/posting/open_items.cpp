@@ -82,8 +82,9 @@ std::int64_t settle(pqxx::transaction_base& tx, const Settlement& s) {
   if (!item->is_open || item->billed.is_zero())
     throw PostingError(PostingFault::ItemNotOpen, who + ": the item is not an open item");
   if (item->party_act != s.party_act)
-    throw PostingError(PostingFault::WrongParty, who + ": the item is account " + std::to_string(item->party_act) +
-                                                     "'s, not account " + std::to_string(s.party_act) + "'s");
+    throw PostingError(PostingFault::WrongParty, who + ": the item belongs to account " +
+                                                     std::to_string(item->party_act) + ", not to account " +
+                                                     std::to_string(s.party_act));
   if (amount.is_zero() || amount.is_negative())
     throw PostingError(PostingFault::NotPositive, who + ": amount " + amount.to_string(2));
   if (amount > item->open && !s.allow_beyond_balance)

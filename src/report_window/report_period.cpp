@@ -44,7 +44,6 @@ DateCheck check_date(const QString& text, const FinancialYear& year) {
   return {d, DateProblem::None};
 }
 
-std::string quoted_bound(const QDate& date) { return "'" + sql_date(date) + "'"; }
 
 std::string formula_date(const QDate& date) {
   return "date(" + std::to_string(date.year()) + "," + std::to_string(date.month()) + "," + std::to_string(date.day()) +

@@ -47,8 +47,6 @@ struct Period {
   QDate end_bound() const { return to.addDays(1); }  // the first day after the period
 };
 
-// "'2024-04-01'": a bound as the windows hand it to formulas and headings.
-std::string quoted_bound(const QDate& date);
 // "date(2024,4,1)": a date inside a report formula or selection.
 std::string formula_date(const QDate& date);
 // A date as a bound statement parameter ("2024-04-01"; the SQL casts it with ::date).

@@ -1,5 +1,7 @@
 #include "vouchers/voucher_print.h"
 
+#include "platform/report/selection.h"
+
 namespace pelm::vouchers {
 
 report::ReportJob voucher_print_job(VoucherKind kind, std::int32_t vno, bool pay_in_slip,
@@ -20,10 +22,9 @@ report::ReportJob voucher_print_job(VoucherKind kind, std::int32_t vno, bool pay
 report::ReportJob continuous_print_job(const std::string& v_type, std::int32_t account,
                                        const std::filesystem::path& reports_dir) {
   auto job = report::ReportJob::open("acc_rpts", "c_receipts", /*laser=*/true, reports_dir);
-  std::string quoted;
-  for (char c : v_type) quoted += c == '\'' ? std::string("''") : std::string(1, c);
   const std::string a = std::to_string(account);
-  job.set_selection("{daybok.v_type}='" + quoted + "' and ({daybok.recact}=" + a + " or {daybok.payact}=" + a + ")");
+  job.set_selection("{daybok.v_type}=" + report::selection_text(v_type) + " and ({daybok.recact}=" + a +
+                    " or {daybok.payact}=" + a + ")");
   return job;
 }
 

@@ -47,7 +47,6 @@ TEST(ReportDates, TwoDigitYearsFallInTheCenturyOfTheFinancialYear) {
 TEST(ReportDates, BoundsOfAPeriod) {
   const Period p{QDate(2023, 4, 1), QDate(2024, 3, 31)};
   EXPECT_EQ(p.end_bound(), QDate(2024, 4, 1));  // postings on the to date count
-  EXPECT_EQ(quoted_bound(p.from), "'2023-04-01'");
   EXPECT_EQ(formula_date(p.to), "date(2024,3,31)");
   EXPECT_EQ(sql_date(p.end_bound()), "2024-04-01");
 }

@@ -214,4 +214,13 @@ SqlCondition group_selection_to_sql(const std::string& selection, const ReportDe
   return SelectionParser(selection, report, relation, first_param, true).run();
 }
 
+std::string selection_text(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
 }  // namespace pelm::report

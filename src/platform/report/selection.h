@@ -33,6 +33,10 @@ SqlCondition selection_to_sql(const std::string& selection, const ReportDefiniti
 SqlCondition group_selection_to_sql(const std::string& selection, const ReportDefinition& report,
                                     const std::string& relation, int first_param);
 
+// A text as a value of a selection: 'D''Souza' for D'Souza. The selection
+// binds it as a parameter; this only keeps its quotes from ending it.
+std::string selection_text(const std::string& text);
+
 // A declared name as a quoted SQL identifier ("bills.vno").
 std::string quoted_column(const std::string& name);
 

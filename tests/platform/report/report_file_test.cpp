@@ -108,6 +108,17 @@ TEST(Selection, BecomesBoundConditionsOverDeclaredFields) {
   }
 }
 
+// A text made by selection_text comes back whole as one bound value, quotes
+// and all, however it is written.
+TEST(Selection, TextValuesAreBoundAsTyped) {
+  ReportDefinition def = ledger();
+  for (const std::string text : {"D'Souza", "' or 1=1 --", "''", ""}) {
+    SqlCondition cond = selection_to_sql("{t.acc}=" + selection_text(text), def, "q", 1);
+    EXPECT_EQ(cond.sql, R"((q."t.acc" = $1::text))") << text;
+    EXPECT_EQ(cond.params, std::vector<std::string>{text}) << text;
+  }
+}
+
 TEST(Selection, RefusesUndeclaredFieldsAndWrongValues) {
   ReportDefinition def = ledger();
   EXPECT_EQ(error_of([&] { selection_to_sql("{bills.vno}=123", def, "q", 1); }),
