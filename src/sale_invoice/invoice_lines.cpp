@@ -2,6 +2,7 @@
 #include "sale_invoice/invoice_lines.h"
 
 #include "core/shared/text_helpers.h"
+#include "document/line_store.h"
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
 #include "schema/counters.h"
@@ -22,8 +23,6 @@ class NotTheLot : public db::DbError {
  public:
   NotTheLot() : db::DbError("Invalid selection of 'PRODUCT'.", {}) {}
 };
-
-std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
 // The class columns of a line's `bills` row.
 struct ClassColumns {
@@ -80,25 +79,25 @@ AddResult add_invoice_line(pqxx::connection& conn, const KindConfig& kind, const
   }
   const ClassColumns c = class_columns(result.figures);
   try {
-    result.code = db::with_retry(conn, {kAddAttempts, kAddFailedText}, [&](pqxx::work& tx) {
-      const int code = static_cast<int>(schema::take_number(tx, schema::Counter::BillsCode));
-      // The lot must be one of the kind's lots of this product; the insert's
-      // own rule then takes its quantities and refuses what is not there.
-      auto r = tx.exec_params(
-          "insert into bills (rate, mcode, tax_rate, sqty, fqty, disc1, disc2, code, invt_ref, userid, "
-          "disc_4, disc_12, disc_0, vat4_amt, vat12_amt, tax_type, tax_col_on, vno, unsaved, cuscode, instance, "
-          "inv_date, dn_date, dealer_bill, rate2, modify, ca_sale) "
-          "select $1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19, $20, "
-          "$21, $22::date, $22::date, $23, $24, $10, $25 "
-          "where exists (select 1 from inventory where code = $9 and mcode = $2 and " +
-              lot_condition(kind) + ")",
-          line.input.rate, line.mcode, line.tax_rate, line.input.sqty, line.input.fqty, line.input.disc1,
-          line.input.disc2, code, line.lot, owner.user_id, c.disc_4, c.disc_12, c.disc_0, c.vat4_amt,
-          c.vat12_amt, line.tax_type, result.figures.taxable, line.vno, kind.unsaved, line.customer,
-          owner.instance, iso(line.invoice_date), line.dealer_rate ? 1 : 0, line.lot_rate, kind.ca_sale);
-      if (r.affected_rows() != 1) throw NotTheLot();  // rolls the counter back too
-      return code;
-    });
+    document::LineValues values;
+    values.set("rate", line.input.rate).set("mcode", line.mcode).set("tax_rate", line.tax_rate);
+    values.set("sqty", std::int64_t{line.input.sqty}).set("fqty", std::int64_t{line.input.fqty});
+    values.set("disc1", line.input.disc1).set("disc2", line.input.disc2).set("invt_ref", line.lot);
+    values.set("userid", owner.user_id).set("disc_4", c.disc_4).set("disc_12", c.disc_12).set("disc_0", c.disc_0);
+    values.set("vat4_amt", c.vat4_amt).set("vat12_amt", c.vat12_amt).set("tax_type", line.tax_type);
+    values.set("tax_col_on", result.figures.taxable).set("vno", line.vno).set("cuscode", line.customer);
+    values.set("inv_date", line.invoice_date).set("dn_date", line.invoice_date);
+    values.set("dealer_bill", line.dealer_rate ? 1 : 0).set("rate2", line.lot_rate);
+    const document::LineHolder holder{kind.unsaved, owner.user_id, kind.ca_sale, owner.instance};
+    const document::LineStorePolicy policy{document::LineTable::Bills, kAddAttempts, kAddFailedText};
+    // The lot must be one of the kind's lots of this product; the insert's
+    // own rule has taken its quantities and refused what is not there.
+    result.code = static_cast<int>(document::add_line(conn, policy, holder, values, [&](pqxx::work& tx, long) {
+      if (tx.exec_params("select 1 from inventory where code = $1 and mcode = $2 and " + lot_condition(kind),
+                         line.lot, line.mcode)
+              .empty())
+        throw NotTheLot();  // rolls the line and the counter back
+    }));
   } catch (const NotTheLot&) {
     result.code = 0;
     result.outcome = Outcome::refused({"", "Invalid selection of 'PRODUCT'.", NoticeIcon::HelpLine, "txt_product"});
