@@ -28,6 +28,8 @@ void expect_one_row(const pqxx::result& r, const std::string& what, const std::s
     throw db::DbError(failure_text, what + " touched " + std::to_string(r.affected_rows()) + " rows instead of one");
 }
 
+constexpr const char* kClaimFailedText = "DATA CAN NOT BE UPDATE. RETRY.";
+
 pqxx::row locked_row(pqxx::work& tx, LineTable table, long code) {
   auto r = tx.exec_params(std::string("select * from ") + table_name(table) + " where code = $1 for update", code);
   if (r.empty()) throw LineRefused(kLineGoneTitle, kLineGoneText);
@@ -109,7 +111,7 @@ void delete_line(pqxx::connection& conn, const LineStorePolicy& policy, long cod
   });
 }
 
-int claim_lines(pqxx::connection& conn, const LineStorePolicy& policy, const LineHolder& holder,
+int claim_lines(pqxx::transaction_base& tx, LineTable table_kind, const LineHolder& holder,
                 const LineValues& document) {
   const auto& entries = document.entries();
   if (entries.empty()) throw std::invalid_argument("claim_lines needs the columns that name the document");
@@ -119,33 +121,37 @@ int claim_lines(pqxx::connection& conn, const LineStorePolicy& policy, const Lin
     where += entries[i].column + " = $" + std::to_string(i + 1);
   }
   const auto params = parameters(entries);
-  const std::string table = table_name(policy.table);
+  const std::string table = table_name(table_kind);
+  // Locked first: a second opener waits here, then sees the marks.
+  const auto rows = tx.exec_params("select unsaved, modify, instance from " + table + " where " + where +
+                                       " order by code for update",
+                                   pqxx::prepare::make_dynamic_params(params));
+  for (const auto& r : rows) {
+    const bool held = r[0].as<int>() != 0;
+    const bool ours = r[1].as<int>() == holder.user && r[2].as<int>() == holder.instance;
+    if (held && !ours) throw LineRefused(kHeldElsewhereTitle, kHeldElsewhereText);
+  }
+  if (rows.empty()) return 0;
+  auto marked = params;
+  const std::string unsaved = std::to_string(holder.unsaved), user = std::to_string(holder.user),
+                    instance = std::to_string(holder.instance);
+  marked.push_back(unsaved.c_str());
+  marked.push_back(user.c_str());
+  marked.push_back(instance.c_str());
+  const std::size_t n = entries.size();
+  auto r = tx.exec_params("update " + table + " set unsaved = $" + std::to_string(n + 1) + ", modify = $" +
+                              std::to_string(n + 2) + ", instance = $" + std::to_string(n + 3) + " where " + where,
+                          pqxx::prepare::make_dynamic_params(marked));
+  if (r.affected_rows() != rows.size())
+    throw db::DbError(kClaimFailedText, "the document's rows changed while they were claimed");
+  return static_cast<int>(rows.size());
+}
+
+int claim_lines(pqxx::connection& conn, const LineStorePolicy& policy, const LineHolder& holder,
+                const LineValues& document) {
   db::RetryPolicy retry{policy.change_attempts, policy.change_failure_text};
-  return db::with_retry(conn, retry, [&](pqxx::work& tx) {
-    // Locked first: a second opener waits here, then sees the marks.
-    const auto rows = tx.exec_params("select unsaved, modify, instance from " + table + " where " + where +
-                                         " order by code for update",
-                                     pqxx::prepare::make_dynamic_params(params));
-    for (const auto& r : rows) {
-      const bool held = r[0].as<int>() != 0;
-      const bool ours = r[1].as<int>() == holder.user && r[2].as<int>() == holder.instance;
-      if (held && !ours) throw LineRefused(kHeldElsewhereTitle, kHeldElsewhereText);
-    }
-    if (rows.empty()) return 0;
-    auto marked = params;
-    const std::string unsaved = std::to_string(holder.unsaved), user = std::to_string(holder.user),
-                      instance = std::to_string(holder.instance);
-    marked.push_back(unsaved.c_str());
-    marked.push_back(user.c_str());
-    marked.push_back(instance.c_str());
-    const std::size_t n = entries.size();
-    auto r = tx.exec_params("update " + table + " set unsaved = $" + std::to_string(n + 1) + ", modify = $" +
-                                std::to_string(n + 2) + ", instance = $" + std::to_string(n + 3) + " where " + where,
-                            pqxx::prepare::make_dynamic_params(marked));
-    if (r.affected_rows() != rows.size())
-      throw db::DbError(policy.change_failure_text, "the document's rows changed while they were claimed");
-    return static_cast<int>(rows.size());
-  });
+  return db::with_retry(conn, retry,
+                        [&](pqxx::work& tx) { return claim_lines(tx, policy.table, holder, document); });
 }
 
 pqxx::result unsaved_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder) {

@@ -99,6 +99,9 @@ inline constexpr const char* kHeldElsewhereTitle = "Pelm : INVALID OPERATION";
 inline constexpr const char* kHeldElsewhereText = "THIS BILL IS OPEN FOR MODIFICATION ELSEWHERE. TRY LATER.";
 int claim_lines(pqxx::connection& conn, const LineStorePolicy& policy, const LineHolder& holder,
                 const LineValues& document);
+// The same inside the caller's transaction, for a reopening that reads or
+// checks more in the same transaction (the caller retries and commits).
+int claim_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder, const LineValues& document);
 
 // The holder's unsaved lines, every column, in the order they were added.
 pqxx::result unsaved_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder);

@@ -1,6 +1,8 @@
 // The lines of a sale invoice in the data file; see invoice_lines.h.
 #include "sale_invoice/invoice_lines.h"
 
+#include "core/settings/month_lock.h"
+#include "core/settings/settings_notice.h"
 #include "core/shared/text_helpers.h"
 #include "document/line_store.h"
 #include "platform/db/retry.h"
@@ -119,13 +121,21 @@ Outcome delete_invoice_line(pqxx::connection& conn, int code, const LineOwner& o
     pqxx::work tx(conn);
     // Lock the row first: it must still be this window's line.
     auto r = tx.exec_params(
-        "select code from bills where code = $1 and ((modify = $2 and instance = $3 and unsaved <> 0) "
-        "or ($4 > 0 and vno = $4)) for update",
+        "select code, inv_no_cash + inv_no_credit, inv_date, ca_sale from bills where code = $1 and "
+        "modify = $2 and instance = $3 and unsaved <> 0 and ($4 = 0 or vno = $4) for update",
         code, owner.user_id, owner.instance, vno);
     if (r.empty()) {
       return Outcome::refused({"Pelm", "THIS LINE IS NO LONGER IN THE BILL.", NoticeIcon::Critical, "g1"});
     }
-    tx.exec_params("delete from bills where code = $1", code);
+    // A line the bill had when it was saved goes only with the right to modify sale bills.
+    if (r[0][1].as<long>() > 0 &&
+        !core::settings::connection_may_use_item(tx, r[0][3].as<int>() == 1 ? "mnu_CA_sale_mod" : "mnu_sale_mod"))
+      return Outcome::refused({"Pelm", "DELETION DENIED", NoticeIcon::Critical, "g1"});
+    // A line of a saved bill dated in a locked month stays.
+    if (r[0][1].as<long>() > 0 && !r[0][2].is_null() && core::settings::month_locked(tx, core::date_of(r[0][2]).month()))
+      return Outcome::refused({"Pelm", "MONTH LOCKED. DATA CAN NOT BE CHANGED.", NoticeIcon::Critical, "g1"});
+    if (tx.exec_params0("delete from bills where code = $1", code).affected_rows() != 1)
+      throw db::DbError("THE LINE COULD NOT BE DELETED. TRY AGAIN.", "the locked line was not deleted");
     tx.commit();
     return Outcome::success();
   } catch (const std::exception& e) {

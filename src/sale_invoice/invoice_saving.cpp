@@ -6,6 +6,7 @@
 #include "platform/money/money_sql.h"
 #include "posting/day_book.h"
 #include "posting/open_items.h"
+#include "sale_invoice/invoice_reopen.h"
 #include "schema/counters.h"
 
 namespace pelm::sale {
@@ -148,6 +149,21 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
       std::string line_codes;
       for (const auto& l : lines) line_codes += (line_codes.empty() ? "" : ",") + std::to_string(l.code);
       line_codes = "{" + line_codes + "}";
+
+      // A reopened bill: the right, the bill held by this window, the
+      // months. In a locked month it goes back as it was saved: only the
+      // marks of the reopening are cleared.
+      if (numbered && check_saved_bill_save(tx, kind, owner, saved.vno, bill.invoice_date)) {
+        if (tx.exec_params1("select count(*) from bills where code = any($1::int[]) and inv_no_cash = 0 and "
+                            "inv_no_credit = 0",
+                            line_codes)[0]
+                .as<long>() > 0)
+          throw SaveRefusal({"Pelm", kInvoiceMonthLockedText, NoticeIcon::Critical, "cmd_save"});
+        auto r = tx.exec_params0("update bills set modify = 0, unsaved = 0 where code = any($1::int[])", line_codes);
+        if (r.affected_rows() != lines.size())
+          throw db::DbError(kSaveFailedText, "the lines of the bill changed while it was written back");
+        return;
+      }
       const bool has_lr = !bill.lr_no.trimmed().isEmpty();
       tx.exec_params(
           "update bills set inv_date = $2::date, dn_date = case when dn_no = 0 then $2::date else dn_date end, "
@@ -166,8 +182,20 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
       const posting::PostingMap map = day_rows(sf, kind, bill, saved.vno, saved.bill_no);
       const Money owed = saved.totals.inv_value + bill.other_debit - bill.other_credit;
       posting::require_balance(map, debtor_account(sf), owed);
-      if (numbered) posting::delete_rows(tx, saved.vno, kSaleVoucher);
-      const std::vector<std::int64_t> day_codes = posting::write_rows(tx, map);
+      // A bill saved before keeps its rows: each is rewritten in place under
+      // its code, a figure gone deletes its row, a new figure adds one.
+      const std::vector<std::int64_t> day_codes = posting::write_rows(
+          tx, numbered ? with_row_codes(map, heads, read_posted_rows(tx, kind, saved.vno, debtor_account(sf))) : map);
+      if (numbered) {
+        std::string kept;
+        for (auto c : day_codes)
+          if (c > 0) kept += (kept.empty() ? "" : ",") + std::to_string(c);
+        tx.exec_params0("delete from daybok where vno = $1 and v_type = $2 and not (code = any($3::bigint[]))",
+                        saved.vno, kSaleVoucher, "{" + kept + "}");
+        // Lines added while it was modified take its numbers too.
+        tx.exec_params0("update bills set vno = $2, inv_no_cash = $3, inv_no_credit = $4 where code = any($1::int[])",
+                        line_codes, saved.vno, bill.cash ? saved.bill_no : 0, bill.cash ? 0 : saved.bill_no);
+      }
 
       // A credit bill's open item.
       std::int64_t item_code = 0;
@@ -197,7 +225,7 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
         tx.exec_params("update bills set vno = $2, inv_no_cash = $3, inv_no_credit = $4 where code = any($1::int[])",
                        line_codes, saved.vno, bill.cash ? saved.bill_no : 0, bill.cash ? 0 : saved.bill_no);
         const std::string number = std::to_string(saved.bill_no);
-        for (std::size_t i = 0; i < day_codes.size(); ++i) {
+        for (std::size_t i = 0; i < day_codes.size() && i < heads.size(); ++i) {
           posting::Columns numbers = {{"vno", saved.vno}, {"bill_no", number}};
           if (heads[i].bill_no_as_reference) numbers.push_back({"pur_bill_no", number});
           posting::update_row(tx, "daybok", day_codes[i], numbers);
@@ -221,6 +249,10 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
         }
       }
     });
+  } catch (const ModificationRefused& r) {
+    saved.outcome = Outcome::refused(r.notice);
+    saved.bill_no = saved.vno = 0;
+    return saved;
   } catch (const SaveRefusal& r) {
     saved.outcome = Outcome::refused(r.notice);
     saved.bill_no = saved.vno = 0;

@@ -41,6 +41,7 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   set_close_refusal("SAVE BEFORE CLOSING.");
   build();
   connect_controls();
+  connect_reopen();
   add_escape_step(fg1_);
   add_escape_step(msc1_);
   add_escape_step(g2_);
@@ -524,6 +525,7 @@ void InvoiceWindow::set_invoice() {
   editing_saved_invoice_ = false;
   saved_line_count_ = 0;
   bill_vno_ = 0;
+  posted_.clear();
 }
 
 bool InvoiceWindow::recover_lines() {
@@ -556,6 +558,7 @@ bool InvoiceWindow::recover_lines() {
     combo_accounts_->setCurrentIndex(combo_accounts_->findData(bill->customer));
     if (combo_accounts_->currentIndex() >= 0) choose_customer();
   }
+  if (bill->numbered) recover_saved_parts();
   combo_accounts_->setEnabled(false);
   chk_dealer_->setEnabled(false);
   combo_bills_->setEnabled(false);
@@ -565,6 +568,7 @@ bool InvoiceWindow::recover_lines() {
 }
 
 bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (reopen_event(watched, event)) return true;
   if (event->type() == QEvent::MouseButtonRelease) {
     if (auto* l = qobject_cast<QLabel*>(watched)) {
       static const QStringList switches = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};

@@ -17,6 +17,7 @@
 #include "sale_invoice/customer_ops.h"
 #include "sale_invoice/invoice_kind.h"
 #include "sale_invoice/invoice_lines.h"
+#include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/invoice_saving.h"
 #include "sale_invoice/product_ops.h"
 
@@ -119,6 +120,17 @@ class InvoiceWindow : public document::DocumentWindow {
   void clear_line_fields(bool with_trade_discount);
   void lines_changed();
 
+  // invoice_window_reopen.cpp: previous bills, reopening, deleting, and the
+  // saved parts of a reopened bill brought back at start-up
+  void connect_reopen();
+  bool reopen_event(QObject* watched, QEvent* event);
+  void list_previous_bills();
+  void reopen_bill();
+  void delete_bill();
+  void change_customer();
+  void show_saved_bill(const ReopenedBill& bill, bool with_lines);
+  void recover_saved_parts();
+
   pqxx::connection& conn_;
   const KindConfig& kind_;
   PasswordCheck password_check_;
@@ -144,6 +156,7 @@ class InvoiceWindow : public document::DocumentWindow {
   int chosen_lot_ = -1;      // row in lots_
   int saved_vno_ = 0, saved_bill_no_ = 0;
   int bill_vno_ = 0;
+  PostedRows posted_;  // the reopened bill's day-book rows by head
 
   // Head
   QRadioButton *opt_cash_ = nullptr, *opt_credit_ = nullptr;

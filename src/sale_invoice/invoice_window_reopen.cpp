@@ -1,0 +1,231 @@
+// The invoice window's saved bills: "Pre. Bills ( &1 )" lists the chosen
+// customer's bills, Enter in `combo_bills` reopens one (its lines become
+// this window's unsaved lines, its postings and adjusted credits are read
+// back), "Delete" deletes the reopened bill, "Customer ( &5 )" lets the
+// customer be chosen again, and a reopened bill left unsaved comes back at
+// start-up with the same parts. The operations are in invoice_reopen.h.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include "core/mainwindow/menu_rights.h"
+#include "core/shared/messages.h"
+#include "core/shared/money_text.h"
+#include "core/startup/logon_state.h"
+#include "document/date_boxes.h"
+#include "posting/posting_error.h"
+#include "sale_invoice/invoice_window.h"
+#include "sale_invoice/invoice_window_parts.h"
+
+namespace pelm::sale {
+
+using namespace window_parts;
+
+namespace {
+
+void choose_by_data(QComboBox* combo, int code) { combo->setCurrentIndex(code != 0 ? combo->findData(code) : -1); }
+
+}  // namespace
+
+void InvoiceWindow::connect_reopen() {
+  connect(cmd_bills_, &QPushButton::clicked, this, [this] { list_previous_bills(); });
+  connect(cmd_delete_, &QPushButton::clicked, this, [this] { delete_bill(); });
+  combo_bills_->installEventFilter(this);
+  cmd_bills_->installEventFilter(this);
+  set_leave_colour(combo_bills_, kLeftGrey);
+  if (auto* customer = findChild<QLabel*>("Label113")) {
+    customer->setCursor(Qt::PointingHandCursor);
+    customer->installEventFilter(this);
+  }
+}
+
+bool InvoiceWindow::reopen_event(QObject* watched, QEvent* event) {
+  if (watched == combo_bills_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      reopen_bill();
+      return true;
+    }
+  }
+  if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == "Label113") {
+    change_customer();
+    return true;
+  }
+  if (watched == cmd_bills_ && event->type() == QEvent::FocusOut) lbl_msg_->clear();
+  return false;
+}
+
+void InvoiceWindow::list_previous_bills() {
+  if (!lines_.empty()) {
+    lbl_msg_->setText(kModificationNotPossibleText);
+    return;
+  }
+  combo_bills_->clear();
+  const int customer = combo_accounts_->currentIndex() >= 0 ? combo_accounts_->currentData().toInt() : 0;
+  if (customer <= 0) {
+    lbl_msg_->setText("INVALID SELECTION");
+    combo_accounts_->setFocus();
+    return;
+  }
+  std::vector<PreviousBill> bills;
+  try {
+    pqxx::read_transaction tx(conn_);
+    bills = previous_bills(tx, kind_, customer, opt_cash_->isChecked());
+  } catch (const std::exception& e) {
+    core::load_failed("THE PREVIOUS BILLS", e, this);
+    return;
+  }
+  if (bills.empty()) {
+    lbl_msg_->setText(kNoBillsFoundText);
+    return;
+  }
+  for (const auto& b : bills) combo_bills_->addItem(QString::number(b.bill_no), b.vno);
+  combo_bills_->setEnabled(true);
+  combo_bills_->setFocus();
+}
+
+void InvoiceWindow::reopen_bill() {
+  g5_->setRowCount(0);
+  g4_->setRowCount(0);
+  credits_.clear();
+  if (combo_bills_->currentIndex() < 0 || !lines_.empty()) return;
+  const ReopenedBill bill = reopen_sale_invoice(conn_, kind_, owner(), combo_bills_->currentData().toInt());
+  if (!bill.outcome.ok) {
+    if (!bill.outcome.notice->text.isEmpty()) show_notice(*bill.outcome.notice);
+    return;
+  }
+  show_saved_bill(bill, true);
+}
+
+void InvoiceWindow::show_saved_bill(const ReopenedBill& bill, bool with_lines) {
+  const SavedHead& h = bill.head;
+  bill_vno_ = h.vno;
+  txt_vno_->setText(QString::number(h.vno));
+  chk_dealer_->setChecked(h.dealer_rate);
+  chk_dealer_->setEnabled(false);
+  txt_bill_no_->setText(QString::number(h.bill_no));
+  if (h.invoice_date.isValid()) tex_->setText(document::date_text(h.invoice_date));
+  txt_lrno_->setText(h.lr_no);
+  if (h.lr_date.isValid()) tex_lrdate_->setText(document::date_text(h.lr_date));
+  txt_transporter_->setText(h.transporter);
+  choose_by_data(combo_srep_, h.srep);
+  choose_by_data(combo_mrep_, h.mrep);
+  choose_by_data(combo_del_boy_, h.del_boy);
+  // The bill keeps its kind: the other option is closed while it is open.
+  opt_cash_->setChecked(h.cash());
+  opt_credit_->setChecked(!h.cash());
+  opt_cash_->setEnabled(h.cash());
+  opt_credit_->setEnabled(!h.cash());
+  paint_kind();
+
+  if (with_lines) {
+    lines_ = bill.lines;
+    lines_grid()->setRowCount(0);
+    for (const auto& l : lines_) {
+      append_line_row(l, false);
+      combo_inv_type_->setCurrentIndex(tax_type_index(l.tax_type, kind_.cst_lines));
+    }
+    combo_inv_type_->setEnabled(false);
+    tex_->setEnabled(false);
+    recompute_totals();
+    clear_line_fields(false);
+  }
+
+  // The postings read back: each row's code is kept for SAVE; the foot note,
+  // due date and "No Accounts" come from them.
+  posted_ = bill.posted;
+  for (const auto& [head, row] : posted_) {
+    if (row.due_dt.isValid()) tex1_->setText(document::date_text(row.due_dt));
+    chk_account_->setChecked(row.no_accounts);
+    if (!row.narration.isEmpty() && row.narration != "-") txt_tag_->setText(row.narration);
+  }
+  if (auto d = posted_.find(SaleHead::OtherDebit); d != posted_.end()) {
+    if (const int i = combo_debit_->findData(d->second.account); i >= 0) {
+      combo_debit_->setCurrentIndex(i);
+      txt_debit_->setText(core::money_text(d->second.amount));
+    }
+  }
+  if (auto c = posted_.find(SaleHead::OtherCredit); c != posted_.end()) {
+    if (const int i = combo_credit_->findData(c->second.account); i >= 0) {
+      combo_credit_->setCurrentIndex(i);
+      txt_credit_->setText(core::money_text(c->second.amount));
+    }
+  }
+  const QString difference = accounted_difference(posted_, totals_);
+  if (!difference.isEmpty()) lbl_msg_->setText(difference);
+
+  credits_ = bill.credits;
+  show_open_credits(false);
+  update_receivable();
+
+  // A bill of a locked month is shown for viewing; view mode keeps lines
+  // from being added and the bill from being deleted.
+  const bool editable = !bill.month_locked;
+  for (QWidget* w : std::initializer_list<QWidget*>{cmd_delete_, lines_grid(), frame3_, cmd_add_}) w->setEnabled(editable);
+  if (bill.view_mode) {
+    cmd_add_->setEnabled(false);
+    cmd_delete_->setEnabled(false);
+  }
+  editing_saved_invoice_ = true;
+  if (with_lines) saved_line_count_ = static_cast<int>(lines_.size());
+  combo_bills_->setEnabled(false);
+  combo_accounts_->setEnabled(false);
+  g_->hide();
+  txt_product_->setFocus();
+}
+
+void InvoiceWindow::recover_saved_parts() {
+  std::optional<ReopenedBill> parts;
+  try {
+    parts = recovered_saved_parts(conn_, kind_, owner());
+  } catch (const std::exception& e) {
+    core::load_failed("THE SAVED BILL", e, this);
+    return;
+  }
+  if (parts) show_saved_bill(*parts, false);
+}
+
+void InvoiceWindow::delete_bill() {
+  if (bill_vno_ <= 0 || !editing_saved_invoice_) return;
+  try {
+    if (adjustments_against(conn_, bill_vno_) > 0) {
+      core::show_message({"Pelm", posting::kAdjustmentsFoundText, core::Icon::Critical, core::Buttons::Ok, {}}, this);
+      return;
+    }
+  } catch (const std::exception& e) {
+    core::load_failed("THE ADJUSTMENTS", e, this);
+    return;
+  }
+  if (core::show_message({"Pelm", kDeleteInvoiceQuestion, core::Icon::Question, core::Buttons::YesNo, {}}, this) !=
+      core::Answer::Yes)
+    return;
+  // The operation checks the adjustments again, with the bill locked.
+  const core::Outcome done = delete_sale_invoice(conn_, kind_, owner(), bill_vno_);
+  if (!done.ok) {
+    show_notice(*done.notice);
+    return;
+  }
+  editing_saved_invoice_ = false;
+  opt_cash_->setEnabled(true);
+  opt_credit_->setEnabled(true);
+  set_invoice();
+  cmd_add_->setEnabled(true);
+  combo_bills_->setEnabled(true);
+}
+
+void InvoiceWindow::change_customer() {
+  if (!lines_grid()->isEnabled()) return;
+  if (!editing_saved_invoice_ || sale_mod_right_ || core::logon_state().is_admin()) {
+    combo_accounts_->setEnabled(true);
+    combo_accounts_->setFocus();
+  }
+}
+
+}  // namespace pelm::sale

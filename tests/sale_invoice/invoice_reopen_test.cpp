@@ -1,0 +1,393 @@
+// Saved sale invoices brought back, on the real server: reopened, modified
+// and saved under their own numbers with their day-book rows rewritten in
+// place; re-dated; held by one window only; deleted (refused while a credit
+// is adjusted against them, even one adjusted after the window looked);
+// a locked month; the right asked by every path; the parts of a reopened
+// bill found again after its window ended; postings compared in paise.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "posting/ledger_identity.h"
+#include "core/settings/settings_notice.h"
+#include "document/line_store.h"
+#include "platform/db/connection.h"
+#include "platform/db/role_password.h"
+#include "posting/posting_error.h"
+#include "sale_fixture.h"
+#include "sale_invoice/invoice_reopen.h"
+#include "sale_invoice/invoice_saving.h"
+
+namespace pelm::sale::test {
+namespace {
+
+const KindConfig& vat() { return kind_config(InvoiceKind::Vat); }
+
+class InvoiceReopenTest : public SaleFixture {
+ protected:
+  InvoiceReopenTest() {
+    lot(1, 7, "L5", "2027-06-30", 1000, 100, "10.00", "5", "14");
+    lot(2, 8, "H14", "2027-06-30", 1000, 0, "20.00", "14");
+    lot(3, 9, "E0", "2027-06-30", 1000, 0, "3.33", "0");
+  }
+
+  SaleBill head(bool cash = false) {
+    SaleBill b;
+    b.cash = cash;
+    b.customer = kCustomer;
+    b.invoice_date = kBillDate;
+    b.due_date = kBillDate.addDays(30);
+    b.lr_no = "LR-9";
+    b.lr_date = kBillDate;
+    b.transporter = "SPEED";
+    return b;
+  }
+  void add(const LineOwner& o, NewLine l, int vno = 0) {
+    l.vno = vno;
+    const AddResult r = add_invoice_line(conn(), vat(), o, l);
+    ASSERT_TRUE(r.outcome.ok) << r.outcome.notice->text.toStdString();
+  }
+  // A credit bill of a low and a high line, saved by user 4 in instance 1.
+  SavedBill saved_bill(bool cash = false) {
+    add({4, 1}, line(1, 100, "10.00", "5", 0, "10"));
+    add({4, 1}, line(2, 10, "20.00", "14"));
+    SavedBill s = save_sale_invoice(conn(), vat(), {4, 1}, head(cash));
+    EXPECT_TRUE(s.outcome.ok) << s.outcome.notice->details.toStdString();
+    return s;
+  }
+  SaleBill reopened_head(const SavedBill& s, bool cash = false) {
+    SaleBill b = head(cash);
+    b.saved_vno = s.vno;
+    b.saved_bill_no = s.bill_no;
+    return b;
+  }
+  // "code recact>payact amount vdate" of the voucher's rows, in code order.
+  std::vector<std::string> day_rows(int vno) {
+    std::vector<std::string> out;
+    for (const auto& r : exec_params("select code, recact, payact, amount, vdate from daybok where vno = $1 order by code",
+                                     vno))
+      out.push_back(r[0].as<std::string>() + " " + r[1].as<std::string>() + ">" + r[2].as<std::string>() + " " +
+                    r[3].as<std::string>() + " " + r[4].as<std::string>());
+    return out;
+  }
+  long code_of(int vno, int payact) {
+    return value_of<long>("select code from daybok where vno = $1 and payact = $2", vno, payact);
+  }
+  void expect_books_agree() {
+    for (const auto& f : pelm::test::ledger_identity_faults(conn())) ADD_FAILURE() << f;
+  }
+  std::string counters() { return value<std::string>("select vno || '/' || cash_bill_no || '/' || credit_bill_no from sequences"); }
+};
+
+TEST_F(InvoiceReopenTest, ReopenModifyAndSaveKeepsTheNumbersAndRewritesRowsInPlace) {
+  const SavedBill s = saved_bill();
+  const std::string numbers = counters();
+  const long sales_low = code_of(s.vno, 2), sales_high = code_of(s.vno, 3), vat_low = code_of(s.vno, 12);
+  const long item = value_of<long>("select code from outstandings where vno = $1", s.vno);
+
+  const ReopenedBill r = reopen_sale_invoice(conn(), vat(), {4, 2}, s.vno);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.notice->text.toStdString();
+  EXPECT_EQ(r.head.bill_no, s.bill_no);
+  EXPECT_EQ(r.head.op, kCreditBill);
+  EXPECT_EQ(r.head.lr_no, "LR-9");
+  EXPECT_EQ(r.head.transporter, "SPEED");
+  ASSERT_EQ(r.lines.size(), 2u);
+  EXPECT_EQ(r.posted.at(SaleHead::SalesLow).code, sales_low);
+  EXPECT_EQ(r.posted.at(SaleHead::SalesHigh).amount, Money::from_rupees(200));
+  EXPECT_TRUE(accounted_difference(r.posted, s.totals).isEmpty());
+  EXPECT_FALSE(r.month_locked);
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and modify = 4 and instance = 2 and unsaved = 2",
+                           s.vno),
+            2);
+  {
+    pqxx::read_transaction tx(conn());
+    EXPECT_TRUE(previous_bills(tx, vat(), kCustomer, false).empty()) << "a held bill is not offered";
+  }
+
+  // An exempt line added, the high line removed, then SAVE.
+  add({4, 2}, line(3, 30, "3.33", "0"), s.vno);
+  ASSERT_TRUE(delete_invoice_line(conn(), r.lines[1].code, {4, 2}, s.vno).ok);
+  const SavedBill again = save_sale_invoice(conn(), vat(), {4, 2}, reopened_head(s));
+  ASSERT_TRUE(again.outcome.ok) << again.outcome.notice->text.toStdString() << again.outcome.notice->details.toStdString();
+  EXPECT_EQ(again.vno, s.vno);
+  EXPECT_EQ(again.bill_no, s.bill_no);
+  EXPECT_EQ(counters(), numbers) << "no number is taken again";
+  EXPECT_EQ(code_of(s.vno, 2), sales_low) << "the row is rewritten under its code";
+  EXPECT_EQ(code_of(s.vno, 12), vat_low);
+  EXPECT_EQ(value_of<long>("select count(*) from daybok where code = $1", sales_high), 0) << "a figure gone, its row gone";
+  EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1 and payact = 4", s.vno), 1);
+  EXPECT_EQ(value_of<long>("select code from outstandings where vno = $1 and adj_no = 0", s.vno), item);
+  EXPECT_EQ(value_of<std::string>("select dr_amt from outstandings where vno = $1", s.vno),
+            (again.totals.inv_value).to_string(2));
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and inv_no_credit = $2 and modify = 0 and "
+                           "unsaved = 0 and op = 3",
+                           s.vno, s.bill_no),
+            2)
+      << "the added line carries the bill's numbers";
+  EXPECT_EQ(left(2), 1000) << "the removed line's stock is back";
+  expect_books_agree();
+}
+
+TEST_F(InvoiceReopenTest, RedatingMovesEveryRowOfTheBill) {
+  const SavedBill s = saved_bill();
+  const std::vector<std::string> before = day_rows(s.vno);
+  ASSERT_TRUE(reopen_sale_invoice(conn(), vat(), {4, 1}, s.vno).outcome.ok);
+  SaleBill b = reopened_head(s);
+  b.invoice_date = QDate(2026, 5, 20);
+  b.due_date = QDate(2026, 6, 19);
+  ASSERT_TRUE(save_sale_invoice(conn(), vat(), {4, 1}, b).outcome.ok);
+  std::vector<std::string> expected = before;
+  for (auto& row : expected) row.replace(row.size() - 10, 10, "2026-05-20");
+  EXPECT_EQ(day_rows(s.vno), expected);
+  EXPECT_EQ(value_of<std::string>("select bill_dt || ' ' || due_dt from outstandings where vno = $1", s.vno),
+            "2026-05-20 2026-06-19");
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and inv_date = '2026-05-20'", s.vno), 2);
+}
+
+TEST_F(InvoiceReopenTest, ASecondOpenerIsToldTheBillIsInUse) {
+  const SavedBill s = saved_bill();
+  std::vector<PreviousBill> stale;
+  {
+    pqxx::read_transaction tx(conn());
+    stale = previous_bills(tx, vat(), kCustomer, false);
+  }
+  ASSERT_EQ(stale.size(), 1u);
+  ASSERT_TRUE(reopen_sale_invoice(conn(), vat(), {4, 1}, s.vno).outcome.ok);
+  // From the list made before: another user, and the same user in another window.
+  for (const LineOwner other : {LineOwner{5, 1}, LineOwner{4, 2}}) {
+    const ReopenedBill r = reopen_sale_invoice(conn(), vat(), other, stale[0].vno);
+    ASSERT_FALSE(r.outcome.ok);
+    EXPECT_EQ(r.outcome.notice->text, document::kHeldElsewhereText);
+  }
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and modify = 4 and instance = 1", s.vno), 2);
+  EXPECT_FALSE(delete_sale_invoice(conn(), vat(), {5, 1}, s.vno).ok) << "nor deleted from another window";
+  EXPECT_FALSE(save_sale_invoice(conn(), vat(), {5, 1}, reopened_head(s)).outcome.ok);
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", s.vno), 2);
+}
+
+TEST_F(InvoiceReopenTest, SixWorkstationsReopeningAtOnceOnlyOneHoldsTheBill) {
+  const SavedBill s = saved_bill();
+  std::atomic<int> opened{0}, told{0};
+  std::vector<std::thread> stations;
+  for (int i = 0; i < 6; ++i)
+    stations.emplace_back([&, i] {
+      auto c = file.connect();
+      const ReopenedBill r = reopen_sale_invoice(*c, vat(), {10 + i, 1}, s.vno);
+      if (r.outcome.ok) ++opened;
+      else if (r.outcome.notice->text == document::kHeldElsewhereText) ++told;
+    });
+  for (auto& t : stations) t.join();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(told, 5);
+  EXPECT_EQ(value_of<long>("select count(distinct modify) from bills where vno = $1", s.vno), 1);
+}
+
+TEST_F(InvoiceReopenTest, DeleteIsRefusedWhileACreditIsAdjustedAgainstTheBill) {
+  exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) values "
+              "(900, 0, 'CN-1', '2026-05-01', '2026-05-01', 30, $1, 'CN')",
+              kCustomer);
+  add({4, 1}, line(1, 10, "10.00", "5"));
+  SaleBill b = head();
+  {
+    pqxx::read_transaction tx(conn());
+    b.credits = list_open_credits(tx, kCustomer, kBillDate);
+  }
+  ASSERT_EQ(b.credits.size(), 1u);
+  b.credits[0].adjust = true;
+  const SavedBill s = save_sale_invoice(conn(), vat(), {4, 1}, b);
+  ASSERT_TRUE(s.outcome.ok);
+
+  const ReopenedBill r = reopen_sale_invoice(conn(), vat(), {4, 1}, s.vno);
+  ASSERT_TRUE(r.outcome.ok);
+  ASSERT_EQ(r.credits.size(), 1u);
+  EXPECT_EQ(r.credits[0].bill_no, "CN-1");
+  EXPECT_TRUE(r.credits[0].adjust);
+  EXPECT_EQ(adjustments_against(conn(), s.vno), 1);
+  const auto refused = delete_sale_invoice(conn(), vat(), {4, 1}, s.vno);
+  ASSERT_FALSE(refused.ok);
+  EXPECT_EQ(refused.notice->text, posting::kAdjustmentsFoundText);
+  EXPECT_EQ(refused.notice->title, "Pelm");
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", s.vno), 1);
+  EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1", s.vno), 2);
+  EXPECT_EQ(value_of<long>("select count(*) from outstandings where vno = $1 or adj_no = $1", s.vno), 2);
+  expect_books_agree();
+}
+
+TEST_F(InvoiceReopenTest, DeleteChecksAgainInsideItsTransactionAndRemovesTheWholeBill) {
+  const SavedBill s = saved_bill();
+  ASSERT_TRUE(reopen_sale_invoice(conn(), vat(), {4, 1}, s.vno).outcome.ok);
+  // The window looked and found nothing; then a receipt settled the bill.
+  ASSERT_EQ(adjustments_against(conn(), s.vno), 0);
+  const long item = value_of<long>("select code from outstandings where vno = $1", s.vno);
+  exec_params("insert into outstandings (vno, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type, adj_no, adj_code) "
+              "values (950, $3, '2026-05-12', '2026-05-12', 100, $1, 'RT', $2, $4)",
+              kCustomer, s.vno, std::to_string(s.bill_no), item);
+  EXPECT_EQ(delete_sale_invoice(conn(), vat(), {4, 1}, s.vno).notice->text, posting::kAdjustmentsFoundText);
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", s.vno), 2);
+  exec("delete from outstandings where vno = 950");
+
+  const std::string numbers = counters();
+  const auto done = delete_sale_invoice(conn(), vat(), {4, 1}, s.vno);
+  ASSERT_TRUE(done.ok) << done.notice->text.toStdString() << done.notice->details.toStdString();
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", s.vno), 0);
+  EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1", s.vno), 0);
+  EXPECT_EQ(value_of<long>("select count(*) from outstandings where vno = $1", s.vno), 0);
+  EXPECT_EQ(left(1), 1000);
+  EXPECT_EQ(left(2), 1000);
+  EXPECT_EQ(counters(), numbers);
+  expect_books_agree();
+  // The next bill takes the next number, never the deleted one.
+  add({4, 1}, line(1, 1, "10.00", "5"));
+  const SavedBill next = save_sale_invoice(conn(), vat(), {4, 1}, head());
+  ASSERT_TRUE(next.outcome.ok);
+  EXPECT_EQ(next.bill_no, s.bill_no + 1);
+  EXPECT_GT(next.vno, s.vno);
+}
+
+TEST_F(InvoiceReopenTest, ALockedMonthOpensForViewingAndSaveWritesItBackUnchanged) {
+  const SavedBill s = saved_bill();
+  const std::vector<std::string> rows = day_rows(s.vno);
+  exec("insert into datalock (month) values (5)");
+  const ReopenedBill r = reopen_sale_invoice(conn(), vat(), {4, 1}, s.vno);
+  ASSERT_TRUE(r.outcome.ok);
+  EXPECT_TRUE(r.month_locked);
+  EXPECT_EQ(delete_sale_invoice(conn(), vat(), {4, 1}, s.vno).notice->text, kInvoiceMonthLockedText);
+  EXPECT_FALSE(delete_invoice_line(conn(), r.lines[0].code, {4, 1}, s.vno).ok);
+  SaleBill b = reopened_head(s);
+  b.invoice_date = QDate(2026, 6, 1);  // a new date does not move a locked bill
+  const SavedBill back = save_sale_invoice(conn(), vat(), {4, 1}, b);
+  ASSERT_TRUE(back.outcome.ok) << back.outcome.notice->text.toStdString();
+  EXPECT_EQ(day_rows(s.vno), rows);
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and modify = 0 and unsaved = 0 and "
+                           "inv_date = '2026-05-10'",
+                           s.vno),
+            2);
+  // Nor is an open bill moved into a locked month.
+  exec("delete from datalock; insert into datalock (month) values (6)");
+  ASSERT_TRUE(reopen_sale_invoice(conn(), vat(), {4, 1}, s.vno).outcome.ok);
+  const SavedBill into = save_sale_invoice(conn(), vat(), {4, 1}, b);
+  ASSERT_FALSE(into.outcome.ok);
+  EXPECT_EQ(into.outcome.notice->text, kInvoiceMonthLockedText);
+  EXPECT_EQ(day_rows(s.vno), rows);
+}
+
+TEST_F(InvoiceReopenTest, ViewModeKeepsOtherUsersFromDeleting) {
+  const SavedBill s = saved_bill();
+  exec("update cust_options set tot_ban = 1");
+  ASSERT_EQ(value<long>("select count(*) from cust_options"), 1);
+  const ReopenedBill r = reopen_sale_invoice(conn(), vat(), {4, 1}, s.vno);
+  ASSERT_TRUE(r.outcome.ok);
+  EXPECT_TRUE(r.view_mode);
+  EXPECT_FALSE(delete_sale_invoice(conn(), vat(), {4, 1}, s.vno).ok);
+  ASSERT_TRUE(save_sale_invoice(conn(), vat(), {4, 1}, reopened_head(s)).outcome.ok);
+  const ReopenedBill admin = reopen_sale_invoice(conn(), vat(), {1, 1}, s.vno);
+  ASSERT_TRUE(admin.outcome.ok);
+  EXPECT_FALSE(admin.view_mode);
+  EXPECT_TRUE(delete_sale_invoice(conn(), vat(), {1, 1}, s.vno).ok);
+}
+
+TEST_F(InvoiceReopenTest, AReopenedBillLeftUnsavedIsFoundAgainWithItsParts) {
+  const SavedBill s = saved_bill();
+  ASSERT_TRUE(reopen_sale_invoice(conn(), vat(), {4, 3}, s.vno).outcome.ok);
+  add({4, 3}, line(1, 10, "10.00", "5"), s.vno);
+  // The window ends here; at the next start its instance finds the bill.
+  EXPECT_FALSE(recovered_saved_parts(conn(), vat(), {4, 2}).has_value());
+  const auto lines = load_unsaved_bill(conn(), vat(), {4, 3});
+  ASSERT_TRUE(lines.has_value());
+  EXPECT_TRUE(lines->numbered);
+  EXPECT_EQ(lines->lines.size(), 3u);
+  const auto parts = recovered_saved_parts(conn(), vat(), {4, 3});
+  ASSERT_TRUE(parts.has_value());
+  EXPECT_EQ(parts->head.vno, s.vno);
+  EXPECT_EQ(parts->head.bill_no, s.bill_no);
+  EXPECT_EQ(parts->head.lr_no, "LR-9");
+  EXPECT_EQ(parts->posted.at(SaleHead::SalesLow).code, code_of(s.vno, 2));
+  std::vector<LineFigures> figures;
+  for (const auto& l : lines->lines) figures.push_back(l.figures);
+  EXPECT_EQ(accounted_difference(parts->posted, invoice_totals(figures)), serious_problem_text(true))
+      << "the added line is not posted yet: its VAT differs last";
+  const SavedBill again = save_sale_invoice(conn(), vat(), {4, 3}, reopened_head(s));
+  ASSERT_TRUE(again.outcome.ok);
+  EXPECT_EQ(again.bill_no, s.bill_no);
+  EXPECT_FALSE(recovered_saved_parts(conn(), vat(), {4, 3}).has_value());
+  expect_books_agree();
+  // A new bill never saved has no saved parts.
+  add({4, 4}, line(1, 1, "10.00", "5"));
+  EXPECT_FALSE(recovered_saved_parts(conn(), vat(), {4, 4}).has_value());
+}
+
+TEST_F(InvoiceReopenTest, EveryPathAsksTheSaleModificationRight) {
+  const SavedBill s = saved_bill();
+  const std::string role = "clerk_" + file.name();
+  const int id = value_of<int>("select pelm_add_user($1, $2)", role, db::scram_verifier("pw"));
+  db::Target t = file.target();
+  t.role = role;
+  t.password = "pw";
+  {
+    auto clerk = db::open(t);
+    const ReopenedBill r = reopen_sale_invoice(*clerk, vat(), {id, 1}, s.vno);
+    ASSERT_FALSE(r.outcome.ok);
+    EXPECT_EQ(r.outcome.notice->title, "Pelm : PERMISSION DENIED.");
+    EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and modify = 0", s.vno), 2);
+    // Rows marked by another path are still not saved or deleted by the clerk.
+    exec_params("update bills set modify = $1, instance = 1, unsaved = 2 where vno = $2", id, s.vno);
+    EXPECT_EQ(save_sale_invoice(*clerk, vat(), {id, 1}, reopened_head(s)).outcome.notice->title,
+              "Pelm : PERMISSION DENIED.");
+    EXPECT_EQ(delete_sale_invoice(*clerk, vat(), {id, 1}, s.vno).notice->title, "Pelm : PERMISSION DENIED.");
+    EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", s.vno), 2);
+    for (const char* item : {"mnu_sec_op", "mnu_sale_mod"})
+      exec_params("insert into protect (mnu_name, user_id, permit) values ($1, $2, -1)", item, id);
+    const ReopenedBill allowed = reopen_sale_invoice(*clerk, vat(), {id, 1}, s.vno);
+    EXPECT_TRUE(allowed.outcome.ok) << allowed.outcome.notice->text.toStdString()
+                                    << allowed.outcome.notice->details.toStdString();
+  }
+  pqxx::nontransaction tx(conn());
+  tx.exec0("drop owned by " + tx.quote_name(role));
+  tx.exec0("drop role if exists " + tx.quote_name(role));
+}
+
+TEST_F(InvoiceReopenTest, PreviousBillsOfTheKindNewestFirst) {
+  const SavedBill first = saved_bill();
+  const SavedBill second = saved_bill();
+  const SavedBill cash = saved_bill(true);
+  // A central-sales-tax bill of the same customer is not this window's.
+  const SavedBill cst = saved_bill();
+  exec_params("update bills set tax_type = 6 where vno = $1", cst.vno);
+  pqxx::read_transaction tx(conn());
+  const auto credit = previous_bills(tx, vat(), kCustomer, false);
+  ASSERT_EQ(credit.size(), 2u);
+  EXPECT_EQ(credit[0].vno, second.vno);
+  EXPECT_EQ(credit[1].bill_no, first.bill_no);
+  const auto cash_bills = previous_bills(tx, vat(), kCustomer, true);
+  ASSERT_EQ(cash_bills.size(), 1u);
+  EXPECT_EQ(cash_bills[0].bill_no, cash.bill_no);
+  EXPECT_TRUE(previous_bills(tx, vat(), kStopped, false).empty());
+}
+
+// Postings are compared with the recomputed figures to the paisa.
+TEST(AccountedDifference, ComparesInPaise) {
+  InvoiceTotals t;
+  t.low.sales = *Money::parse("1000.00");
+  t.low.vat = *Money::parse("44.9951");  // posts 45.00
+  t.rounding = *Money::parse("-0.29");
+  auto posted = [](std::initializer_list<std::pair<SaleHead, const char*>> rows) {
+    PostedRows p;
+    for (const auto& [h, a] : rows) p[h].amount = *Money::parse(a);
+    return p;
+  };
+  EXPECT_EQ(accounted_difference(posted({{SaleHead::SalesLow, "1000.00"}, {SaleHead::VatLow, "45.00"},
+                                         {SaleHead::RoundUp, "0.29"}}),
+                                 t),
+            "");
+  EXPECT_EQ(accounted_difference(posted({{SaleHead::SalesLow, "1000.01"}}), t), kAccountedValueDiffersText);
+  EXPECT_EQ(accounted_difference(posted({{SaleHead::SalesLow, "1000.01"}, {SaleHead::VatLow, "44.99"}}), t),
+            serious_problem_text(true));
+  EXPECT_EQ(accounted_difference(posted({{SaleHead::VatLow, "44.99"}, {SaleHead::RoundUp, "0.30"}}), t),
+            kAccountedValueDiffersText)
+      << "the last difference decides the text";
+  EXPECT_EQ(accounted_difference(posted({}), t), "") << "a row not posted is not compared";
+}
+
+}  // namespace
+}  // namespace pelm::sale::test

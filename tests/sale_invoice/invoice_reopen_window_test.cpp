@@ -1,0 +1,210 @@
+// The invoice window's saved bills driven through its controls: "Pre. Bills"
+// and Enter in the list reopen a bill with its lines, numbers and credits;
+// the list refuses while a bill is under entry; "Delete" removes the
+// reopened bill; a reopened bill left unsaved comes back into its instance
+// and saves under its own numbers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/settings/cust_options.h"
+#include "core/shared/messages.h"
+#include "core/startup/logon_state.h"
+#include "posting/posting_error.h"
+#include "sale_fixture.h"
+#include "sale_invoice/invoice_reopen.h"
+#include "sale_invoice/invoice_window.h"
+
+namespace pelm::sale::test {
+namespace {
+
+void snapshot(QWidget& w, const QString& name) {
+  const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS");
+  if (dir.isEmpty()) return;
+  w.resize(1024, 768);
+  QApplication::processEvents();
+  w.grab().save(QDir(dir).filePath(name + ".png"));
+}
+
+class InvoiceReopenWindowTest : public SaleFixture {
+ protected:
+  InvoiceReopenWindowTest() {
+    auto& s = core::logon_state();
+    s.cur_user_id = 1;
+    s.fy_start = QDate(2026, 4, 1);
+    s.fy_end = QDate(2027, 3, 31);
+    s.vat_regime = 3;
+    core::cust_opt() = core::CustOptions{};
+    core::cust_opt().opt_taxation_type = 1;
+    lot(1, 7, "B12", "2027-06-30", 100, 10, "10.00", "5", "14");
+    lot(2, 8, "S7", "2027-01-31", 50, 0, "20.00", "14");
+    exec("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) values "
+         "(900, 0, 'CN-1', '2026-05-01', '2026-05-01', 30, 345, 'CN')");
+  }
+  template <typename T>
+  static T* child(QWidget& w, const char* name) {
+    auto* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  static void show(QWidget& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+  }
+  std::unique_ptr<InvoiceWindow> window(int instance) {
+    auto w = std::make_unique<InvoiceWindow>(conn(), kind_config(InvoiceKind::Vat), instance);
+    w->set_today(kBillDate);
+    child<QLineEdit>(*w, "tex")->setText("10/05/26");
+    return w;
+  }
+  void choose_customer(InvoiceWindow& w) {
+    auto* c = child<QComboBox>(w, "combo_accounts");
+    c->setCurrentIndex(c->findData(kCustomer));
+    emit c->activated(c->currentIndex());
+  }
+  // A credit bill of two lines with the credit note CN-1 set against it,
+  // saved by user 1 in instance 6.
+  SavedBill saved_bill() {
+    const KindConfig& vat = kind_config(InvoiceKind::Vat);
+    EXPECT_TRUE(add_invoice_line(conn(), vat, {1, 6}, line(1, 30, "10.00", "5", 0, "10")).outcome.ok);
+    EXPECT_TRUE(add_invoice_line(conn(), vat, {1, 6}, line(2, 2, "20.00", "14")).outcome.ok);
+    SaleBill b;
+    b.customer = kCustomer;
+    b.invoice_date = kBillDate;
+    b.due_date = kBillDate.addDays(30);
+    b.transporter = "SPEED";
+    {
+      pqxx::read_transaction tx(conn());
+      b.credits = list_open_credits(tx, kCustomer, kBillDate);
+    }
+    for (auto& c : b.credits) c.adjust = true;
+    const SavedBill s = save_sale_invoice(conn(), vat, {1, 6}, b);
+    EXPECT_TRUE(s.outcome.ok);
+    return s;
+  }
+  void reopen(InvoiceWindow& w) {
+    choose_customer(w);
+    QTest::mouseClick(child<QPushButton>(w, "cmd_bills"), Qt::LeftButton);
+    auto* bills = child<QComboBox>(w, "combo_bills");
+    ASSERT_GT(bills->count(), 0);
+    bills->setFocus();
+    QTest::keyClick(bills, Qt::Key_Return);
+  }
+};
+
+TEST_F(InvoiceReopenWindowTest, PreBillsAndEnterReopenTheBill) {
+  const SavedBill s = saved_bill();
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1);
+  show(*w);
+  reopen(*w);
+  auto* g1 = child<QTableWidget>(*w, "g1");
+  ASSERT_EQ(g1->rowCount(), 2) << (messages.last() ? messages.last()->text.toStdString() : "");
+  EXPECT_EQ(child<QLineEdit>(*w, "txt_bill_no")->text(), QString::number(s.bill_no));
+  EXPECT_EQ(child<QLineEdit>(*w, "txt_vno")->text(), QString::number(s.vno));
+  EXPECT_EQ(child<QLineEdit>(*w, "txt_transporter")->text(), "SPEED");
+  EXPECT_EQ(child<QLabel>(*w, "inv_value")->text(), s.totals.inv_value.to_string(2).c_str());
+  EXPECT_EQ(child<QLabel>(*w, "tot_credits")->text(), "30.00");
+  EXPECT_EQ(child<QTableWidget>(*w, "g4")->item(0, 4)->text(), "ADJ");
+  EXPECT_TRUE(child<QLabel>(*w, "lbl_msg")->text().isEmpty()) << child<QLabel>(*w, "lbl_msg")->text().toStdString();
+  EXPECT_TRUE(child<QPushButton>(*w, "Command1")->isEnabled());
+  EXPECT_FALSE(child<QComboBox>(*w, "combo_accounts")->isEnabled());
+  EXPECT_FALSE(child<QComboBox>(*w, "combo_bills")->isEnabled());
+  EXPECT_FALSE(child<QRadioButton>(*w, "Option1_0")->isEnabled()) << "a credit bill stays a credit bill";
+  EXPECT_FALSE(child<QLineEdit>(*w, "tex")->isEnabled());
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and modify = 1 and instance = 1", s.vno), 2);
+  snapshot(*w, "invoice_reopened");
+
+  // Re-dated by a double-click on the bill number, then saved under its numbers.
+  QTest::mouseDClick(child<QLineEdit>(*w, "txt_bill_no"), Qt::LeftButton);
+  ASSERT_TRUE(child<QLineEdit>(*w, "tex")->isEnabled());
+  child<QLineEdit>(*w, "tex")->setText("12/05/26");
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(g1->rowCount(), 0) << (messages.last() ? messages.last()->text.toStdString() : "");
+  EXPECT_EQ(w->saved_vno(), s.vno);
+  EXPECT_EQ(w->saved_bill_no(), s.bill_no);
+  EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1 and vdate = '2026-05-12'", s.vno),
+            value_of<long>("select count(*) from daybok where vno = $1", s.vno));
+  EXPECT_EQ(value_of<long>("select count(*) from outstandings where adj_no = $1", s.vno), 1) << "CN-1 stays set";
+}
+
+TEST_F(InvoiceReopenWindowTest, PreBillsIsRefusedWhileABillIsUnderEntry) {
+  saved_bill();
+  ASSERT_TRUE(add_invoice_line(conn(), kind_config(InvoiceKind::Vat), {1, 2}, line(1, 1, "10.00", "5")).outcome.ok);
+  core::MessageRecorder messages;
+  auto w = window(2);
+  show(*w);
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_bills"), Qt::LeftButton);
+  EXPECT_EQ(child<QLabel>(*w, "lbl_msg")->text(), kModificationNotPossibleText);
+  EXPECT_EQ(child<QComboBox>(*w, "combo_bills")->count(), 0);
+  // A customer without bills.
+  auto other = window(3);
+  show(*other);
+  auto* c = child<QComboBox>(*other, "combo_accounts");
+  c->setCurrentIndex(c->findData(kStopped));
+  emit c->activated(c->currentIndex());
+  child<QRadioButton>(*other, "Option1_0")->click();
+  QTest::mouseClick(child<QPushButton>(*other, "cmd_bills"), Qt::LeftButton);
+  EXPECT_EQ(child<QLabel>(*other, "lbl_msg")->text(), kNoBillsFoundText);
+}
+
+TEST_F(InvoiceReopenWindowTest, DeleteRefusedWithAnAdjustedCreditThenDoneWithout) {
+  const SavedBill s = saved_bill();
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1);
+  show(*w);
+  reopen(*w);
+  QTest::mouseClick(child<QPushButton>(*w, "Command1"), Qt::LeftButton);
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, posting::kAdjustmentsFoundText);
+  EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 2);
+
+  exec_params("update outstandings set adj_no = 0, adj_code = 0 where vno = 900");
+  QTest::mouseClick(child<QPushButton>(*w, "Command1"), Qt::LeftButton);
+  EXPECT_EQ(messages.last()->text, kDeleteInvoiceQuestion);
+  EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 0);
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", s.vno), 0);
+  EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1", s.vno), 0);
+  EXPECT_EQ(left(1), 100);
+  EXPECT_TRUE(child<QRadioButton>(*w, "Option1_0")->isEnabled());
+  EXPECT_TRUE(w->close()) << "nothing left to save";
+}
+
+TEST_F(InvoiceReopenWindowTest, AReopenedBillComesBackIntoItsInstanceAfterAKill) {
+  const SavedBill s = saved_bill();
+  // Reopened in instance 4 by a session that ended before SAVE.
+  ASSERT_TRUE(reopen_sale_invoice(conn(), kind_config(InvoiceKind::Vat), {1, 4}, s.vno).outcome.ok);
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(4);
+  show(*w);
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "UN SAVED BILL ITEMS RETREIVED.");
+  EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 2);
+  EXPECT_EQ(child<QLineEdit>(*w, "txt_bill_no")->text(), QString::number(s.bill_no));
+  EXPECT_EQ(child<QLabel>(*w, "inv_value")->text(), s.totals.inv_value.to_string(2).c_str());
+  EXPECT_EQ(child<QLabel>(*w, "tot_credits")->text(), "30.00");
+  EXPECT_EQ(child<QLineEdit>(*w, "txt_transporter")->text(), "SPEED");
+  EXPECT_TRUE(child<QLabel>(*w, "lbl_msg")->text().isEmpty());
+  EXPECT_TRUE(child<QRadioButton>(*w, "Option1_1")->isChecked());
+  const std::string rows =
+      value_of<std::string>("select string_agg(code || ':' || amount, ',' order by code) from daybok where vno = $1", s.vno);
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 0) << (messages.last() ? messages.last()->text.toStdString() : "");
+  EXPECT_EQ(w->saved_bill_no(), s.bill_no);
+  EXPECT_EQ(value_of<std::string>("select string_agg(code || ':' || amount, ',' order by code) from daybok where vno = $1",
+                                  s.vno),
+            rows);
+  EXPECT_EQ(value<long>("select count(*) from bills where unsaved <> 0"), 0);
+}
+
+}  // namespace
+}  // namespace pelm::sale::test
