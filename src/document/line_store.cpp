@@ -112,7 +112,7 @@ void delete_line(pqxx::connection& conn, const LineStorePolicy& policy, long cod
 }
 
 int claim_lines(pqxx::transaction_base& tx, LineTable table_kind, const LineHolder& holder,
-                const LineValues& document) {
+                const LineValues& document, const ClaimCheck& check) {
   const auto& entries = document.entries();
   if (entries.empty()) throw std::invalid_argument("claim_lines needs the columns that name the document");
   std::string where;
@@ -132,6 +132,7 @@ int claim_lines(pqxx::transaction_base& tx, LineTable table_kind, const LineHold
     if (held && !ours) throw LineRefused(kHeldElsewhereTitle, kHeldElsewhereText);
   }
   if (rows.empty()) return 0;
+  if (check && !check(tx, rows)) return 0;
   auto marked = params;
   const std::string unsaved = std::to_string(holder.unsaved), user = std::to_string(holder.user),
                     instance = std::to_string(holder.instance);
@@ -148,10 +149,10 @@ int claim_lines(pqxx::transaction_base& tx, LineTable table_kind, const LineHold
 }
 
 int claim_lines(pqxx::connection& conn, const LineStorePolicy& policy, const LineHolder& holder,
-                const LineValues& document) {
+                const LineValues& document, const ClaimCheck& check) {
   db::RetryPolicy retry{policy.change_attempts, policy.change_failure_text};
   return db::with_retry(conn, retry,
-                        [&](pqxx::work& tx) { return claim_lines(tx, policy.table, holder, document); });
+                        [&](pqxx::work& tx) { return claim_lines(tx, policy.table, holder, document, check); });
 }
 
 pqxx::result unsaved_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder) {

@@ -97,11 +97,18 @@ void delete_line(pqxx::connection& conn, const LineStorePolicy& policy, long cod
 // LineRefused(kHeldElsewhereTitle, kHeldElsewhereText) and nothing changes.
 inline constexpr const char* kHeldElsewhereTitle = "Pelm : INVALID OPERATION";
 inline constexpr const char* kHeldElsewhereText = "THIS BILL IS OPEN FOR MODIFICATION ELSEWHERE. TRY LATER.";
+//
+// `check`, when given, sees the locked rows (their unsaved, modify and
+// instance columns, in code order) in the same transaction before anything
+// is marked: it throws LineRefused to refuse, or returns false to leave the
+// rows as they are (the document is only looked at; 0 is returned).
+using ClaimCheck = std::function<bool(pqxx::transaction_base& tx, const pqxx::result& locked)>;
 int claim_lines(pqxx::connection& conn, const LineStorePolicy& policy, const LineHolder& holder,
-                const LineValues& document);
+                const LineValues& document, const ClaimCheck& check = {});
 // The same inside the caller's transaction, for a reopening that reads or
 // checks more in the same transaction (the caller retries and commits).
-int claim_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder, const LineValues& document);
+int claim_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder, const LineValues& document,
+                const ClaimCheck& check = {});
 
 // The holder's unsaved lines, every column, in the order they were added.
 pqxx::result unsaved_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder);

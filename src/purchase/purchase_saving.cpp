@@ -47,7 +47,8 @@ std::optional<SaveRefusal> refused_bill(const PurchaseBill& bill, const QDate& f
   if (!bill.due_date.isValid()) return SaveRefusal{"tex_due", "INVALID DATE"};
   if (!trimmed(bill.lr_no).empty() && !bill.lr_date.isValid()) return SaveRefusal{"tex_lrdate", "INVALID DATE"};
   if (bill.lots.empty()) return SaveRefusal{"txt_product", "NOTHING TO SAVE."};
-  if (purchase_total(bill.heads, bill.kind) - bill.returns_total < Money())
+  if (auto returns = refused_returns(bill.returns)) return SaveRefusal{returns->control, returns->text};
+  if (purchase_total(bill.heads, bill.kind) - returns_total(bill.returns) < Money())
     return SaveRefusal{"txt_prtn_4", "CREDIT NOTE WITH HIGHER VALUE THAN PURCHASE AMOUNT WILL NOT BE ACCEPTED."};
   if (auto head = refused_head(bill.heads, bill.kind)) return SaveRefusal{head->control, head->text};
   return std::nullopt;
@@ -113,14 +114,19 @@ SavedPurchase save_purchase(pqxx::connection& conn, const PurchaseBill& bill, co
       if (bill.kind == PurchaseKind::Agent && (head == Head::Pur4Old || head == Head::Vat4Old)) continue;
       saved.head_codes[h] = codes.at(i++);
     }
-    // Stamp the lots in grid order; each must be this bill's or the user's
-    // unsaved line.
+    // The returns debit the supplier with the returns total.
+    const posting::PostingMap returns_map = return_posting_map(bill, saved.vno);
+    posting::require_balance(returns_map, bill.supplier, returns_total(bill.returns));
+    const auto return_codes = posting::write_rows(tx, returns_map);
+    std::copy(return_codes.begin(), return_codes.end(), saved.return_codes.begin());
+    // Stamp the lots in grid order; each must be the user's unsaved line or
+    // a saved lot of this bill, never a lot another user holds.
     const std::string bill_no = trimmed(bill.bill_no);
     for (long code : bill.lots) {
       auto r = tx.exec_params(
           "update inventory set vno = $1, supcode = $2, pur_bill_no = $3, pur_bill_dt = $4, vdate = $5, "
           "modify = 0, unsaved = 0, un_act = $6, out_state = $7 "
-          "where code = $8 and ((unsaved = 2 and modify = $9) or (vno = $1 and vno <> 0))",
+          "where code = $8 and ((unsaved = 2 and modify = $9) or (vno = $1 and vno <> 0 and unsaved = 0))",
           saved.vno, bill.supplier, bill_no, posting::Value(bill.bill_date), posting::Value(bill.ip_date),
           bill.no_accounts ? 1 : 0, bill.outside_state ? 1 : 0, code, bill.user);
       if (r.affected_rows() != 1)
@@ -134,7 +140,7 @@ SavedPurchase save_purchase(pqxx::connection& conn, const PurchaseBill& bill, co
     item.bill_dt = bill.bill_date;
     item.due_dt = bill.due_date;
     item.side = posting::ItemSide::Payable;
-    item.amount = total - bill.returns_total;
+    item.amount = total - returns_total(bill.returns);
     item.unact = bill.no_accounts ? 1 : 0;
     if (bill.vno > 0) item.code = posting::find_open_item(tx, saved.vno, "PR").value_or(0);
     saved.open_item = posting::open_item(tx, item);

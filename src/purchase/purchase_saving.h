@@ -4,7 +4,8 @@
 // lot of the bill as saved and opens (or rewrites) the supplier's open item.
 // A failure rolls everything back, the number included, and is reported;
 // the window keeps its lines and heads. A reopened bill keeps its number and
-// its rows are rewritten in place by their row codes.
+// its rows are rewritten in place by their row codes. The returns netted on
+// the bill are posted in the same transaction as its "DN" rows.
 #pragma once
 
 #include <QDate>
@@ -18,6 +19,7 @@
 #include "posting/day_book.h"
 #include "purchase/purchase_heads.h"
 #include "purchase/purchase_lines.h"
+#include "purchase/purchase_returns.h"
 
 namespace pelm::purchase {
 
@@ -36,7 +38,7 @@ struct PurchaseBill {
   bool no_accounts = false;
   std::string narration;
   PurchaseHeads heads;
-  Money returns_total;  // returns netted on the bill
+  PurchaseReturns returns;  // returns netted on the bill
   std::vector<long> lots;  // the lines' lot codes, in grid order
   bool has_mrp_tax_lines = false;
   // The day-book row of each head from the last save (0: none).
@@ -58,6 +60,7 @@ struct SavedPurchase {
   int vno = 0;
   std::array<std::int64_t, kHeadCount> head_codes{};
   std::int64_t open_item = 0;
+  std::array<std::int64_t, kReturnHeadCount> return_codes{};
 };
 
 // Saves the bill. A refused check throws db::DbError with the check's text;

@@ -97,6 +97,7 @@ PurchaseWindow::PurchaseWindow(pqxx::connection& conn, PurchaseKind kind, QWidge
   // Reopening saved bills needs the modification right.
   const char* right = kind_ == PurchaseKind::Own ? "mnu_pur_mod" : "mnu_CA_pur_mod";
   pre_bills_->setEnabled(core::logon_state().is_admin() || core::holds_right(right));
+  connect_reopening();
   refresh_lists();
   combo_stock_type_->setCurrentIndex(0);
   const QString today = document::date_text(QDate::currentDate());
@@ -151,9 +152,11 @@ void PurchaseWindow::build() {
   labels->addWidget(sort_product);
   labels->addWidget(sort_fed);
   labels->addWidget(summary);
+  labels->addWidget(build_returns_toggle());
   labels->addStretch();
   right->addLayout(labels);
   right->addWidget(build_heads_panel());
+  right->addWidget(build_returns_panel());
 
   // The product pick list and the history list float over the window.
   g_ = new QTableWidget(0, 9, this);
@@ -508,6 +511,10 @@ void PurchaseWindow::refresh_lists() {
     fill_list(combo_credit_, accounts);
     combo_debit_->setCurrentIndex(-1);
     combo_credit_->setCurrentIndex(-1);
+    fill_list(combo_rtn_debit_, accounts);
+    fill_list(combo_rtn_credit_, accounts);
+    combo_rtn_debit_->setCurrentIndex(-1);
+    combo_rtn_credit_->setCurrentIndex(-1);
     auto makers = manufacturer_list(tx);
     if (makers.empty()) return missing(kNoMakersText);
     fill_list(combo_man_, makers, true);
@@ -542,9 +549,11 @@ void PurchaseWindow::apply_state(document::DocumentState state) {
                      static_cast<QWidget*>(picture1_)})
     w->setEnabled(!read_only);
   is_modification_ = !is_new;
+  apply_reopen_state(state);
 }
 
 void PurchaseWindow::before_close() {
+  if (view_only_) leave_view();
   if (pur_sum_) pur_sum_->close();
 }
 
@@ -615,6 +624,7 @@ bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::FocusOut) {
     if (watched == txt_tax_rate_) lbl_msg_->clear();
+    check_return_box(watched);
     // The bill date and due date must be dates; the I/P date must also lie
     // in the financial year. A refused date keeps the focus.
     if ((watched == tex_due_ || watched == tex1_ || watched == tex_) && isVisible()) {

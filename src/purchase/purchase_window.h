@@ -14,6 +14,8 @@
 #include "purchase/purchase_heads.h"
 #include "purchase/purchase_lines.h"
 #include "purchase/purchase_lists.h"
+#include "purchase/purchase_reopen.h"
+#include "purchase/purchase_returns.h"
 #include "purchase/stock_in_pick.h"
 
 class QCheckBox;
@@ -51,6 +53,14 @@ class PurchaseWindow : public document::DocumentWindow {
   // The heads as typed.
   PurchaseHeads read_heads() const;
   void focus_heads();
+  // Returns netted on the bill (the returns panel `pic_creditnotes`).
+  PurchaseReturns read_returns() const;
+  void show_returns(bool visible);
+  // PREVIOUS BILLS and Enter on a listed bill.
+  void list_previous_bills();
+  void open_previous_bill();
+  // True while a saved bill of a locked month is shown for viewing only.
+  bool viewing_only() const { return view_only_; }
 
  protected:
   void apply_state(document::DocumentState state) override;
@@ -91,6 +101,20 @@ class PurchaseWindow : public document::DocumentWindow {
   void update_total();
   bool check_head_amount(QLineEdit* box, QComboBox* account, const QString& no_account_text);
   void reset_screen();
+
+  // Returns panel and reopening (purchase_window_returns.cpp,
+  // purchase_window_reopen.cpp).
+  QWidget* build_returns_panel();
+  QWidget* build_returns_toggle();
+  void update_returns_total();
+  bool check_return_box(QObject* watched);
+  void reset_returns();
+  void apply_reopen_state(document::DocumentState state);
+  void show_postings(const BillPostings& postings);
+  void load_lots(const std::vector<BillLot>& lots);
+  void after_recovery(int vno, int supplier);
+  void leave_view();
+  void connect_reopening();
 
   pqxx::connection& conn_;
   PurchaseKind kind_;
@@ -168,6 +192,20 @@ class PurchaseWindow : public document::DocumentWindow {
   QCheckBox* chk1_ = nullptr;
 
   QPointer<PurchaseSummaryPopup> pur_sum_;
+
+  // Returns panel.
+  QFrame* pic_creditnotes_ = nullptr;
+  std::array<QLineEdit*, kReturnHeadCount> return_boxes_{};
+  std::array<std::int64_t, kReturnHeadCount> return_codes_{};
+  QLineEdit* txt_mrp_rtn_tot4_ = nullptr;
+  QLineEdit* txt_mrp_rtn_tot12_ = nullptr;
+  QLineEdit* txt_rtn_tot_ = nullptr;
+  QLineEdit* txt_note_no_ = nullptr;
+  QComboBox* combo_rtn_debit_ = nullptr;
+  QComboBox* combo_rtn_credit_ = nullptr;
+  QLabel* show_notes_ = nullptr;
+  QLineEdit* text1_ = nullptr;
+  bool view_only_ = false;
 };
 
 }  // namespace pelm::purchase

@@ -617,6 +617,7 @@ void PurchaseWindow::save() {
   bill.narration = txt_tag_->text().toStdString();
   bill.heads = read_heads();
   bill.head_codes = head_codes_;
+  bill.returns = read_returns();
   for (int r = 0; r < g1->rowCount(); ++r) {
     bill.lots.push_back(cell(g1, r, kInvCode).toLong());
     if (cell(g1, r, kTaxType).toInt() > 2) bill.has_mrp_tax_lines = true;
@@ -625,6 +626,7 @@ void PurchaseWindow::save() {
   if (auto refusal = refused_bill(bill, ls.fy_start, ls.fy_end)) {
     if (kind_ == PurchaseKind::Own && refusal->control != "txt_mrp_tot4") update_total();
     lbl_msg_->setText(q(refusal->text));
+    if (pic_creditnotes_->findChild<QWidget*>(q(refusal->control))) show_returns(true);
     if (auto* w = findChild<QWidget*>(q(refusal->control))) w->setFocus();
     return;
   }
@@ -664,6 +666,8 @@ void PurchaseWindow::reset_screen() {
   txt_lrno_->clear();
   option1_->setChecked(true);
   lbl_msg_->clear();
+  reset_returns();
+  view_only_ = false;
 }
 
 // ---- recovery ----------------------------------------------------------------
@@ -736,6 +740,7 @@ bool PurchaseWindow::recover_lines() {
   QTimer::singleShot(0, this, [this] {
     core::show_message({"Pelm", "UN SAVED PURCHASE ITEMS RETREIVED.", core::Icon::None, core::Buttons::Ok, {}}, this);
   });
+  after_recovery(vno, supplier);
   return true;
 }
 

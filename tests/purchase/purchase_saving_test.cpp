@@ -166,7 +166,7 @@ TEST_F(PurchaseSavingTest, RefusedOrFailedSaveWritesNothingAndKeepsTheNumber) {
        "SELECT ACCOUNT FOR ADDITIONS."},
       {"deduction without account", [](PurchaseBill& b) { b.heads[Head::Debit] = m("5"); },
        "SELECT ACCOUNT FOR DEDUCTIONS."},
-      {"returns above TOTAL", [](PurchaseBill& b) { b.returns_total = m("100.01"); },
+      {"returns above TOTAL", [](PurchaseBill& b) { b.returns[ReturnHead::Prtn4] = m("100.01"); },
        "CREDIT NOTE WITH HIGHER VALUE THAN PURCHASE AMOUNT WILL NOT BE ACCEPTED."},
       {"MRP lines without MRP total", [](PurchaseBill& b) { b.has_mrp_tax_lines = true; }, "INVALID TOTAL MRP 4%."},
       // A lot deleted meanwhile: the work fails, nothing of it stays.
@@ -191,7 +191,7 @@ TEST_F(PurchaseSavingTest, RefusedOrFailedSaveWritesNothingAndKeepsTheNumber) {
   // Returns equal to TOTAL are accepted: an open item of 0.
   PurchaseBill b = bill({lot});
   b.heads[Head::Pur4] = m("100");
-  b.returns_total = m("100");
+  b.returns[ReturnHead::Prtn4] = m("100");
   save_purchase(conn(), b, fy_start, fy_end);
   EXPECT_EQ(value<std::string>("select ori_cr_amt::text from outstandings"), "0.00");
 }

@@ -1,0 +1,163 @@
+#include "purchase/purchase_reopen.h"
+
+#include "core/settings/month_lock.h"
+#include "core/settings/settings_notice.h"
+#include "document/line_store.h"
+#include "platform/money/money_sql.h"
+
+namespace pelm::purchase {
+
+namespace {
+
+int ca_sale(PurchaseKind kind) { return kind == PurchaseKind::Agent ? 1 : 0; }
+
+QDate date_of(const pqxx::field& f) {
+  return f.is_null() ? QDate() : QDate::fromString(QString::fromStdString(f.c_str()), Qt::ISODate);
+}
+
+}  // namespace
+
+const char* modification_right(PurchaseKind kind) {
+  return kind == PurchaseKind::Own ? "mnu_pur_mod" : "mnu_CA_pur_mod";
+}
+
+std::vector<PreviousBill> previous_bills(pqxx::transaction_base& tx, PurchaseKind kind, int supplier) {
+  std::vector<PreviousBill> bills;
+  for (const auto& r : tx.exec_params("select pur_bill_no, vno from inventory where ca_sale = $1 and op = 2 and "
+                                      "modify = 0 and supcode = $2 group by pur_bill_no, vno order by vno desc",
+                                      ca_sale(kind), supplier))
+    bills.push_back({r[0].c_str(), r[1].as<int>()});
+  return bills;
+}
+
+OpenMode open_saved_bill(pqxx::connection& conn, PurchaseKind kind, int user, int vno) {
+  document::LineValues bill;
+  bill.set("vno", vno).set("ca_sale", ca_sale(kind)).set("op", 2);
+  bool viewing = false;
+  const int claimed = document::claim_lines(
+      conn, purchase_line_policy(), purchase_holder(user, kind), bill,
+      [&](pqxx::transaction_base& tx, const pqxx::result& locked) {
+        viewing = false;
+        if (!core::settings::connection_may_use_item(tx, modification_right(kind)))
+          throw document::LineRefused(kDeniedTitle, kDeniedText);
+        // One holder per bill: a lot already marked is held by a user or a
+        // window (this user's other workstation too), whoever it is.
+        for (const auto& r : locked)
+          if (r[0].as<int>() != 0) throw document::LineRefused(document::kHeldElsewhereTitle, document::kHeldElsewhereText);
+        if (kind == PurchaseKind::Own) {
+          const pqxx::row first = tx.exec_params1(
+              "select vdate from inventory where vno = $1 and ca_sale = 0 and op = 2 order by code limit 1", vno);
+          const QDate ip = date_of(first[0]);
+          viewing = ip.isValid() && core::settings::month_locked(tx, ip.month());
+        }
+        return !viewing;
+      });
+  if (viewing) return OpenMode::View;
+  if (claimed == 0) throw document::LineRefused(kBillGoneTitle, kBillGoneText);
+  return OpenMode::Modify;
+}
+
+BillPostings bill_postings(pqxx::transaction_base& tx, PurchaseKind kind, int vno, int supplier) {
+  BillPostings p;
+  const auto rows = tx.exec_params(
+      "select v_type, recact, payact, amount, mrp_tot_4old, mrp_tot_4, mrp_tot_12, code, bill_dt, vdate, due_dt, "
+      "lr_date, lr_no, narration, unact, pur_bill_no from daybok where vno = $1 and v_type in ('PR', 'DN') "
+      "order by code",
+      vno);
+  const auto take = [](Money& box, std::int64_t& code, const pqxx::row& r, bool negative = false) {
+    if (code != 0) return false;  // the first row of a head counts
+    box = negative ? -r["amount"].as<Money>() : r["amount"].as<Money>();
+    code = r["code"].as<std::int64_t>();
+    return true;
+  };
+  std::vector<int> accounts;
+  for (const auto& r : rows) {
+    const int rec = r["recact"].as<int>(), pay = r["payact"].as<int>();
+    if (std::string(r["v_type"].c_str()) == "PR") {
+      std::optional<Head> head;
+      bool negative = false;
+      switch (rec) {
+        case 34: head = Head::Pur4Old; break;
+        case 35: head = Head::Vat4Old; break;
+        case 16: head = Head::Pur4; break;
+        case 20: head = Head::Vat4; break;
+        case 17: head = Head::Pur12; break;
+        case 21: head = Head::Vat12; break;
+        case 18: head = Head::Pur0; break;
+        case 19: head = Head::PurIs; break;
+        case 22: head = Head::Cst; break;
+        case 23: head = Head::Round; break;
+        default: break;
+      }
+      if (!head && pay == 23) head = Head::Round, negative = true;
+      if (kind == PurchaseKind::Agent && (head == Head::Pur4Old || head == Head::Vat4Old)) head.reset();
+      if (head) {
+        const int h = static_cast<int>(*head);
+        if (!take(p.heads.amount[h], p.head_codes[h], r, negative)) continue;
+        if (*head == Head::Pur4Old) p.heads.mrp_tot_4old = r["mrp_tot_4old"].as<Money>();
+        if (*head == Head::Pur4) p.heads.mrp_tot_4 = r["mrp_tot_4"].as<Money>();
+        if (*head == Head::Pur12) p.heads.mrp_tot_12 = r["mrp_tot_12"].as<Money>();
+        // The header comes from the bill's head rows; the last one read wins.
+        p.has_header = true;
+        p.bill_date = date_of(r["bill_dt"]);
+        p.ip_date = date_of(r["vdate"]);
+        p.due_date = date_of(r["due_dt"]);
+        p.lr_date = date_of(r["lr_date"]);
+        p.lr_no = r["lr_no"].c_str();
+        p.narration = r["narration"].c_str();
+        p.no_accounts = r["unact"].as<int>() == 1;
+      } else if (rec == supplier && pay > 100) {
+        const int h = static_cast<int>(Head::Debit);
+        if (take(p.heads.amount[h], p.head_codes[h], r)) p.heads.debit_act = pay, accounts.push_back(pay);
+      } else if (pay == supplier && rec > 100) {
+        const int h = static_cast<int>(Head::Credit);
+        if (take(p.heads.amount[h], p.head_codes[h], r)) p.heads.credit_act = rec, accounts.push_back(rec);
+      }
+      continue;
+    }
+    std::optional<ReturnHead> head;
+    bool negative = false;
+    for (int i = 0; i <= static_cast<int>(ReturnHead::RtnRound); ++i)
+      if (pay == return_account(static_cast<ReturnHead>(i)) && rec == supplier) head = static_cast<ReturnHead>(i);
+    if (!head && rec == 23 && pay == supplier) head = ReturnHead::RtnRound, negative = true;
+    if (!head && rec == supplier && pay > 100) head = ReturnHead::Additions;
+    if (!head && pay == supplier && rec > 100) head = ReturnHead::Deductions;
+    if (!head) continue;
+    const int h = static_cast<int>(*head);
+    if (!take(p.returns.amount[h], p.returns.codes[h], r, negative)) continue;
+    p.returns.note_no = r["pur_bill_no"].c_str();
+    if (*head == ReturnHead::Prtn4) p.returns.mrp_tot_4 = r["mrp_tot_4"].as<Money>();
+    if (*head == ReturnHead::Prtn12) p.returns.mrp_tot_12 = r["mrp_tot_12"].as<Money>();
+    if (*head == ReturnHead::Additions) p.returns.additions_act = pay, accounts.push_back(pay);
+    if (*head == ReturnHead::Deductions) p.returns.deductions_act = rec, accounts.push_back(rec);
+  }
+  for (int code : accounts) {
+    auto r = tx.exec_params("select upper(name) from ledger_acts where code = $1", code);
+    p.accounts.push_back({r.empty() ? "ACCOUNT " + std::to_string(code) : std::string(r[0][0].c_str()), code});
+  }
+  return p;
+}
+
+std::vector<BillLot> with_products(pqxx::transaction_base& tx, const pqxx::result& lots) {
+  std::vector<BillLot> out;
+  out.reserve(lots.size());
+  for (const auto& lot : lots) {
+    auto product = tx.exec_params("select upper(mname), packing from medicines where mcode = $1",
+                                  lot["mcode"].as<int>());
+    BillLot l{lot, {}, {}, product.empty()};
+    if (!product.empty()) {
+      l.product = product[0][0].c_str();
+      l.pack = product[0][1].c_str();
+    }
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+std::vector<BillLot> bill_lots(pqxx::transaction_base& tx, PurchaseKind kind, int vno) {
+  return with_products(tx, tx.exec_params("select * from inventory where vno = $1 and ca_sale = $2 and op = 2 "
+                                          "order by code",
+                                          vno, ca_sale(kind)));
+}
+
+}  // namespace pelm::purchase
