@@ -243,7 +243,10 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
               throw SaveRefusal({"Pelm", "CREDIT " + c.bill_no + " IS NO LONGER OPEN. LIST THE CREDITS AGAIN.",
                                  NoticeIcon::Critical, "g4"});
             posting::attach_item(tx, c.code, saved.vno, kSaleVoucher);
-          } else if (!c.adjust && attached_here) {
+          } else if (!c.adjust && attached_here && state->bill_no != std::to_string(saved.bill_no)) {
+            // Only a credit set against the bill goes back to the open
+            // items; a receipt's row naming this bill settles it from its
+            // own voucher and stays.
             posting::detach_item(tx, c.code);
           }
         }
