@@ -178,16 +178,18 @@ constexpr const char* kLineColumns =
 
 // The owner's unsaved lines of the kind (the text is made from the kind only).
 pqxx::result owner_lines(pqxx::transaction_base& tx, const KindConfig& kind, const LineOwner& owner, bool lock) {
-  const std::string kind_lines = kind.ca_sale == 1 ? "b.ca_sale = 1"
-                                 : kind.cst_lines  ? "b.tax_type = 6 and b.ca_sale = 0"
-                                                   : "b.tax_type < 6 and b.ca_sale = 0";
-  return tx.exec_params(std::string(kLineColumns) + "where " + kind_lines +
+  return tx.exec_params(std::string(kLineColumns) + "where " + kind_line_condition(kind, "b.") +
                             " and b.modify = $1 and b.instance = $2 and b.unsaved = $3 order by b.code" +
                             (lock ? " for update of b" : ""),
                         owner.user_id, owner.instance, kind.unsaved);
 }
 
 }  // namespace
+
+std::string kind_line_condition(const KindConfig& kind, const std::string& p) {
+  if (kind.ca_sale == 1) return p + "ca_sale = 1";
+  return p + (kind.cst_lines ? "tax_type = 6" : "tax_type < 6") + " and " + p + "ca_sale = 0";
+}
 
 std::vector<InvoiceLine> lock_owner_lines(pqxx::transaction_base& tx, const KindConfig& kind, const LineOwner& owner) {
   std::vector<InvoiceLine> out;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 #include <pqxx/pqxx>
 #include <vector>
 
@@ -91,6 +92,10 @@ struct UnsavedBill {
 // The unsaved lines of the user and instance of this kind of invoice, or
 // nothing when there are none.
 std::optional<UnsavedBill> load_unsaved_bill(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner);
+
+// The condition that picks the kind's lines of `bills` (columns prefixed
+// by `prefix`, e.g. "b."); made from the kind only.
+std::string kind_line_condition(const KindConfig& kind, const std::string& prefix = "");
 
 // The owner's unsaved lines of this kind, locked until `tx` ends, in
 // `code` order (SAVE reads its lines with this).

@@ -28,9 +28,13 @@ constexpr int kAttempts = 5;
 constexpr const char* kReopenFailedText = "DATA CAN NOT BE UPDATE. RETRY.";
 constexpr const char* kDeleteFailedText = "THE INVOICE COULD NOT BE DELETED. TRY AGAIN.";
 
-// The kind's lines of `bills` (the text is made from the kind only).
-std::string kind_condition(const KindConfig& kind) {
-  return kind.ca_sale == 1 ? "ca_sale = 1" : kind.cst_lines ? "tax_type = 6 and ca_sale = 0" : "tax_type < 6 and ca_sale = 0";
+// Rows adjusted against the bill: by its number, or naming its open item.
+long count_adjustments(pqxx::transaction_base& tx, int vno) {
+  return tx
+      .exec_params1("select count(*) from outstandings where adj_no = $1 or adj_code in "
+                    "(select code from outstandings where vno = $1 and v_type = $2 and adj_no = 0)",
+                    vno, kSaleVoucher)[0]
+      .as<long>();
 }
 
 SavedHead head_of(const pqxx::row& r) {
@@ -93,7 +97,7 @@ Notice held_notice() {
 // modified carry the window's date until SAVE).
 QDate saved_date(pqxx::transaction_base& tx, const KindConfig& kind, int vno) {
   auto r = tx.exec_params("select min(inv_date) from bills where vno = $1 and (inv_no_cash > 0 or inv_no_credit > 0) and " +
-                              kind_condition(kind),
+                              kind_line_condition(kind),
                           vno);
   return r.empty() || r[0][0].is_null() ? QDate() : core::date_of(r[0][0]);
 }
@@ -102,7 +106,7 @@ QDate saved_date(pqxx::transaction_base& tx, const KindConfig& kind, int vno) {
 long foreign_lines(pqxx::transaction_base& tx, const KindConfig& kind, const LineOwner& owner, int vno) {
   return tx
       .exec_params1("select count(*) from bills where modify = $1 and instance = $2 and unsaved = $3 and vno <> $4 and " +
-                        kind_condition(kind),
+                        kind_line_condition(kind),
                     owner.user_id, owner.instance, kind.unsaved, vno)[0]
       .as<long>();
 }
@@ -134,7 +138,7 @@ std::vector<PreviousBill> previous_bills(pqxx::transaction_base& tx, const KindC
   const std::string number = cash ? "inv_no_cash" : "inv_no_credit";
   std::vector<PreviousBill> out;
   // A bill any of whose rows is held for modification is left out whole.
-  for (const auto& r : tx.exec_params("select distinct " + number + ", vno from bills b where " + kind_condition(kind) +
+  for (const auto& r : tx.exec_params("select distinct " + number + ", vno from bills b where " + kind_line_condition(kind) +
                                           " and modify = 0 and unsaved = 0 and op = $1 and cuscode = $2 and vno > 0 "
                                           "and not exists (select 1 from bills h where h.vno = b.vno and h.modify <> 0) "
                                           "order by " + number + " desc, vno desc",
@@ -249,7 +253,7 @@ ReopenedBill reopen_sale_invoice(pqxx::connection& conn, const KindConfig& kind,
     db::with_retry(conn, {kAttempts, kReopenFailedText}, [&](pqxx::work& tx) {
       out = ReopenedBill{};
       if (auto n = refuse_without_sale_modification(tx, kind)) throw ModificationRefused(*n);
-      auto first = tx.exec_params("select * from bills where vno = $1 and " + kind_condition(kind) +
+      auto first = tx.exec_params("select * from bills where vno = $1 and " + kind_line_condition(kind) +
                                       " order by code limit 1",
                                   vno);
       if (first.empty()) throw ModificationRefused({"", "", NoticeIcon::HelpLine, {}, {}});
@@ -288,7 +292,7 @@ std::optional<ReopenedBill> recovered_saved_parts(pqxx::connection& conn, const 
                                                   const LineOwner& owner) {
   pqxx::read_transaction tx(conn);
   auto first = tx.exec_params("select * from bills where modify = $1 and instance = $2 and unsaved = $3 and " +
-                                  kind_condition(kind) + " order by code limit 1",
+                                  kind_line_condition(kind) + " order by code limit 1",
                               owner.user_id, owner.instance, kind.unsaved);
   if (first.empty()) return std::nullopt;
   ReopenedBill out;
@@ -306,11 +310,7 @@ std::optional<ReopenedBill> recovered_saved_parts(pqxx::connection& conn, const 
 
 long adjustments_against(pqxx::connection& conn, int vno) {
   pqxx::read_transaction tx(conn);
-  return tx
-      .exec_params1("select count(*) from outstandings where adj_no = $1 or adj_code in "
-                    "(select code from outstandings where vno = $1 and v_type = $2 and adj_no = 0)",
-                    vno, kSaleVoucher)[0]
-      .as<long>();
+  return count_adjustments(tx, vno);
 }
 
 Outcome delete_sale_invoice(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner, int vno) {
@@ -319,7 +319,7 @@ Outcome delete_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
     db::with_retry(conn, {kAttempts, kDeleteFailedText}, [&](pqxx::work& tx) {
       if (auto n = refuse_without_sale_modification(tx, kind)) throw ModificationRefused(*n);
       const auto lines = tx.exec_params(
-          "select modify, instance, unsaved from bills where vno = $1 and " + kind_condition(kind) +
+          "select modify, instance, unsaved from bills where vno = $1 and " + kind_line_condition(kind) +
               " order by code for update",
           vno);
       if (lines.empty())
@@ -335,12 +335,7 @@ Outcome delete_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
       // the item gone.
       const auto items = tx.exec_params("select code from outstandings where vno = $1 and v_type = $2 for update",
                                         vno, kSaleVoucher);
-      const long adjusted =
-          tx.exec_params1("select count(*) from outstandings where adj_no = $1 or adj_code in "
-                          "(select code from outstandings where vno = $1 and v_type = $2 and adj_no = 0)",
-                          vno, kSaleVoucher)[0]
-              .as<long>();
-      if (adjusted > 0) throw ModificationRefused({"Pelm", posting::kAdjustmentsFoundText, NoticeIcon::Critical, {}, {}});
+      if (count_adjustments(tx, vno) > 0) throw ModificationRefused({"Pelm", posting::kAdjustmentsFoundText, NoticeIcon::Critical, {}, {}});
       const auto day = tx.exec_params("select code from daybok where vno = $1 and v_type = $2 for update", vno,
                                       kSaleVoucher);
 
@@ -351,7 +346,7 @@ Outcome delete_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
                                                    " removed " + std::to_string(done) + " rows instead of " +
                                                    std::to_string(wanted));
       };
-      expect(tx.exec_params0("delete from bills where vno = $1 and " + kind_condition(kind), vno).affected_rows(),
+      expect(tx.exec_params0("delete from bills where vno = $1 and " + kind_line_condition(kind), vno).affected_rows(),
              lines.size(), "the lines");
       expect(static_cast<std::size_t>(posting::delete_rows(tx, vno, kSaleVoucher)), day.size(), "the day-book rows");
       expect(static_cast<std::size_t>(posting::delete_items(tx, vno, kSaleVoucher)), items.size(), "the open item");
@@ -374,7 +369,7 @@ bool check_saved_bill_save(pqxx::transaction_base& tx, const KindConfig& kind, c
   // Every row of the bill must be this window's: a bill taken by no one, or
   // by another window, is not written from here.
   const long elsewhere =
-      tx.exec_params1("select count(*) from bills where vno = $1 and " + kind_condition(kind) +
+      tx.exec_params1("select count(*) from bills where vno = $1 and " + kind_line_condition(kind) +
                           " and not (modify = $2 and instance = $3 and unsaved = $4)",
                       vno, owner.user_id, owner.instance, kind.unsaved)[0]
           .as<long>();

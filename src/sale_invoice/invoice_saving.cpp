@@ -192,9 +192,6 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
           if (c > 0) kept += (kept.empty() ? "" : ",") + std::to_string(c);
         tx.exec_params0("delete from daybok where vno = $1 and v_type = $2 and not (code = any($3::bigint[]))",
                         saved.vno, kSaleVoucher, "{" + kept + "}");
-        // Lines added while it was modified take its numbers too.
-        tx.exec_params0("update bills set vno = $2, inv_no_cash = $3, inv_no_credit = $4 where code = any($1::int[])",
-                        line_codes, saved.vno, bill.cash ? saved.bill_no : 0, bill.cash ? 0 : saved.bill_no);
       }
 
       // A credit bill's open item.
@@ -222,8 +219,6 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
           saved.bill_no = static_cast<int>(
               schema::take_number(tx, bill.cash ? kind.cash_counter : kind.credit_counter));
         saved.vno = static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
-        tx.exec_params("update bills set vno = $2, inv_no_cash = $3, inv_no_credit = $4 where code = any($1::int[])",
-                       line_codes, saved.vno, bill.cash ? saved.bill_no : 0, bill.cash ? 0 : saved.bill_no);
         const std::string number = std::to_string(saved.bill_no);
         for (std::size_t i = 0; i < day_codes.size() && i < heads.size(); ++i) {
           posting::Columns numbers = {{"vno", saved.vno}, {"bill_no", number}};
@@ -232,6 +227,10 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
         }
         if (item_code > 0) posting::update_row(tx, "outstandings", item_code, {{"vno", saved.vno}, {"bill_no", number}});
       }
+      // Every line carries the bill's numbers (on a bill saved before, the
+      // lines added while it was modified too).
+      tx.exec_params("update bills set vno = $2, inv_no_cash = $3, inv_no_credit = $4 where code = any($1::int[])",
+                     line_codes, saved.vno, bill.cash ? saved.bill_no : 0, bill.cash ? 0 : saved.bill_no);
 
       // The credits set against a credit bill name its VNO.
       if (!bill.cash) {
@@ -243,7 +242,10 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
               throw SaveRefusal({"Pelm", "CREDIT " + c.bill_no + " IS NO LONGER OPEN. LIST THE CREDITS AGAIN.",
                                  NoticeIcon::Critical, "g4"});
             posting::attach_item(tx, c.code, saved.vno, kSaleVoucher);
-          } else if (!c.adjust && attached_here) {
+          } else if (!c.adjust && attached_here && state->bill_no != std::to_string(saved.bill_no)) {
+            // Only a credit set against the bill goes back to the open
+            // items; a receipt's row naming this bill settles it from its
+            // own voucher and stays.
             posting::detach_item(tx, c.code);
           }
         }

@@ -245,6 +245,36 @@ TEST_F(InvoiceReopenTest, DeleteChecksAgainInsideItsTransactionAndRemovesTheWhol
   EXPECT_GT(next.vno, s.vno);
 }
 
+TEST_F(InvoiceReopenTest, UnmarkingAReceiptOfTheBillDoesNotMakeItAnOpenItem) {
+  exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) values "
+              "(900, 0, 'CN-1', '2026-05-01', '2026-05-01', 30, $1, 'CN')",
+              kCustomer);
+  add({4, 1}, line(1, 100, "10.00", "5"));
+  SaleBill b = head();
+  {
+    pqxx::read_transaction tx(conn());
+    b.credits = list_open_credits(tx, kCustomer, kBillDate);
+  }
+  b.credits[0].adjust = true;
+  const SavedBill s = save_sale_invoice(conn(), vat(), {4, 1}, b);
+  ASSERT_TRUE(s.outcome.ok);
+  const long item = value_of<long>("select code from outstandings where vno = $1", s.vno);
+  exec_params("insert into outstandings (vno, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type, adj_no, adj_code) "
+              "values (950, $3, '2026-05-12', '2026-05-12', 100, $1, 'RT', $2, $4)",
+              kCustomer, s.vno, std::to_string(s.bill_no), item);
+  const ReopenedBill r = reopen_sale_invoice(conn(), vat(), {4, 1}, s.vno);
+  ASSERT_TRUE(r.outcome.ok);
+  ASSERT_EQ(r.credits.size(), 2u);
+  SaleBill again = reopened_head(s);
+  again.credits = r.credits;
+  for (auto& c : again.credits) c.adjust = false;  // both unmarked in the grid
+  ASSERT_TRUE(save_sale_invoice(conn(), vat(), {4, 1}, again).outcome.ok);
+  EXPECT_EQ(value<long>("select adj_no from outstandings where vno = 900"), 0) << "the credit note is open again";
+  EXPECT_EQ(value<long>("select adj_no from outstandings where vno = 950"), s.vno) << "the receipt still settles the bill";
+  EXPECT_EQ(value_of<std::string>("select dr_amt from outstandings where vno = $1", s.vno), "950.00");
+  expect_books_agree();
+}
+
 TEST_F(InvoiceReopenTest, ALockedMonthOpensForViewingAndSaveWritesItBackUnchanged) {
   const SavedBill s = saved_bill();
   const std::vector<std::string> rows = day_rows(s.vno);
