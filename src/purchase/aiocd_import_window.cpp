@@ -190,9 +190,12 @@ void AiocdImportWindow::build() {
   for (const Column& c : kColumns) headers[c.col] = c.header;
   fg1_->setHorizontalHeaderLabels(headers);
   fg1_->setColumnWidth(0, 12);
+  // A shown column is at least as wide as its heading, so none reads "at On".
+  const QFontMetrics heading = fg1_->horizontalHeader()->fontMetrics();
   for (const Column& c : kColumns) {
     if (c.width == 0) fg1_->setColumnHidden(c.col, true);
-    else if (c.width > 0) fg1_->setColumnWidth(c.col, pixels(c.width));
+    else if (c.width > 0)
+      fg1_->setColumnWidth(c.col, std::max(pixels(c.width), heading.horizontalAdvance(c.header) + 16));
   }
   fg1_->setColumnWidth(import_col::kProduct, 260);
   fg1_->setColumnWidth(9, 220);
@@ -236,7 +239,9 @@ void AiocdImportWindow::load_lists() {
 
 void AiocdImportWindow::show_folder(const QString& folder) {
   folder_ = folder;
-  dir1_->setCurrentIndex(folders_->index(folder));
+  const QModelIndex at = folders_->index(folder);
+  dir1_->setCurrentIndex(at);
+  dir1_->scrollTo(at, QAbstractItemView::PositionAtCenter);
   file1_->clear();
   file1_->addItems(QDir(folder).entryList({"*.csv"}, QDir::Files, QDir::Name));
 }
