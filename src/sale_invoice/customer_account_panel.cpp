@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -113,6 +115,8 @@ CustomerAccountPanel::CustomerAccountPanel(pqxx::connection& conn, Sources sourc
   QFont bold = lbl_cls_->font();
   bold.setBold(true);
   lbl_cls_->setFont(bold);
+  lbl_cls_->setMinimumWidth(QFontMetrics(bold).horizontalAdvance("C Bal : 0000000000.00  Dr.") + 8);
+  lbl_cls_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   top->addWidget(cmd_ledger);
   top->addWidget(frame5);
   top->addWidget(cmd_payments);
@@ -300,6 +304,8 @@ void CustomerAccountPanel::show_bills() {
     mark_row(g_perform_, totals, kBillTotals);
     bill_rows_.push_back({first, totals, b.cleared()});
   }
+  // The view has no widths of its own: each column as wide as its heading and cells.
+  g_perform_->resizeColumnsToContents();
   chk_zero_->show();
   chk_zero_->setChecked(true);
   hide_cleared(true);
@@ -344,18 +350,21 @@ void CustomerAccountPanel::show_profits() {
 QWidget* make_performance_strip(QWidget* parent, CustomerAccountPanel* panel,
                                 std::function<const std::vector<InvoiceLine>&()> lines) {
   auto* strip = named(new QFrame(parent), "Picture4");
-  auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(0, 0, 0, 0);
-  const auto link = [strip, row](const char* name, const QString& text) {
+  auto* grid = new QGridLayout(strip);
+  grid->setContentsMargins(0, 0, 0, 0);
+  const auto link = [strip](const char* name, const QString& text) {
     auto* l = named(new QLabel(text, strip), name);
     l->setCursor(Qt::PointingHandCursor);
     l->setFrameShape(QFrame::Box);
-    row->addWidget(l);
+    l->setAlignment(Qt::AlignCenter);
     return l;
   };
   auto* label25 = link("Label25", "Performance");
   auto* lbl_profit = link("lbl_profit", "Show Profit");
   auto* label35 = link("Label35", "Profits Including Free Qty");
+  grid->addWidget(label25, 0, 0);
+  grid->addWidget(lbl_profit, 0, 1);
+  grid->addWidget(label35, 1, 0, 1, 2);
   new ClickFilter(label25, [panel] { panel->open(); });
   const auto tell = [lines, strip](bool count_free) {
     const auto& l = lines();

@@ -207,13 +207,22 @@ TEST_F(AccountPanelTest, ShowProfitOfTheLinesOnScreen) {
 
   // The panel over the window, for a look.
   if (const char* dir = std::getenv("PELM_SCREENSHOTS")) {
+    exec_params("insert into bills (code, inv_no_credit, vno, op, cuscode, rate, sqty, fqty, l_cost_no_tax) values "
+                "(9001, 12, 12, 3, $1, 10, 30, 3, 7.5), (9002, 12, 12, 3, $1, 20, 5, 0, 16.25), "
+                "(9003, 15, 15, 3, $1, 12, 0, 10, 9)",
+                kCustomer);
+    QApplication::processEvents();
+    w->grab().save(QString(dir) + "/customer_account_strip.png");
     click(*w, "Label25");
     click(*w, "cmd_ledger");
+    QApplication::processEvents();
     w->grab().save(QString(dir) + "/customer_account_ledger.png");
     click(*w, "cmd_payments");
     click(*w, "chk_zero");
+    QApplication::processEvents();
     w->grab().save(QString(dir) + "/customer_account_bills.png");
     click(*w, "Command2");
+    QApplication::processEvents();
     w->grab().save(QString(dir) + "/customer_account_profits.png");
   }
 }
