@@ -20,6 +20,8 @@
 #include "core/shared/money_text.h"
 #include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
+#include "document/date_boxes.h"
+#include "sale_invoice/invoice_window_parts.h"
 
 namespace pelm::sale {
 namespace {
@@ -39,13 +41,8 @@ enum BillColumn {
 };
 enum ProfitColumn { kPNumber, kPSaleCost, kPLandCost, kPProfit, kPPercent, kProfitColumns };
 
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(name);
-  return w;
-}
-
-QString date_text(const QDate& d) { return d.isValid() ? d.toString("dd/MM/yy") : QString(); }
+using document::date_text;
+using window_parts::named;
 
 // Puts `text` into a cell, right-aligned when `right`; all at the cell's bottom.
 void put(QTableWidget* g, int row, int column, const QString& text, bool right = false) {
