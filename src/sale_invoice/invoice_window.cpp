@@ -28,6 +28,7 @@
 #include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
+#include "sale_invoice/customer_account_panel.h"
 #include "sale_invoice/invoice_window_parts.h"
 
 namespace pelm::sale {
@@ -90,6 +91,10 @@ void InvoiceWindow::build() {
   middle->addWidget(side);
   root->addLayout(middle, 1);
   root->addWidget(foot);
+  // The customer account panel lies over the window; the strip beside the buttons opens it.
+  account_panel_ = new CustomerAccountPanel(conn_, {combo_accounts_, tex_, combo_bills_, [this] { return today_; }}, this);
+  side->layout()->addWidget(make_performance_strip(
+      side, account_panel_, [this]() -> const std::vector<InvoiceLine>& { return lines_; }));
   setAutoFillBackground(true);
 }
 

@@ -33,6 +33,8 @@ class QTableWidget;
 
 namespace pelm::sale {
 
+class CustomerAccountPanel;
+
 // Columns of the line grid `g1`.
 enum LineColumn {
   kColProduct, kColPacking, kColBatch, kColQty, kColFreeQty, kColDisc, kColSchemeDisc, kColRate, kColAmount,
@@ -187,6 +189,7 @@ class InvoiceWindow : public document::DocumentWindow {
          *tot_debits_ = nullptr, *tot_payable_ = nullptr, *lbl_msg_ = nullptr, *lbl_msg1_ = nullptr;
   QWidget* buttons_ = nullptr;
   QPushButton *cmd_save_ = nullptr, *cmd_delete_ = nullptr, *cmd_refresh_ = nullptr, *cmd_super_ = nullptr;
+  CustomerAccountPanel* account_panel_ = nullptr;
 };
 
 // Registers `Invoice` (six instances) with the main window.
