@@ -29,6 +29,7 @@
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
 #include "sale_invoice/customer_account_panel.h"
+#include "sale_invoice/invoice_print_buttons.h"
 #include "sale_invoice/invoice_window_parts.h"
 
 namespace pelm::sale {
@@ -43,6 +44,7 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   build();
   connect_controls();
   connect_reopen();
+  new InvoicePrintButtons(this, conn_);
   add_escape_step(fg1_);
   add_escape_step(msc1_);
   add_escape_step(g2_);
@@ -388,7 +390,7 @@ QWidget* InvoiceWindow::build_foot() {
   txt_password_ = box(buttons_, "txt_password");
   txt_password_->setEchoMode(QLineEdit::Password);
   txt_password_->installEventFilter(this);
-  // Printing and the transfer file work on the last saved bill (not part of this window yet).
+  // Printing and the transfer file work on the last bill saved here (enabled by its SAVE).
   for (QPushButton* b : {cmd_print, cmd_print1, cmd_r_prt, command5}) b->setEnabled(false);
   buttons->addWidget(cmd_save_, 0, 0);
   buttons->addWidget(cmd_print, 0, 1);

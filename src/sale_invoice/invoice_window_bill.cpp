@@ -18,6 +18,7 @@
 #include "core/startup/logon_state.h"
 #include "sale_invoice/invoice_window.h"
 #include "document/date_boxes.h"
+#include "sale_invoice/invoice_print_buttons.h"
 #include "sale_invoice/invoice_window_parts.h"
 
 namespace pelm::sale {
@@ -412,6 +413,8 @@ void InvoiceWindow::save() {
   }
   saved_vno_ = saved.vno;
   saved_bill_no_ = saved.bill_no;
+  if (auto* print = findChild<InvoicePrintButtons*>())
+    print->bill_saved({saved.vno, saved.kind, bill.customer, bill.invoice_date});
   set_invoice();
   opt_cash_->setEnabled(true);
   opt_credit_->setEnabled(true);

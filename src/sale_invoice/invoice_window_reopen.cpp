@@ -21,6 +21,7 @@
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
 #include "posting/posting_error.h"
+#include "sale_invoice/invoice_print_buttons.h"
 #include "sale_invoice/invoice_window.h"
 #include "sale_invoice/invoice_window_parts.h"
 
@@ -212,6 +213,8 @@ void InvoiceWindow::delete_bill() {
     show_notice(*done.notice);
     return;
   }
+  // The print buttons no longer act on a bill that is gone.
+  if (auto* print = findChild<InvoicePrintButtons*>(); print && print->state().vno == bill_vno_) print->bill_saved({});
   editing_saved_invoice_ = false;
   opt_cash_->setEnabled(true);
   opt_credit_->setEnabled(true);

@@ -127,6 +127,15 @@ FormulaValues read_back_sale_voucher(pqxx::transaction_base& tx, int vno, int ki
     out["crp_cr_nos"] = Value::of_text(list);
   }
 
+  // The lorry receipt as SAVE stamped it on the bill's lines.
+  const pqxx::result lr = tx.exec_params(
+      "select lr_no, lr_dt::text as lr_dt from bills where vno = $1 order by code limit 1", vno);
+  if (!lr.empty()) {
+    out["crp_lrno"] = Value::of_text(lr[0]["lr_no"].c_str());
+    if (QDate d = date_of(lr[0]["lr_dt"]); d.isValid()) out["crp_lrdate"] = Value::of_date(d);
+    else out.erase("crp_lrdate");
+  }
+
   Money net;
   for (const auto& [name, part] : net_parts) net += part.second < 0 ? -part.first : part.first;
   out["crp_net"] = Value::of_number(net.to_string(2));
@@ -135,31 +144,41 @@ FormulaValues read_back_sale_voucher(pqxx::transaction_base& tx, int vno, int ki
   return out;
 }
 
+bool is_invoice_paper(const QString& paper) {
+  static const char* kInvoicePapers[] = {"eight_by_six",  "eight_by_twelve",  "ten_by_six",
+                                         "ten_by_twelve", "twelve_by_twelve", "twelve_by_six"};
+  const std::string p = paper.trimmed().toLower().toStdString();
+  for (const char* known : kInvoicePapers)
+    if (p == known) return true;
+  return false;
+}
+
+report::ReportJob sale_bill_job(pqxx::transaction_base& tx, report::ReportDefinition def, int vno, int kind,
+                                int party, const QDate& next_day) {
+  report::ReportJob job(std::move(def));
+  // Formulas the layout does not declare are left out; a date the layout
+  // takes as text is given as dd/MM/yyyy (the shipped layouts do so, to
+  // print nothing when the voucher has no date).
+  for (const auto& [name, value] : read_back_sale_voucher(tx, vno, kind, party, next_day)) {
+    const report::Declared* f = job.definition().formula(name);
+    if (!f) continue;
+    if (f->type == value.type) job.set_formula(name, value);
+    else if (f->type == report::ValueType::Text && value.type == report::ValueType::Date)
+      job.set_formula(name, Value::of_text(report::format_value(value, "dd/MM/yyyy")));
+  }
+  job.set_selection("{bills.vno}=" + std::to_string(vno));
+  return job;
+}
+
 SaleBillPrint prepare_sale_bill_print(pqxx::transaction_base& tx, int vno, int kind, int party,
                                       const QDate& next_day, const CustOptions& options, bool laser,
                                       const std::filesystem::path& reports_dir) {
   report::ReportDefinition def =
       report::load_report("invoices", "invoice" + std::to_string(options.bill_format), laser, reports_dir);
-  // The invoice papers; another paper name leaves the layout's own.
-  static const char* kInvoicePapers[] = {"eight_by_six",  "eight_by_twelve",  "ten_by_six",
-                                         "ten_by_twelve", "twelve_by_twelve", "twelve_by_six"};
-  const std::string paper = options.cr_paper.trimmed().toLower().toStdString();
-  for (const char* p : kInvoicePapers)
-    if (paper == p) def.paper = p;
-
-  SaleBillPrint bill{report::ReportJob(std::move(def)), kind == kBillCash ? options.cash_printer : options.cr_printer};
-  // Formulas the layout does not declare are left out; a date the layout
-  // takes as text is given as dd/MM/yyyy (the shipped layouts do so, to
-  // print nothing when the voucher has no date).
-  for (const auto& [name, value] : read_back_sale_voucher(tx, vno, kind, party, next_day)) {
-    const report::Declared* f = bill.job.definition().formula(name);
-    if (!f) continue;
-    if (f->type == value.type) bill.job.set_formula(name, value);
-    else if (f->type == report::ValueType::Text && value.type == report::ValueType::Date)
-      bill.job.set_formula(name, Value::of_text(report::format_value(value, "dd/MM/yyyy")));
-  }
-  bill.job.set_selection("{bills.vno}=" + std::to_string(vno));
-  return bill;
+  const QString& paper = kind == kBillCash ? options.cash_paper : options.cr_paper;
+  if (is_invoice_paper(paper)) def.paper = paper.trimmed().toLower().toStdString();
+  return {sale_bill_job(tx, std::move(def), vno, kind, party, next_day),
+          kind == kBillCash ? options.cash_printer : options.cr_printer};
 }
 
 }  // namespace pelm::core

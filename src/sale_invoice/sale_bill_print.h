@@ -32,9 +32,11 @@ using FormulaValues = std::map<std::string, report::Value>;
 // Reads the sale voucher `vno` back from the day book:
 //   crp_sal_4, crp_mrp_tot4, crp_dis_4, crp_vat_4, crp_sal_12, crp_mrp_tot12,
 //   crp_dis_12, crp_vat_12, crp_pur_0, crp_dis_0, crp_round (numbers) for
-//   the accounts that have a row; crp_due, crp_lrdate (dates, when the row
-//   holds one), crp_lrno, nar (texts), crp_account (the row's unact) from
-//   the voucher's rows; crp_debit / crp_drname for the first addition (an
+//   the accounts that have a row; crp_due (a date, when the row holds one),
+//   nar (text), crp_account (the row's unact) from the voucher's rows;
+//   crp_lrno and crp_lrdate (when set) from the bill's first line, where
+//   SAVE stamps the lorry receipt (the day book carries no L.R. of its own;
+//   a voucher without lines keeps the day book's); crp_debit / crp_drname for the first addition (an
 //   account above 100 credited against the party, or against cash for a
 //   cash bill), crp_credit / crp_crname for the first deduction;
 //   crp_crtot (minus the credit notes adjusted against the bill before
@@ -53,11 +55,18 @@ struct SaleBillPrint {
   QString printer;  // the cash-invoice printer for a cash bill, else the credit-invoice printer
 };
 
+// The invoice papers of the options; another paper name leaves a layout's own.
+bool is_invoice_paper(const QString& paper);
+
+// A job on an invoice layout `def` (invoice1..4, retail) with the read-back
+// formulas the layout declares and the selection {bills.vno}=vno.
+report::ReportJob sale_bill_job(pqxx::transaction_base& tx, report::ReportDefinition def, int vno, int kind,
+                                int party, const QDate& next_day);
+
 // Opens invoices/invoice<options.bill_format> (the laser "_s" layout when
-// `laser`), puts the credit-invoice paper on it when it is one of the
-// invoice papers, sets the read-back formulas the layout declares and the
-// selection {bills.vno}=vno. Throws report::ReportError when the layout is
-// missing or does not read.
+// `laser`), puts the paper of the bill's kind (cash_paper or cr_paper) on
+// it when it is one of the invoice papers, and makes sale_bill_job of it.
+// Throws report::ReportError when the layout is missing or does not read.
 SaleBillPrint prepare_sale_bill_print(pqxx::transaction_base& tx, int vno, int kind, int party,
                                       const QDate& next_day, const CustOptions& options, bool laser = false,
                                       const std::filesystem::path& reports_dir = report::default_reports_dir());

@@ -135,6 +135,16 @@ TEST_F(InvoiceReopenWindowTest, PreBillsAndEnterReopenTheBill) {
   EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1 and vdate = '2026-05-12'", s.vno),
             value_of<long>("select count(*) from daybok where vno = $1", s.vno));
   EXPECT_EQ(value_of<long>("select count(*) from outstandings where adj_no = $1", s.vno), 1) << "CN-1 stays set";
+  EXPECT_TRUE(child<QPushButton>(*w, "cmd_print1")->isEnabled()) << "the re-saved bill can be printed";
+
+  // Deleted after all: the print buttons no longer offer it.
+  exec_params("update outstandings set adj_no = 0, adj_code = 0 where vno = 900");
+  reopen(*w);
+  ASSERT_EQ(g1->rowCount(), 2) << (messages.last() ? messages.last()->text.toStdString() : "");
+  QTest::mouseClick(child<QPushButton>(*w, "Command1"), Qt::LeftButton);
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", s.vno), 0);
+  EXPECT_FALSE(child<QPushButton>(*w, "cmd_print1")->isEnabled());
+  EXPECT_FALSE(child<QPushButton>(*w, "Command5")->isEnabled());
 }
 
 TEST_F(InvoiceReopenWindowTest, PreBillsIsRefusedWhileABillIsUnderEntry) {

@@ -33,19 +33,20 @@ class SaleBillPrintTest : public test::DataFileTest {
   void line(int code, int lot, int mcode, int sqty, const char* rate, int vno = kVno) {
     pqxx::work tx(conn());
     tx.exec_params0(
-        "insert into bills (code, invt_ref, mcode, sqty, rate, tax_rate, vno, cuscode, inv_no_credit, inv_date) "
-        "values ($1, $2, $3, $4, $5::numeric, 4, $6, $7, 77, $8::date)",
+        "insert into bills (code, invt_ref, mcode, sqty, rate, tax_rate, vno, cuscode, inv_no_credit, inv_date, "
+        "lr_no, lr_dt) values ($1, $2, $3, $4, $5::numeric, 4, $6, $7, 77, $8::date, 'LR-9', $8::date)",
         code, lot, mcode, sqty, rate, vno, kParty, kBillDate.toString(Qt::ISODate).toStdString());
     tx.commit();
   }
 
-  // A day-book row: `amount` moves from `payact` to `recact`.
+  // A day-book row: `amount` moves from `payact` to `recact`. Like the
+  // sale posting's rows it carries no lorry receipt: that is on the lines.
   void posting(int recact, int payact, const char* amount, const char* v_type = "SR", int vno = kVno,
                const char* mrp4 = "0", const char* mrp12 = "0") {
     pqxx::work tx(conn());
     tx.exec_params0(
         "insert into daybok (vno, vdate, recact, payact, amount, v_type, narration, lr_no, lr_date, due_dt, unact, "
-        "mrp_tot_4, mrp_tot_12) values ($1, $2::date, $3, $4, $5::numeric, $6, 'BY ROAD', 'LR-9', $2::date, "
+        "mrp_tot_4, mrp_tot_12) values ($1, $2::date, $3, $4, $5::numeric, $6, 'BY ROAD', '-', null, "
         "$2::date + 30, 0, $7::numeric, $8::numeric)",
         vno, kBillDate.toString(Qt::ISODate).toStdString(), recact, payact, amount, v_type, mrp4, mrp12);
     tx.commit();

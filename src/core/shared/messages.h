@@ -22,6 +22,7 @@ struct Message {
   Icon icon = Icon::Information;
   Buttons buttons = Buttons::Ok;
   QString details;  // the server's own words, behind "Show Details..."
+  bool yes_default = false;  // a question whose default button is Yes
 };
 
 Answer show_message(const Message& message, QWidget* parent = nullptr);
