@@ -3,6 +3,7 @@
 #include "core/mainwindow/window_registry.h"
 #include "core/startup/logon.h"
 #include "purchase/purchase_window.h"
+#include "purchase/pur_unacc_window.h"
 
 namespace pelm::purchase {
 
@@ -18,6 +19,10 @@ core::WindowRegistry::Factory on_session(PurchaseKind kind) {
 void register_windows() {
   core::WindowRegistry::register_window("purchase", on_session(PurchaseKind::Own));
   core::WindowRegistry::register_window("purchase_CA", on_session(PurchaseKind::Agent));
+  core::WindowRegistry::register_window("pur_unacc", []() -> QWidget* {
+    pqxx::connection* conn = core::session_connection();
+    return conn ? new PendingPurchasesWindow(*conn) : nullptr;
+  });
 }
 
 }  // namespace pelm::purchase
