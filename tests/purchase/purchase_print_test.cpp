@@ -3,6 +3,8 @@
 // lots with totals that are its posted figures.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/report/text_output.h"
 #include "purchase/purchase_print.h"
 #include "purchase/purchase_saving.h"
@@ -207,12 +209,14 @@ TEST_F(PurchasePrintTest, BothLayoutsPrintTheSavedBillWithItsPostedTotals) {
     for (const char* figure : {"1200.00", "1000.00", "1500.00", "50.00", "200.00", "300.00", "25.00", "30.30",
                                "0.80", "-0.51", "20.00", "5.55", "1291.14", "LR9", "03/06/26", "01/07/26"})
       EXPECT_NE(text.find(figure), std::string::npos) << figure;
-    // BILL TOTAL and NET PAYABLE close their lines with the bill's TOTAL.
+    // The figure printed after BILL TOTAL and after NET PAYABLE is the bill's TOTAL.
     for (const char* label : {"BILL TOTAL", "NET PAYABLE"}) {
       const auto at = text.find(label);
       ASSERT_NE(at, std::string::npos) << label;
-      const std::string line = text.substr(at, text.find('\n', at) - at);
-      EXPECT_EQ(line.substr(line.find_last_not_of(' ') - 6, 7), "1291.14") << line;
+      std::istringstream after(text.substr(at + std::string(label).size()));
+      std::string figure;
+      after >> figure;
+      EXPECT_EQ(figure, "1291.14") << label;
     }
   }
   pqxx::read_transaction tx(conn());

@@ -53,6 +53,12 @@ class PurchasePrintWindowTest : public test::WindowTest {
     b->selectAll();
     QTest::keyClicks(b, text);
   }
+  // Keeps the preview's PDF when asked to, for looking at the print.
+  static void keep_pdf(const char* name) {
+    const QByteArray dir = qgetenv("PELM_PDF_DIR");
+    if (auto* p = report::ReportPreview::current(); p && !dir.isEmpty())
+      EXPECT_TRUE(p->export_pdf(QString::fromLocal8Bit(dir) + "/" + name));
+  }
   static QString previewed() {
     auto* p = report::ReportPreview::current();
     return p ? QString::fromStdString(p->report_name()) : QString();
@@ -79,11 +85,13 @@ TEST_F(PurchasePrintWindowTest, PrintShowsTheBillSavedLastInTheWindow) {
 
   print->click();
   EXPECT_EQ(previewed(), "invoices/purchase.report");
+  keep_pdf("purchase.pdf");
   // The next bill's lines are not the printed bill: PRINT still shows the saved one.
   unsaved_line(3);
   child<QCheckBox>(w, "Check1")->setChecked(true);
   QTest::keyClick(&w, Qt::Key_F12);
   EXPECT_EQ(previewed(), "invoices/purchase_land.report");
+  keep_pdf("purchase_land.pdf");
   for (const auto& m : messages.seen) EXPECT_NE(m.icon, core::Icon::Critical) << m.text.toStdString();
   if (auto* p = report::ReportPreview::current()) p->close();
 }
