@@ -24,6 +24,7 @@
 #include "document/date_boxes.h"
 #include "purchase/purchase_grid.h"
 #include "purchase/purchase_lists.h"
+#include "purchase/purchase_print_ui.h"
 #include "purchase/purchase_summary_popup.h"
 #include "purchase/stock_in_costing.h"
 
@@ -381,6 +382,11 @@ QWidget* PurchaseWindow::build_line_panel() {
   connect(cmd_modify_, &QPushButton::clicked, this, &PurchaseWindow::modify_line);
   connect(cmd_delete_row_, &QPushButton::clicked, this, &PurchaseWindow::delete_line);
   connect(cmd_save_, &QPushButton::clicked, this, &PurchaseWindow::save);
+  // PRINT shows the bill saved last in this window, in the landscape layout when ticked.
+  connect(cmd_print_, &QPushButton::clicked, this, [this] {
+    auto* landscape = findChild<QCheckBox*>("Check1");
+    print_purchase(conn_, bill_vno_, landscape && landscape->isChecked(), this);
+  });
   connect(command9_, &QPushButton::clicked, this, &PurchaseWindow::refresh_lists);
   connect_live_figures();
   return frame;
@@ -543,7 +549,8 @@ void PurchaseWindow::apply_state(document::DocumentState state) {
   const bool read_only = state == document::DocumentState::ReadOnly;
   combo_accounts_->setEnabled(is_new);
   combo_bills_->setEnabled(is_new);
-  cmd_print_->setEnabled(false);  // printing the saved bill is not built yet
+  // Only a bill saved in this window prints; a reopened bill waits for its save.
+  cmd_print_->setEnabled(is_new && bill_vno_ > 0);
   for (QWidget* w : {static_cast<QWidget*>(command9_), static_cast<QWidget*>(cmd_add_),
                      static_cast<QWidget*>(cmd_modify_), static_cast<QWidget*>(lines_grid()),
                      static_cast<QWidget*>(picture1_)})

@@ -4,6 +4,7 @@
 #include "core/startup/logon.h"
 #include "purchase/purchase_window.h"
 #include "purchase/aiocd_import_window.h"
+#include "purchase/pur_unacc_window.h"
 
 namespace pelm::purchase {
 
@@ -22,6 +23,10 @@ void register_windows() {
   core::WindowRegistry::register_window("aiocd_imp", []() -> QWidget* {
     pqxx::connection* conn = core::session_connection();
     return conn ? new AiocdImportWindow(*conn) : nullptr;
+  });
+  core::WindowRegistry::register_window("pur_unacc", []() -> QWidget* {
+    pqxx::connection* conn = core::session_connection();
+    return conn ? new PendingPurchasesWindow(*conn) : nullptr;
   });
 }
 
