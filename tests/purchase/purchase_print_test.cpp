@@ -81,15 +81,6 @@ class PurchasePrintTest : public test::DataFileTest {
     set(b);
     return save_purchase(conn(), b, fy_start, fy_end).vno;
   }
-  // A returns row of the bill as the returns panel posts it (the supplier debited).
-  void returns_row(int vno, int recact, int payact, const char* amount, const char* mrp4 = "0") {
-    pqxx::work tx(conn());
-    tx.exec_params0(
-        "insert into daybok (vno, vdate, recact, payact, amount, v_type, pur_bill_no, mrp_tot_4, pur_act) "
-        "values ($1, date '2026-06-02', $2, $3, $4::numeric, 'DN', 'RN-4', $5::numeric, $6)",
-        vno, recact, payact, amount, mrp4, kSupplier);
-    tx.commit();
-  }
   PurchaseFormulas read_back(int vno) {
     pqxx::read_transaction tx(conn());
     return read_back_purchase(tx, vno, kSupplier);
@@ -163,15 +154,19 @@ TEST_F(PurchasePrintTest, RoundingAccountsAndBillsWithFewHeads) {
 }
 
 TEST_F(PurchasePrintTest, ReturnsNettedOnTheBillAreReadBack) {
+  // Posted by SAVE itself, as the returns panel hands them over.
   const int vno = bill_with([](PurchaseBill& b) {
     b.heads[Head::Pur4] = m("500");
-    b.returns_total = m("52.10");
+    b.returns[ReturnHead::Prtn4] = m("40.00");
+    b.returns.mrp_tot_4 = m("63.00");
+    b.returns[ReturnHead::Vrtn4] = m("2.00");
+    b.returns[ReturnHead::RtnNovat] = m("5.00");
+    b.returns[ReturnHead::Additions] = m("5.45");  // an addition to the returns
+    b.returns.additions_act = 301;
+    b.returns[ReturnHead::RtnRound] = m("-0.35");  // a negative round-off
+    b.returns.note_no = "RN-4";
   });
-  returns_row(vno, kSupplier, 16, "40.00", "63.00");
-  returns_row(vno, kSupplier, 20, "2.00");
-  returns_row(vno, kSupplier, 26, "5.00");
-  returns_row(vno, kSupplier, 301, "5.45");  // an addition to the returns
-  returns_row(vno, 23, kSupplier, "0.35");   // a negative round-off
+  ASSERT_GT(vno, 0);
   const PurchaseFormulas f = read_back(vno);
   EXPECT_EQ(f.at("crp_prtn_4").text, "40.00");
   EXPECT_EQ(f.at("crp_mrp_rtn_tot4").text, "63.00");
