@@ -142,6 +142,8 @@ TEST_F(InvoicePrintTest, EveryLayoutPrintsTheFiguresOfItsDayBookRows) {
     EXPECT_EQ(sent.paper, c.paper);
     EXPECT_EQ(sent.printer, c.printer);
     EXPECT_NE(sent.text.find(c.heading), std::string::npos) << sent.text;
+    // Column headings print whole, never cut short.
+    if (c.output != InvoiceOutput::Retail) EXPECT_NE(sent.text.find("Free"), std::string::npos) << sent.text;
     for (const char* product : {"PARACETAMOL 500", "COUGH SYRUP", "BANDAGE"})
       EXPECT_NE(sent.text.find(product), std::string::npos) << product << "\n" << sent.text;
     // Every amount the bill posted, and its net amount: what the customer owes.
