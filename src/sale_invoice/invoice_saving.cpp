@@ -88,17 +88,17 @@ std::vector<OpenCredit> list_open_credits(pqxx::transaction_base& tx, int custom
   return out;
 }
 
-Money adjusted_total(const std::vector<OpenCredit>& credits) {
+Money adjusted_total(const std::vector<OpenCredit>& credits, const QDate& invoice_date) {
   Money total;
   for (const auto& c : credits)
-    if (c.adjust) total += c.amount;
+    if (c.adjust && !(c.bill_dt.isValid() && invoice_date.isValid() && c.bill_dt > invoice_date)) total += c.amount;
   return total;
 }
 
 Outcome check_sale_bill(const SaleBill& bill, std::size_t line_count, const InvoiceTotals& totals) {
   if (bill.customer <= 0) return Outcome::refused({"", "SELECT ACCOUNT.", NoticeIcon::HelpLine, "combo_accounts"});
   if (line_count == 0) return Outcome::refused({"", "NOTHING TO SAVE.", NoticeIcon::HelpLine, "txt_product"});
-  if (receivable(totals, bill.other_debit, bill.other_credit, adjusted_total(bill.credits)) < Money{})
+  if (receivable(totals, bill.other_debit, bill.other_credit, adjusted_total(bill.credits, bill.invoice_date)) < Money{})
     return Outcome::refused({"", "NEGETIVE RECEIVABLE NOT ALLOWED.", NoticeIcon::HelpLine, "g4"});
   if (bill.other_credit > Money{} && bill.credit_account <= 0)
     return Outcome::refused({"", "", NoticeIcon::HelpLine, "combo_credit"});
@@ -133,7 +133,8 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
                            "combo_accounts"});
       if (!bill.cash && cust[0][0].as<int>() == 1)
         throw SaveRefusal({"Pelm", "CREDIT BILLING STOPPED.", NoticeIcon::Critical, "combo_accounts"});
-      if (bill.cash && adjusted_total(bill.credits) > Money{})
+      // A cash bill takes no credits at all, whatever their date.
+      if (bill.cash && adjusted_total(bill.credits, QDate()) > Money{})
         throw SaveRefusal({"", "NEGETIVE RECEIVABLE NOT ALLOWED.", NoticeIcon::HelpLine, "g4"});
 
       // The bill is written first with the numbers it already has (a bill

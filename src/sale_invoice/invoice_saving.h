@@ -44,8 +44,10 @@ struct OpenCredit {
 // The customer's open credits due on or before the invoice date, offered
 // for adjustment (not "No Accounts", not agent, not held back from lists).
 std::vector<OpenCredit> list_open_credits(pqxx::transaction_base& tx, int customer, const QDate& invoice_date);
-// The sum of the credits marked "ADJ".
-Money adjusted_total(const std::vector<OpenCredit>& credits);
+// The sum of the credits marked "ADJ" that are the bill's own: those dated
+// on or before the invoice date. A credit settled against a reopened bill
+// later stays listed and marked, but the bill (and its print) did not take it.
+Money adjusted_total(const std::vector<OpenCredit>& credits, const QDate& invoice_date);
 
 struct SaleBill {
   bool cash = false;

@@ -319,7 +319,7 @@ void InvoiceWindow::recompute_totals() {
 
 void InvoiceWindow::update_receivable() {
   const Money owed = receivable(totals_, core::leading_money(txt_debit_->text()), core::leading_money(txt_credit_->text()),
-                                adjusted_total(credits_));
+                                adjusted_total(credits_, invoice_date()));
   tot_payable_->setText(core::money_text(owed));
 }
 
@@ -353,7 +353,7 @@ void InvoiceWindow::show_open_credits(bool reload) {
     g4_->setItem(i, 8, cell(c.narration));
     g4_->setItem(i, 9, cell(QString::number(c.sl_no)));
   }
-  tot_credits_->setText(core::money_text(adjusted_total(credits_)));
+  tot_credits_->setText(core::money_text(adjusted_total(credits_, invoice_date())));
   update_receivable();
 }
 

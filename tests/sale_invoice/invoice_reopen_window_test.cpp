@@ -147,6 +147,25 @@ TEST_F(InvoiceReopenWindowTest, PreBillsAndEnterReopenTheBill) {
   EXPECT_FALSE(child<QPushButton>(*w, "Command5")->isEnabled());
 }
 
+TEST_F(InvoiceReopenWindowTest, ACreditSettledAfterTheInvoiceDateIsListedButNotTheBills) {
+  const SavedBill s = saved_bill();
+  // CN-2 of 20/05/26 was set against the bill of 10/05/26 afterwards.
+  exec("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) "
+       "values (901, 0, 'CN-2', '2026-05-20', '2026-05-20', 12, 345, 'CN')");
+  exec_params("update outstandings set adj_no = $1 where vno = 901", s.vno);
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1);
+  show(*w);
+  reopen(*w);
+  auto* g4 = child<QTableWidget>(*w, "g4");
+  ASSERT_EQ(g4->rowCount(), 2) << (messages.last() ? messages.last()->text.toStdString() : "");
+  EXPECT_EQ(g4->item(1, 0)->text(), "CN-2");
+  EXPECT_EQ(g4->item(1, 3)->text(), "12.00");
+  EXPECT_EQ(g4->item(1, 4)->text(), "ADJ");
+  EXPECT_EQ(child<QLabel>(*w, "tot_credits")->text(), "30.00");
+  EXPECT_EQ(child<QLabel>(*w, "tot_payable")->text(), (s.totals.inv_value - Money::from_rupees(30)).to_string(2).c_str());
+}
+
 TEST_F(InvoiceReopenWindowTest, PreBillsIsRefusedWhileABillIsUnderEntry) {
   saved_bill();
   ASSERT_TRUE(add_invoice_line(conn(), kind_config(InvoiceKind::Vat), {1, 2}, line(1, 1, "10.00", "5")).outcome.ok);
