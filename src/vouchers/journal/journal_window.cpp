@@ -33,25 +33,10 @@ namespace pelm::vouchers::journal {
 
 using forms::AccountList;
 using forms::DateBox;
+using forms::edit;
+using forms::figure;
 
 namespace {
-
-QLabel* figure(const char* name, QWidget* parent) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(name);
-  l->setFrameShape(QFrame::Panel);
-  l->setFrameShadow(QFrame::Sunken);
-  l->setMinimumWidth(90);
-  l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return l;
-}
-
-QLineEdit* edit(const char* name, int max_length, QWidget* parent) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(name);
-  e->setMaxLength(max_length);
-  return e;
-}
 
 }  // namespace
 
@@ -315,14 +300,7 @@ void JournalWindow::list_bills() {
     lis_cat_->setFocus();
     return;
   }
-  Money total;
-  for (const auto& b : bills) {
-    combo_bills_->addItem(b.bill_no, b.vno);
-    combo_bills_->setItemData(combo_bills_->count() - 1, QVariant::fromValue<qlonglong>(b.code), Qt::UserRole + 1);
-    total += b.open;
-  }
-  combo_bills_->setCurrentIndex(-1);
-  tot_due_->setText(core::money_text(total));
+  tot_due_->setText(core::money_text(forms::fill_bill_list(combo_bills_, bills)));
   combo_accounts_->setEnabled(false);
   tex_->setEnabled(false);
 }

@@ -142,4 +142,32 @@ void append_row(QTableWidget* grid, const QStringList& texts) {
   }
 }
 
+QLabel* figure(const char* name, QWidget* parent, int min_width) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setFrameShape(QFrame::Panel);
+  l->setFrameShadow(QFrame::Sunken);
+  l->setMinimumWidth(min_width);
+  l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return l;
+}
+
+QLineEdit* edit(const char* name, int max_length, QWidget* parent) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(name);
+  e->setMaxLength(max_length);
+  return e;
+}
+
+Money fill_bill_list(QComboBox* list, const std::vector<OpenBill>& bills) {
+  Money total;
+  for (const auto& b : bills) {
+    list->addItem(b.bill_no, b.vno);
+    list->setItemData(list->count() - 1, QVariant::fromValue<qlonglong>(b.code), Qt::UserRole + 1);
+    total += b.open;
+  }
+  list->setCurrentIndex(-1);
+  return total;
+}
+
 }  // namespace pelm::vouchers::forms

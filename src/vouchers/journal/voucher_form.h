@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "core/shared/notice.h"
+#include "platform/money/money.h"
+#include "vouchers/bill_lists.h"
 #include "vouchers/journal/voucher_references.h"
 
 class QLabel;
@@ -73,5 +75,16 @@ void show_notice(QWidget* window, const core::Notice& notice, QLabel* help_line 
 
 // A row of `grid` holding `texts` (read-only cells).
 void append_row(QTableWidget* grid, const QStringList& texts);
+
+// A figure shown beside its caption: a sunken panel, right-aligned.
+QLabel* figure(const char* name, QWidget* parent, int min_width = 90);
+// A text box taking up to `max_length` characters.
+QLineEdit* edit(const char* name, int max_length, QWidget* parent);
+
+// Fills the bill list `combo_bills` with the party's open bills: each entry
+// the bill number, its data the VNO of the document that opened it, its
+// Qt::UserRole + 1 the open item's code; none chosen. Returns what is open
+// on them together (`tot_due`).
+Money fill_bill_list(QComboBox* list, const std::vector<OpenBill>& bills);
 
 }  // namespace pelm::vouchers::forms

@@ -22,22 +22,14 @@ namespace pelm::vouchers::purchase_return {
 
 using forms::AccountList;
 using forms::DateBox;
+using forms::edit;
+using forms::figure;
 
 namespace {
 
 constexpr std::array<const char*, kBoxCount> kBoxLabels = {
     " VAT Pur Rtn 4 %", " INPUT VAT 4 %", " VAT PUR RTN 12.5 %", " INPUT VAT 12.5 %", " TAX EXPT PUR RTN",
     " INTER STATE PUR. RTN.", " CST", " NON VAT RTN", " ROUND OFF +/-", " ADDITIONS", " DEDUCTIONS"};
-
-QLabel* figure(const char* name, QWidget* parent) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(name);
-  l->setFrameShape(QFrame::Panel);
-  l->setFrameShadow(QFrame::Sunken);
-  l->setMinimumWidth(90);
-  l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return l;
-}
 
 QLineEdit* amount_box(const char* name, QWidget* parent) {
   auto* e = new QLineEdit("0", parent);
@@ -218,14 +210,7 @@ void PurchaseReturnWindow::list_bills() {
     lis_cat_->setFocus();
     return;
   }
-  Money total;
-  for (const auto& b : bills) {
-    combo_bills_->addItem(b.bill_no, b.vno);
-    combo_bills_->setItemData(combo_bills_->count() - 1, QVariant::fromValue<qlonglong>(b.code), Qt::UserRole + 1);
-    total += b.open;
-  }
-  combo_bills_->setCurrentIndex(-1);
-  tot_due_->setText(core::money_text(total));
+  tot_due_->setText(core::money_text(forms::fill_bill_list(combo_bills_, bills)));
   combo_accounts_->setEnabled(false);
   tex_->setEnabled(false);
 }

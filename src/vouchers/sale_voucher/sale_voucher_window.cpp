@@ -25,6 +25,7 @@ namespace pelm::vouchers::sale_voucher {
 
 using forms::AccountList;
 using forms::DateBox;
+using forms::edit;
 
 namespace {
 
@@ -33,20 +34,9 @@ constexpr std::array<const char*, kFigureCount> kFigureLabels = {
     " TAX EX. SALES",   " DISC ON TAX EX", " MRP TOT ( 4 % )", " ROUND",            "Debit  +",        "Credit  -"};
 
 QLabel* figure_label(const char* name, QWidget* parent) {
-  auto* l = new QLabel("0.00", parent);
-  l->setObjectName(name);
-  l->setFrameShape(QFrame::Panel);
-  l->setFrameShadow(QFrame::Sunken);
-  l->setMinimumWidth(100);
-  l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  QLabel* l = forms::figure(name, parent, 100);
+  l->setText("0.00");
   return l;
-}
-
-QLineEdit* edit(const char* name, int max_length, QWidget* parent) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(name);
-  e->setMaxLength(max_length);
-  return e;
 }
 
 }  // namespace
