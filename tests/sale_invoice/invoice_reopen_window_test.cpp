@@ -19,6 +19,7 @@
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
 #include "posting/posting_error.h"
+#include "invoice_window_fixture.h"
 #include "sale_fixture.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/invoice_window.h"
@@ -34,7 +35,7 @@ void snapshot(QWidget& w, const QString& name) {
   w.grab().save(QDir(dir).filePath(name + ".png"));
 }
 
-class InvoiceReopenWindowTest : public SaleFixture {
+class InvoiceReopenWindowTest : public InvoiceWindowFixture {
  protected:
   InvoiceReopenWindowTest() {
     auto& s = core::logon_state();
@@ -48,28 +49,6 @@ class InvoiceReopenWindowTest : public SaleFixture {
     lot(2, 8, "S7", "2027-01-31", 50, 0, "20.00", "14");
     exec("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) values "
          "(900, 0, 'CN-1', '2026-05-01', '2026-05-01', 30, 345, 'CN')");
-  }
-  template <typename T>
-  static T* child(QWidget& w, const char* name) {
-    auto* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
-  static void show(QWidget& w) {
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QApplication::processEvents();
-  }
-  std::unique_ptr<InvoiceWindow> window(int instance) {
-    auto w = std::make_unique<InvoiceWindow>(conn(), kind_config(InvoiceKind::Vat), instance);
-    w->set_today(kBillDate);
-    child<QLineEdit>(*w, "tex")->setText("10/05/26");
-    return w;
-  }
-  void choose_customer(InvoiceWindow& w) {
-    auto* c = child<QComboBox>(w, "combo_accounts");
-    c->setCurrentIndex(c->findData(kCustomer));
-    emit c->activated(c->currentIndex());
   }
   // A credit bill of two lines with the credit note CN-1 set against it,
   // saved by user 1 in instance 6.

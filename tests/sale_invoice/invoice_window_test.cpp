@@ -16,6 +16,7 @@
 #include "core/settings/cust_options.h"
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
+#include "invoice_window_fixture.h"
 #include "sale_fixture.h"
 #include "sale_invoice/invoice_window.h"
 #include "support/window_test.h"
@@ -23,7 +24,7 @@
 namespace pelm::sale::test {
 namespace {
 
-class InvoiceWindowTest : public SaleFixture {
+class InvoiceWindowTest : public InvoiceWindowFixture {
  protected:
   InvoiceWindowTest() {
     auto& s = core::logon_state();
@@ -35,28 +36,6 @@ class InvoiceWindowTest : public SaleFixture {
     core::cust_opt().opt_taxation_type = 1;
     lot(1, 7, "B12", "2027-06-30", 100, 10, "10.00", "5", "14");
     lot(2, 8, "S7", "2027-01-31", 5, 0, "20.00", "14");
-  }
-  template <typename T>
-  static T* child(QWidget& w, const char* name) {
-    auto* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
-  static void show(QWidget& w) {
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QApplication::processEvents();
-  }
-  std::unique_ptr<InvoiceWindow> window(int instance) {
-    auto w = std::make_unique<InvoiceWindow>(conn(), kind_config(InvoiceKind::Vat), instance);
-    w->set_today(kBillDate);
-    child<QLineEdit>(*w, "tex")->setText("10/05/26");
-    return w;
-  }
-  void choose_customer(InvoiceWindow& w) {
-    auto* c = child<QComboBox>(w, "combo_accounts");
-    c->setCurrentIndex(c->findData(kCustomer));
-    emit c->activated(c->currentIndex());
   }
   // Types the product, takes the first lot and the quantity, and adds.
   void add(InvoiceWindow& w, const char* product, const char* qty) {
