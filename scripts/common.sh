@@ -34,8 +34,12 @@ build_pelm() {
   local targets=()
   for t in "$@"; do targets+=(--target "$t"); done
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
-  # Paths inside the tree hash alike from any clone, so clones share the cache.
+  # Paths inside the tree hash alike from any clone, so clones share the
+  # cache: the compiler gets them relative to the tree, the debug information
+  # maps the tree's folder away (CMakeLists.txt) and ccache leaves the working
+  # folder out of its hash.
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
   if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
