@@ -655,3 +655,12 @@ CREATE INDEX IF NOT EXISTS out_party ON outstandings (party_act);
 CREATE INDEX IF NOT EXISTS out_vno ON outstandings (vno);
 -- The product list of the sale invoice: names beginning with the typed text, in any case.
 CREATE INDEX IF NOT EXISTS medicines_upper_mname ON medicines (upper(mname) text_pattern_ops);
+
+-- Every posting and open item names accounts that exist. An account that
+-- postings or open items name cannot be deleted, and a posting to an account
+-- deleted meanwhile at another workstation (or one never made) is refused at
+-- its insert: the key's check holds the account's row against deletion until
+-- the posting commits. The upgrade at log-on adds the same keys to older files.
+ALTER TABLE daybok ADD CONSTRAINT daybok_recact_fkey FOREIGN KEY (recact) REFERENCES ledger_acts (code);
+ALTER TABLE daybok ADD CONSTRAINT daybok_payact_fkey FOREIGN KEY (payact) REFERENCES ledger_acts (code);
+ALTER TABLE outstandings ADD CONSTRAINT outstandings_party_act_fkey FOREIGN KEY (party_act) REFERENCES ledger_acts (code);

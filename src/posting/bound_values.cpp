@@ -26,6 +26,33 @@ const std::set<std::string>& columns_of(const std::string& table) {
   return none;
 }
 
+// The file's keys from the posting tables to the accounts (createfile/1.sql
+// and the upgrade): a row naming an account that does not exist, or one
+// another workstation is deleting, is refused by the server at its insert
+// or update. The key's name, which the server's message quotes in any
+// language, tells which column was refused.
+struct AccountKey {
+  const char* table;
+  const char* column;
+  const char* constraint;
+};
+constexpr AccountKey kAccountKeys[] = {
+    {"daybok", "recact", "daybok_recact_fkey"},
+    {"daybok", "payact", "daybok_payact_fkey"},
+    {"outstandings", "party_act", "outstandings_party_act_fkey"},
+};
+
+[[noreturn]] void refuse_missing_account(const std::string& table, const Columns& columns,
+                                         const pqxx::foreign_key_violation& e) {
+  const std::string message = e.what();
+  std::int32_t account = 0;
+  for (const auto& key : kAccountKeys) {
+    if (table != key.table || message.find(key.constraint) == std::string::npos) continue;
+    for (const auto& c : columns)
+      if (c.name == key.column && c.value.text()) account = static_cast<std::int32_t>(std::stol(*c.value.text()));
+  }
+  throw PostingError(PostingFault::MissingAccount, message, missing_account_text(account), account);
+}
 
 }  // namespace
 
@@ -54,7 +81,11 @@ std::int64_t insert_row(pqxx::transaction_base& tx, const std::string& table, co
   }
   require_column(table, "vno");  // the table itself is one of ours
   const std::string sql = "insert into " + table + " (" + names + ") values (" + places + ") returning code";
-  return tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(values))[0].as<std::int64_t>();
+  try {
+    return tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(values))[0].as<std::int64_t>();
+  } catch (const pqxx::foreign_key_violation& e) {
+    refuse_missing_account(table, columns, e);
+  }
 }
 
 bool update_row(pqxx::transaction_base& tx, const std::string& table, std::int64_t code, const Columns& columns) {
@@ -71,7 +102,11 @@ bool update_row(pqxx::transaction_base& tx, const std::string& table, std::int64
   }
   values.emplace_back(code);
   const std::string sql = "update " + table + " set " + sets + " where code = $" + std::to_string(values.size());
-  return tx.exec_params0(sql, pqxx::prepare::make_dynamic_params(values)).affected_rows() == 1;
+  try {
+    return tx.exec_params0(sql, pqxx::prepare::make_dynamic_params(values)).affected_rows() == 1;
+  } catch (const pqxx::foreign_key_violation& e) {
+    refuse_missing_account(table, columns, e);
+  }
 }
 
 }  // namespace pelm::posting

@@ -5,6 +5,7 @@
 // accounts, the difference in paise).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/db/db_error.h"
@@ -23,15 +24,23 @@ enum class PostingFault {
   NotPositive,       // a settlement of 0 or less
   BeyondBalance,     // a settlement larger than what is left open
   AdjustedElsewhere, // an item to delete is settled by other documents
+  MissingAccount,    // a row names an account the file does not have (deleted meanwhile, or never made)
 };
+
+// The text a posting to an account that does not exist is refused with.
+std::string missing_account_text(std::int32_t account);
 
 class PostingError : public db::DbError {
  public:
-  PostingError(PostingFault fault, std::string details, std::string user_text = kNotUpdatedText);
+  PostingError(PostingFault fault, std::string details, std::string user_text = kNotUpdatedText,
+               std::int32_t account = 0);
   PostingFault fault() const { return fault_; }
+  // The account a MissingAccount refusal names (0 when the server did not say which).
+  std::int32_t account() const { return account_; }
 
  private:
   PostingFault fault_;
+  std::int32_t account_ = 0;
 };
 
 }  // namespace pelm::posting

@@ -44,6 +44,30 @@ UpgradeStep ensure_check(const std::string& name, const std::string& condition) 
           {name}};
 }
 
+// The columns of the posting tables that name an account.
+constexpr std::pair<const char*, const char*> kPostingAccountColumns[] = {
+    {"daybok", "recact"}, {"daybok", "payact"}, {"outstandings", "party_act"}};
+
+// Checks the rows already there against the keys; the codes of accounts
+// that rows name and the file does not have are reported, and the keys stay
+// unchecked for the old rows.
+constexpr const char* kValidatePostingKeys = R"sql(
+do $$
+declare
+  missing text;
+begin
+  select string_agg(code::text, ', ' order by code) into missing from (
+    select recact as code from daybok union select payact from daybok union select party_act from outstandings
+  ) named where not exists (select 1 from ledger_acts a where a.code = named.code);
+  if missing is not null then
+    raise exception 'postings or open items name accounts that do not exist: %', missing
+      using hint = 'make the accounts again with these codes; the keys check every new posting meanwhile';
+  end if;
+  alter table daybok validate constraint daybok_recact_fkey;
+  alter table daybok validate constraint daybok_payact_fkey;
+  alter table outstandings validate constraint outstandings_party_act_fkey;
+end $$)sql";
+
 std::vector<UpgradeStep> make_steps() {
   std::vector<UpgradeStep> s;
   s.push_back(create_table("orders",
@@ -166,6 +190,24 @@ std::vector<UpgradeStep> make_steps() {
   // fails and is reported, and the file keeps the rights it had.
   s.push_back({"rights of the data file", server_functions_sql() + file_group_sql(), file_rights_needed_sql(),
                {file_rights_version()}});
+  // Keys from the posting accounts to the accounts, as a new file has them.
+  // They are added unchecked (NOT VALID) first, which is quick and guards
+  // every posting from then on; the rows already there are checked by the
+  // next step. A file whose old rows name accounts that no longer exist
+  // keeps the keys unchecked for those rows and reports the codes at every
+  // log-on until the accounts are made again: the rows are not changed or
+  // dropped here, and the books are not made to balance by guesswork.
+  for (const auto& [table, column] : kPostingAccountColumns) {
+    const std::string key = std::string(table) + "_" + column + "_fkey";
+    s.push_back({"key " + key,
+                 "alter table " + std::string(table) + " add constraint " + key + " foreign key (" + column +
+                     ") references ledger_acts (code) not valid",
+                 "select not exists (select 1 from pg_constraint where conname = $1 and conrelid = $2::regclass)",
+                 {key, table}});
+  }
+  s.push_back({"check the keys of the posting accounts", kValidatePostingKeys,
+               "select exists (select 1 from pg_constraint where conname in "
+               "('daybok_recact_fkey', 'daybok_payact_fkey', 'outstandings_party_act_fkey') and not convalidated)"});
   return s;
 }
 

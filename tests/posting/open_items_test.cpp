@@ -22,6 +22,10 @@ Money rs(const char* text) { return *Money::parse(text); }
 
 class OpenItemsTest : public test::DataFileTest {
  protected:
+  void SetUp() override {
+    exec("insert into ledger_acts (code, name, type) values (501, 'MEDICO STORES', 24), (601, 'PHARMA DIST', 23), "
+         "(777, 'OTHER STORES', 24)");
+  }
   std::int64_t open(std::int32_t vno, const char* v_type, ItemSide side, const char* amount, const char* bill_no,
                     std::int32_t sl_no = 0, std::int32_t party = 501) {
     OpenItem item;

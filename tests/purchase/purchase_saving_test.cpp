@@ -24,6 +24,12 @@ class PurchaseSavingTest : public test::DataFileTest {
   const QDate fy_start{2026, 4, 1};
   const QDate fy_end{2027, 3, 31};
 
+  void SetUp() override {
+    exec_params("insert into ledger_acts (code, name, type) values ($1, 'PHARMA DIST', 23), (301, 'DISCOUNT RECD', 30), "
+                "(302, 'FREIGHT PAID', 29)",
+                kSupplier);
+  }
+
   long new_lot(int user = 1) {
     PurchaseLine l;
     l.mcode = 1;
@@ -171,6 +177,10 @@ TEST_F(PurchaseSavingTest, RefusedOrFailedSaveWritesNothingAndKeepsTheNumber) {
       {"MRP lines without MRP total", [](PurchaseBill& b) { b.has_mrp_tax_lines = true; }, "INVALID TOTAL MRP 4%."},
       // A lot deleted meanwhile: the work fails, nothing of it stays.
       {"lot gone", [](PurchaseBill& b) { b.lots.push_back(999); }, "DATA CAN NOT BE UPDATED. TRY AGAIN."},
+      // An account of the heads deleted at another workstation after it was
+      // picked: the posting is refused naming it, and the books stay whole.
+      {"deduction account gone", [](PurchaseBill& b) { b.heads[Head::Debit] = m("5"), b.heads.debit_act = 303; },
+       "ACCOUNT CODE 303 DOES NOT EXIST. IT MAY HAVE BEEN DELETED. SELECT THE ACCOUNT AGAIN."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,6 +11,9 @@ namespace {
 
 class OpenItemTest : public test::DataFileTest {
  protected:
+  void SetUp() override {
+    exec("insert into ledger_acts (code, name, type) values (501, 'MEDICO STORES', 24), (601, 'PHARMA DIST', 23)");
+  }
   std::string open_amounts(int vno) {
     pqxx::work tx(conn());
     auto r = tx.exec_params1("select dr_amt::text || '/' || cr_amt::text from outstandings where vno = $1 and adj_no = 0",

@@ -100,7 +100,9 @@ TEST_F(UpgradeTest, BringsAnOlderFileToTodaysShape) {
        "alter table inventory drop constraint inventory_a_sqty_check;"
        "delete from reps where code = 0; delete from area where code = 0;"
        "update ledger_acts set type = 26 where code = 35;"
-       "drop extension pgstattuple;");
+       "drop extension pgstattuple;"
+       "alter table daybok drop constraint daybok_recact_fkey, drop constraint daybok_payact_fkey;"
+       "alter table outstandings drop constraint outstandings_party_act_fkey;");
   ASSERT_FALSE(difference(current, shape()).empty());
 
   auto report = upgrade_schema(conn());
@@ -126,6 +128,34 @@ TEST_F(UpgradeTest, AFailingStepIsReportedAndTheRestStillRun) {
   ASSERT_EQ(report.failures.size(), 1u);
   EXPECT_NE(report.failures[0].find("inventory_a_sqty_check"), std::string::npos);
   EXPECT_EQ(value("select count(*) from area where code = 0"), 1) << "a later step still ran";
+}
+
+TEST_F(UpgradeTest, PostingsToAccountsThatDoNotExistAreReportedAndNewOnesRefused) {
+  // A file from before the keys, whose day book and open items name
+  // accounts deleted long ago: the keys are added at once for every new
+  // posting, the old rows are left as they are and their codes reported.
+  exec("alter table daybok drop constraint daybok_recact_fkey, drop constraint daybok_payact_fkey;"
+       "alter table outstandings drop constraint outstandings_party_act_fkey;"
+       "insert into daybok (vno, v_type, recact, payact, amount) values (1, 'JV', 9999, 1, 25);"
+       "insert into outstandings (vno, v_type, party_act, ori_dr_amt) values (1, 'JV', 9998, 25)");
+  const auto checked = [&] {
+    return value<std::string>("select string_agg(conname || '=' || convalidated, ' ' order by conname) "
+                              "from pg_constraint where conname like '%act_fkey'");
+  };
+  auto report = upgrade_schema(conn());
+  ASSERT_EQ(report.failures.size(), 1u);
+  EXPECT_NE(report.failures[0].find("9998, 9999"), std::string::npos) << report.failures[0];
+  EXPECT_EQ(checked(),
+            "daybok_payact_fkey=false daybok_recact_fkey=false outstandings_party_act_fkey=false");
+  EXPECT_THROW(exec("insert into daybok (vno, recact, payact, amount) values (2, 9997, 1, 5)"),
+               pqxx::foreign_key_violation);
+  EXPECT_EQ(value("select count(*) from daybok") + value("select count(*) from outstandings"), 2);
+
+  // Once the accounts are made again, the next log-on checks the old rows.
+  exec("insert into ledger_acts (code, name, type) values (9999, 'OLD PARTY', 24), (9998, 'OLDER PARTY', 24)");
+  report = upgrade_schema(conn());
+  EXPECT_TRUE(report.ok()) << report.failures.front();
+  EXPECT_EQ(checked(), "daybok_payact_fkey=true daybok_recact_fkey=true outstandings_party_act_fkey=true");
 }
 
 }  // namespace

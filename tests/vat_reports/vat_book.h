@@ -40,6 +40,12 @@ struct Doc {
 
 class VatBookTest : public pelm::test::DataFileTest {
  protected:
+  VatBookTest() {
+    exec_params("insert into ledger_acts (code, name, type) values ($1, 'SUPPLIER A', 23), ($2, 'SUPPLIER B', 23), "
+                "($3, 'SUPPLIER C', 23), ($4, 'CUSTOMER A', 24), ($5, 'CUSTOMER B', 24), ($6, 'FREIGHT', 30), "
+                "($7, 'SPECIAL DISCOUNT', 29)",
+                kSupplierA, kSupplierB, kSupplierC, kCustomerA, kCustomerB, kFreight, kSpecialDiscount);
+  }
   // One day-book row of `d`, written by the posting module as a document's
   // posting map writes it: `amount` moves from `payact` to `recact`.
   void row(const Doc& d, int recact, int payact, const char* amount, const char* mrp4 = "0",

@@ -114,9 +114,9 @@ TEST_F(VoucherEntryTest, HiddenChequeBoxesAreNotPosted) {
 
 TEST_F(VoucherEntryTest, BillListsOfEachKindInTheirOrder) {
   // Three receivables of a customer due the same day, numbered 9, 10, A1.
+  exec("insert into ledger_acts (code, name, type) values (777, 'Third Party', 24)");
   for (const char* no : {"10", "A1", "9"})
     open(20, "SR", posting::ItemSide::Receivable, "50", no, QDate(2026, 4, 20), 777);
-  exec("insert into ledger_acts (code, name, type) values (777, 'Third Party', 24)");
   pqxx::work tx(conn());
   auto names = [](const std::vector<OpenBill>& bills) {
     std::string s;

@@ -6,6 +6,7 @@
 #include "core/shared/text_helpers.h"
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
+#include "posting/posting_error.h"
 #include "schema/counters.h"
 #include "vouchers/voucher_amounts.h"
 #include "vouchers/voucher_guards.h"
@@ -91,6 +92,12 @@ AddOutcome add_journal_line(pqxx::connection& conn, int vno, const JournalLine& 
     return {Outcome::success(), written.vno, row};
   } catch (const Refused& r) {
     return {Outcome::refused(r.notice), vno, {}};
+  } catch (const posting::PostingError& e) {
+    // An account deleted at another workstation since it was picked.
+    if (e.fault() != posting::PostingFault::MissingAccount) return {Outcome::refused(system_error(e.details())), vno, {}};
+    const char* box = e.account() == line.counter ? "combo_cash" : "combo_accounts";
+    return {Outcome::refused({"Pelm", core::qtext(e.user_text()), NoticeIcon::Critical, box, core::qtext(e.details())}),
+            vno, {}};
   } catch (const db::DbError& e) {
     return {Outcome::refused(system_error(e.details())), vno, {}};
   }

@@ -246,7 +246,7 @@ TEST_F(UsersTest, DeleteRefusalsInTheirOrder) {
   EXPECT_EQ(refusal(), "THIS USER NAME HAS BEEN RECORDED IN BOOKINGS AND HENCE CANNOT BE DELETED. ");
   exec("update inventory set userid = " + id);
   EXPECT_EQ(refusal(), "THIS USER NAME HAS BEEN RECORDED IN PURCHASES AND HENCE CANNOT BE DELETED. ");
-  exec("insert into daybok (vno, userid) values (1, " + id + ")");
+  exec("insert into daybok (vno, userid, recact, payact) values (1, " + id + ", 1, 2)");
   EXPECT_EQ(refusal(), "THIS USER NAME HAS BEEN RECORDED IN DAY BOOK  AND HENCE CANNOT BE DELETED. ");
   EXPECT_EQ(value<int>("select count(*) from users where userid = " + id), 1);
   EXPECT_NO_THROW(sign_on(name, "pw"));

@@ -241,5 +241,22 @@ TEST_F(JournalTest, ListingSelectsTheRangeWithItsLastDayAndOneAccount) {
   EXPECT_EQ(rows_of({0, day(20, 5), day(1, 5)}), 0u);   // From after To: empty
 }
 
+TEST_F(JournalTest, AnAccountThatNoLongerExistsIsRefusedNamingItAtItsBox) {
+  // The fault: a line posted to an account deleted at another workstation
+  // (or never made), and the trial balance was off by its amount.
+  const long number = value("select vno from sequences");
+  auto to_counter = add(0, line(Side::Credit, kCustomer, 99999, RefKind::OnAccount, "25"));
+  ASSERT_FALSE(to_counter.outcome.ok);
+  EXPECT_NE(to_counter.outcome.notice->text.indexOf("ACCOUNT CODE 99999 DOES NOT EXIST"), -1)
+      << to_counter.outcome.notice->text.toStdString();
+  EXPECT_EQ(to_counter.outcome.notice->focus, "combo_cash");
+  auto to_party = add(0, line(Side::Debit, 99998, kIncome, RefKind::OnAccount, "25"));
+  ASSERT_FALSE(to_party.outcome.ok);
+  EXPECT_NE(to_party.outcome.notice->text.indexOf("99998"), -1);
+  EXPECT_EQ(to_party.outcome.notice->focus, "combo_accounts");
+  EXPECT_EQ(value("select count(*) from daybok"), 0);
+  EXPECT_EQ(value("select vno from sequences"), number);
+}
+
 }  // namespace
 }  // namespace pelm::vouchers::journal
