@@ -14,14 +14,10 @@
 
 namespace pelm::masters {
 
-// True when the text holds a character below the blank, DEL, or one of the
-// C1 controls (U+0080..U+009F). NUL in particular would cut the text short
-// on its way to the server; the others are invisible in lists and prints.
-bool has_control_characters(const QString& text);
-
-// A text the column can hold: at most `width` characters (as the server
-// counts them) and no control characters.
-bool fits(const QString& text, int width);
+// The one check of typed texts (core/shared/text_helpers.h), which the
+// documents' operations use too.
+using core::fits;
+using core::has_control_characters;
 
 // Numbers are read by the one reader of typed numbers (core/shared/text_helpers.h).
 using core::leading_number;

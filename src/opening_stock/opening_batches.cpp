@@ -4,6 +4,7 @@
 
 #include "core/settings/settings_notice.h"
 #include "core/shared/text_helpers.h"
+#include "document/document_checks.h"
 #include "document/line_store.h"
 #include "opening_stock/opening_line_rules.h"
 #include "platform/db/db_error.h"
@@ -90,6 +91,18 @@ OpeningBatch batch_of(const pqxx::row& r) {
   return b;
 }
 
+// What every stored batch must be, whichever way the window was got round:
+// figures the file can hold, and an in-date inside the financial year.
+std::optional<core::Notice> refused_batch(pqxx::connection& conn, const OpeningBatch& b) {
+  const LineCostInput cost = cost_input_of(b);
+  if (!guarded_opening_cost(cost))
+    return core::Notice{"Pelm : INVALID DATA", document::kInvalidDataText, NoticeIcon::Critical, oversized_box(cost), {}};
+  pqxx::read_transaction tx(conn);
+  if (!document::inside_financial_year(tx, b.vdate))
+    return core::Notice{"Pelm : INVALID DATA", "INVALID DATE", NoticeIcon::Critical, "tex", {}};
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool may_change_opening_stock(pqxx::connection& conn) {
@@ -100,6 +113,7 @@ bool may_change_opening_stock(pqxx::connection& conn) {
 StoreResult add_opening_batch(pqxx::connection& conn, StockKind kind, const OpeningBatch& batch, int user_id) {
   try {
     if (!may_change_opening_stock(conn)) return refused(core::settings::permission_denied());
+    if (auto n = refused_batch(conn, batch)) return refused(*n);
     document::LineValues values = common_values(kind, batch, user_id);
     values.set("vno", 0).set("scheme", std_text(batch.scheme.trimmed()));
     // A finished batch: no unsaved mark, no drafting user, no window.
@@ -117,6 +131,7 @@ StoreResult modify_opening_batch(pqxx::connection& conn, StockKind kind, long co
                                  int user_id) {
   try {
     if (!may_change_opening_stock(conn)) return refused(core::settings::permission_denied());
+    if (auto n = refused_batch(conn, batch)) return refused(*n);
     document::LineValues values = common_values(kind, batch, user_id);
     const QString scheme = batch.scheme.trimmed();
     values.set("scheme", std_text(kind == StockKind::Own && scheme.isEmpty() ? QString("-") : scheme));

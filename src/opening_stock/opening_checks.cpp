@@ -21,10 +21,15 @@ std::optional<LineRefusal> negative_margin(const LineContext& c) {
 
 }  // namespace
 
+LineCostInput cost_input_of(const OpeningBatch& b) {
+  return {b.tax_type, b.qty, b.free, b.mrp, b.p_rate, b.p_tax, b.excise, b.disc, b.scheme_disc};
+}
+
 std::optional<LineRefusal> validate_opening_line(const OpeningBatch& b) {
   if (b.batch.trimmed().isEmpty()) return refuse("INVALID BATCH NO.", "txt_batch", "txt_batch");
   if (!b.expiry.isValid()) return refuse("INVALID EXPIRY.", "tex_exp");
   if (b.qty + b.free < 1) return refuse("INVALID QUANTITY.", "txt_p_qty");
+  if (!guarded_opening_cost(cost_input_of(b))) return refuse("INVALID DATA", oversized_box(cost_input_of(b)));
   if (b.mrp.is_zero()) return refuse("INVALID MRP.", "txt_mrp", "txt_mrp");
   if (b.mrp_in.is_zero() || b.mrp > b.mrp_in) return refuse("INVALID INCLUSIVE MRP.", "txt_mrp", "txt_mrp_in");
   if (b.s_rate1.is_zero()) return refuse("INVALID SALE RATE.", "txt_s_rate1", "txt_s_rate1");

@@ -72,8 +72,12 @@ std::vector<LineQuestion> questions(const OpeningBatch& b, const LineContext& c,
                                     const std::optional<LastPurchase>& last);
 std::optional<LineRefusal> check_after_questions(const OpeningBatch& b, const LineContext& c);
 
-// The line checks shared by ADD and MODIFY (batch, expiry, quantity, MRPs,
-// sale rate, the three lists), in their order.
+// The line checks shared by ADD and MODIFY (batch, expiry, quantity, figures
+// too large for the file, MRPs, sale rate, the three lists), in their order.
 std::optional<LineRefusal> validate_opening_line(const OpeningBatch& b);
+
+// The batch's figures as the grid costs them.
+struct LineCostInput;
+LineCostInput cost_input_of(const OpeningBatch& b);
 
 }  // namespace pelm::opening_stock

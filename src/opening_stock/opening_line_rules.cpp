@@ -5,6 +5,7 @@
 
 #include "core/shared/money_text.h"
 #include "core/shared/text_helpers.h"
+#include "document/document_checks.h"
 #include "purchase/stock_in_costing.h"
 
 namespace pelm::opening_stock {
@@ -114,6 +115,22 @@ LineCost cost_opening_line(const LineCostInput& in) {
   }
   c.total = c.sub_total - c.discount + c.tax.value_or(Money{});
   return c;
+}
+
+std::optional<LineCost> guarded_opening_cost(const LineCostInput& in) {
+  if (in.qty > document::kLargestQuantity || in.free > document::kLargestQuantity) return std::nullopt;
+  return document::without_overflow([&] {
+    LineCost c = cost_opening_line(in);
+    document::require_storable({c.basic, c.excise, c.sub_total, c.discount, c.tax.value_or(Money{}),
+                                c.tax_col_on.value_or(Money{}), c.total});
+    return c;
+  });
+}
+
+const char* oversized_box(const LineCostInput& in) {
+  if (in.qty > document::kLargestQuantity) return "txt_p_qty";
+  if (in.free > document::kLargestQuantity) return "txt_p_fqty";
+  return "txt_p_rate";
 }
 
 QString tax_rate_description(int tax_type, Percent p_tax) {

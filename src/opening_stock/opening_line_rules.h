@@ -98,6 +98,12 @@ struct LineCost {
   Money total;       // sub total - discount + tax
 };
 LineCost cost_opening_line(const LineCostInput& in);
+// The same, or nullopt when the quantities or rates are too large for the
+// batch's row or for an amount the file can hold (never an exception).
+std::optional<LineCost> guarded_opening_cost(const LineCostInput& in);
+// The box a line refused by guarded_opening_cost is shown at: the quantity
+// that is too large, else the rate.
+const char* oversized_box(const LineCostInput& in);
 
 // The summary pop-up's description of the line's tax: "5.00 % ON TRP AND
 // P.QTY" and the like; empty for a type without tax.

@@ -1,5 +1,8 @@
 #include "purchase/purchase_lines.h"
 
+#include "document/document_checks.h"
+#include "platform/db/db_error.h"
+
 namespace pelm::purchase {
 
 namespace {
@@ -51,6 +54,44 @@ LotAccounts lot_accounts(Percent tax_rate, PurchaseKind kind) {
   return {};
 }
 
+std::optional<StockInLineCost> guarded_line_cost(PurchaseKind kind, const PurchaseLine& line) {
+  if (line.qty > document::kLargestQuantity || line.free > document::kLargestQuantity) return std::nullopt;
+  StockInLineInput in;
+  in.tax_type = line.tax_type;
+  in.qty = line.qty;
+  in.free = line.free;
+  in.rate = line.rate;
+  in.excise = line.excise;
+  in.disc = line.disc;
+  in.scheme = line.scheme_disc;
+  in.ptax = line.ptax;
+  in.mrp = line.mrp;
+  in.excise_in_trp_base = kind == PurchaseKind::Own;
+  return document::without_overflow([&] {
+    StockInLineCost c = cost_stock_in_line(in);
+    document::require_storable({c.basic, c.excise, c.sub_total, c.discount, c.tax.value_or(Money{}), c.total,
+                                c.tax_col_on.value_or(Money{})});
+    return c;
+  });
+}
+
+const char* oversized_box(const PurchaseLine& line) {
+  if (line.qty > document::kLargestQuantity) return "txt_p_qty";
+  if (line.free > document::kLargestQuantity) return "txt_p_fqty";
+  return "txt_p_rate";
+}
+
+namespace {
+
+// Refuses, before anything is written, a line whose money the file cannot hold.
+void require_line_fits(PurchaseKind kind, const PurchaseLine& line) {
+  if (!guarded_line_cost(kind, line))
+    throw db::DbError(document::kInvalidDataText,
+                      std::string("the line's figures are too large for the data file (") + oversized_box(line) + ")");
+}
+
+}  // namespace
+
 document::LineStorePolicy purchase_line_policy() {
   document::LineStorePolicy p;
   p.table = document::LineTable::Inventory;
@@ -67,6 +108,7 @@ document::LineHolder purchase_holder(int user, PurchaseKind kind) {
 
 long add_purchase_line(pqxx::connection& conn, PurchaseKind kind, int user, const LotHeader& header,
                        const PurchaseLine& line) {
+  require_line_fits(kind, line);
   document::LineValues v = line_columns(kind, user, line);
   v.set("supcode", header.supplier).set("vdate", header.ip_date).set("pur_bill_dt", header.bill_date);
   if (!header.bill_no.empty()) v.set("pur_bill_no", header.bill_no);
@@ -75,6 +117,7 @@ long add_purchase_line(pqxx::connection& conn, PurchaseKind kind, int user, cons
 }
 
 void modify_purchase_line(pqxx::connection& conn, PurchaseKind kind, int user, long code, const PurchaseLine& line) {
+  require_line_fits(kind, line);
   const auto check = [&](const pqxx::row& lot) {
     const long received = as_long(lot, "p_sqty") + as_long(lot, "p_fqty");
     const long there = as_long(lot, "a_sqty") + as_long(lot, "a_fqty");

@@ -14,6 +14,7 @@
 
 #include "document/line_store.h"
 #include "platform/money/money.h"
+#include "purchase/stock_in_costing.h"
 
 namespace pelm::purchase {
 
@@ -62,6 +63,13 @@ struct LotAccounts {
   std::optional<int> sale_act;
 };
 LotAccounts lot_accounts(Percent tax_rate, PurchaseKind kind);
+
+// The line's money as the grid costs it, or nullopt when its quantities or
+// rates are too large for the lot's row or for an amount the file can hold
+// (never an exception). ADD and MODIFY refuse such a line with "INVALID DATA"
+// at oversized_box(): the quantity that is too large, else the rate.
+std::optional<StockInLineCost> guarded_line_cost(PurchaseKind kind, const PurchaseLine& line);
+const char* oversized_box(const PurchaseLine& line);
 
 // The policy of purchase lines: 76 attempts for ADD, 101 for MODIFY.
 document::LineStorePolicy purchase_line_policy();

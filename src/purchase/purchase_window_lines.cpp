@@ -13,6 +13,7 @@
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
+#include "document/document_checks.h"
 #include "platform/db/db_error.h"
 #include "platform/money/money_sql.h"
 #include "purchase/purchase_grid.h"
@@ -67,6 +68,8 @@ bool PurchaseWindow::validate_line() {
   if (!document::month_of(tex_exp_->text()).isValid()) return refuse(tex_exp_, "INVALID EXPIRY."), true;
   if (leading_whole(text(txt_p_qty_)) + leading_whole(text(txt_p_fqty_)) < 1)
     return refuse(txt_p_qty_, "INVALID QUANTITY."), true;
+  if (const auto line = read_line(); !guarded_line_cost(kind_, *line))
+    return refuse(findChild<QWidget*>(oversized_box(*line)), document::kInvalidDataText), true;
   if (mrp.is_zero()) return refuse(txt_mrp_, "INVALID MRP.", true), true;
   if (mrp_in.is_zero() || mrp > mrp_in) {
     txt_mrp_in_->setText("?");

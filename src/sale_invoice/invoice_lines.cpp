@@ -4,6 +4,7 @@
 #include "core/settings/month_lock.h"
 #include "core/settings/settings_notice.h"
 #include "core/shared/text_helpers.h"
+#include "document/document_checks.h"
 #include "document/line_store.h"
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
@@ -64,10 +65,33 @@ Notice stock_refusal(pqxx::connection& conn, int lot, const std::string& details
 
 }  // namespace
 
+std::optional<LineFigures> guarded_line_figures(const core::LineInput& input, int tax_type, Percent tax_rate) {
+  if (input.sqty > document::kLargestQuantity || input.fqty > document::kLargestQuantity) return std::nullopt;
+  return document::without_overflow([&] {
+    LineFigures f = line_figures(input, tax_type, tax_rate);
+    document::require_storable({f.gross, f.net, f.discount, f.vat, f.taxable, f.net_unit});
+    return f;
+  });
+}
+
+QString oversized_box(const core::LineInput& input) {
+  if (input.sqty > document::kLargestQuantity) return "txt_sqty";
+  if (input.fqty > document::kLargestQuantity) return "txt_fqty";
+  return "txt_rate";
+}
+
 AddResult add_invoice_line(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner,
                            const NewLine& line) {
   AddResult result;
-  result.figures = line_figures(line.input, line.tax_type, line.tax_rate);
+  // A quantity or a rate too large for the line's row or for any amount the
+  // file can hold is refused at its box, never figured into a wrong amount.
+  const auto figures = guarded_line_figures(line.input, line.tax_type, line.tax_rate);
+  if (!figures) {
+    result.outcome = Outcome::refused({"", document::kInvalidDataText, NoticeIcon::HelpLine,
+                                       oversized_box(line.input)});
+    return result;
+  }
+  result.figures = *figures;
   if (result.figures.vat_class == VatClass::None) {
     result.outcome = Outcome::refused({"Pelm : ERROR",
                                        "THE TAX RATE OF THIS BATCH IS NOT A SALE RATE (0, 4, 5, 12.5, 13.5, 14). "
@@ -234,7 +258,11 @@ std::vector<InvoiceLine> apply_bill_discount(pqxx::connection& conn, const std::
     l.input.mrp = r[0][4].as<Money>();
     l.tax_rate = r[0][5].as<Percent>();
     l.input.disc1 = r[0][6].as<int>() == 1 ? disc1.rounded(2) : Percent{};
-    l.figures = line_figures(l.input, l.tax_type, l.tax_rate);
+    const auto figures = guarded_line_figures(l.input, l.tax_type, l.tax_rate);
+    if (!figures)
+      throw db::DbError(document::kInvalidDataText,
+                        "the discount takes line " + std::to_string(l.code) + " beyond the amounts the file holds");
+    l.figures = *figures;
     const ClassColumns c = class_columns(l.figures);
     tx.exec_params(
         "update bills set disc1 = $2, disc_4 = $3, disc_12 = $4, disc_0 = $5, vat4_amt = $6, vat12_amt = $7, "

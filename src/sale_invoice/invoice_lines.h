@@ -52,9 +52,18 @@ struct AddResult {
   LineFigures figures;  // what the line carries
 };
 
-// Refuses a rate without a VAT class, a line without quantity and a lot
-// that has not enough left (at once, with what is left); retries only what
-// another workstation caused, up to kAddAttempts.
+// A line's figures, or nullopt when its quantities or rate are too large
+// for the line's row or for an amount the file can hold (never an
+// exception). The window figures a line through this before it asks anything.
+std::optional<LineFigures> guarded_line_figures(const core::LineInput& input, int tax_type, Percent tax_rate);
+// The box a line refused by guarded_line_figures is shown at: the quantity
+// that is too large, else the rate.
+QString oversized_box(const core::LineInput& input);
+
+// Refuses a quantity or rate too large ("INVALID DATA" at its box), a rate
+// without a VAT class, a line without quantity and a lot that has not enough
+// left (at once, with what is left); retries only what another workstation
+// caused, up to kAddAttempts.
 AddResult add_invoice_line(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner,
                            const NewLine& line);
 

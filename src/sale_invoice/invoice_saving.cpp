@@ -1,7 +1,10 @@
 // SAVE of a sale invoice; see invoice_saving.h.
 #include "sale_invoice/invoice_saving.h"
 
+#include <tuple>
+
 #include "core/shared/text_helpers.h"
+#include "document/document_checks.h"
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
 #include "posting/day_book.h"
@@ -108,6 +111,13 @@ Outcome check_sale_bill(const SaleBill& bill, std::size_t line_count, const Invo
     return Outcome::refused({"", "INVALID DATA", NoticeIcon::HelpLine, bill.other_debit < Money{} ? "txt_debit" : "txt_credit"});
   if ((bill.saved_vno > 0 || bill.no_accounts) && (bill.saved_vno > 0 ? bill.saved_bill_no : bill.typed_bill_no) <= 0)
     return Outcome::refused({"", "", NoticeIcon::HelpLine, "txt_bill_no"});
+  // The bill's texts go to the lines and the day book whole or not at all:
+  // a control character (a NUL would cut the text short) or a text longer
+  // than its column is refused at its box.
+  for (const auto& [text, width, box] : {std::tuple{bill.foot_note, 255, "txt_tag"},
+                                         std::tuple{bill.lr_no, 50, "txt_lrno"},
+                                         std::tuple{bill.transporter, 50, "txt_transporter"}})
+    if (!core::fits(text.trimmed(), width)) return Outcome::refused({"", "INVALID DATA", NoticeIcon::HelpLine, box});
   return Outcome::success();
 }
 
@@ -124,6 +134,9 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
       saved.totals = invoice_totals(figures);
       if (auto check = check_sale_bill(bill, lines.size(), saved.totals); !check.ok)
         throw SaveRefusal(*check.notice);
+      // The date box can be enabled again after ADD checked it: the year is checked here too.
+      if (!document::inside_financial_year(tx, bill.invoice_date))
+        throw SaveRefusal({"", "INVALID DATE", NoticeIcon::HelpLine, "tex"});
       auto cust = tx.exec_params(
           "select a.stop_billing from ledger_acts a join ledger_grps g on g.code = a.type "
           "where a.code = $1 and g.parent = 24",

@@ -19,6 +19,7 @@
 #include "core/startup/logon_state.h"
 #include "sale_invoice/invoice_window.h"
 #include "document/date_boxes.h"
+#include "document/document_checks.h"
 #include "sale_invoice/invoice_window_parts.h"
 
 namespace pelm::sale {
@@ -436,6 +437,11 @@ void InvoiceWindow::add_line() {
     txt_sqty_->setSelection(0, 1);
     lbl_msg1_->setText("Invalid S Q or F Q.");
     txt_sqty_->setFocus();
+    return;
+  }
+  // Figures too large for the file are refused before anything is asked.
+  if (!guarded_line_figures(line.input, line.tax_type, line.tax_rate)) {
+    show_notice({"", document::kInvalidDataText, core::NoticeIcon::HelpLine, oversized_box(line.input)});
     return;
   }
   // Net unit rate against the landing cost raised by the low-profit margin.

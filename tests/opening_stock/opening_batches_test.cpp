@@ -4,6 +4,8 @@
 // operation; and that opening stock posts nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "opening_stock/opening_batches.h"
 #include "platform/db/role_password.h"
 #include "platform/money/money_sql.h"
@@ -306,6 +308,44 @@ TEST_F(OpeningRightsTest, TheOperationsAskForOpeningStockModification) {
   EXPECT_EQ(value_of("select userid from inventory where code = $1", code), id_);
   EXPECT_TRUE(add_opening_batch(*clerk_, StockKind::Own, batch(), id_).ok);
   EXPECT_TRUE(delete_opening_batch(*clerk_, code).ok);
+}
+
+TEST_F(OpeningBatchesTest, FiguresTooLargeOrADateOutsideTheYearAreRefusedWithNothingStored) {
+  // The faults: the batch was stored, then its costing threw MoneyOverflow
+  // in the window's event loop; a date outside the year was stored when the
+  // window's check was got round.
+  struct Case {
+    const char* what;
+    std::function<void(OpeningBatch&)> change;
+    const char* text;
+    const char* box;
+  };
+  const std::vector<Case> cases = {
+      {"a quantity near the 64-bit limit", [](OpeningBatch& b) { b.qty = 9'223'372'036'854'775'000; },
+       "INVALID DATA", "txt_p_qty"},
+      {"a rate of 9e14 times 5", [](OpeningBatch& b) { b.qty = 5, b.p_rate = m("900000000000000"); }, "INVALID DATA",
+       "txt_p_rate"},
+      {"a free quantity the row cannot hold", [](OpeningBatch& b) { b.free = 2'147'483'648; }, "INVALID DATA",
+       "txt_p_fqty"},
+      {"a day before the year", [](OpeningBatch& b) { b.vdate = QDate(2026, 3, 31); }, "INVALID DATE", "tex"},
+      {"a day after the year", [](OpeningBatch& b) { b.vdate = QDate(2027, 4, 1); }, "INVALID DATE", "tex"},
+  };
+  const long stored = add(StockKind::Own, batch());
+  const std::string before = value<std::string>("select count(*) || '/' || inv_code from inventory, sequences group by inv_code");
+  for (const auto& c : cases) {
+    OpeningBatch b = batch();
+    c.change(b);
+    for (bool adding : {true, false}) {
+      const StoreResult r = adding ? add_opening_batch(conn(), StockKind::Own, b, 1)
+                                   : modify_opening_batch(conn(), StockKind::Own, stored, b, 1);
+      ASSERT_FALSE(r.ok) << c.what;
+      ASSERT_TRUE(r.notice) << c.what;
+      EXPECT_EQ(r.notice->text, c.text) << c.what;
+      EXPECT_EQ(r.notice->focus, c.box) << c.what;
+    }
+  }
+  EXPECT_EQ(value<std::string>("select count(*) || '/' || inv_code from inventory, sequences group by inv_code"), before);
+  EXPECT_EQ(value_of<long>("select p_sqty from inventory where code = $1", stored), 100);
 }
 
 }  // namespace

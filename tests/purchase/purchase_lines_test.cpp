@@ -3,6 +3,7 @@
 // sold-stock rules under the lot's lock, and a refusal changes nothing.
 #include <gtest/gtest.h>
 
+#include "platform/db/db_error.h"
 #include "purchase/purchase_lines.h"
 #include "support/test_server.h"
 
@@ -131,6 +132,47 @@ TEST_F(PurchaseLinesTest, DeleteOnlyWhatNothingWasTakenFrom) {
   exec_params("update inventory set a_sqty = 8, short_sqty = 2 where code = $1", short_lot);
   delete_purchase_line(conn(), short_lot);
   EXPECT_EQ(value_of("select count(*) from inventory where code = $1", short_lot), 0);
+}
+
+TEST_F(PurchaseLinesTest, FiguresTooLargeForTheFileAreRefusedAtTheirBoxWithNothingWritten) {
+  // The fault: the lot was written, then its costing threw MoneyOverflow in
+  // the window's event loop.
+  struct Case {
+    const char* what;
+    std::int64_t qty, free;
+    const char* rate;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"a quantity near the 64-bit limit", 9'223'372'036'854'775'000, 0, "10", "txt_p_qty"},
+      {"a rate of 9e14 times 5", 5, 0, "900000000000000", "txt_p_rate"},
+      {"a free quantity the lot's row cannot hold", 1, 2'147'483'648, "10", "txt_p_fqty"},
+      {"an amount beyond what the file stores", 2000, 0, "9000000000", "txt_p_rate"},
+  };
+  exec("update sequences set inv_code = 9");
+  const long lots = value("select count(*) from inventory");
+  for (const auto& c : cases) {
+    PurchaseLine l = line(1, 0, 0);
+    l.qty = c.qty;
+    l.free = c.free;
+    l.rate = m(c.rate);
+    EXPECT_FALSE(guarded_line_cost(PurchaseKind::Own, l)) << c.what;
+    EXPECT_STREQ(oversized_box(l), c.box) << c.what;
+    try {
+      add_purchase_line(conn(), PurchaseKind::Own, 4, header(), l);
+      ADD_FAILURE() << c.what << ": written";
+    } catch (const db::DbError& e) {
+      EXPECT_EQ(e.user_text(), "INVALID DATA") << c.what;
+    }
+  }
+  EXPECT_EQ(value("select count(*) from inventory"), lots);
+  EXPECT_EQ(value("select inv_code from sequences"), 9);
+
+  const long code = add_purchase_line(conn(), PurchaseKind::Own, 4, header(), line(1, 10, 0));
+  PurchaseLine huge = line(1, 10, 0);
+  huge.rate = m("900000000000000");
+  EXPECT_THROW(modify_purchase_line(conn(), PurchaseKind::Own, 4, code, huge), db::DbError);
+  EXPECT_EQ(value_of<std::string>("select p_rate from inventory where code = $1", code), "100.00");
 }
 
 }  // namespace

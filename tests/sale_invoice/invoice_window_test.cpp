@@ -136,6 +136,20 @@ TEST_F(InvoiceWindowTest, ALotSoldOutMeanwhileIsRefusedWithWhatIsLeft) {
   EXPECT_EQ(left(2), 1);
 }
 
+TEST_F(InvoiceWindowTest, ALineTooLargeForTheFileIsRefusedAtItsBoxNotThrown) {
+  // The fault: ADD let MoneyOverflow escape into the event loop.
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1);
+  show(*w);
+  choose_customer(*w);
+  add(*w, "parac", "9223372036854775000");
+  EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 0);
+  EXPECT_EQ(child<QLabel>(*w, "lbl_msg")->text(), "INVALID DATA");
+  EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(*w, "txt_sqty"));
+  EXPECT_EQ(value("select count(*) from bills"), 0);
+  EXPECT_EQ(left(1), 100);
+}
+
 TEST_F(InvoiceWindowTest, AFileWithoutCustomersCannotStartAnInvoice) {
   exec("delete from ledger_acts where type = 91");
   core::MessageRecorder messages;

@@ -33,6 +33,16 @@ QDate date_of(const pqxx::field& f) { return f.is_null() ? QDate() : QDate::from
 
 std::string std_text(const QString& text) { return text.toStdString(); }
 
+bool has_control_characters(const QString& text) {
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x7f && u <= 0x9f)) return true;
+  }
+  return false;
+}
+
+bool fits(const QString& text, int width) { return text.size() <= width && !has_control_characters(text); }
+
 std::optional<double> typed_number(const QString& typed) {
   static const QRegularExpression number(R"(^\s*([+-]?(\d+(\.\d*)?|\.\d+)))");
   const auto m = number.match(typed);

@@ -24,6 +24,15 @@ QDate date_of(const pqxx::field& f);
 // A QString as UTF-8, for a bound parameter or the standard library.
 std::string std_text(const QString& text);
 
+// The one check of a typed text before it is written: true when the text
+// holds a character below the blank, DEL, or one of the C1 controls
+// (U+0080..U+009F). NUL in particular would cut the text short on its way
+// to the server; the others are invisible in lists and prints.
+bool has_control_characters(const QString& text);
+// A text the column can hold: at most `width` characters (as the server
+// counts them) and no control characters.
+bool fits(const QString& text, int width);
+
 // The number a typed text starts with, the way the windows read numbers
 // (Visual Basic's Val): leading blanks skipped, an optional sign, digits
 // with an optional decimal point; 0 when the text starts with none.
