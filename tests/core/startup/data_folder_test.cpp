@@ -1,4 +1,4 @@
-// "Create Data Folder": the cluster it makes has no built-in password and
+// "Delete Datafile" takes the file's group with it. "Create Data Folder": the cluster it makes has no built-in password and
 // lets nobody else on the machine in. SYSTEM's password is random, kept in
 // owner-only files; the server listens on its socket in a private folder
 // only, or, for other workstations, on the address given, with
@@ -9,10 +9,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <filesystem>
+#include <fstream>
 
+#include "core/shared/messages.h"
 #include "core/startup/server_tools.h"
+#include "core/startup/welcome_window.h"
+#include "core/startup/startup_fixture.h"
 #include "platform/db/connection.h"
+#include "platform/db/role_password.h"
 #include "platform/system/local_cluster.h"
 #include "platform/system/tool_runner.h"
 
@@ -149,6 +161,64 @@ TEST_F(DataFolderTest, AnAddressThatIsNoIpAddressMakesNothing) {
     EXPECT_FALSE(fs::exists(root / "pelmdata"));
     EXPECT_FALSE(fs::exists(settings / "pelm.conf"));
   }
+}
+
+TEST_F(DataFolderTest, TheWindowShowsThePasswordOnceWhenOtherWorkstationsAreToReachTheServer) {
+  std::ofstream(settings / "port.txt") << port << "\n";
+  std::ofstream(settings / "adrs.txt") << "192.0.2.1\n";
+  core::MessageRecorder messages;
+  core::WelcomeWindow w(settings, sys::Secrets::load(settings), 0);
+  w.show();
+  bool filled = false;
+  QTimer::singleShot(0, &w, [&] {
+    auto* dialog = w.findChild<QDialog*>("inst_dbserver");
+    if (!dialog) return;
+    dialog->findChild<QLineEdit*>("Drive1")->setText(QString::fromStdString(root.string()));
+    auto* address = dialog->findChild<QLineEdit*>("txt_address");
+    EXPECT_FALSE(address->isEnabled()) << "the socket only, unless asked";
+    dialog->findChild<QCheckBox*>("chk_network")->setChecked(true);
+    EXPECT_TRUE(address->isEnabled());
+    QTest::keyClicks(address, "127.0.0.1");
+    filled = true;
+    if (!qEnvironmentVariable("PELM_SCREENSHOT_DIR").isEmpty())
+      dialog->grab().save(qEnvironmentVariable("PELM_SCREENSHOT_DIR") + "/inst_dbserver.png");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+  });
+  QTest::mouseClick(w.findChild<QPushButton*>("Command5"), Qt::LeftButton);
+  ASSERT_TRUE(filled);
+
+  const std::string password = sys::Secrets::load(root).role_password("SYSTEM");
+  ASSERT_EQ(password.size(), 32u);
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_TRUE(messages.last()->text.startsWith("DATA FOLDER " + QString::fromStdString((root / "pelmdata").string()) +
+                                               " CREATED AND THE SERVER STARTED."));
+  EXPECT_TRUE(messages.last()->text.contains("REACH IT AT 127.0.0.1, PORT " + QString::number(port)));
+  EXPECT_TRUE(messages.last()->text.contains(QString::fromStdString("role.SYSTEM=" + password)));
+  EXPECT_TRUE(messages.last()->details.isEmpty());
+  // From now on this workstation lists the new server over its socket.
+  EXPECT_EQ(w.findChild<QLineEdit*>("Text1")->text().toStdString(), (root / "pelmdata" / "socket").string());
+  EXPECT_TRUE(signs_on("127.0.0.1", password));
+}
+
+TEST(DeleteDataFile, TheFilesGroupGoesWithItItsUsersLeaveIt) {
+  test::DataFile doomed;
+  const std::string clerk = "clerk_" + doomed.name();
+  {
+    auto c = doomed.connect();
+    pqxx::work tx(*c);
+    tx.exec_params("select pelm_add_user($1, $2)", clerk, db::scram_verifier("pw"));
+    tx.commit();
+  }
+  delete_data_file(test::test_address(), sys::Secrets(), QString::fromStdString(doomed.name()));
+  auto c = db::open(test::TestServer::get().target(db::kServerDatabase));
+  pqxx::nontransaction tx(*c);
+  auto count = [&](const std::string& sql, const std::string& name) { return tx.exec_params1(sql, name)[0].as<int>(); };
+  EXPECT_EQ(count("select count(*) from pg_database where datname = $1", doomed.name()), 0);
+  EXPECT_EQ(count("select count(*) from pg_roles where rolname = $1", doomed.group()), 0);
+  EXPECT_EQ(count("select count(*) from pg_auth_members m join pg_roles r on r.oid = m.member where r.rolname = $1",
+                  clerk),
+            0);
+  tx.exec0("drop role " + tx.quote_name(clerk));
 }
 
 }  // namespace
