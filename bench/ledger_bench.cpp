@@ -5,11 +5,13 @@
 //   2. the printed ledger's fetch (work tables filled and the layout's rows
 //      read) against its SQL floor: one statement over the day book giving
 //      the same lines, in the same run (goal: at most 1.5x).
-// Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster).
+// Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster); with
+// PELM_BENCH_KEEP set the generated file is kept and reused (bench_file.h).
 // The floor is given two ways: one statement over the day book that gives
 // the printed lines, and the fetch's own statements run on the server with
 // nothing done with their rows.
 // Usage: bench_ledger [rows] [rows_of_the_account]
+//   e.g. bench_ledger 500000, 1000000, 5000000
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -24,7 +26,7 @@
 #include "account_reports/ledgers/ledger_lines.h"
 #include "core/startup/logon_state.h"
 #include "platform/report/report_job.h"
-#include "support/test_server.h"
+#include "bench_file.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -110,10 +112,13 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const int rows = argc > 1 ? std::atoi(argv[1]) : 500000;
   const int account_rows = argc > 2 ? std::atoi(argv[2]) : 50000;
-  pelm::test::DataFile file;
+  pelm::bench::BenchFile file("ledger_" + std::to_string(rows) + "_" + std::to_string(account_rows));
   auto conn = file.connect();
   auto t0 = Clock::now();
-  make_day_book(*conn, rows, account_rows);
+  if (file.needs_data()) {
+    make_day_book(*conn, rows, account_rows);
+    file.mark_filled(*conn);
+  }
   const long postings = pqxx::work(*conn)
                             .exec_params1("select count(*) from daybok where recact = $1 or payact = $1", kAccount)[0]
                             .as<long>();
