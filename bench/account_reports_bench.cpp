@@ -22,6 +22,7 @@
 
 #include "account_reports/balance_sheet.h"
 #include "account_reports/trial_balance.h"
+#include "platform/report/pdf_output.h"
 #include "platform/report/preview_window.h"
 #include "report_window/report_run.h"
 #include "bench_file.h"
@@ -137,6 +138,10 @@ int main(int argc, char** argv) {
     trial_page = std::min(trial_page, first_page(trial_data));
     sheet_page = std::min(sheet_page, first_page(sheet_data));
   }
+
+  // PELM_BENCH_PDF keeps the trial balance as a PDF at that path, to look at.
+  if (qEnvironmentVariableIsSet("PELM_BENCH_PDF"))
+    pelm::report::write_pdf(trial_data, qEnvironmentVariable("PELM_BENCH_PDF"));
 
   auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
   std::printf("day book: %d rows, %d accounts (%zu with postings)\n", rows, accounts, floor_rows);

@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <functional>
+#include <stdexcept>
 
 #include "account_reports/ledgers/ledger_windows.h"
 #include "account_reports/ledgers/voucher_drilldown.h"
@@ -303,11 +305,14 @@ bool LedgerWindow::read_pages(int first, int last) {
     return true;
   } catch (const std::exception& e) {
     // Lines that no longer add up are never shown: the ledger goes, SHOW
-    // reads it again.
+    // reads it again. A read asked for by the grid comes in the middle of
+    // painting it, so the message waits for the event loop.
     ++run_;
     broken_ = true;
-    QTimer::singleShot(0, this, [this] { static_cast<LedgerModel*>(model_)->clear(); });
-    core::load_failed("THE LEDGER", e, this);
+    QTimer::singleShot(0, this, [this, error = std::runtime_error(e.what())] {
+      static_cast<LedgerModel*>(model_)->clear();
+      core::load_failed("THE LEDGER", error, this);
+    });
     return false;
   }
 }
