@@ -530,8 +530,8 @@ class ContentSink {
 };
 
 // The page's content stream, deflated here at the fastest level: report
-// text packs almost as well at it as at libharu's fixed default level, in
-// a fraction of the time. libharu writes the stream as it is given; the
+// text packs a little less tightly at it than at libharu's fixed default
+// level, in a fraction of the time. libharu writes the stream as it is given; the
 // stream's dictionary gets its filter from write_fn, which libharu calls
 // after the entries it keeps itself (it drops a Filter entry of a stream it
 // does not compress).
@@ -570,7 +570,11 @@ QByteArray haru_pdf(const ReportData& data, const std::string& path, const std::
   const Document doc = lay_out(data, m.lines_per_page());
 
   HaruDocument pdf(path);
-  HPDF_SetCompressionMode(pdf.get(), HPDF_COMP_ALL);
+  // Page text is deflated (here, or by libharu for a page it writes); the
+  // embedded font subsets are not: deflating them at libharu's fixed level
+  // took a third of the time of writing a long report, for some 85 KB a
+  // file.
+  HPDF_SetCompressionMode(pdf.get(), HPDF_COMP_TEXT);
   HPDF_UseUTFEncodings(pdf.get());
   HPDF_SetInfoAttr(pdf.get(), HPDF_INFO_CREATOR, "Pelm");
   HPDF_SetInfoAttr(pdf.get(), HPDF_INFO_TITLE, def.name.c_str());
