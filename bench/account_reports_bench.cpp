@@ -10,8 +10,10 @@
 //   preview    the first page of each report's preview.
 // Goals: each report's fetch and fill <= 1.5x the floor; its first preview
 // page <= 0.5 s. Each step is run several times and the best time kept.
-// Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster).
+// Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster); with
+// PELM_BENCH_KEEP set the generated file is kept and reused (bench_file.h).
 // Usage: bench_account_reports [rows] [accounts] [rounds]
+//   e.g. bench_account_reports 500000, 1000000, 5000000
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -20,9 +22,10 @@
 
 #include "account_reports/balance_sheet.h"
 #include "account_reports/trial_balance.h"
+#include "platform/report/pdf_output.h"
 #include "platform/report/preview_window.h"
 #include "report_window/report_run.h"
-#include "support/test_server.h"
+#include "bench_file.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -58,9 +61,10 @@ int main(int argc, char** argv) {
   const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
   const QDate fy_start(2026, 4, 1), fy_end(2027, 3, 31);
 
-  pelm::test::DataFile file;
+  pelm::bench::BenchFile file("accounts_" + std::to_string(rows) + "_" + std::to_string(accounts));
   auto conn = file.connect();
-  {
+  if (file.needs_data()) {
+    const auto t0 = Clock::now();
     pqxx::work tx(*conn);
     // Accounts spread over the groups of every side, most with a city.
     tx.exec_params0(
@@ -82,6 +86,8 @@ int main(int argc, char** argv) {
     tx.exec0("alter table daybok enable trigger user");
     tx.commit();
     pqxx::nontransaction(*conn).exec0("vacuum analyze");
+    file.mark_filled(*conn);
+    std::printf("day book made in %.1f s\n", std::chrono::duration<double>(Clock::now() - t0).count());
   }
 
   const QString firm = "BENCH PHARMA";
@@ -132,6 +138,10 @@ int main(int argc, char** argv) {
     trial_page = std::min(trial_page, first_page(trial_data));
     sheet_page = std::min(sheet_page, first_page(sheet_data));
   }
+
+  // PELM_BENCH_PDF keeps the trial balance as a PDF at that path, to look at.
+  if (qEnvironmentVariableIsSet("PELM_BENCH_PDF"))
+    pelm::report::write_pdf(trial_data, qEnvironmentVariable("PELM_BENCH_PDF"));
 
   auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
   std::printf("day book: %d rows, %d accounts (%zu with postings)\n", rows, accounts, floor_rows);

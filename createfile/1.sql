@@ -642,6 +642,8 @@ CREATE INDEX IF NOT EXISTS day_vno ON daybok (vno);
 CREATE INDEX IF NOT EXISTS day_vtype ON daybok (v_type);
 CREATE INDEX IF NOT EXISTS payact ON daybok (payact);
 CREATE INDEX IF NOT EXISTS recact ON daybok (recact);
+CREATE INDEX IF NOT EXISTS daybok_recact_lines ON daybok (recact, vdate, vno) INCLUDE (amount, unact, v_type);
+CREATE INDEX IF NOT EXISTS daybok_payact_lines ON daybok (payact, vdate, vno) INCLUDE (amount, unact, v_type);
 CREATE INDEX IF NOT EXISTS inv_code ON inventory (code);
 CREATE INDEX IF NOT EXISTS inv_mcode ON inventory (mcode);
 CREATE INDEX IF NOT EXISTS inv_modify ON inventory (modify);

@@ -32,6 +32,9 @@ struct MonthRange {
 // The first day of the month at `position` in the year starting on `fy_start`.
 QDate month_start(const QDate& fy_start, int position);
 
+// The statements that make month_bal and ledger_op_mon for a range.
+std::vector<report_window::TableSelect> monthly_balances_selects(const MonthRange& range, const QDate& fy_start);
+// Makes both tables anew from them.
 void fill_monthly_balances(pqxx::transaction_base& tx, const MonthRange& range, const QDate& fy_start);
 
 report_window::ReportRequest monthly_balances_request(const MonthRange& range, const QDate& fy_start, bool laser);

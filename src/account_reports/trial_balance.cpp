@@ -43,11 +43,14 @@ int ledger_account_count(pqxx::transaction_base& tx) {
   return tx.exec1("select count(*) from ledger_acts")[0].as<int>();
 }
 
+report_window::TableSelect trial_bal_select(const Period& period) {
+  return {report_window::work_table("trial_bal"),
+          {"code", "type", "op_bal", "debit", "credit"},
+          {figures_sql(Book::Accounted), {sql_date(period.from), sql_date(period.end_bound())}}};
+}
+
 void fill_trial_bal(pqxx::transaction_base& tx, const Period& period) {
-  tx.exec_params0("insert into trial_bal (code, type, op_bal, debit, credit) select code, type, opening, debit, credit"
-                  " from (" +
-                      figures_sql(Book::Accounted) + ") f",
-                  sql_date(period.from), sql_date(period.end_bound()));
+  report_window::create_work_table_as(tx, trial_bal_select(period));
 }
 
 report_window::ReportRequest trial_balance_request(const TrialBalanceChoice& choice, const Period& period) {
@@ -57,8 +60,7 @@ report_window::ReportRequest trial_balance_request(const TrialBalanceChoice& cho
   r.formulas = {{"hd1", report::Value::of_text(l.heading)}};
   r.selection = l.selection;
   r.paper = "ten_by_twelve";
-  r.tables = {report_window::work_table("trial_bal")};
-  r.fill = [period](pqxx::work& tx, const report_window::Progress&) { fill_trial_bal(tx, period); };
+  r.selects = {trial_bal_select(period)};
   return r;
 }
 

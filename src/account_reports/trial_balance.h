@@ -1,6 +1,6 @@
 // The trial balance (`trial_bal`): one row per ledger account in the work
 // table trial_bal (its balance at the start of the period and its debits
-// and credits in the period, accounted book), filled by one grouped
+// and credits in the period, accounted book), made by one grouped
 // statement, then printed in one of six layouts of annual_rpts.
 #pragma once
 
@@ -39,7 +39,9 @@ TrialBalanceLayout trial_balance_layout(const TrialBalanceChoice& choice, const 
 
 int ledger_account_count(pqxx::transaction_base& tx);
 
-// Fills trial_bal with every account's row for the period.
+// The statement that makes trial_bal: every account's row for the period.
+report_window::TableSelect trial_bal_select(const report_window::Period& period);
+// Makes trial_bal anew from it.
 void fill_trial_bal(pqxx::transaction_base& tx, const report_window::Period& period);
 
 // The whole run: work table, fill, layout, heading and selection.

@@ -5,6 +5,10 @@
 
 namespace pelm::report_window {
 
+void create_work_table_as(pqxx::transaction_base& tx, const TableSelect& select) {
+  create_work_table_as(tx, select.table, select.columns, select.select.sql, select.select.params);
+}
+
 report::ReportJob make_job(const ReportRequest& request, const QString& firm_name,
                            const std::filesystem::path& reports_dir) {
   auto job = report::ReportJob::open(request.folder, request.layout, request.laser, reports_dir);
@@ -25,6 +29,7 @@ report::ReportData build_report(pqxx::connection& conn, const ReportRequest& req
   const Progress tell = progress ? progress : [](int, int) {};
   pqxx::work tx(conn);
   for (const WorkTable& table : request.tables) create_work_table(tx, table);
+  for (const TableSelect& select : request.selects) create_work_table_as(tx, select);
   if (request.fill) request.fill(tx, tell);
   report::ReportData data = job.fetch(tx);
   tx.commit();

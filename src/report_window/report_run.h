@@ -4,9 +4,16 @@
 //
 //   ReportRequest req{"annual_rpts", "trialbal", /*laser=*/true};
 //   req.formulas.push_back({"hd1", report::Value::of_text("Trial Balance ...")});
-//   req.tables = {work_table("trial_bal")};
-//   req.fill = [&](pqxx::work& tx, const Progress&) { fill_trial_balance(tx, period); };
+//   req.selects = {{work_table("trial_bal"), {"code", "op_bal", "debit", "credit"},
+//                   {"select ... from daybok ... group by ...", {sql_date(from), sql_date(end)}}}};
 //   report::ReportData data = build_report(conn, req, firm_name);
+//
+// A table whose rows come from grouped SQL over the day book is made from
+// its statement (`selects`): the server may then read the day book with
+// parallel workers, as the plain grouped select does. A table whose rows
+// are worked out here is made empty (`tables`) and the fill writes its rows
+// in one copy stream. Every report of the report window takes one of these
+// two ways.
 //
 // The work tables are made, filled and read in one transaction on the
 // connection: a fill that fails leaves no table behind and no report; the
@@ -31,6 +38,14 @@ using Progress = std::function<void(int done, int total)>;
 
 using Fill = std::function<void(pqxx::work& tx, const Progress& progress)>;
 
+// A work table made from one statement (create_work_table_as).
+struct TableSelect {
+  WorkTable table;
+  std::vector<std::string> columns;  // what the statement gives, in order
+  report::Statement select;          // $1, $2 ... bound as text
+};
+void create_work_table_as(pqxx::transaction_base& tx, const TableSelect& select);
+
 struct ReportRequest {
   std::string folder;  // "annual_rpts"
   std::string layout;  // without "_s": "trialbal"
@@ -40,8 +55,9 @@ struct ReportRequest {
   std::string selection;        // empty: every record
   std::string group_selection;  // empty: every group
   std::string paper;            // a paper name that replaces the layout's own; empty keeps it
-  std::vector<WorkTable> tables;  // made before the fill, in this order
-  Fill fill;                      // may be empty (a report read straight from the data file)
+  std::vector<WorkTable> tables;     // made empty before the fill, in this order
+  std::vector<TableSelect> selects;  // made from their statements, after `tables`, before the fill
+  Fill fill;                         // may be empty (a report read straight from the data file)
 };
 
 // The report's job with the formulas and selections set: co_name (when the

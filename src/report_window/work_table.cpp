@@ -1,7 +1,9 @@
 // Work tables; see work_table.h.
 #include "report_window/work_table.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace pelm::report_window {
 namespace {
@@ -82,7 +84,45 @@ std::vector<WorkTable> make_catalogue() {
   };
 }
 
+// "numeric(15,2) default 0" as its type and its default expression ("" for none).
+std::pair<std::string, std::string> type_and_default(const std::string& spec) {
+  const std::string marker = " default ";
+  const auto at = spec.find(marker);
+  if (at == std::string::npos) return {spec, ""};
+  return {spec.substr(0, at), spec.substr(at + marker.size())};
+}
+
 }  // namespace
+
+void create_work_table_as(pqxx::transaction_base& tx, const WorkTable& table, const std::vector<std::string>& columns,
+                          const std::string& select, const std::vector<std::string>& params) {
+  check_identifier(table.name);
+  std::string given;
+  for (const std::string& c : columns) {
+    check_identifier(c);
+    if (std::none_of(table.columns.begin(), table.columns.end(), [&](const WorkColumn& w) { return w.name == c; }))
+      throw std::invalid_argument("work table " + table.name + " has no column " + c);
+    given += (given.empty() ? "" : ", ") + c;
+  }
+  std::string list, defaults;
+  for (const WorkColumn& c : table.columns) {
+    check_identifier(c.name);
+    const auto [type, fallback] = type_and_default(c.type);
+    const bool is_given = std::find(columns.begin(), columns.end(), c.name) != columns.end();
+    if (type == "serial")
+      throw std::invalid_argument("work table " + table.name + ": a serial column is not made by a select");
+    if (!list.empty()) list += ", ";
+    list += (is_given ? "s." + c.name : fallback.empty() ? std::string("null") : "(" + fallback + ")") +
+            "::" + type + " as " + c.name;
+    if (!fallback.empty()) defaults += std::string(defaults.empty() ? "" : ", ") + "alter column " + c.name +
+                                       " set default " + fallback;
+  }
+  tx.exec0("drop table if exists pg_temp." + table.name);
+  tx.exec_params("create temporary table " + table.name + " as select " + list + " from (" + select + ") as s" +
+                     (given.empty() ? "" : "(" + given + ")"),
+                 pqxx::prepare::make_dynamic_params(params));
+  if (!defaults.empty()) tx.exec0("alter table " + table.name + " " + defaults);
+}
 
 void create_work_table(pqxx::transaction_base& tx, const WorkTable& table) {
   check_identifier(table.name);

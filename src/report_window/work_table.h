@@ -34,6 +34,18 @@ struct WorkTable {
 // checked to be plain identifiers; anything else throws std::invalid_argument.
 void create_work_table(pqxx::transaction_base& tx, const WorkTable& table);
 
+// Drops this session's table `table.name` and makes it from one statement:
+// `create temporary table ... as select`, which PostgreSQL may run with
+// parallel workers over the day book (it never does for `insert ...
+// select`). `select` gives the columns named in `columns`, in that order;
+// the table's other columns take their defaults. Every column gets the
+// catalogue's type (an explicit cast, so a longer text is cut where an
+// insert would refuse it) and default. `params` are bound as $1, $2 ...
+// in text; the statement casts each. Throws std::invalid_argument for a
+// name that is not the table's, and for a table with a serial column.
+void create_work_table_as(pqxx::transaction_base& tx, const WorkTable& table, const std::vector<std::string>& columns,
+                          const std::string& select, const std::vector<std::string>& params);
+
 // The catalogue: trial_bal, bal_sheet, trading, month_bal, ledger_op_mon ...
 const std::vector<WorkTable>& work_tables();
 // One table of the catalogue; throws std::out_of_range for an unknown name.

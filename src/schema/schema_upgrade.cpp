@@ -190,6 +190,18 @@ std::vector<UpgradeStep> make_steps() {
   // fails and is reported, and the file keeps the rights it had.
   s.push_back({"rights of the data file", server_functions_sql() + file_group_sql(), file_rights_needed_sql(),
                {file_rights_version()}});
+  // One account's postings by date, with what a ledger's outline sums:
+  // the interactive ledger reads its pages' bounds and balances from
+  // these indexes alone, however large the day book grows.
+  for (const char* side : {"recact", "payact"}) {
+    const std::string name = std::string("daybok_") + side + "_lines";
+    s.push_back({"index " + name,
+                 "create index if not exists " + name + " on daybok (" + side +
+                     ", vdate, vno) include (amount, unact, v_type)",
+                 "select not exists (select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                 "where n.nspname = current_schema() and c.relname = $1)",
+                 {name}});
+  }
   // Keys from the posting accounts to the accounts, as a new file has them.
   // They are added unchecked (NOT VALID) first, which is quick and guards
   // every posting from then on; the rows already there are checked by the

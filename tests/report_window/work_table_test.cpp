@@ -146,6 +146,49 @@ TEST_F(WorkTables, FormulasSelectionAndPaperReachTheReport) {
   EXPECT_EQ(data.definition.paper, "fourteen_by_twelve");
 }
 
+// Columns with their types and defaults, as the catalogue shows them.
+std::vector<std::string> shape_of(pqxx::transaction_base& tx, const std::string& table) {
+  std::vector<std::string> out;
+  for (const auto& r : tx.exec_params(
+           "select a.attname || ' ' || format_type(a.atttypid, a.atttypmod) || ' ' || "
+           "       coalesce(pg_get_expr(d.adbin, d.adrelid), 'no default') "
+           "  from pg_attribute a left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum "
+           " where a.attrelid = to_regclass('pg_temp.' || $1) and a.attnum > 0 and not a.attisdropped "
+           " order by a.attnum",
+           table))
+    out.push_back(r[0].c_str());
+  return out;
+}
+
+TEST_F(WorkTables, ATableMadeFromItsStatementHasTheCataloguesShapeAndItsRows) {
+  pqxx::work tx(conn());
+  for (const char* name : {"trial_bal", "month_bal", "ledger_op_mon", "ledger_prt", "bal_sheet"}) {
+    create_work_table(tx, work_table(name));
+    const auto made_empty = shape_of(tx, name);
+    create_work_table_as(tx, {work_table(name), {}, {"select", {}}});
+    EXPECT_EQ(shape_of(tx, name), made_empty) << name;
+  }
+  // Given columns take the statement's values, cast to the table's types;
+  // the others their defaults. A second run replaces the rows.
+  const TableSelect select{work_table("trial_bal"),
+                           {"debit", "code"},
+                           {"select v.d, v.c from (values ($1::numeric, 7), (2.555, 8)) v(d, c)", {"10.004"}}};
+  create_work_table_as(tx, select);
+  create_work_table_as(tx, select);
+  const auto rows = tx.exec("select code, debit::text, credit::text, extra1 is null from trial_bal order by code");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0].as<int>(), 7);
+  EXPECT_EQ(rows[0][1].as<std::string>(), "10.00");
+  EXPECT_EQ(rows[1][1].as<std::string>(), "2.56");
+  EXPECT_EQ(rows[1][2].as<std::string>(), "0.00");
+  EXPECT_TRUE(rows[1][3].as<bool>());
+  tx.exec0("insert into trial_bal (code) values (9)");  // later rows take the defaults too
+  EXPECT_EQ(tx.exec1("select debit::text from trial_bal where code = 9")[0].as<std::string>(), "0.00");
+
+  EXPECT_THROW(create_work_table_as(tx, work_table("trial_bal"), {"no_such"}, "select 1", {}), std::invalid_argument);
+  EXPECT_THROW(create_work_table_as(tx, work_table("daybok_prt"), {}, "select", {}), std::invalid_argument);
+}
+
 TEST_F(WorkTables, NamesOutsidePlainIdentifiersAreRefused) {
   pqxx::work tx(conn());
   EXPECT_THROW(create_work_table(tx, {"x; drop table ledger_acts", {{"a", "integer"}}}), std::invalid_argument);

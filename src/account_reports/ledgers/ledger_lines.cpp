@@ -42,24 +42,28 @@ QDate iso_date(const pqxx::field& f) {
 }
 }  // namespace
 
-LedgerStatement ledger_statement(const LedgerQuery& q) {
+std::string ledger_sql(const LedgerQuery& q, const std::string& also, const std::string& having) {
   const bool by_cheque = q.grouping == Grouping::VoucherAndCheque;
   // The cheque number is a group key, so vouchers without one (null) form
   // their own group; nothing compares it as text.
+  return std::string("select vno, max(vdate)::text as vdate, max(v_type) as v_type, max(bill_no) as bill_no, ") +
+         (by_cheque ? "chqno" : "max(chqno) as chqno") +
+         ", max(narration) as narration, max(rec_no) as rec_no, max(pur_bill_no) as pur_bill_no, "
+         "       max(recact) as rec_act, max(payact) as pay_act, "
+         "       coalesce(sum(amount) filter (where recact = $1), 0)::text as debit, "
+         "       coalesce(sum(amount) filter (where payact = $1), 0)::text as credit "
+         "  from daybok "
+         " where (recact = $1 or payact = $1) and vdate >= $2::date and vdate < $3::date "
+         "   and ($4::int = 0 or unact = $4::int - 1) "
+         "   and ($5::text = '' or v_type = any(string_to_array($5::text, ','))) "
+         "   and ($6::text = '' or not v_type = any(string_to_array($6::text, ','))) " +
+         also + " group by vno" + (by_cheque ? ", chqno" : "") + having + " order by 2, vno" +
+         (by_cheque ? ", 5" : "");
+}
+
+LedgerStatement ledger_statement(const LedgerQuery& q) {
   LedgerStatement st;
-  st.sql = std::string("select vno, max(vdate)::text as vdate, max(v_type) as v_type, max(bill_no) as bill_no, ") +
-           (by_cheque ? "chqno" : "max(chqno) as chqno") +
-           ", max(narration) as narration, max(rec_no) as rec_no, max(pur_bill_no) as pur_bill_no, "
-           "       max(recact) as rec_act, max(payact) as pay_act, "
-           "       coalesce(sum(amount) filter (where recact = $1), 0)::text as debit, "
-           "       coalesce(sum(amount) filter (where payact = $1), 0)::text as credit "
-           "  from daybok "
-           " where (recact = $1 or payact = $1) and vdate >= $2::date and vdate < $3::date "
-           "   and ($4::int = 0 or unact = $4::int - 1) "
-           "   and ($5::text = '' or v_type = any(string_to_array($5::text, ','))) "
-           "   and ($6::text = '' or not v_type = any(string_to_array($6::text, ','))) "
-           " group by vno" +
-           (by_cheque ? ", chqno" : "") + " order by 2, vno" + (by_cheque ? ", 5" : "");
+  st.sql = ledger_sql(q, "", "");
   st.account = q.account;
   st.from = q.period.from.toString(Qt::ISODate).toStdString();
   st.end_bound = q.period.end_bound().toString(Qt::ISODate).toStdString();
@@ -67,6 +71,18 @@ LedgerStatement ledger_statement(const LedgerQuery& q) {
   st.only_kinds = kinds_text(q.only_kinds);
   st.except_kinds = kinds_text(q.except_kinds);
   return st;
+}
+
+LedgerLine ledger_line(const pqxx::row& row) {
+  LedgerLine line;
+  line.vno = row[0].as<int>();
+  line.vdate = iso_date(row[1]);
+  line.source = row;
+  line.rec_act = row[8].as<int>(0);
+  line.pay_act = row[9].as<int>(0);
+  line.debit = row[10].as<Money>();
+  line.credit = row[11].as<Money>();
+  return line;
 }
 
 Ledger build_ledger(pqxx::transaction_base& tx, const LedgerQuery& q) {
@@ -86,14 +102,7 @@ Ledger build_ledger(pqxx::transaction_base& tx, const LedgerQuery& q) {
     ledger.total_credit = ledger.opening.abs();
   ledger.lines.reserve(r.size());
   for (const auto& row : r) {
-    LedgerLine line;
-    line.vno = row[0].as<int>();
-    line.vdate = iso_date(row[1]);
-    line.source = row;
-    line.rec_act = row[8].as<int>(0);
-    line.pay_act = row[9].as<int>(0);
-    line.debit = row[10].as<Money>();
-    line.credit = row[11].as<Money>();
+    LedgerLine line = ledger_line(row);
     running += line.net();
     line.running = running;
     if (line.net() > Money())

@@ -97,6 +97,12 @@ struct LedgerStatement {
   std::string only_kinds, except_kinds;  // "RV,PV", or empty
 };
 LedgerStatement ledger_statement(const LedgerQuery& query);
+// The same statement's text with `also` added to its row filter and
+// `having` after its grouping (for work on part of a ledger; either may
+// use bound values from $7 on).
+std::string ledger_sql(const LedgerQuery& query, const std::string& also, const std::string& having);
+// A line from a row of the statement (running balance not set).
+LedgerLine ledger_line(const pqxx::row& row);
 
 // The month buttons: the index of the first line dated in `month` (1..12),
 // or -1.

@@ -1,8 +1,11 @@
 // The interactive ledger `ledger` ("Ledger Reports Zoom"): an account's
 // opening, one line per voucher with running balance, totals and closing
 // balance, month buttons, and a double click that opens the voucher in its
-// entry window. The lines come from the ledger-lines builder; a run also
-// rebuilds the session's work table ledger_prt in its panel shape.
+// entry window. The ledger is read a page at a time: SHOW reads its
+// outline and the page at its end, where the grid opens, and paints; the
+// other pages follow behind the screen in blocks (or at once when the
+// grid shows a line not read yet). A run also rebuilds the session's work
+// table ledger_prt in its panel shape.
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QFont>
@@ -16,6 +19,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <functional>
+#include <stdexcept>
 
 #include "account_reports/ledgers/ledger_windows.h"
 #include "account_reports/ledgers/voucher_drilldown.h"
@@ -31,16 +36,24 @@ namespace {
 
 enum Column { kDate, kType, kDebit, kCredit, kRunning, kReference, kCheque, kVno, kNarration, kColumns };
 
+// Lines in a page of the ledger, and pages read in one block behind the
+// screen.
+constexpr int kPageLines = 250;
+constexpr int kPagesInBlock = 16;
+
 // The lines as the grid shows them: the opening row, one row per voucher,
 // a blank row and the totals row. Only the rows in view are drawn, so a
 // ledger of many thousand vouchers shows at once.
 class LedgerModel : public QAbstractTableModel {
  public:
-  explicit LedgerModel(QObject* parent) : QAbstractTableModel(parent) {}
+  // `need_line` reads the page of a line that is not read yet.
+  LedgerModel(QObject* parent, std::function<bool(int)> need_line)
+      : QAbstractTableModel(parent), need_line_(std::move(need_line)) {}
 
-  void set(const Ledger* ledger, QString from_text, QString to_text) {
+  void set(const PagedLedger* paged, QString from_text, QString to_text) {
     beginResetModel();
-    ledger_ = ledger;
+    paged_ = paged;
+    ledger_ = paged ? &paged->ledger : nullptr;
     from_ = std::move(from_text);
     to_ = std::move(to_text);
     endResetModel();
@@ -101,7 +114,9 @@ class LedgerModel : public QAbstractTableModel {
         default: return {};
       }
     }
-    const LedgerLine& l = ledger_->lines[row - 1];
+    const int index = row - 1;
+    if (!paged_->pages[paged_->page_of(index)].read && !need_line_(index)) return {};
+    const LedgerLine& l = ledger_->lines[index];
     switch (column) {
       case kDate: return l.vdate.toString("dd/MM/yy");
       case kType: return l.v_type();
@@ -117,6 +132,8 @@ class LedgerModel : public QAbstractTableModel {
   }
 
  private:
+  std::function<bool(int)> need_line_;
+  const PagedLedger* paged_ = nullptr;
   const Ledger* ledger_ = nullptr;
   QString from_, to_;
 };
@@ -132,7 +149,8 @@ WindowOpener main_window_opener(QWidget* w) {
 }  // namespace
 
 LedgerWindow::LedgerWindow(pqxx::connection& conn, QWidget* parent)
-    : ReportWindow(conn, "ledger", "Ledger Reports Zoom", parent), model_(new LedgerModel(this)) {
+    : ReportWindow(conn, "ledger", "Ledger Reports Zoom", parent),
+      model_(new LedgerModel(this, [this](int index) { return read_line(index); })) {
   opener_ = main_window_opener(this);
   auto* grid = new QGridLayout(this);
 
@@ -238,36 +256,84 @@ void LedgerWindow::account_chosen() {
 void LedgerWindow::show_lines() {
   auto* model = static_cast<LedgerModel*>(model_);
   model->clear();
+  ++run_;
+  broken_ = false;
   error_label()->clear();
   auto period = checked_period(tex1_, tex2_);
   if (!period) return;
   const int account = combo1_->currentIndex() < 0 ? 0 : combo1_->currentData().toInt();
   try {
     pqxx::read_transaction tx(conn());
-    ledger_ = build_ledger(tx, {.account = account, .period = {period->from, period->to}, .book = book()});
+    paged_ = outline_ledger(tx, {.account = account, .period = {period->from, period->to}, .book = book()},
+                            kPageLines);
+    // The grid opens at the end of the ledger: its last page, and the one
+    // before when the last holds less than a screen.
+    const int last = static_cast<int>(paged_.pages.size()) - 1;
+    if (last >= 0) read_ledger_pages(tx, paged_, paged_.pages[last].lines < 60 && last > 0 ? last - 1 : last, last);
   } catch (const std::exception& e) {
-    ledger_ = {};
+    paged_ = {};
     core::load_failed("THE LEDGER", e, this);
     return;
   }
-  // The work table follows once the lines are on screen.
-  QTimer::singleShot(0, this, [this, from = tex1_->text()] {
+  // The work table and the other pages follow once the lines are on screen.
+  QTimer::singleShot(0, this, [this, from = tex1_->text(), run = run_] {
+    if (run != run_) return;
     try {
       pqxx::work tx(conn());
-      write_ledger_panel(tx, ledger_, from);
+      write_ledger_panel(tx, paged_.ledger, from);
       tx.commit();
     } catch (const std::exception& e) {
       core::load_failed("THE LEDGER", e, this);
     }
+    read_rest();
   });
-  if (ledger_.lines.empty()) {
+  if (paged_.ledger.lines.empty()) {
     error_label()->setText("NO TRANSACTIONS PERTAINING TO THIS ACT DURING THE SPECIFIED DURATION");
     combo1_->setFocus();
   }
-  model->set(&ledger_, tex1_->text(), tex2_->text());
-  label4_->setText(balance_text(ledger_.closing));
+  model->set(&paged_, tex1_->text(), tex2_->text());
+  label4_->setText(balance_text(paged_.ledger.closing));
   g1_->scrollToBottom();
   g1_->selectRow(model->rowCount() - 1);
+}
+
+bool LedgerWindow::read_pages(int first, int last) {
+  if (broken_) return false;
+  try {
+    pqxx::read_transaction tx(conn());
+    read_ledger_pages(tx, paged_, first, last);
+    return true;
+  } catch (const std::exception& e) {
+    // Lines that no longer add up are never shown: the ledger goes, SHOW
+    // reads it again. A read asked for by the grid comes in the middle of
+    // painting it, so the message waits for the event loop.
+    ++run_;
+    broken_ = true;
+    QTimer::singleShot(0, this, [this, error = std::runtime_error(e.what())] {
+      static_cast<LedgerModel*>(model_)->clear();
+      core::load_failed("THE LEDGER", error, this);
+    });
+    return false;
+  }
+}
+
+bool LedgerWindow::read_line(int index) {
+  const int page = paged_.page_of(index);
+  return page >= 0 && read_pages(page, page);
+}
+
+void LedgerWindow::read_rest() {
+  const auto& pages = paged_.pages;
+  int first = 0;
+  while (first < static_cast<int>(pages.size()) && pages[first].read) ++first;
+  if (first == static_cast<int>(pages.size())) return;
+  int last = first;
+  while (last + 1 < static_cast<int>(pages.size()) && last - first + 1 < kPagesInBlock && !pages[last + 1].read) ++last;
+  if (!read_pages(first, last)) return;
+  g1_->viewport()->update();
+  QTimer::singleShot(0, this, [this, run = run_] {
+    if (run == run_) read_rest();
+  });
 }
 
 void LedgerWindow::scroll_to_month(int month) {
@@ -277,18 +343,20 @@ void LedgerWindow::scroll_to_month(int month) {
     return;
   }
   if (model->rowCount() == 0) return;
-  const int line = first_line_of_month(ledger_, month);
+  if (!paged_.complete() && !read_pages(0, static_cast<int>(paged_.pages.size()) - 1)) return;
+  const int line = first_line_of_month(paged_.ledger, month);
   // The totals row holds the to date and can match too.
   int row = line >= 0 ? line + 1 : -1;
-  if (row < 0 && ledger_.period.to.month() == month) row = model->rowCount() - 1;
+  if (row < 0 && paged_.ledger.period.to.month() == month) row = model->rowCount() - 1;
   if (row < 0) return;
   g1_->scrollTo(model->index(row, 0), QAbstractItemView::PositionAtTop);
 }
 
 void LedgerWindow::open_voucher_at(int row) {
-  if (row < 1 || row > static_cast<int>(ledger_.lines.size())) return;  // opening, blank and totals rows
+  if (row < 1 || row > static_cast<int>(paged_.ledger.lines.size())) return;  // opening, blank and totals rows
   if (!core::logon_state().is_admin() && !core::holds_right(core::Right::VoucherModification)) return;
-  const LedgerLine& line = ledger_.lines[row - 1];
+  if (!paged_.pages[paged_.page_of(row - 1)].read && !read_line(row - 1)) return;
+  const LedgerLine& line = paged_.ledger.lines[row - 1];
   const QString kind = line.v_type();
   const auto target = voucher_window_for(kind);
   if (!target || !opener_) return;

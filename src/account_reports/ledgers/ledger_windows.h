@@ -15,6 +15,7 @@
 
 #include "account_reports/ledgers/bill_statement.h"
 #include "account_reports/ledgers/ledger_lines.h"
+#include "account_reports/ledgers/ledger_pages.h"
 #include "account_reports/ledgers/missing_open_items.h"
 #include "account_reports/ledgers/opening_bills.h"
 #include "account_reports/ledgers/payables_lists.h"
@@ -47,7 +48,11 @@ class LedgerWindow : public report_window::ReportWindow {
   explicit LedgerWindow(pqxx::connection& conn, QWidget* parent = nullptr);
 
   void set_window_opener(WindowOpener opener) { opener_ = std::move(opener); }
-  const Ledger& ledger() const { return ledger_; }
+  // The ledger shown: opening, totals and closing, and its lines (those of
+  // pages not read yet are empty until the fill behind the screen reaches
+  // them, or they are shown).
+  const Ledger& ledger() const { return paged_.ledger; }
+  bool all_lines_read() const { return paged_.complete(); }
   QTableView* grid() const { return g1_; }
 
   void show_lines();               // SHOW
@@ -57,6 +62,11 @@ class LedgerWindow : public report_window::ReportWindow {
  private:
   void account_chosen();
   Book book() const;
+  // Reads the lines of pages first..last not read yet; false (and the
+  // ledger emptied, the error shown) when that failed.
+  bool read_pages(int first, int last);
+  bool read_line(int index);  // the page of line `index`
+  void read_rest();           // the next block of unread pages, then again later
 
   QComboBox* combo1_;
   QComboBox* combo2_;
@@ -67,7 +77,9 @@ class LedgerWindow : public report_window::ReportWindow {
   QTableView* g1_;
   QAbstractTableModel* model_;
   QLabel* label4_;
-  Ledger ledger_;
+  PagedLedger paged_;
+  bool broken_ = false;  // a page failed to read: nothing more is read until SHOW
+  int run_ = 0;  // counts SHOW, so that a fill behind the screen stops when a new one starts
   WindowOpener opener_;
 };
 

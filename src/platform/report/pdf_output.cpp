@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <charconv>
 #include <cstdio>
+#include <map>
 #include <string_view>
 #include <utility>
 
@@ -386,6 +388,176 @@ class HaruPageSink {
   std::vector<std::pair<QPointF, QPointF>> rules_;
 };
 
+// Each byte's advance in a single-byte font, in thousandths of the font
+// size, taken through libharu once per byte and font: that marks the glyph
+// as used, so the file carries the glyph and its width.
+class GlyphWidths {
+ public:
+  // The font's table; the widths of bytes not measured yet are -1.
+  std::array<int, 256>& table(HPDF_Font font) { return widths_[font].of; }
+  static int of(HPDF_Font font, std::array<int, 256>& table, unsigned char b) {
+    int& w = table[b];
+    if (w < 0) w = static_cast<int>(HPDF_Font_TextWidth(font, &b, 1).width);
+    return w;
+  }
+
+ private:
+  struct Table {
+    std::array<int, 256> of;
+    Table() { of.fill(-1); }
+  };
+  std::map<HPDF_Font, Table> widths_;
+};
+
+// Writes a PDF page's content stream itself, over libharu's fonts: each
+// line of the report is one text object, its cells shown by one TJ array
+// whose numbers move the pen from the end of one cell to the start of the
+// next, in the font's own widths as libharu writes them into the file; the
+// rules are stroked after the texts. Latin-1 text only: a page with other
+// text is written through libharu's calls (unicode() tells).
+class ContentSink {
+ public:
+  ContentSink(HPDF_Page page, double height_pt, float size, Face& plain, Face& bold, GlyphWidths& widths)
+      : page_(page), height_pt_(height_pt), size_(size), plain_(plain), bold_(bold), widths_(widths) {
+    out_.reserve(32 * 1024);
+  }
+
+  void set_bold(bool bold) { face_ = bold ? &bold_ : &plain_; }
+  void text(const QString& text, const QPointF& at) {
+    if (!latin1(text)) {
+      unicode_ = true;
+      return;
+    }
+    show(text.toLatin1().toStdString(), at);
+  }
+  void ascii(const std::string& text, const QPointF& at) { show(text, at); }
+  void rule(const QPointF& from, const QPointF& to) { rules_.push_back({from, to}); }
+
+  bool unicode() const { return unicode_; }
+
+  // The page's content: the last line closed, the rules stroked.
+  const std::string& finish() {
+    close_line();
+    if (!rules_.empty()) {
+      number(kPixel), out_ += " w\n";
+      for (const auto& [from, to] : rules_) {
+        number(x(from)), out_ += ' ', number(y(from)), out_ += " m ";
+        number(x(to)), out_ += ' ', number(y(to)), out_ += " l\n";
+      }
+      out_ += "S\n";
+    }
+    return out_;
+  }
+
+ private:
+  static constexpr double kPixel = 72.0 / kPdfLayoutDpi;
+
+
+  void show(const std::string& text, const QPointF& at) {
+    HPDF_Font font = face_->latin();
+    const double tx = x(at), ty = y(at);
+    if (!in_line_ || ty != line_y_ || font != font_) {
+      close_line();
+      out_ += "BT\n";
+      if (font != font_) {
+        out_ += '/', out_ += HPDF_Page_GetLocalFontName(page_, font), out_ += ' ';
+        number(size_), out_ += " Tf\n";
+        font_ = font;
+      }
+      number(tx), out_ += ' ', number(ty), out_ += " Td [";
+      in_line_ = true;
+      line_y_ = ty;
+    } else {
+      // Thousandths of the font size, to the left: negative moves right.
+      const double shift = std::round((pen_ - tx) * 1000.0 / size_ * 100.0) / 100.0;
+      out_ += ' ', number(shift), out_ += ' ';
+    }
+    pen_ = tx;
+    out_ += '(';
+    long advance = 0;
+    auto& widths = widths_.table(font);
+    for (const char c : text) {
+      const auto b = static_cast<unsigned char>(c);
+      advance += GlyphWidths::of(font, widths, b);
+      if (c == '(' || c == ')' || c == '\\') {
+        out_ += '\\', out_ += c;
+      } else if (b < 0x20 || b >= 0x7F) {
+        char octal[5] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
+                         static_cast<char>('0' + (b & 7)), 0};
+        out_ += octal;
+      } else {
+        out_ += c;
+      }
+    }
+    out_ += ')';
+    pen_ += advance * size_ / 1000.0;
+  }
+
+  void close_line() {
+    if (!in_line_) return;
+    out_ += "] TJ ET\n";
+    in_line_ = false;
+  }
+
+  void number(double v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
+    // Trailing zeros and a bare point go.
+    char* end = r.ptr;
+    while (end > buf && end[-1] == '0') --end;
+    if (end > buf && end[-1] == '.') --end;
+    if (end == buf || (end - buf == 1 && buf[0] == '-')) out_ += '0';
+    else out_.append(buf, end);
+  }
+
+  double x(const QPointF& p) const { return p.x() * kPixel; }
+  double y(const QPointF& p) const { return height_pt_ - p.y() * kPixel; }
+
+  HPDF_Page page_;
+  double height_pt_;
+  float size_;
+  Face& plain_;
+  Face& bold_;
+  Face* face_ = &plain_;
+  HPDF_Font font_ = nullptr;
+  bool in_line_ = false;
+  bool unicode_ = false;
+  double line_y_ = 0;
+  double pen_ = 0;  // where the next shown text would start, in points
+  std::string out_;
+  GlyphWidths& widths_;
+  std::vector<std::pair<QPointF, QPointF>> rules_;
+};
+
+// The page's content stream, deflated here at the fastest level: report
+// text packs a little less tightly at it than at libharu's fixed default
+// level, in a fraction of the time. libharu writes the stream as it is given; the
+// stream's dictionary gets its filter from write_fn, which libharu calls
+// after the entries it keeps itself (it drops a Filter entry of a stream it
+// does not compress).
+constexpr int kContentCompression = 1;
+
+HPDF_STATUS write_flate_filter(HPDF_Dict, HPDF_Stream stream) {
+  return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
+}
+
+void write_content(HPDF_Page page, const std::string& content) {
+  auto* attr = static_cast<HPDF_PageAttr>(page->attr);
+  HPDF_Dict contents = attr->contents;
+  if (contents->write_fn) {  // a libharu that uses the hook itself: let it compress
+    HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(content.data()),
+                      static_cast<HPDF_UINT>(content.size()));
+    return;
+  }
+  // qCompress gives the zlib stream behind four bytes of length.
+  const QByteArray packed = qCompress(QByteArray::fromRawData(content.data(), static_cast<qsizetype>(content.size())),
+                                      kContentCompression);
+  HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(packed.constData()) + 4,
+                    static_cast<HPDF_UINT>(packed.size() - 4));
+  contents->filter = HPDF_STREAM_FILTER_NONE;
+  contents->write_fn = &write_flate_filter;
+}
+
 QByteArray haru_pdf(const ReportData& data, const std::string& path, const std::filesystem::path& font_dir) {
   const ReportDefinition& def = data.definition;
   const auto paper = print::paper_named(def.paper);
@@ -398,7 +570,11 @@ QByteArray haru_pdf(const ReportData& data, const std::string& path, const std::
   const Document doc = lay_out(data, m.lines_per_page());
 
   HaruDocument pdf(path);
-  HPDF_SetCompressionMode(pdf.get(), HPDF_COMP_ALL);
+  // Page text is deflated (here, or by libharu for a page it writes); the
+  // embedded font subsets are not: deflating them at libharu's fixed level
+  // took a third of the time of writing a long report, for some 85 KB a
+  // file.
+  HPDF_SetCompressionMode(pdf.get(), HPDF_COMP_TEXT);
   HPDF_UseUTFEncodings(pdf.get());
   HPDF_SetInfoAttr(pdf.get(), HPDF_INFO_CREATOR, "Pelm");
   HPDF_SetInfoAttr(pdf.get(), HPDF_INFO_TITLE, def.name.c_str());
@@ -417,16 +593,24 @@ QByteArray haru_pdf(const ReportData& data, const std::string& path, const std::
   const double width_pt = paper->width_um / 25400.0 * 72.0;
   const double height_pt = paper->height_um / 25400.0 * 72.0;
   Placer placer(def, m, &device);
+  GlyphWidths widths;
   for (std::size_t p = 0; p < doc.pages.size(); ++p) {
     HPDF_Page page = HPDF_AddPage(pdf.get());
     pdf.check("adding page " + std::to_string(p + 1));
     HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(width_pt));
     HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(height_pt));
-    HaruPageSink sink(page, height_pt, size, plain, bold);
-    HPDF_Page_BeginText(page);
-    placer.place(doc.pages[p], sink);
-    HPDF_Page_EndText(page);
-    sink.stroke_rules();
+    ContentSink content(page, height_pt, size, plain, bold, widths);
+    placer.place(doc.pages[p], content);
+    if (!content.unicode()) {
+      write_content(page, content.finish());
+    } else {
+      // Text outside Latin-1 goes in the UTF-8 font, which libharu encodes.
+      HaruPageSink sink(page, height_pt, size, plain, bold);
+      HPDF_Page_BeginText(page);
+      placer.place(doc.pages[p], sink);
+      HPDF_Page_EndText(page);
+      sink.stroke_rules();
+    }
     pdf.check("writing page " + std::to_string(p + 1));
   }
 

@@ -12,6 +12,9 @@ namespace {
 
 using sys::lower;
 
+// Rows fetched from the server at a time.
+constexpr std::size_t kFetchBlock = 4096;
+
 bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // Replaces each :formula of the query (outside quotes and comments, and not
@@ -135,15 +138,28 @@ Statement ReportJob::statement() const {
 ReportData ReportJob::fetch(pqxx::transaction_base& tx) const {
   ReportData data{definition_, formula_values(), {}};
   const Statement st = statement();
-  pqxx::result r = tx.exec_params(st.sql, pqxx::prepare::make_dynamic_params(st.params));
-  data.rows.reserve(r.size());
+  // The rows come through a cursor a block at a time: the client holds one
+  // block of the server's result at a time, which the allocator hands back
+  // for the next, instead of a result as large as the report that is freed
+  // page by page afterwards. A report's statement reads the work table its
+  // fill made (no parallel worker may read a session's temporary table), so
+  // the cursor costs it no parallel plan.
+  tx.exec_params("declare pelm_report_rows no scroll cursor for " + st.sql,
+                 pqxx::prepare::make_dynamic_params(st.params));
   const std::size_t n = definition_.fields.size();
-  for (const auto& row : r) {
-    Row out(n);
-    for (std::size_t i = 0; i < n; ++i)
-      if (!row[static_cast<int>(i)].is_null()) out[i] = row[static_cast<int>(i)].c_str();
-    data.rows.push_back(std::move(out));
+  for (;;) {
+    const pqxx::result r = tx.exec("fetch forward " + std::to_string(kFetchBlock) + " from pelm_report_rows");
+    data.rows.reserve(data.rows.size() + r.size());
+    for (const auto& row : r) {
+      Row& out = data.rows.emplace_back(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const pqxx::field f = row[static_cast<int>(i)];
+        if (!f.is_null()) out[i].emplace(f.c_str(), f.size());
+      }
+    }
+    if (r.size() < kFetchBlock) break;
   }
+  tx.exec0("close pelm_report_rows");
   return data;
 }
 

@@ -1,6 +1,8 @@
 // Report values; see value.h.
 #include "platform/report/value.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cstdlib>
 #include <regex>
@@ -103,6 +105,14 @@ std::string format_value(const Value& value, const std::string& format) {
       if (auto amount = Money::parse(value.text)) return amount->to_string(decimals_of(format));
       return value.text;
     case ValueType::Date: {
+      // The server's yyyy-MM-dd in the usual formats, without a calendar
+      // (a long report formats a date on every line).
+      const std::string& t = value.text;
+      const bool iso = t.size() == 10 && t[4] == '-' && t[7] == '-' &&
+                       std::all_of(t.begin(), t.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+      if (iso && (format.empty() || format == "dd/MM/yy" || format == "dd/MM/yyyy") &&
+          QDate(std::stoi(t.substr(0, 4)), std::stoi(t.substr(5, 2)), std::stoi(t.substr(8, 2))).isValid())
+        return t.substr(8, 2) + "/" + t.substr(5, 2) + "/" + (format == "dd/MM/yyyy" ? t.substr(0, 4) : t.substr(2, 2));
       QDate d = value.date();
       if (!d.isValid()) return value.text;
       return d.toString(QString::fromStdString(format.empty() ? "dd/MM/yy" : format)).toStdString();

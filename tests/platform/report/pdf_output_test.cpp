@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <map>
 #include <regex>
 
 #include <unistd.h>
@@ -105,6 +107,73 @@ TEST_F(PdfOutput, PagesAndTextStandWhereThePreviewDrawsThem) {
   const double gap = m.char_width / 4;
   EXPECT_NEAR(box_of("Grand").first, (m.area.left() + gap) * pt, 0.3);
   EXPECT_NEAR(box_of("142.90").second, (m.area.left() + data.definition.width() * m.char_width - gap) * pt, 0.3);
+}
+
+// Every cell of a page's detail lines stands where the preview's layout
+// draws it, in a fixed and in a proportional font: the number's right edge
+// and the date's and the account's left edge, all on the line's baseline.
+TEST_F(PdfOutput, EveryCellOfAPageStandsWhereThePreviewDrawsIt) {
+  for (const char* family : {"DejaVu Sans Mono", "DejaVu Sans"}) {
+    ReportDefinition def = parse_report(test::kLedgerReport, "acc_rpts/ledger_s");
+    def.font_family = family;
+    ReportData data{def, {}, {}};
+    data.formulas["co_name"] = Value::of_text("Sharma's Pharma");
+    data.formulas["hd1"] = Value::of_text("Sales Ledger");
+    data.formulas["from_date"] = Value::of_date(QDate(2024, 4, 1));
+    for (int i = 1; i <= 40; ++i)
+      data.rows.push_back({"Ram Traders", std::to_string(100 + i), "2024-04-02", std::to_string(200 + i) + ".75"});
+    const QString pdf = dir.filePath("cells.pdf");
+    write_pdf(data, pdf);
+
+    constexpr double dpi = 300;
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(dpi / 0.0254));
+    device.setDotsPerMeterY(qRound(dpi / 0.0254));
+    const auto paper = print::paper_named(def.paper);
+    const QRectF page(0, 0, paper->width_um / 25400.0 * dpi, paper->height_um / 25400.0 * dpi);
+    const PaintMetrics m = paint_metrics(def, device, page);
+    const QFontMetricsF fm(m.font, &device);
+    const double pt = 72 / dpi, gap = m.char_width / 4;
+    std::vector<double> start{0};
+    for (const auto& c : def.columns) start.push_back(start.back() + c.width * m.char_width);
+    const auto left_of = [&](int column) { return (m.area.left() + start[column] + gap) * pt; };
+    const auto right_of = [&](int column) { return (m.area.left() + start[column + 1] - gap) * pt; };
+
+    // Words of the first page: text -> (xMin, yMin).
+    const std::string boxes = run_tool("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+    std::map<std::string, std::vector<std::pair<double, double>>> words;
+    const std::regex word(R"re(xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="[0-9.]+">([^<]*)<)re");
+    for (std::sregex_iterator it(boxes.begin(), boxes.end(), word), end; it != end; ++it)
+      words[(*it)[3]].push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+    int lines = 0;
+    for (int i = 1; i <= 40; ++i) {
+      const std::string vno = std::to_string(100 + i), amount = std::to_string(200 + i) + ".75";
+      if (!words.count(vno)) continue;  // on a later page
+      ++lines;
+      const auto [vno_x, y] = words[vno].front();
+      EXPECT_NEAR(vno_x, right_of(0) - fm.horizontalAdvance(QString::fromStdString(vno)) * pt, 0.3) << family << vno;
+      ASSERT_EQ(words[amount].size(), 1u) << family << amount;
+      EXPECT_NEAR(words[amount][0].first,
+                  right_of(3) - fm.horizontalAdvance(QString::fromStdString(amount)) * pt, 0.3) << family << amount;
+      EXPECT_NEAR(words[amount][0].second, y, 0.01) << family << amount;
+      // The date and the account of the same line.
+      int on_line = 0;
+      for (const auto& [x, wy] : words["02/04/2024"])
+        if (std::abs(wy - y) < 0.01) {
+          EXPECT_NEAR(x, left_of(1), 0.3) << family << vno;
+          ++on_line;
+        }
+      for (const auto& [x, wy] : words["Traders"])
+        if (std::abs(wy - y) < 0.01) ++on_line;
+      for (const auto& [x, wy] : words["Ram"])
+        if (std::abs(wy - y) < 0.01) {
+          EXPECT_NEAR(x, left_of(2), 0.3) << family << vno;
+          ++on_line;
+        }
+      EXPECT_EQ(on_line, 3) << family << vno;
+    }
+    EXPECT_GT(lines, 5) << family;
+  }
 }
 
 TEST_F(PdfOutput, InvoiceLayoutsCarryTheBill) {
