@@ -1,6 +1,7 @@
 #include "schema/schema_upgrade.h"
 
 #include "schema/file_rights.h"
+#include "schema/name_order.h"
 
 namespace pelm::schema {
 namespace {
@@ -166,6 +167,7 @@ std::vector<UpgradeStep> make_steps() {
   // fails and is reported, and the file keeps the rights it had.
   s.push_back({"rights of the data file", server_functions_sql() + file_group_sql(), file_rights_needed_sql(),
                {file_rights_version()}});
+  s.push_back({"case-blind order of names", case_blind_names_sql(), case_blind_names_needed_sql()});
   return s;
 }
 
