@@ -7,6 +7,7 @@
 #include "platform/db/role_password.h"
 #include "platform/system/app_paths.h"
 #include "platform/system/tool_runner.h"
+#include "core/startup/sample_data.h"
 #include "schema/data_file_creation.h"
 
 namespace pelm::app {
@@ -29,6 +30,23 @@ const std::string kPasswordKey = std::string("role.") + kSuperuser;
 db::Target superuser_target(const EmbeddedServer& server, const sys::Secrets& secrets) {
   return {.host = server.settings.address.host, .port = server.settings.address.port,
           .database = db::kServerDatabase, .role = kSuperuser, .password = secrets.get(kPasswordKey)};
+}
+
+// The sample firm's masters and stock, so that a first run can bill at once.
+// A file that cannot be filled is dropped again: the next start makes it anew.
+void fill_sample_file(const EmbeddedServer& server, const sys::Secrets& secrets, const std::string& database) {
+  db::Target target = superuser_target(server, secrets);
+  try {
+    target.database = database;
+    auto conn = db::open(target);
+    core::fill_sample_data(*conn);
+  } catch (...) {
+    target.database = db::kServerDatabase;
+    auto conn = db::open(target);
+    pqxx::nontransaction tx(*conn);
+    tx.exec0("drop database if exists " + tx.quote_name(database) + " with (force)");
+    throw;
+  }
 }
 
 // A cluster made before the passwords were random: its superuser still has
@@ -130,6 +148,7 @@ EmbeddedServer start_embedded_server(const fs::path& settings_dir,
                                                    : secrets.get("sample.admin_password")};
     progress("Making the sample data file " + file.database + " (user admin)");
     schema::create_data_file(superuser_target(out, secrets), file, sys::beside_program("createfile"));
+    fill_sample_file(out, secrets, file.database);
     out.first_data_file = file.database;
   }
   return out;

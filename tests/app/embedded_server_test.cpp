@@ -101,5 +101,22 @@ TEST_F(EmbeddedServerTest, StoppedAtTheEndOnlyWhenNobodyElseIsConnected) {
   EXPECT_NO_THROW(db::open(superuser(password)));
 }
 
+TEST_F(EmbeddedServerTest, TheFirstStartMakesASampleFileReadyToBill) {
+  server = start_embedded_server(settings_dir, [](const std::string&) {});
+  ASSERT_FALSE(server.first_data_file.empty());
+  db::Target file = superuser(sys::Secrets::load(root).role_password("SYSTEM"));
+  file.database = server.first_data_file;
+  auto conn = db::open(file);
+  pqxx::read_transaction tx(*conn);
+  EXPECT_EQ(tx.exec1("select count(*) from ledger_acts a join ledger_grps g on g.code = a.type where g.parent = 24")[0]
+                .as<int>(),
+            3);
+  EXPECT_EQ(tx.exec1("select count(*) from inventory where a_sqty > 0")[0].as<int>(), 6);
+  EXPECT_EQ(tx.exec1("select package1 from super")[0].as<int>(), 1111);
+
+  // A later start finds the file and makes none.
+  EXPECT_TRUE(start_embedded_server(settings_dir, [](const std::string&) {}).first_data_file.empty());
+}
+
 }  // namespace
 }  // namespace pelm::app
