@@ -33,19 +33,17 @@ db::Target superuser_target(const EmbeddedServer& server, const sys::Secrets& se
 }
 
 // The sample firm's masters and stock, so that a first run can bill at once.
-// A file that cannot be filled is dropped again: the next start makes it anew.
-void fill_sample_file(const EmbeddedServer& server, const sys::Secrets& secrets, const std::string& database) {
+// Written in one transaction: a file that cannot be filled stays as the
+// start-up window would have made it, and the start goes on.
+void fill_sample_file(const EmbeddedServer& server, const sys::Secrets& secrets, const std::string& database,
+                      const std::function<void(const std::string&)>& progress) {
   db::Target target = superuser_target(server, secrets);
+  target.database = database;
   try {
-    target.database = database;
     auto conn = db::open(target);
     core::fill_sample_data(*conn);
-  } catch (...) {
-    target.database = db::kServerDatabase;
-    auto conn = db::open(target);
-    pqxx::nontransaction tx(*conn);
-    tx.exec0("drop database if exists " + tx.quote_name(database) + " with (force)");
-    throw;
+  } catch (const std::exception& e) {
+    progress(std::string("The sample data file was made without its sample firm: ") + e.what());
   }
 }
 
@@ -101,7 +99,7 @@ EmbeddedServer start_embedded_cluster(const fs::path& settings_dir,
   // Only the cluster's own settings file: the 8.3txt defaults are for configured servers.
   sys::clear_embedded_server();
   sys::Secrets own = sys::Secrets::load(home);
-  out.cluster = {.data_dir = out.data_dir, .socket_dir = socket_dir, .port = port, .listen_on_loopback = false,
+  out.cluster = {.data_dir = out.data_dir, .socket_dir = socket_dir, .port = port,
                  .superuser = kSuperuser};
   sys::LocalCluster cluster(out.cluster);
   const bool made_before = cluster.initialised();
@@ -146,10 +144,22 @@ EmbeddedServer start_embedded_server(const fs::path& settings_dir,
                              .admin_password = secrets.get("sample.admin_password").empty()
                                                    ? "admin"
                                                    : secrets.get("sample.admin_password")};
-    progress("Making the sample data file " + file.database + " (user admin)");
-    schema::create_data_file(superuser_target(out, secrets), file, sys::beside_program("createfile"));
-    fill_sample_file(out, secrets, file.database);
-    out.first_data_file = file.database;
+    // A role admin left by a deleted data file would be refused as the new
+    // file's administrator: the server runs without a sample then, and a
+    // backup can be restored into it.
+    bool admin_taken = false;
+    {
+      pqxx::nontransaction tx(*server);
+      admin_taken = db::role_exists(tx, schema::admin_role_name(file));
+    }
+    if (admin_taken) {
+      progress("No sample data file made: the user name admin is taken on the server");
+    } else {
+      progress("Making the sample data file " + file.database + " (user admin)");
+      schema::create_data_file(superuser_target(out, secrets), file, sys::beside_program("createfile"));
+      fill_sample_file(out, secrets, file.database, progress);
+      out.first_data_file = file.database;
+    }
   }
   return out;
 }
