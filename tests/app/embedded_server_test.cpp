@@ -11,6 +11,7 @@
 
 #include "embedded_server.h"
 #include "platform/db/connection.h"
+#include "platform/system/app_paths.h"
 #include "platform/system/tool_runner.h"
 
 namespace pelm::app {
@@ -102,7 +103,9 @@ TEST_F(EmbeddedServerTest, StoppedAtTheEndOnlyWhenNobodyElseIsConnected) {
 }
 
 TEST_F(EmbeddedServerTest, TheFirstStartMakesASampleFileReadyToBill) {
+  sys::set_app_dir(PELM_SOURCE_DIR);  // the creation scripts of the tree
   server = start_embedded_server(settings_dir, [](const std::string&) {});
+  sys::set_app_dir({});
   ASSERT_FALSE(server.first_data_file.empty());
   db::Target file = superuser(sys::Secrets::load(root).role_password("SYSTEM"));
   file.database = server.first_data_file;
