@@ -7,6 +7,7 @@
 #include "platform/db/role_password.h"
 #include "platform/system/app_paths.h"
 #include "platform/system/tool_runner.h"
+#include "core/startup/sample_data.h"
 #include "schema/data_file_creation.h"
 
 namespace pelm::app {
@@ -29,6 +30,21 @@ const std::string kPasswordKey = std::string("role.") + kSuperuser;
 db::Target superuser_target(const EmbeddedServer& server, const sys::Secrets& secrets) {
   return {.host = server.settings.address.host, .port = server.settings.address.port,
           .database = db::kServerDatabase, .role = kSuperuser, .password = secrets.get(kPasswordKey)};
+}
+
+// The sample firm's masters and stock, so that a first run can bill at once.
+// Written in one transaction: a file that cannot be filled stays as the
+// start-up window would have made it, and the start goes on.
+void fill_sample_file(const EmbeddedServer& server, const sys::Secrets& secrets, const std::string& database,
+                      const std::function<void(const std::string&)>& progress) {
+  db::Target target = superuser_target(server, secrets);
+  target.database = database;
+  try {
+    auto conn = db::open(target);
+    core::fill_sample_data(*conn);
+  } catch (const std::exception& e) {
+    progress(std::string("The sample data file was made without its sample firm: ") + e.what());
+  }
 }
 
 // A cluster made before the passwords were random: its superuser still has
@@ -141,6 +157,7 @@ EmbeddedServer start_embedded_server(const fs::path& settings_dir,
     } else {
       progress("Making the sample data file " + file.database + " (user admin)");
       schema::create_data_file(superuser_target(out, secrets), file, sys::beside_program("createfile"));
+      fill_sample_file(out, secrets, file.database, progress);
       out.first_data_file = file.database;
     }
   }

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <array>
 
+#include "core/print/vat_rate_formulas.h"
 #include "core/shared/ledger_codes.h"
 #include "platform/money/money_sql.h"
 
@@ -154,6 +155,7 @@ report::ReportJob prepare_purchase_print(pqxx::transaction_base& tx, int vno, bo
     else if (f->type == report::ValueType::Text && value.type == report::ValueType::Date)
       job.set_formula(name, Value::of_text(report::format_value(value, "dd/MM/yy")));
   }
+  core::set_vat_rate_formulas(job, tx);
   job.set_selection("{inventory.vno}=" + std::to_string(vno));
   return job;
 }

@@ -20,6 +20,7 @@
 
 #include "core/mainwindow/menu_rights.h"
 #include "core/shared/messages.h"
+#include "core/shared/missing_masters.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
 #include "purchase/purchase_grid.h"
@@ -506,13 +507,13 @@ void PurchaseWindow::refresh_lists() {
             debit = chosen(combo_debit_);
   try {
     pqxx::read_transaction tx(conn_);
-    const auto missing = [this](const char* text) { core::fail(kMissingDataTitle, text, {}, this); };
+    const auto missing = [this](const QString& text) { core::fail(kMissingDataTitle, text, {}, this); };
     auto suppliers = supplier_list(tx);
-    if (suppliers.empty()) return missing(kNoSuppliersText);
+    if (suppliers.empty()) return missing(core::with_missing(kNoSuppliersText, core::kMissingSupplier));
     fill_list(combo_accounts_, suppliers);
     combo_accounts_->setCurrentIndex(-1);
     auto accounts = head_account_list(tx);
-    if (accounts.empty()) return missing(kNoHeadAccountsText);
+    if (accounts.empty()) return missing(core::with_missing(kNoHeadAccountsText, core::kMissingBillAccount));
     fill_list(combo_debit_, accounts);
     fill_list(combo_credit_, accounts);
     combo_debit_->setCurrentIndex(-1);

@@ -1,6 +1,7 @@
 // Report runs; see report_run.h.
 #include "report_window/report_run.h"
 
+#include "core/print/vat_rate_formulas.h"
 #include "platform/print/paper.h"
 
 namespace pelm::report_window {
@@ -23,11 +24,12 @@ report::ReportData build_report(pqxx::connection& conn, const ReportRequest& req
                                 const Progress& progress, const std::filesystem::path& reports_dir) {
   // The report file is read first: a missing or broken layout stops the run
   // before any work is done.
-  const report::ReportJob job = make_job(request, firm_name, reports_dir);
+  report::ReportJob job = make_job(request, firm_name, reports_dir);
   if (!request.paper.empty() && !print::paper_named(request.paper))
     throw report::ReportError("The report " + job.definition().name + " has no paper " + request.paper);
   const Progress tell = progress ? progress : [](int, int) {};
   pqxx::work tx(conn);
+  core::set_vat_rate_formulas(job, tx);
   for (const WorkTable& table : request.tables) create_work_table(tx, table);
   for (const TableSelect& select : request.selects) create_work_table_as(tx, select);
   if (request.fill) request.fill(tx, tell);

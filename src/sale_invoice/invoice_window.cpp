@@ -24,6 +24,7 @@
 #include "core/mainwindow/window_registry.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/messages.h"
+#include "core/shared/missing_masters.h"
 #include "core/shared/money_text.h"
 #include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
@@ -469,13 +470,17 @@ void InvoiceWindow::refresh_lists() {
     pqxx::read_transaction tx(conn_);
     const auto customers = customer_list(tx);
     if (customers.empty()) {
-      core::fail("Pelm : MISSING DATA INFORMATION", "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", {}, this);
+      core::fail("Pelm : MISSING DATA INFORMATION",
+                 core::with_missing("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", core::kMissingCustomer),
+                 {}, this);
       return;
     }
     fill_combo(combo_accounts_, customers);
     const auto others = other_account_list(tx);
     if (others.empty()) {
-      core::fail("Pelm : MISSING DATA INFORMATION", "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", {}, this);
+      core::fail("Pelm : MISSING DATA INFORMATION",
+                 core::with_missing("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", core::kMissingBillAccount),
+                 {}, this);
       return;
     }
     fill_combo(combo_debit_, others);

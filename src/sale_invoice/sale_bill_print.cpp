@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/money/money_sql.h"
+#include "core/print/vat_rate_formulas.h"
 #include "core/shared/ledger_codes.h"
 #include "core/shared/text_helpers.h"
 #include "platform/print/paper.h"
@@ -166,6 +167,7 @@ report::ReportJob sale_bill_job(pqxx::transaction_base& tx, report::ReportDefini
     else if (f->type == report::ValueType::Text && value.type == report::ValueType::Date)
       job.set_formula(name, Value::of_text(report::format_value(value, "dd/MM/yyyy")));
   }
+  set_vat_rate_formulas(job, tx);
   job.set_selection("{bills.vno}=" + std::to_string(vno));
   return job;
 }

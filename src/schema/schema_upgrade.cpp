@@ -1,6 +1,7 @@
 #include "schema/schema_upgrade.h"
 
 #include "schema/file_rights.h"
+#include "schema/name_order.h"
 
 namespace pelm::schema {
 namespace {
@@ -220,6 +221,7 @@ std::vector<UpgradeStep> make_steps() {
   s.push_back({"check the keys of the posting accounts", kValidatePostingKeys,
                "select exists (select 1 from pg_constraint where conname in "
                "('daybok_recact_fkey', 'daybok_payact_fkey', 'outstandings_party_act_fkey') and not convalidated)"});
+  s.push_back({"case-blind order of names", case_blind_names_sql(), case_blind_names_needed_sql()});
   return s;
 }
 

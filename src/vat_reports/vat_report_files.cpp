@@ -1,6 +1,8 @@
 // Layout names, papers, titles and selections of the VAT reports.
 #include "vat_report_files.h"
 
+#include "core/print/vat_rate_formulas.h"
+
 namespace pelm::vat_reports {
 
 std::string register_layout(RegisterFormat format, bool vat_format) {
@@ -16,10 +18,9 @@ const char* register_paper(bool laser, bool vat_format) {
 
 std::vector<std::pair<std::string, std::string>> column_title_formulas(int vat_regime) {
   if (vat_regime < 1 || vat_regime > 3) return {};
-  static const char* const high[] = {"", "13.5", "12.5", "14"};
-  const std::string h = high[vat_regime];
-  return {{"sal_4", "Pur 5%|Pur R 5%|Sale 5%|Sale R 5%"},
-          {"vat_4", "I.VAT 5|I.VAT 5R|O.VAT 5|O.VAT 5R"},
+  const auto [l, h] = core::vat_rate_texts(vat_regime);
+  return {{"sal_4", "Pur " + l + "%|Pur R " + l + "%|Sale " + l + "%|Sale R " + l + "%"},
+          {"vat_4", "I.VAT " + l + "|I.VAT " + l + "R|O.VAT " + l + "|O.VAT " + l + "R"},
           {"sal_12", "Pur " + h + "%|Pur R " + h + "%|Sale " + h + "%|Sale R " + h + "%"},
           {"vat_12", "I.VAT " + h + "|I.VAT " + h + "R|O.VAT " + h + "|O.VAT " + h + "R"}};
 }

@@ -11,6 +11,7 @@
 
 #include "embedded_server.h"
 #include "platform/db/connection.h"
+#include "platform/system/app_paths.h"
 #include "platform/system/tool_runner.h"
 
 namespace pelm::app {
@@ -99,6 +100,25 @@ TEST_F(EmbeddedServerTest, StoppedAtTheEndOnlyWhenNobodyElseIsConnected) {
   server = start_embedded_cluster(settings_dir, [](const std::string&) {});
   EXPECT_EQ(sys::Secrets::load(root).role_password("SYSTEM"), password);
   EXPECT_NO_THROW(db::open(superuser(password)));
+}
+
+TEST_F(EmbeddedServerTest, TheFirstStartMakesASampleFileReadyToBill) {
+  sys::set_app_dir(PELM_SOURCE_DIR);  // the creation scripts of the tree
+  server = start_embedded_server(settings_dir, [](const std::string&) {});
+  sys::set_app_dir({});
+  ASSERT_FALSE(server.first_data_file.empty());
+  db::Target file = superuser(sys::Secrets::load(root).role_password("SYSTEM"));
+  file.database = server.first_data_file;
+  auto conn = db::open(file);
+  pqxx::read_transaction tx(*conn);
+  EXPECT_EQ(tx.exec1("select count(*) from ledger_acts a join ledger_grps g on g.code = a.type where g.parent = 24")[0]
+                .as<int>(),
+            3);
+  EXPECT_EQ(tx.exec1("select count(*) from inventory where a_sqty > 0")[0].as<int>(), 6);
+  EXPECT_EQ(tx.exec1("select package1 from super")[0].as<int>(), 1111);
+
+  // A later start finds the file and makes none.
+  EXPECT_TRUE(start_embedded_server(settings_dir, [](const std::string&) {}).first_data_file.empty());
 }
 
 }  // namespace

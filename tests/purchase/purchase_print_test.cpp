@@ -219,6 +219,36 @@ TEST_F(PurchasePrintTest, BothLayoutsPrintTheSavedBillWithItsPostedTotals) {
   EXPECT_EQ(prepare_purchase_print(tx, vno, false, PELM_REPORTS_DIR).definition().paper, "eight_by_twelve");
 }
 
+TEST_F(PurchasePrintTest, HeadsAreLabelledWithTheRatesOfTheDataFilesRegime) {
+  const int vno = full_bill();
+  struct Regime {
+    int package1;
+    const char* low;
+    const char* high;
+  };
+  for (const Regime& r : {Regime{1, "4%", "12.5%"}, Regime{11, "5%", "13.5%"}, Regime{111, "5%", "12.5%"},
+                          Regime{1111, "5%", "14%"}}) {
+    exec_params("update super set package1 = $1", r.package1);
+    for (bool landscape : {false, true}) {
+      SCOPED_TRACE(std::to_string(r.package1) + (landscape ? " landscape" : " portrait"));
+      const std::string text = printed(vno, landscape);
+      // Label and posted figure on one line.
+      const auto line_of = [&](const std::string& label) {
+        const auto at = text.find(label);
+        if (at == std::string::npos) return std::string();
+        const auto from = text.rfind('\n', at) + 1;
+        return text.substr(from, text.find('\n', at) - from);
+      };
+      EXPECT_NE(line_of(std::string("Purchases ") + r.low).find("1000.00"), std::string::npos) << text;
+      EXPECT_NE(line_of(std::string("I/P VAT ") + r.low).find("50.00"), std::string::npos) << text;
+      EXPECT_NE(line_of(std::string("Purchases ") + r.high).find("200.00"), std::string::npos) << text;
+      EXPECT_NE(line_of(std::string("I/P VAT ") + r.high).find("25.00"), std::string::npos) << text;
+      EXPECT_EQ(text.find("low"), std::string::npos) << text;
+      EXPECT_EQ(text.find("high"), std::string::npos) << text;
+    }
+  }
+}
+
 TEST_F(PurchasePrintTest, NothingPrintsBeforeABillIsSaved) {
   new_lot(1, "B1", 10, "10");  // the window's unsaved line, VNO 0
   pqxx::read_transaction tx(conn());

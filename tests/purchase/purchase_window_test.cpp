@@ -71,7 +71,9 @@ TEST_F(PurchaseWindowTest, AnEmptyDataFileSaysWhatIsMissingOnce) {
   PurchaseWindow w(conn(), PurchaseKind::Own);
   ASSERT_EQ(messages.seen.size(), 1u);
   EXPECT_EQ(messages.last()->title, "Pelm : MISSING DATA INFORMATION");
-  EXPECT_EQ(messages.last()->text, "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.");
+  EXPECT_EQ(messages.last()->text.toStdString(),
+            "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.\n"
+            "MISSING: A SUPPLIER (AN ACCOUNT IN A GROUP UNDER SUNDRY CREDITORS).");
   EXPECT_EQ(at<QComboBox>(w, "combo_rak")->count(), 0);
   EXPECT_EQ(at<QTableWidget>(w, "g1")->columnCount(), 36);
   PurchaseWindow agent(conn(), PurchaseKind::Agent);

@@ -76,9 +76,9 @@ class InvoicePrintTest : public SaleFixture {
                                        side + " = $2",
                                    vno, account);
     };
-    return {{"sales 4%", amount("payact", 2)},     {"discount 4%", amount("recact", 7)},
-            {"VAT 4%", amount("payact", 12)},      {"sales 12.5%", amount("payact", 3)},
-            {"discount 12.5%", amount("recact", 8)}, {"VAT 12.5%", amount("payact", 13)},
+    return {{"sales low", amount("payact", 2)},     {"discount low", amount("recact", 7)},
+            {"VAT low", amount("payact", 12)},       {"sales high", amount("payact", 3)},
+            {"discount high", amount("recact", 8)},  {"VAT high", amount("payact", 13)},
             {"tax-free", amount("payact", 4)},     {"freight", amount("payact", kFreight)}};
   }
 
@@ -156,6 +156,53 @@ TEST_F(InvoicePrintTest, EveryLayoutPrintsTheFiguresOfItsDayBookRows) {
     if (!c.cash) EXPECT_EQ(value_of<std::string>("select dr_amt::text from outstandings where vno = $1", state.vno), net);
     // The lorry receipt as saved on the lines, not the day book's empty columns.
     EXPECT_NE(sent.text.find("LR/77"), std::string::npos) << sent.text;
+  }
+}
+
+// The line of `text` holding `label`, empty when none does.
+std::string line_with(const std::string& text, const std::string& label) {
+  const size_t at = text.find(label);
+  if (at == std::string::npos) return {};
+  const size_t from = text.rfind('\n', at);
+  const size_t to = text.find('\n', at);
+  return text.substr(from == std::string::npos ? 0 : from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
+}
+
+TEST_F(InvoicePrintTest, LabelsNameTheRatesOfTheDataFilesRegime) {
+  struct Regime {
+    int package1;
+    std::string low, high;
+  };
+  const Regime regimes[] = {{1, "4", "12.5"}, {11, "5", "13.5"}, {111, "5", "12.5"}, {1111, "5", "14"}};
+  const PrintState bill = save_bill(false);
+  const std::vector<Posted> amounts = posted(bill.vno);
+  const std::string& sales_low = amounts[0].amount;
+  const std::string& vat_low = amounts[2].amount;
+  const std::string& sales_high = amounts[3].amount;
+  const std::string& vat_high = amounts[5].amount;
+  for (const Regime& r : regimes) {
+    exec_params("update super set package1 = $1", r.package1);
+    const std::string low = r.low + "%", high = r.high + "%";
+    for (int format : {1, 2, 3, 4, 0}) {
+      SCOPED_TRACE("regime " + std::to_string(r.package1) + ", " +
+                   (format ? "invoice" + std::to_string(format) : std::string("retail")));
+      options_.bill_format = format ? format : 1;
+      const Sent sent = run(bill, format ? InvoiceOutput::Preview : InvoiceOutput::Retail);
+      ASSERT_TRUE(sent.outcome.ok);
+      // Each VAT label stands on the line of the figure posted at that rate.
+      EXPECT_NE(line_with(sent.text, "VAT " + low).find(vat_low), std::string::npos) << sent.text;
+      if (format == 2 || format == 0) {
+        EXPECT_NE(line_with(sent.text, "VAT " + low).find(high + " " + vat_high), std::string::npos) << sent.text;
+      } else {
+        EXPECT_NE(line_with(sent.text, "VAT " + high).find(vat_high), std::string::npos) << sent.text;
+        EXPECT_NE(line_with(sent.text, "Sales " + low).find(sales_low), std::string::npos) << sent.text;
+        EXPECT_NE(line_with(sent.text, "Sales " + high).find(sales_high), std::string::npos) << sent.text;
+      }
+      // No label names a rate of another regime.
+      for (const char* other : {"4%", "12.5%", "13.5%", "14%"})
+        if (other != low && other != high)
+          EXPECT_EQ(sent.text.find(std::string(" ") + other), std::string::npos) << other << "\n" << sent.text;
+    }
   }
 }
 

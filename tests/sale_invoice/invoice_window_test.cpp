@@ -155,8 +155,21 @@ TEST_F(InvoiceWindowTest, AFileWithoutCustomersCannotStartAnInvoice) {
   core::MessageRecorder messages;
   auto w = window(1);
   ASSERT_NE(messages.last(), nullptr);
-  EXPECT_EQ(messages.last()->text, "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.");
+  EXPECT_EQ(messages.last()->text.toStdString(),
+            "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.\n"
+            "MISSING: A CUSTOMER (AN ACCOUNT IN A GROUP UNDER SUNDRY DEBTORS).");
   EXPECT_EQ(child<QComboBox>(*w, "combo_srep")->count(), 0);
+}
+
+TEST_F(InvoiceWindowTest, AFileWithoutAccountsForWhatABillAddsSaysSo) {
+  exec("delete from ledger_acts where code > 100 and type in (29, 30)");
+  core::MessageRecorder messages;
+  auto w = window(1);
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text.toStdString(),
+            "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.\n"
+            "MISSING: AN INCOME OR EXPENSE ACCOUNT OF YOUR OWN (CODE ABOVE 100) FOR WHAT A BILL ADDS OR DEDUCTS, "
+            "E.G. FREIGHT OR CASH DISCOUNT.");
 }
 
 }  // namespace
