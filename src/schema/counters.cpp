@@ -22,15 +22,17 @@ const char* column_of(Counter counter) {
   return "vno";
 }
 
-namespace {
 bool holds_last_used(Counter counter) { return counter == Counter::BillsCode || counter == Counter::InvCode; }
-}  // namespace
+
+const char* sequence_of(Counter counter) { return counter == Counter::BillsCode ? "bills_code_seq" : "inv_code_seq"; }
 
 long take_number(pqxx::transaction_base& tx, Counter counter) {
+  if (holds_last_used(counter))
+    return tx.exec1(std::string("select nextval('") + sequence_of(counter) + "')")[0].as<long>();
   // The column name comes from the enum above, never from input.
   const std::string col = column_of(counter);
-  const std::string returned = holds_last_used(counter) ? col : col + " - 1";
-  auto row = tx.exec1("update sequences set " + col + " = " + col + " + 1 returning " + returned);
+  auto row = tx.exec1(std::string("update ") + kCounterRow + " set " + col + " = " + col + " + 1 returning " + col +
+                      " - 1");
   return row[0].as<long>();
 }
 

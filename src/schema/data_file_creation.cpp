@@ -6,6 +6,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/role_password.h"
+#include "schema/counter_rules.h"
 #include "schema/file_rights.h"
 #include "platform/system/tool_runner.h"
 
@@ -67,6 +68,8 @@ void run_creation_scripts(const db::Target& target, const NewDataFile& file, con
                           .timeout = std::chrono::minutes(5)});
   if (!r.ok())
     throw db::DbError("THE DATA FILE COULD NOT BE MADE.", r.started ? r.output : "psql could not be started: " + r.output);
+  auto conn = db::open(target);
+  install_counter_rules(*conn);
 }
 
 void set_up_administrator(const db::Target& target, const NewDataFile& file) {

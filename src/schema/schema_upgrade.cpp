@@ -1,5 +1,6 @@
 #include "schema/schema_upgrade.h"
 
+#include "schema/counter_rules.h"
 #include "schema/file_rights.h"
 
 namespace pelm::schema {
@@ -64,10 +65,12 @@ std::vector<UpgradeStep> make_steps() {
                "unique (user_id, mnu_name))"));
   for (const char* c : {"inv_no_cash_ca", "inv_no_credit_ca", "inv_no_debit_ca", "cr_note_no_ca"})
     s.push_back(add_column("sequences", c, "integer not null default 1"));
+  // Files whose counter row is still the table `sequences` (the rules at
+  // the end of the list move it to sequences_row).
   s.push_back({"default sequences.vno", "alter table sequences alter column vno set default 1",
-               "select coalesce((select column_default from information_schema.columns "
+               std::string("select ") + kTableExists + " and coalesce((select column_default from information_schema.columns "
                "where table_schema = current_schema() and table_name = 'sequences' and column_name = 'vno'), '') "
-               "<> '1'"});
+               "<> '1'", {"sequences"}});
   s.push_back(add_column("outstandings", "ca_sale", "smallint not null default 0"));
   s.push_back(add_column("bills", "cur_user", "smallint not null default 1"));
   s.push_back(add_column("bills", "dealer_bill", "smallint not null default 0"));
@@ -166,6 +169,10 @@ std::vector<UpgradeStep> make_steps() {
   // fails and is reported, and the file keeps the rights it had.
   s.push_back({"rights of the data file", server_functions_sql() + file_group_sql(), file_rights_needed_sql(),
                {file_rights_version()}});
+  // Line and lot codes from sequences, the ledger balances once per
+  // statement, open items matched by code: see counter_rules.h.
+  s.push_back({"counters and posting rules", counter_rules_sql(), counter_rules_needed_sql(),
+               {counter_rules_version()}});
   return s;
 }
 

@@ -22,7 +22,11 @@ TEST_F(CounterTest, NextNumberAndLastIdSemantics) {
   EXPECT_EQ(peek_number(tx, Counter::CashBillNo), 3);
   EXPECT_EQ(take_number(tx, Counter::BillsCode), 1);
   EXPECT_EQ(take_number(tx, Counter::InvCode), 1);
-  EXPECT_EQ(peek_number(tx, Counter::BillsCode), 1);
+  EXPECT_EQ(take_number(tx, Counter::InvCode), 2);
+  // A line counter shows the last code that a line holds.
+  EXPECT_EQ(peek_number(tx, Counter::BillsCode), 0);
+  tx.exec0("insert into inventory (code, mcode, p_sqty) values (2, 1, 1)");
+  EXPECT_EQ(peek_number(tx, Counter::InvCode), 2);
   EXPECT_EQ(take_number(tx, Counter::DebitNoteNoAgent), 1);
 }
 
