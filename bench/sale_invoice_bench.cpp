@@ -122,8 +122,10 @@ int main(int argc, char** argv) {
           l.tax_rate = *Percent::parse(rates[code % 5]);
           l.tax_type = 1;
           const auto a0 = Clock::now();
-          if (!sale::add_invoice_line(*conn, sale::kind_config(sale::InvoiceKind::Vat), {10 + s, 1}, l).outcome.ok)
-            ++failed;
+          const auto added = sale::add_invoice_line(*conn, sale::kind_config(sale::InvoiceKind::Vat), {10 + s, 1}, l);
+          if (!added.outcome.ok && ++failed == 1 && added.outcome.notice)
+            std::fprintf(stderr, "ADD refused: %s %s\n", added.outcome.notice->text.toStdString().c_str(),
+                         added.outcome.notice->details.toStdString().c_str());
           adds.push_back(ms_since(a0));
         }
         sale::SaleBill bill;
@@ -132,8 +134,10 @@ int main(int argc, char** argv) {
         bill.invoice_date = QDate(2026, 5, 10);
         bill.due_date = QDate(2026, 6, 9);
         const auto s0 = Clock::now();
-        if (!sale::save_sale_invoice(*conn, sale::kind_config(sale::InvoiceKind::Vat), {10 + s, 1}, bill).outcome.ok)
-          ++failed;
+        const auto saved = sale::save_sale_invoice(*conn, sale::kind_config(sale::InvoiceKind::Vat), {10 + s, 1}, bill);
+        if (!saved.outcome.ok && ++failed == 1 && saved.outcome.notice)
+          std::fprintf(stderr, "SAVE refused: %s %s\n", saved.outcome.notice->text.toStdString().c_str(),
+                       saved.outcome.notice->details.toStdString().c_str());
         saves.push_back(ms_since(s0));
       }
       std::lock_guard lock(m);

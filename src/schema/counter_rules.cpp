@@ -3,7 +3,7 @@
 namespace pelm::schema {
 namespace {
 
-constexpr const char* kVersion = "pelm counters 1";
+constexpr const char* kVersion = "pelm counters 2";
 
 constexpr const char* kSql = R"sql(
 -- The counter row -------------------------------------------------------------
@@ -13,7 +13,10 @@ constexpr const char* kSql = R"sql(
 -- Codes themselves come from bills_code_seq and inv_code_seq (gaps allowed:
 -- a rolled-back ADD does not give its code back), so no ADD waits on
 -- another. Writing a line counter through the view (a start value, a copy
--- of the file) sets its sequence past it and past every code in use.
+-- of the file) sets its sequence to that value, as the counter was set
+-- before: a value below a code in use makes the next ADD fail on that code.
+-- Written with the value it shows, it still brings a sequence that lags
+-- behind up to it.
 do $do$
 declare
   cols text;
@@ -53,11 +56,13 @@ begin
     create or replace function sequences_write() returns trigger language plpgsql as $b$
     begin
       update sequences_row s set %s;
-      if new.bills_code is distinct from old.bills_code then
-        perform setval('bills_code_seq', greatest(new.bills_code, coalesce((select max(code) from bills), 0)), true);
+      if new.bills_code is distinct from old.bills_code
+         or new.bills_code > (select last_value from bills_code_seq) then
+        perform setval('bills_code_seq', new.bills_code, true);
       end if;
-      if new.inv_code is distinct from old.inv_code then
-        perform setval('inv_code_seq', greatest(new.inv_code, coalesce((select max(code) from inventory), 0)), true);
+      if new.inv_code is distinct from old.inv_code
+         or new.inv_code > (select last_value from inv_code_seq) then
+        perform setval('inv_code_seq', new.inv_code, true);
       end if;
       return new;
     end $b$ $f$, sets);
