@@ -6,7 +6,7 @@
 //   2. the product list for three typed letters on 50,000 products:
 //      median and p95 (goal <= 16 ms).
 // Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster).
-// Usage: bench_sale_invoice [invoices per workstation] [workstations] [history lines]
+// Usage: bench_sale_invoice [invoices per workstation] [workstations] [history lines] [day-book rows]
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   const int stations = argc > 2 ? std::atoi(argv[2]) : 6;
   bench::SaleBook book;
   if (argc > 3) book.history_lines = std::atol(argv[3]);
+  if (argc > 4) book.daybook_rows = std::atol(argv[4]);
   constexpr int kLinesPerInvoice = 10;
 
   test::DataFile file;
@@ -91,8 +92,8 @@ int main(int argc, char** argv) {
     const auto t0 = Clock::now();
     auto conn = file.connect();
     bench::make_sale_book(*conn, book);
-    std::printf("data file: %ld sale lines, %d lots, %d products (%.1f s)\n", book.history_lines, book.lots,
-                book.products, ms_since(t0) / 1000);
+    std::printf("data file: %ld sale lines, %ld day-book rows, %d lots, %d products (%.1f s)\n", book.history_lines,
+                book.daybook_rows, book.lots, book.products, ms_since(t0) / 1000);
   }
 
   // 1. ADD and SAVE from concurrent workstations.
