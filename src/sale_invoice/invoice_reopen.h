@@ -26,7 +26,7 @@
 #include "posting/day_book.h"
 #include "sale_invoice/invoice_kind.h"
 #include "sale_invoice/invoice_lines.h"
-#include "sale_invoice/invoice_saving.h"
+#include "sale_invoice/open_credits.h"
 #include "sale_invoice/sale_posting_map.h"
 
 namespace pelm::sale {
