@@ -42,14 +42,17 @@ void VoucherWindow::build() {
   tex_ = new DateBox("tex", this);
   tex_->set_year({year_.first, year_.last});
   tex_->set_date(QDate::currentDate());
-  form->addWidget(tex_, row, 1);
+  calendar_ = new core::Calendar(tex_, this);
+  auto* date_row = new QHBoxLayout;
+  date_row->addWidget(tex_);
+  date_row->addWidget(core::calendar_label("Label17", calendar_, this));
+  date_row->addStretch();
+  form->addLayout(date_row, row, 1);
   label(receipt ? "V. NO" : (kind_ == VoucherKind::Payment ? "VNO" : "V NO"), row, 2);
   txt_vno_ = new QLineEdit(this);
   txt_vno_->setObjectName("txt_vno");
   txt_vno_->setMaximumWidth(100);
   form->addWidget(txt_vno_, row, 3);
-  calendar_ = new core::Calendar(tex_, this);
-  form->addWidget(core::calendar_label("Label17", calendar_, this), row, 4);
   ++row;
 
   // Party and its details.

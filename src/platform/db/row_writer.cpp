@@ -47,8 +47,10 @@ std::vector<Param> values_of(const Table& table, const Row& row) {
 
 }  // namespace
 
-Table::Table(std::string name, std::string key, std::initializer_list<std::string> columns)
-    : name_(std::move(name)), key_(std::move(key)), columns_(columns) {
+Table::Table(std::string name, std::string key, const std::vector<std::string>& columns)
+    : name_(std::move(name)), key_(std::move(key)) {
+  for (const auto& c : columns)
+    if (!c.empty()) columns_.insert(c);
   if (!plain_identifier(name_)) throw BadColumn("no table name: " + name_);
   columns_.insert(key_);
   for (const auto& c : columns_)

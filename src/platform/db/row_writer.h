@@ -21,7 +21,11 @@ namespace pelm::db {
 // columns a row writer may set.
 class Table {
  public:
-  Table(std::string name, std::string key, std::initializer_list<std::string> columns);
+  Table(std::string name, std::string key, std::initializer_list<std::string> columns)
+      : Table(std::move(name), std::move(key), std::vector<std::string>(columns)) {}
+  // A table declared from a description of it (a master's table, key and
+  // columns); empty names in `columns` are left out.
+  Table(std::string name, std::string key, const std::vector<std::string>& columns);
   const std::string& name() const { return name_; }
   const std::string& key() const { return key_; }
   bool has(const std::string& column) const { return columns_.count(column) > 0; }
