@@ -23,9 +23,7 @@ namespace {
 constexpr const char* kType = "SR";
 constexpr const char* kUnknownError = "UNKNOWN ERROR. RETRY.";
 
-struct Refused {
-  Notice notice;
-};
+using core::Refused;
 
 // The window's field checks show their text in `err_msg` and keep the focus.
 Notice at_field(const char* control, const QString& text = {}) {
@@ -107,8 +105,8 @@ SaveOutcome save_sale_voucher(pqxx::connection& conn, const SaleVoucher& v, cons
   try {
     auto numbers = db::with_retry(conn, {5, kUnknownError}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kWindowItem))
-        throw Refused{core::settings::permission_denied()};
-      if (auto locked = refuse_locked_month(tx, v.bill_date)) throw Refused{*locked};
+        throw Refused(core::settings::permission_denied());
+      if (auto locked = refuse_locked_month(tx, v.bill_date)) throw Refused(*locked);
       // The bill's numbers are taken where its rows are written, last.
       const auto n = sale::post_new_sale_bill(
           tx, sale_voucher_posting(v, figures), v.cash ? schema::Counter::CashBillNo : schema::Counter::CreditBillNo,
@@ -117,7 +115,7 @@ SaveOutcome save_sale_voucher(pqxx::connection& conn, const SaleVoucher& v, cons
     });
     return {Outcome::success(), numbers.first, numbers.second};
   } catch (const Refused& r) {
-    return refused(r.notice);
+    return refused(r.notice());
   } catch (const db::DbError& e) {
     return refused({"Pelm SYSTEM ERROR", QString::fromStdString(e.user_text()), NoticeIcon::Critical, {},
                     QString::fromStdString(e.details())});
@@ -150,12 +148,12 @@ Outcome set_listed(pqxx::connection& conn, std::int64_t item_code, bool listed) 
   try {
     db::with_retry(conn, {5, kUnknownError}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kWindowItem))
-        throw Refused{core::settings::permission_denied()};
+        throw Refused(core::settings::permission_denied());
       tx.exec_params("update payables set not_to_list = $2 where code = $1", item_code, listed ? 0 : 1);
     });
     return Outcome::success();
   } catch (const Refused& r) {
-    return Outcome::refused(r.notice);
+    return Outcome::refused(r.notice());
   } catch (const db::DbError& e) {
     return Outcome::refused({"Pelm SYSTEM ERROR", QString::fromStdString(e.user_text()), NoticeIcon::Critical, {},
                              QString::fromStdString(e.details())});
