@@ -1,7 +1,7 @@
 // The checks of ADD and MODIFY; see opening_checks.h.
 #include "opening_stock/opening_checks.h"
 
-#include "opening_stock/opening_line_rules.h"
+#include "stock_in/line_rules.h"
 
 namespace pelm::opening_stock {
 namespace {
@@ -13,7 +13,7 @@ LineRefusal refuse(const char* text, const char* focus, const char* mark = "") {
 bool agent_stock_type(int status) { return status == kAgentSalable || status == kAgentNonSalable; }
 
 std::optional<LineRefusal> negative_margin(const LineContext& c) {
-  if (margin_value(c.margin_label) >= Percent{}) return std::nullopt;
+  if (stock_in::margin_value(c.margin_label) >= Percent{}) return std::nullopt;
   return refuse(c.action == LineAction::Add ? "WARING : NEGETIVE PROFIT MARGINS. PRODUCT WILL NOT BE ACCEPTED."
                                             : "WARNING : NEGATIVE PROFIT MARGINS. PRODUCT WILL NOT BE ACCEPTED.",
                 "txt_p_rate");
@@ -54,7 +54,7 @@ std::vector<LineQuestion> questions(const OpeningBatch& b, const LineContext& c,
   if (!last) return {};
   std::vector<LineQuestion> out;
   const bool add = c.action == LineAction::Add;
-  if (margin_value(c.margin_label) != last->s_profit) {
+  if (stock_in::margin_value(c.margin_label) != last->s_profit) {
     if (add)
       out.push_back({"Pelm WARING", "WARING : VARIATIONS IN PROFIT MARGINS.PROCEED? PRESENT MARGINE " +
                                         c.margin_label + " % ",

@@ -1,10 +1,10 @@
 #include "purchase/purchase_lines.h"
 
+#include "stock_in/sold_stock.h"
+
 namespace pelm::purchase {
 
 namespace {
-
-bool is_rate(Percent p, const char* rate) { return p == Percent::parse(rate).value(); }
 
 // The columns ADD and MODIFY both write.
 document::LineValues line_columns(PurchaseKind kind, int user, const PurchaseLine& line) {
@@ -39,17 +39,7 @@ document::LineValues line_columns(PurchaseKind kind, int user, const PurchaseLin
   return v;
 }
 
-long as_long(const pqxx::row& row, const char* column) { return row[column].as<long>(); }
-
 }  // namespace
-
-LotAccounts lot_accounts(Percent tax_rate, PurchaseKind kind) {
-  const bool agent = kind == PurchaseKind::Agent;
-  if (is_rate(tax_rate, "4") || (!agent && is_rate(tax_rate, "5"))) return {12, 2};
-  if (is_rate(tax_rate, "12.5") || (!agent && (is_rate(tax_rate, "13.5") || is_rate(tax_rate, "14")))) return {13, 3};
-  if (tax_rate.is_zero()) return {std::nullopt, 4};
-  return {};
-}
 
 document::LineStorePolicy purchase_line_policy() {
   document::LineStorePolicy p;
@@ -76,24 +66,15 @@ long add_purchase_line(pqxx::connection& conn, PurchaseKind kind, int user, cons
 
 void modify_purchase_line(pqxx::connection& conn, PurchaseKind kind, int user, long code, const PurchaseLine& line) {
   const auto check = [&](const pqxx::row& lot) {
-    const long received = as_long(lot, "p_sqty") + as_long(lot, "p_fqty");
-    const long there = as_long(lot, "a_sqty") + as_long(lot, "a_fqty");
-    if (there == received) return;  // a lot that has not moved takes any change
-    if (line.mcode != lot["mcode"].as<int>()) throw document::LineRefused(kSoldProductTitle, kSoldProductText);
-    const long sold = (as_long(lot, "t_sqty") - as_long(lot, "a_sqty")) + (as_long(lot, "t_fqty") - as_long(lot, "a_fqty"));
-    if (sold > line.qty + line.free) throw document::LineRefused(kSoldProductTitle, kNegativeStockText);
+    if (stock_in::lot_untouched(lot)) return;  // a lot that has not moved takes any change
+    stock_in::refuse_product_change(lot, line.mcode);
+    stock_in::refuse_sold_beyond(lot, line.qty, line.free);
   };
   document::modify_line(conn, purchase_line_policy(), code, line_columns(kind, user, line), check);
 }
 
 void delete_purchase_line(pqxx::connection& conn, long code) {
-  const auto check = [](const pqxx::row& lot) {
-    const long received = as_long(lot, "p_sqty") + as_long(lot, "p_fqty");
-    const long there =
-        as_long(lot, "a_sqty") + as_long(lot, "a_fqty") + as_long(lot, "short_sqty") + as_long(lot, "short_fqty");
-    if (there != received) throw document::LineRefused(kSoldDeleteTitle, kSoldDeleteText);
-  };
-  document::delete_line(conn, purchase_line_policy(), code, check);
+  document::delete_line(conn, purchase_line_policy(), code, stock_in::refuse_delete_of_sold);
 }
 
 }  // namespace pelm::purchase

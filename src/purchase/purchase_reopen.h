@@ -73,5 +73,10 @@ struct BillLot {
 std::vector<BillLot> bill_lots(pqxx::transaction_base& tx, PurchaseKind kind, int vno);
 // The same for lots already read (the user's unsaved lines).
 std::vector<BillLot> with_products(pqxx::transaction_base& tx, const pqxx::result& lots);
+// The user's unsaved lots of the kind with their products, in the order
+// they were added (what the window brings back at its first showing).
+std::vector<BillLot> unsaved_lots(pqxx::transaction_base& tx, PurchaseKind kind, int user);
+// The line a stored lot carries.
+PurchaseLine line_of_lot(const pqxx::row& lot);
 
 }  // namespace pelm::purchase

@@ -18,9 +18,12 @@
 #include "document/date_boxes.h"
 #include "document/line_store.h"
 #include "purchase/purchase_window.h"
-#include "purchase/stock_in_pick.h"
+#include "stock_in/stock_in_pick.h"
 
 namespace pelm::purchase {
+
+// The stock-in line rules and product pick the windows show.
+using namespace stock_in;
 
 namespace {
 
@@ -81,7 +84,7 @@ void PurchaseWindow::list_previous_bills() {
     leave_view();
     if (int i = combo_accounts_->findData(supplier); i >= 0) combo_accounts_->setCurrentIndex(i);
   }
-  if (lines_grid()->rowCount() > 0) {
+  if (!lines_.empty()) {
     core::show_message({"Pelm INVALID OPERATION", "COMPLETE EXISING ENTRY", core::Icon::Critical, core::Buttons::Ok, {}},
                        this);
     txt_product_->setFocus();
@@ -189,19 +192,17 @@ void PurchaseWindow::show_postings(const BillPostings& p) {
 
 void PurchaseWindow::load_lots(const std::vector<BillLot>& lots) {
   int unreadable = 0, missing = 0;
-  auto* g1 = lines_grid();
   for (const auto& l : lots) {
-    const int rows = g1->rowCount();
     try {
-      add_lot_row(l.lot, q(l.product), q(l.pack));
+      append_lot(l);
     } catch (const std::exception&) {
       // A column that reads as nothing: the lot is left off and said.
-      g1->setRowCount(rows);
       ++unreadable;
       continue;
     }
     if (l.product_missing) ++missing;
   }
+  show_lines();
   const auto& first = lots.front().lot;
   if (first["out_state"].as<int>(0) == 1) out_state_->setChecked(true);
   if (!first["pur_bill_dt"].is_null())
