@@ -78,7 +78,8 @@ class PurchaseWindow : public document::DocumentWindow {
 
  protected:
   void apply_state(document::DocumentState state) override;
-  bool recover_lines() override;
+  bool open_document(document::OpenMode mode, int id) override;
+  bool release_document() override;
   void before_close() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -126,6 +127,9 @@ class PurchaseWindow : public document::DocumentWindow {
   void update_returns_total();
   bool check_return_box(QObject* watched);
   void reset_returns();
+  bool recover_lines();
+  bool reopen_bill(int vno, bool view_only);
+  void watch_bill_edits();
   void apply_reopen_state(document::DocumentState state);
   void show_postings(const BillPostings& postings);
   void load_lots(const std::vector<BillLot>& lots);
