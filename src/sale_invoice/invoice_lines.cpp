@@ -245,4 +245,12 @@ std::vector<InvoiceLine> apply_bill_discount(pqxx::connection& conn, const std::
   return out;
 }
 
+int release_bill_lines(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner, int vno) {
+  document::LineStorePolicy policy;
+  policy.table = document::LineTable::Bills;
+  policy.change_attempts = kAddAttempts;
+  const document::LineHolder holder{kind.unsaved, owner.user_id, kind.ca_sale, owner.instance};
+  return document::release_lines(conn, policy, holder, document::LineValues().set("vno", vno).set("ca_sale", kind.ca_sale));
+}
+
 }  // namespace pelm::sale

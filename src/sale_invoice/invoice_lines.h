@@ -105,6 +105,11 @@ std::vector<InvoiceLine> lock_owner_lines(pqxx::transaction_base& tx, const Kind
 // trade discount (0 for a product that takes no discount) and new figures,
 // all in one transaction. `may_change(i)` says whether line i (0-based) may
 // be changed. Returns the lines as they now are.
+// Closing a saved bill reopened and left unchanged: its lines, claimed by
+// the reopening, are saved lines again; nothing else is written. Returns how
+// many lines were given back.
+int release_bill_lines(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner, int vno);
+
 std::vector<InvoiceLine> apply_bill_discount(pqxx::connection& conn, const std::vector<InvoiceLine>& lines,
                                              Percent disc1, const std::function<bool(std::size_t)>& may_change);
 
