@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "sale_invoice/invoice_saving.h"
-#include "sale_invoice/product_ops.h"
+#include "stock_out/products.h"
 #include "sale_invoice_data.h"
 #include "support/test_server.h"
 

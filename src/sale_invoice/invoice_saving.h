@@ -19,9 +19,9 @@
 
 #include "core/shared/notice.h"
 #include "platform/money/money.h"
-#include "sale_invoice/invoice_amounts.h"
-#include "sale_invoice/invoice_kind.h"
-#include "sale_invoice/invoice_lines.h"
+#include "stock_out/line_figures.h"
+#include "stock_out/sale_kind.h"
+#include "stock_out/bill_lines.h"
 #include "sale_invoice/sale_posting_map.h"
 
 namespace pelm::sale {

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "document/document_window.h"
-#include "sale_invoice/customer_ops.h"
-#include "sale_invoice/invoice_kind.h"
-#include "sale_invoice/invoice_lines.h"
+#include "stock_out/customers.h"
+#include "stock_out/sale_kind.h"
+#include "stock_out/bill_lines.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/invoice_saving.h"
-#include "sale_invoice/product_ops.h"
+#include "stock_out/products.h"
 
 class QCheckBox;
 class QComboBox;

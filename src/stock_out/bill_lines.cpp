@@ -1,5 +1,5 @@
-// The lines of a sale invoice in the data file; see invoice_lines.h.
-#include "sale_invoice/invoice_lines.h"
+// The lines of a sale invoice in the data file; see bill_lines.h.
+#include "stock_out/bill_lines.h"
 
 #include "core/settings/month_lock.h"
 #include "core/settings/settings_notice.h"
