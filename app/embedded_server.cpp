@@ -83,7 +83,7 @@ EmbeddedServer start_embedded_cluster(const fs::path& settings_dir,
   // Only the cluster's own settings file: the 8.3txt defaults are for configured servers.
   sys::clear_embedded_server();
   sys::Secrets own = sys::Secrets::load(home);
-  out.cluster = {.data_dir = out.data_dir, .socket_dir = socket_dir, .port = port, .listen_on_loopback = false,
+  out.cluster = {.data_dir = out.data_dir, .socket_dir = socket_dir, .port = port,
                  .superuser = kSuperuser};
   sys::LocalCluster cluster(out.cluster);
   const bool made_before = cluster.initialised();
@@ -128,9 +128,21 @@ EmbeddedServer start_embedded_server(const fs::path& settings_dir,
                              .admin_password = secrets.get("sample.admin_password").empty()
                                                    ? "admin"
                                                    : secrets.get("sample.admin_password")};
-    progress("Making the sample data file " + file.database + " (user admin)");
-    schema::create_data_file(superuser_target(out, secrets), file, sys::beside_program("createfile"));
-    out.first_data_file = file.database;
+    // A role admin left by a deleted data file would be refused as the new
+    // file's administrator: the server runs without a sample then, and a
+    // backup can be restored into it.
+    bool admin_taken = false;
+    {
+      pqxx::nontransaction tx(*server);
+      admin_taken = db::role_exists(tx, schema::admin_role_name(file));
+    }
+    if (admin_taken) {
+      progress("No sample data file made: the user name admin is taken on the server");
+    } else {
+      progress("Making the sample data file " + file.database + " (user admin)");
+      schema::create_data_file(superuser_target(out, secrets), file, sys::beside_program("createfile"));
+      out.first_data_file = file.database;
+    }
   }
   return out;
 }

@@ -106,6 +106,13 @@ RestoreOutcome restore_backup(const RestoreRequest& request, const RestoreProgre
     // The dump was restored without its owners and rights (they name the
     // roles of the file it was taken from): the new file gets its own group.
     schema::set_file_rights(*file_conn);
+  } catch (const pqxx::sql_error& e) {
+    drop_database(*conn, name);
+    if (e.sqlstate() == "42710")
+      return failed("THE NAME OF THE GROUP ROLE OF DATA FILE " + QString::fromStdString(name) +
+                        " IS TAKEN BY ANOTHER ROLE ON THE SERVER. NOTHING WAS RESTORED.",
+                    e.what());
+    return failed("THE BACKUP COULD NOT BE RESTORED.", e.what());
   } catch (const std::exception& e) {
     drop_database(*conn, name);
     return failed("THE BACKUP COULD NOT BE RESTORED.", e.what());

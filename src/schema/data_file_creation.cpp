@@ -1,6 +1,7 @@
 #include "schema/data_file_creation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <regex>
 #include <stdexcept>
 
@@ -11,6 +12,37 @@
 
 namespace pelm::schema {
 namespace fs = std::filesystem;
+
+namespace {
+std::string lower(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Whether `role` is a member of the group the program made for this file:
+// only on a file whose rights were set before (never on a new one).
+bool already_user_of_this_file(pqxx::transaction_base& tx, const std::string& role) {
+  if (tx.exec1("select to_regprocedure('public.pelm_group_mark()') is null")[0].as<bool>()) return false;
+  return tx.exec_params1("select exists (select 1 from pg_auth_members m join pg_roles g on g.oid = m.roleid "
+                         "join pg_roles r on r.oid = m.member where r.rolname = $1 "
+                         "and g.rolname = public.pelm_file_group() "
+                         "and shobj_description(g.oid, 'pg_authid') = public.pelm_group_mark())",
+                         role)[0]
+      .as<bool>();
+}
+}  // namespace
+
+bool reserved_role_name(const std::string& name) {
+  const std::string l = lower(name);
+  return l.rfind("pelm_", 0) == 0 || l.rfind("pg_", 0) == 0 || l == "system" || l == "brask" || l == "brask1";
+}
+
+std::string admin_role_name(const NewDataFile& file) {
+  // As the creation scripts store it in users row 1.
+  const auto first = file.admin_name.find_first_not_of(' ');
+  const auto last = file.admin_name.find_last_not_of(' ');
+  return first == std::string::npos ? std::string() : lower(file.admin_name.substr(first, last - first + 1));
+}
 
 std::vector<fs::path> creation_scripts(const fs::path& dir) {
   std::vector<std::pair<int, fs::path>> numbered;
@@ -42,6 +74,8 @@ void validate(const NewDataFile& file) {
     throw std::invalid_argument("NOT A WHOLESALE DATABASE");
   if (file.admin_name.empty() || file.admin_name.size() > 50)
     throw std::invalid_argument("INVALID USER NAME");
+  if (reserved_role_name(admin_role_name(file)))
+    throw std::invalid_argument("THE NAME " + file.admin_name + " IS KEPT FOR THE PROGRAM'S OWN ROLES. CHOOSE ANOTHER NAME.");
 }
 
 void run_creation_scripts(const db::Target& target, const NewDataFile& file, const fs::path& scripts_dir) {
@@ -71,21 +105,30 @@ void run_creation_scripts(const db::Target& target, const NewDataFile& file, con
 
 void set_up_administrator(const db::Target& target, const NewDataFile& file) {
   auto conn = db::open(target);
-  {
-    pqxx::work tx(*conn);
-    const std::string role = tx.exec1("select user1 from users where userid = 1")[0].as<std::string>();
-    if (!db::role_exists(tx, role)) {
-      if (file.admin_password.empty())
-        throw db::DbError("THE ADMINISTRATOR NEEDS A PASSWORD.", "no role " + role + " on the server");
-      db::create_login_role(tx, role, file.admin_password);
-    }
-    if (!file.admin_password.empty())
-      tx.exec_params0("update users set password = $1 where userid = 1", db::scram_verifier(file.admin_password));
-    tx.commit();
+  // One transaction: a refusal (the name taken, the group's name taken)
+  // leaves no role behind.
+  pqxx::work tx(*conn);
+  const std::string role = tx.exec1("select user1 from users where userid = 1")[0].as<std::string>();
+  if (reserved_role_name(role))
+    throw db::DbError("THE NAME " + role + " IS KEPT FOR THE PROGRAM'S OWN ROLES. CHOOSE ANOTHER NAME.", "");
+  if (db::role_exists(tx, role)) {
+    // Somebody else's role (another firm's user, made by hand) would bring
+    // its password and its other data files along.
+    if (!already_user_of_this_file(tx, role))
+      throw db::DbError("THE NAME " + role + " IS TAKEN BY A ROLE ON THE SERVER. CHOOSE ANOTHER NAME.",
+                        "role " + role + " exists and is not a user of this data file");
+  } else {
+    if (file.admin_password.empty())
+      throw db::DbError("THE ADMINISTRATOR NEEDS A PASSWORD.", "no role " + role + " on the server");
+    db::create_login_role(tx, role, file.admin_password);
   }
+  if (!file.admin_password.empty())
+    tx.exec_params0("update users set password = $1 where userid = 1", db::scram_verifier(file.admin_password));
   // The group of the file, which the administrator joins with the other
   // users of `users`, and the functions that keep users and rights.
-  set_file_rights(*conn);
+  tx.exec(server_functions_sql());
+  tx.exec(file_group_sql());
+  tx.commit();
 }
 
 void create_data_file(const db::Target& superuser, const NewDataFile& file, const fs::path& scripts_dir) {

@@ -20,10 +20,19 @@ struct NewDataFile {
   std::string fy_end;      // "yyyy-MM-dd", super.dt2
   int package1 = 1111;     // VAT regime marker: 1, 11, 111 or 1111
   std::string admin_name = "ADMIN";
-  // Password of the administrator's login role when this call makes it; an
-  // existing role (another data file's administrator) keeps its password.
+  // Password of the administrator's login role, which creation makes: a
+  // role of that name already on the server is refused.
   std::string admin_password;
 };
+
+// Names kept for the program's own roles, compared without regard to case:
+// the pelm_ and pg_ prefixes, SYSTEM, brask and BRASK1. The server functions
+// that add and rename users keep the same list (file_rights.h).
+bool reserved_role_name(const std::string& name);
+
+// The administrator's role name as the creation scripts store it (trimmed,
+// in small letters).
+std::string admin_role_name(const NewDataFile& file);
 
 // The scripts of `dir` named <n>.sql, in numeric order.
 std::vector<std::filesystem::path> creation_scripts(const std::filesystem::path& dir);
@@ -42,9 +51,12 @@ void create_data_file(const db::Target& superuser, const NewDataFile& file, cons
 void run_creation_scripts(const db::Target& database, const NewDataFile& file,
                           const std::filesystem::path& scripts_dir);
 
-// Makes the administrator's role (when missing), stores its password hash
-// in users row 1 and gives the file its rights (file_rights.h): its own
-// group, which the administrator joins, and the functions that keep users.
+// Makes the administrator's role, stores its password hash in users row 1
+// and gives the file its rights (file_rights.h): its own group, which the
+// administrator joins, and the functions that keep users. An existing role
+// of the administrator's name is refused (DbError) unless it is a user of
+// this file already, as is a group name taken by a role the program did not
+// make for this file (pqxx::sql_error); either way nothing is made.
 void set_up_administrator(const db::Target& database, const NewDataFile& file);
 
 }  // namespace pelm::schema

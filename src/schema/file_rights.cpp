@@ -6,13 +6,26 @@ namespace pelm::schema {
 namespace {
 
 // Bumped whenever the functions below change, so the upgrade replaces them.
-constexpr const char* kRightsVersion = "pelm file rights 1";
+constexpr const char* kRightsVersion = "pelm file rights 2";
 
-// The group's name: the database's name inside, or a digest of it where the
-// name would not fit in a role name (63 bytes).
-constexpr const char* kGroupOfThisFile =
-    "(case when octet_length(current_database()) <= 52 then 'pelm_' || current_database() || '_users' "
-    "else 'pelm_' || substr(md5(current_database()), 1, 16) || '_users' end)";
+// The group's name for the database named by the SQL expression `db`: the
+// name inside, or a digest of it where the name would not fit in a role name
+// (63 bytes).
+std::string group_name_sql(const std::string& db) {
+  return "(case when octet_length(" + db + ") <= 52 then 'pelm_' || " + db + " || '_users' "
+         "else 'pelm_' || substr(md5(" + db + "), 1, 16) || '_users' end)";
+}
+
+// The comment the program leaves on a group it made: the data file's name
+// and its database's oid, so that a group left by a dropped file of the
+// same name is told apart from the group of this one.
+std::string group_mark_sql(const std::string& db, const std::string& oid) {
+  return "('Pelm group of data file ' || " + db + " || ', database oid ' || " + oid + ")";
+}
+
+const std::string kGroupOfThisFile = group_name_sql("current_database()");
+const std::string kMarkOfThisFile =
+    group_mark_sql("current_database()", "(select oid from pg_database where datname = current_database())");
 
 std::string make_server_functions_sql() {
   std::string sql = R"sql(
@@ -27,6 +40,21 @@ create or replace function public.pelm_file_group() returns text
 language sql stable set search_path = pg_catalog, pg_temp
 as $$ select GROUP_OF_THIS_FILE $$;
 comment on function public.pelm_file_group() is 'RIGHTS_VERSION';
+
+create or replace function public.pelm_group_mark() returns text
+language sql stable set search_path = pg_catalog, pg_temp
+as $$ select MARK_OF_THIS_FILE $$;
+
+-- Names kept for the program's own roles, in any case: its groups and job
+-- roles (pelm_...), the server's own (pg_...), its superuser SYSTEM and the
+-- listing roles brask and BRASK1. No user may take one: a user named like
+-- the group of a data file made later would be given that file.
+create or replace function public.pelm_name_reserved(p_name text) returns boolean
+language sql immutable set search_path = pg_catalog, pg_temp
+as $$
+  select lower(p_name) like 'pelm\_%' or lower(p_name) like 'pg\_%'
+      or upper(p_name) in ('SYSTEM', 'BRASK', 'BRASK1')
+$$;
 
 -- The users row of the connected role in this file (null for any other role).
 create or replace function public.pelm_caller_id() returns integer
@@ -66,8 +94,11 @@ begin
   if not public.pelm_caller_may('mnu_usr_add') then
     raise exception 'permission denied to add users' using errcode = '42501';
   end if;
-  if coalesce(p_name, '') = '' or octet_length(p_name) > 50 or p_name like 'pg\_%' then
+  if coalesce(p_name, '') = '' or octet_length(p_name) > 50 then
     raise exception 'invalid user name' using errcode = '22023';
+  end if;
+  if public.pelm_name_reserved(p_name) then
+    raise exception 'the name % is kept for the program''s own roles', p_name using errcode = '42939';
   end if;
   if coalesce(p_verifier, '') not like 'SCRAM-SHA-256$%' then
     raise exception 'a password must come as a SCRAM verifier' using errcode = '22023';
@@ -137,8 +168,11 @@ begin
   if not public.pelm_caller_may('mnu_usr_mod') then
     raise exception 'permission denied to rename users' using errcode = '42501';
   end if;
-  if coalesce(p_new_name, '') = '' or octet_length(p_new_name) > 50 or p_new_name like 'pg\_%' then
+  if coalesce(p_new_name, '') = '' or octet_length(p_new_name) > 50 then
     raise exception 'invalid user name' using errcode = '22023';
+  end if;
+  if public.pelm_name_reserved(p_new_name) then
+    raise exception 'the name % is kept for the program''s own roles', p_new_name using errcode = '42939';
   end if;
   select user1 into old_name from public.users where userid = p_userid for update;
   if not found then
@@ -270,7 +304,8 @@ begin
       'pelm_change_password(integer,text,text)', 'pelm_rename_user(integer,text)', 'pelm_drop_user(integer)',
       'pelm_make_rights_rows(integer,json)', 'pelm_set_permission(integer,integer,boolean)',
       'pelm_remove_permissions(integer)', 'pelm_reset_logged()', 'pelm_rep_has_password(integer)',
-      'pelm_caller_may(text)', 'pelm_caller_id()', 'pelm_is_file_login(text)', 'pelm_file_group()'] loop
+      'pelm_caller_may(text)', 'pelm_caller_id()', 'pelm_is_file_login(text)', 'pelm_file_group()',
+      'pelm_group_mark()', 'pelm_name_reserved(text)'] loop
     execute format('alter function public.%s owner to pelm_role_admin', f);
     execute format('revoke all on function public.%s from public', f);
   end loop;
@@ -292,6 +327,7 @@ end $$;
   };
   replace("GROUP_OF_THIS_FILE", kGroupOfThisFile);
   replace("RIGHTS_VERSION", kRightsVersion);
+  replace("MARK_OF_THIS_FILE", kMarkOfThisFile);
   return sql;
 }
 
@@ -300,10 +336,52 @@ do $$
 declare
   grp text := public.pelm_file_group();
   db text := current_database();
+  mark text := public.pelm_group_mark();
+  left_by text := 'Pelm group of data file ' || current_database() || ', database oid ';
+  g record;
   r record;
+  why text;
 begin
-  if not exists (select 1 from pg_roles where rolname = grp) then
+  -- The group is used only when it is the plain NOLOGIN role the program
+  -- made for this file. A role of that name made otherwise (a user named
+  -- like it, a role with powers) is refused and nothing is changed.
+  select ro.oid, ro.rolcanlogin, ro.rolsuper or ro.rolcreaterole or ro.rolcreatedb or ro.rolreplication
+           or ro.rolbypassrls or exists (select 1 from pg_auth_members m where m.member = ro.oid) as powers,
+         shobj_description(ro.oid, 'pg_authid') as note
+    into g from pg_roles ro where ro.rolname = grp;
+  if not found then
     execute format('create role %I nologin', grp);
+    execute format('comment on role %I is %L', grp, mark);
+  else
+    if g.rolcanlogin then
+      why := 'it can log in';
+    elsif g.powers then
+      why := 'it has powers or memberships of its own';
+    elsif g.note = mark then
+      why := null;
+    elsif g.note is null and exists (select 1 from pg_database d cross join lateral aclexplode(d.datacl) a
+                                     where d.datname = db and a.grantee = g.oid and a.privilege_type = 'CONNECT') then
+      -- Made by an older release for this very file, before groups were marked.
+      why := null;
+    elsif starts_with(coalesce(g.note, ''), left_by) and substr(g.note, length(left_by) + 1) ~ '^[0-9]{1,10}$'
+          and not exists (select 1 from pg_database d where d.oid::bigint = substr(g.note, length(left_by) + 1)::bigint) then
+      -- Left by a dropped data file of the same name: its users lose it;
+      -- this file's users join it below.
+      for r in select m.rolname from pg_auth_members am join pg_roles m on m.oid = am.member
+               where am.roleid = g.oid loop
+        execute format('revoke %I from %I', grp, r.rolname);
+      end loop;
+      why := null;
+    else
+      why := 'it was not made by Pelm for this data file';
+    end if;
+    if why is not null then
+      raise exception 'the role % exists on the server but is not the group of data file %: %',
+        grp, db, why
+        using errcode = '42710',
+              hint = 'Nothing was changed. Drop or rename that role, or give the data file another name.';
+    end if;
+    execute format('comment on role %I is %L', grp, mark);
   end if;
 
   -- Nobody but the group (and the owner) may connect.
@@ -347,6 +425,12 @@ begin
   execute format('revoke select on public.users, public.reps from %I', grp);
   execute format('grant select (userid, user1, logged, link) on public.users to %I', grp);
   execute format('grant select (code, name, ph_no, company, link, usr_nm) on public.reps to %I', grp);
+  -- pgstattuple's functions read any relation of the file: they are for the
+  -- table maintenance, which runs as the program's superuser, not for users.
+  for r in select d.objid::regprocedure as f from pg_depend d join pg_extension e on e.oid = d.refobjid
+           where d.classid = 'pg_proc'::regclass and d.deptype = 'e' and e.extname = 'pgstattuple' loop
+    execute format('revoke execute on function %s from public, %I', r.f, grp);
+  end loop;
 
   -- The users of this file join its group; no application role keeps
   -- CREATEROLE (older files gave it to the administrator).
@@ -372,6 +456,11 @@ std::string make_needed_sql() {
          "where n.nspname = 'public' and c.relkind in ('r', 'v', 'S') and c.relname not in ('users', 'reps') "
          "and not has_table_privilege(" + g + ", c.oid, 'select')) "
          "or has_table_privilege(" + g + ", 'public.users', 'update') "
+         "or coalesce((select shobj_description(oid, 'pg_authid') from pg_roles where rolname = " + g + "), '') <> " +
+         kMarkOfThisFile + " "
+         "or exists (select 1 from pg_depend d join pg_extension e on e.oid = d.refobjid "
+         "where d.classid = 'pg_proc'::regclass and d.deptype = 'e' and e.extname = 'pgstattuple' "
+         "and has_function_privilege(" + g + ", d.objid, 'execute')) "
          "or exists (select 1 from public.users u join pg_roles r on r.rolname = u.user1 "
          "where r.rolcanlogin and not r.rolsuper and (r.rolcreaterole or not pg_has_role(r.oid, " + g +
          ", 'member'))) end";
@@ -382,6 +471,14 @@ std::string make_needed_sql() {
 const std::string& server_functions_sql() {
   static const std::string sql = make_server_functions_sql();
   return sql;
+}
+
+void drop_file_group(pqxx::transaction_base& tx, const std::string& database, unsigned database_oid) {
+  const auto r = tx.exec_params("select rolname from pg_roles where rolname = " + group_name_sql("$1::text") +
+                                    " and shobj_description(oid, 'pg_authid') = " +
+                                    group_mark_sql("$1::text", "$2::oid::text"),
+                                database, database_oid);
+  if (!r.empty()) tx.exec0("drop role " + tx.quote_name(r[0][0].as<std::string>()));
 }
 
 const std::string& file_group_sql() {

@@ -21,8 +21,14 @@ inline constexpr const char* kRoleAdmin = "pelm_role_admin";
 // The job role and the server functions (the same for every data file).
 const std::string& server_functions_sql();
 
-// The group of the data file the statements run in: made when missing, given
-// CONNECT and the table rights; every other role's rights on the file are
+// The group of the data file the statements run in: made when missing (a
+// NOLOGIN role, its comment marking it as this file's), given CONNECT and
+// the table rights. An existing role of the group's name is used only when
+// it is such a role the program made for this file; a group left by a
+// dropped file of the same name is taken over without its members; any
+// other role of that name is refused with an error (SQLSTATE 42710) and
+// nothing changes. pgstattuple's functions are left to the superuser that
+// runs the table maintenance. Every other role's rights on the file are
 // revoked (the shared group of older files, the group of the file this one
 // was copied from); the login roles named in `users` join the group and lose
 // CREATEROLE.
@@ -41,5 +47,9 @@ void adopt_file_group(pqxx::connection& conn);
 
 // The name of the group role of the data file `tx` is in.
 std::string file_group_role(pqxx::transaction_base& tx);
+
+// After the data file `database` (whose oid was `database_oid`) was dropped:
+// drops the group the program made for it, if any; its members leave it.
+void drop_file_group(pqxx::transaction_base& tx, const std::string& database, unsigned database_oid);
 
 }  // namespace pelm::schema

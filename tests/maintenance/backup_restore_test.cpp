@@ -6,7 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "schema/file_rights.h"
 #include "maintenance/backup_ops.h"
@@ -171,6 +176,47 @@ TEST_F(BackupRestoreTest, ABadBackupOrNameMakesNoDataFile) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(restore_backup(request(not_a_dump, bad)).ok);
   }
+}
+
+TEST_F(BackupRestoreTest, ARestoreIntoANameWhoseGroupSomebodyHoldsIsRefusedAndMakesNothing) {
+  const QString backup = backup_file_path(folder.path(), "firm");
+  ASSERT_TRUE(take_backup(source_of(file), backup).ok);
+  // A user of this file named like the group the restored file would get.
+  const std::string squatter = "pelm_" + restored + "_users";
+  exec("create role " + conn().quote_name(squatter) + " login password 'squat'");
+  exec("grant " + conn().quote_name(file.group()) + " to " + conn().quote_name(squatter));
+
+  const auto outcome = restore_backup(request(backup, restored));
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.message.toStdString(), "THE NAME OF THE GROUP ROLE OF DATA FILE " + restored +
+                                               " IS TAKEN BY ANOTHER ROLE ON THE SERVER. NOTHING WAS RESTORED.");
+  EXPECT_TRUE(outcome.details.contains("it can log in")) << outcome.details.toStdString();
+  EXPECT_FALSE(database_exists(restored));
+  pqxx::work tx(conn());
+  EXPECT_EQ(tx.exec_params1("select count(*) from pg_auth_members m join pg_roles r on r.oid = m.member "
+                            "where r.rolname = $1", squatter)[0].as<int>(), 1);
+  tx.exec0("drop role " + tx.quote_name(squatter));
+  tx.commit();
+}
+
+TEST_F(BackupRestoreTest, AStaleTemporaryFileGoesAtTheNextBackupOneBeingWrittenStays) {
+  // Left by a program killed during its dump; another dump is being written.
+  const fs::path dir = folder.path().toStdString();
+  const fs::path stale = dir / "firm 2026-04-01 10-00-00.backup.part";
+  const fs::path busy = dir / "firm 2026-04-01 11-00-00.backup.part";
+  const fs::path other = dir / "notes.part";
+  for (const auto& p : {stale, busy, other}) std::ofstream(p) << "partial dump";
+  const int busy_fd = ::open(busy.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(busy_fd, LOCK_EX | LOCK_NB), 0);
+
+  ASSERT_TRUE(take_backup(source_of(file), backup_file_path(folder.path(), "daily")).ok);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(busy));
+  EXPECT_TRUE(fs::exists(other)) << "only the temporary files of dumps";
+  ::close(busy_fd);
+  EXPECT_EQ(sys::remove_stale_dumps(dir), 1);
+  EXPECT_FALSE(fs::exists(busy));
+  EXPECT_TRUE(fs::exists(dir / "daily.backup"));
 }
 
 TEST(BackupNames, SuggestedNameSpaceAndSizes) {

@@ -84,7 +84,7 @@ TEST(CreateDataFile, QuotedFirmNameIsStoredAsTypedAndBadValuesAreRefused) {
                    .fy_start = "2026-04-01",
                    .fy_end = "2027-03-31",
                    .package1 = 11,
-                   .admin_name = "admin",
+                   .admin_name = "boss_" + std::to_string(::getpid()),
                    .admin_password = test::kAdminPassword};
   create_data_file(server.target(""), file, std::filesystem::path(PELM_SOURCE_DIR) / "createfile");
   {
@@ -101,6 +101,7 @@ TEST(CreateDataFile, QuotedFirmNameIsStoredAsTypedAndBadValuesAreRefused) {
     auto c = db::open(server.target(db::kServerDatabase));
     pqxx::nontransaction tx(*c);
     tx.exec0("drop database " + tx.quote_name(file.database) + " with (force)");
+    tx.exec0("drop role " + tx.quote_name(file.admin_name));
   }
 
   NewDataFile bad = file;

@@ -1,10 +1,16 @@
 // Rights on the server: each data file lets in only its own group; a clerk
-// cannot rewrite the rights data or read the password columns; no
-// application role can give itself server powers; the schema upgrade moves
-// a file of the old shared group over to its own.
+// cannot rewrite the rights data or read the password columns, nor look into
+// relations with pgstattuple; no application role can give itself server
+// powers; no user takes a name kept for the program's roles, and a new file
+// uses a group only when the program made it for that file; the schema
+// upgrade moves a file of the old shared group over to its own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/db/db_error.h"
 #include "platform/db/role_password.h"
+#include "schema/data_file_creation.h"
 #include "schema/file_rights.h"
 #include "schema/schema_upgrade.h"
 #include "support/test_server.h"
@@ -173,6 +179,183 @@ TEST_F(FileRightsTest, UpgradeMovesAFileOfTheSharedGroupOver) {
   auto c = sign_on(file, clerk, "pw-old");
   EXPECT_EQ(refusal(*c, "select count(*) from daybok"), "");
   EXPECT_NE(refusal(*c, "update users set user1 = 'x' where userid = 1"), "");
+}
+
+// A new data file made by the creation scripts, with its own administrator.
+class NewFileRightsTest : public FileRightsTest {
+ protected:
+  NewFileRightsTest() {
+    name_ = "t_new_" + std::to_string(::getpid()) + "_" + std::to_string(++counter_);
+    admin_ = "boss_" + name_;
+  }
+  ~NewFileRightsTest() override {
+    auto c = server();
+    pqxx::nontransaction tx(*c);
+    tx.exec0("drop database if exists " + tx.quote_name(name_) + " with (force)");
+    for (const auto& role : {admin_, group_of(name_)}) tx.exec0("drop role if exists " + tx.quote_name(role));
+  }
+  static std::unique_ptr<pqxx::connection> server() {
+    return db::open(test::TestServer::get().target(db::kServerDatabase));
+  }
+  static std::string group_of(const std::string& database) { return "pelm_" + database + "_users"; }
+  NewDataFile new_file() const {
+    return {.database = name_, .firm_name = "NEW PHARMA", .fy_start = "2026-04-01", .fy_end = "2027-03-31",
+            .package1 = 1111, .admin_name = admin_, .admin_password = "boss-secret"};
+  }
+  void create(const NewDataFile& f) {
+    create_data_file(test::TestServer::get().target(""), f, std::filesystem::path(PELM_SOURCE_DIR) / "createfile");
+  }
+  template <typename T>
+  T on_server(const std::string& sql, const std::string& param) {
+    auto c = server();
+    pqxx::nontransaction tx(*c);
+    return tx.exec_params1(sql, param)[0].as<T>();
+  }
+  bool database_exists(const std::string& name) {
+    return on_server<bool>("select exists (select 1 from pg_database where datname = $1)", name);
+  }
+  bool role_exists(const std::string& name) {
+    return on_server<bool>("select exists (select 1 from pg_roles where rolname = $1)", name);
+  }
+  int memberships(const std::string& name) {
+    return on_server<int>("select count(*) from pg_auth_members m join pg_roles r on r.oid = m.member "
+                          "where r.rolname = $1", name);
+  }
+
+  std::string name_, admin_;
+  static inline int counter_ = 0;
+};
+
+TEST_F(FileRightsTest, NoUserTakesANameKeptForTheProgramsRoles) {
+  const std::string clerk = add_clerk(file, "clerk", "pw-one");
+  const int clerk_id = value_of<int>("select userid from users where user1 = $1", clerk);
+  const std::string kept[] = {"pelm_" + file.name() + "_users", "pelm_later_users", "PELM_ROLE_ADMIN", "Pelm_x",
+                              "pg_monitor", "pg_anything", "SYSTEM", "system", "brask", "BRASK", "Brask1"};
+  for (const auto& name : kept) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(refusal(conn(), "select pelm_add_user($1, $2)", {name, db::scram_verifier("x")})
+                  .find("kept for the program's own roles"),
+              std::string::npos);
+    EXPECT_NE(refusal(conn(), "select pelm_rename_user($1, $2)", {std::to_string(clerk_id), name})
+                  .find("kept for the program's own roles"),
+              std::string::npos);
+    EXPECT_TRUE(reserved_role_name(name));
+  }
+  EXPECT_EQ(value_of<int>("select count(*) from users where user1 <> $1 and userid <> 1", clerk), 0);
+  EXPECT_EQ(value_of<std::string>("select user1 from users where userid = $1", clerk_id), clerk);
+  // Names that merely hold the words are anybody's.
+  for (const std::string name : {"pelmer", "systems", "xpelm_", "brasko"}) EXPECT_FALSE(reserved_role_name(name)) << name;
+}
+
+TEST_F(FileRightsTest, AClerkCannotLookIntoRelationsWithPgstattuple) {
+  const std::string clerk = add_clerk(file, "clerk", "pw-one");
+  auto c = sign_on(file, clerk, "pw-one");
+  for (const std::string sql : {"select * from pgstattuple('users')", "select * from pgstattuple('public.users'::regclass)",
+                                "select * from pgstatindex('users_pkey')", "select pg_relpages('users')",
+                                "select * from pgstattuple_approx('daybok'::regclass)"})
+    EXPECT_NE(refusal(*c, sql).find("permission denied for function"), std::string::npos) << sql;
+  // The table maintenance, as the program's superuser, still reads them.
+  EXPECT_GE(value<int>("select count(*) from pgstatindex('users_pkey')"), 1);
+  EXPECT_FALSE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
+}
+
+TEST_F(NewFileRightsTest, AUserNamedLikeALaterFilesGroupGetsNothingOfIt) {
+  // Another firm's user took the name of the group that file name_ would get
+  // (as an older release let him), with a password he knows.
+  const std::string squatter = group_of(name_);
+  roles_.push_back(squatter);
+  exec("create role " + conn().quote_name(squatter) + " login password 'squat'");
+  exec_params("insert into users (userid, user1, password) values (60, $1, '-')", squatter);
+  exec("grant " + conn().quote_name(file.group()) + " to " + conn().quote_name(squatter));
+
+  try {
+    create(new_file());
+    ADD_FAILURE() << "the file was made with a group somebody else holds";
+  } catch (const pqxx::sql_error& e) {
+    EXPECT_EQ(e.sqlstate(), "42710");
+    EXPECT_NE(std::string(e.what()).find("is not the group of data file " + name_ + ": it can log in"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_FALSE(database_exists(name_));
+  EXPECT_FALSE(role_exists(admin_)) << "nothing is made";
+  EXPECT_EQ(memberships(squatter), 1) << "only his own file's group";
+
+  // Nor a NOLOGIN role of that name that the program did not make.
+  exec("alter role " + conn().quote_name(squatter) + " nologin");
+  EXPECT_THROW(create(new_file()), pqxx::sql_error);
+  EXPECT_FALSE(database_exists(name_));
+  exec("drop owned by " + conn().quote_name(squatter));
+  exec("drop role " + conn().quote_name(squatter));
+
+  // With the name free, the file is made and marks its group as its own.
+  create(new_file());
+  EXPECT_TRUE(on_server<std::string>("select shobj_description(oid, 'pg_authid') from pg_roles where rolname = $1",
+                                     squatter)
+                  .starts_with("Pelm group of data file " + name_ + ", database oid "));
+}
+
+TEST_F(NewFileRightsTest, AnAdministratorNameTakenOnTheServerIsRefused) {
+  const std::string clerk = add_clerk(file, "clerk", "pw-one");
+  NewDataFile f = new_file();
+  f.admin_name = clerk;
+  try {
+    create(f);
+    ADD_FAILURE() << "another file's user became the administrator";
+  } catch (const db::DbError& e) {
+    EXPECT_EQ(e.user_text(), "THE NAME " + clerk + " IS TAKEN BY A ROLE ON THE SERVER. CHOOSE ANOTHER NAME.");
+  }
+  EXPECT_FALSE(database_exists(name_));
+  EXPECT_FALSE(role_exists(group_of(name_)));
+  EXPECT_NO_THROW(sign_on(file, clerk, "pw-one")) << "his password is his still";
+  EXPECT_EQ(memberships(clerk), 1);
+
+  f.admin_name = " System ";
+  EXPECT_THROW(create(f), std::invalid_argument);
+  f.admin_name = "pelm_boss";
+  EXPECT_THROW(create(f), std::invalid_argument);
+}
+
+TEST_F(NewFileRightsTest, AGroupLeftByADroppedFileOfTheSameNameComesWithoutItsUsers) {
+  create(new_file());
+  const std::string old_clerk = "clerk_" + name_;
+  roles_.push_back(old_clerk);
+  {
+    db::Target t = test::TestServer::get().target(name_);
+    auto c = db::open(t);
+    pqxx::work tx(*c);
+    tx.exec_params("select pelm_add_user($1, $2)", old_clerk, db::scram_verifier("old"));
+    tx.commit();
+  }
+  {
+    auto c = server();
+    pqxx::nontransaction tx(*c);
+    tx.exec0("drop database " + tx.quote_name(name_) + " with (force)");
+    tx.exec0("drop role " + tx.quote_name(admin_));  // the new file's administrator is a new role
+  }
+  ASSERT_TRUE(role_exists(group_of(name_)));
+
+  create(new_file());
+  EXPECT_EQ(memberships(old_clerk), 0) << "the dropped file's user is no member of the new file's group";
+  auto c = db::open(test::TestServer::get().target(name_));
+  pqxx::work tx(*c);
+  EXPECT_TRUE(tx.exec_params1("select pg_has_role($1, $2, 'member')", admin_, group_of(name_))[0].as<bool>());
+  EXPECT_EQ(tx.exec1("select shobj_description(oid, 'pg_authid') = pelm_group_mark() from pg_roles "
+                     "where rolname = pelm_file_group()")[0]
+                .as<bool>(),
+            true);
+}
+
+TEST_F(FileRightsTest, TheUpgradeMarksTheGroupAnOlderReleaseMade) {
+  const std::string clerk = add_clerk(file, "clerk", "pw-one");
+  exec("comment on role " + conn().quote_name(file.group()) + " is null");
+  exec("comment on function pelm_file_group() is 'older'");
+  EXPECT_TRUE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
+  const UpgradeReport report = upgrade_schema(conn());
+  ASSERT_TRUE(report.ok()) << report.failures.front();
+  EXPECT_FALSE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
+  EXPECT_TRUE(value_of<bool>("select pg_has_role($1, $2, 'member')", clerk, file.group()));
+  EXPECT_NO_THROW(sign_on(file, clerk, "pw-one"));
 }
 
 }  // namespace

@@ -57,7 +57,6 @@ TestServer::TestServer() {
     sys::ClusterSetup setup{.data_dir = own_cluster.root / "data",
                           .socket_dir = own_cluster.root / "socket",
                           .port = 5432,
-                          .listen_on_loopback = false,
                           .superuser = "SYSTEM",
                           .trust_superuser_on_socket = true};
     sys::make_owned_dir(own_cluster.root, sys::running_as_root() ? "postgres" : "");

@@ -18,7 +18,6 @@ int main(int argc, char** argv) {
   ClusterSetup setup{.data_dir = root / "data",
                    .socket_dir = root / "socket",
                    .port = 5432,
-                   .listen_on_loopback = false,
                    .superuser = "SYSTEM",
                    .trust_superuser_on_socket = true};
   LocalCluster cluster(setup);

@@ -8,6 +8,7 @@
 #include "platform/db/db_error.h"
 #include "platform/system/local_cluster.h"
 #include "platform/system/tool_runner.h"
+#include "schema/file_rights.h"
 
 namespace pelm::core {
 namespace fs = std::filesystem;
@@ -25,28 +26,57 @@ QString folder_label(const fs::path& folder) {
   return "Free Space :" + QString::number(gb) + "GB";
 }
 
-fs::path create_data_folder(const fs::path& folder, int port, const sys::Secrets& secrets) {
-  if (!folder_suitable(folder)) throw std::runtime_error("Drive not suitable");
-  sys::ClusterSetup setup{.data_dir = folder / "pelmdata",
-                        .socket_dir = folder / "run",
-                        .port = port,
-                        .listen_on_loopback = true,
-                        .superuser = "SYSTEM",
-                        .superuser_password = secrets.role_password("SYSTEM")};
-  sys::LocalCluster cluster(setup);
-  if (cluster.initialised()) throw std::runtime_error("A data folder exists already in " + setup.data_dir.string());
+DataFolder create_data_folder(const DataFolderRequest& request, const fs::path& settings_dir) {
+  if (!folder_suitable(request.folder)) throw std::runtime_error("Drive not suitable");
+  if (!request.listen_address.empty() && !sys::is_ip_address(request.listen_address))
+    throw std::runtime_error("INVALID ADDRESS: " + request.listen_address);
+  // The settings written below are this workstation's, not those of a
+  // server the program runs itself.
+  if (sys::embedded_server()) throw std::runtime_error("This workstation runs its own data folder already.");
+  DataFolder made{.data_dir = request.folder / "pelmdata", .password = sys::random_password()};
+  const fs::path socket_dir = made.data_dir / "socket";
+  sys::LocalCluster cluster({.data_dir = made.data_dir,
+                             .socket_dir = socket_dir,
+                             .port = request.port,
+                             .listen_address = request.listen_address,
+                             .superuser = "SYSTEM",
+                             .superuser_password = made.password});
+  if (cluster.initialised()) throw std::runtime_error("A data folder exists already in " + made.data_dir.string());
+
+  // Kept before the cluster exists, so that it is never lost.
+  sys::Secrets own = sys::Secrets::load(request.folder);
+  own.set("role.SYSTEM", made.password);
+  own.save(request.folder);
   cluster.init();
   cluster.start();
-  return setup.data_dir;
+
+  made.address = sys::read_server_address(settings_dir);
+  made.address.host = socket_dir.string();
+  made.address.port = request.port;
+  sys::Secrets settings = sys::Secrets::load(settings_dir);
+  settings.set("role.SYSTEM", made.password);
+  settings.save(settings_dir);
+  sys::write_server_address(settings_dir, made.address);
+  return made;
 }
 
 void delete_data_file(const sys::ServerAddress& server, const sys::Secrets& secrets, const QString& data_file) {
   auto conn = db::open_as_program(db::ConnectionKind::Listing, server, db::kServerDatabase, secrets);
+  const std::string name = data_file.toStdString();
+  pqxx::nontransaction tx(*conn);
+  pqxx::result oid;
   try {
-    pqxx::nontransaction tx(*conn);
-    tx.exec0("drop database " + conn->quote_name(data_file.toStdString()));
+    oid = tx.exec_params("select oid from pg_database where datname = $1", name);
+    tx.exec0("drop database " + conn->quote_name(name));
   } catch (const pqxx::sql_error& e) {
-    throw db::DbError("THE DATA FILE " + data_file.toStdString() + " COULD NOT BE DELETED", e.what(), e.sqlstate());
+    throw db::DbError("THE DATA FILE " + name + " COULD NOT BE DELETED", e.what(), e.sqlstate());
+  }
+  // The file's group goes with it, so that no later file of the same name
+  // finds it with this file's users in it. Should that fail, the group
+  // stays, and a file of that name made later takes it over without them.
+  try {
+    if (!oid.empty()) schema::drop_file_group(tx, name, oid[0][0].as<unsigned>());
+  } catch (const pqxx::sql_error&) {
   }
 }
 

@@ -16,11 +16,29 @@ namespace pelm::core {
 QString folder_label(const std::filesystem::path& folder);
 bool folder_suitable(const std::filesystem::path& folder);
 
-// Makes the cluster `pelmdata` in `folder` (superuser SYSTEM with its
-// password from the settings, listening on `port`) and starts it. Throws
-// std::runtime_error with the tools' own output on failure. Returns the
-// cluster's folder.
-std::filesystem::path create_data_folder(const std::filesystem::path& folder, int port, const sys::Secrets& secrets);
+struct DataFolderRequest {
+  std::filesystem::path folder;  // the cluster is made in folder/pelmdata
+  int port = 5444;
+  // Empty: this workstation only, over the Unix socket. Otherwise the IP
+  // address on which other workstations reach the server.
+  std::string listen_address;
+};
+
+struct DataFolder {
+  std::filesystem::path data_dir;
+  sys::ServerAddress address;  // how this workstation reaches it: the socket folder
+  std::string password;        // SYSTEM's, for the other workstations' settings
+};
+
+// Makes the cluster `pelmdata` in the folder and starts it, as the embedded
+// server is made: SYSTEM gets a random password, saved owner-only (0600) in
+// folder/pelm.conf before initdb runs; the server listens on its Unix socket
+// in pelmdata/socket (0700), and on the request's address too when one is
+// given, where everyone signs on with scram-sha-256. Once it runs, this
+// workstation's settings in `settings_dir` point at it: the socket folder
+// and port in adrs.txt and port.txt, the password in pelm.conf (0600).
+// Throws std::runtime_error (the tools' own output) when it cannot be made.
+DataFolder create_data_folder(const DataFolderRequest& request, const std::filesystem::path& settings_dir);
 
 // Drops the data file. Refused by the server while anyone is connected to
 // it; throws db::DbError then.

@@ -1,6 +1,7 @@
 #include "core/startup/welcome_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include "core/startup/startup_hooks.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/system/local_cluster.h"
 
 namespace pelm::core {
 namespace {
@@ -354,32 +356,63 @@ void WelcomeWindow::create_data_folder() {
   auto* browse = new QPushButton("...", &dialog);
   auto* label = new QLabel(&dialog);
   label->setObjectName("Label1");
+  // The server listens on its socket only, unless other workstations are to reach it.
+  auto* network = new QCheckBox("Other workstations reach it at this address:", &dialog);
+  network->setObjectName("chk_network");
+  auto* address = new QLineEdit(&dialog);
+  address->setObjectName("txt_address");
+  address->setPlaceholderText("e.g. 192.168.1.10");
+  address->setEnabled(false);
   auto* go = new QPushButton("Create Data Folder", &dialog);
   go->setObjectName("Command1");
   auto* grid = new QGridLayout(&dialog);
   grid->addWidget(drive, 0, 0);
   grid->addWidget(browse, 0, 1);
   grid->addWidget(label, 1, 0, 1, 2);
-  grid->addWidget(go, 2, 0, 1, 2);
+  grid->addWidget(network, 2, 0, 1, 2);
+  grid->addWidget(address, 3, 0, 1, 2);
+  grid->addWidget(go, 4, 0, 1, 2);
   auto update = [drive, label] { label->setText(folder_label(drive->text().toStdString())); };
   update();
   connect(drive, &QLineEdit::textChanged, &dialog, update);
+  connect(network, &QCheckBox::toggled, address, &QLineEdit::setEnabled);
   connect(browse, &QPushButton::clicked, &dialog, [&dialog, drive] {
     const QString dir = QFileDialog::getExistingDirectory(&dialog, "DATA SERVER INSTALLATION", drive->text());
     if (!dir.isEmpty()) drive->setText(dir);
   });
-  connect(go, &QPushButton::clicked, &dialog, [this, &dialog, drive] {
-    const std::filesystem::path folder = drive->text().toStdString();
-    if (!folder_suitable(folder)) {
+  connect(go, &QPushButton::clicked, &dialog, [this, &dialog, drive, network, address] {
+    const DataFolderRequest request{.folder = drive->text().toStdString(),
+                                    .port = server_.port,
+                                    .listen_address = network->isChecked() ? address->text().trimmed().toStdString()
+                                                                           : std::string()};
+    if (!folder_suitable(request.folder)) {
       show_message({kAppTitle, "Drive not suitable", Icon::None, Buttons::Ok, {}}, &dialog);
+      return;
+    }
+    if (network->isChecked() && !sys::is_ip_address(request.listen_address)) {
+      fail("Pelm : INVALID DATA", "INVALID ADDRESS", {}, &dialog);
+      address->setFocus();
       return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-      const auto made = core::create_data_folder(folder, server_.port, secrets_);
+      const auto made = core::create_data_folder(request, settings_dir_);
       QApplication::restoreOverrideCursor();
-      inform("Pelm", "DATA FOLDER " + QString::fromStdString(made.string()) + " CREATED AND THE SERVER STARTED.",
-             &dialog);
+      server_ = made.address;
+      logon_state().server = server_;
+      server_box_->setText(QString::fromStdString(server_.host));
+      QString text = "DATA FOLDER " + QString::fromStdString(made.data_dir.string()) + " CREATED AND THE SERVER STARTED.";
+      if (!request.listen_address.empty()) {
+        // Shown this once; kept only in the owner-only settings files.
+        text += "\n\nOTHER WORKSTATIONS REACH IT AT " + QString::fromStdString(request.listen_address) + ", PORT " +
+                QString::number(request.port) +
+                ". IN THEIR 8.3txt FOLDER WRITE THE ADDRESS INTO adrs.txt, THE PORT INTO port.txt AND THIS LINE "
+                "INTO pelm.conf (READABLE BY ITS OWNER ONLY):\n\nrole.SYSTEM=" +
+                QString::fromStdString(made.password) +
+                "\n\nTHE PASSWORD IS NOT SHOWN AGAIN. IT IS KEPT IN " +
+                QString::fromStdString((request.folder / "pelm.conf").string()) + ".";
+      }
+      inform("Pelm", text, &dialog);
       dialog.accept();
     } catch (const std::exception& e) {
       QApplication::restoreOverrideCursor();

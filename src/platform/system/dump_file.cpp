@@ -1,11 +1,14 @@
 #include "platform/system/dump_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace pelm::sys {
 namespace fs = std::filesystem;
@@ -27,13 +30,69 @@ ToolRun dump_run(const DumpSource& source, const fs::path& partial) {
   return run;
 }
 
+namespace {
+// The temporary files of the dumps this program is writing, each open and
+// locked (flock) while its dump runs: a lock that nobody holds marks a file
+// left by a program that ended during its dump.
+std::mutex& held_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<std::string, int>& held() {
+  static std::map<std::string, int> files;
+  return files;
+}
+
+void release(const fs::path& partial) {
+  std::lock_guard lock(held_mutex());
+  if (auto it = held().find(partial.string()); it != held().end()) {
+    ::close(it->second);
+    held().erase(it);
+  }
+}
+
+bool is_partial_dump(const fs::path& file) {
+  const std::string name = file.filename().string();
+  const std::string tail = ".backup.part";
+  return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+}  // namespace
+
+int remove_stale_dumps(const fs::path& folder) {
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (!is_partial_dump(entry.path()) || !entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    // A dump still being written, here or at another workstation, holds its lock.
+    struct stat opened {}, named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::stat(entry.path().c_str(), &named) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && ::unlink(entry.path().c_str()) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  return removed;
+}
+
 std::string prepare_dump(const fs::path& final_file) {
+  remove_stale_dumps(final_file.parent_path().empty() ? fs::path(".") : final_file.parent_path());
   const fs::path partial = partial_dump_path(final_file);
+  release(partial);
   ::unlink(partial.c_str());  // a leftover of a dump that was cut off
   const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
   if (fd < 0) return "cannot write " + partial.string() + ": " + std::strerror(errno);
   ::fchmod(fd, S_IRUSR | S_IWUSR);
-  ::close(fd);
+  // A sweep elsewhere may take the new file between our create and our
+  // lock, and remove it: then this dump does not go ahead.
+  struct stat opened {}, named {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0 || ::stat(partial.c_str(), &named) != 0 ||
+      opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+    ::close(fd);
+    return "cannot lock " + partial.string();
+  }
+  std::lock_guard lock(held_mutex());
+  held()[partial.string()] = fd;
   return {};
 }
 
@@ -42,9 +101,11 @@ ToolResult finish_dump(ToolResult result, const fs::path& final_file) {
   std::error_code ec;
   if (!result.ok()) {
     fs::remove(partial, ec);
+    release(partial);
     return result;
   }
   fs::rename(partial, final_file, ec);
+  release(partial);
   if (ec) {
     fs::remove(partial, ec);
     result.exit_code = 1;

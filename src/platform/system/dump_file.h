@@ -26,11 +26,20 @@ std::filesystem::path partial_dump_path(const std::filesystem::path& final_file)
 // The pg_dump run writing `partial` (argument list, password in PGPASSWORD).
 ToolRun dump_run(const DumpSource& source, const std::filesystem::path& partial);
 
-// Makes the empty owner-only temporary file; returns an error text, empty on success.
+// Removes the temporary files ("*.backup.part") of the folder that no dump
+// is writing: those left by a program that ended during its dump. A dump in
+// progress, of this program or another workstation's, holds a lock on its
+// file and keeps it. Returns the number removed.
+int remove_stale_dumps(const std::filesystem::path& folder);
+
+// Removes the folder's stale temporary files, then makes this dump's, empty
+// and owner-only, and holds its lock until finish_dump; returns an error
+// text, empty on success.
 std::string prepare_dump(const std::filesystem::path& final_file);
 
 // After the run: renames the temporary file into place when the tool ended
-// well, removes it otherwise. A rename that fails turns the result into a failure.
+// well, removes it otherwise, and lets its lock go. A rename that fails
+// turns the result into a failure.
 ToolResult finish_dump(ToolResult result, const std::filesystem::path& final_file);
 
 // The three steps above, waiting for the tool.

@@ -1,5 +1,6 @@
 #include "platform/system/local_cluster.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -82,7 +83,15 @@ void LocalCluster::init() {
   configure();
 }
 
+bool is_ip_address(const std::string& text) {
+  in6_addr buffer;
+  return ::inet_pton(AF_INET, text.c_str(), &buffer) == 1 || ::inet_pton(AF_INET6, text.c_str(), &buffer) == 1;
+}
+
 void LocalCluster::configure() {
+  // Written into the server's settings: only an address, nothing of a setting's syntax.
+  if (!setup_.listen_address.empty() && !is_ip_address(setup_.listen_address))
+    throw std::runtime_error("not an IP address: " + setup_.listen_address);
   // After initdb, which wants an empty data folder: the socket folder may be inside it.
   make_owned_dir(setup_.socket_dir, owner());
   {
@@ -90,10 +99,7 @@ void LocalCluster::configure() {
     hba << "# Written by Pelm. Everyone signs on with a password checked by the server.\n";
     if (setup_.trust_superuser_on_socket) hba << "local all \"" << setup_.superuser << "\" trust\n";
     hba << "local all all scram-sha-256\n";
-    if (setup_.listen_on_loopback) {
-      hba << "host all all 127.0.0.1/32 scram-sha-256\n";
-      hba << "host all all ::1/128 scram-sha-256\n";
-    }
+    if (!setup_.listen_address.empty()) hba << "host all all all scram-sha-256\n";
     if (!hba) throw std::runtime_error("cannot write " + (setup_.data_dir / "pg_hba.conf").string());
   }
   {
@@ -102,7 +108,7 @@ void LocalCluster::configure() {
     conf << "port = " << setup_.port << "\n";
     conf << "unix_socket_directories = '" << setup_.socket_dir.string() << "'\n";
     conf << "unix_socket_permissions = 0700\n";
-    conf << "listen_addresses = '" << (setup_.listen_on_loopback ? "127.0.0.1" : "") << "'\n";
+    conf << "listen_addresses = '" << setup_.listen_address << "'\n";
     conf << "password_encryption = 'scram-sha-256'\n";
     conf << "max_connections = 200\n";
     if (!conf) throw std::runtime_error("cannot write the server settings");

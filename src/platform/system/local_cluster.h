@@ -15,7 +15,10 @@ struct ClusterSetup {
   std::filesystem::path data_dir;     // the cluster (pelmdata)
   std::filesystem::path socket_dir;   // where the Unix socket lives (0700; may lie inside data_dir)
   int port = 5444;
-  bool listen_on_loopback = false;    // also accept TCP on 127.0.0.1
+  // Empty: the Unix socket only. Otherwise the IP address the server also
+  // listens on for other workstations, every one of them signing on with a
+  // password (scram-sha-256).
+  std::string listen_address;
   std::string superuser = "SYSTEM";
   std::string superuser_password;     // empty: the superuser may only use the socket
   // Test clusters let the bootstrap superuser in over the socket without a
@@ -45,6 +48,9 @@ class LocalCluster {
   std::string owner() const;  // system user the server runs as
   ClusterSetup setup_;
 };
+
+// An IPv4 or IPv6 address in its usual written form.
+bool is_ip_address(const std::string& text);
 
 // Prepares a folder so that the cluster's owner can use it.
 void make_owned_dir(const std::filesystem::path& dir, const std::string& owner);

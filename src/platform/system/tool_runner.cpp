@@ -2,6 +2,8 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <QProcess>
@@ -49,19 +51,30 @@ ToolResult run_tool(const ToolRun& run) {
   if (!run.working_dir.empty()) process.setWorkingDirectory(QString::fromStdString(run.working_dir.string()));
   process.setProcessChannelMode(QProcess::MergedChannels);
 
+  bool switch_user = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
   if (!run.run_as_user.empty() && running_as_root()) {
     const passwd* pw = ::getpwnam(run.run_as_user.c_str());
     if (!pw) {
       result.output = "no system user " + run.run_as_user;
       return result;
     }
-    const uid_t uid = pw->pw_uid;
-    const gid_t gid = pw->pw_gid;
-    process.setChildProcessModifier([uid, gid] {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
-    });
+    switch_user = true;
+    uid = pw->pw_uid;
+    gid = pw->pw_gid;
     if (run.working_dir.empty()) process.setWorkingDirectory("/tmp");
   }
+  // A tool we wait for dies with us: a program killed during a backup leaves
+  // no pg_dump writing on. The signal is set after the change of user, which
+  // would clear it, and a parent already gone by then ends the child at once.
+  // pg_ctl start is left alone: the server it starts outlives the program.
+  const bool die_with_parent = !run.detached;
+  const pid_t parent = ::getpid();
+  process.setChildProcessModifier([switch_user, uid, gid, die_with_parent, parent] {
+    if (switch_user && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(126);
+    if (die_with_parent && (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)) ::_exit(125);
+  });
 
   if (run.detached) {
     // pg_ctl start forks the server; its own exit tells whether it came up.
