@@ -4,6 +4,8 @@
 // the summary pop-up acting on the window that filled it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -233,6 +235,7 @@ TEST_F(PurchaseWindowTest, SummaryShowsTheRateWiseGridAndThePopUpFiguresOfTheLin
   EXPECT_EQ(cell(2, 6), "45.00");
   EXPECT_EQ(cell(2, 7), "945.00");
   EXPECT_EQ(cell(6, 7), "945.00");
+  if (const char* dir = std::getenv("PELM_SCREENSHOT_DIR")) w.grab().save(QString(dir) + "/purchase_rate_summary.png");
   QTest::keyClick(at<QLineEdit>(w, "txt_product"), Qt::Key_Escape);
   EXPECT_FALSE(picture3->isVisible());
 
