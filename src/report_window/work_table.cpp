@@ -85,11 +85,11 @@ std::vector<WorkTable> make_catalogue() {
 }
 
 // "numeric(15,2) default 0" as its type and its default expression ("" for none).
-std::pair<std::string, std::string> type_and_default(const std::string& spec) {
+std::pair<std::string, std::string> type_and_default(const std::string& declared) {
   const std::string marker = " default ";
-  const auto at = spec.find(marker);
-  if (at == std::string::npos) return {spec, ""};
-  return {spec.substr(0, at), spec.substr(at + marker.size())};
+  const auto at = declared.find(marker);
+  if (at == std::string::npos) return {declared, ""};
+  return {declared.substr(0, at), declared.substr(at + marker.size())};
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 
 namespace pelm::schema {
 
-// The collation of the name columns.
+// The collation of the name columns, as the statements name it.
 inline constexpr const char* kNameCollation = "und-x-icu";
 
 // Gives every name column the collation where it has another; does nothing

@@ -65,27 +65,46 @@ void fill_sample_data(pqxx::connection& conn) {
   // Customers (Sundry Debtors, 24), suppliers (Sundry Creditors, 23), a
   // bank account (26), and the accounts a bill adds or deducts: income and
   // expense accounts above 100.
-  exec(tx,
-       "insert into ledger_acts (code, name, type, op_dt, addr1, addr2, city, area, ph, tin, licence1, "
-       "credit_lmt_days, credit_lmt_amt, disc, sales_man) "
-       "select v.code, v.name, v.type, s.dt1, v.addr1, v.addr2, v.city, v.area, v.ph, v.tin, v.lic, v.days, "
-       "v.lmt, v.disc, v.sman from super s cross join (values "
-       "(101, 'CITY MEDICALS', 24, 'MARKET ROAD', 'ERNAKULAM', 1, 1, '0484 2370001', '32070000101', 'KL-EKM-101', "
-       "30, 50000.00, 0.000, 1), "
-       "(102, 'GREEN CROSS PHARMACY', 24, 'ROUND SOUTH', 'THRISSUR', 2, 2, '0487 2420002', '32080000202', "
-       "'KL-TSR-202', 21, 25000.00, 2.000, 1), "
-       "(103, 'LAKEVIEW HOSPITAL STORE', 24, 'BEACH ROAD', 'KOZHIKODE', 3, 2, '0495 2760003', '32110000303', "
-       "'KL-KKD-303', 45, 100000.00, 0.000, 1), "
-       "(104, 'ALPHA DRUG AGENCIES', 23, 'MG ROAD', 'ERNAKULAM', 1, 1, '0484 2380004', '32070000404', 'KL-EKM-404', "
-       "30, 0.00, 0.000, 0), "
-       "(105, 'MEDILINE DISTRIBUTORS', 23, 'NH BYPASS', 'THRISSUR', 2, 0, '0487 2430005', '32080000505', "
-       "'KL-TSR-505', 30, 0.00, 0.000, 0), "
-       "(106, 'STATE BANK CURRENT A/C', 26, '-', '-', 0, 0, '-', '-', '-', 0, 0.00, 0.000, 0), "
-       "(107, 'FREIGHT COLLECTED', 30, '-', '-', 0, 0, '-', '-', '-', 0, 0.00, 0.000, 0), "
-       "(108, 'CASH DISCOUNT ALLOWED', 29, '-', '-', 0, 0, '-', '-', '-', 0, 0.00, 0.000, 0), "
-       "(109, 'FREIGHT INWARD', 20, '-', '-', 0, 0, '-', '-', '-', 0, 0.00, 0.000, 0), "
-       "(110, 'CASH DISCOUNT RECEIVED', 30, '-', '-', 0, 0, '-', '-', '-', 0, 0.00, 0.000, 0)) "
-       "as v(code, name, type, addr1, addr2, city, area, ph, tin, lic, days, lmt, disc, sman)");
+  struct SampleAccount {
+    int code;
+    const char* name;
+    int type;
+    const char* addr1;
+    const char* addr2;
+    int city;
+    int area;
+    const char* ph;
+    const char* tin;
+    const char* licence;
+    int days;
+    const char* limit;
+    const char* disc;
+    int salesman;
+  };
+  static constexpr SampleAccount kAccounts[] = {
+      {101, "CITY MEDICALS", 24, "MARKET ROAD", "ERNAKULAM", 1, 1, "0484 2370001", "32070000101", "KL-EKM-101", 30,
+       "50000.00", "0.000", 1},
+      {102, "GREEN CROSS PHARMACY", 24, "ROUND SOUTH", "THRISSUR", 2, 2, "0487 2420002", "32080000202", "KL-TSR-202",
+       21, "25000.00", "2.000", 1},
+      {103, "LAKEVIEW HOSPITAL STORE", 24, "BEACH ROAD", "KOZHIKODE", 3, 2, "0495 2760003", "32110000303",
+       "KL-KKD-303", 45, "100000.00", "0.000", 1},
+      {104, "ALPHA DRUG AGENCIES", 23, "MG ROAD", "ERNAKULAM", 1, 1, "0484 2380004", "32070000404", "KL-EKM-404", 30,
+       "0.00", "0.000", 0},
+      {105, "MEDILINE DISTRIBUTORS", 23, "NH BYPASS", "THRISSUR", 2, 0, "0487 2430005", "32080000505", "KL-TSR-505",
+       30, "0.00", "0.000", 0},
+      {106, "STATE BANK CURRENT A/C", 26, "-", "-", 0, 0, "-", "-", "-", 0, "0.00", "0.000", 0},
+      {107, "FREIGHT COLLECTED", 30, "-", "-", 0, 0, "-", "-", "-", 0, "0.00", "0.000", 0},
+      {108, "CASH DISCOUNT ALLOWED", 29, "-", "-", 0, 0, "-", "-", "-", 0, "0.00", "0.000", 0},
+      {109, "FREIGHT INWARD", 20, "-", "-", 0, 0, "-", "-", "-", 0, "0.00", "0.000", 0},
+      {110, "CASH DISCOUNT RECEIVED", 30, "-", "-", 0, 0, "-", "-", "-", 0, "0.00", "0.000", 0},
+  };
+  for (const SampleAccount& a : kAccounts)
+    tx.exec_params0(
+        "insert into ledger_acts (code, name, type, op_dt, addr1, addr2, city, area, ph, tin, licence1, "
+        "credit_lmt_days, credit_lmt_amt, disc, sales_man) "
+        "select $1, $2, $3, dt1, $4, $5, $6, $7, $8, $9, $10, $11, $12::numeric, $13::numeric, $14 from super",
+        a.code, a.name, a.type, a.addr1, a.addr2, a.city, a.area, a.ph, a.tin, a.licence, a.days, a.limit, a.disc,
+        a.salesman);
 
   exec(tx,
        "insert into manufactures (man_code, man_name, man_addr1, man_city, shortname) values "
