@@ -337,15 +337,40 @@ bool latin1(const QString& text) {
   return true;
 }
 
-// Draws one PDF page from the placer's pixels. Texts go into one text
-// object; rules are kept and stroked as one path after it, since libharu
-// allows no path inside a text object.
-class HaruPageSink {
+// What both page writers share: the page, its height, the font size, the
+// plain and bold faces with the one in use, the font last set, and the
+// rules kept for after the texts; positions turned from layout pixels into
+// PDF points, from the bottom of the page.
+class PageSinkBase {
  public:
-  HaruPageSink(HPDF_Page page, double height_pt, float size, Face& plain, Face& bold)
+  PageSinkBase(HPDF_Page page, double height_pt, float size, Face& plain, Face& bold)
       : page_(page), height_pt_(height_pt), size_(size), plain_(plain), bold_(bold) {}
 
   void set_bold(bool bold) { face_ = bold ? &bold_ : &plain_; }
+  void rule(const QPointF& from, const QPointF& to) { rules_.push_back({from, to}); }
+
+ protected:
+  static constexpr double kPixel = 72.0 / kPdfLayoutDpi;
+  double x(const QPointF& p) const { return p.x() * kPixel; }
+  double y(const QPointF& p) const { return height_pt_ - p.y() * kPixel; }
+
+  HPDF_Page page_;
+  double height_pt_;
+  float size_;
+  Face& plain_;
+  Face& bold_;
+  Face* face_ = &plain_;
+  HPDF_Font font_ = nullptr;
+  std::vector<std::pair<QPointF, QPointF>> rules_;
+};
+
+// Draws one PDF page from the placer's pixels. Texts go into one text
+// object; rules are kept and stroked as one path after it, since libharu
+// allows no path inside a text object.
+class HaruPageSink : public PageSinkBase {
+ public:
+  using PageSinkBase::PageSinkBase;
+
   void text(const QString& text, const QPointF& at) {
     const bool narrow = latin1(text);
     use(narrow ? face_->latin() : face_->utf8());
@@ -356,7 +381,6 @@ class HaruPageSink {
     use(face_->latin());
     HPDF_Page_TextOut(page_, x(at), y(at), text.c_str());
   }
-  void rule(const QPointF& from, const QPointF& to) { rules_.push_back({from, to}); }
 
   void stroke_rules() {
     if (rules_.empty()) return;
@@ -369,23 +393,13 @@ class HaruPageSink {
   }
 
  private:
-  static constexpr double kPixel = 72.0 / kPdfLayoutDpi;
   void use(HPDF_Font font) {
     if (font == font_) return;
     HPDF_Page_SetFontAndSize(page_, font, size_);
     font_ = font;
   }
-  HPDF_REAL x(const QPointF& p) const { return static_cast<HPDF_REAL>(p.x() * kPixel); }
-  HPDF_REAL y(const QPointF& p) const { return static_cast<HPDF_REAL>(height_pt_ - p.y() * kPixel); }
-
-  HPDF_Page page_;
-  double height_pt_;
-  float size_;
-  Face& plain_;
-  Face& bold_;
-  Face* face_ = &plain_;
-  HPDF_Font font_ = nullptr;
-  std::vector<std::pair<QPointF, QPointF>> rules_;
+  HPDF_REAL x(const QPointF& p) const { return static_cast<HPDF_REAL>(PageSinkBase::x(p)); }
+  HPDF_REAL y(const QPointF& p) const { return static_cast<HPDF_REAL>(PageSinkBase::y(p)); }
 };
 
 // Each byte's advance in a single-byte font, in thousandths of the font
@@ -415,14 +429,13 @@ class GlyphWidths {
 // next, in the font's own widths as libharu writes them into the file; the
 // rules are stroked after the texts. Latin-1 text only: a page with other
 // text is written through libharu's calls (unicode() tells).
-class ContentSink {
+class ContentSink : public PageSinkBase {
  public:
   ContentSink(HPDF_Page page, double height_pt, float size, Face& plain, Face& bold, GlyphWidths& widths)
-      : page_(page), height_pt_(height_pt), size_(size), plain_(plain), bold_(bold), widths_(widths) {
+      : PageSinkBase(page, height_pt, size, plain, bold), widths_(widths) {
     out_.reserve(32 * 1024);
   }
 
-  void set_bold(bool bold) { face_ = bold ? &bold_ : &plain_; }
   void text(const QString& text, const QPointF& at) {
     if (!latin1(text)) {
       unicode_ = true;
@@ -431,7 +444,6 @@ class ContentSink {
     show(text.toLatin1().toStdString(), at);
   }
   void ascii(const std::string& text, const QPointF& at) { show(text, at); }
-  void rule(const QPointF& from, const QPointF& to) { rules_.push_back({from, to}); }
 
   bool unicode() const { return unicode_; }
 
@@ -450,9 +462,6 @@ class ContentSink {
   }
 
  private:
-  static constexpr double kPixel = 72.0 / kPdfLayoutDpi;
-
-
   void show(const std::string& text, const QPointF& at) {
     HPDF_Font font = face_->latin();
     const double tx = x(at), ty = y(at);
@@ -510,23 +519,12 @@ class ContentSink {
     else out_.append(buf, end);
   }
 
-  double x(const QPointF& p) const { return p.x() * kPixel; }
-  double y(const QPointF& p) const { return height_pt_ - p.y() * kPixel; }
-
-  HPDF_Page page_;
-  double height_pt_;
-  float size_;
-  Face& plain_;
-  Face& bold_;
-  Face* face_ = &plain_;
-  HPDF_Font font_ = nullptr;
   bool in_line_ = false;
   bool unicode_ = false;
   double line_y_ = 0;
   double pen_ = 0;  // where the next shown text would start, in points
   std::string out_;
   GlyphWidths& widths_;
-  std::vector<std::pair<QPointF, QPointF>> rules_;
 };
 
 // The page's content stream, deflated here at the fastest level: report
