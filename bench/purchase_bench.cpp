@@ -143,8 +143,11 @@ int main(int argc, char** argv) {
   std::printf("ADD of a line (%d, %d lots):  median %.3f ms  p95 %.3f ms\n", adds, lots, add.median_ms, add.p95_ms);
   std::printf("SAVE of a 30-line bill (%d):  median %.3f ms  p95 %.3f ms\n", saves, save.median_ms, save.p95_ms);
   std::printf("pgbench TPC-B transaction:     median %.3f ms  p95 %.3f ms\n", tpcb.median_ms, tpcb.p95_ms);
-  if (tpcb.median_ms > 0)
+  if (tpcb.median_ms > 0) {
     std::printf("ratios (median): ADD %.2fx (goal <= 2x)  SAVE %.2fx (goal <= 5x)\n", add.median_ms / tpcb.median_ms,
                 save.median_ms / tpcb.median_ms);
+    std::printf("ratios (p95):    ADD %.2fx (goal <= 2x)  SAVE %.2fx (goal <= 5x)\n", add.p95_ms / tpcb.p95_ms,
+                save.p95_ms / tpcb.p95_ms);
+  }
   return 0;
 }

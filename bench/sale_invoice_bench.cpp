@@ -6,7 +6,7 @@
 //   2. the product list for three typed letters on 50,000 products:
 //      median and p95 (goal <= 16 ms).
 // Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster).
-// Usage: bench_sale_invoice [invoices per workstation] [workstations] [history lines]
+// Usage: bench_sale_invoice [invoices per workstation] [workstations] [history lines] [day-book rows]
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "sale_invoice/invoice_saving.h"
-#include "sale_invoice/product_ops.h"
+#include "stock_out/products.h"
 #include "sale_invoice_data.h"
 #include "support/test_server.h"
 
@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   const int stations = argc > 2 ? std::atoi(argv[2]) : 6;
   bench::SaleBook book;
   if (argc > 3) book.history_lines = std::atol(argv[3]);
+  if (argc > 4) book.daybook_rows = std::atol(argv[4]);
   constexpr int kLinesPerInvoice = 10;
 
   test::DataFile file;
@@ -91,8 +92,8 @@ int main(int argc, char** argv) {
     const auto t0 = Clock::now();
     auto conn = file.connect();
     bench::make_sale_book(*conn, book);
-    std::printf("data file: %ld sale lines, %d lots, %d products (%.1f s)\n", book.history_lines, book.lots,
-                book.products, ms_since(t0) / 1000);
+    std::printf("data file: %ld sale lines, %ld day-book rows, %d lots, %d products (%.1f s)\n", book.history_lines,
+                book.daybook_rows, book.lots, book.products, ms_since(t0) / 1000);
   }
 
   // 1. ADD and SAVE from concurrent workstations.
@@ -122,8 +123,10 @@ int main(int argc, char** argv) {
           l.tax_rate = *Percent::parse(rates[code % 5]);
           l.tax_type = 1;
           const auto a0 = Clock::now();
-          if (!sale::add_invoice_line(*conn, sale::kind_config(sale::InvoiceKind::Vat), {10 + s, 1}, l).outcome.ok)
-            ++failed;
+          const auto added = sale::add_invoice_line(*conn, sale::kind_config(sale::InvoiceKind::Vat), {10 + s, 1}, l);
+          if (!added.outcome.ok && ++failed == 1 && added.outcome.notice)
+            std::fprintf(stderr, "ADD refused: %s %s\n", added.outcome.notice->text.toStdString().c_str(),
+                         added.outcome.notice->details.toStdString().c_str());
           adds.push_back(ms_since(a0));
         }
         sale::SaleBill bill;
@@ -132,8 +135,10 @@ int main(int argc, char** argv) {
         bill.invoice_date = QDate(2026, 5, 10);
         bill.due_date = QDate(2026, 6, 9);
         const auto s0 = Clock::now();
-        if (!sale::save_sale_invoice(*conn, sale::kind_config(sale::InvoiceKind::Vat), {10 + s, 1}, bill).outcome.ok)
-          ++failed;
+        const auto saved = sale::save_sale_invoice(*conn, sale::kind_config(sale::InvoiceKind::Vat), {10 + s, 1}, bill);
+        if (!saved.outcome.ok && ++failed == 1 && saved.outcome.notice)
+          std::fprintf(stderr, "SAVE refused: %s %s\n", saved.outcome.notice->text.toStdString().c_str(),
+                       saved.outcome.notice->details.toStdString().c_str());
         saves.push_back(ms_since(s0));
       }
       std::lock_guard lock(m);

@@ -15,6 +15,7 @@ struct SaleBook {
   int lots = 200000;
   long lot_units = 1000000;  // sale units in each lot
   long history_lines = 1000000;
+  long daybook_rows = 0;  // day-book history (bills of earlier days), with one open item per 45 rows
 };
 
 inline void make_sale_book(pqxx::connection& conn, const SaleBook& b) {
@@ -46,6 +47,27 @@ inline void make_sale_book(pqxx::connection& conn, const SaleBook& b) {
       "date '2026-04-02' + (g % 30), date '2026-04-02' + (g % 30), 'B' from generate_series(1, $1) g",
       b.history_lines, b.products, b.lots);
   tx.exec0("alter table bills enable trigger user");
+  if (b.daybook_rows > 0) {
+    // Earlier bills' postings and open items, written without the rules;
+    // the accounts' balances are then made to agree with them.
+    tx.exec0("alter table daybok disable trigger user");
+    tx.exec_params0(
+        "insert into daybok (vno, v_type, vdate, recact, payact, amount, bill_no, narration) "
+        "select 1000000 + g / 5, 'SR', date '2026-04-02' + (g % 30), "
+        "1001 + g % 50, "
+        "(array[2, 3, 12, 13, 2])[1 + g % 5], 10 + g % 90, (g / 5)::text, '-' from generate_series(1, $1) g",
+        b.daybook_rows);
+    tx.exec0("alter table daybok enable trigger user");
+    tx.exec0("alter table outstandings disable trigger user");
+    tx.exec_params0(
+        "insert into outstandings (vno, v_type, party_act, bill_no, bill_dt, due_dt, ori_dr_amt, dr_amt, adj_no) "
+        "select 1000000 + g * 9, 'SR', 1001 + g % 50, (g * 9)::text, date '2026-04-02' + (g % 30), "
+        "date '2026-05-02' + (g % 30), 100, 100, 0 from generate_series(1, $1) g",
+        b.daybook_rows / 45);
+    tx.exec0("alter table outstandings enable trigger user");
+    tx.exec0("update ledger_acts a set clos_bal = a.opbal + coalesce((select sum(amount) from daybok where recact = a.code), 0) "
+             "- coalesce((select sum(amount) from daybok where payact = a.code), 0)");
+  }
   tx.exec_params0("update sequences set bills_code = $1, inv_code = $2", b.history_lines, b.lots);
   tx.commit();
   pqxx::nontransaction(conn).exec0("vacuum analyze");

@@ -191,20 +191,8 @@ create trigger bill_line_fill_rule before insert or update of rate, disc1, disc2
 -- adj_code 0, written before the code was kept, settles by adj_no alone.
 -- Deleting a settling row, or setting its adj_no back to 0, gives the amount
 -- back.
-create or replace function open_item_balance() returns trigger language plpgsql as $$
-declare
-  settled_cr numeric;
-  settled_dr numeric;
-begin
-  if new.adj_no = 0 then
-    select coalesce(sum(ori_cr_amt), 0), coalesce(sum(ori_dr_amt), 0) into settled_cr, settled_dr
-      from outstandings
-     where adj_no <> 0 and (adj_code = new.code or (adj_code = 0 and adj_no = new.vno));
-    new.dr_amt := new.ori_dr_amt - settled_cr;
-    new.cr_amt := new.ori_cr_amt - settled_dr;
-  end if;
-  return new;
-end $$;
+-- open_item_balance (the item's own balance) is made by the program right
+-- after these scripts, with the counters (schema/counter_rules.cpp).
 
 create or replace function open_item_settle() returns trigger language plpgsql as $$
 begin
@@ -222,9 +210,6 @@ begin
   return null;
 end $$;
 
-drop trigger if exists open_item_rule on outstandings;
-create trigger open_item_rule before insert or update on outstandings
-  for each row execute function open_item_balance();
 drop trigger if exists open_item_settle_rule on outstandings;
 create trigger open_item_settle_rule after insert or delete or update of adj_no, adj_code, ori_dr_amt, ori_cr_amt
   on outstandings for each row execute function open_item_settle();
@@ -235,34 +220,9 @@ create trigger open_item_settle_rule after insert or delete or update of adj_no,
 -- credits (payact); debit balances are positive. An account starts at its
 -- opening balance, and a changed opening balance moves the current one by
 -- the same amount.
-create or replace function ledger_balance_post(acct_dr integer, acct_cr integer, amt numeric, unacc integer)
-returns void language plpgsql as $$
-begin
-  if amt = 0 or acct_dr = acct_cr then return; end if;
-  if unacc = 1 then
-    update ledger_acts set un_clos_bal = un_clos_bal + case when code = acct_dr then amt else -amt end
-     where code in (acct_dr, acct_cr);
-  else
-    update ledger_acts set clos_bal = clos_bal + case when code = acct_dr then amt else -amt end
-     where code in (acct_dr, acct_cr);
-  end if;
-end $$;
-
-create or replace function ledger_balance_on_posting() returns trigger language plpgsql as $$
-begin
-  if tg_op in ('UPDATE', 'DELETE') then
-    perform ledger_balance_post(old.recact, old.payact, -old.amount, old.unact);
-  end if;
-  if tg_op in ('INSERT', 'UPDATE') then
-    perform ledger_balance_post(new.recact, new.payact, new.amount, new.unact);
-  end if;
-  return null;
-end $$;
-
-drop trigger if exists ledger_balance_rule on daybok;
-create trigger ledger_balance_rule after insert or delete or update of recact, payact, amount, unact on daybok
-  for each row execute function ledger_balance_on_posting();
-
+-- The day book's side of the rule (ledger_balance_insert_rule and its
+-- update and delete companions, once per statement) is made by the program
+-- right after these scripts (schema/counter_rules.cpp).
 create or replace function ledger_balance_on_account() returns trigger language plpgsql as $$
 begin
   if tg_op = 'INSERT' then

@@ -3,7 +3,7 @@
 
 PELM_PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev libgl-dev fonts-dejavu-core
   libpqxx-dev libpq-dev libssl-dev
   postgresql-15 postgresql-client-15
   libgtest-dev poppler-utils libhpdf-dev

@@ -11,11 +11,13 @@
 #include "account_reports/report_windows.h"
 #include "account_reports/statement_grid.h"
 #include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
 
 namespace pelm::account_reports {
 
 BalanceSheetWindow::BalanceSheetWindow(pqxx::connection& conn, QWidget* parent)
     : ReportWindow(conn, "bal_sheet", "Balance Sheet", parent) {
+  core::maximise_on_activation(this);
   auto* layout = new QGridLayout(this);
   auto* top = new QHBoxLayout;
   as_on_ = add_date_box("tex", year().end, report_window::DateErrors::Silent);

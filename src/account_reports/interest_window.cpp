@@ -16,6 +16,8 @@
 #include "account_reports/report_windows.h"
 #include "core/shared/grids.h"
 #include "core/shared/messages.h"
+#include "core/shared/picker.h"
+#include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
 
 namespace pelm::account_reports {
@@ -93,13 +95,8 @@ InterestWindow::InterestWindow(pqxx::connection& conn, QWidget* parent)
   for (QWidget* w : std::initializer_list<QWidget*>{account_, from_, to_, rate_}) w->installEventFilter(this);
   connect(show, &QPushButton::clicked, this, [this] { run(); });
   connect(account_, QOverload<int>::of(&QComboBox::activated), this, [this](int) { set_period_enabled(true); });
-  try {
-    pqxx::read_transaction tx(conn);
-    for (const auto& r : tx.exec("select code, name from ledger_acts order by name, code"))
-      account_->addItem(core::qtext(r[1]), r[0].as<int>());
-  } catch (const std::exception& e) {
-    core::load_failed("THE LEDGER ACCOUNTS", e, this);
-  }
+  if (const auto accounts = core::read(this, conn, "THE LEDGER ACCOUNTS", [](auto& tx) { return core::account_list(tx); }))
+    core::fill_list(account_, *accounts);
 }
 
 bool InterestWindow::eventFilter(QObject* watched, QEvent* event) {

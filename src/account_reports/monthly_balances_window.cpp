@@ -10,6 +10,8 @@
 #include "account_reports/monthly_balances.h"
 #include "account_reports/report_windows.h"
 #include "core/shared/messages.h"
+#include "core/shared/picker.h"
+#include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
 
 namespace pelm::account_reports {
@@ -68,14 +70,9 @@ MonthlyBalancesWindow::MonthlyBalancesWindow(pqxx::connection& conn, QWidget* pa
 
 void MonthlyBalancesWindow::fill_groups(bool top_groups_only) {
   group_->clear();
-  try {
-    pqxx::read_transaction tx(conn());
-    const auto rows = tx.exec(top_groups_only ? "select code, name from ledger_grps where code = parent order by name"
-                                              : "select code, name from ledger_grps order by name");
-    for (const auto& r : rows) group_->addItem(core::qtext(r[1]), r[0].as<int>());
-  } catch (const std::exception& e) {
-    core::load_failed("THE LEDGER GROUPS", e, this);
-  }
+  const auto groups =
+      core::read(this, conn(), "THE LEDGER GROUPS", [&](auto& tx) { return core::group_list(tx, top_groups_only); });
+  if (groups) core::fill_list(group_, *groups);
   group_->setCurrentIndex(-1);
 }
 

@@ -11,11 +11,13 @@
 #include "account_reports/report_windows.h"
 #include "account_reports/statement_grid.h"
 #include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
 
 namespace pelm::account_reports {
 
 TradingWindow::TradingWindow(pqxx::connection& conn, QWidget* parent)
     : ReportWindow(conn, "trading", "Tading / P & L Account", parent) {
+  core::maximise_on_activation(this);
   auto* layout = new QGridLayout(this);
   auto* heading = new QLabel("Trading / Profit And Loss Account", this);
   heading->setObjectName("Label1");

@@ -26,8 +26,17 @@ DocumentWindow::DocumentWindow(const QString& object_name, const QString& captio
   installEventFilter(this);
 }
 
+bool DocumentWindow::open(OpenMode mode, int id) {
+  if (!open_document(mode, id)) return false;
+  opened_ = mode;
+  changed_ = false;
+  return true;
+}
+
 void DocumentWindow::set_state(DocumentState state) {
   state_ = state;
+  // A new document (after SAVE, or the screen cleared) starts unchanged.
+  if (state == DocumentState::New) opened_ = OpenMode::New, changed_ = false;
   apply_state(state);
   emit state_changed(state);
 }
@@ -96,11 +105,15 @@ void DocumentWindow::showEvent(QShowEvent* event) {
   watch_fields();
   if (recovered_) return;
   recovered_ = true;
-  recover_lines();
+  open(OpenMode::Recover);
 }
 
 void DocumentWindow::closeEvent(QCloseEvent* event) {
   before_close();
+  // A document reopened only to look at it goes back as it was.
+  if (line_count() > 0 && opened_ == OpenMode::Reopen && !changed_ && state_ == DocumentState::Modification &&
+      release_document())
+    set_state(DocumentState::New);
   if (line_count() > 0) {
     // The lines are the user's unsaved rows: the document is saved, or its
     // lines deleted, before the window goes.

@@ -3,6 +3,10 @@
 //   - the window's instance number, given when the window is made (0 for
 //     windows that exist once);
 //   - the lines grid `g1` (one row per line, the headers as column titles);
+//   - one way in, open(mode, id), for every document: a new one, the user's
+//     unsaved lines of this window brought back, a saved one reopened for
+//     change, or one shown only; the window does the work in
+//     open_document();
 //   - the three document states (new document, saved document open for
 //     change, saved document open read-only), told to the window through
 //     apply_state();
@@ -11,11 +15,12 @@
 //   - the focus colour: the field with the focus is light cyan, a field left
 //     turns white or the colour the window gives it;
 //   - closing refused while the grid holds lines (the lines are the user's
-//     unsaved rows; they are saved or deleted first);
-//   - recovery: the first time the window is shown it asks recover_lines()
-//     to put the user's unsaved lines of this window and instance back into
-//     the grid, so that the start-up recovery of the main window, which only
-//     opens the window, brings the lines back.
+//     unsaved rows; they are saved or deleted first), except a reopened
+//     document nothing was changed in, which release_document() gives back
+//     without writing it;
+//   - recovery: the first time the window is shown it opens with
+//     OpenMode::Recover, so that the start-up recovery of the main window,
+//     which only opens the window, brings the lines back.
 #pragma once
 
 #include <QColor>
@@ -34,12 +39,30 @@ namespace pelm::document {
 
 enum class DocumentState { New, Modification, ReadOnly };
 
+// How a document comes into its window.
+enum class OpenMode {
+  New,      // a new document
+  Recover,  // the user's unsaved lines of this window and instance
+  Reopen,   // a saved document, claimed for change (or shown only where it may not change)
+  View,     // a saved document shown only
+};
+
 class DocumentWindow : public QWidget, public core::InstanceWindow {
   Q_OBJECT
  public:
   DocumentWindow(const QString& object_name, const QString& caption, int instance, QWidget* parent = nullptr);
 
   int instance() const { return instance_; }
+
+  // The one way in. `id` names the saved document (its VNO) for Reopen and
+  // View. Returns true when the window now holds the document.
+  bool open(OpenMode mode, int id = 0);
+  OpenMode opened_as() const { return opened_; }
+  // The window tells every change of the document it holds (a line added,
+  // changed or deleted, a head or the header typed). A reopened document
+  // without one closes without SAVE. SAVE and a new document start unchanged.
+  void mark_changed() { changed_ = true; }
+  bool changed() const { return changed_; }
   DocumentState state() const { return state_; }
   void set_state(DocumentState state);
 
@@ -75,9 +98,14 @@ class DocumentWindow : public QWidget, public core::InstanceWindow {
 
   // The window enables and disables its controls for a state.
   virtual void apply_state(DocumentState) {}
-  // Puts the user's unsaved lines back into the grid; returns true when it
-  // found any. Called once, at the first showing.
-  virtual bool recover_lines() { return false; }
+  // The window's part of open(): clears the screen for New, brings back the
+  // unsaved lines for Recover (true when it found any; called once, at the
+  // first showing), claims and loads a saved document for Reopen, loads it
+  // read-only for View. Returns true when the window holds the document.
+  virtual bool open_document(OpenMode, int) { return false; }
+  // Gives back a reopened document nothing was changed in, without writing
+  // it, and clears the lines; false when it could not (the window stays).
+  virtual bool release_document() { return false; }
   // Called when the window is asked to close, before the lines are looked
   // at (closing the window's pop-ups).
   virtual void before_close() {}
@@ -98,6 +126,8 @@ class DocumentWindow : public QWidget, public core::InstanceWindow {
   std::map<QWidget*, QColor> leave_colours_;
   std::map<QWidget*, bool> watched_;
   bool recovered_ = false;
+  OpenMode opened_ = OpenMode::New;
+  bool changed_ = false;
 };
 
 }  // namespace pelm::document

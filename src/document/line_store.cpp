@@ -155,6 +155,30 @@ int claim_lines(pqxx::connection& conn, const LineStorePolicy& policy, const Lin
                         [&](pqxx::work& tx) { return claim_lines(tx, policy.table, holder, document, check); });
 }
 
+int release_lines(pqxx::connection& conn, const LineStorePolicy& policy, const LineHolder& holder,
+                  const LineValues& document) {
+  const auto& entries = document.entries();
+  if (entries.empty()) throw std::invalid_argument("release_lines needs the columns that name the document");
+  std::string where;
+  for (std::size_t i = 0; i < entries.size(); ++i) where += entries[i].column + " = $" + std::to_string(i + 1) + " and ";
+  const std::size_t n = entries.size();
+  where += "unsaved = $" + std::to_string(n + 1) + " and modify = $" + std::to_string(n + 2) + " and instance = $" +
+           std::to_string(n + 3);
+  const std::string unsaved = std::to_string(holder.unsaved), user = std::to_string(holder.user),
+                    instance = std::to_string(holder.instance);
+  db::RetryPolicy retry{policy.change_attempts, policy.change_failure_text};
+  return db::with_retry(conn, retry, [&](pqxx::work& tx) {
+    auto params = parameters(entries);
+    params.push_back(unsaved.c_str());
+    params.push_back(user.c_str());
+    params.push_back(instance.c_str());
+    // Saved rows carry no unsaved mark and no drafting user, as SAVE leaves them.
+    const auto r = tx.exec_params(std::string("update ") + table_name(policy.table) + " set unsaved = 0, modify = 0 where " + where,
+                                  pqxx::prepare::make_dynamic_params(params));
+    return static_cast<int>(r.affected_rows());
+  });
+}
+
 pqxx::result unsaved_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder) {
   return tx.exec_params(std::string("select * from ") + table_name(table) +
                             " where unsaved = $1 and modify = $2 and ca_sale = $3 and instance = $4 order by code",

@@ -110,6 +110,13 @@ int claim_lines(pqxx::connection& conn, const LineStorePolicy& policy, const Lin
 int claim_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder, const LineValues& document,
                 const ClaimCheck& check = {});
 
+// Gives back a reopened document nothing was changed in: the rows that
+// `document` names and the holder holds become saved rows again, unmarked
+// as SAVE leaves them, and nothing else of the document is written. Returns
+// how many rows were given back.
+int release_lines(pqxx::connection& conn, const LineStorePolicy& policy, const LineHolder& holder,
+                  const LineValues& document);
+
 // The holder's unsaved lines, every column, in the order they were added.
 pqxx::result unsaved_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder);
 

@@ -3,6 +3,7 @@
 
 #include "masters/master_sql.h"
 #include "platform/db/retry.h"
+#include "platform/db/row_writer.h"
 
 namespace pelm::masters {
 namespace {
@@ -115,31 +116,22 @@ std::optional<MasterInput> load_row(pqxx::connection& conn, const SimpleMaster& 
   return in;
 }
 
+// The master's table as the row writer knows it: its key, name, notes and second text column.
+static db::Table table_of(const SimpleMaster& m) { return db::Table(m.table, m.key, std::vector{m.name, m.tag, m.extra}); }
+
 Outcome add_row(pqxx::connection& conn, const SimpleMaster& m, const MasterInput& in) {
   return db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) -> Outcome {
     if (auto refusal = refuse_without_right(tx, {m.add_item})) return {refusal, 0};
     lock_master(tx, m.table);
     if (auto refusal = check(tx, m, in, true, 0)) return {refusal, 0};
 
-    std::vector<std::string> columns;
-    Params params;
-    auto add = [&](const std::string& column, const std::string& value) {
-      columns.push_back(column);
-      params.push_back(value);
-    };
-    if (!m.server_key) add(m.key, std::to_string(next_key(tx, m.table, m.key)));
-    add(m.name, std_text(prepared_name(m, in.name)));
-    if (!m.extra.empty()) add(m.extra, std_text(in.extra.trimmed()));
-    if (auto tag = tag_value(m.add_tag, in.notes)) add(m.tag, std_text(*tag));
-
-    std::string names, places;
-    for (size_t i = 0; i < columns.size(); ++i) {
-      names += (i ? ", " : "") + columns[i];
-      places += (i ? ", $" : "$") + std::to_string(i + 1);
-    }
-    auto r = tx.exec_params("insert into " + m.table + " (" + names + ") values (" + places + ") returning " + m.key,
-                            pqxx::prepare::make_dynamic_params(params));
-    return {std::nullopt, r[0][0].as<int>()};
+    db::Row row;
+    if (!m.server_key) row.set(m.key, std::to_string(next_key(tx, m.table, m.key)));
+    row.set(m.name, std_text(prepared_name(m, in.name)));
+    if (!m.extra.empty()) row.set(m.extra, std_text(in.extra.trimmed()));
+    if (auto tag = tag_value(m.add_tag, in.notes)) row.set(m.tag, std_text(*tag));
+    const auto key = db::insert_row(tx, table_of(m), row, m.key);
+    return {std::nullopt, std::stoi(key.value_or("0"))};
   });
 }
 
@@ -149,17 +141,11 @@ Outcome modify_row(pqxx::connection& conn, const SimpleMaster& m, int code, cons
     lock_master(tx, m.table);
     if (auto refusal = check(tx, m, in, false, code)) return {refusal, code};
 
-    Params params{std::to_string(code), std_text(prepared_name(m, in.name))};
-    std::string sets = m.name + " = $2";
-    auto add = [&](const std::string& column, const QString& value) {
-      params.push_back(std_text(value));
-      sets += ", " + column + " = $" + std::to_string(params.size());
-    };
-    if (!m.extra.empty()) add(m.extra, in.extra.trimmed());
-    if (auto tag = tag_value(m.modify_tag, in.notes)) add(m.tag, *tag);
-    auto r = tx.exec_params("update " + m.table + " set " + sets + " where " + m.key + " = $1",
-                            pqxx::prepare::make_dynamic_params(params));
-    if (r.affected_rows() == 0) return {not_traced(m.gone_on_modify), code};
+    db::Row row;
+    row.set(m.name, std_text(prepared_name(m, in.name)));
+    if (!m.extra.empty()) row.set(m.extra, std_text(in.extra.trimmed()));
+    if (auto tag = tag_value(m.modify_tag, in.notes)) row.set(m.tag, std_text(*tag));
+    if (db::update_row(tx, table_of(m), std::to_string(code), row) == 0) return {not_traced(m.gone_on_modify), code};
     return {std::nullopt, code};
   });
 }

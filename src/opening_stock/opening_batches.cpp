@@ -6,7 +6,9 @@
 #include "core/shared/text_helpers.h"
 #include "document/document_checks.h"
 #include "document/line_store.h"
-#include "opening_stock/opening_line_rules.h"
+#include "stock_in/batch_accounts.h"
+#include "stock_in/line_rules.h"
+#include "stock_in/sold_stock.h"
 #include "platform/db/db_error.h"
 #include "platform/money/money_sql.h"
 
@@ -49,7 +51,7 @@ document::LineValues common_values(StockKind kind, const OpeningBatch& b, int us
   v.set("mrp", b.mrp).set("mrp_in", b.mrp_in).set("incl", b.inclusive ? 1 : 0);
   v.set("op", kOpeningStock).set("userid", user_id);
   v.set("p_tax", b.p_tax).set("p_excise", b.excise).set("disc", b.disc).set("tax_rate", b.tax_rate);
-  const BatchAccounts accounts = batch_accounts(b.tax_rate, kind);
+  const stock_in::BatchAccounts accounts = stock_in::batch_accounts(b.tax_rate, kind);
   if (accounts.tax_act) v.set("tax_act", *accounts.tax_act);
   if (accounts.sale_act) v.set("sale_act", *accounts.sale_act);
   v.set("tax_type", b.tax_type).set("stk_status", b.stk_status);
@@ -94,9 +96,9 @@ OpeningBatch batch_of(const pqxx::row& r) {
 // What every stored batch must be, whichever way the window was got round:
 // figures the file can hold, and an in-date inside the financial year.
 std::optional<core::Notice> refused_batch(pqxx::connection& conn, const OpeningBatch& b) {
-  const LineCostInput cost = cost_input_of(b);
-  if (!guarded_opening_cost(cost))
-    return core::Notice{"Pelm : INVALID DATA", document::kInvalidDataText, NoticeIcon::Critical, oversized_box(cost), {}};
+  const stock_in::LineCostInput cost = cost_input_of(b);
+  if (!stock_in::guarded_opening_cost(cost))
+    return core::Notice{"Pelm : INVALID DATA", document::kInvalidDataText, NoticeIcon::Critical, stock_in::oversized_box(cost), {}};
   pqxx::read_transaction tx(conn);
   if (!document::inside_financial_year(tx, b.vdate))
     return core::Notice{"Pelm : INVALID DATA", "INVALID DATE", NoticeIcon::Critical, "tex", {}};
@@ -141,16 +143,8 @@ StoreResult modify_opening_batch(pqxx::connection& conn, StockKind kind, long co
     // product.
     auto check = [&](const pqxx::row& row) {
       if (!is_opening_batch_of(row, kind)) throw document::LineRefused(document::kLineGoneTitle, kBatchGoneText);
-      const long p_s = row["p_sqty"].as<long>(), p_f = row["p_fqty"].as<long>();
-      const long a_s = row["a_sqty"].as<long>(), a_f = row["a_fqty"].as<long>();
-      const bool untouched = a_s + a_f == p_s + p_f;
-      if (!untouched && row["mcode"].as<int>() != batch.mcode)
-        throw document::LineRefused(" Pelm : REGRET",
-                                    "YOU ARE MODIFYING A RECORD WHICH HAS SOLD QUANTITY.  PRODUCT CANNOT BE CHANGED. "
-                                    "TO DO SO YOU WILL HAVE TO MODIFY THE CORRESPONDING BILLS.");
-      if (a_s + (batch.qty - p_s) < 0 || a_f + (batch.free - p_f) < 0)
-        throw document::LineRefused(" Pelm : REGRET",
-                                    "YOUR MODIFICATION LEADS TO NEGATIVE STOCK OF THE RECORD, HENCE NOT PERMITTED.");
+      stock_in::refuse_product_change(row, batch.mcode);
+      stock_in::refuse_negative_stock(row, batch.qty, batch.free);
     };
     document::modify_line(conn, store_policy(), code, values, check);
     return {true, code, false, std::nullopt};
@@ -168,17 +162,14 @@ StoreResult modify_opening_batch(pqxx::connection& conn, StockKind kind, long co
 }
 
 StoreResult delete_opening_batch(pqxx::connection& conn, long code) {
-  const char* kSoldText = "ROW CANNOT BE DELETED AS PRODUCT FROM THIS ENTRY IS SOLD.";
+  const char* kSoldText = stock_in::kSoldDeleteText;
   try {
     if (!may_change_opening_stock(conn)) return refused(core::settings::permission_denied());
     // The batch is locked, tested and deleted in one transaction: a sale
     // taking from it meanwhile waits, and then finds no batch.
     auto untouched = [&](const pqxx::row& row) {
       if (row["op"].as<int>() != kOpeningStock) throw document::LineRefused(document::kLineGoneTitle, kBatchGoneText);
-      const long received = row["p_sqty"].as<long>() + row["p_fqty"].as<long>();
-      const long present = row["a_sqty"].as<long>() + row["a_fqty"].as<long>() + row["short_sqty"].as<long>() +
-                           row["short_fqty"].as<long>();
-      if (present != received) throw document::LineRefused("Pelm : INVALID OPERATION", kSoldText);
+      stock_in::refuse_delete_of_sold(row);
     };
     auto no_line_names_it = [&](pqxx::work& tx, long c) {
       if (!tx.exec_params("select 1 from bills where invt_ref = $1 limit 1", c).empty())

@@ -1,7 +1,7 @@
 // The checks of ADD and MODIFY; see opening_checks.h.
 #include "opening_stock/opening_checks.h"
 
-#include "opening_stock/opening_line_rules.h"
+#include "stock_in/line_rules.h"
 
 namespace pelm::opening_stock {
 namespace {
@@ -13,7 +13,7 @@ LineRefusal refuse(const char* text, const char* focus, const char* mark = "") {
 bool agent_stock_type(int status) { return status == kAgentSalable || status == kAgentNonSalable; }
 
 std::optional<LineRefusal> negative_margin(const LineContext& c) {
-  if (margin_value(c.margin_label) >= Percent{}) return std::nullopt;
+  if (stock_in::margin_value(c.margin_label) >= Percent{}) return std::nullopt;
   return refuse(c.action == LineAction::Add ? "WARING : NEGETIVE PROFIT MARGINS. PRODUCT WILL NOT BE ACCEPTED."
                                             : "WARNING : NEGATIVE PROFIT MARGINS. PRODUCT WILL NOT BE ACCEPTED.",
                 "txt_p_rate");
@@ -21,7 +21,7 @@ std::optional<LineRefusal> negative_margin(const LineContext& c) {
 
 }  // namespace
 
-LineCostInput cost_input_of(const OpeningBatch& b) {
+stock_in::LineCostInput cost_input_of(const OpeningBatch& b) {
   return {b.tax_type, b.qty, b.free, b.mrp, b.p_rate, b.p_tax, b.excise, b.disc, b.scheme_disc};
 }
 
@@ -29,7 +29,7 @@ std::optional<LineRefusal> validate_opening_line(const OpeningBatch& b) {
   if (b.batch.trimmed().isEmpty()) return refuse("INVALID BATCH NO.", "txt_batch", "txt_batch");
   if (!b.expiry.isValid()) return refuse("INVALID EXPIRY.", "tex_exp");
   if (b.qty + b.free < 1) return refuse("INVALID QUANTITY.", "txt_p_qty");
-  if (!guarded_opening_cost(cost_input_of(b))) return refuse("INVALID DATA", oversized_box(cost_input_of(b)));
+  if (!stock_in::guarded_opening_cost(cost_input_of(b))) return refuse("INVALID DATA", stock_in::oversized_box(cost_input_of(b)));
   if (b.mrp.is_zero()) return refuse("INVALID MRP.", "txt_mrp", "txt_mrp");
   if (b.mrp_in.is_zero() || b.mrp > b.mrp_in) return refuse("INVALID INCLUSIVE MRP.", "txt_mrp", "txt_mrp_in");
   if (b.s_rate1.is_zero()) return refuse("INVALID SALE RATE.", "txt_s_rate1", "txt_s_rate1");
@@ -59,7 +59,7 @@ std::vector<LineQuestion> questions(const OpeningBatch& b, const LineContext& c,
   if (!last) return {};
   std::vector<LineQuestion> out;
   const bool add = c.action == LineAction::Add;
-  if (margin_value(c.margin_label) != last->s_profit) {
+  if (stock_in::margin_value(c.margin_label) != last->s_profit) {
     if (add)
       out.push_back({"Pelm WARING", "WARING : VARIATIONS IN PROFIT MARGINS.PROCEED? PRESENT MARGINE " +
                                         c.margin_label + " % ",

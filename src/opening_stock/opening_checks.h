@@ -19,6 +19,10 @@
 #include "opening_stock/opening_kind.h"
 #include "platform/money/money.h"
 
+namespace pelm::stock_in {
+struct LineCostInput;
+}
+
 namespace pelm::opening_stock {
 
 enum class LineAction { Add, Modify };
@@ -77,7 +81,6 @@ std::optional<LineRefusal> check_after_questions(const OpeningBatch& b, const Li
 std::optional<LineRefusal> validate_opening_line(const OpeningBatch& b);
 
 // The batch's figures as the grid costs them.
-struct LineCostInput;
-LineCostInput cost_input_of(const OpeningBatch& b);
+stock_in::LineCostInput cost_input_of(const OpeningBatch& b);
 
 }  // namespace pelm::opening_stock

@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "stock_in/trade.h"
+
 namespace pelm::opening_stock {
 
-enum class StockKind { Own, Agent };
+using StockKind = stock_in::Trade;
 
 // `agent_stock_flag`: the batch's `ca_sale`.
-inline int ca_sale_of(StockKind kind) { return kind == StockKind::Agent ? 1 : 0; }
+using stock_in::ca_sale_of;
 
 // `stock_status` of agent batches: salable and non-salable agent stock.
 inline constexpr int kAgentSalable = 13;

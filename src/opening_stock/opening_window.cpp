@@ -47,7 +47,7 @@ OpeningStockWindow::OpeningStockWindow(pqxx::connection& conn, StockKind kind, Q
     : DocumentWindow(kind == StockKind::Own ? "opening" : "opening_CA", "Opening Stock", 0, parent),
       conn_(conn),
       kind_(kind),
-      trade_(kind == StockKind::Own ? purchase::Trade::Own : purchase::Trade::Agent) {
+      trade_(kind == StockKind::Own ? stock_in::Trade::Own : stock_in::Trade::Agent) {
   build();
   connect_rules();
   // The operations ask the right again on the server; a user without it

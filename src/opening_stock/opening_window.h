@@ -16,7 +16,7 @@
 #include "document/document_window.h"
 #include "opening_stock/opening_batches.h"
 #include "opening_stock/opening_kind.h"
-#include "purchase/stock_in_pick.h"
+#include "stock_in/stock_in_pick.h"
 
 class QComboBox;
 class QLabel;
@@ -93,11 +93,11 @@ class OpeningStockWindow : public document::DocumentWindow {
 
   pqxx::connection& conn_;
   StockKind kind_;
-  purchase::Trade trade_;
+  stock_in::Trade trade_;
   bool product_search_on_ = false;
   int product_code_ = 0;
-  std::vector<purchase::PickRow> picks_;
-  std::vector<purchase::HistoryRow> history_;
+  std::vector<stock_in::PickRow> picks_;
+  std::vector<stock_in::HistoryRow> history_;
 
   QLineEdit* tex_ = nullptr;
   QLineEdit* txt_vno_ = nullptr;

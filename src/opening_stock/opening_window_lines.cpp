@@ -15,10 +15,14 @@
 #include "core/shared/text_helpers.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
-#include "opening_stock/opening_line_rules.h"
+#include "stock_in/line_rules.h"
+#include "stock_in/stock_in_costing.h"
 #include "opening_stock/opening_window.h"
 
 namespace pelm::opening_stock {
+
+// The stock-in line rules the batch grid and the line boxes follow.
+using namespace stock_in;
 namespace {
 
 using core::leading_money;
@@ -30,7 +34,7 @@ QString two(Percent p) { return core::percent_text(p, 2); }
 std::int64_t whole(const QLineEdit* box) { return static_cast<std::int64_t>(core::leading_number(box->text())); }
 QString blank_if_zero(long n) { return n == 0 ? QString() : QString::number(n); }
 QString cell(const QTableWidget* g, int row, int col) { return g->item(row, col) ? g->item(row, col)->text() : QString(); }
-QString profit_text(const std::optional<Percent>& p) { return p ? two(*p) : QString(kInvalidParameter); }
+QString profit_text(const std::optional<Percent>& p) { return p ? two(*p) : QString(kInvalidParameterText); }
 
 const QColor kNoSaleStock(0xFF, 0xC0, 0xC0);  // &HC0C0FF
 const QColor kFreeStock(0xC0, 0xFF, 0xC0);    // &HC0FFC0
@@ -117,7 +121,7 @@ void OpeningStockWindow::search_products() {
   }
   try {
     pqxx::read_transaction tx(conn_);
-    picks_ = purchase::search_products(tx, core::std_text(typed), combo_man_->currentData().toInt(), trade_);
+    picks_ = stock_in::search_products(tx, core::std_text(typed), combo_man_->currentData().toInt(), trade_);
   } catch (const std::exception& e) {
     core::load_failed("THE PRODUCTS", e, this);
     return;
@@ -153,14 +157,14 @@ void OpeningStockWindow::move_pick(int step) {
 void OpeningStockWindow::pick_product() {
   if (kind_ == StockKind::Own && combo_rak_->count() > 0) combo_rak_->setCurrentIndex(0);
   if (!g_->isVisible() || picks_.empty() || g_->currentRow() < 0) return;
-  const purchase::PickRow pick = picks_[g_->currentRow()];
+  const stock_in::PickRow pick = picks_[g_->currentRow()];
   combo_mrp_->clear();
   g_->hide();
-  std::vector<purchase::MrpEntry> mrps;
+  std::vector<stock_in::MrpEntry> mrps;
   try {
     pqxx::read_transaction tx(conn_);
-    mrps = purchase::mrp_list(tx, pick.mcode, trade_);
-    history_ = purchase::purchase_history(tx, pick.mcode, trade_);
+    mrps = stock_in::mrp_list(tx, pick.mcode, trade_);
+    history_ = stock_in::purchase_history(tx, pick.mcode, trade_);
   } catch (const std::exception& e) {
     core::load_failed("THE PRODUCT'S EARLIER BATCHES", e, this);
     return;
@@ -173,17 +177,17 @@ void OpeningStockWindow::pick_product() {
     txt_batch_->setFocus();
     return;
   }
-  for (const auto& e : mrps) combo_mrp_->addItem(qtext(purchase::mrp_entry_text(e)), static_cast<qlonglong>(e.lot));
+  for (const auto& e : mrps) combo_mrp_->addItem(qtext(stock_in::mrp_entry_text(e)), static_cast<qlonglong>(e.lot));
   combo_mrp_->setCurrentIndex(-1);
   g3_->setRowCount(0);
   for (const auto& h : history_) {
     const int r = g3_->rowCount();
     g3_->insertRow(r);
     const QStringList cells = {profit_text(h.p_profit), profit_text(h.s_profit), qtext(h.bill_no),
-                               document::date_text(h.bill_date), qtext(h.scheme), qtext(purchase::shortest(h.scheme_disc)),
-                               qtext(purchase::shortest(h.disc)), qtext(purchase::shortest(h.rate)),
-                               qtext(purchase::shortest(h.s_rate)), qtext(purchase::shortest(h.excise)),
-                               qtext(purchase::shortest(h.vat))};
+                               document::date_text(h.bill_date), qtext(h.scheme), qtext(stock_in::shortest(h.scheme_disc)),
+                               qtext(stock_in::shortest(h.disc)), qtext(stock_in::shortest(h.rate)),
+                               qtext(stock_in::shortest(h.s_rate)), qtext(stock_in::shortest(h.excise)),
+                               qtext(stock_in::shortest(h.vat))};
     for (int c = 0; c < cells.size(); ++c) g3_->setItem(r, c, new QTableWidgetItem(cells[c]));
   }
   if (!history_.empty()) {
@@ -195,10 +199,10 @@ void OpeningStockWindow::pick_product() {
 }
 
 void OpeningStockWindow::take_lot_defaults() {
-  std::optional<purchase::LotDefaults> d;
+  std::optional<stock_in::LotDefaults> d;
   try {
     pqxx::read_transaction tx(conn_);
-    d = purchase::lot_defaults(tx, combo_mrp_->currentData().toLongLong());
+    d = stock_in::lot_defaults(tx, combo_mrp_->currentData().toLongLong());
   } catch (const std::exception& e) {
     core::load_failed("THE EARLIER BATCH", e, this);
     return;
@@ -447,7 +451,7 @@ void OpeningStockWindow::load_line(int row) {
   // The questions of MODIFY compare with this product's latest purchase.
   try {
     pqxx::read_transaction tx(conn_);
-    history_ = purchase::purchase_history(tx, product_code_, trade_);
+    history_ = stock_in::purchase_history(tx, product_code_, trade_);
   } catch (const std::exception&) {
     history_.clear();
   }

@@ -42,18 +42,6 @@ constexpr AccountKey kAccountKeys[] = {
     {"outstandings", "party_act", "outstandings_party_act_fkey"},
 };
 
-[[noreturn]] void refuse_missing_account(const std::string& table, const Columns& columns,
-                                         const pqxx::foreign_key_violation& e) {
-  const std::string message = e.what();
-  std::int32_t account = 0;
-  for (const auto& key : kAccountKeys) {
-    if (table != key.table || message.find(key.constraint) == std::string::npos) continue;
-    for (const auto& c : columns)
-      if (c.name == key.column && c.value.text()) account = static_cast<std::int32_t>(std::stol(*c.value.text()));
-  }
-  throw PostingError(PostingFault::MissingAccount, message, missing_account_text(account), account);
-}
-
 }  // namespace
 
 Value::Value(const QDate& date) {
@@ -63,6 +51,35 @@ Value::Value(const QDate& date) {
 void require_column(const std::string& table, const std::string& column) {
   if (!columns_of(table).count(column))
     throw PostingError(PostingFault::BadColumn, table + " has no column " + column);
+}
+
+void refuse_missing_account(const pqxx::foreign_key_violation& e, const std::vector<WrittenRow>& rows) {
+  const std::string message = e.what();
+  std::int32_t account = 0;
+  for (const auto& key : kAccountKeys) {
+    if (message.find(key.constraint) == std::string::npos) continue;
+    // The server names the refused value as "(column)=(value)" in every
+    // language; where it does not, a single value of the column across
+    // the rows is the one.
+    const auto at = message.find(std::string("(") + key.column + ")=(");
+    if (at != std::string::npos) {
+      const auto from = at + std::string(key.column).size() + 4;
+      const auto to = message.find(')', from);
+      try {
+        account = static_cast<std::int32_t>(std::stol(message.substr(from, to - from)));
+      } catch (const std::exception&) {
+        account = 0;
+      }
+      if (account) break;
+    }
+    std::set<std::string> values;
+    for (const auto& row : rows)
+      if (row.table == key.table)
+        for (const auto& c : *row.columns)
+          if (c.name == key.column && c.value.text()) values.insert(*c.value.text());
+    if (values.size() == 1) account = static_cast<std::int32_t>(std::stol(*values.begin()));
+  }
+  throw PostingError(PostingFault::MissingAccount, message, missing_account_text(account), account);
 }
 
 std::int64_t insert_row(pqxx::transaction_base& tx, const std::string& table, const Columns& columns) {
@@ -84,7 +101,7 @@ std::int64_t insert_row(pqxx::transaction_base& tx, const std::string& table, co
   try {
     return tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(values))[0].as<std::int64_t>();
   } catch (const pqxx::foreign_key_violation& e) {
-    refuse_missing_account(table, columns, e);
+    refuse_missing_account(e, {{table, &columns}});
   }
 }
 
@@ -105,7 +122,7 @@ bool update_row(pqxx::transaction_base& tx, const std::string& table, std::int64
   try {
     return tx.exec_params0(sql, pqxx::prepare::make_dynamic_params(values)).affected_rows() == 1;
   } catch (const pqxx::foreign_key_violation& e) {
-    refuse_missing_account(table, columns, e);
+    refuse_missing_account(e, {{table, &columns}});
   }
 }
 

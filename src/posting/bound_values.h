@@ -48,6 +48,15 @@ std::int64_t insert_row(pqxx::transaction_base& tx, const std::string& table, co
 // has that code. The other columns keep their values.
 bool update_row(pqxx::transaction_base& tx, const std::string& table, std::int64_t code, const Columns& columns);
 
+// A row a statement wrote, for naming the account a key refused.
+struct WrittenRow {
+  std::string table;
+  const Columns* columns;
+};
+// Throws PostingError(MissingAccount) naming the account the server's key
+// from the posting tables to the accounts refused in one of `rows`.
+[[noreturn]] void refuse_missing_account(const pqxx::foreign_key_violation& e, const std::vector<WrittenRow>& rows);
+
 // Throws PostingError(BadColumn) unless `column` is a column of `table`.
 void require_column(const std::string& table, const std::string& column);
 

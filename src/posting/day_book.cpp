@@ -6,8 +6,6 @@
 #include "posting/posting_error.h"
 
 namespace pelm::posting {
-namespace {
-
 // The row as stored: amount rounded and never negative; nullopt: no row.
 std::optional<DayRow> as_stored(const DayRow& row) {
   DayRow r = row;
@@ -33,8 +31,6 @@ Columns columns_of(const DayRow& r) {
   c.insert(c.end(), r.extra.begin(), r.extra.end());
   return c;
 }
-
-}  // namespace
 
 std::int64_t write_row(pqxx::transaction_base& tx, const DayRow& row) {
   auto stored = as_stored(row);
@@ -72,6 +68,17 @@ int delete_rows(pqxx::transaction_base& tx, std::int32_t vno, const std::string&
             .affected_rows());
   return static_cast<int>(
       tx.exec_params0("delete from daybok where vno = $1 and v_type = $2", vno, v_type).affected_rows());
+}
+
+int delete_rows_except(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type,
+                       const std::vector<std::int64_t>& keep) {
+  std::string kept;
+  for (auto c : keep)
+    if (c > 0) kept += (kept.empty() ? "" : ",") + std::to_string(c);
+  return static_cast<int>(
+      tx.exec_params0("delete from daybok where vno = $1 and v_type = $2 and not (code = any($3::bigint[]))", vno,
+                      v_type, "{" + kept + "}")
+          .affected_rows());
 }
 
 int redate_rows(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type, const QDate& vdate) {

@@ -39,6 +39,9 @@ struct DayRow {
   std::int32_t sl_no = 0;  // line of a voucher; 0 on bill postings
   int unact = 0;            // 1: the "No Accounts" book
   Columns extra;            // the document's further columns (due_dt, bill_no, c_act ...)
+  // Columns that carry the document's number as text (bill_no ...), filled
+  // where the number is taken (see numbered_post.h).
+  std::vector<std::string> number_columns;
   std::int64_t code = 0;    // the row written by the last save; 0 for none
 };
 using PostingMap = std::vector<DayRow>;
@@ -58,6 +61,17 @@ bool delete_row(pqxx::transaction_base& tx, std::int64_t code);
 // those of line `sl_no`. Returns how many went.
 int delete_rows(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type,
                 std::optional<std::int32_t> sl_no = std::nullopt);
+
+// Deletes the document's rows but those in `keep` (the rows its save has
+// just rewritten); returns how many went.
+int delete_rows_except(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type,
+                       const std::vector<std::int64_t>& keep);
+
+// The row as it is stored (rounded, a signed figure turned round), or
+// nullopt when the map's figure writes no row.
+std::optional<DayRow> as_stored(const DayRow& row);
+// The columns a stored row is written with.
+Columns columns_of(const DayRow& stored);
 
 // Gives every row of the document the date `vdate`; returns how many rows.
 int redate_rows(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type, const QDate& vdate);

@@ -18,7 +18,7 @@ std::string line_filter(const std::string& alias, std::optional<std::int32_t> sl
 
 }  // namespace
 
-std::int64_t open_item(pqxx::transaction_base& tx, const OpenItem& item) {
+Columns item_columns(const OpenItem& item) {
   const Money amount = round_to_paisa(item.amount);
   const bool receivable = item.side == ItemSide::Receivable;
   Columns c = {{"vno", item.vno},
@@ -34,6 +34,11 @@ std::int64_t open_item(pqxx::transaction_base& tx, const OpenItem& item) {
                {"adj_no", 0},
                {"adj_code", 0}};
   c.insert(c.end(), item.extra.begin(), item.extra.end());
+  return c;
+}
+
+std::int64_t open_item(pqxx::transaction_base& tx, const OpenItem& item) {
+  const Columns c = item_columns(item);
   if (item.code > 0 && update_row(tx, "outstandings", item.code, c)) return item.code;
   return insert_row(tx, "outstandings", c);
 }
@@ -148,6 +153,10 @@ int delete_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string
                            " settlement(s) by other documents",
                        kAdjustmentsFoundText);
   return deleted;
+}
+
+bool delete_item(pqxx::transaction_base& tx, std::int64_t code) {
+  return tx.exec_params0("delete from outstandings where code = $1", code).affected_rows() > 0;
 }
 
 int redate_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type, const QDate& bill_dt) {

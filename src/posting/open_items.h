@@ -43,6 +43,9 @@ struct OpenItem {
   std::int64_t code = 0;    // the item as last saved: rewritten in place; 0 opens a new one
 };
 
+// The columns an open item is written with (its code aside).
+Columns item_columns(const OpenItem& item);
+
 // Opens the item (or rewrites the one named by `code`, which keeps what
 // settles it); returns its code.
 std::int64_t open_item(pqxx::transaction_base& tx, const OpenItem& item);
@@ -108,6 +111,10 @@ void detach_item(pqxx::transaction_base& tx, std::int64_t item_code);
 // would go. Returns how many rows went.
 int delete_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type,
                  std::optional<std::int32_t> sl_no = std::nullopt);
+
+// Deletes the open item with `code` and what it alone holds; false when
+// there is no such row.
+bool delete_item(pqxx::transaction_base& tx, std::int64_t code);
 
 // Gives every row of the document in `outstandings` the bill date `bill_dt`
 // (re-dating a voucher); returns how many rows.

@@ -2,12 +2,11 @@
 
 #include "document/document_checks.h"
 #include "platform/db/db_error.h"
+#include "stock_in/sold_stock.h"
 
 namespace pelm::purchase {
 
 namespace {
-
-bool is_rate(Percent p, const char* rate) { return p == Percent::parse(rate).value(); }
 
 // The columns ADD and MODIFY both write.
 document::LineValues line_columns(PurchaseKind kind, int user, const PurchaseLine& line) {
@@ -42,21 +41,11 @@ document::LineValues line_columns(PurchaseKind kind, int user, const PurchaseLin
   return v;
 }
 
-long as_long(const pqxx::row& row, const char* column) { return row[column].as<long>(); }
-
 }  // namespace
 
-LotAccounts lot_accounts(Percent tax_rate, PurchaseKind kind) {
-  const bool agent = kind == PurchaseKind::Agent;
-  if (is_rate(tax_rate, "4") || (!agent && is_rate(tax_rate, "5"))) return {12, 2};
-  if (is_rate(tax_rate, "12.5") || (!agent && (is_rate(tax_rate, "13.5") || is_rate(tax_rate, "14")))) return {13, 3};
-  if (tax_rate.is_zero()) return {std::nullopt, 4};
-  return {};
-}
-
-std::optional<StockInLineCost> guarded_line_cost(PurchaseKind kind, const PurchaseLine& line) {
+std::optional<stock_in::StockInLineCost> guarded_line_cost(PurchaseKind kind, const PurchaseLine& line) {
   if (line.qty > document::kLargestQuantity || line.free > document::kLargestQuantity) return std::nullopt;
-  StockInLineInput in;
+  stock_in::StockInLineInput in;
   in.tax_type = line.tax_type;
   in.qty = line.qty;
   in.free = line.free;
@@ -68,7 +57,7 @@ std::optional<StockInLineCost> guarded_line_cost(PurchaseKind kind, const Purcha
   in.mrp = line.mrp;
   in.excise_in_trp_base = kind == PurchaseKind::Own;
   return document::without_overflow([&] {
-    StockInLineCost c = cost_stock_in_line(in);
+    stock_in::StockInLineCost c = stock_in::cost_stock_in_line(in);
     document::require_storable({c.basic, c.excise, c.sub_total, c.discount, c.tax.value_or(Money{}), c.total,
                                 c.tax_col_on.value_or(Money{})});
     return c;
@@ -119,24 +108,15 @@ long add_purchase_line(pqxx::connection& conn, PurchaseKind kind, int user, cons
 void modify_purchase_line(pqxx::connection& conn, PurchaseKind kind, int user, long code, const PurchaseLine& line) {
   require_line_fits(kind, line);
   const auto check = [&](const pqxx::row& lot) {
-    const long received = as_long(lot, "p_sqty") + as_long(lot, "p_fqty");
-    const long there = as_long(lot, "a_sqty") + as_long(lot, "a_fqty");
-    if (there == received) return;  // a lot that has not moved takes any change
-    if (line.mcode != lot["mcode"].as<int>()) throw document::LineRefused(kSoldProductTitle, kSoldProductText);
-    const long sold = (as_long(lot, "t_sqty") - as_long(lot, "a_sqty")) + (as_long(lot, "t_fqty") - as_long(lot, "a_fqty"));
-    if (sold > line.qty + line.free) throw document::LineRefused(kSoldProductTitle, kNegativeStockText);
+    if (stock_in::lot_untouched(lot)) return;  // a lot that has not moved takes any change
+    stock_in::refuse_product_change(lot, line.mcode);
+    stock_in::refuse_sold_beyond(lot, line.qty, line.free);
   };
   document::modify_line(conn, purchase_line_policy(), code, line_columns(kind, user, line), check);
 }
 
 void delete_purchase_line(pqxx::connection& conn, long code) {
-  const auto check = [](const pqxx::row& lot) {
-    const long received = as_long(lot, "p_sqty") + as_long(lot, "p_fqty");
-    const long there =
-        as_long(lot, "a_sqty") + as_long(lot, "a_fqty") + as_long(lot, "short_sqty") + as_long(lot, "short_fqty");
-    if (there != received) throw document::LineRefused(kSoldDeleteTitle, kSoldDeleteText);
-  };
-  document::delete_line(conn, purchase_line_policy(), code, check);
+  document::delete_line(conn, purchase_line_policy(), code, stock_in::refuse_delete_of_sold);
 }
 
 }  // namespace pelm::purchase

@@ -14,11 +14,15 @@
 
 #include "document/line_store.h"
 #include "platform/money/money.h"
-#include "purchase/stock_in_costing.h"
+#include "stock_in/batch_accounts.h"
+#include "stock_in/sold_stock.h"
+#include "stock_in/stock_in_costing.h"
+#include "stock_in/trade.h"
 
 namespace pelm::purchase {
 
-enum class PurchaseKind { Own, Agent };
+// Own stock (`purchase`) or agent stock (`purchase_CA`).
+using PurchaseKind = stock_in::Trade;
 
 // What ADD and MODIFY take from the line panel.
 struct PurchaseLine {
@@ -58,17 +62,14 @@ struct LotHeader {
 // The sale and tax accounts of a lot by its VAT rate: 4 or 5 give tax 12 and
 // sale 2; 12.5, 13.5 or 14 give 13 and 3; 0 gives sale 4 alone. The agent
 // window knows 4, 12.5 and 0 only. A column without a value is not written.
-struct LotAccounts {
-  std::optional<int> tax_act;
-  std::optional<int> sale_act;
-};
-LotAccounts lot_accounts(Percent tax_rate, PurchaseKind kind);
+using LotAccounts = stock_in::BatchAccounts;
+inline LotAccounts lot_accounts(Percent tax_rate, PurchaseKind kind) { return stock_in::batch_accounts(tax_rate, kind); }
 
 // The line's money as the grid costs it, or nullopt when its quantities or
 // rates are too large for the lot's row or for an amount the file can hold
 // (never an exception). ADD and MODIFY refuse such a line with "INVALID DATA"
 // at oversized_box(): the quantity that is too large, else the rate.
-std::optional<StockInLineCost> guarded_line_cost(PurchaseKind kind, const PurchaseLine& line);
+std::optional<stock_in::StockInLineCost> guarded_line_cost(PurchaseKind kind, const PurchaseLine& line);
 const char* oversized_box(const PurchaseLine& line);
 
 // The policy of purchase lines: 76 attempts for ADD, 101 for MODIFY.
@@ -81,17 +82,13 @@ long add_purchase_line(pqxx::connection& conn, PurchaseKind kind, int user, cons
                        const PurchaseLine& line);
 
 // Refusals of MODIFY and DELETE (document::LineRefused carries them).
-inline constexpr const char* kSoldProductTitle = " Pelm : REGRET";
-inline constexpr const char* kSoldProductText =
-    "YOU ARE MODIFYING A RECORD WHICH HAS SOLD QUANTITY.  PRODUCT CANNOT BE CHANGED. TO DO SO YOU WILL HAVE TO "
-    "MODIFY THE CORRESPONDING BILLS.";
-inline constexpr const char* kNegativeStockText =
-    "YOUR MODIFICATION LEADS TO NEGATIVE STOCK OF THE RECORD, HENCE NOT PERMITTED.";
-inline constexpr const char* kSoldDeleteTitle = "Pelm : INVALID OPERATION";
-inline constexpr const char* kSoldDeleteText = "ROW CANNOT BE DELETED AS PRODUCT FROM THIS ENTRY IS SOLD.";
+// The refusals of MODIFY and DELETE on a lot something has left.
+using stock_in::kNegativeStockText;
+using stock_in::kSoldDeleteText;
+using stock_in::kSoldDeleteTitle;
+using stock_in::kSoldProductText;
+using stock_in::kSoldProductTitle;
 
-// MODIFY: rewrites the lot `code` from the line. A lot that has moved keeps
-// its product and at least its sold quantity.
 void modify_purchase_line(pqxx::connection& conn, PurchaseKind kind, int user, long code, const PurchaseLine& line);
 
 // DELETE: removes the lot `code` when nothing has been taken from it (its

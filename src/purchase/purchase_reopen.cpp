@@ -1,5 +1,8 @@
 #include "purchase/purchase_reopen.h"
 
+#include <map>
+
+
 #include "core/settings/month_lock.h"
 #include "core/settings/settings_notice.h"
 #include "document/line_store.h"
@@ -55,6 +58,12 @@ OpenMode open_saved_bill(pqxx::connection& conn, PurchaseKind kind, int user, in
   if (viewing) return OpenMode::View;
   if (claimed == 0) throw document::LineRefused(kBillGoneTitle, kBillGoneText);
   return OpenMode::Modify;
+}
+
+int release_saved_bill(pqxx::connection& conn, PurchaseKind kind, int user, int vno) {
+  document::LineValues bill;
+  bill.set("vno", vno).set("ca_sale", ca_sale(kind)).set("op", 2);
+  return document::release_lines(conn, purchase_line_policy(), purchase_holder(user, kind), bill);
 }
 
 BillPostings bill_postings(pqxx::transaction_base& tx, PurchaseKind kind, int vno, int supplier) {
@@ -139,19 +148,57 @@ BillPostings bill_postings(pqxx::transaction_base& tx, PurchaseKind kind, int vn
 }
 
 std::vector<BillLot> with_products(pqxx::transaction_base& tx, const pqxx::result& lots) {
+  // The products of all the lots in one reading.
+  std::string codes;
+  for (const auto& lot : lots) codes += (codes.empty() ? "{" : ",") + std::to_string(lot["mcode"].as<int>());
+  std::map<int, std::pair<std::string, std::string>> products;
+  if (!codes.empty())
+    for (const auto& r : tx.exec_params("select mcode, upper(mname), packing from medicines where mcode = any($1::int[])",
+                                        codes + "}"))
+      products[r[0].as<int>()] = {r[1].c_str(), r[2].c_str()};
   std::vector<BillLot> out;
   out.reserve(lots.size());
   for (const auto& lot : lots) {
-    auto product = tx.exec_params("select upper(mname), packing from medicines where mcode = $1",
-                                  lot["mcode"].as<int>());
-    BillLot l{lot, {}, {}, product.empty()};
-    if (!product.empty()) {
-      l.product = product[0][0].c_str();
-      l.pack = product[0][1].c_str();
+    const auto it = products.find(lot["mcode"].as<int>());
+    BillLot l{lot, {}, {}, it == products.end()};
+    if (it != products.end()) {
+      l.product = it->second.first;
+      l.pack = it->second.second;
     }
     out.push_back(std::move(l));
   }
   return out;
+}
+
+std::vector<BillLot> unsaved_lots(pqxx::transaction_base& tx, PurchaseKind kind, int user) {
+  return with_products(tx, document::unsaved_lines(tx, document::LineTable::Inventory, purchase_holder(user, kind)));
+}
+
+PurchaseLine line_of_lot(const pqxx::row& lot) {
+  PurchaseLine l;
+  l.mcode = lot["mcode"].as<int>();
+  l.batch = lot["batch"].c_str();
+  if (!lot["exp_dt"].is_null()) l.expiry = QDate::fromString(lot["exp_dt"].c_str(), Qt::ISODate);
+  l.qty = lot["p_sqty"].as<long>();
+  l.free = lot["p_fqty"].as<long>();
+  l.rate = lot["p_rate"].as<Money>();
+  l.s_rate1 = lot["s_rate1"].as<Money>();
+  l.s_rate2 = lot["s_rate2"].as<Money>();
+  l.mrp = lot["mrp"].as<Money>();
+  l.mrp_in = lot["mrp_in"].as<Money>();
+  l.inclusive = lot["incl"].as<int>() == 1;
+  l.scheme = lot["scheme"].c_str();
+  l.excise = lot["p_excise"].as<Money>();
+  l.ptax = lot["p_tax"].as<Percent>();
+  l.disc = lot["disc"].as<Percent>();
+  l.tax_rate = lot["tax_rate"].as<Percent>();
+  l.scheme_disc = lot["schm_disc"].as<Percent>();
+  l.sale_scheme_percent = lot["schm_s_percent"].as<Percent>();
+  l.note = lot["tag"].c_str();
+  l.tax_type = lot["tax_type"].as<int>();
+  l.stock_status = lot["stk_status"].as<int>();
+  l.rack = lot["rak_id"].as<int>();
+  return l;
 }
 
 std::vector<BillLot> bill_lots(pqxx::transaction_base& tx, PurchaseKind kind, int vno) {

@@ -48,6 +48,11 @@ enum class OpenMode { Modify, View };
 OpenMode open_saved_bill(pqxx::connection& conn, PurchaseKind kind, int user, int vno);
 
 // A bill's day-book rows as the window shows them.
+// Closing a bill reopened and left unchanged: its lots, claimed by
+// open_saved_bill, are saved lots again; nothing else is written. Returns
+// how many lots were given back.
+int release_saved_bill(pqxx::connection& conn, PurchaseKind kind, int user, int vno);
+
 struct BillPostings {
   PurchaseHeads heads;
   std::array<std::int64_t, kHeadCount> head_codes{};
@@ -73,5 +78,10 @@ struct BillLot {
 std::vector<BillLot> bill_lots(pqxx::transaction_base& tx, PurchaseKind kind, int vno);
 // The same for lots already read (the user's unsaved lines).
 std::vector<BillLot> with_products(pqxx::transaction_base& tx, const pqxx::result& lots);
+// The user's unsaved lots of the kind with their products, in the order
+// they were added (what the window brings back at its first showing).
+std::vector<BillLot> unsaved_lots(pqxx::transaction_base& tx, PurchaseKind kind, int user);
+// The line a stored lot carries.
+PurchaseLine line_of_lot(const pqxx::row& lot);
 
 }  // namespace pelm::purchase

@@ -1,10 +1,12 @@
 #include "purchase/purchase_saving.h"
 
+#include <set>
+
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
+#include "posting/numbered_post.h"
 #include "posting/open_items.h"
 #include "posting/posting_error.h"
-#include "schema/counters.h"
 
 namespace pelm::purchase {
 
@@ -93,58 +95,109 @@ posting::PostingMap purchase_posting_map(const PurchaseBill& bill, int vno) {
   return map;
 }
 
+namespace {
+
+posting::OpenItem purchase_item(const PurchaseBill& bill, int vno, Money total) {
+  posting::OpenItem item;
+  item.vno = vno;
+  item.v_type = "PR";
+  item.party_act = bill.supplier;
+  item.bill_no = bill.bill_no;
+  item.bill_dt = bill.bill_date;
+  item.due_dt = bill.due_date;
+  item.side = posting::ItemSide::Payable;
+  item.amount = total - returns_total(bill.returns);
+  item.unact = bill.no_accounts ? 1 : 0;
+  return item;
+}
+
+// Write the lines: the bill's lots stamped in one statement; each must be
+// the user's unsaved line or a saved lot of this bill, never a lot another
+// user holds. A new bill's lots take its VNO where it is taken.
+void stamp_lots(pqxx::transaction_base& tx, const PurchaseBill& bill, int vno) {
+  std::string codes;
+  for (long code : bill.lots) codes += (codes.empty() ? "" : ",") + std::to_string(code);
+  const auto r = tx.exec_params(
+      "update inventory set vno = $1, supcode = $2, pur_bill_no = $3, pur_bill_dt = $4, vdate = $5, "
+      "modify = 0, unsaved = 0, un_act = $6, out_state = $7 "
+      "where code = any($8::int[]) and ((unsaved = 2 and modify = $9) or (vno = $1 and vno <> 0 and unsaved = 0))",
+      vno, bill.supplier, trimmed(bill.bill_no), posting::Value(bill.bill_date), posting::Value(bill.ip_date),
+      bill.no_accounts ? 1 : 0, bill.outside_state ? 1 : 0, "{" + codes + "}", bill.user);
+  const std::set<long> distinct(bill.lots.begin(), bill.lots.end());
+  if (r.affected_rows() != distinct.size())
+    throw db::DbError(kSaveFailedText, std::to_string(distinct.size() - r.affected_rows()) +
+                                           " lot(s) of the bill are not in the data file");
+}
+
+// The head codes of the rows written, in Head order.
+void keep_codes(const PurchaseBill& bill, const std::vector<std::int64_t>& codes, std::size_t returns_from,
+                SavedPurchase& saved) {
+  std::size_t i = 0;
+  for (int h = 0; h < kHeadCount; ++h) {
+    const auto head = static_cast<Head>(h);
+    if (bill.kind == PurchaseKind::Agent && (head == Head::Pur4Old || head == Head::Vat4Old)) continue;
+    saved.head_codes[h] = codes.at(i++);
+  }
+  for (std::size_t r = 0; r < saved.return_codes.size() && returns_from + r < codes.size(); ++r)
+    saved.return_codes[r] = codes[returns_from + r];
+}
+
+// Check the postings: the supplier is credited with TOTAL (every head but
+// the deductions and a negative round-off, on which it is debited), and the
+// returns debit it with the returns total.
+std::pair<posting::PostingMap, posting::PostingMap> checked_maps(const PurchaseBill& bill, int vno, Money total) {
+  auto map = purchase_posting_map(bill, vno);
+  posting::require_balance(map, bill.supplier, -total);
+  auto returns_map = return_posting_map(bill, vno);
+  posting::require_balance(returns_map, bill.supplier, returns_total(bill.returns));
+  return {std::move(map), std::move(returns_map)};
+}
+
+// A new bill: lots, then VNO taken in the one last statement that writes the
+// day-book rows and the open item and gives the lots the number.
+SavedPurchase save_new_bill(pqxx::transaction_base& tx, const PurchaseBill& bill, Money total) {
+  SavedPurchase saved;
+  auto [map, returns_map] = checked_maps(bill, 0, total);
+  stamp_lots(tx, bill, 0);
+  posting::NumberedDocument doc;
+  doc.rows = map;
+  doc.rows.insert(doc.rows.end(), returns_map.begin(), returns_map.end());
+  doc.item = purchase_item(bill, 0, total);
+  std::vector<std::int64_t> lots(bill.lots.begin(), bill.lots.end());
+  doc.stamp = posting::NumberStamp{"inventory", lots, ""};
+  const auto n = posting::post_numbered(tx, doc);
+  saved.vno = n.vno;
+  keep_codes(bill, n.row_codes, map.size(), saved);
+  saved.open_item = n.item_code;
+  return saved;
+}
+
+// A bill saved before keeps its VNO; its rows are rewritten in place.
+SavedPurchase save_again(pqxx::transaction_base& tx, const PurchaseBill& bill, Money total) {
+  SavedPurchase saved;
+  saved.vno = bill.vno;
+  auto [map, returns_map] = checked_maps(bill, saved.vno, total);
+  auto codes = posting::write_rows(tx, map);
+  const std::size_t returns_from = codes.size();
+  const auto return_codes = posting::write_rows(tx, returns_map);
+  codes.insert(codes.end(), return_codes.begin(), return_codes.end());
+  keep_codes(bill, codes, returns_from, saved);
+  stamp_lots(tx, bill, saved.vno);
+  posting::OpenItem item = purchase_item(bill, saved.vno, total);
+  item.code = posting::find_open_item(tx, saved.vno, "PR").value_or(0);
+  saved.open_item = posting::open_item(tx, item);
+  return saved;
+}
+
+}  // namespace
+
 SavedPurchase save_purchase(pqxx::connection& conn, const PurchaseBill& bill, const QDate& fy_start,
                             const QDate& fy_end) {
   if (auto refusal = refused_bill(bill, fy_start, fy_end))
     throw db::DbError(refusal->text, "refused at " + refusal->control);
   const Money total = purchase_total(bill.heads, bill.kind);
   return db::with_retry(conn, {5, kSaveFailedText}, [&](pqxx::work& tx) {
-    SavedPurchase saved;
-    // The number is taken inside the save: two workstations never share it,
-    // and a save that fails gives it back.
-    saved.vno = bill.vno > 0 ? bill.vno : static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
-    const posting::PostingMap map = purchase_posting_map(bill, saved.vno);
-    // The supplier is credited with TOTAL: every head but the deductions and
-    // a negative round-off, on which it is debited.
-    posting::require_balance(map, bill.supplier, -total);
-    const auto codes = posting::write_rows(tx, map);
-    std::size_t i = 0;
-    for (int h = 0; h < kHeadCount; ++h) {
-      const auto head = static_cast<Head>(h);
-      if (bill.kind == PurchaseKind::Agent && (head == Head::Pur4Old || head == Head::Vat4Old)) continue;
-      saved.head_codes[h] = codes.at(i++);
-    }
-    // The returns debit the supplier with the returns total.
-    const posting::PostingMap returns_map = return_posting_map(bill, saved.vno);
-    posting::require_balance(returns_map, bill.supplier, returns_total(bill.returns));
-    const auto return_codes = posting::write_rows(tx, returns_map);
-    std::copy(return_codes.begin(), return_codes.end(), saved.return_codes.begin());
-    // Stamp the lots in grid order; each must be the user's unsaved line or
-    // a saved lot of this bill, never a lot another user holds.
-    const std::string bill_no = trimmed(bill.bill_no);
-    for (long code : bill.lots) {
-      auto r = tx.exec_params(
-          "update inventory set vno = $1, supcode = $2, pur_bill_no = $3, pur_bill_dt = $4, vdate = $5, "
-          "modify = 0, unsaved = 0, un_act = $6, out_state = $7 "
-          "where code = $8 and ((unsaved = 2 and modify = $9) or (vno = $1 and vno <> 0 and unsaved = 0))",
-          saved.vno, bill.supplier, bill_no, posting::Value(bill.bill_date), posting::Value(bill.ip_date),
-          bill.no_accounts ? 1 : 0, bill.outside_state ? 1 : 0, code, bill.user);
-      if (r.affected_rows() != 1)
-        throw db::DbError(kSaveFailedText, "lot " + std::to_string(code) + " of the bill is not in the data file");
-    }
-    posting::OpenItem item;
-    item.vno = saved.vno;
-    item.v_type = "PR";
-    item.party_act = bill.supplier;
-    item.bill_no = bill.bill_no;
-    item.bill_dt = bill.bill_date;
-    item.due_dt = bill.due_date;
-    item.side = posting::ItemSide::Payable;
-    item.amount = total - returns_total(bill.returns);
-    item.unact = bill.no_accounts ? 1 : 0;
-    if (bill.vno > 0) item.code = posting::find_open_item(tx, saved.vno, "PR").value_or(0);
-    saved.open_item = posting::open_item(tx, item);
-    return saved;
+    return bill.vno > 0 ? save_again(tx, bill, total) : save_new_bill(tx, bill, total);
   });
 }
 

@@ -7,8 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "purchase/purchase_grid.h"
-#include "purchase/stock_in_costing.h"
+#include "stock_in/stock_in_pick.h"
 
 namespace pelm::purchase {
 
@@ -86,39 +85,37 @@ QString PurchaseSummaryPopup::figure(const QString& name) const {
   return it == figures_.end() ? QString() : it->second->text();
 }
 
-void PurchaseSummaryPopup::fill(QWidget* filler, const std::vector<QString>& cells, const ClassTotals& t,
-                                std::function<void()> on_delete, std::function<void()> on_accounts) {
+void PurchaseSummaryPopup::fill(QWidget* filler, const QString& product, const QString& pack, const PurchaseLine& l,
+                                const LineSummary& f, const ClassTotals& t, std::function<void()> on_delete,
+                                std::function<void()> on_accounts) {
   filler_ = filler;
   on_delete_ = std::move(on_delete);
   on_accounts_ = std::move(on_accounts);
-  const auto c = [&](int col) { return col < static_cast<int>(cells.size()) ? cells[col] : QString(); };
   const auto set = [&](const char* name, const QString& value) { figures_.at(name)->setText(value); };
-  set("product", c(kProduct) + " " + c(kPack));
-  set("basic_cost", c(kBasicValue));
-  set("exice", c(kExciseValue));
-  set("sub_total", c(kSubTotal));
-  set("discount", c(kDiscount));
-  static const char* levied[] = {"", " % ON TRP AND P.QTY", " % ON TRP AND P.QTY + F.QTY", " % ON MRP AND P.QTY",
-                                 " % ON MRP AND P.QTY + F.QTY"};
-  const int type = c(kTaxType).toInt();
-  set("tax_rate_desc", c(kVat) + (type >= 1 && type <= 4 ? levied[type] : ""));
-  set("tax_col_on", c(kTaxColOn));
-  set("sales_tax", c(kTax));
-  const Money rate = leading_money(c(kPRate).toStdString());
-  const Percent disc = leading_percent(c(kDisc).toStdString()), sch = leading_percent(c(kPSchDis).toStdString());
-  set("shm_dis", money(rate.percent(sch).times(leading_whole(c(kPQty).toStdString()))));
-  set("total", c(kTotal));
-  set("profit", QString::fromStdString(margin_text(
-                    live_margin(rate, disc, leading_money(c(kExcise).toStdString()),
-                                leading_money(c(kRate1).toStdString())))));
-  set("pqty", c(kPQty));
-  set("pfqty", c(kPFQty));
-  set("rate", c(kPRate));
-  set("srate", c(kRate1));
-  set("mrp", c(kMrpForTax));
-  set("mrp_in", c(kMrpIncl));
-  set("incl", c(kIncl));
-  set("tax_rate", c(kVat));
+  const auto percent = [](Percent p) { return QString::fromStdString(p.to_string(2)); };
+  set("product", product + " " + pack);
+  set("basic_cost", money(f.basic));
+  set("exice", money(f.excise));
+  set("sub_total", money(f.sub_total));
+  set("discount", money(f.discount));
+  // A line of no tax type 1 to 4 leaves these as they were.
+  if (f.tax) {
+    set("tax_rate_desc", QString::fromStdString(f.tax_description));
+    set("tax_col_on", money(*f.tax_col_on));
+    set("sales_tax", money(*f.tax));
+  }
+  set("shm_dis", money(f.scheme_discount));
+  set("total", money(f.total));
+  // No margin on a cost of 0: the figure stays as it was.
+  if (f.profit) set("profit", percent(*f.profit));
+  set("pqty", QString::number(l.qty));
+  set("pfqty", QString::number(l.free));
+  set("rate", money(l.rate));
+  set("srate", money(l.s_rate1));
+  set("mrp", money(l.mrp));
+  set("mrp_in", money(l.mrp_in));
+  set("incl", l.inclusive ? "TRUE" : "FALSE");
+  set("tax_rate", percent(l.ptax));
   set("tot_4", money(t.low.purchases));
   set("tot_disc4", money(t.low.discount));
   set("tot_vat4", money(t.low.vat));
@@ -129,8 +126,9 @@ void PurchaseSummaryPopup::fill(QWidget* filler, const std::vector<QString>& cel
   set("tot_vat12", money(t.high.vat));
   set("tot_mrp12", money(t.high.mrp_total));
   set("tax_col_on12", money(t.high.tax_col_on));
-  set("tot_0", money(t.zero_purchases));
-  set("tot_disc0", money(t.zero_discount));
+  // The tax-exempt figures show as plain numbers.
+  set("tot_0", QString::fromStdString(stock_in::shortest(t.zero_purchases)));
+  set("tot_disc0", QString::fromStdString(stock_in::shortest(t.zero_discount)));
   const Money acc4 = t.low.purchases - t.low.discount, acc12 = t.high.purchases - t.high.discount,
               acc0 = t.zero_purchases - t.zero_discount;
   set("acc4", money(acc4));

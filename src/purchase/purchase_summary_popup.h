@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "purchase/purchase_heads.h"
+#include "purchase/purchase_summary.h"
 
 class QLabel;
 class QPushButton;
@@ -24,10 +25,11 @@ class PurchaseSummaryPopup : public QWidget {
  public:
   explicit PurchaseSummaryPopup(int vat_regime, QWidget* parent = nullptr);
 
-  // `cells`: the line's grid cells by column; `on_delete` and `on_accounts`
-  // act on the window that fills it.
-  void fill(QWidget* filler, const std::vector<QString>& cells, const ClassTotals& totals,
-            std::function<void()> on_delete, std::function<void()> on_accounts);
+  // The line, its item-wise figures and the bill's classes; `on_delete`
+  // and `on_accounts` act on the window that fills it.
+  void fill(QWidget* filler, const QString& product, const QString& pack, const PurchaseLine& line,
+            const LineSummary& figures, const ClassTotals& totals, std::function<void()> on_delete,
+            std::function<void()> on_accounts);
   QWidget* filler() const { return filler_; }
   QString figure(const QString& name) const;
 

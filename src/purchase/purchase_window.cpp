@@ -2,6 +2,7 @@
 // The line, pick, heads and save handlers are in purchase_window_lines.cpp.
 #include "purchase/purchase_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -27,9 +28,12 @@
 #include "purchase/purchase_lists.h"
 #include "purchase/purchase_print_ui.h"
 #include "purchase/purchase_summary_popup.h"
-#include "purchase/stock_in_costing.h"
+#include "stock_in/stock_in_costing.h"
 
 namespace pelm::purchase {
+
+// The stock-in line rules and product pick the windows show.
+using namespace stock_in;
 
 namespace {
 
@@ -87,6 +91,7 @@ PurchaseWindow::PurchaseWindow(pqxx::connection& conn, PurchaseKind kind, QWidge
   });
   add_escape_step(g_);
   add_escape_step(g3_);
+  if (picture3_) add_escape_step(picture3_);
   if (kind_ == PurchaseKind::Own) {
     set_captions_by_regime();
     set_leave_colour(combo_inv_type_, kListGrey);
@@ -100,6 +105,7 @@ PurchaseWindow::PurchaseWindow(pqxx::connection& conn, PurchaseKind kind, QWidge
   const char* right = kind_ == PurchaseKind::Own ? "mnu_pur_mod" : "mnu_CA_pur_mod";
   pre_bills_->setEnabled(core::logon_state().is_admin() || core::holds_right(right));
   connect_reopening();
+  watch_bill_edits();
   refresh_lists();
   combo_stock_type_->setCurrentIndex(0);
   const QString today = document::date_text(QDate::currentDate());
@@ -128,28 +134,26 @@ void PurchaseWindow::build() {
   right->addWidget(build_header());
   auto* grid = make_lines_grid(grid_headers(kind_), grid_widths(kind_));
   grid->installEventFilter(this);
+  // The summary pop-up follows the line pressed or, while it shows, the
+  // current line.
+  connect(grid, &QTableWidget::cellPressed, this, [this] {
+    if (QApplication::mouseButtons() & Qt::LeftButton) show_line_summary();
+  });
+  connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous) {
+    if (row != previous && pur_sum_ && pur_sum_->isVisible()) show_line_summary();
+  });
+  if (kind_ == PurchaseKind::Own) build_rate_summary();
   right->addWidget(grid, 1);
   auto* labels = new QHBoxLayout;
-  auto* sort_product = new ClickLabel("SORT ON PRODUCT", this, [this] {
-    lines_grid()->sortItems(kProduct, Qt::AscendingOrder);
-  });
+  auto* sort_product = new ClickLabel("SORT ON PRODUCT", this, [this] { sort_lines(true); });
   sort_product->setObjectName("Label27");
-  auto* sort_fed = new ClickLabel("SORT AS FED", this, [this] {
-    // INV CODE grows with every ADD: sorting by it as a number gives back
-    // the order in which the lines were added.
-    auto* g1 = lines_grid();
-    std::vector<std::pair<long, std::vector<QTableWidgetItem*>>> rows;
-    for (int r = 0; r < g1->rowCount(); ++r) {
-      std::vector<QTableWidgetItem*> items;
-      for (int c = 0; c < g1->columnCount(); ++c) items.push_back(g1->takeItem(r, c));
-      rows.push_back({items[kInvCode] ? items[kInvCode]->text().toLong() : 0, items});
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-      for (int c = 0; c < g1->columnCount(); ++c) g1->setItem(r, c, rows[r].second[c]);
-  });
+  auto* sort_fed = new ClickLabel("SORT AS FED", this, [this] { sort_lines(false); });
   sort_fed->setObjectName("Label30");
-  auto* summary = new ClickLabel("SUMMARY", this, [this] { show_line_summary(); });
+  // The own window shows its rate-wise summary, the agent window the pop-up.
+  auto* summary = new ClickLabel("SUMMARY", this, [this] {
+    if (kind_ == PurchaseKind::Own) show_rate_summary();
+    else show_line_summary();
+  });
   summary->setObjectName("Label61");
   labels->addWidget(sort_product);
   labels->addWidget(sort_fed);
@@ -597,6 +601,10 @@ bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event) {
           return true;
         }
         case Qt::Key_F8: jump_to_grid(); return true;
+        case Qt::Key_Escape:
+          if (!picture3_ || !picture3_->isVisible()) break;
+          hide_rate_summary();
+          return true;
         case Qt::Key_Return:
         case Qt::Key_Enter: pick_product(); return true;
         default: break;

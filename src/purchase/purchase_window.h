@@ -16,7 +16,7 @@
 #include "purchase/purchase_lists.h"
 #include "purchase/purchase_reopen.h"
 #include "purchase/purchase_returns.h"
-#include "purchase/stock_in_pick.h"
+#include "stock_in/stock_in_pick.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,6 +30,16 @@ class QFrame;
 namespace pelm::purchase {
 
 class PurchaseSummaryPopup;
+
+// One line of the bill as the window keeps it; the grid `g1` shows it and
+// is never read back.
+struct EnteredLine {
+  long code = 0;  // the lot (`inventory.code`)
+  QString product, pack;
+  PurchaseLine line;
+  bool checked = false;                 // CHECK
+  std::int64_t a_qty = 0, a_fqty = 0;  // what is still there of the lot
+};
 
 class PurchaseWindow : public document::DocumentWindow {
   Q_OBJECT
@@ -49,7 +59,11 @@ class PurchaseWindow : public document::DocumentWindow {
   void take_back_row(int row);
   // Fills the summary pop-up with the current line and the bill's classes.
   void show_line_summary();
+  // The own window's rate-wise summary grid `Grid1` over the lines grid.
+  void show_rate_summary();
+  void hide_rate_summary();
   ClassTotals class_totals() const;
+  const std::vector<EnteredLine>& lines() const { return lines_; }
   // The heads as typed.
   PurchaseHeads read_heads() const;
   void focus_heads();
@@ -64,7 +78,8 @@ class PurchaseWindow : public document::DocumentWindow {
 
  protected:
   void apply_state(document::DocumentState state) override;
-  bool recover_lines() override;
+  bool open_document(document::OpenMode mode, int id) override;
+  bool release_document() override;
   void before_close() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -73,6 +88,7 @@ class PurchaseWindow : public document::DocumentWindow {
   QWidget* build_header();
   QWidget* build_line_panel();
   QWidget* build_heads_panel();
+  void build_rate_summary();
   void set_captions_by_regime();
   void connect_live_figures();
   void fill_list(QComboBox* list, const std::vector<ListEntry>& entries, bool all_first = false);
@@ -81,12 +97,14 @@ class PurchaseWindow : public document::DocumentWindow {
   bool check_line(bool adding);
   bool validate_line();
   std::optional<PurchaseLine> read_line();
-  void write_row(int row, const PurchaseLine& line, long code, const QString& product, const QString& pack);
-  void cost_row(int row);
+  // Shows lines_[row] in its grid row; show_lines() the whole grid.
+  void show_line(int row);
+  void show_lines();
+  void sort_lines(bool by_product);
   void clear_line_fields();
   void refuse(QWidget* field, const QString& text, bool question_mark = false);
   bool ask_about_margins(bool adding);
-  void add_lot_row(const pqxx::row& lot, const QString& name, const QString& pack);
+  void append_lot(const BillLot& lot);
 
   // Product pick.
   void search_products();
@@ -109,6 +127,9 @@ class PurchaseWindow : public document::DocumentWindow {
   void update_returns_total();
   bool check_return_box(QObject* watched);
   void reset_returns();
+  bool recover_lines();
+  bool reopen_bill(int vno, bool view_only);
+  void watch_bill_edits();
   void apply_reopen_state(document::DocumentState state);
   void show_postings(const BillPostings& postings);
   void load_lots(const std::vector<BillLot>& lots);
@@ -174,8 +195,8 @@ class PurchaseWindow : public document::DocumentWindow {
   QPushButton* cmd_print_ = nullptr;
   QTableWidget* g_ = nullptr;   // product pick list
   QTableWidget* g3_ = nullptr;  // purchase history
-  std::vector<PickRow> picks_;
-  std::vector<HistoryRow> history_;
+  std::vector<stock_in::PickRow> picks_;
+  std::vector<stock_in::HistoryRow> history_;
 
   // Heads panel.
   QFrame* picture1_ = nullptr;
@@ -192,6 +213,10 @@ class PurchaseWindow : public document::DocumentWindow {
   QCheckBox* chk1_ = nullptr;
 
   QPointer<PurchaseSummaryPopup> pur_sum_;
+  QFrame* picture3_ = nullptr;       // the rate-wise summary, laid over g1
+  QTableWidget* grid1_ = nullptr;
+
+  std::vector<EnteredLine> lines_;
 
   // Returns panel.
   QFrame* pic_creditnotes_ = nullptr;

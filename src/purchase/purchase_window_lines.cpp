@@ -18,11 +18,15 @@
 #include "platform/money/money_sql.h"
 #include "purchase/purchase_grid.h"
 #include "purchase/purchase_saving.h"
+#include "purchase/purchase_summary.h"
 #include "purchase/purchase_summary_popup.h"
 #include "purchase/purchase_window.h"
-#include "purchase/stock_in_costing.h"
+#include "stock_in/stock_in_costing.h"
 
 namespace pelm::purchase {
+
+// The stock-in line rules and product pick the windows show.
+using namespace stock_in;
 
 namespace {
 
@@ -34,13 +38,25 @@ QString money_text(Money m) { return q(m.to_string(2)); }
 QString percent_text(Percent p) { return q(p.to_string(2)); }
 int leading_code(const QComboBox* c) { return c->currentIndex() < 0 ? 0 : c->currentText().section('.', 0, 0).toInt(); }
 
-QString cell(const QTableWidget* g, int row, int col) {
-  auto* it = g->item(row, col);
-  return it ? it->text() : QString();
-}
 void set_cell(QTableWidget* g, int row, int col, const QString& value) {
   if (col >= g->columnCount()) return;
   g->setItem(row, col, new QTableWidgetItem(value));
+}
+
+// The grid's figures of a line: the stock-in costing of the window's kind.
+StockInLineCost cost_of(const PurchaseLine& l, PurchaseKind kind) {
+  StockInLineInput in;
+  in.tax_type = l.tax_type;
+  in.qty = l.qty;
+  in.free = l.free;
+  in.mrp = l.mrp;
+  in.rate = l.rate;
+  in.ptax = l.ptax;
+  in.excise = l.excise;
+  in.disc = l.disc;
+  in.scheme = l.scheme_disc;
+  in.excise_in_trp_base = kind == PurchaseKind::Own;
+  return cost_stock_in_line(in);
 }
 
 core::Answer ask(QWidget* parent, const QString& title, const QString& text, core::Icon icon) {
@@ -175,11 +191,14 @@ std::optional<PurchaseLine> PurchaseWindow::read_line() {
   return l;
 }
 
-void PurchaseWindow::write_row(int row, const PurchaseLine& l, long code, const QString& product, const QString& pack) {
+void PurchaseWindow::show_line(int row) {
   auto* g1 = lines_grid();
+  const EnteredLine& e = lines_[row];
+  const PurchaseLine& l = e.line;
   const bool agent = kind_ == PurchaseKind::Agent;
-  set_cell(g1, row, kProduct, product);
-  set_cell(g1, row, kPack, pack);
+  const auto qty = [](std::int64_t v) { return v ? QString::number(v) : QString(); };
+  set_cell(g1, row, kProduct, e.product);
+  set_cell(g1, row, kPack, e.pack);
   set_cell(g1, row, kBatch, q(l.batch));
   set_cell(g1, row, kExp, document::month_text(l.expiry));
   set_cell(g1, row, kPQty, QString::number(l.qty));
@@ -200,35 +219,37 @@ void PurchaseWindow::write_row(int row, const PurchaseLine& l, long code, const 
   set_cell(g1, row, kStockType, QString::number(l.stock_status));
   set_cell(g1, row, kRack, QString::number(l.rack));
   if (!agent) set_cell(g1, row, kScheme, q(l.scheme));
+  set_cell(g1, row, kAQty, qty(e.a_qty));
+  set_cell(g1, row, kAFQty, qty(e.a_fqty));
   set_cell(g1, row, kNote, q(l.note));
-  set_cell(g1, row, kCheck, chk1_->isChecked() ? "TRUE" : "FALSE");
+  set_cell(g1, row, kCheck, e.checked ? "TRUE" : "FALSE");
   set_cell(g1, row, kMcode, QString::number(l.mcode));
-  if (code > 0) set_cell(g1, row, kInvCode, QString::number(code));
-}
-
-void PurchaseWindow::cost_row(int row) {
-  auto* g1 = lines_grid();
-  const auto m = [&](int c) { return leading_money(cell(g1, row, c).toStdString()); };
-  const auto p = [&](int c) { return leading_percent(cell(g1, row, c).toStdString()); };
-  StockInLineInput in;
-  in.tax_type = cell(g1, row, kTaxType).toInt();
-  in.qty = leading_whole(cell(g1, row, kPQty).toStdString());
-  in.free = leading_whole(cell(g1, row, kPFQty).toStdString());
-  in.mrp = m(kMrpForTax);
-  in.rate = m(kPRate);
-  in.ptax = p(kPTax);
-  in.excise = m(kExcise);
-  in.disc = p(kDisc);
-  in.scheme = p(kPSchDis);
-  in.excise_in_trp_base = kind_ == PurchaseKind::Own;
-  const auto cost = cost_stock_in_line(in);
+  set_cell(g1, row, kInvCode, e.code > 0 ? QString::number(e.code) : QString());
+  const StockInLineCost cost = cost_of(l, kind_);
   set_cell(g1, row, kBasicValue, money_text(cost.basic));
   set_cell(g1, row, kExciseValue, money_text(cost.excise));
   set_cell(g1, row, kSubTotal, money_text(cost.sub_total));
   set_cell(g1, row, kDiscount, money_text(cost.discount));
-  if (cost.tax) set_cell(g1, row, kTax, money_text(*cost.tax));
-  if (cost.tax_col_on) set_cell(g1, row, kTaxColOn, money_text(*cost.tax_col_on));
+  set_cell(g1, row, kTax, cost.tax ? money_text(*cost.tax) : QString());
+  set_cell(g1, row, kTaxColOn, cost.tax_col_on ? money_text(*cost.tax_col_on) : QString());
   set_cell(g1, row, kTotal, money_text(cost.total));
+}
+
+void PurchaseWindow::show_lines() {
+  auto* g1 = lines_grid();
+  g1->setUpdatesEnabled(false);
+  g1->setRowCount(static_cast<int>(lines_.size()));
+  for (int r = 0; r < static_cast<int>(lines_.size()); ++r) show_line(r);
+  g1->setUpdatesEnabled(true);
+}
+
+void PurchaseWindow::sort_lines(bool by_product) {
+  // The lot codes grow with every ADD: ordered by them the lines come back
+  // in the order they were added.
+  std::stable_sort(lines_.begin(), lines_.end(), [by_product](const EnteredLine& a, const EnteredLine& b) {
+    return by_product ? a.product < b.product : a.code < b.code;
+  });
+  show_lines();
 }
 
 void PurchaseWindow::clear_line_fields() {
@@ -266,13 +287,11 @@ void PurchaseWindow::add_line() {
     core::show_db_failure(e, "DATA CAN NOT BE UPDATED. TRY AGAIN.", this);
     return;
   }
+  lines_.push_back({code, txt_product_->text(), txt_pack_->text(), *line, chk1_->isChecked(), line->qty, line->free});
+  mark_changed();
   auto* g1 = lines_grid();
-  const int row = g1->rowCount();
-  g1->setRowCount(row + 1);
-  write_row(row, *line, code, txt_product_->text(), txt_pack_->text());
-  set_cell(g1, row, kAQty, line->qty ? QString::number(line->qty) : QString());
-  set_cell(g1, row, kAFQty, line->free ? QString::number(line->free) : QString());
-  cost_row(row);
+  g1->setRowCount(static_cast<int>(lines_.size()));
+  show_line(g1->rowCount() - 1);
   clear_line_fields();
   txt_product_->setFocus();
 }
@@ -282,7 +301,7 @@ void PurchaseWindow::modify_line() {
   if (g1->rowCount() == 0 || g1->currentRow() < 0) return;
   if (!check_line(false)) return;
   const int row = g1->currentRow();
-  const long code = cell(g1, row, kInvCode).toLong();
+  const long code = lines_[row].code;
   const auto line = read_line();
   try {
     modify_purchase_line(conn_, kind_, core::logon_state().cur_user_id, code, *line);
@@ -293,8 +312,13 @@ void PurchaseWindow::modify_line() {
     core::show_db_failure(e, "DATA CAN NOT BE UPDATE. RETRY.", this);
     return;
   }
-  write_row(row, *line, 0, txt_product_->text(), txt_pack_->text());
-  cost_row(row);
+  EnteredLine& e = lines_[row];
+  e.product = txt_product_->text();
+  e.pack = txt_pack_->text();
+  e.line = *line;
+  e.checked = chk1_->isChecked();
+  mark_changed();
+  show_line(row);
   clear_line_fields();
   txt_product_->setFocus();
 }
@@ -310,7 +334,7 @@ void PurchaseWindow::delete_line() {
   const int row = g1->rowCount() == 1 ? 0 : g1->currentRow();
   if (row < 0) return;
   try {
-    delete_purchase_line(conn_, cell(g1, row, kInvCode).toLong());
+    delete_purchase_line(conn_, lines_[row].code);
   } catch (const document::LineRefused& e) {
     core::show_message({q(e.title()), q(e.text()), core::Icon::Critical, core::Buttons::Ok, {}}, this);
     return;
@@ -318,6 +342,8 @@ void PurchaseWindow::delete_line() {
     core::show_db_failure(e, "DATA CAN NOT BE UPDATED. TRY AGAIN.", this);
     return;
   }
+  lines_.erase(lines_.begin() + row);
+  mark_changed();
   g1->removeRow(row);
   if (pur_sum_ && pur_sum_->isVisible()) {
     if (g1->rowCount() == 0) pur_sum_->close();
@@ -326,31 +352,34 @@ void PurchaseWindow::delete_line() {
 }
 
 void PurchaseWindow::take_back_row(int row) {
-  auto* g1 = lines_grid();
-  if (row < 0 || row >= g1->rowCount()) return;
+  if (row < 0 || row >= static_cast<int>(lines_.size())) return;
   if (pur_sum_) pur_sum_->close();
   product_typing_ = false;
-  txt_product_->setProperty("mcode", cell(g1, row, kMcode).toInt());
-  txt_product_->setText(cell(g1, row, kProduct));
-  txt_pack_->setText(cell(g1, row, kPack));
-  txt_batch_->setText(cell(g1, row, kBatch));
-  tex_exp_->setText(document::month_text(document::month_of(cell(g1, row, kExp))));
-  const std::pair<QLineEdit*, int> boxes[] = {
-      {txt_p_qty_, kPQty},      {txt_p_fqty_, kPFQty},  {txt_p_rate_, kPRate},   {txt_p_tax_, kPTax},
-      {txt_p_excise_, kExcise}, {txt_mrp_in_, kMrpIncl}, {txt_s_rate1_, kRate1}, {txt_s_rate2_, kRate2},
-      {txt_disc_, kDisc},       {txt_schm_percent_, kPSchDis}, {txt_schm_s_percent_, kSSchDis},
-      {txt_tax_rate_, kVat}};
-  for (const auto& [b, c] : boxes) b->setText(cell(g1, row, c));
-  (cell(g1, row, kIncl) == "TRUE" ? opt_inclusive_ : opt_exclusive_)->setChecked(true);
+  const EnteredLine& e = lines_[row];
+  const PurchaseLine& l = e.line;
+  txt_product_->setProperty("mcode", l.mcode);
+  txt_product_->setText(e.product);
+  txt_pack_->setText(e.pack);
+  txt_batch_->setText(q(l.batch));
+  tex_exp_->setText(document::month_text(l.expiry));
+  const std::pair<QLineEdit*, QString> boxes[] = {
+      {txt_p_qty_, QString::number(l.qty)},       {txt_p_fqty_, QString::number(l.free)},
+      {txt_p_rate_, money_text(l.rate)},           {txt_p_tax_, percent_text(l.ptax)},
+      {txt_p_excise_, money_text(l.excise)},       {txt_mrp_in_, money_text(l.mrp_in)},
+      {txt_s_rate1_, money_text(l.s_rate1)},       {txt_s_rate2_, money_text(l.s_rate2)},
+      {txt_disc_, percent_text(l.disc)},           {txt_schm_percent_, percent_text(l.scheme_disc)},
+      {txt_schm_s_percent_, percent_text(l.sale_scheme_percent)}, {txt_tax_rate_, percent_text(l.tax_rate)}};
+  for (const auto& [b, text] : boxes) b->setText(text);
+  (l.inclusive ? opt_inclusive_ : opt_exclusive_)->setChecked(true);
   // The MRP for tax as the line holds it (the VAT box's change derived it again).
-  txt_mrp_->setText(cell(g1, row, kMrpForTax));
-  if (kind_ == PurchaseKind::Own) txt_scheme_->setText(cell(g1, row, kScheme));
-  combo_inv_type_->setCurrentIndex(cell(g1, row, kTaxType).toInt() - 1);
-  combo_stock_type_->setCurrentIndex(cell(g1, row, kStockType).toInt() - 1);
-  if (int i = combo_rak_->findData(cell(g1, row, kRack).toInt()); i >= 0) combo_rak_->setCurrentIndex(i);
-  if (kind_ == PurchaseKind::Own) txt_tag1_->setText(cell(g1, row, kNote));
-  else txt_tag_->setText(cell(g1, row, kNote));
-  chk1_->setChecked(cell(g1, row, kCheck) == "TRUE");
+  txt_mrp_->setText(money_text(l.mrp));
+  if (kind_ == PurchaseKind::Own) txt_scheme_->setText(q(l.scheme));
+  combo_inv_type_->setCurrentIndex(l.tax_type - 1);
+  combo_stock_type_->setCurrentIndex(l.stock_status - 1);
+  if (int i = combo_rak_->findData(l.rack); i >= 0) combo_rak_->setCurrentIndex(i);
+  if (kind_ == PurchaseKind::Own) txt_tag1_->setText(q(l.note));
+  else txt_tag_->setText(q(l.note));
+  chk1_->setChecked(e.checked);
   // The history MODIFY compares with is that of the product taken back.
   try {
     pqxx::read_transaction tx(conn_);
@@ -418,7 +447,7 @@ void PurchaseWindow::search_products() {
   }
   try {
     pqxx::read_transaction tx(conn_);
-    picks_ = purchase::search_products(tx, typed.toStdString(), combo_man_->currentData().toInt(),
+    picks_ = stock_in::search_products(tx, typed.toStdString(), combo_man_->currentData().toInt(),
                                        kind_ == PurchaseKind::Own ? Trade::Own : Trade::Agent);
   } catch (const std::exception& e) {
     core::show_db_failure(e, "THE PRODUCTS COULD NOT BE READ.", this);
@@ -578,32 +607,17 @@ bool PurchaseWindow::check_head_amount(QLineEdit* b, QComboBox* account, const Q
 }
 
 ClassTotals PurchaseWindow::class_totals() const {
-  auto* g1 = lines_grid();
   std::vector<ClassLine> lines;
-  for (int r = 0; r < g1->rowCount(); ++r) {
-    const auto m = [&](int c) { return leading_money(cell(g1, r, c).toStdString()); };
-    lines.push_back({leading_percent(cell(g1, r, kVat).toStdString()), cell(g1, r, kTaxType).toInt(), m(kBasicValue),
-                     m(kExciseValue), m(kDiscount), m(kTax), m(kTaxColOn)});
+  for (const EnteredLine& e : lines_) {
+    const StockInLineCost c = cost_of(e.line, kind_);
+    lines.push_back({e.line.tax_rate, e.line.tax_type, c.basic, c.excise, c.discount, c.tax.value_or(Money()),
+                     c.tax_col_on.value_or(Money())});
   }
   return total_by_vat_class(lines);
 }
 
-void PurchaseWindow::show_line_summary() {
-  auto* g1 = lines_grid();
-  if (g1->rowCount() == 0) return;
-  if (!pur_sum_) pur_sum_ = new PurchaseSummaryPopup(core::logon_state().vat_regime);
-  const int row = std::max(0, g1->currentRow());
-  std::vector<QString> cells;
-  for (int c = 0; c < g1->columnCount(); ++c) cells.push_back(cell(g1, row, c));
-  pur_sum_->fill(this, cells, class_totals(),
-                 [this] { delete_line(); }, [this] { focus_heads(); });
-  pur_sum_->show();
-  pur_sum_->raise();
-}
-
 void PurchaseWindow::save() {
   if (pur_sum_) pur_sum_->close();
-  auto* g1 = lines_grid();
   PurchaseBill bill;
   bill.kind = kind_;
   bill.vno = is_modification_ ? txt_vno_->text().toInt() : 0;
@@ -621,9 +635,9 @@ void PurchaseWindow::save() {
   bill.heads = read_heads();
   bill.head_codes = head_codes_;
   bill.returns = read_returns();
-  for (int r = 0; r < g1->rowCount(); ++r) {
-    bill.lots.push_back(cell(g1, r, kInvCode).toLong());
-    if (cell(g1, r, kTaxType).toInt() > 2) bill.has_mrp_tax_lines = true;
+  for (const EnteredLine& e : lines_) {
+    bill.lots.push_back(e.code);
+    if (e.line.tax_type > 2) bill.has_mrp_tax_lines = true;
   }
   const auto& ls = core::logon_state();
   if (auto refusal = refused_bill(bill, ls.fy_start, ls.fy_end)) {
@@ -649,7 +663,9 @@ void PurchaseWindow::save() {
 
 void PurchaseWindow::reset_screen() {
   bill_vno_ = txt_vno_->text().toInt();
+  lines_.clear();
   lines_grid()->setRowCount(0);
+  hide_rate_summary();
   combo_accounts_->setCurrentIndex(-1);
   combo_accounts_->setEnabled(true);
   combo_bills_->clear();
@@ -675,55 +691,21 @@ void PurchaseWindow::reset_screen() {
 
 // ---- recovery ----------------------------------------------------------------
 
-void PurchaseWindow::add_lot_row(const pqxx::row& lot, const QString& name, const QString& pack) {
-  PurchaseLine l;
-  l.mcode = lot["mcode"].as<int>();
-  l.batch = lot["batch"].c_str();
-  if (!lot["exp_dt"].is_null()) l.expiry = QDate::fromString(lot["exp_dt"].c_str(), Qt::ISODate);
-  l.qty = lot["p_sqty"].as<long>();
-  l.free = lot["p_fqty"].as<long>();
-  l.rate = lot["p_rate"].as<Money>();
-  l.s_rate1 = lot["s_rate1"].as<Money>();
-  l.s_rate2 = lot["s_rate2"].as<Money>();
-  l.mrp = lot["mrp"].as<Money>();
-  l.mrp_in = lot["mrp_in"].as<Money>();
-  l.inclusive = lot["incl"].as<int>() == 1;
-  l.scheme = lot["scheme"].c_str();
-  l.excise = lot["p_excise"].as<Money>();
-  l.ptax = lot["p_tax"].as<Percent>();
-  l.disc = lot["disc"].as<Percent>();
-  l.tax_rate = lot["tax_rate"].as<Percent>();
-  l.scheme_disc = lot["schm_disc"].as<Percent>();
-  l.sale_scheme_percent = lot["schm_s_percent"].as<Percent>();
-  l.note = lot["tag"].c_str();
-  l.tax_type = lot["tax_type"].as<int>();
-  l.stock_status = lot["stk_status"].as<int>();
-  l.rack = lot["rak_id"].as<int>();
-  auto* g1 = lines_grid();
-  const int row = g1->rowCount();
-  g1->setRowCount(row + 1);
-  write_row(row, l, lot["code"].as<long>(), name, pack);
-  set_cell(g1, row, kCheck, lot["checked"].as<int>() ? "TRUE" : "FALSE");
-  const long a = lot["a_sqty"].as<long>(), af = lot["a_fqty"].as<long>();
-  set_cell(g1, row, kAQty, a ? QString::number(a) : QString());
-  set_cell(g1, row, kAFQty, af ? QString::number(af) : QString());
-  cost_row(row);
+void PurchaseWindow::append_lot(const BillLot& b) {
+  const pqxx::row& lot = b.lot;
+  lines_.push_back({lot["code"].as<long>(), q(b.product), q(b.pack), line_of_lot(lot), lot["checked"].as<int>() != 0,
+                    lot["a_sqty"].as<long>(), lot["a_fqty"].as<long>()});
 }
 
 bool PurchaseWindow::recover_lines() {
-  const auto holder = purchase_holder(core::logon_state().cur_user_id, kind_);
   int vno = 0, supplier = 0;
   try {
     pqxx::read_transaction tx(conn_);
-    const auto lots = document::unsaved_lines(tx, document::LineTable::Inventory, holder);
+    const auto lots = unsaved_lots(tx, kind_, core::logon_state().cur_user_id);
     if (lots.empty()) return false;
-    for (const auto& lot : lots) {
-      auto product = tx.exec_params("select upper(mname), packing from medicines where mcode = $1",
-                                    lot["mcode"].as<int>());
-      add_lot_row(lot, product.empty() ? QString() : QString(product[0][0].c_str()),
-                  product.empty() ? QString() : QString(product[0][1].c_str()));
-    }
-    const auto& first = lots[0];
+    for (const auto& lot : lots) append_lot(lot);
+    show_lines();
+    const auto& first = lots[0].lot;
     vno = first["vno"].as<int>();
     supplier = first["supcode"].as<int>();
     if (std::string bill = first["pur_bill_no"].c_str(); bill != "-") txt_bill_no_->setText(q(bill));
@@ -732,6 +714,8 @@ bool PurchaseWindow::recover_lines() {
     if (!first["vdate"].is_null())
       tex_->setText(document::date_text(QDate::fromString(first["vdate"].c_str(), Qt::ISODate)));
   } catch (const std::exception& e) {
+    lines_.clear();
+    lines_grid()->setRowCount(0);
     core::load_failed("THE UNSAVED PURCHASE LINES", e, this);
     return false;
   }

@@ -2,6 +2,7 @@
 // listed bill (claimed for modification, or shown for viewing only in a
 // locked month), the loaders that put a bill's postings and lots on the
 // screen, and what the start-up recovery adds for a bill in modification.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -18,9 +19,12 @@
 #include "document/date_boxes.h"
 #include "document/line_store.h"
 #include "purchase/purchase_window.h"
-#include "purchase/stock_in_pick.h"
+#include "stock_in/stock_in_pick.h"
 
 namespace pelm::purchase {
+
+// The stock-in line rules and product pick the windows show.
+using namespace stock_in;
 
 namespace {
 
@@ -81,7 +85,7 @@ void PurchaseWindow::list_previous_bills() {
     leave_view();
     if (int i = combo_accounts_->findData(supplier); i >= 0) combo_accounts_->setCurrentIndex(i);
   }
-  if (lines_grid()->rowCount() > 0) {
+  if (!lines_.empty()) {
     core::show_message({"Pelm INVALID OPERATION", "COMPLETE EXISING ENTRY", core::Icon::Critical, core::Buttons::Ok, {}},
                        this);
     txt_product_->setFocus();
@@ -110,17 +114,36 @@ void PurchaseWindow::list_previous_bills() {
 
 void PurchaseWindow::open_previous_bill() {
   if (combo_bills_->currentIndex() < 0) return;
-  const int vno = combo_bills_->currentData().toInt();
-  const QString bill_no = combo_bills_->currentText();
-  OpenMode mode = OpenMode::Modify;
-  try {
-    mode = open_saved_bill(conn_, kind_, core::logon_state().cur_user_id, vno);
-  } catch (const document::LineRefused& e) {
-    core::show_message({q(e.title()), q(e.text()), core::Icon::Critical, core::Buttons::Ok, {}}, this);
-    return;
-  } catch (const std::exception& e) {
-    core::show_db_failure(e, "DATA CAN NOT BE UPDATE. RETRY.", this);
-    return;
+  open(document::OpenMode::Reopen, combo_bills_->currentData().toInt());
+}
+
+bool PurchaseWindow::open_document(document::OpenMode mode, int id) {
+  switch (mode) {
+    case document::OpenMode::New:
+      if (!lines_.empty() && !view_only_) return false;  // the lines held are saved or deleted first
+      leave_view();
+      return true;
+    case document::OpenMode::Recover: return recover_lines();
+    case document::OpenMode::Reopen: return reopen_bill(id, false);
+    case document::OpenMode::View: return reopen_bill(id, true);
+  }
+  return false;
+}
+
+// Reopening claims the bill's lots for this user (or, in a locked month,
+// shows the bill only); viewing shows it without claiming anything.
+bool PurchaseWindow::reopen_bill(int vno, bool view) {
+  OpenMode mode = OpenMode::View;
+  if (!view) {
+    try {
+      mode = open_saved_bill(conn_, kind_, core::logon_state().cur_user_id, vno);
+    } catch (const document::LineRefused& e) {
+      core::show_message({q(e.title()), q(e.text()), core::Icon::Critical, core::Buttons::Ok, {}}, this);
+      return false;
+    } catch (const std::exception& e) {
+      core::show_db_failure(e, "DATA CAN NOT BE UPDATE. RETRY.", this);
+      return false;
+    }
   }
   std::vector<BillLot> lots;
   BillPostings postings;
@@ -131,15 +154,17 @@ void PurchaseWindow::open_previous_bill() {
   } catch (const std::exception& e) {
     // Claimed lots stay the user's unsaved lines and come back at the next start.
     core::load_failed("THE BILL", e, this);
-    return;
+    return false;
   }
   if (lots.empty()) {
     core::show_message({kBillGoneTitle, kBillGoneText, core::Icon::Critical, core::Buttons::Ok, {}}, this);
     combo_bills_->clear();
-    return;
+    return false;
   }
+  const int supplier = lots.front().lot["supcode"].as<int>();
+  if (int i = combo_accounts_->findData(supplier); i >= 0) combo_accounts_->setCurrentIndex(i);
   txt_vno_->setText(QString::number(vno));
-  txt_bill_no_->setText(bill_no);
+  txt_bill_no_->setText(q(lots.front().lot["pur_bill_no"].c_str()));
   show_postings(postings);
   load_lots(lots);
   view_only_ = mode == OpenMode::View;
@@ -148,6 +173,37 @@ void PurchaseWindow::open_previous_bill() {
   update_returns_total();
   if (view_only_) lbl_msg_->setText("MONTH LOCKED. THE BILL IS SHOWN FOR VIEWING ONLY.");
   else txt_product_->setFocus();
+  return true;
+}
+
+bool PurchaseWindow::release_document() {
+  if (view_only_) return false;
+  try {
+    release_saved_bill(conn_, kind_, core::logon_state().cur_user_id, txt_vno_->text().toInt());
+  } catch (const std::exception& e) {
+    core::show_db_failure(e, "DATA CAN NOT BE UPDATE. RETRY.", this);
+    return false;
+  }
+  // Nothing was written: the last bill saved here stays the one to print.
+  const int last_saved = bill_vno_;
+  reset_screen();
+  bill_vno_ = last_saved;
+  return true;
+}
+
+void PurchaseWindow::watch_bill_edits() {
+  // What is typed into the bill (header, heads, returns) and every line
+  // written changes it; the line panel alone changes nothing until ADD or
+  // MODIFY.
+  std::vector<QWidget*> parts = {picture1_, pic_creditnotes_};
+  std::vector<QLineEdit*> boxes = {txt_bill_no_, tex1_, tex_, txt_lrno_, tex_lrdate_, tex_due_, txt_tag_};
+  for (QWidget* part : parts)
+    for (QLineEdit* b : part->findChildren<QLineEdit*>()) boxes.push_back(b);
+  for (QLineEdit* b : boxes) connect(b, &QLineEdit::textEdited, this, [this] { mark_changed(); });
+  for (QComboBox* c : {combo_debit_, combo_credit_, combo_rtn_debit_, combo_rtn_credit_})
+    connect(c, qOverload<int>(&QComboBox::activated), this, [this] { mark_changed(); });
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{option1_, out_state_, chk_account_})
+    connect(b, &QAbstractButton::clicked, this, [this] { mark_changed(); });
 }
 
 void PurchaseWindow::show_postings(const BillPostings& p) {
@@ -189,19 +245,17 @@ void PurchaseWindow::show_postings(const BillPostings& p) {
 
 void PurchaseWindow::load_lots(const std::vector<BillLot>& lots) {
   int unreadable = 0, missing = 0;
-  auto* g1 = lines_grid();
   for (const auto& l : lots) {
-    const int rows = g1->rowCount();
     try {
-      add_lot_row(l.lot, q(l.product), q(l.pack));
+      append_lot(l);
     } catch (const std::exception&) {
       // A column that reads as nothing: the lot is left off and said.
-      g1->setRowCount(rows);
       ++unreadable;
       continue;
     }
     if (l.product_missing) ++missing;
   }
+  show_lines();
   const auto& first = lots.front().lot;
   if (first["out_state"].as<int>(0) == 1) out_state_->setChecked(true);
   if (!first["pur_bill_dt"].is_null())

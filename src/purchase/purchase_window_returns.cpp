@@ -13,10 +13,13 @@
 
 #include "core/startup/logon_state.h"
 #include "purchase/purchase_window.h"
-#include "purchase/stock_in_costing.h"
-#include "purchase/stock_in_pick.h"
+#include "stock_in/stock_in_costing.h"
+#include "stock_in/stock_in_pick.h"
 
 namespace pelm::purchase {
+
+// The stock-in line rules and product pick the windows show.
+using namespace stock_in;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/shared/date_box.h"
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
@@ -35,11 +36,8 @@ ReportWindow::ReportWindow(pqxx::connection& conn, const QString& object_name, c
 }
 
 QLineEdit* ReportWindow::add_date_box(const QString& name, const QDate& initial, DateErrors errors) {
-  auto* box = new QLineEdit(this);
-  box->setObjectName(name);
-  box->setInputMask("99/99/99");
-  box->setText(box_text(initial));
-  box->setMaximumWidth(90);
+  auto* box = new core::DateBox(name, this);
+  box->set_date(initial);
   box->installEventFilter(this);
   date_boxes_[box] = errors;
   if (errors == DateErrors::InLabel) error_label();

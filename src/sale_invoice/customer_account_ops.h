@@ -14,7 +14,7 @@
 
 #include "account_reports/ledgers/ledger_lines.h"
 #include "platform/money/money.h"
-#include "sale_invoice/invoice_lines.h"
+#include "stock_out/bill_lines.h"
 
 namespace pelm::sale {
 

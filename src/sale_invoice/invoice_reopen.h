@@ -24,9 +24,10 @@
 #include "platform/db/db_error.h"
 #include "platform/money/money.h"
 #include "posting/day_book.h"
-#include "sale_invoice/invoice_kind.h"
-#include "sale_invoice/invoice_lines.h"
+#include "stock_out/sale_kind.h"
+#include "stock_out/bill_lines.h"
 #include "sale_invoice/invoice_saving.h"
+#include "sale_invoice/open_credits.h"
 #include "sale_invoice/sale_posting_map.h"
 
 namespace pelm::sale {

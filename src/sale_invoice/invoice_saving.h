@@ -19,35 +19,16 @@
 
 #include "core/shared/notice.h"
 #include "platform/money/money.h"
-#include "sale_invoice/invoice_amounts.h"
-#include "sale_invoice/invoice_kind.h"
-#include "sale_invoice/invoice_lines.h"
+#include "stock_out/line_figures.h"
+#include "stock_out/sale_kind.h"
+#include "stock_out/bill_lines.h"
+#include "sale_invoice/open_credits.h"
 #include "sale_invoice/sale_posting_map.h"
 
 namespace pelm::sale {
 
 inline constexpr int kSaveAttempts = 50;
 inline constexpr const char* kSaveFailedText = "DATA CAN NOT BE UPDATED. TRY AGAIN.";
-
-// An open credit of the customer (a credit note, an advance received) that a
-// credit bill may absorb.
-struct OpenCredit {
-  std::int64_t code = 0;  // outstandings.code
-  int vno = 0;
-  int sl_no = 0;
-  QString bill_no, v_type, narration;
-  QDate bill_dt, due_dt;
-  Money amount;         // what is left of it
-  bool adjust = false;  // "ADJ": set against this bill
-};
-
-// The customer's open credits due on or before the invoice date, offered
-// for adjustment (not "No Accounts", not agent, not held back from lists).
-std::vector<OpenCredit> list_open_credits(pqxx::transaction_base& tx, int customer, const QDate& invoice_date);
-// The sum of the credits marked "ADJ" that are the bill's own: those dated
-// on or before the invoice date. A credit settled against a reopened bill
-// later stays listed and marked, but the bill (and its print) did not take it.
-Money adjusted_total(const std::vector<OpenCredit>& credits, const QDate& invoice_date);
 
 struct SaleBill {
   bool cash = false;

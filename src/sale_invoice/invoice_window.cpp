@@ -46,6 +46,7 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   connect_controls();
   connect_reopen();
   new InvoicePrintButtons(this, conn_);
+  watch_bill_edits();
   add_escape_step(fg1_);
   add_escape_step(msc1_);
   add_escape_step(g2_);
@@ -512,6 +513,7 @@ void InvoiceWindow::refresh_lists() {
 }
 
 void InvoiceWindow::set_invoice() {
+  set_state(document::DocumentState::New);
   tex_->setEnabled(true);
   tex_->setText(document::date_text(today_));
   for (QLineEdit* b : {txt_bill_no_, txt_transporter_, txt_lrno_, txt_tag_, txt_vno_, txt_debit_, txt_credit_, txt_round_})

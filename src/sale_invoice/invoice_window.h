@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "document/document_window.h"
-#include "sale_invoice/customer_ops.h"
-#include "sale_invoice/invoice_kind.h"
-#include "sale_invoice/invoice_lines.h"
+#include "stock_out/customers.h"
+#include "stock_out/sale_kind.h"
+#include "stock_out/bill_lines.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/invoice_saving.h"
-#include "sale_invoice/product_ops.h"
+#include "stock_out/products.h"
 
 class QCheckBox;
 class QComboBox;
@@ -67,7 +67,8 @@ class InvoiceWindow : public document::DocumentWindow {
   void refresh_lists();
 
  protected:
-  bool recover_lines() override;
+  bool open_document(document::OpenMode mode, int id) override;
+  bool release_document() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -127,7 +128,9 @@ class InvoiceWindow : public document::DocumentWindow {
   void connect_reopen();
   bool reopen_event(QObject* watched, QEvent* event);
   void list_previous_bills();
-  void reopen_bill();
+  bool recover_lines();
+  bool reopen_bill(int vno, bool view);
+  void watch_bill_edits();
   void delete_bill();
   void change_customer();
   void show_saved_bill(const ReopenedBill& bill, bool with_lines);

@@ -360,6 +360,7 @@ void InvoiceWindow::show_open_credits(bool reload) {
 void InvoiceWindow::toggle_credit(int row) {
   if (row < 0 || row >= static_cast<int>(credits_.size())) return;
   credits_[row].adjust = !credits_[row].adjust;
+  mark_changed();
   show_open_credits(false);
 }
 

@@ -481,6 +481,7 @@ void InvoiceWindow::add_line() {
   added.l_cost = lot.l_cost;
   added.figures = r.figures;
   lines_.push_back(added);
+  mark_changed();
   append_line_row(added, low_margin);
   // The bill's head is fixed by its first line.
   for (QWidget* w : std::initializer_list<QWidget*>{combo_inv_type_, combo_accounts_, chk_dealer_, tex_})
@@ -567,6 +568,7 @@ void InvoiceWindow::delete_line() {
     return;
   }
   lines_.erase(lines_.begin() + row);
+  mark_changed();
   g1->removeRow(row);
   if (lines_.empty()) {
     tex_->setEnabled(true);
@@ -581,6 +583,7 @@ void InvoiceWindow::bill_discount() {
   if (lines_.empty() || !lines_grid()->isEnabled()) return;
   const bool admin = core::logon_state().is_admin();
   try {
+    mark_changed();
     lines_ = apply_bill_discount(conn_, lines_, core::leading_percent(txt_dis1_->text()), [&](std::size_t i) {
       return sale_mod_right_ || static_cast<int>(i) + 1 > saved_line_count_ || admin || !editing_saved_invoice_;
     });

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "sale_invoice/customer_ops.h"
+#include "stock_out/customers.h"
 
 class QComboBox;
 class QLabel;

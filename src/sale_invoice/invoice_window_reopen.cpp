@@ -4,6 +4,9 @@
 // back), "Delete" deletes the reopened bill, "Customer ( &5 )" lets the
 // customer be chosen again, and a reopened bill left unsaved comes back at
 // start-up with the same parts. The operations are in invoice_reopen.h.
+#include <algorithm>
+
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -16,6 +19,7 @@
 #include <QTableWidget>
 
 #include "core/mainwindow/menu_rights.h"
+#include "core/shared/db_failure.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/startup/logon_state.h"
@@ -51,7 +55,7 @@ bool InvoiceWindow::reopen_event(QObject* watched, QEvent* event) {
   if (watched == combo_bills_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      reopen_bill();
+      if (combo_bills_->currentIndex() >= 0) open(document::OpenMode::Reopen, combo_bills_->currentData().toInt());
       return true;
     }
   }
@@ -92,17 +96,70 @@ void InvoiceWindow::list_previous_bills() {
   combo_bills_->setFocus();
 }
 
-void InvoiceWindow::reopen_bill() {
+bool InvoiceWindow::open_document(document::OpenMode mode, int id) {
+  switch (mode) {
+    case document::OpenMode::New:
+      if (!lines_.empty()) return false;  // the lines held are saved or deleted first
+      set_invoice();
+      return true;
+    case document::OpenMode::Recover: return recover_lines();
+    case document::OpenMode::Reopen: return reopen_bill(id, false);
+    case document::OpenMode::View: return reopen_bill(id, true);
+  }
+  return false;
+}
+
+// The bill is claimed for this window in both modes (nobody changes it
+// while it is shown); viewing keeps lines from being added or deleted.
+bool InvoiceWindow::reopen_bill(int vno, bool view) {
   g5_->setRowCount(0);
   g4_->setRowCount(0);
   credits_.clear();
-  if (combo_bills_->currentIndex() < 0 || !lines_.empty()) return;
-  const ReopenedBill bill = reopen_sale_invoice(conn_, kind_, owner(), combo_bills_->currentData().toInt());
+  if (vno <= 0 || !lines_.empty()) return false;
+  ReopenedBill bill = reopen_sale_invoice(conn_, kind_, owner(), vno);
   if (!bill.outcome.ok) {
     if (!bill.outcome.notice->text.isEmpty()) show_notice(*bill.outcome.notice);
-    return;
+    return false;
   }
+  bill.view_mode = bill.view_mode || view;
   show_saved_bill(bill, true);
+  set_state(document::DocumentState::Modification);
+  return true;
+}
+
+bool InvoiceWindow::release_document() {
+  if (bill_vno_ <= 0) return false;
+  try {
+    release_bill_lines(conn_, kind_, owner(), bill_vno_);
+  } catch (const std::exception& e) {
+    core::show_db_failure(e, "DATA CAN NOT BE UPDATED. TRY AGAIN.", this);
+    return false;
+  }
+  // Nothing was written: the window goes back to a blank bill.
+  lines_.clear();
+  lines_grid()->setRowCount(0);
+  editing_saved_invoice_ = false;
+  opt_cash_->setEnabled(true);
+  opt_credit_->setEnabled(true);
+  set_invoice();
+  cmd_add_->setEnabled(true);
+  combo_bills_->setEnabled(true);
+  return true;
+}
+
+void InvoiceWindow::watch_bill_edits() {
+  // What is typed into the bill's head and foot, and every line written,
+  // changes it; the line entry boxes change nothing until ADD.
+  const std::vector<QWidget*> entry = {txt_product_, txt_packing_, txt_batch_, txt_sqty_, txt_fqty_,
+                                       txt_rate_,    txt_dis1_,    txt_dis2_,  txt_password_};
+  for (QLineEdit* b : findChildren<QLineEdit*>()) {
+    if (std::find(entry.begin(), entry.end(), b) != entry.end() || qobject_cast<QComboBox*>(b->parentWidget())) continue;
+    connect(b, &QLineEdit::textEdited, this, [this] { mark_changed(); });
+  }
+  for (QComboBox* c : {combo_accounts_, combo_srep_, combo_mrep_, combo_del_boy_, combo_debit_, combo_credit_})
+    connect(c, qOverload<int>(&QComboBox::activated), this, [this] { mark_changed(); });
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{chk_account_, opt_cash_, opt_credit_})
+    connect(b, &QAbstractButton::clicked, this, [this] { mark_changed(); });
 }
 
 void InvoiceWindow::show_saved_bill(const ReopenedBill& bill, bool with_lines) {

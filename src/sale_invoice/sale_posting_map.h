@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/money/money.h"
-#include "sale_invoice/invoice_amounts.h"
-#include "sale_invoice/invoice_kind.h"
+#include "stock_out/line_figures.h"
+#include "stock_out/sale_kind.h"
 
 namespace pelm::sale {
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/db/db_error.h"
+
 namespace pelm::schema {
 
 const char* column_of(Counter counter) {
@@ -22,15 +24,29 @@ const char* column_of(Counter counter) {
   return "vno";
 }
 
-namespace {
 bool holds_last_used(Counter counter) { return counter == Counter::BillsCode || counter == Counter::InvCode; }
-}  // namespace
+
+const char* sequence_of(Counter counter) { return counter == Counter::BillsCode ? "bills_code_seq" : "inv_code_seq"; }
 
 long take_number(pqxx::transaction_base& tx, Counter counter) {
+  if (holds_last_used(counter)) {
+    // A counter set back below a code in use would give that code again on
+    // every attempt: said at once, as the insert itself would, not retried.
+    const std::string table = counter == Counter::BillsCode ? "bills" : "inventory";
+    const auto row = tx.exec1(std::string("select n, exists (select 1 from ") + table +
+                              " where code = n) from (select nextval('" + sequence_of(counter) + "') as n) x");
+    const long code = row[0].as<long>();
+    if (row[1].as<bool>())
+      throw db::DbError("DATA CAN NOT BE UPDATED. TRY AGAIN.",
+                        std::string(column_of(counter)) + " is behind: code " + std::to_string(code) +
+                            " is in use in " + table,
+                        "23505");
+    return code;
+  }
   // The column name comes from the enum above, never from input.
   const std::string col = column_of(counter);
-  const std::string returned = holds_last_used(counter) ? col : col + " - 1";
-  auto row = tx.exec1("update sequences set " + col + " = " + col + " + 1 returning " + returned);
+  auto row = tx.exec1(std::string("update ") + kCounterRow + " set " + col + " = " + col + " + 1 returning " + col +
+                      " - 1");
   return row[0].as<long>();
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/role_password.h"
+#include "schema/counter_rules.h"
 #include "schema/file_rights.h"
 #include "schema/name_order.h"
 #include "platform/system/tool_runner.h"
@@ -102,11 +103,14 @@ void run_creation_scripts(const db::Target& target, const NewDataFile& file, con
                           .timeout = std::chrono::minutes(5)});
   if (!r.ok())
     throw db::DbError("THE DATA FILE COULD NOT BE MADE.", r.started ? r.output : "psql could not be started: " + r.output);
-  // Names sort case-blind from the first list on.
   auto conn = db::open(target);
-  pqxx::work tx(*conn);
-  tx.exec(case_blind_names_sql());
-  tx.commit();
+  // Names sort case-blind from the first list on.
+  {
+    pqxx::work tx(*conn);
+    tx.exec(case_blind_names_sql());
+    tx.commit();
+  }
+  install_counter_rules(*conn);
 }
 
 void set_up_administrator(const db::Target& target, const NewDataFile& file) {

@@ -1,5 +1,6 @@
 #include "schema/schema_upgrade.h"
 
+#include "schema/counter_rules.h"
 #include "schema/file_rights.h"
 #include "schema/name_order.h"
 
@@ -89,10 +90,12 @@ std::vector<UpgradeStep> make_steps() {
                "unique (user_id, mnu_name))"));
   for (const char* c : {"inv_no_cash_ca", "inv_no_credit_ca", "inv_no_debit_ca", "cr_note_no_ca"})
     s.push_back(add_column("sequences", c, "integer not null default 1"));
+  // Files whose counter row is still the table `sequences` (the rules at
+  // the end of the list move it to sequences_row).
   s.push_back({"default sequences.vno", "alter table sequences alter column vno set default 1",
-               "select coalesce((select column_default from information_schema.columns "
+               std::string("select ") + kTableExists + " and coalesce((select column_default from information_schema.columns "
                "where table_schema = current_schema() and table_name = 'sequences' and column_name = 'vno'), '') "
-               "<> '1'"});
+               "<> '1'", {"sequences"}});
   s.push_back(add_column("outstandings", "ca_sale", "smallint not null default 0"));
   s.push_back(add_column("bills", "cur_user", "smallint not null default 1"));
   s.push_back(add_column("bills", "dealer_bill", "smallint not null default 0"));
@@ -222,6 +225,10 @@ std::vector<UpgradeStep> make_steps() {
                "select exists (select 1 from pg_constraint where conname in "
                "('daybok_recact_fkey', 'daybok_payact_fkey', 'outstandings_party_act_fkey') and not convalidated)"});
   s.push_back({"case-blind order of names", case_blind_names_sql(), case_blind_names_needed_sql()});
+  // Line and lot codes from sequences, the ledger balances once per
+  // statement, open items matched by code: see counter_rules.h.
+  s.push_back({"counters and posting rules", counter_rules_sql(), counter_rules_needed_sql(),
+               {counter_rules_version()}});
   return s;
 }
 

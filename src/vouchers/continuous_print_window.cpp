@@ -6,6 +6,8 @@
 
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
+#include "core/shared/picker.h"
+#include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
 #include "platform/report/preview_window.h"
 #include "vouchers/voucher_print.h"
@@ -28,13 +30,10 @@ ContinuousPrintWindow::ContinuousPrintWindow(pqxx::connection& conn, QWidget* pa
   form->addRow(command1);
   new core::FormKeys(this);
   for (const char* t : kContinuousTypes) combo2_->addItem(t);
-  try {
-    pqxx::read_transaction tx(conn_);
-    for (const auto& r : tx.exec("select upper(name), code from ledger_acts where type > 0 order by name, code"))
-      combo1_->addItem(core::qtext(r[0]), r[1].as<int>());
-  } catch (const std::exception& e) {
-    core::load_failed("THE ACCOUNTS", e, this);
-  }
+  const auto accounts = core::read(this, conn_, "THE ACCOUNTS", [](auto& tx) {
+    return core::account_list(tx, {.posted_only = true, .capitals = true});
+  });
+  if (accounts) core::fill_list(combo1_, *accounts);
   if (combo1_->count() > 0) {
     combo1_->setCurrentIndex(0);
     combo2_->setCurrentIndex(0);

@@ -12,14 +12,13 @@
 #include <pqxx/pqxx>
 #include <vector>
 
+#include "core/shared/pick_lists.h"
 #include "vouchers/voucher_kinds.h"
 
 namespace pelm::vouchers {
 
-struct AccountEntry {
-  std::int32_t code = 0;
-  QString name;  // in capitals
-};
+// An account of a list: its code and its name in capitals.
+using AccountEntry = core::PickEntry;
 
 std::vector<AccountEntry> party_accounts(pqxx::transaction_base& tx, VoucherKind kind);
 std::vector<AccountEntry> counter_accounts(pqxx::transaction_base& tx, VoucherKind kind);

@@ -36,8 +36,6 @@ std::optional<core::Notice> refuse_without_modification_right(pqxx::transaction_
 std::optional<core::Notice> refuse_locked_month(pqxx::transaction_base& tx, const QDate& date);
 
 // A refusal carried out of a transaction (what the window is to show).
-struct Refused {
-  core::Notice notice;
-};
+using core::Refused;
 
 }  // namespace pelm::vouchers

@@ -151,7 +151,7 @@ std::variant<AddedLine, Notice> add_line(pqxx::connection& conn, const VoucherLi
     return db::with_retry(conn, {kLineAttempts, kUnknownErrorText},
                           [&](pqxx::work& tx) { return post_line(tx, line); });
   } catch (const Refusal& r) {
-    return r.notice;
+    return r.notice();
   } catch (const db::DbError& e) {
     return Notice{kUnknownErrorTitle, core::qtext(e.user_text()), NoticeIcon::Critical, {}, core::qtext(e.details())};
   }

@@ -83,11 +83,7 @@ struct AddedLine {
 // for a refused line (locked month, bill no longer open ...).
 AddedLine post_line(pqxx::transaction_base& tx, const VoucherLine& line);
 
-struct Refusal : std::exception {
-  explicit Refusal(core::Notice n) : notice(std::move(n)) {}
-  const char* what() const noexcept override { return "voucher line refused"; }
-  core::Notice notice;
-};
+using Refusal = core::Refused;
 
 // One line in a transaction of its own. Either the line, or the notice of a
 // refusal or a failure ("UNKNOWN ERROR. RETRY." after the last attempt);

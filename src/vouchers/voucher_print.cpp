@@ -1,6 +1,9 @@
 #include "vouchers/voucher_print.h"
 
+#include "core/settings/cust_options.h"
 #include "platform/report/selection.h"
+#include "purchase/purchase_print.h"
+#include "sale_invoice/sale_bill_print.h"
 
 namespace pelm::vouchers {
 
@@ -17,6 +20,32 @@ report::ReportJob voucher_print_job(VoucherKind kind, std::int32_t vno, bool pay
   auto job = report::ReportJob::open("acc_rpts", name, /*laser=*/true, reports_dir);
   job.set_selection("{daybok.vno}=" + std::to_string(vno));
   return job;
+}
+
+report::ReportJob journal_print_job(std::int32_t vno, const QString& firm_name,
+                                    const std::filesystem::path& reports_dir) {
+  auto job = report::ReportJob::open("acc_rpts", "journals", false, reports_dir);
+  job.set_formula("co_name", report::Value::of_text(firm_name.toStdString()));
+  job.set_formula("hd", report::Value::of_text("Journal Voucher"));
+  job.set_selection("{daybok.vno}=" + std::to_string(vno));
+  return job;
+}
+
+std::optional<report::ReportJob> reprint_job(pqxx::transaction_base& tx, const QString& v_type, std::int32_t vno,
+                                             std::int32_t party, const QDate& vdate, const QString& firm_name) {
+  if (vno <= 0) return std::nullopt;
+  static const std::pair<const char*, VoucherKind> kinds[] = {{"RV", VoucherKind::Receipt},
+                                                              {"PV", VoucherKind::Payment},
+                                                              {"CE", VoucherKind::Contra},
+                                                              {"CN", VoucherKind::CreditNote},
+                                                              {"DN", VoucherKind::DebitNote}};
+  for (const auto& [type, kind] : kinds)
+    if (v_type == type) return voucher_print_job(kind, vno);
+  if (v_type == "JV") return journal_print_job(vno, firm_name);
+  if (v_type == "SR")
+    return core::prepare_sale_bill_print(tx, vno, core::kBillCredit, party, vdate.addDays(1), core::cust_opt()).job;
+  if (v_type == "PR") return purchase::prepare_purchase_print(tx, vno, false);
+  return std::nullopt;
 }
 
 report::ReportJob continuous_print_job(const std::string& v_type, std::int32_t account,

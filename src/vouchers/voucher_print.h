@@ -5,7 +5,11 @@
 // file throws report::ReportError, which the window reports.
 #pragma once
 
+#include <QDate>
+#include <QString>
 #include <cstdint>
+#include <optional>
+#include <pqxx/pqxx>
 #include <string>
 
 #include "platform/report/report_job.h"
@@ -18,6 +22,18 @@ namespace pelm::vouchers {
 // (receipts only) "payinslip". Selection {daybok.vno}=vno.
 report::ReportJob voucher_print_job(VoucherKind kind, std::int32_t vno, bool pay_in_slip = false,
                                     const std::filesystem::path& reports_dir = report::default_reports_dir());
+
+// "journals": journal voucher `vno` under the firm's name, headed "Journal Voucher".
+report::ReportJob journal_print_job(std::int32_t vno, const QString& firm_name,
+                                    const std::filesystem::path& reports_dir = report::default_reports_dir());
+
+// The job that reprints a voucher of a ledger by its own type: "RV", "PV",
+// "CE", "CN", "DN" and "JV" on their voucher layouts; "SR" on the invoice
+// layout of a credit bill to `party`, listing the credit notes adjusted up
+// to the bill's date `vdate`; "PR" on the purchase layout. Nullopt for a
+// row that is no voucher (an opening balance, totals).
+std::optional<report::ReportJob> reprint_job(pqxx::transaction_base& tx, const QString& v_type, std::int32_t vno,
+                                             std::int32_t party, const QDate& vdate, const QString& firm_name);
 
 // "c_receipts": every voucher of `v_type` ("RV", "PV", "CE" or "JV") in
 // which `account` is debited or credited.

@@ -22,6 +22,7 @@
 #include "core/settings/narrations.h"
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
+#include "core/shared/run.h"
 #include "core/shared/money_text.h"
 #include "core/shared/window_frame.h"
 #include "platform/report/preview_window.h"
@@ -43,15 +44,11 @@ VoucherWindow::VoucherWindow(pqxx::connection& conn, VoucherKind kind, Period ye
 }
 
 void VoucherWindow::load_lists() {
-  std::vector<AccountEntry> parties, counters;
-  try {
-    pqxx::read_transaction tx(conn_);
-    parties = party_accounts(tx, kind_);
-    counters = counter_accounts(tx, kind_);
-  } catch (const std::exception& e) {
-    core::load_failed("THE ACCOUNTS", e, this);
-    return;
-  }
+  const auto lists = core::read(this, conn_, "THE ACCOUNTS", [&](auto& tx) {
+    return std::pair(party_accounts(tx, kind_), counter_accounts(tx, kind_));
+  });
+  if (!lists) return;
+  const auto& [parties, counters] = *lists;
   if (kind_ == VoucherKind::Receipt || kind_ == VoucherKind::Payment) {
     try {
       const auto n = core::settings::load_narrations(conn_);
@@ -84,7 +81,7 @@ std::int32_t VoucherWindow::chosen_code(const QComboBox* combo) const {
 
 void VoucherWindow::select_code(QComboBox* combo, std::int32_t code) { combo->setCurrentIndex(combo->findData(code)); }
 
-QDate VoucherWindow::date_of_box(const QLineEdit* box) const { return parse_short_date(box->text()); }
+QDate VoucherWindow::date_of_box(const DateBox* box) const { return box->date(); }
 
 void VoucherWindow::set_cheque_boxes(bool rec_no, bool cheque) {
   if (rules_.notes) return;
@@ -110,12 +107,9 @@ void VoucherWindow::party_chosen() {
   bills_.clear();
   lis_cat_->setCurrentRow(-1);
   if (party == 0) return;
-  std::optional<AccountDetails> details;
-  try {
-    pqxx::read_transaction tx(conn_);
-    details = account_details(tx, party);
-  } catch (const std::exception&) {
-  }
+  const auto found = core::read(this, conn_, "THE ACCOUNT", [&](auto& tx) { return account_details(tx, party); });
+  if (!found) return;
+  const std::optional<AccountDetails>& details = *found;
   if (!details) {
     core::show_message({"Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", core::Icon::Critical}, this);
     return;
@@ -173,13 +167,9 @@ void VoucherWindow::list_bills() {
   }
   const QDate vdate = date_of_box(tex_);
   if (!vdate.isValid() && kind_ != VoucherKind::Payment) return;
-  try {
-    pqxx::read_transaction tx(conn_);
-    bills_ = open_bills(tx, kind_, party, vdate);
-  } catch (const std::exception& e) {
-    core::load_failed("THE BILLS", e, this);
-    return;
-  }
+  auto bills = core::read(this, conn_, "THE BILLS", [&](auto& tx) { return open_bills(tx, kind_, party, vdate); });
+  if (!bills) return;
+  bills_ = std::move(*bills);
   if (bills_.empty()) {
     const QString text = kind_ == VoucherKind::Receipt ? QString("NO REFERENCES FOUND AS ON ") + tex_->text()
                                                        : QString("NO REFERENCES FOUND.");
@@ -215,12 +205,15 @@ void VoucherWindow::bill_chosen() {
     txt_unacc_->hide();
     return;
   }
-  // The bill as it stands now: another workstation may have settled some of it.
-  try {
-    pqxx::read_transaction tx(conn_);
-    if (auto now = open_bill(tx, kind_, bills_[i].code)) bills_[i] = *now;
-  } catch (const std::exception&) {
+  // The bill as it stands now: another workstation may have settled some of
+  // it. When it cannot be read, no amount is shown rather than a stale one.
+  const auto now = core::read(this, conn_, "THE BILL", [&](auto& tx) { return open_bill(tx, kind_, bills_[i].code); });
+  if (!now) {
+    txt_rec_amt_->clear();
+    txt_unacc_->hide();
+    return;
   }
+  if (*now) bills_[i] = **now;
   const auto& b = bills_[i];
   txt_rec_amt_->setText(core::money_text(b.open));
   lbl_bal_amt_->setText(core::money_text(b.open));
@@ -237,12 +230,8 @@ void VoucherWindow::counter_chosen() {
   if (rules_.notes || kind_ == VoucherKind::Contra) return;
   const std::int32_t code = chosen_code(combo_cash_);
   if (code == 0) return;
-  try {
-    pqxx::read_transaction tx(conn_);
-    const auto boxes = cheque_boxes(tx, code);
-    set_cheque_boxes(boxes.receipt_number, boxes.cheque);
-  } catch (const std::exception&) {
-  }
+  const auto boxes = core::read(this, conn_, "THE ACCOUNT", [&](auto& tx) { return cheque_boxes(tx, code); });
+  if (boxes) set_cheque_boxes(boxes->receipt_number, boxes->cheque);
 }
 
 void VoucherWindow::narration_entered() {
@@ -518,6 +507,7 @@ void VoucherWindow::resizeEvent(QResizeEvent* event) {
 
 void VoucherWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
+    if (calendar_->close_if_shown()) return;
     if (kind_ == VoucherKind::Receipt || kind_ == VoucherKind::Payment) {
       QWidget* f = focusWidget();
       if (f == lis_cat_) return;

@@ -30,6 +30,11 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
+namespace pelm::core {
+class Calendar;
+class DateBox;
+}  // namespace pelm::core
+
 namespace pelm::vouchers {
 
 // The columns of the lines grid `g1`.
@@ -75,6 +80,7 @@ class VoucherWindow : public QWidget, public core::OpensVouchers {
   void refresh_panel();
   void show_panel_period(const QDate& first, const QDate& end);
   void panel_clicked(int row, bool right_button);
+  void reprint_row(int row, const QString& v_type, int vno);
 
   LineEntry read_entry() const;
   void append_line(const VoucherLine& line, const AddedLine& added);
@@ -83,7 +89,7 @@ class VoucherWindow : public QWidget, public core::OpensVouchers {
   void show_total();
   void clear_line_boxes();
   void show_notice(const core::Notice& n);
-  QDate date_of_box(const QLineEdit* box) const;
+  QDate date_of_box(const core::DateBox* box) const;
   std::int32_t chosen_code(const QComboBox* combo) const;
   void select_code(QComboBox* combo, std::int32_t code);
   void set_cheque_boxes(bool rec_no, bool cheque);
@@ -102,18 +108,19 @@ class VoucherWindow : public QWidget, public core::OpensVouchers {
   QString narration_cash_, narration_other_;
   std::vector<OpenBill> bills_;
 
-  QLineEdit* tex_ = nullptr;
+  core::DateBox* tex_ = nullptr;
+  core::Calendar* calendar_ = nullptr;  // `Calendar1`, for the date
   QComboBox* combo_accounts_ = nullptr;
   QTableWidget* g_ = nullptr;
   QListWidget* lis_cat_ = nullptr;
   QComboBox* combo_bills_ = nullptr;
-  QLineEdit* tex1_ = nullptr;
+  core::DateBox* tex1_ = nullptr;
   QLabel* due_label_ = nullptr;
   QComboBox* combo_cash_ = nullptr;
   QLineEdit* txt_rec_amt_ = nullptr;
   QLineEdit* txt_rec_no_ = nullptr;
   QLineEdit* txt_chq_no_ = nullptr;
-  QLineEdit* tex_chq_ = nullptr;
+  core::DateBox* tex_chq_ = nullptr;
   QLabel* rec_no_label_ = nullptr;
   QLabel* chq_no_label_ = nullptr;
   QLabel* chq_dt_label_ = nullptr;
@@ -143,7 +150,7 @@ class VoucherWindow : public QWidget, public core::OpensVouchers {
   QRadioButton* option3_ = nullptr;
   QPushButton* command1_ = nullptr;
   QLabel* lbl_cls_ = nullptr;
-  QLineEdit* tex3_ = nullptr;  // contra: the panel's day
+  core::DateBox* tex3_ = nullptr;  // contra: the panel's day
 };
 
 }  // namespace pelm::vouchers

@@ -39,9 +39,15 @@ void VoucherWindow::build() {
 
   // Date, voucher number.
   label(kind_ == VoucherKind::CreditNote ? " DATE- F11" : (contra ? " DATE- F11" : "DATE- F11"), row, 0);
-  tex_ = date_box("tex", this);
-  tex_->setText(short_date(QDate::currentDate()));
-  form->addWidget(tex_, row, 1);
+  tex_ = new DateBox("tex", this);
+  tex_->set_year({year_.first, year_.last});
+  tex_->set_date(QDate::currentDate());
+  calendar_ = new core::Calendar(tex_, this);
+  auto* date_row = new QHBoxLayout;
+  date_row->addWidget(tex_);
+  date_row->addWidget(core::calendar_label("Label17", calendar_, this));
+  date_row->addStretch();
+  form->addLayout(date_row, row, 1);
   label(receipt ? "V. NO" : (kind_ == VoucherKind::Payment ? "VNO" : "V NO"), row, 2);
   txt_vno_ = new QLineEdit(this);
   txt_vno_->setObjectName("txt_vno");
@@ -63,6 +69,7 @@ void VoucherWindow::build() {
   combo_accounts_ = new QComboBox(this);
   combo_accounts_->setObjectName("combo_accounts");
   combo_accounts_->setMinimumWidth(280);
+  calendar_->set_next(combo_accounts_);  // a day picked moves on to the party
   form->addWidget(combo_accounts_, row, 1, 1, 3);
   g_ = new QTableWidget(0, 1, this);
   g_->setObjectName("g");
@@ -84,7 +91,7 @@ void VoucherWindow::build() {
   combo_bills_->setEditable(true);
   form->addWidget(combo_bills_, row, 1);
   due_label_ = label("DUE ON", row, 2);
-  tex1_ = date_box("tex1", this);
+  tex1_ = new DateBox("tex1", this);
   tex1_->setText(kEmptyDate);
   form->addWidget(tex1_, row, 3);
   due_label_->hide();
@@ -146,7 +153,7 @@ void VoucherWindow::build() {
   txt_chq_no_->setMaxLength(12);
   form->addWidget(txt_chq_no_, row, 1);
   chq_dt_label_ = label("CHQ DATE", row, 2);
-  tex_chq_ = date_box("tex_chq", this);
+  tex_chq_ = new DateBox("tex_chq", this);
   tex_chq_->setText(kEmptyDate);
   form->addWidget(tex_chq_, row, 3);
   ++row;
@@ -242,7 +249,7 @@ void VoucherWindow::build() {
   fl->addWidget(lbl_cls_);
   if (contra) {
     command1_->hide();
-    tex3_ = date_box("tex3", frame);
+    tex3_ = new DateBox("tex3", frame);
     tex3_->setMinimumWidth(80);
     tex3_->setText(short_date(QDate::currentDate()));
     fl->addWidget(tex3_);
@@ -298,6 +305,7 @@ void VoucherWindow::build() {
     if (n != 0 || kind_ == VoucherKind::Contra || kind_ == VoucherKind::DebitNote) cur_vno_ = n;
   });
   connect(tex_, &QLineEdit::editingFinished, this, [this] { date_confirmed(); });
+  connect(tex_, &DateBox::picked, this, [this] { date_confirmed(); });
   connect(tex_, &QLineEdit::textChanged, this, [this] {
     if (lbl_due_ && !lbl_due_->text().isEmpty()) bill_chosen();
   });

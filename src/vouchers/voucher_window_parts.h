@@ -1,25 +1,25 @@
-// Small pieces the voucher windows share: the masked short-date box
-// (dd/MM/yy, years 2000 to 2099) and its reading, the framed figure label,
-// read-only grid cells.
+// Small pieces the voucher windows share: the framed figure label and
+// read-only grid cells. Dates are read and written as every window does
+// (core/shared/short_date.h), in the kit's date box (core/shared/date_box.h).
 #pragma once
 
 #include <QDate>
 #include <QString>
 
+#include "core/shared/date_box.h"
+#include "core/shared/short_date.h"
+
 class QLabel;
-class QLineEdit;
 class QTableWidgetItem;
 class QWidget;
 
 namespace pelm::vouchers {
 
-inline constexpr const char* kEmptyDate = "__/__/__";
+inline constexpr const char* kEmptyDate = core::kEmptyDateText;
+using core::DateBox;
+using core::parse_short_date;
+using core::short_date;
 
-// The date a dd/MM/yy text stands for; invalid when it is none.
-QDate parse_short_date(const QString& text);
-QString short_date(const QDate& date);  // empty for an invalid date
-
-QLineEdit* date_box(const char* name, QWidget* parent);
 QLabel* figure(const char* name, QWidget* parent);
 QTableWidgetItem* grid_cell(const QString& text);
 

@@ -10,6 +10,8 @@
 #include <QTableWidget>
 
 #include "core/shared/messages.h"
+#include "core/shared/run.h"
+#include "core/startup/logon_state.h"
 #include "core/shared/money_text.h"
 #include "platform/report/preview_window.h"
 #include "vouchers/ledger_panel.h"
@@ -166,6 +168,18 @@ void VoucherWindow::print_clicked(bool pay_in_slip) {
   }
 }
 
+// The row's own voucher, whatever its type, on its own layout.
+void VoucherWindow::reprint_row(int row, const QString& v_type, int vno) {
+  const QDate vdate = parse_short_date(g2_->item(row, 0)->text(), year_.first);
+  const std::int32_t party = chosen_code(combo_accounts_);
+  const auto data = core::read(this, conn_, "THE VOUCHER", [&](auto& tx) -> std::optional<report::ReportData> {
+    auto job = reprint_job(tx, v_type, vno, party, vdate, core::logon_state().firm_name);
+    if (!job) return std::nullopt;
+    return job->fetch(tx);
+  });
+  if (data && *data) report::ReportPreview::show_report(std::move(**data), 100);
+}
+
 void VoucherWindow::refresh_panel() {
   const std::int32_t party = chosen_code(combo_accounts_);
   if (party == 0) return;
@@ -178,14 +192,10 @@ void VoucherWindow::show_panel_period(const QDate& first, const QDate& end) {
   const LedgerBook book = option1_->isChecked()   ? LedgerBook::All
                           : option3_->isChecked() ? LedgerBook::Unaccounted
                                                   : LedgerBook::Accounted;
-  LedgerPanel p;
-  try {
-    pqxx::read_transaction tx(conn_);
-    p = ledger_panel(tx, account, book, first, end);
-  } catch (const std::exception& e) {
-    core::load_failed("THE LEDGER", e, this);
-    return;
-  }
+  const auto read =
+      core::read(this, conn_, "THE LEDGER", [&](auto& tx) { return ledger_panel(tx, account, book, first, end); });
+  if (!read) return;
+  const LedgerPanel& p = *read;
   g2_->setRowCount(0);
   auto add_row = [this](const QStringList& cells) {
     const int r = g2_->rowCount();
@@ -211,11 +221,7 @@ void VoucherWindow::panel_clicked(int row, bool right_button) {
   const QString v_type = g2_->item(row, 1)->text();
   const int vno = g2_->item(row, 7) ? g2_->item(row, 7)->text().toInt() : 0;
   if (right_button) {
-    if (kind_ == VoucherKind::Contra || v_type != rules_.v_type || vno == 0) return;
-    const int keep = cur_vno_;
-    cur_vno_ = vno;
-    print_clicked(false);
-    cur_vno_ = keep;
+    reprint_row(row, v_type, vno);
     return;
   }
   if (v_type != rules_.v_type || vno == 0 || g1_->rowCount() > 0) return;

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +19,7 @@
 
 #include "account_reports/report_windows.h"
 #include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "day_book_fixture.h"
 #include "platform/report/preview_window.h"
@@ -261,6 +264,27 @@ TEST_F(ReportWindows, TransferButtonsWriteAndRemoveWithConfirmation) {
   w.delete_vouchers();
   EXPECT_EQ(value_of<int>("select count(*) from daybok where v_type = $1", "YE"), 0);
   EXPECT_EQ(child<QPushButton>(w, "Command2")->text(), "Delete Journal Vouchers");
+}
+
+}  // namespace
+}  // namespace pelm::account_reports
+
+namespace pelm::account_reports {
+namespace {
+
+// The balance sheet and the trading account open maximised inside the main window.
+TEST_F(ReportWindows, StatementsOpenMaximised) {
+  for (int which = 0; which < 2; ++which) {
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    QWidget* w = which == 0 ? static_cast<QWidget*>(new BalanceSheetWindow(conn()))
+                            : static_cast<QWidget*>(new TradingWindow(conn()));
+    QMdiSubWindow* frame = core::add_framed(&area, w);
+    frame->show();
+    QTest::qWait(50);
+    EXPECT_TRUE(frame->isMaximized()) << w->objectName().toStdString();
+  }
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ class SampleDocument : public DocumentWindow {
   int before_close_calls = 0;
 
  protected:
-  bool recover_lines() override {
+  bool open_document(OpenMode mode, int) override {
+    if (mode != OpenMode::Recover) return false;
     ++recoveries;
     lines_grid()->setRowCount(unsaved_rows_);
     return unsaved_rows_ > 0;

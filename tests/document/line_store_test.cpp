@@ -97,7 +97,8 @@ TEST_F(LineStoreTest, TransientFailuresAreRetriedUpToTheBoundOnly) {
       if (++calls < good_from) throw pqxx::deadlock_detected("deadlock detected");
     };
   };
-  EXPECT_EQ(add_line(conn(), inventory_policy(3), {2, 1}, lot(7, 1), failing_until(3)), 1);
+  // Codes come from a sequence: the attempts rolled back leave a gap.
+  const long code = add_line(conn(), inventory_policy(3), {2, 1}, lot(7, 1), failing_until(3));
   EXPECT_EQ(calls, 3);
   calls = 0;
   try {
@@ -107,7 +108,7 @@ TEST_F(LineStoreTest, TransientFailuresAreRetriedUpToTheBoundOnly) {
     EXPECT_EQ(e.user_text(), "DATA CAN NOT BE UPDATED. TRY AGAIN.");
   }
   EXPECT_EQ(calls, 3);
-  EXPECT_EQ(inv_code(), 1);
+  EXPECT_EQ(inv_code(), code);
   EXPECT_EQ(value("select count(*) from inventory"), 1);
 }
 

@@ -126,12 +126,14 @@ TEST_F(OpeningBatchesTest, AddWhoseCounterLagsBehindStopsWithAClearMessage) {
   // Every attempt would take code 5, which a stored batch already has.
   exec("insert into inventory (code, mcode, p_sqty) values (5, 8, 1)");
   exec("update sequences set inv_code = 4");
+  // The counter shows the last code in use: the stored batch's.
+  const long shown = value("select inv_code from sequences");
   const StoreResult r = add_opening_batch(conn(), StockKind::Own, batch(), 1);
   EXPECT_FALSE(r.ok);
   ASSERT_TRUE(r.notice);
   EXPECT_EQ(r.notice->title, kFailureTitle);
   EXPECT_EQ(r.notice->text, kCounterBehindText);
-  EXPECT_EQ(value("select inv_code from sequences"), 4);
+  EXPECT_EQ(value("select inv_code from sequences"), shown);
   EXPECT_EQ(count("select count(*) from inventory"), 1);
 }
 

@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "opening_stock/opening_checks.h"
-#include "opening_stock/opening_line_rules.h"
+#include "stock_in/line_rules.h"
 
 namespace pelm::opening_stock {
+using namespace stock_in;
 namespace {
 
 Money m(const char* t) { return *Money::parse(t); }

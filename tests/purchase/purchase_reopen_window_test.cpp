@@ -173,6 +173,9 @@ TEST_F(PurchaseReopenWindowTest, PreviousBillsOpensABillThatIsSavedUnderItsOwnNu
   EXPECT_FALSE(at<QComboBox>(w, "combo_accounts")->isEnabled());
   EXPECT_FALSE(at<QPushButton>(w, "cmd_print")->isEnabled());
   EXPECT_EQ(value_of("select count(*) from inventory where vno = $1 and unsaved = 2 and modify = 1", vno), 1);
+  // Changed, the reopened bill is saved before the window goes (unchanged,
+  // it closes without a write: see below).
+  type(w, "txt_vat_4", "60");
   EXPECT_FALSE(w.close());
   EXPECT_EQ(messages.last()->text, "SAVE PURCHASES");
   w.show_returns(true);
@@ -180,7 +183,6 @@ TEST_F(PurchaseReopenWindowTest, PreviousBillsOpensABillThatIsSavedUnderItsOwnNu
   if (const char* dir = std::getenv("PELM_SCREENSHOT_DIR"))
     w.grab().save(QString(dir) + "/purchase_reopened_bill.png");
 
-  type(w, "txt_vat_4", "60");
   leave_to(w, "txt_bill_no");
   at<QPushButton>(w, "cmd_save")->click();
   ASSERT_EQ(g1->rowCount(), 0) << at<QLabel>(w, "lbl_msg")->text().toStdString();
@@ -190,6 +192,35 @@ TEST_F(PurchaseReopenWindowTest, PreviousBillsOpensABillThatIsSavedUnderItsOwnNu
   expected.replace(expected.find("PR20>150=50.00"), 14, "PR20>150=60.00");
   EXPECT_EQ(day_book(), expected);
   EXPECT_EQ(value<std::string>("select cr_amt::text from outstandings"), "955.00");
+}
+
+TEST_F(PurchaseReopenWindowTest, AReopenedUnchangedBillClosesWithoutAWrite) {
+  // A bill opened only to look at it could not be closed without SAVE,
+  // which posted it again.
+  core::MessageRecorder messages(core::Answer::Yes);
+  PurchaseWindow w(conn(), PurchaseKind::Own);
+  show(w);
+  const int vno = save_bill(w);
+  const std::string rows = day_book();
+  const std::string lots = value<std::string>("select string_agg(i::text, ' ' order by code) from inventory i");
+  open_listed(w);
+  ASSERT_EQ(w.lines_grid()->rowCount(), 1);
+  const std::size_t before = messages.seen.size();
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(messages.seen.size(), before);  // no "SAVE PURCHASES"
+  EXPECT_EQ(day_book(), rows);
+  EXPECT_EQ(value<std::string>("select string_agg(i::text, ' ' order by code) from inventory i"), lots);
+  EXPECT_EQ(value_of("select count(*) from inventory where vno = $1 and unsaved = 0 and modify = 0", vno), 1);
+
+  // A reopened bill with a head typed is a change: SAVE it or delete its lines.
+  PurchaseWindow again(conn(), PurchaseKind::Own);
+  show(again);
+  open_listed(again);
+  ASSERT_EQ(again.lines_grid()->rowCount(), 1);
+  type(again, "txt_pur_4", "900");
+  EXPECT_FALSE(again.close());
+  EXPECT_EQ(messages.last()->text, "SAVE PURCHASES");
+  EXPECT_EQ(day_book(), rows);
 }
 
 TEST_F(PurchaseReopenWindowTest, ABillOfALockedMonthIsOnlyLookedAt) {

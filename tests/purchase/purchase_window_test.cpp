@@ -4,8 +4,11 @@
 // the summary pop-up acting on the window that filled it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -194,6 +197,64 @@ TEST_F(PurchaseWindowTest, TheSummaryDeletesInTheWindowThatFilledIt) {
   at<QPushButton>(*sum, "cmd_delete_row")->click();
   EXPECT_EQ(agent.lines_grid()->rowCount(), 0);
   EXPECT_EQ(own.lines_grid()->rowCount(), 1);
+}
+
+TEST_F(PurchaseWindowTest, SummaryShowsTheRateWiseGridAndThePopUpFiguresOfTheLine) {
+  masters();
+  core::MessageRecorder messages(core::Answer::Yes);
+  PurchaseWindow w(conn(), PurchaseKind::Own);
+  show(w);
+  // 10 at 100 less 10 %, P.TAX 5 on the trade price and paid quantity.
+  at<QComboBox>(w, "combo_accounts")->setCurrentIndex(0);
+  type(w, "txt_product", "PARAC");
+  QTest::keyClick(at<QLineEdit>(w, "txt_product"), Qt::Key_Return);
+  type(w, "txt_batch", "B7");
+  type(w, "tex_exp", "0629");
+  type(w, "txt_p_qty", "10");
+  type(w, "txt_p_rate", "100");
+  type(w, "txt_p_tax", "5");
+  type(w, "txt_disc", "10");
+  type(w, "txt_mrp_in", "157.50");
+  type(w, "txt_tax_rate", "5");
+  type(w, "txt_s_rate1", "120");
+  at<QComboBox>(w, "combo_rak")->setCurrentIndex(0);
+  at<QPushButton>(w, "cmd_add")->click();
+  ASSERT_EQ(w.lines_grid()->rowCount(), 1);
+
+  auto* picture3 = at<QFrame>(w, "Picture3");
+  EXPECT_FALSE(picture3->isVisible());
+  QTest::mouseClick(at<QLabel>(w, "Label61"), Qt::LeftButton);
+  ASSERT_TRUE(picture3->isVisible());
+  auto* grid1 = at<QTableWidget>(w, "Grid1");
+  const auto cell = [grid1](int r, int c) { return grid1->item(r, c) ? grid1->item(r, c)->text() : QString(); };
+  EXPECT_EQ(cell(0, 1), "Pur Amount");
+  EXPECT_EQ(cell(4, 0), "13.5 %");  // regime 1
+  EXPECT_EQ(cell(2, 0), "5 %");
+  EXPECT_EQ(cell(2, 1), "1000.00");
+  EXPECT_EQ(cell(2, 2), "100.00");
+  EXPECT_EQ(cell(2, 4), "0.00");
+  EXPECT_EQ(cell(2, 5), "900.00");
+  EXPECT_EQ(cell(2, 6), "45.00");
+  EXPECT_EQ(cell(2, 7), "945.00");
+  EXPECT_EQ(cell(6, 7), "945.00");
+  if (const char* dir = std::getenv("PELM_SCREENSHOT_DIR")) w.grab().save(QString(dir) + "/purchase_rate_summary.png");
+  QTest::keyClick(at<QLineEdit>(w, "txt_product"), Qt::Key_Escape);
+  EXPECT_FALSE(picture3->isVisible());
+
+  w.lines_grid()->setCurrentCell(0, 0);
+  w.show_line_summary();
+  PurchaseSummaryPopup* sum = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (t->objectName() == "pur_sum" && t->isVisible()) sum = static_cast<PurchaseSummaryPopup*>(t);
+  ASSERT_NE(sum, nullptr);
+  EXPECT_EQ(sum->figure("basic_cost"), "1000.00");
+  EXPECT_EQ(sum->figure("discount"), "100.00");
+  EXPECT_EQ(sum->figure("tax_rate_desc"), "5 % ON TRP AND P.QTY");
+  EXPECT_EQ(sum->figure("tax_col_on"), "900.00");
+  EXPECT_EQ(sum->figure("sales_tax"), "45.00");
+  EXPECT_EQ(sum->figure("total"), "945.00");
+  EXPECT_EQ(sum->figure("profit"), "33.33");  // (120 - 90) / 90
+  sum->close();
 }
 
 TEST_F(PurchaseWindowTest, SoldStockRefusesDeleteAndEscapeNeverClosesTheWindow) {

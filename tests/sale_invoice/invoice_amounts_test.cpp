@@ -2,7 +2,7 @@
 // every tax type, discounts, free quantity and the rounding to the rupee.
 #include <gtest/gtest.h>
 
-#include "sale_invoice/invoice_amounts.h"
+#include "stock_out/line_figures.h"
 #include "sale_invoice/sale_posting_map.h"
 
 namespace pelm::sale {

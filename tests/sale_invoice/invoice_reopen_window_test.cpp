@@ -126,6 +126,27 @@ TEST_F(InvoiceReopenWindowTest, PreBillsAndEnterReopenTheBill) {
   EXPECT_FALSE(child<QPushButton>(*w, "Command5")->isEnabled());
 }
 
+TEST_F(InvoiceReopenWindowTest, AReopenedUnchangedBillClosesWithoutAWrite) {
+  // A bill reopened only to look at it could not be closed without SAVE,
+  // which posted it again.
+  const SavedBill s = saved_bill();
+  const auto day_book = [this] {
+    return value_of<std::string>("select string_agg(d::text, ' ' order by code) from daybok d");
+  };
+  const std::string rows = day_book();
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1);
+  show(*w);
+  reopen(*w);
+  ASSERT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 2);
+  const std::size_t before = messages.seen.size();
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(messages.seen.size(), before);  // no "SAVE BEFORE CLOSING."
+  EXPECT_EQ(day_book(), rows);
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and unsaved = 0 and modify = 0", s.vno), 2);
+  EXPECT_EQ(value_of<long>("select count(*) from outstandings where adj_no = $1", s.vno), 1);
+}
+
 TEST_F(InvoiceReopenWindowTest, ACreditSettledAfterTheInvoiceDateIsListedButNotTheBills) {
   const SavedBill s = saved_bill();
   // CN-2 of 20/05/26 was set against the bill of 10/05/26 afterwards.

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "sale_fixture.h"
-#include "sale_invoice/customer_ops.h"
-#include "sale_invoice/product_ops.h"
+#include "stock_out/customers.h"
+#include "stock_out/products.h"
 
 namespace pelm::sale::test {
 namespace {

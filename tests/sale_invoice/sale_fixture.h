@@ -7,7 +7,7 @@
 #include <QDate>
 #include <string>
 
-#include "sale_invoice/invoice_lines.h"
+#include "stock_out/bill_lines.h"
 #include "support/test_server.h"
 
 namespace pelm::sale::test {

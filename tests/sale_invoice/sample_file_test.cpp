@@ -11,10 +11,10 @@
 #include "platform/report/pdf_output.h"
 #include "purchase/purchase_lists.h"
 #include "purchase/purchase_saving.h"
-#include "sale_invoice/customer_ops.h"
+#include "stock_out/customers.h"
 #include "sale_invoice/invoice_print.h"
 #include "sale_invoice/invoice_saving.h"
-#include "sale_invoice/product_ops.h"
+#include "stock_out/products.h"
 #include "support/test_server.h"
 
 namespace pelm::sale::test {

@@ -8,6 +8,7 @@
 
 #include "platform/db/retry.h"
 #include "schema/counters.h"
+#include "schema/schema_upgrade.h"
 #include "support/test_server.h"
 
 namespace pelm::schema {
@@ -22,7 +23,11 @@ TEST_F(CounterTest, NextNumberAndLastIdSemantics) {
   EXPECT_EQ(peek_number(tx, Counter::CashBillNo), 3);
   EXPECT_EQ(take_number(tx, Counter::BillsCode), 1);
   EXPECT_EQ(take_number(tx, Counter::InvCode), 1);
-  EXPECT_EQ(peek_number(tx, Counter::BillsCode), 1);
+  EXPECT_EQ(take_number(tx, Counter::InvCode), 2);
+  // A line counter shows the last code that a line holds.
+  EXPECT_EQ(peek_number(tx, Counter::BillsCode), 0);
+  tx.exec0("insert into inventory (code, mcode, p_sqty) values (2, 1, 1)");
+  EXPECT_EQ(peek_number(tx, Counter::InvCode), 2);
   EXPECT_EQ(take_number(tx, Counter::DebitNoteNoAgent), 1);
 }
 
@@ -60,6 +65,51 @@ TEST_F(CounterTest, ConcurrentSaversNeverShareANumber) {
   EXPECT_EQ(*all.begin(), 1);
   EXPECT_EQ(*all.rbegin(), kSavers * kEach);
   EXPECT_EQ(value("select credit_bill_no from sequences"), kSavers * kEach + 1);
+}
+
+// An older file keeps its counters in the table `sequences`; the upgrade
+// starts each line sequence past the larger of the counter and the highest
+// code in use, and the view shows and resets them as the table did.
+TEST_F(CounterTest, UpgradeStartsTheSequencesPastCounterAndCodesInUse) {
+  exec("drop view sequences; drop function sequences_write(); alter table sequences_row rename to sequences;"
+       "drop sequence bills_code_seq, inv_code_seq;");
+  exec("insert into inventory (code, mcode, p_sqty) values (3, 1, 10)");
+  exec("alter table bills disable trigger user;"
+       "insert into bills (code, invt_ref, sqty, rate, mcode, tax_rate) values (25, 3, 1, 10, 1, 5);"
+       "alter table bills enable trigger user");
+  exec("update sequences set bills_code = 10, inv_code = 50, vno = 7");
+  const auto report = upgrade_schema(conn());
+  ASSERT_TRUE(report.ok()) << report.failures.front();
+  {
+    pqxx::work tx(conn());
+    EXPECT_EQ(peek_number(tx, Counter::BillsCode), 25);
+    EXPECT_EQ(peek_number(tx, Counter::InvCode), 50);
+    EXPECT_EQ(take_number(tx, Counter::BillsCode), 26);
+    EXPECT_EQ(take_number(tx, Counter::InvCode), 51);
+    EXPECT_EQ(take_number(tx, Counter::Vno), 7);
+    tx.commit();
+  }
+  // A start value written through the view is where the next code follows;
+  // the other counters keep what they hold.
+  exec("update sequences set inv_code = 100");
+  pqxx::work tx(conn());
+  EXPECT_EQ(take_number(tx, Counter::InvCode), 101);
+  EXPECT_EQ(peek_number(tx, Counter::Vno), 8);
+  EXPECT_EQ(tx.exec1("select inv_code from sequences")[0].as<long>(), 100);
+}
+
+// A counter set back below a code in use is refused at once, not retried
+// into the code after it.
+TEST_F(CounterTest, ALineCounterBehindACodeInUseIsRefused) {
+  exec("insert into inventory (code, mcode, p_sqty) values (5, 1, 10)");
+  exec("update sequences set inv_code = 4");
+  pqxx::work tx(conn());
+  try {
+    take_number(tx, Counter::InvCode);
+    FAIL() << "a code in use was given";
+  } catch (const db::DbError& e) {
+    EXPECT_EQ(e.sqlstate(), "23505");
+  }
 }
 
 }  // namespace

@@ -47,6 +47,27 @@ TEST_F(LedgerRuleTest, BalanceFollowsPostingsOnInsertUpdateDelete) {
   EXPECT_EQ(balances(2), "0.00/0.00");
 }
 
+// A statement of many rows (a SAVE writes its rows in one) moves each
+// account once by the sum of its rows, in both books; an update that
+// touches other columns moves nothing.
+TEST_F(LedgerRuleTest, ManyRowsInOneStatementAreSummedPerAccount) {
+  exec("insert into daybok (vno, vdate, recact, payact, amount, v_type, unact) values "
+       "(1, '2026-05-01', 101, 2, 100, 'SR', 0), (1, '2026-05-01', 101, 12, 5, 'SR', 0), "
+       "(1, '2026-05-01', 7, 101, 10, 'SR', 0), (1, '2026-05-01', 102, 2, 40, 'SR', 1), "
+       "(1, '2026-05-01', 101, 101, 99, 'SR', 0)");
+  EXPECT_EQ(balances(101), "595.00/0.00");
+  EXPECT_EQ(balances(2), "-100.00/-40.00");
+  EXPECT_EQ(balances(102), "-200.00/90.00");
+  exec("update daybok set narration = 'CHECKED', vdate = '2026-05-02' where vno = 1");
+  EXPECT_EQ(balances(101), "595.00/0.00");
+  exec("update daybok set amount = amount * 2 where vno = 1 and unact = 0");
+  EXPECT_EQ(balances(101), "690.00/0.00");
+  EXPECT_EQ(balances(12), "-10.00/0.00");
+  exec("delete from daybok where vno = 1");
+  for (int code : {101, 102}) EXPECT_EQ(balances(code), code == 101 ? "500.00/0.00" : "-200.00/50.00");
+  EXPECT_EQ(balances(2), "0.00/0.00");
+}
+
 TEST_F(LedgerRuleTest, NoAccountsRowsMoveOnlyTheParallelBook) {
   exec("insert into daybok (vno, vdate, recact, payact, amount, v_type, unact) values (2, '2026-05-02', 1, 101, 300, 'RV', 1)");
   EXPECT_EQ(balances(101), "500.00/-300.00");

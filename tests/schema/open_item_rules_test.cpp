@@ -75,7 +75,7 @@ TEST_F(OpenItemTest, PayablesViewShowsBilledAndPaidAndTakesNotToList) {
 
 TEST_F(OpenItemTest, AllTablesListsTheDataFilesTables) {
   pqxx::work tx(conn());
-  for (const char* t : {"inventory", "bills", "daybok", "outstandings", "sequences", "ledger_acts", "protect"})
+  for (const char* t : {"inventory", "bills", "daybok", "outstandings", "sequences_row", "ledger_acts", "protect"})
     EXPECT_EQ(tx.exec_params1("select count(*) from all_tables where table_name = $1", t)[0].as<int>(), 1) << t;
 }
 

@@ -11,6 +11,8 @@
 
 #include "account_reports/ledgers/ledger_windows.h"
 #include "core/shared/messages.h"
+#include "core/shared/picker.h"
+#include "core/shared/run.h"
 
 namespace pelm::ledgers {
 
@@ -21,10 +23,11 @@ AdjustmentListWindow::AdjustmentListWindow(pqxx::connection& conn, bool invoices
   auto* grid = new QGridLayout(this);
   combo1_ = new QComboBox(this);
   combo1_->setObjectName("Combo1");
-  fill_accounts(combo1_, conn,
-                "select a.code, a.name from ledger_acts a join ledger_grps g on g.code = a.type "
-                "where g.parent = 24 order by a.name, a.code", false);
-  const bool none = combo1_->count() == 0;
+  const auto accounts = core::read(this, conn, "THE ACCOUNTS", [](auto& tx) {
+    return core::account_list(tx, {.parents = {core::kCustomersGroup}});
+  });
+  if (accounts) core::fill_list(combo1_, *accounts);
+  const bool none = accounts && accounts->empty();  // a list that could not be read was told so already
   combo1_->insertItem(0, " ALL ", 0);
   combo1_->setCurrentIndex(-1);
   // Dates are not tested against the year: a list may run past it.

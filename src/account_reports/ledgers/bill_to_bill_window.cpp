@@ -12,6 +12,8 @@
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
+#include "core/shared/picker.h"
+#include "core/shared/run.h"
 
 namespace pelm::ledgers {
 
@@ -22,9 +24,9 @@ BillToBillWindow::BillToBillWindow(pqxx::connection& conn, QWidget* parent) : QW
   auto* grid = new QGridLayout(this);
   combo1_ = new QComboBox(this);
   combo1_->setObjectName("Combo1");
-  fill_accounts(combo1_, conn,
-                "select a.code, a.name from ledger_acts a join ledger_grps g on g.code = a.type order by a.name, a.code",
-                false);
+  if (const auto accounts =
+          core::read(this, conn, "THE ACCOUNTS", [](auto& tx) { return core::account_list(tx, {.posted_only = true}); }))
+    core::fill_list(combo1_, *accounts);
   combo1_->setCurrentIndex(-1);
   check2_ = new QCheckBox("With Payment Details", this);
   check2_->setObjectName("Check2");

@@ -151,7 +151,7 @@ Outcome delete_opening_bill(pqxx::connection& conn, long code) {
     return db::with_retry(conn, {.attempts = 5, .failure_text = "DELETION DENIED"}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kRightItem))
         return Outcome::refused(core::settings::permission_denied());
-      if (tx.exec_params("delete from outstandings where code = $1", code).affected_rows() == 0)
+      if (!posting::delete_item(tx, code))
         return Outcome::refused(denied);
       return Outcome::success();
     });

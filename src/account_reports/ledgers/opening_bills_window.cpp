@@ -13,9 +13,12 @@
 #include <QTableWidget>
 
 #include "account_reports/ledgers/ledger_windows.h"
+#include "core/shared/date_box.h"
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
+#include "core/shared/picker.h"
+#include "core/shared/run.h"
 #include "core/startup/logon_state.h"
 #include "report_window/report_period.h"
 
@@ -23,13 +26,6 @@ namespace pelm::ledgers {
 namespace {
 
 constexpr int kCodeColumn = 10;
-
-QLineEdit* date_box(QWidget* parent, const char* name) {
-  auto* box = new QLineEdit(parent);
-  box->setObjectName(name);
-  box->setInputMask("99/99/99;_");
-  return box;
-}
 
 void show_notice(const core::Notice& n, QWidget* parent) {
   const core::Icon icon = n.icon == core::NoticeIcon::Critical      ? core::Icon::Critical
@@ -47,8 +43,9 @@ OpeningBillsWindow::OpeningBillsWindow(pqxx::connection& conn, QWidget* parent) 
   auto* grid = new QGridLayout(this);
   combo_act_ = new QComboBox(this);
   combo_act_->setObjectName("Combo_act");
-  fill_accounts(combo_act_, conn, "select code, name from ledger_acts order by name, code", false);
-  if (combo_act_->count() == 0)
+  const auto accounts = core::read(this, conn, "THE ACCOUNTS", [](auto& tx) { return core::account_list(tx); });
+  if (accounts) core::fill_list(combo_act_, *accounts);
+  if (accounts && accounts->empty())  // a list that could not be read was told so already
     core::show_message({"Pelm : INVALID DATA", "NO LEDGER ACTS FOUND.", core::Icon::Information}, this);
   combo_act_->setCurrentIndex(-1);
 
@@ -56,8 +53,8 @@ OpeningBillsWindow::OpeningBillsWindow(pqxx::connection& conn, QWidget* parent) 
   auto* fields = new QGridLayout(frame);
   bill_no_ = new QLineEdit(frame);
   bill_no_->setObjectName("txt_bill_no");
-  tex1_ = date_box(frame, "tex1");
-  tex2_ = date_box(frame, "tex2");
+  tex1_ = new core::DateBox("tex1", frame);
+  tex2_ = new core::DateBox("tex2", frame);
   dr_ = new QLineEdit(frame);
   dr_->setObjectName("txt_dr_bill");
   cr_ = new QLineEdit(frame);

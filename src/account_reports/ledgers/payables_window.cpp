@@ -13,6 +13,8 @@
 
 #include "account_reports/ledgers/ledger_windows.h"
 #include "core/shared/messages.h"
+#include "core/shared/picker.h"
+#include "core/shared/run.h"
 
 namespace pelm::ledgers {
 
@@ -82,10 +84,11 @@ PayablesWindow::PayablesWindow(pqxx::connection& conn, bool receivables, QWidget
     }
     combo1_ = new QComboBox(this);
     combo1_->setObjectName("Combo1");
-    fill_accounts(combo1_, conn,
-                  "select a.code, a.name from ledger_acts a join ledger_grps g on g.code = a.type "
-                  "where g.parent in (23, 24) order by a.name, a.code");
-    if (combo1_->count() == 0)
+    const auto accounts = core::read(this, conn, "THE ACCOUNTS", [](auto& tx) {
+      return core::account_list(tx, {.parents = {core::kSuppliersGroup, core::kCustomersGroup}, .capitals = true});
+    });
+    if (accounts) core::fill_list(combo1_, *accounts);
+    if (accounts && accounts->empty())  // a list that could not be read was told so already
       core::show_message({"Pelm : MISSING DATA INFORMATION", "NO LEDGER ACCOUNTS FOUND.", core::Icon::Critical}, this);
     combo1_->insertItem(0, "ALL", 0);
     combo1_->setCurrentIndex(-1);

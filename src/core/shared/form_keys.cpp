@@ -11,7 +11,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QListView>
+#include <QTableView>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "core/shared/window_frame.h"
 
@@ -35,7 +38,28 @@ void enter_moves_on(QWidget* field) {
   QApplication::sendEvent(field, &tab);
 }
 
-FormKeys::FormKeys(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+FormKeys::FormKeys(QWidget* window, FormKeyOptions options)
+    : QObject(window), window_(window), options_(std::move(options)) {
+  window->installEventFilter(this);
+  if (options_.paint_focus)
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) { focus_moved(from, to); });
+}
+
+namespace {
+
+// Buttons and grids keep their own look when they have the focus.
+bool painted(const QWidget* field) {
+  return !qobject_cast<const QAbstractButton*>(field) && !qobject_cast<const QTableView*>(field);
+}
+
+}  // namespace
+
+void FormKeys::focus_moved(QWidget* from, QWidget* to) {
+  if (from && from != window_ && window_->isAncestorOf(from) && painted(from)) paint_focus(from, false);
+  if (!to || to == window_ || !window_->isAncestorOf(to) || !painted(to)) return;
+  paint_focus(to, true);
+  if (auto* edit = qobject_cast<QLineEdit*>(to)) QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+}
 
 // The window sees a key only when the field that had it let it pass.
 bool FormKeys::eventFilter(QObject* watched, QEvent* event) {
@@ -47,13 +71,15 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* event) {
   switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      // Lists and multi-line boxes have their own use of Enter.
-      if (qobject_cast<QAbstractItemView*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
-          qobject_cast<QTextEdit*>(focus))
+      // Grids, lists and multi-line boxes have their own use of Enter.
+      if (options_.own_enter.contains(focus->objectName())) return false;
+      if (qobject_cast<QAbstractItemView*>(focus) && !(options_.lists_move_on && qobject_cast<QListView*>(focus)))
         return false;
+      if (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus)) return false;
       enter_moves_on(focus);
       return true;
     case Qt::Key_Escape:
+      if (!options_.escape_closes) return false;
       close_window(window_);
       return true;
     default: return false;

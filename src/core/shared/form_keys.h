@@ -9,6 +9,8 @@
 
 #include <QColor>
 #include <QObject>
+#include <QSet>
+#include <QString>
 
 class QAbstractButton;
 class QKeyEvent;
@@ -25,17 +27,28 @@ void paint_focus(QWidget* field, bool focused);
 // as Tab would.
 void enter_moves_on(QWidget* field);
 
+// What a window asks of its keys beyond the shared ones.
+struct FormKeyOptions {
+  bool escape_closes = true;   // Escape closes the window (else the window's own use of it)
+  bool paint_focus = false;    // the field with the focus light cyan, a text box's text selected
+  QSet<QString> own_enter;     // fields (objectName) that use Enter themselves
+  bool lists_move_on = false;  // Enter in a one-column list moves on (a grid keeps its Enter)
+};
+
 // Watches `window` (owned by it) for the Enter and Escape that none of its
-// fields used.
+// fields used, and paints the focus where the window asks for it. The one
+// key and focus handler of the windows.
 class FormKeys : public QObject {
  public:
-  explicit FormKeys(QWidget* window);
+  explicit FormKeys(QWidget* window, FormKeyOptions options = {});
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void focus_moved(QWidget* from, QWidget* to);
   QWidget* window_;
+  FormKeyOptions options_;
 };
 
 // Installed on the application by the main window (owned by `area`).

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <optional>
+#include <string>
 
 namespace pelm::core {
 
@@ -38,6 +40,25 @@ struct Outcome {
 
   static Outcome success(std::optional<Notice> n = std::nullopt) { return {true, std::move(n)}; }
   static Outcome refused(Notice n) { return {false, std::move(n)}; }
+};
+
+// An operation's refusal: a check before any write failed, nothing was
+// written, and the notice says why and which control takes the focus. Not a
+// database failure: the retry pattern lets it through at once, and the
+// window's runner (core::run) shows it and focuses the control.
+class Refused : public std::exception {
+ public:
+  explicit Refused(Notice notice) : notice_(std::move(notice)), what_(notice_.text.toStdString()) {}
+  // The usual refusal: "Pelm" over the text, the focus to `focus`.
+  Refused(const QString& text, const QString& focus, const QString& title = "Pelm",
+          NoticeIcon icon = NoticeIcon::Information)
+      : Refused(Notice{title, text, icon, focus, {}}) {}
+  const Notice& notice() const { return notice_; }
+  const char* what() const noexcept override { return what_.c_str(); }
+
+ private:
+  Notice notice_;
+  std::string what_;
 };
 
 }  // namespace pelm::core

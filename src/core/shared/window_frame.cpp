@@ -76,6 +76,36 @@ class WindowScroll : public QScrollArea {
 
 }  // namespace
 
+namespace {
+
+class MaximiseOnActivation : public QObject {
+ public:
+  explicit MaximiseOnActivation(QWidget* window) : QObject(window), window_(window) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
+      // After the frame has placed it: a frame made later than the window's show.
+      QPointer<QWidget> window(window_);
+      QTimer::singleShot(0, this, [window] {
+        if (!window) return;
+        QMdiSubWindow* frame = mdi_frame(window);
+        if (frame && !frame->isMaximized()) frame->showMaximized();
+      });
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
+}  // namespace
+
+void maximise_on_activation(QWidget* window) { new MaximiseOnActivation(window); }
+
 QMdiSubWindow* add_framed(QMdiArea* area, QWidget* window) {
   // Read before the window gets a parent, which may change what it reports.
   auto* scroll = new WindowScroll(window);

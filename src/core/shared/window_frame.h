@@ -25,6 +25,10 @@ QWidget* framed_window(const QMdiSubWindow* frame);
 // the visible area.
 void fit_frame(QMdiSubWindow* frame);
 
+// The window maximises its frame inside the main window when it is shown
+// and whenever it is activated.
+void maximise_on_activation(QWidget* window);
+
 // Closes the window: its frame when it has one, else the window itself.
 void close_window(QWidget* window);
 

@@ -20,6 +20,7 @@
 
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
+#include "core/shared/pick_lists.h"
 #include "core/startup/logon.h"
 
 #include "core/startup/logon_state.h"
@@ -102,8 +103,7 @@ RateChangeWindow::RateChangeWindow(pqxx::connection& conn, QWidget* parent)
   std::vector<Entry> makers;
   if (!guarded([&] {
         pqxx::read_transaction tx(conn);
-        for (const auto& r : tx.exec("select man_name, man_code from manufactures order by man_name"))
-          makers.push_back({QString::fromStdString(r[0].as<std::string>()), r[1].as<int>()});
+        for (const auto& m : core::maker_list(tx)) makers.push_back({m.name, m.code});
       }))
     return;
   if (makers.empty()) {

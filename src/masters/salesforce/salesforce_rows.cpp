@@ -9,6 +9,7 @@
 #include "masters/master_sql.h"
 #include "masters/simple_masters.h"
 #include "platform/db/retry.h"
+#include "platform/db/row_writer.h"
 #include "platform/db/role_password.h"
 #include "platform/money/money_sql.h"
 
@@ -33,36 +34,33 @@ Refusal invalid_selection(Field focus) {
 std::string number_text(Money v) { return v.to_string(4); }
 std::string number_text(Percent v) { return v.to_string(4); }
 
-// Columns and values collected for one insert or update.
+// Columns and values collected for one insert or update, written by the
+// one row writer against each table's list of columns.
 struct Columns {
-  std::vector<std::string> names;
-  Params values;
-  void add(const std::string& column, const std::string& value) {
-    names.push_back(column);
-    values.push_back(value);
-  }
+  db::Row row;
+  void add(const std::string& column, const std::string& value) { row.set(column, value); }
   void add(const std::string& column, const QString& value) { add(column, std_text(value)); }
 };
 
-pqxx::result insert(pqxx::work& tx, const std::string& table, const Columns& c) {
-  std::string names, places;
-  for (size_t i = 0; i < c.names.size(); ++i) {
-    names += (i ? ", " : "") + c.names[i];
-    places += (i ? ", $" : "$") + std::to_string(i + 1);
-  }
-  return tx.exec_params("insert into " + table + " (" + names + ") values (" + places + ")",
-                        pqxx::prepare::make_dynamic_params(c.values));
+const db::Table& table_of(const std::string& name) {
+  static const db::Table salesman{"salesman", "code",
+                                  std::vector<std::string>{"name", "addr1", "addr2", "ph_no", "commission", "tar_apr",
+                                                           "tar_may", "tar_jun", "tar_jul", "tar_aug", "tar_sep",
+                                                           "tar_oct", "tar_nov", "tar_dec", "tar_jan", "tar_feb",
+                                                           "tar_mar"}};
+  static const db::Table reps{"reps", "code", {"name", "ph_no", "company", "usr_nm", "pas_wd"}};
+  static const db::Table doctors{"doctors", "code", {"name", "address", "phone", "speciality"}};
+  if (name == "salesman") return salesman;
+  if (name == "reps") return reps;
+  if (name == "doctors") return doctors;
+  throw db::BadColumn("no row writer for " + name);
 }
+
+void insert(pqxx::work& tx, const std::string& table, const Columns& c) { db::insert_row(tx, table_of(table), c.row); }
 
 // Updates row `code`; false when it has gone.
 bool update(pqxx::work& tx, const std::string& table, int code, const Columns& c) {
-  Params params = c.values;
-  std::string sets;
-  for (size_t i = 0; i < c.names.size(); ++i) sets += (i ? ", " : "") + c.names[i] + " = $" + std::to_string(i + 1);
-  params.push_back(std::to_string(code));
-  auto r = tx.exec_params("update " + table + " set " + sets + " where code = $" + std::to_string(params.size()),
-                          pqxx::prepare::make_dynamic_params(params));
-  return r.affected_rows() > 0;
+  return db::update_row(tx, table_of(table), std::to_string(code), c.row) > 0;
 }
 
 bool exists(pqxx::transaction_base& tx, const std::string& sql, const Params& params) {

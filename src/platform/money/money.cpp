@@ -185,4 +185,18 @@ std::string Percent::to_string(int decimals) const { return units_to_string(unit
 Percent Percent::operator+(Percent o) const { return Percent(narrow(static_cast<Wide>(units_) + o.units_)); }
 Percent Percent::operator-(Percent o) const { return Percent(narrow(static_cast<Wide>(units_) - o.units_)); }
 
+namespace money {
+
+__int128 divide_half_even(__int128 n, __int128 d) {
+  if (d < 0) n = -n, d = -d;
+  const bool negative = n < 0;
+  const __int128 a = negative ? -n : n;
+  __int128 q = a / d;
+  const __int128 twice_rest = 2 * (a % d);
+  if (twice_rest > d || (twice_rest == d && q % 2 == 1)) ++q;
+  return negative ? -q : q;
+}
+
+}  // namespace money
+
 }  // namespace pelm

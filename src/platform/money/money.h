@@ -82,6 +82,14 @@ class Money {
 // The one rounding to the paisa: half away from zero.
 inline Money round_to_paisa(Money amount) { return amount.rounded(2); }
 
+namespace money {
+// numerator / denominator rounded to a whole number with halves to even, for
+// the few figures a rule keeps so (a stock-in line's scheme percentage on the
+// sale rate); callers scale the two to the unit they keep. Everything else
+// rounds half away from zero. The denominator must not be 0.
+__int128 divide_half_even(__int128 numerator, __int128 denominator);
+}  // namespace money
+
 // A percentage (discount, tax rate, commission, margin) to four decimals:
 // a 64-bit count of ten-thousandths of a per cent. Not money.
 class Percent {

@@ -1,6 +1,8 @@
 // The journal voucher listing's job; see journal_listing.h.
 #include "vouchers/journal/journal_listing.h"
 
+#include "vouchers/voucher_print.h"
+
 namespace pelm::vouchers::journal {
 
 namespace {
@@ -32,11 +34,7 @@ report::ReportJob jv_listing_job(const JvListing& listing, const QString& from_t
 }
 
 report::ReportJob voucher_print_job(int vno, const QString& firm_name, const std::filesystem::path& reports_dir) {
-  auto job = report::ReportJob::open("acc_rpts", "journals", false, reports_dir);
-  job.set_formula("co_name", report::Value::of_text(firm_name.toStdString()));
-  job.set_formula("hd", report::Value::of_text("Journal Voucher"));
-  job.set_selection("{daybok.vno}=" + std::to_string(vno));
-  return job;
+  return vouchers::journal_print_job(vno, firm_name, reports_dir);
 }
 
 }  // namespace pelm::vouchers::journal

@@ -21,11 +21,9 @@ using core::qtext;
 
 namespace {
 
-// A refusal found inside the transaction: it ends the attempt, rolls it
-// back and is not tried again.
-struct Refused {
-  Notice notice;
-};
+// A refusal found inside the transaction ends the attempt, rolls it back
+// and is not tried again (core::Refused).
+using core::Refused;
 
 Notice focus_on(const char* control) { return {{}, {}, NoticeIcon::None, control, {}}; }
 
@@ -73,16 +71,16 @@ AddOutcome add_journal_line(pqxx::connection& conn, int vno, const JournalLine& 
   try {
     auto written = db::with_retry(conn, {5, kUnknownError}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kWindowItem))
-        throw Refused{core::settings::permission_denied()};
-      if (auto locked = refuse_locked_month(tx, line.vdate)) throw Refused{*locked};
+        throw Refused(core::settings::permission_denied());
+      if (auto locked = refuse_locked_month(tx, line.vdate)) throw Refused(*locked);
       if (posting.settles) {
         auto open = open_balance_for_update(tx, posting.settles, line.party, rules_of(bills_of(line.side)).settles());
-        if (!open) throw Refused{focus_on("combo_bills")};
-        if (*amount > *open) throw Refused{focus_on("txt_rec_amt")};
+        if (!open) throw Refused(focus_on("combo_bills"));
+        if (*amount > *open) throw Refused(focus_on("txt_rec_amt"));
       }
       JournalPosting p = posting;
       p.vno = vno != 0 ? vno : static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
-      if (p.vno == 0) throw Refused{system_error("the voucher counter holds 0")};
+      if (p.vno == 0) throw Refused(system_error("the voucher counter holds 0"));
       p.sl_no = post_journal_line(tx, p);
       return p;
     });
@@ -91,7 +89,7 @@ AddOutcome add_journal_line(pqxx::connection& conn, int vno, const JournalLine& 
                  line.no_accounts, posting.narration, written.sl_no};
     return {Outcome::success(), written.vno, row};
   } catch (const Refused& r) {
-    return {Outcome::refused(r.notice), vno, {}};
+    return {Outcome::refused(r.notice()), vno, {}};
   } catch (const posting::PostingError& e) {
     // An account deleted at another workstation since it was picked.
     if (e.fault() != posting::PostingFault::MissingAccount) return {Outcome::refused(system_error(e.details())), vno, {}};
@@ -141,10 +139,10 @@ namespace {
 QDate check_saved(pqxx::transaction_base& tx, int vno) {
   auto r = tx.exec_params("select vdate from daybok where v_type = 'JV' and vno = $1 order by sl_no, code limit 1",
                           vno);
-  if (r.empty()) throw Refused{{"Pelm", kNoVoucher, NoticeIcon::Critical, "txt_vno", {}}};
+  if (r.empty()) throw Refused(core::Notice{"Pelm", kNoVoucher, NoticeIcon::Critical, "txt_vno", {}});
   const QDate vdate = core::date_of(r[0][0]);
-  if (auto n = refuse_without_modification_right(tx)) throw Refused{*n};
-  if (auto n = refuse_locked_month(tx, vdate)) throw Refused{*n};
+  if (auto n = refuse_without_modification_right(tx)) throw Refused(*n);
+  if (auto n = refuse_locked_month(tx, vdate)) throw Refused(*n);
   return vdate;
 }
 
@@ -158,7 +156,7 @@ std::variant<JournalVoucher, Notice> open_journal_voucher(pqxx::connection& conn
     tx.commit();
     return *v;
   } catch (const Refused& r) {
-    return r.notice;
+    return r.notice();
   } catch (const std::exception& e) {
     return Notice{"Pelm : ERROR", "THE VOUCHER COULD NOT BE READ.", NoticeIcon::Critical, {}, e.what()};
   }
@@ -168,13 +166,13 @@ Outcome delete_journal_line(pqxx::connection& conn, int vno, int sl_no) {
   try {
     db::with_retry(conn, {5, "THE LINE COULD NOT BE DELETED. RETRY."}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kWindowItem))
-        throw Refused{core::settings::permission_denied()};
+        throw Refused(core::settings::permission_denied());
       check_saved(tx, vno);
       delete_journal_posting(tx, vno, sl_no);
     });
     return Outcome::success();
   } catch (const Refused& r) {
-    return Outcome::refused(r.notice);
+    return Outcome::refused(r.notice());
   } catch (const db::DbError& e) {
     return Outcome::refused({"Pelm : ERROR", QString::fromStdString(e.user_text()), NoticeIcon::Critical, {},
                              QString::fromStdString(e.details())});

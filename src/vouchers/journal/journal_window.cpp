@@ -18,7 +18,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "core/shared/db_failure.h"
 #include "core/shared/grids.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
@@ -45,11 +44,14 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
   setWindowTitle("Journal");
   auto* top = new QVBoxLayout(this);
   tex_ = new DateBox("tex", this);
+  tex_->set_year({year().start, year().end});
+  calendar_ = new forms::Calendar(tex_, this);
   txt_vno_ = edit("txt_vno", 10, this);
   txt_vno_->setMaximumWidth(100);
   auto* heading = new QHBoxLayout;
   heading->addWidget(new QLabel("Date ( F11 )", this));
   heading->addWidget(tex_);
+  heading->addWidget(core::calendar_label("Label17", calendar_, this));
   heading->addStretch();
   heading->addWidget(new QLabel("V NO", this));
   heading->addWidget(txt_vno_);
@@ -186,8 +188,7 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
     if (tex_->isEnabled()) tex_->setFocus();
   });
 
-  auto* keys = new forms::VoucherKeys(this, false, {"txt_vno"});
-  keys->watch_all();
+  forms::voucher_keys(this, false, {"txt_vno"});
   for (QWidget* w : std::initializer_list<QWidget*>{combo_accounts_, lis_cat_, txt_vno_, g1_, this})
     w->installEventFilter(this);
 
@@ -202,6 +203,7 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
     if (t.toInt() != 0) cur_vno_ = t.toInt();
   });
 
+  calendar_->set_next(combo_accounts_);
   tex_->set_date(QDate::currentDate());
   label16_->hide();
   tex1_->hide();
@@ -211,14 +213,9 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
 FinancialYear JournalWindow::year() const { return {core::logon_state().fy_start, core::logon_state().fy_end}; }
 
 void JournalWindow::load_lists() {
-  std::vector<lists::AccountEntry> accounts;
-  try {
-    pqxx::read_transaction tx(conn_);
-    accounts = lists::all_accounts(tx);
-  } catch (const std::exception& e) {
-    core::load_failed("THE ACCOUNTS", e, this);
-    return;
-  }
+  const auto read = core::read(this, conn_, "THE ACCOUNTS", [](auto& tx) { return lists::all_accounts(tx); });
+  if (!read) return;
+  const std::vector<lists::AccountEntry>& accounts = *read;
   if (accounts.empty()) {
     core::fail("Pelm : MISSING DATA INFORMATION", "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE VOUCHER.", {}, this);
     return;
@@ -245,21 +242,18 @@ void JournalWindow::party_chosen() {
   lis_cat_->setCurrentRow(-1);
   const int party = combo_accounts_->code();
   if (party == 0) return;
-  try {
-    pqxx::read_transaction tx(conn_);
-    auto details = account_details(tx, party);
-    if (!details) {
-      core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
-      return;
-    }
-    // Profit and loss is always on account.
-    const bool references = details->takes_references() && party != core::ledger::kProfitAndLoss;
-    forms::show_details(g_, combo_accounts_, details->lines);
-    lis_cat_->setEnabled(references);
-    if (!references) lis_cat_->setCurrentRow(static_cast<int>(RefKind::OnAccount));
-  } catch (const std::exception& e) {
-    core::show_db_failure(e, "ERROR READING ACCOUNT DETAILS.", this);
+  const auto found = core::read(this, conn_, "THE ACCOUNT", [&](auto& tx) { return account_details(tx, party); });
+  if (!found) return;
+  const auto& details = *found;
+  if (!details) {
+    core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
+    return;
   }
+  // Profit and loss is always on account.
+  const bool references = details->takes_references() && party != core::ledger::kProfitAndLoss;
+  forms::show_details(g_, combo_accounts_, details->lines);
+  lis_cat_->setEnabled(references);
+  if (!references) lis_cat_->setCurrentRow(static_cast<int>(RefKind::OnAccount));
 }
 
 void JournalWindow::kind_chosen() {
@@ -285,14 +279,10 @@ void JournalWindow::list_bills() {
   }
   if (kind() != RefKind::AgstRef) return;
   const VoucherKind kind = bills_of(static_cast<Side>(combo_cr_dr_->currentIndex()));
-  std::vector<OpenBill> bills;
-  try {
-    pqxx::read_transaction tx(conn_);
-    bills = open_bills(tx, kind, combo_accounts_->code(), tex_->date());
-  } catch (const std::exception& e) {
-    core::show_db_failure(e, "NO REFERENCES FOUND.", this);
-    return;
-  }
+  const auto read = core::read(this, conn_, "THE BILLS",
+                               [&](auto& tx) { return open_bills(tx, kind, combo_accounts_->code(), tex_->date()); });
+  if (!read) return;
+  const std::vector<OpenBill>& bills = *read;
   const QSignalBlocker block(combo_bills_);
   combo_bills_->clear();
   if (bills.empty()) {
@@ -310,18 +300,18 @@ void JournalWindow::bill_chosen() {
   if (combo_bills_->currentIndex() < 0 || kind() != RefKind::AgstRef) return;
   const auto code = combo_bills_->currentData(Qt::UserRole + 1).toLongLong();
   const VoucherKind kind = bills_of(static_cast<Side>(combo_cr_dr_->currentIndex()));
-  try {
-    pqxx::read_transaction tx(conn_);
-    if (auto f = open_bill(tx, kind, code)) {
-      txt_rec_amt_->setText(core::money_text(f->open));
-      lbl_bal_amt_->setText(core::money_text(f->open));
-      lbl_ori_amt_->setText(core::money_text(f->billed));
-      lbl_rec_amt_->setText(core::money_text(f->settled()));
-      lbl_dis_amt_->setText(core::money_text(f->dis_amt));
-      lbl_due_->setText(lists::short_date(f->due_dt));
-    }
-  } catch (const std::exception& e) {
-    core::show_db_failure(e, "THE BILL COULD NOT BE READ.", this);
+  const auto found = core::read(this, conn_, "THE BILL", [&](auto& tx) { return open_bill(tx, kind, code); });
+  if (!found) {
+    txt_rec_amt_->clear();  // no amount of a bill that could not be read
+    return;
+  }
+  if (const auto& f = *found) {
+    txt_rec_amt_->setText(core::money_text(f->open));
+    lbl_bal_amt_->setText(core::money_text(f->open));
+    lbl_ori_amt_->setText(core::money_text(f->billed));
+    lbl_rec_amt_->setText(core::money_text(f->settled()));
+    lbl_dis_amt_->setText(core::money_text(f->dis_amt));
+    lbl_due_->setText(lists::short_date(f->due_dt));
   }
 }
 

@@ -59,6 +59,7 @@ class JournalWindow : public QWidget, public core::OpensVouchers {
 
   pqxx::connection& conn_;
   forms::DateBox* tex_;
+  forms::Calendar* calendar_;  // `Calendar1`
   forms::DateBox* tex1_;
   QLineEdit* txt_vno_;
   QComboBox* combo_cr_dr_;

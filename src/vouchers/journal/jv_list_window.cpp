@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "core/shared/db_failure.h"
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
 #include "platform/report/preview_window.h"
@@ -57,19 +56,15 @@ JvListWindow::JvListWindow(pqxx::connection& conn, QWidget* parent) : QWidget(pa
   g_->hide();
   row->addWidget(g_);
 
-  auto* keys = new forms::VoucherKeys(this, true);
-  keys->watch_all();
+  forms::voucher_keys(this, true);
   combo1_->installEventFilter(this);
   connect(combo1_, &QComboBox::currentIndexChanged, this, &JvListWindow::account_chosen);
   connect(show, &QPushButton::clicked, this, &JvListWindow::show_listing);
 
   combo1_->addItem(kAll, 0);
-  try {
-    pqxx::read_transaction tx(conn_);
-    for (const auto& a : lists::all_accounts(tx)) combo1_->addItem(a.name, a.code);
-  } catch (const std::exception&) {
-    // The list is read with errors ignored: the listing of all accounts still works.
-  }
+  // A list that cannot be read is told; the listing of all accounts still works.
+  if (const auto accounts = core::read(this, conn_, "THE ACCOUNTS", [](auto& tx) { return lists::all_accounts(tx); }))
+    for (const auto& a : *accounts) combo1_->addItem(a.name, a.code);
   combo1_->setCurrentIndex(0);
   tex1_->set_date(core::logon_state().fy_start);
   tex2_->set_date(QDate::currentDate());
@@ -82,19 +77,16 @@ void JvListWindow::account_chosen() {
     g_->hide();
     return;
   }
-  try {
-    pqxx::read_transaction tx(conn_);
-    auto details = account_details(tx, code);
-    if (!details) {
-      core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
-      return;
-    }
-    g_->setRowCount(0);
-    for (const auto& line : details->lines) forms::append_row(g_, {line});
-    g_->show();
-  } catch (const std::exception& e) {
-    core::show_db_failure(e, "ERROR READING ACCOUNT DETAILS.", this);
+  const auto found = core::read(this, conn_, "THE ACCOUNT", [&](auto& tx) { return account_details(tx, code); });
+  if (!found) return;
+  const auto& details = *found;
+  if (!details) {
+    core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
+    return;
   }
+  g_->setRowCount(0);
+  for (const auto& line : details->lines) forms::append_row(g_, {line});
+  g_->show();
 }
 
 void JvListWindow::show_listing() {

@@ -14,7 +14,11 @@
 #include <QStringList>
 #include <vector>
 
+#include "core/shared/date_box.h"
+#include "core/shared/form_keys.h"
 #include "core/shared/notice.h"
+#include "core/shared/picker.h"
+#include "core/shared/run.h"
 #include "platform/money/money.h"
 #include "vouchers/bill_lists.h"
 #include "vouchers/journal/voucher_references.h"
@@ -27,51 +31,25 @@ namespace pelm::vouchers::forms {
 
 using lists::AccountEntry;
 
-// A date typed as dd/MM/yy into the mask "__/__/__".
-class DateBox : public QLineEdit {
- public:
-  explicit DateBox(const char* name, QWidget* parent = nullptr);
-  QDate date() const;  // invalid when the box holds no date
-  void set_date(const QDate& date);
-  void blank();        // "__/__/__"
-};
+// The kit's date box (dd/MM/yy into "__/__/__") and its calendar.
+using core::Calendar;
+using core::DateBox;
 
-// An account list: names in capitals, each entry's data its code.
-class AccountList : public QComboBox {
- public:
-  explicit AccountList(const char* name, QWidget* parent = nullptr);
-  void fill(const std::vector<AccountEntry>& accounts);
-  int code() const;  // 0 with no entry chosen
-  void choose(int code);  // no entry when no entry has `code`
-  void clear_choice() { setCurrentIndex(-1); }
-};
+// An account list: the kit's picker, names in capitals, each entry's data its code.
+using AccountList = core::Picker;
 
 // The one-column details pop-up `g` shown under an account list.
 QTableWidget* make_details_popup(QWidget* parent);
 void show_details(QTableWidget* popup, QWidget* under, const QStringList& lines);
 
-// Enter moves to the next field as Tab does (a button is pressed), except in
-// the controls named in `own_enter`; a field that takes the focus selects
-// its text and turns light cyan, and white again when left. Escape closes
-// the window when `escape_closes`.
-class VoucherKeys : public QObject {
- public:
-  VoucherKeys(QWidget* window, bool escape_closes, QSet<QString> own_enter = {});
-  void watch(QWidget* control);
-  void watch_all();
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  QWidget* window_;
-  bool escape_closes_;
-  QSet<QString> own_enter_;
-};
+// The keys and focus colours of the voucher windows: the kit's FormKeys with
+// the focus painted, Enter moving on from the reference lists too, and
+// Escape closing the window where `escape_closes`.
+core::FormKeys* voucher_keys(QWidget* window, bool escape_closes, QSet<QString> own_enter = {});
 
 // Shows a notice of an operation: its message box when it has a text (a
 // help-line notice goes into `help_line`), then focuses its control.
-void show_notice(QWidget* window, const core::Notice& notice, QLabel* help_line = nullptr);
+using core::show_notice;
 
 // A row of `grid` holding `texts` (read-only cells).
 void append_row(QTableWidget* grid, const QStringList& texts);

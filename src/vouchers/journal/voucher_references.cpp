@@ -40,12 +40,4 @@ int credit_days(pqxx::transaction_base& tx, int code) {
   return r.empty() || r[0][0].is_null() ? 0 : r[0][0].as<int>();
 }
 
-QString short_date(const QDate& date) { return date.isValid() ? date.toString("dd/MM/yy") : QString(); }
-
-QDate parse_short_date(const QString& text) {
-  QDate d = QDate::fromString(text.trimmed(), "dd/MM/yy");
-  if (d.isValid() && d.year() < 2000) d = d.addYears(100);
-  return d;
-}
-
 }  // namespace pelm::vouchers::lists

@@ -5,6 +5,9 @@
 // as the windows type them. Reading only.
 #pragma once
 
+#include "core/shared/pick_lists.h"
+#include "core/shared/short_date.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -16,11 +19,8 @@
 
 namespace pelm::vouchers::lists {
 
-struct AccountEntry {
-  int code = 0;
-  QString name;  // in capitals
-  bool operator==(const AccountEntry&) const = default;
-};
+// An account of a list: its code and its name in capitals.
+using AccountEntry = core::PickEntry;
 
 // Every ledger account by name.
 std::vector<AccountEntry> all_accounts(pqxx::transaction_base& tx);
@@ -37,10 +37,8 @@ int credit_days(pqxx::transaction_base& tx, int code);
 // one its open payables, as an account debit note does (vouchers/bill_lists.h).
 inline VoucherKind settling_kind(bool credited) { return credited ? VoucherKind::CreditNote : VoucherKind::DebitNote; }
 
-// "dd/MM/yy" as the windows show dates; empty for a null date.
-QString short_date(const QDate& date);
-// The form the windows type dates in: "dd/MM/yy" with the century of the
-// financial year around it (two-digit years 00..99 are 2000..2099).
-QDate parse_short_date(const QString& text);
+// Dates are read and written as every window does (core/shared/short_date.h).
+using core::parse_short_date;
+using core::short_date;
 
 }  // namespace pelm::vouchers::lists

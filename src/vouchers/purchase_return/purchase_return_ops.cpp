@@ -21,9 +21,7 @@ using core::qtext;
 
 namespace {
 
-struct Refused {
-  Notice notice;
-};
+using core::Refused;
 
 Notice focus_on(const char* control) { return {{}, {}, NoticeIcon::None, control, {}}; }
 
@@ -34,9 +32,9 @@ Notice system_error(const std::string& details) {
 // The checks of a change to saved note `vno`.
 void check_saved(pqxx::transaction_base& tx, int vno) {
   auto r = tx.exec_params("select vdate from daybok where v_type = 'DN' and vat_dn = 1 and vno = $1 limit 1", vno);
-  if (r.empty()) throw Refused{{"Pelm", kNoVoucher, NoticeIcon::Critical, "txt_vno", {}}};
-  if (auto n = refuse_without_modification_right(tx)) throw Refused{*n};
-  if (auto n = refuse_locked_month(tx, core::date_of(r[0][0]))) throw Refused{*n};
+  if (r.empty()) throw Refused(core::Notice{"Pelm", kNoVoucher, NoticeIcon::Critical, "txt_vno", {}});
+  if (auto n = refuse_without_modification_right(tx)) throw Refused(*n);
+  if (auto n = refuse_locked_month(tx, core::date_of(r[0][0]))) throw Refused(*n);
 }
 
 // The poster refused (a bill settled beyond what is left, an advance that
@@ -106,24 +104,24 @@ SaveOutcome save_purchase_return(pqxx::connection& conn, const ReturnNote& note,
   try {
     const int vno = db::with_retry(conn, {5, kUnknownError}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kWindowItem))
-        throw Refused{core::settings::permission_denied()};
-      if (auto n = refuse_locked_month(tx, note.date)) throw Refused{*n};
+        throw Refused(core::settings::permission_denied());
+      if (auto n = refuse_locked_month(tx, note.date)) throw Refused(*n);
       int vno = note.vno;
       if (vno == 0) {
         vno = static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
-        if (vno == 0) throw Refused{system_error("the voucher counter holds 0")};
+        if (vno == 0) throw Refused(system_error("the voucher counter holds 0"));
       } else {
         check_saved(tx, vno);
         if (!tx.exec_params("select 1 from daybok where vno = $1 and (v_type <> 'DN' or vat_dn <> 1) limit 1", vno)
                  .empty())
-          throw Refused{{"Pelm", kNoVoucher, NoticeIcon::Critical, "txt_vno", {}}};
+          throw Refused(core::Notice{"Pelm", kNoVoucher, NoticeIcon::Critical, "txt_vno", {}});
       }
       post_note(tx, note, vno, note_map(note, vno, amounts, *mrp_low, *mrp_high), total);
       return vno;
     });
     return {Outcome::success(), vno};
   } catch (const Refused& r) {
-    return refused(r.notice);
+    return refused(r.notice());
   } catch (const posting::PostingError& e) {
     return refused(posting_failure(e));
   } catch (const db::DbError& e) {
@@ -219,7 +217,7 @@ std::variant<ReturnNote, Notice> open_purchase_return(pqxx::connection& conn, in
     tx.commit();
     return *note;
   } catch (const Refused& r) {
-    return r.notice;
+    return r.notice();
   } catch (const std::exception& e) {
     return Notice{"Pelm : ERROR", "THE VOUCHER COULD NOT BE READ.", NoticeIcon::Critical, {}, e.what()};
   }
@@ -229,13 +227,13 @@ Outcome delete_purchase_return(pqxx::connection& conn, int vno) {
   try {
     db::with_retry(conn, {5, kUnknownError}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kWindowItem))
-        throw Refused{core::settings::permission_denied()};
+        throw Refused(core::settings::permission_denied());
       check_saved(tx, vno);
       remove_note(tx, vno);
     });
     return Outcome::success();
   } catch (const Refused& r) {
-    return Outcome::refused(r.notice);
+    return Outcome::refused(r.notice());
   } catch (const posting::PostingError& e) {
     return Outcome::refused(posting_failure(e));
   } catch (const db::DbError& e) {

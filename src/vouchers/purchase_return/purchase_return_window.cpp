@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/shared/db_failure.h"
 #include "core/shared/messages.h"
+#include "core/shared/run.h"
 #include "core/shared/money_text.h"
 #include "core/startup/logon_state.h"
 #include "vouchers/bill_lists.h"
@@ -49,6 +49,8 @@ PurchaseReturnWindow::PurchaseReturnWindow(pqxx::connection& conn, QWidget* pare
   top->addLayout(left);
 
   tex_ = new DateBox("tex", this);
+  tex_->set_year({core::logon_state().fy_start, core::logon_state().fy_end});
+  calendar_ = new forms::Calendar(tex_, this);
   txt_vno_ = new QLineEdit(this);
   txt_vno_->setObjectName("txt_vno");
   txt_vno_->setMaximumWidth(100);
@@ -56,6 +58,7 @@ PurchaseReturnWindow::PurchaseReturnWindow(pqxx::connection& conn, QWidget* pare
   left->addWidget(tex_, 0, 1);
   left->addWidget(new QLabel("VNO", this), 0, 2);
   left->addWidget(txt_vno_, 0, 3);
+  left->addWidget(core::calendar_label("Label2", calendar_, this), 0, 4);
   combo_accounts_ = new AccountList("combo_accounts", this);
   left->addWidget(new QLabel(" SUPPLIER ( &5 )", this), 1, 0);
   left->addWidget(combo_accounts_, 1, 1, 1, 3);
@@ -131,8 +134,7 @@ PurchaseReturnWindow::PurchaseReturnWindow(pqxx::connection& conn, QWidget* pare
   line(16, " NOTE NO", txt_note_no_);
   top->addWidget(panel, 1);
 
-  auto* keys = new forms::VoucherKeys(this, false, {"txt_vno"});
-  keys->watch_all();
+  forms::voucher_keys(this, false, {"txt_vno"});
   for (QWidget* w : std::initializer_list<QWidget*>{lis_cat_, txt_vno_}) w->installEventFilter(this);
   for (QLineEdit* b : boxes_) {
     b->installEventFilter(this);
@@ -144,6 +146,7 @@ PurchaseReturnWindow::PurchaseReturnWindow(pqxx::connection& conn, QWidget* pare
   connect(cmd_save_, &QPushButton::clicked, this, &PurchaseReturnWindow::save);
   connect(command1_, &QPushButton::clicked, this, &PurchaseReturnWindow::remove);
 
+  calendar_->set_next(combo_accounts_);
   tex_->set_date(QDate::currentDate());
   label16_->hide();
   tex1_->hide();
@@ -151,8 +154,7 @@ PurchaseReturnWindow::PurchaseReturnWindow(pqxx::connection& conn, QWidget* pare
 }
 
 void PurchaseReturnWindow::load_lists() {
-  try {
-    pqxx::read_transaction tx(conn_);
+  core::read(this, conn_, "THE ACCOUNTS", [&](pqxx::read_transaction& tx) {
     auto suppliers = lists::accounts_of_parent(tx, 23);
     auto others = lists::income_expense_accounts(tx);
     combo_accounts_->fill(suppliers);
@@ -163,9 +165,7 @@ void PurchaseReturnWindow::load_lists() {
                  {}, this);
     else if (others.empty())
       core::fail("Pelm : MISSING DATA INFORMATION", "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", {}, this);
-  } catch (const std::exception& e) {
-    core::load_failed("THE ACCOUNTS", e, this);
-  }
+  });
 }
 
 RefKind PurchaseReturnWindow::kind() const { return static_cast<RefKind>(lis_cat_->currentRow()); }
@@ -196,13 +196,11 @@ void PurchaseReturnWindow::list_bills() {
   }
   if (kind() != RefKind::AgstRef || vno_taken_) return;
   std::vector<OpenBill> bills;
-  try {
-    pqxx::read_transaction tx(conn_);
-    bills = open_bills(tx, VoucherKind::DebitNote, combo_accounts_->code(), tex_->date());
-  } catch (const std::exception& e) {
-    core::show_db_failure(e, "NO REFERENCES FOUND.", this);
-    return;
-  }
+  const auto read = core::read(this, conn_, "THE BILLS", [&](auto& tx) {
+    return open_bills(tx, VoucherKind::DebitNote, combo_accounts_->code(), tex_->date());
+  });
+  if (!read) return;
+  bills = *read;
   const QSignalBlocker block(combo_bills_);
   combo_bills_->clear();
   if (bills.empty()) {
@@ -219,17 +217,15 @@ void PurchaseReturnWindow::bill_chosen() {
   clear_figures();
   const auto code = combo_bills_->currentData(Qt::UserRole + 1).toLongLong();
   if (combo_bills_->currentIndex() < 0 || code == 0) return;
-  try {
-    pqxx::read_transaction tx(conn_);
-    if (auto f = open_bill(tx, VoucherKind::DebitNote, code)) {
-      lbl_ori_amt_->setText(core::money_text(f->billed));
-      lbl_rec_amt_->setText(core::money_text(f->settled()));
-      lbl_bal_amt_->setText(core::money_text(f->open));
-      lbl_dis_amt_->setText(core::money_text(f->dis_amt));
-      lbl_due_->setText(lists::short_date(f->due_dt));
-    }
-  } catch (const std::exception& e) {
-    core::show_db_failure(e, "THE BILL COULD NOT BE READ.", this);
+  const auto found =
+      core::read(this, conn_, "THE BILL", [&](auto& tx) { return open_bill(tx, VoucherKind::DebitNote, code); });
+  if (!found) return;  // the figures stay empty
+  if (const auto& f = *found) {
+    lbl_ori_amt_->setText(core::money_text(f->billed));
+    lbl_rec_amt_->setText(core::money_text(f->settled()));
+    lbl_bal_amt_->setText(core::money_text(f->open));
+    lbl_dis_amt_->setText(core::money_text(f->dis_amt));
+    lbl_due_->setText(lists::short_date(f->due_dt));
   }
 }
 

@@ -44,6 +44,7 @@ class PurchaseReturnWindow : public QWidget {
 
   pqxx::connection& conn_;
   forms::DateBox* tex_;
+  forms::Calendar* calendar_;  // `Calendar1`
   forms::DateBox* tex1_;
   QLabel* label16_;
   forms::AccountList* combo_accounts_;

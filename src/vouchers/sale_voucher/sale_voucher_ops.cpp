@@ -7,6 +7,7 @@
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
 #include "posting/posting_error.h"
+#include "sale_invoice/sale_bill_posting.h"
 #include "schema/counters.h"
 #include "vouchers/voucher_guards.h"
 
@@ -22,9 +23,7 @@ namespace {
 constexpr const char* kType = "SR";
 constexpr const char* kUnknownError = "UNKNOWN ERROR. RETRY.";
 
-struct Refused {
-  Notice notice;
-};
+using core::Refused;
 
 // The window's field checks show their text in `err_msg` and keep the focus.
 Notice at_field(const char* control, const QString& text = {}) {
@@ -66,28 +65,22 @@ std::optional<sale::SaleFigures> sale_figures(const SaleVoucher& v) {
   return f;
 }
 
+sale::SaleBillPosting sale_voucher_posting(const SaleVoucher& v, const sale::SaleFigures& figures) {
+  sale::SaleBillPosting p;
+  p.figures = figures;
+  p.accounts = sale::kind_config(sale::InvoiceKind::Vat).accounts;
+  p.bill_date = v.bill_date;
+  p.due_date = v.due_date;
+  p.narration = core::std_text(v.narration.trimmed());
+  // The voucher enters a bill's totals only: its rows carry no reference
+  // number, and it opens no item.
+  p.bill_no_in_reference = false;
+  p.open_item = false;
+  return p;
+}
+
 posting::PostingMap sale_voucher_rows(const SaleVoucher& v, const sale::SaleFigures& figures, int vno, int bill_no) {
-  posting::PostingMap map;
-  const QString narration = v.narration.trimmed();
-  for (const sale::SalePosting& p : sale::sale_posting_map(figures, sale::kind_config(sale::InvoiceKind::Vat).accounts)) {
-    posting::DayRow row;
-    row.vno = vno;
-    row.v_type = kType;
-    row.vdate = v.bill_date;
-    row.recact = p.recact;
-    row.payact = p.payact;
-    row.amount = p.amount;
-    row.narration = core::std_text(narration);
-    row.extra = {{"bill_dt", v.bill_date},
-                 {"due_dt", v.due_date},
-                 {"bill_no", std::to_string(bill_no)},
-                 {"p_act", v.cash ? v.customer : 0},
-                 {"c_act", v.cash ? 0 : v.customer}};
-    // The voucher carries the MRP value of its low-class goods on that row.
-    if (p.head == sale::SaleHead::SalesLow) row.extra.push_back({"mrp_tot_4", p.mrp_tot_4});
-    map.push_back(std::move(row));
-  }
-  return map;
+  return sale::sale_bill_rows(sale_voucher_posting(v, figures), vno, bill_no);
 }
 
 SaveOutcome save_sale_voucher(pqxx::connection& conn, const SaleVoucher& v, const QDate& fy_start,
@@ -108,24 +101,21 @@ SaveOutcome save_sale_voucher(pqxx::connection& conn, const SaleVoucher& v, cons
   if (figures.other_debit > Money() && v.debit_account == 0) return refused(at_field("combo_debit"));
   if (figures.other_credit > Money() && v.credit_account == 0) return refused(at_field("combo_credit"));
   if (sale_voucher_rows(v, figures, 0, 0).empty()) return refused(at_field(kFigureNames[0]));
-  const Money debtor_net = figures.totals.inv_value + figures.other_debit - figures.other_credit;
 
   try {
     auto numbers = db::with_retry(conn, {5, kUnknownError}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kWindowItem))
-        throw Refused{core::settings::permission_denied()};
-      if (auto locked = refuse_locked_month(tx, v.bill_date)) throw Refused{*locked};
-      const int bill_no = static_cast<int>(
-          schema::take_number(tx, v.cash ? schema::Counter::CashBillNo : schema::Counter::CreditBillNo));
-      const int vno = static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
-      const auto map = sale_voucher_rows(v, figures, vno, bill_no);
-      posting::require_balance(map, sale::debtor_account(figures), debtor_net);
-      posting::write_rows(tx, map);
-      return std::pair{bill_no, vno};
+        throw Refused(core::settings::permission_denied());
+      if (auto locked = refuse_locked_month(tx, v.bill_date)) throw Refused(*locked);
+      // The bill's numbers are taken where its rows are written, last.
+      const auto n = sale::post_new_sale_bill(
+          tx, sale_voucher_posting(v, figures), v.cash ? schema::Counter::CashBillNo : schema::Counter::CreditBillNo,
+          0, std::nullopt);
+      return std::pair{static_cast<int>(n.number), static_cast<int>(n.vno)};
     });
     return {Outcome::success(), numbers.first, numbers.second};
   } catch (const Refused& r) {
-    return refused(r.notice);
+    return refused(r.notice());
   } catch (const db::DbError& e) {
     return refused({"Pelm SYSTEM ERROR", QString::fromStdString(e.user_text()), NoticeIcon::Critical, {},
                     QString::fromStdString(e.details())});
@@ -158,12 +148,12 @@ Outcome set_listed(pqxx::connection& conn, std::int64_t item_code, bool listed) 
   try {
     db::with_retry(conn, {5, kUnknownError}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kWindowItem))
-        throw Refused{core::settings::permission_denied()};
+        throw Refused(core::settings::permission_denied());
       tx.exec_params("update payables set not_to_list = $2 where code = $1", item_code, listed ? 0 : 1);
     });
     return Outcome::success();
   } catch (const Refused& r) {
-    return Outcome::refused(r.notice);
+    return Outcome::refused(r.notice());
   } catch (const db::DbError& e) {
     return Outcome::refused({"Pelm SYSTEM ERROR", QString::fromStdString(e.user_text()), NoticeIcon::Critical, {},
                              QString::fromStdString(e.details())});

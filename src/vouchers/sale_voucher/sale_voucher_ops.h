@@ -20,7 +20,7 @@
 #include "platform/money/money.h"
 #include "posting/day_book.h"
 #include "vouchers/journal/voucher_references.h"
-#include "sale_invoice/invoice_kind.h"
+#include "stock_out/sale_kind.h"
 #include "sale_invoice/sale_posting_map.h"
 
 namespace pelm::vouchers::sale_voucher {

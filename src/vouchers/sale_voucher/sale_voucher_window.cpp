@@ -14,11 +14,14 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "core/shared/db_failure.h"
 #include "core/shared/grids.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
+#include "core/settings/cust_options.h"
+#include "core/shared/run.h"
 #include "core/startup/logon_state.h"
+#include "platform/report/preview_window.h"
+#include "sale_invoice/sale_bill_print.h"
 #include "vouchers/voucher_accounts.h"
 
 namespace pelm::vouchers::sale_voucher {
@@ -159,20 +162,19 @@ SaleVoucherWindow::SaleVoucherWindow(pqxx::connection& conn, QWidget* parent) : 
   txt_vno_->hide();
   g_ = forms::make_details_popup(this);
 
-  auto* keys = new forms::VoucherKeys(this, true);
-  keys->watch_all();
+  forms::voucher_keys(this, true);
   for (QWidget* w : std::initializer_list<QWidget*>{tex_, tex1_, tex_lrdate_, combo_accounts_, g4_, g4_->viewport()})
     w->installEventFilter(this);
   for (QLineEdit* f : figures_) connect(f, &QLineEdit::textChanged, this, &SaleVoucherWindow::recompute_figures);
   connect(combo_accounts_, &QComboBox::currentIndexChanged, this, &SaleVoucherWindow::customer_chosen);
   connect(g4_, &QTableWidget::cellClicked, this, &SaleVoucherWindow::pending_clicked);
   connect(cmd_save_, &QPushButton::clicked, this, &SaleVoucherWindow::save);
+  connect(command1_, &QPushButton::clicked, this, &SaleVoucherWindow::print);
   load_lists();
 }
 
 void SaleVoucherWindow::load_lists() {
-  try {
-    pqxx::read_transaction tx(conn_);
+  core::read(this, conn_, "THE ACCOUNTS", [&](pqxx::read_transaction& tx) {
     auto customers = lists::accounts_of_parent(tx, 24);
     auto others = lists::income_expense_accounts(tx);
     combo_accounts_->fill(customers);
@@ -183,9 +185,7 @@ void SaleVoucherWindow::load_lists() {
       for (const auto& p : staff_list(tx, staff)) box->addItem(p.name, p.code);
     if (customers.empty() || others.empty())
       core::fail("Pelm : MISSING DATA INFORMATION", "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", {}, this);
-  } catch (const std::exception& e) {
-    core::load_failed("THE ACCOUNTS", e, this);
-  }
+  });
 }
 
 void SaleVoucherWindow::customer_chosen() {
@@ -198,18 +198,17 @@ void SaleVoucherWindow::customer_chosen() {
   recompute_figures();
   const int customer = combo_accounts_->code();
   if (customer == 0) return;
-  try {
-    pqxx::read_transaction tx(conn_);
-    auto details = account_details(tx, customer);
-    if (!details) {
-      core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
-      return;
-    }
-    forms::show_details(g_, combo_accounts_, details->lines);
-    txt_days_->setText(QString::number(lists::credit_days(tx, customer)));
-  } catch (const std::exception& e) {
-    core::show_db_failure(e, "ERROR READING ACCOUNT DETAILS.", this);
+  const auto found = core::read(this, conn_, "THE ACCOUNT", [&](auto& tx) {
+    return std::pair(account_details(tx, customer), lists::credit_days(tx, customer));
+  });
+  if (!found) return;
+  const auto& [details, days] = *found;
+  if (!details) {
+    core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
+    return;
   }
+  forms::show_details(g_, combo_accounts_, details->lines);
+  txt_days_->setText(QString::number(days));
 }
 
 // The date checks when a date box is left; false when the focus stays.
@@ -235,15 +234,13 @@ void SaleVoucherWindow::fill_pending() {
     tex_->setFocus();
     return;
   }
-  try {
-    pqxx::read_transaction tx(conn_);
-    for (const auto& b : pending_bills(tx, combo_accounts_->code(), tex_->date())) {
-      forms::append_row(g4_, {b.bill_no, lists::short_date(b.bill_dt), lists::short_date(b.due_dt),
-                              core::money_text(b.amount), "", b.v_type, QString::number(b.vno), "YES"});
-      pending_codes_.push_back(b.code);
-    }
-  } catch (const std::exception& e) {
-    core::show_db_failure(e, "THE PENDING BILLS COULD NOT BE READ.", this);
+  const auto bills = core::read(this, conn_, "THE PENDING BILLS",
+                                [&](auto& tx) { return pending_bills(tx, combo_accounts_->code(), tex_->date()); });
+  if (!bills) return;
+  for (const auto& b : *bills) {
+    forms::append_row(g4_, {b.bill_no, lists::short_date(b.bill_dt), lists::short_date(b.due_dt),
+                            core::money_text(b.amount), "", b.v_type, QString::number(b.vno), "YES"});
+    pending_codes_.push_back(b.code);
   }
 }
 
@@ -294,16 +291,31 @@ SaleVoucher SaleVoucherWindow::read_sheet() const {
 
 void SaleVoucherWindow::save() {
   err_msg_->clear();
-  auto done = save_sale_voucher(conn_, read_sheet(), core::logon_state().fy_start, core::logon_state().fy_end);
+  const SaleVoucher sheet = read_sheet();
+  auto done = save_sale_voucher(conn_, sheet, core::logon_state().fy_start, core::logon_state().fy_end);
   if (!done.outcome.ok) {
     forms::show_notice(this, *done.outcome.notice, err_msg_);
     return;
   }
+  saved_ = {done.vno, sheet.cash, sheet.customer, sheet.bill_date};
   // The bill is posted: the sheet is emptied so that it cannot be posted twice.
   clear_sheet();
   txt_bill_no_->setText(QString::number(done.bill_no));
   txt_vno_->setText(QString::number(done.vno));
   combo_accounts_->setFocus();
+}
+
+// The bill last saved, on the invoice layout of its kind (cash or credit),
+// with the credit notes adjusted against it up to its date.
+void SaleVoucherWindow::print() {
+  if (saved_.vno == 0) return;
+  const auto data = core::read(this, conn_, "THE BILL", [&](auto& tx) {
+    const int kind = saved_.cash ? core::kBillCash : core::kBillCredit;
+    auto bill = core::prepare_sale_bill_print(tx, saved_.vno, kind, saved_.customer, saved_.bill_date.addDays(1),
+                                              core::cust_opt());
+    return bill.job.fetch(tx);
+  });
+  if (data) report::ReportPreview::show_report(std::move(*data), 114);
 }
 
 void SaleVoucherWindow::clear_sheet() {

@@ -150,6 +150,20 @@ TEST(Percent, RatioOfTwoAmountsRoundsOnce) {
 
 class MoneyOnServer : public test::DataFileTest {};
 
+TEST(Money, DivideHalfEvenRoundsTiesToTheEvenNeighbour) {
+  struct Case {
+    long long n, d, q;
+  };
+  const Case cases[] = {
+      {5, 2, 2},   {7, 2, 4},   {-5, 2, -2}, {-7, 2, -4},  // ties go to the even neighbour
+      {5, -2, -2}, {-7, -2, 4},                          // the divisor's sign counts
+      {11, 4, 3},  {9, 4, 2},   {-11, 4, -3},            // no tie: the nearer whole number
+      {6, 3, 2},   {0, 7, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(static_cast<long long>(money::divide_half_even(c.n, c.d)), c.q) << c.n << " / " << c.d;
+}
+
 TEST_F(MoneyOnServer, AmountsRoundTripThroughNumericColumnsExactly) {
   exec("create temporary table amounts (n integer, amount numeric(15,2), rate numeric(19,4))");
   const char* values[] = {"0.1", "0.2", "0.3", "12345678901.25", "-9999999999999.99", "0.01", "-0.01"};

@@ -1,11 +1,11 @@
-#include "purchase/stock_in_pick.h"
+#include "stock_in/stock_in_pick.h"
 
 #include <QString>
 
 #include "platform/money/money_sql.h"
-#include "purchase/stock_in_costing.h"
+#include "stock_in/stock_in_costing.h"
 
-namespace pelm::purchase {
+namespace pelm::stock_in {
 
 namespace {
 
@@ -142,4 +142,4 @@ std::string trim_zeros(std::string s) {
 std::string shortest(Percent p) { return trim_zeros(p.to_string(4)); }
 std::string shortest(Money m) { return trim_zeros(m.to_string(4)); }
 
-}  // namespace pelm::purchase
+}  // namespace pelm::stock_in

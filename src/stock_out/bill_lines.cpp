@@ -1,5 +1,5 @@
-// The lines of a sale invoice in the data file; see invoice_lines.h.
-#include "sale_invoice/invoice_lines.h"
+// The lines of a sale invoice in the data file; see bill_lines.h.
+#include "stock_out/bill_lines.h"
 
 #include "core/settings/month_lock.h"
 #include "core/settings/settings_notice.h"
@@ -271,6 +271,14 @@ std::vector<InvoiceLine> apply_bill_discount(pqxx::connection& conn, const std::
   }
   tx.commit();
   return out;
+}
+
+int release_bill_lines(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner, int vno) {
+  document::LineStorePolicy policy;
+  policy.table = document::LineTable::Bills;
+  policy.change_attempts = kAddAttempts;
+  const document::LineHolder holder{kind.unsaved, owner.user_id, kind.ca_sale, owner.instance};
+  return document::release_lines(conn, policy, holder, document::LineValues().set("vno", vno).set("ca_sale", kind.ca_sale));
 }
 
 }  // namespace pelm::sale

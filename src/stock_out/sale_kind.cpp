@@ -1,5 +1,5 @@
-// The three kinds of sale invoice; see invoice_kind.h.
-#include "sale_invoice/invoice_kind.h"
+// The three kinds of sale invoice; see sale_kind.h.
+#include "stock_out/sale_kind.h"
 
 #include "core/shared/ledger_codes.h"
 

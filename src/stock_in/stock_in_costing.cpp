@@ -1,8 +1,8 @@
-#include "purchase/stock_in_costing.h"
+#include "stock_in/stock_in_costing.h"
 
 #include <cctype>
 
-namespace pelm::purchase {
+namespace pelm::stock_in {
 
 namespace {
 
@@ -143,4 +143,4 @@ bool is_number(const std::string& text) {
   return Money::parse(t).has_value();
 }
 
-}  // namespace pelm::purchase
+}  // namespace pelm::stock_in

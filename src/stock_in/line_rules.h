@@ -1,13 +1,14 @@
-// The rules of an opening stock line while it is typed: the margin on sale
-// rate 1, the MRP used for tax derived from the MRP on the pack, the scheme
-// discount restated on sale rate 1, the '+' step of the VAT box, the sales
-// and tax accounts a batch is given by its VAT %, and the values of a line
-// in the batch grid (basic value, excise, discount, tax, total).
+// The rules of a stock-in line while it is typed in the boxes of an opening
+// stock window (and, next, a credit note): the margin on sale rate 1, the
+// MRP used for tax derived from the MRP on the pack, the scheme discount
+// restated on sale rate 1, the '+' step of the VAT box, the sales and tax
+// accounts a batch is given by its VAT %, and the values of a line in the
+// batch grid (basic value, excise, discount, tax, total).
 //
 // The margin, the MRP for tax and most of the VAT step are the purchase
-// line's own rules (purchase/stock_in_costing.h), read from the boxes the
-// way these windows read them; the scheme percentage, the regime-3 VAT step,
-// the accounts and the line values are opening stock's own: its discounts
+// line's rules (stock_in/stock_in_costing.h), read from the boxes the way
+// these windows read them; the scheme percentage, the regime-3 VAT step,
+// the accounts and the line values are the batch grid's own: its discounts
 // add up instead of compounding, and its tax base leaves the excise out.
 //
 // Boxes come in as the text the user typed. Amounts are computed exactly in
@@ -20,12 +21,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "opening_stock/opening_kind.h"
+#include "stock_in/batch_accounts.h"
+#include "stock_in/trade.h"
 #include "platform/money/money.h"
 
-namespace pelm::opening_stock {
-
-inline constexpr const char* kInvalidParameter = "INVALID PARAMETER";
+namespace pelm::stock_in {
 
 // The margin label `profit_sale`: 100 x (S - (P - P x D / 100 + E)) / S with
 // 2 decimals, or "INVALID PARAMETER" when P, D or E is not a number, when S
@@ -57,20 +57,11 @@ QString scheme_sale_percent(const QString& p_rate, const QString& disc, const QS
 // The '+' key in the VAT box: the next rate ("12.50"), or nullopt when the
 // rate stays. The own window steps by the regime; the agent window steps
 // 0 -> 4 -> 12.5 -> 0 in every regime.
-std::optional<QString> next_vat_rate(const QString& vat, int vat_regime, StockKind kind);
+std::optional<QString> next_vat_rate(const QString& vat, int vat_regime, Trade kind);
 
 // Under regime 3 the own window accepts only these VAT rates (0, 5, 14).
-bool vat_rate_allowed(Percent vat, int vat_regime, StockKind kind);
+bool vat_rate_allowed(Percent vat, int vat_regime, Trade kind);
 
-// The sales and tax accounts a batch is given by its VAT % (fixed ledger
-// codes). A missing account is not written (ADD leaves the column's
-// default, MODIFY the value the batch had).
-struct BatchAccounts {
-  std::optional<int> tax_act;
-  std::optional<int> sale_act;
-  bool operator==(const BatchAccounts&) const = default;
-};
-BatchAccounts batch_accounts(Percent vat, StockKind kind);
 
 // The values of one line of the batch grid. Quantities are whole numbers;
 // amounts exact. u = P x (D + SD) / 100 is the discount per unit.
@@ -109,4 +100,4 @@ const char* oversized_box(const LineCostInput& in);
 // P.QTY" and the like; empty for a type without tax.
 QString tax_rate_description(int tax_type, Percent p_tax);
 
-}  // namespace pelm::opening_stock
+}  // namespace pelm::stock_in

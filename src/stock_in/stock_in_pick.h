@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/money/money.h"
+#include "stock_in/trade.h"
 
-namespace pelm::purchase {
+namespace pelm::stock_in {
 
-enum class Trade { Own, Agent };
 
 struct PickRow {
   std::string name;  // upper case
@@ -77,4 +77,4 @@ std::optional<LotDefaults> lot_defaults(pqxx::transaction_base& tx, long lot);
 std::string shortest(Percent p);
 std::string shortest(Money m);
 
-}  // namespace pelm::purchase
+}  // namespace pelm::stock_in

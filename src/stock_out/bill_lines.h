@@ -1,7 +1,10 @@
-// The lines of a sale invoice in the data file. ADD writes a line at once as
-// the user's unsaved `bills` row of the window's instance, in the same
-// transaction as its id from `sequences`; the server takes its quantities
-// from the lot and refuses a line the lot cannot give. Removing a line
+// The lines of a bill of stock going out (the sale invoices of every kind,
+// next delivery and debit notes) in the data file: the `bills` line store
+// over document/line_store.h, by `unsaved`, `ca_sale`, instance and kind.
+// ADD writes a line at once as the user's unsaved `bills` row of the
+// window's instance, in the same transaction as its id from `sequences`;
+// the server takes its quantities from the lot and refuses a line the lot
+// cannot give. Removing a line
 // deletes its row in a transaction that locks it first. The lines a window
 // left unsaved come back into the same instance, and the bill discount
 // rewrites the lines' trade discount in one transaction.
@@ -17,8 +20,8 @@
 
 #include "core/shared/line_amounts.h"
 #include "core/shared/notice.h"
-#include "sale_invoice/invoice_amounts.h"
-#include "sale_invoice/invoice_kind.h"
+#include "stock_out/line_figures.h"
+#include "stock_out/sale_kind.h"
 
 namespace pelm::sale {
 
@@ -114,6 +117,11 @@ std::vector<InvoiceLine> lock_owner_lines(pqxx::transaction_base& tx, const Kind
 // trade discount (0 for a product that takes no discount) and new figures,
 // all in one transaction. `may_change(i)` says whether line i (0-based) may
 // be changed. Returns the lines as they now are.
+// Closing a saved bill reopened and left unchanged: its lines, claimed by
+// the reopening, are saved lines again; nothing else is written. Returns how
+// many lines were given back.
+int release_bill_lines(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner, int vno);
+
 std::vector<InvoiceLine> apply_bill_discount(pqxx::connection& conn, const std::vector<InvoiceLine>& lines,
                                              Percent disc1, const std::function<bool(std::size_t)>& may_change);
 

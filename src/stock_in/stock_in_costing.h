@@ -14,7 +14,7 @@
 
 #include "platform/money/money.h"
 
-namespace pelm::purchase {
+namespace pelm::stock_in {
 
 // `purchase_tax_type` of a stock-in line.
 enum class StockInTaxType : int {
@@ -83,4 +83,4 @@ std::int64_t leading_whole(const std::string& text);
 // The text is wholly a number (blanks around it allowed).
 bool is_number(const std::string& text);
 
-}  // namespace pelm::purchase
+}  // namespace pelm::stock_in

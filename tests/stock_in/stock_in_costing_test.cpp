@@ -3,9 +3,9 @@
 // step of the VAT box, the live margin and the sale scheme percentage.
 #include <gtest/gtest.h>
 
-#include "purchase/stock_in_costing.h"
+#include "stock_in/stock_in_costing.h"
 
-namespace pelm::purchase {
+namespace pelm::stock_in {
 namespace {
 
 Money m(const char* t) { return Money::parse(t).value(); }
@@ -101,4 +101,4 @@ TEST(StockInCosting, BoxValuesReadTheirLeadingNumber) {
 }
 
 }  // namespace
-}  // namespace pelm::purchase
+}  // namespace pelm::stock_in

@@ -1,5 +1,5 @@
-// The customer side of a sale invoice; see customer_ops.h.
-#include "sale_invoice/customer_ops.h"
+// The customer side of a sale invoice; see customers.h.
+#include "stock_out/customers.h"
 
 #include "core/shared/money_text.h"
 #include "core/shared/text_helpers.h"

@@ -3,10 +3,10 @@
 // MRP list and the history with its margins.
 #include <gtest/gtest.h>
 
-#include "purchase/stock_in_pick.h"
+#include "stock_in/stock_in_pick.h"
 #include "support/test_server.h"
 
-namespace pelm::purchase {
+namespace pelm::stock_in {
 namespace {
 
 class StockInPickTest : public test::DataFileTest {
@@ -74,4 +74,4 @@ TEST_F(StockInPickTest, HistoryMarginsAndTheLatestFive) {
 }
 
 }  // namespace
-}  // namespace pelm::purchase
+}  // namespace pelm::stock_in

@@ -1,5 +1,5 @@
-// Finding the product and the lot of a sale line; see product_ops.h.
-#include "sale_invoice/product_ops.h"
+// Finding the product and the lot of a sale line; see products.h.
+#include "stock_out/products.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-// The money of a sale invoice; see invoice_amounts.h.
-#include "sale_invoice/invoice_amounts.h"
+// The money of a sale invoice; see line_figures.h.
+#include "stock_out/line_figures.h"
 
 namespace pelm::sale {
 

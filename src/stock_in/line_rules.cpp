@@ -1,14 +1,14 @@
-// The rules of an opening stock line; see opening_line_rules.h.
-#include "opening_stock/opening_line_rules.h"
+// The rules of a stock-in line as it is typed; see line_rules.h.
+#include "stock_in/line_rules.h"
 
 #include <array>
 
 #include "core/shared/money_text.h"
 #include "core/shared/text_helpers.h"
 #include "document/document_checks.h"
-#include "purchase/stock_in_costing.h"
+#include "stock_in/stock_in_costing.h"
 
-namespace pelm::opening_stock {
+namespace pelm::stock_in {
 namespace {
 
 using core::leading_money;
@@ -19,17 +19,6 @@ constexpr std::int64_t kHundredPercent = 100 * Percent::kScale;
 
 Percent pct(std::int64_t hundredths) { return Percent::from_raw(hundredths * (Percent::kScale / 100)); }
 
-// n / d rounded to a whole number, halves to even.
-Wide divide_half_even(Wide n, Wide d) {
-  if (d < 0) n = -n, d = -d;
-  const bool negative = n < 0;
-  const Wide a = negative ? -n : n;
-  Wide q = a / d;
-  const Wide twice_rest = 2 * (a % d);
-  if (twice_rest > d || (twice_rest == d && q % 2 == 1)) ++q;
-  return negative ? -q : q;
-}
-
 QString two_places(Money m) { return core::money_text(m, 2); }
 
 }  // namespace
@@ -39,15 +28,15 @@ QString margin_label(const MarginBoxes& b) {
   const auto p = core::money_in(b.p_rate);
   const auto e = core::money_in(b.excise);
   const auto d = b.disc_typed ? std::optional<Percent>(leading_percent(b.disc)) : core::percent_in(b.disc);
-  if (!p || !e || !d) return kInvalidParameter;
-  return core::qtext(purchase::margin_text(purchase::live_margin(*p, *d, *e, leading_money(b.s_rate1))));
+  if (!p || !e || !d) return kInvalidParameterText;
+  return core::qtext(margin_text(live_margin(*p, *d, *e, leading_money(b.s_rate1))));
 }
 
 Percent margin_value(const QString& label) { return leading_percent(label); }
 
 std::optional<QString> mrp_for_tax(const QString& mrp_in, bool inclusive, const QString& vat, int vat_regime) {
   // The purchase line's rule: the regime's rates divided out of an inclusive MRP.
-  const auto mrp = purchase::derive_mrp_for_tax(leading_money(mrp_in), inclusive, leading_percent(vat), vat_regime);
+  const auto mrp = derive_mrp_for_tax(leading_money(mrp_in), inclusive, leading_percent(vat), vat_regime);
   if (!mrp) return std::nullopt;
   return two_places(*mrp);
 }
@@ -59,42 +48,30 @@ QString scheme_sale_percent(const QString& p_rate, const QString& disc, const QS
   const Percent sp = leading_percent(scheme_percent);
   const Money s = leading_money(s_rate1);
   // (P - P x D / 100) x SP / 100, kept to the ten-thousandth, halves to even.
-  const Wide amount = divide_half_even(static_cast<Wide>(p.raw()) * (kHundredPercent - d.raw()) * sp.raw(),
+  const Wide amount = money::divide_half_even(static_cast<Wide>(p.raw()) * (kHundredPercent - d.raw()) * sp.raw(),
                                        static_cast<Wide>(kHundredPercent) * kHundredPercent);
   const Money per_unit = Money::from_raw(static_cast<std::int64_t>(amount));
   if (s.is_zero()) return two_places(per_unit);
-  const Wide percent = divide_half_even(amount * kHundredPercent, s.raw());
+  const Wide percent = money::divide_half_even(amount * kHundredPercent, s.raw());
   return core::percent_text(Percent::from_raw(static_cast<std::int64_t>(percent)), 2);
 }
 
-std::optional<QString> next_vat_rate(const QString& vat, int vat_regime, StockKind kind) {
+std::optional<QString> next_vat_rate(const QString& vat, int vat_regime, Trade kind) {
   const Percent rate = leading_percent(vat);
   // Regime 3 (rates 5 and 14) steps nothing in the own window but the old
   // high rates down to 0; every other case steps as the purchase line does.
-  if (kind == StockKind::Own && vat_regime == 3) {
+  if (kind == Trade::Own && vat_regime == 3) {
     if (rate == pct(1250) || rate == pct(1350)) return "0.00";
     return std::nullopt;
   }
-  const auto next = purchase::next_vat_rate(rate, vat_regime, kind == StockKind::Agent);
+  const auto next = next_vat_rate(rate, vat_regime, kind == Trade::Agent);
   if (!next) return std::nullopt;
   return core::qtext(*next);
 }
 
-bool vat_rate_allowed(Percent vat, int vat_regime, StockKind kind) {
-  if (kind == StockKind::Agent || vat_regime != 3) return true;
+bool vat_rate_allowed(Percent vat, int vat_regime, Trade kind) {
+  if (kind == Trade::Agent || vat_regime != 3) return true;
   return vat.is_zero() || vat == pct(500) || vat == pct(1400);
-}
-
-BatchAccounts batch_accounts(Percent vat, StockKind kind) {
-  // Fixed ledger codes: 2 and 3 the VAT sales of the low and high class,
-  // 4 tax-free sales, 12 and 13 the output VAT of the two classes.
-  const bool agent = kind == StockKind::Agent;
-  const bool low = vat == pct(400) || (!agent && vat == pct(500));
-  const bool high = vat == pct(1250) || (!agent && (vat == pct(1350) || vat == pct(1400)));
-  if (low) return {12, 2};
-  if (high) return {13, 3};
-  if (vat.is_zero()) return {std::nullopt, 4};
-  return {};
 }
 
 LineCost cost_opening_line(const LineCostInput& in) {
@@ -140,4 +117,4 @@ QString tax_rate_description(int tax_type, Percent p_tax) {
   return core::percent_text(p_tax, 2) + kOn[tax_type - 1];
 }
 
-}  // namespace pelm::opening_stock
+}  // namespace pelm::stock_in

@@ -1,0 +1,58 @@
+// The last statement of a new document's SAVE: it takes the document's
+// gap-free numbers (VNO, and the number of its own series), writes its
+// day-book rows and its open item with them, and stamps its lines with
+// them, all at once. The counter row is locked only from this statement to
+// the commit, and the ledger balances follow in the same statement, so
+// workstations saving at once queue only for that short moment:
+//
+//   NumberedDocument d{.series = Counter::CreditBillNo, .rows = map, .item = item,
+//                      .stamp = NumberStamp{"bills", line_codes, "inv_no_credit"}};
+//   Numbered n = post_numbered(tx, d);   // n.vno, n.number, n.row_codes ...
+//
+// Everything runs inside the caller's transaction.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <pqxx/pqxx>
+#include <string>
+#include <vector>
+
+#include "posting/day_book.h"
+#include "posting/open_items.h"
+#include "schema/counters.h"
+
+namespace pelm::posting {
+
+// Lines of the document (`bills` or `inventory` rows) that carry its numbers.
+struct NumberStamp {
+  std::string table;
+  std::vector<std::int64_t> codes;
+  std::string number_column;  // receives the series number; empty: VNO only
+};
+
+struct NumberedDocument {
+  // The document's own series; none: `fixed_number` is its number (a
+  // number typed by the user, or none at all).
+  std::optional<schema::Counter> series;
+  std::int32_t fixed_number = 0;
+  // The rows' vno is the new VNO; their `number_columns` get the number.
+  PostingMap rows;
+  // The open item takes the new VNO, and the number as its bill_no when
+  // `item_bill_no_is_number`.
+  std::optional<OpenItem> item;
+  bool item_bill_no_is_number = false;
+  std::optional<NumberStamp> stamp;
+};
+
+struct Numbered {
+  std::int32_t vno = 0;
+  std::int32_t number = 0;
+  std::vector<std::int64_t> row_codes;  // map order; 0 where a figure wrote no row
+  std::int64_t item_code = 0;
+  long stamped = 0;  // lines stamped
+};
+
+Numbered post_numbered(pqxx::transaction_base& tx, const NumberedDocument& doc);
+
+}  // namespace pelm::posting

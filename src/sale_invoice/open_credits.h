@@ -1,0 +1,35 @@
+// The customer's open credits (credit notes, advances received) that a
+// credit bill may absorb: listed for the bill's window, marked "ADJ", and
+// summed as the bill takes them. Read by the save and by a reopened bill.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <pqxx/pqxx>
+#include <vector>
+
+#include "platform/money/money.h"
+
+namespace pelm::sale {
+
+// An open credit of the customer that a credit bill may absorb.
+struct OpenCredit {
+  std::int64_t code = 0;  // outstandings.code
+  int vno = 0;
+  int sl_no = 0;
+  QString bill_no, v_type, narration;
+  QDate bill_dt, due_dt;
+  Money amount;         // what is left of it
+  bool adjust = false;  // "ADJ": set against this bill
+};
+
+// The customer's open credits due on or before the invoice date, offered
+// for adjustment (not "No Accounts", not agent, not held back from lists).
+std::vector<OpenCredit> list_open_credits(pqxx::transaction_base& tx, int customer, const QDate& invoice_date);
+// The sum of the credits marked "ADJ" that are the bill's own: those dated
+// on or before the invoice date. A credit settled against a reopened bill
+// later stays listed and marked, but the bill (and its print) did not take it.
+Money adjusted_total(const std::vector<OpenCredit>& credits, const QDate& invoice_date);
+
+}  // namespace pelm::sale

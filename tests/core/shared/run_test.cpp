@@ -1,0 +1,102 @@
+// The window side of an operation on the test server: a refusal thrown by
+// the work reaches the window as its message, with the named control
+// focused and its text selected, after one attempt and with nothing
+// written; a failed read is told as "<what> COULD NOT BE READ." and gives
+// no result (so no empty list is shown as though nothing were there); work
+// that goes through is committed and its result returned.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "core/shared/date_box.h"
+#include "core/shared/messages.h"
+#include "core/shared/run.h"
+#include "support/test_server.h"
+
+namespace pelm::core {
+namespace {
+
+class RunTest : public test::DataFileTest {
+ protected:
+  RunTest() {
+    exec("create table run_probe (n int)");
+    auto* v = new QVBoxLayout(&window);
+    for (const char* name : {"txt_amount", "txt_narration"}) {
+      auto* e = new QLineEdit(&window);
+      e->setObjectName(name);
+      e->setText("typed text");
+      v->addWidget(e);
+    }
+    date = new DateBox("tex", &window);
+    date->setEnabled(false);
+    v->addWidget(date);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    session = file.connect();
+  }
+  int probes() {
+    pqxx::read_transaction tx(*session);
+    return tx.exec1("select count(*) from run_probe")[0].as<int>();
+  }
+  QWidget window;
+  DateBox* date;
+  std::unique_ptr<pqxx::connection> session;
+};
+
+TEST_F(RunTest, ARefusalReachesTheWindowWithItsTextAndFocusAfterOneAttempt) {
+  MessageRecorder messages;
+  int attempts = 0;
+  const bool done = run(&window, *session, "DATA CAN NOT BE UPDATED.", [&](pqxx::work& tx) {
+    ++attempts;
+    tx.exec0("insert into run_probe values (1)");
+    throw Refused("AMOUNT CAN NOT BE ZERO", "txt_amount", "Pelm : INVALID DATA");
+  });
+  EXPECT_FALSE(done);
+  EXPECT_EQ(attempts, 1) << "a refusal is never tried again";
+  EXPECT_EQ(probes(), 0) << "nothing of the refused work stays";
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].title, "Pelm : INVALID DATA");
+  EXPECT_EQ(messages.seen[0].text, "AMOUNT CAN NOT BE ZERO");
+  auto* amount = window.findChild<QLineEdit*>("txt_amount");
+  EXPECT_TRUE(amount->hasFocus());
+  EXPECT_EQ(amount->selectedText(), "typed text") << "the field is marked";
+}
+
+TEST_F(RunTest, ARefusedDateEnablesItsBoxToBeTypedAgain) {
+  MessageRecorder messages;
+  const auto r = run(&window, *session, "X", [&](pqxx::work&) -> int { throw Refused("INVALID DATE", "tex"); });
+  EXPECT_FALSE(r.has_value());
+  EXPECT_TRUE(date->isEnabled());
+  EXPECT_TRUE(date->hasFocus());
+}
+
+TEST_F(RunTest, AFailedReadIsToldAndGivesNoList) {
+  MessageRecorder messages;
+  const auto rows = read(&window, *session, "THE BILLS", [](pqxx::read_transaction& tx) {
+    std::vector<int> list;
+    for (const auto& row : tx.exec("select n from no_such_table")) list.push_back(row[0].as<int>());
+    return list;
+  });
+  EXPECT_FALSE(rows.has_value());
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text, "THE BILLS COULD NOT BE READ.");
+  EXPECT_FALSE(messages.seen[0].details.isEmpty()) << "the server's words behind the text";
+}
+
+TEST_F(RunTest, WorkThatGoesThroughIsCommittedAndGivesItsResult) {
+  MessageRecorder messages;
+  const auto n = run(&window, *session, "X", [](pqxx::work& tx) {
+    tx.exec0("insert into run_probe values (7)");
+    return 7;
+  });
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(*n, 7);
+  EXPECT_EQ(probes(), 1);
+  EXPECT_TRUE(messages.seen.empty());
+}
+
+}  // namespace
+}  // namespace pelm::core
