@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <type_traits>
 
 #include "core/shared/date_box.h"
 #include "document/date_boxes.h"
@@ -107,6 +108,7 @@ void PurchaseWindow::build() {
 QWidget* PurchaseWindow::build_header() {
   auto* frame = new QGroupBox(this);
   auto* grid = new QGridLayout(frame);
+  grid->setVerticalSpacing(2);
   combo_accounts_ = list(frame, "combo_accounts");
   supplier_label_ = new ClickLabel(" SUPPLIER ( &5 )", frame, [this] {
     combo_accounts_->setEnabled(true);
@@ -121,7 +123,8 @@ QWidget* PurchaseWindow::build_header() {
   txt_lrno_ = box(frame, "txt_lrno", "", 50);
   tex_lrdate_ = new core::DateBox("tex_lrdate", frame);
   auto* location = new QGroupBox("Location", frame);
-  auto* loc = new QHBoxLayout(location);
+  // The two places one above the other, beside the bill and transport rows.
+  auto* loc = new QVBoxLayout(location);
   option1_ = new QRadioButton(" Within State", location);
   option1_->setObjectName("Option1");
   out_state_ = new QRadioButton("Outside State", location);
@@ -149,8 +152,9 @@ QWidget* PurchaseWindow::build_header() {
   grid->addWidget(label(frame, " L.R. DATE", "Label19"), 2, 2);
   grid->addWidget(tex_lrdate_, 2, 3);
   grid->addWidget(location, 1, 5, 2, 1);
-  grid->addWidget(label(frame, "Profit Margin indicated depends on 'LOCATION'. Select before entry.", "Label28"), 3,
-                  0, 1, 6);
+  // The advice wraps under the location rather than widening the header.
+  auto* advice = new WrappedLine("Profit Margin indicated depends on 'LOCATION'. Select before entry.", frame, "Label28");
+  grid->addWidget(advice, 3, 0, 1, 6);
   connect(combo_accounts_, qOverload<int>(&QComboBox::activated), this, [this] {
     lbl_msg_->clear();
     if (!is_modification_) combo_bills_->clear();
@@ -163,16 +167,21 @@ QWidget* PurchaseWindow::build_line_panel() {
   auto* frame = new QGroupBox(own ? "PURCHASE ENTRY" : "PURCHASE ENTRY C.A.", this);
   auto* form = new QGridLayout(frame);
   int row = 0;
-  const auto add = [&](const QString& caption, QWidget* field, QWidget* second = nullptr) {
+  // A row of two captioned fields; a field is a box or a small layout.
+  const auto place = [&](const QString& caption, auto* field, int column) {
     auto* l = label(frame, caption);
-    if (!caption.isEmpty()) l->setBuddy(field);
-    form->addWidget(l, row, 0);
-    if (second) {
-      form->addWidget(field, row, 1);
-      form->addWidget(second, row, 2);
+    form->addWidget(l, row, column);
+    if constexpr (std::is_convertible_v<decltype(field), QWidget*>) {
+      l->setBuddy(field);
+      form->addWidget(field, row, column + 1);
     } else {
-      form->addWidget(field, row, 1, 1, 2);
+      l->setBuddy(field->itemAt(0)->widget());
+      form->addLayout(field, row, column + 1);
     }
+  };
+  const auto add = [&](const QString& caption, auto* field, const QString& second_caption, QWidget* second) {
+    place(caption, field, 0);
+    place(second_caption, second, 2);
     ++row;
   };
   combo_man_ = list(frame, "combo_man");
@@ -222,7 +231,7 @@ QWidget* PurchaseWindow::build_line_panel() {
   cmd_delete_row_ = new QPushButton("&DELETE", frame);
   cmd_delete_row_->setObjectName("cmd_delete_row");
   profit_sale_ = label(frame, kInvalidParameterText, "profit_sale");
-  lbl_msg_ = label(frame, "", "lbl_msg");
+  lbl_msg_ = new WrappedLine("", frame, "lbl_msg");
   lbl_msg_->setStyleSheet("color: #c00000; font-weight: bold");
   cmd_save_ = new QPushButton(own ? "&SAVE" : "SAVE", frame);
   cmd_save_->setObjectName("cmd_save");
@@ -237,8 +246,9 @@ QWidget* PurchaseWindow::build_line_panel() {
   });
   man_label->setObjectName("Label25");
   man_label->setBuddy(combo_man_);
+  // Two fields to a row, so that the panel fits beside the grid at 1024x768.
   form->addWidget(man_label, row, 0);
-  form->addWidget(combo_man_, row++, 1, 1, 2);
+  form->addWidget(combo_man_, row++, 1, 1, 3);
   auto* product_label = new ClickLabel("&4", frame, [this] {
     txt_product_->setEnabled(true);
     txt_product_->setFocus();
@@ -246,49 +256,45 @@ QWidget* PurchaseWindow::build_line_panel() {
   product_label->setObjectName("Label24");
   product_label->setBuddy(txt_product_);
   form->addWidget(product_label, row, 0);
-  form->addWidget(txt_product_, row, 1);
-  form->addWidget(txt_pack_, row++, 2);
-  form->addWidget(combo_mrp_, row++, 0, 1, 3);
-  add(" BATCH", txt_batch_);
-  add(" EXP", tex_exp_);
-  add(" QTY", txt_p_qty_, txt_p_fqty_);
-  add(" RATE", txt_p_rate_);
-  add(" P.TAX", txt_p_tax_);
-  add(" Ex / U", txt_p_excise_);
-  add(" DISC", txt_disc_);
-  add(" MRP IN", txt_mrp_in_);
-  add(" VAT CLASS", txt_tax_rate_);
-  add(" MRP Tax", txt_mrp_);
-  form->addWidget(opt_inclusive_, row, 1);
-  form->addWidget(opt_exclusive_, row++, 2);
-  add(" SC DIS %", txt_schm_percent_);
-  add(" T. R. P", txt_s_rate1_);
-  add(" D. RATE", txt_s_rate2_);
-  add(" SCHEME", txt_scheme_);
-  add(" RACK", combo_rak_);
-  add(" NOTE", txt_tag1_);
-  form->addWidget(combo_inv_type_, row++, 0, 1, 3);
-  form->addWidget(combo_stock_type_, row++, 0, 1, 3);
+  form->addWidget(txt_product_, row, 1, 1, 2);
+  form->addWidget(txt_pack_, row++, 3);
+  form->addWidget(combo_mrp_, row++, 0, 1, 4);
+  auto* quantities = new QHBoxLayout;
+  quantities->addWidget(txt_p_qty_);
+  quantities->addWidget(txt_p_fqty_);
+  add(" BATCH", txt_batch_, " EXP", tex_exp_);
+  add(" QTY", quantities, " RATE", txt_p_rate_);
+  add(" P.TAX", txt_p_tax_, " Ex / U", txt_p_excise_);
+  add(" DISC", txt_disc_, " MRP IN", txt_mrp_in_);
+  add(" VAT CLASS", txt_tax_rate_, " MRP Tax", txt_mrp_);
+  form->addWidget(opt_inclusive_, row, 0, 1, 2);
+  form->addWidget(opt_exclusive_, row++, 2, 1, 2);
+  add(" SC DIS %", txt_schm_percent_, " T. R. P", txt_s_rate1_);
+  add(" D. RATE", txt_s_rate2_, " SCHEME", txt_scheme_);
+  add(" RACK", combo_rak_, " NOTE", txt_tag1_);
+  form->addWidget(combo_inv_type_, row++, 0, 1, 4);
+  form->addWidget(combo_stock_type_, row++, 0, 1, 4);
   auto* sch_label = new ClickLabel(" SCH % ?", frame, [this] { lbl_msg_->setText("Indicates % discount on sale price."); });
   sch_label->setObjectName("Label16");
   form->addWidget(sch_label, row, 0);
-  form->addWidget(txt_schm_s_percent_, row++, 1, 1, 2);
+  form->addWidget(txt_schm_s_percent_, row, 1);
+  form->addWidget(profit_sale_, row++, 2, 1, 2);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(cmd_add_);
   buttons->addWidget(cmd_modify_);
   buttons->addWidget(cmd_delete_row_);
-  form->addLayout(buttons, row++, 0, 1, 3);
-  form->addWidget(profit_sale_, row++, 0, 1, 3);
-  form->addWidget(lbl_msg_, row++, 0, 1, 3);
+  form->addLayout(buttons, row++, 0, 1, 4);
+  // A long message wraps rather than widening the panel.
+  form->addWidget(lbl_msg_, row++, 0, 1, 4);
   auto* lower = new QHBoxLayout;
   lower->addWidget(cmd_save_);
   lower->addWidget(command9_);
   lower->addWidget(cmd_print_);
-  form->addLayout(lower, row++, 0, 1, 3);
+  form->addLayout(lower, row++, 0, 1, 4);
   if (own) {
     auto* landscape = new QCheckBox("Print Landscape", frame);
     landscape->setObjectName("Check1");
-    form->addWidget(landscape, row++, 0, 1, 3);
+    form->addWidget(landscape, row++, 0, 1, 4);
   }
   form->setRowStretch(row, 1);
 

@@ -37,6 +37,8 @@ QWidget* PurchaseWindow::build_heads_panel() {
   picture1_->setObjectName("Picture1");
   picture1_->setFrameShape(QFrame::StyledPanel);
   auto* grid = new QGridLayout(picture1_);
+  // Rows close together, so that the lines grid keeps its height at 1024x768.
+  grid->setVerticalSpacing(2);
   auto* title = new ClickLabel("ACCOUNTS ( &2 )", picture1_, [this] { focus_heads(); });
   title->setObjectName("Label_accounts");
   grid->addWidget(title, 0, 0, 1, 2);
@@ -90,8 +92,8 @@ QWidget* PurchaseWindow::build_heads_panel() {
   grid->addWidget(label(picture1_, " ADDITIONS"), 7, 0);
   grid->addWidget(combo_credit_, 7, 1, 1, 2);
   grid->addWidget(at(Head::Credit), 7, 3);
-  grid->addWidget(label(picture1_, " NARRATION"), 8, 0);
-  grid->addWidget(txt_tag_, 8, 1, 1, 3);
+  grid->addWidget(label(picture1_, " NARRATION"), 0, 2);
+  grid->addWidget(txt_tag_, 0, 3, 1, 3);
   grid->addWidget(chk_account_, 6, 4);
   grid->addWidget(chk1_, 7, 4);
   // Enter and Tab take the heads in the order they are typed from the bill;

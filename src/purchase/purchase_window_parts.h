@@ -48,6 +48,21 @@ class ClickLabel : public QLabel {
   std::function<void()> on_click_;
 };
 
+// A message line that wraps a long text onto a second line within the
+// width the layout gives it, and never widens or lengthens its panel for it
+// (the panels are laid out for a 1024x768 screen).
+class WrappedLine : public QLabel {
+ public:
+  WrappedLine(const QString& text, QWidget* parent, const char* name) : QLabel(text, parent) {
+    setObjectName(name);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
+  bool hasHeightForWidth() const override { return false; }
+  QSize minimumSizeHint() const override { return {40, 2 * fontMetrics().lineSpacing()}; }
+  QSize sizeHint() const override { return minimumSizeHint(); }
+};
+
 // What the window's boxes read as.
 inline std::string text_of(const QLineEdit* b) { return b->text().toStdString(); }
 inline QString q(const std::string& s) { return QString::fromStdString(s); }
