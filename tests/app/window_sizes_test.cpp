@@ -8,6 +8,11 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextDocument>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -101,6 +106,20 @@ class WindowSizes : public test::DataFileTest {
   core::MessageRecorder messages;
 };
 
+// A label's "&" marks its access key only when the label has a box to go
+// to; without one the "&" is shown as typed and the key does nothing.
+std::vector<std::string> bare_ampersands(QWidget* window) {
+  static const QRegularExpression access_mark("&[^&\\s]");
+  std::vector<std::string> found;
+  for (QLabel* label : window->findChildren<QLabel*>()) {
+    QString text = label->text();
+    text.replace("&&", "");
+    if (label->isVisibleTo(window) && !Qt::mightBeRichText(text) && text.contains(access_mark) && !label->buddy())
+      found.push_back(label->text().toStdString());
+  }
+  return found;
+}
+
 TEST_F(WindowSizes, TheMainWindowOpensFillingTheScreen) {
   core::MainWindow* main = open_main();
   ASSERT_NE(main, nullptr);
@@ -139,11 +158,32 @@ TEST_F(WindowSizes, EveryWindowOpensAtLeastAtItsSizeHintWithinTheArea) {
       if (window->hasHeightForWidth() && window->heightForWidth(shown.width()) <= room.height())
         EXPECT_GE(shown.height(), window->heightForWidth(shown.width())) << n << " cuts its wrapped text";
     }
+    for (const std::string& text : bare_ampersands(window)) ADD_FAILURE() << n << ": label \"" << text << "\" shows its &";
     frame->close();
     settle();
     if (frame && window && window->isVisible()) core::close_window(window);
   }
   EXPECT_GT(opened, 50);
+}
+
+TEST_F(WindowSizes, TheInvoiceCustomerLabelTakesAltFive) {
+  exec("insert into ledger_acts (code, name, type) values (501, 'Medico Stores', 24)");
+  core::MainWindow* main = open_main();
+  ASSERT_NE(main, nullptr);
+  QWidget* invoice = main->windows().open_instance("Invoice", 1, core::InstanceOpener::Menu);
+  settle();
+  ASSERT_NE(invoice, nullptr);
+  auto* label = invoice->findChild<QLabel*>("Label113");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Customer ( &5 )");
+  EXPECT_NE(label->buddy(), nullptr) << "the & marks the access key, not shown as typed";
+  auto* customer = invoice->findChild<QComboBox*>("combo_accounts");
+  customer->setEnabled(false);  // as after the first line
+  invoice->findChild<QWidget*>("txt_bill_no")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::AltModifier);
+  settle();
+  EXPECT_TRUE(customer->isEnabled()) << "Alt+5 lets the customer be chosen again, as a click does";
+  EXPECT_TRUE(customer->hasFocus());
 }
 
 }  // namespace
