@@ -15,6 +15,7 @@
 
 #include "account_reports/report_windows.h"
 #include "core/shared/grids.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/picker.h"
 #include "core/shared/run.h"
@@ -116,8 +117,7 @@ bool InterestWindow::run() { return mode_->checkedId() == 0 ? show_interest() : 
 bool InterestWindow::show_interest() {
   total_->clear();
   const auto invalid = [this](QWidget* focus) {
-    core::show_message({"", kInvalidData, core::Icon::Information}, this);
-    focus->setFocus();
+    core::refuse_at(focus, "", kInvalidData);
     return false;
   };
   if (account_->currentIndex() < 0) return invalid(account_);

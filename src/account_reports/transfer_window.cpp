@@ -8,6 +8,7 @@
 #include "account_reports/report_windows.h"
 #include "account_reports/year_end_transfer.h"
 #include "core/shared/form_keys.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
 
@@ -57,8 +58,7 @@ TransferWindow::TransferWindow(pqxx::connection& conn, QWidget* parent) : QWidge
 void TransferWindow::create_vouchers() {
   for (QLineEdit* box : {direct_, indirect_})
     if (box->text().trimmed().isEmpty()) {
-      core::show_message({"Pelm : INVALID DATA", "INVALID DATA", core::Icon::Information}, this);
-      box->setFocus();
+      core::refuse_at(box, "Pelm : INVALID DATA", "INVALID DATA");
       return;
     }
   create_->setText("Please Wait");

@@ -60,7 +60,9 @@ ManufacturerWindow::ManufacturerWindow(pqxx::connection& conn, Mode mode, QWidge
   auto* grid = new QGridLayout;
   int row = 0;
   auto put = [&](const QString& label, QWidget* w) {
-    grid->addWidget(new QLabel(label, this), row, 0);
+    auto* caption = new QLabel(label, this);
+    caption->setBuddy(w);  // "Select ( &5 )": Alt+5, the 5 underlined
+    grid->addWidget(caption, row, 0);
     grid->addWidget(w, row++, 1);
   };
 

@@ -9,8 +9,8 @@
 namespace pelm::purchase {
 
 bool print_purchase(pqxx::connection& conn, int vno, bool landscape, QWidget* parent) {
-  // The paper goes with the layout; the printer is chosen in the preview.
-  core::read_default_printer(parent);
+  // The paper goes with the layout; the printer is chosen in the preview,
+  // so a workstation without one is not told of it here.
   try {
     report::ReportData data;
     {

@@ -14,6 +14,7 @@
 #include "charts/bar_chart.h"
 #include "core/mainwindow/menu_rights.h"
 #include "core/settings/cust_options.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/startup/logon_state.h"
@@ -419,6 +420,7 @@ void InvoiceWindow::save() {
   }
   saved_vno_ = saved.vno;
   saved_bill_no_ = saved.bill_no;
+  core::show_on_status_line(this, QString("BILL NO. %1 SAVED.  V. NO %2").arg(saved.bill_no).arg(saved.vno));
   if (auto* print = findChild<InvoicePrintButtons*>())
     print->bill_saved({saved.vno, saved.kind, bill.customer, bill.invoice_date});
   set_invoice();

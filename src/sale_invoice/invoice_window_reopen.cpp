@@ -47,6 +47,7 @@ void InvoiceWindow::connect_reopen() {
   set_leave_colour(combo_bills_, kLeftGrey);
   if (auto* customer = findChild<QLabel*>("Label113")) {
     customer->setCursor(Qt::PointingHandCursor);
+    customer->setBuddy(combo_accounts_);  // the 5 underlined; Alt+5 does what a click does
     customer->installEventFilter(this);
   }
 }
@@ -59,7 +60,8 @@ bool InvoiceWindow::reopen_event(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == "Label113") {
+  if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Shortcut) &&
+      watched->objectName() == "Label113") {
     change_customer();
     return true;
   }

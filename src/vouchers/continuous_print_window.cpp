@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "core/shared/form_keys.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/picker.h"
 #include "core/shared/run.h"
@@ -45,8 +46,7 @@ ContinuousPrintWindow::ContinuousPrintWindow(pqxx::connection& conn, QWidget* pa
 
 void ContinuousPrintWindow::preview() {
   if (combo1_->currentIndex() < 0) {
-    core::show_message({"Pelm", "INVALID SELECTION", core::Icon::Critical}, this);
-    combo1_->setFocus();
+    core::refuse_at(combo1_, {"Pelm", "INVALID SELECTION", core::Icon::Critical});
     return;
   }
   try {

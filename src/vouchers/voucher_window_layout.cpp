@@ -97,7 +97,8 @@ void VoucherWindow::build() {
   due_label_->hide();
   tex1_->hide();
   ++row;
-  auto* figures = new QHBoxLayout;
+  // Each figure under its caption, so that the row fits a screen 1024 wide.
+  auto* figures = new QGridLayout;
   const bool debit = kind_ == VoucherKind::DebitNote;
   const QStringList captions = debit ? QStringList{"REF AMOUNT", "AMOUNT ADJ", "BALANCE", "DISCOUNT", "DUE DATE"}
                                : kind_ == VoucherKind::CreditNote
@@ -108,18 +109,20 @@ void VoucherWindow::build() {
   QLabel** boxes[] = {&lbl_ori_amt_, &lbl_rec_amt_, &lbl_bal_amt_, &lbl_dis_amt_, &lbl_due_};
   const char* names[] = {"lbl_ori_amt", "lbl_rec_amt", "lbl_bal_amt", "lbl_dis_amt", "lbl_due"};
   for (int i = 0; i < 5; ++i) {
-    figures->addWidget(new QLabel(captions[i], this));
+    figures->addWidget(new QLabel(captions[i], this), 0, i);
     *boxes[i] = figure(names[i], this);
-    figures->addWidget(*boxes[i]);
+    figures->addWidget(*boxes[i], 1, i);
   }
   lbl_days_ = figure("lbl_days", this);
   if (receipt) {
-    figures->addWidget(new QLabel("DAYS", this));
-    figures->addWidget(lbl_days_);
+    figures->addWidget(new QLabel("DAYS", this), 0, 5);
+    figures->addWidget(lbl_days_, 1, 5);
   } else {
     lbl_days_->hide();
   }
-  form->addLayout(figures, row, 1, 1, 6);
+  figures->setVerticalSpacing(0);
+  figures->setColumnStretch(6, 1);
+  form->addLayout(figures, row, 1, 1, 3);
   ++row;
   label(notes ? (debit ? "TOTAL BALANCE" : "PENDING AMOUNT") : "Total  Balance", row, 0);
   tot_due_ = figure("tot_due", this);
@@ -260,6 +263,7 @@ void VoucherWindow::build() {
       auto* b = new QPushButton(months[i], frame);
       b->setObjectName(QString("Label18_%1").arg(i + 1));
       b->setFlat(true);
+      b->setMinimumWidth(36);  // twelve in a row within a screen 1024 wide
       month_row->addWidget(b);
       connect(b, &QPushButton::clicked, this, [this, i] {
         const QDate first = year_.first.addMonths(i);

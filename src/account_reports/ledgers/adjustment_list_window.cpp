@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include "account_reports/ledgers/ledger_windows.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/picker.h"
 #include "core/shared/run.h"
@@ -33,7 +34,9 @@ AdjustmentListWindow::AdjustmentListWindow(pqxx::connection& conn, bool invoices
   // Dates are not tested against the year: a list may run past it.
   tex1_ = add_date_box("tex1", year().start, report_window::DateErrors::MessageBox);
   tex2_ = add_date_box("tex2", QDate::currentDate(), report_window::DateErrors::MessageBox);
-  grid->addWidget(new QLabel("Select ( &5 )", this), 0, 0);
+  auto* select = new QLabel("Select ( &5 )", this);
+  select->setBuddy(combo1_);  // Alt+5, the 5 underlined
+  grid->addWidget(select, 0, 0);
   grid->addWidget(combo1_, 0, 1, 1, 3);
   grid->addWidget(new QLabel("From", this), 1, 0);
   grid->addWidget(tex1_, 1, 1);
@@ -67,8 +70,7 @@ AdjustmentListWindow::AdjustmentListWindow(pqxx::connection& conn, bool invoices
 
 void AdjustmentListWindow::show_report() {
   if (combo1_->currentIndex() < 0) {
-    core::inform("Pelm : INVALID DATA", "INVALID SELECTION", this);
-    combo1_->setFocus();
+    core::refuse_at(combo1_, "Pelm : INVALID DATA", "INVALID SELECTION");
     return;
   }
   const QDate near = year().start.isValid() ? year().start : QDate::currentDate();

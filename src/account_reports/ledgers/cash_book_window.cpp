@@ -12,6 +12,7 @@
 
 #include "account_reports/ledgers/cash_book_lines.h"
 #include "account_reports/ledgers/ledger_windows.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 
 namespace pelm::ledgers {
@@ -68,7 +69,9 @@ CashBookWindow::CashBookWindow(pqxx::connection& conn, QWidget* parent)
   auto* show = new QPushButton("&SHOW", this);
   show->setObjectName("Command1");
 
-  grid->addWidget(new QLabel("Select ( &5 )", this), 0, 0);
+  auto* select = new QLabel("Select ( &5 )", this);
+  select->setBuddy(combo1_);  // Alt+5, the 5 underlined
+  grid->addWidget(select, 0, 0);
   grid->addWidget(combo1_, 0, 1, 1, 3);
   grid->addWidget(new QLabel("From", this), 1, 0);
   grid->addWidget(tex1_, 1, 1);
@@ -84,8 +87,7 @@ CashBookWindow::CashBookWindow(pqxx::connection& conn, QWidget* parent)
 
 void CashBookWindow::show_report() {
   if (combo1_->currentIndex() < 0) {
-    core::inform("Pelm : INVALID DATA", "INVALID SELECTION", this);
-    combo1_->setFocus();
+    core::refuse_at(combo1_, "Pelm : INVALID DATA", "INVALID SELECTION");
     return;
   }
   auto period = checked_period(tex1_, tex2_);

@@ -17,7 +17,9 @@ void open_main_window() {
   window->setAttribute(Qt::WA_DeleteOnClose);
   register_service_commands(*window);
   QObject::connect(window, &MainWindow::leaving, [] { end_session(); });
-  window->show();
+  // The windows are laid out for a screen of 1024 x 768: the main window
+  // fills the screen it opens on, so that they have that room.
+  window->showMaximized();
   window->start();
   window->start_table_maintenance(take_maintenance_connection());
 }

@@ -115,9 +115,9 @@ void minimum_screen_mode(MainWindow& window) {
   window.showMaximized();
 }
 
-// "Listing" of the Manufacturers menu: the list of manufacturers in the preview.
+// "Listing" of the Manufacturers menu: the list of manufacturers in the
+// preview (which needs no printer: nothing is said of a missing one).
 void print_manufacturer_list(MainWindow& window) {
-  read_default_printer(&window);
   if (!window.connection()) return;
   try {
     run_report(manufacturer_list_job(logon_state().firm_name), *window.connection(), ReportOutput::Preview, {},
@@ -131,7 +131,6 @@ void print_manufacturer_list(MainWindow& window) {
 // in the preview. The open preview closes before the question, so Cancel
 // leaves none open.
 void print_stock_by_tax(MainWindow& window) {
-  read_default_printer(&window);
   if (report::ReportPreview* open = report::ReportPreview::current()) open->close();
   const Answer answer =
       show_message({"Pelm : CONFIRMATION", "Print To Printer?", Icon::Question, Buttons::YesNoCancel, {}}, &window);

@@ -22,7 +22,8 @@ void register_print_windows();
 
 // The printer reports print on: the system's default printer. Without one
 // the user is told "NO PRINTER FOUND. REPORTS WILL NOT OPEN" (OK only) and
-// the empty name comes back; printing then goes on as the caller chooses.
+// the empty name comes back: the caller then prints nothing. Only printing
+// asks for it; a preview needs no printer.
 QString read_default_printer(QWidget* parent = nullptr);
 
 enum class ReportOutput { Preview, Printer };

@@ -80,7 +80,13 @@ void UtilityListsWindow::show_report() {
   for (int i = 0; i < 5; ++i)
     if (lists_[i]->isChecked()) chosen = i;
   if (chosen < 0) return;  // no report selected: nothing is printed
-  const QString printer = read_default_printer(this);
+  // Only a print needs a printer; without one the list is not printed, as
+  // the message says. The preview opens on any workstation.
+  QString printer;
+  if (printer_->isChecked()) {
+    printer = read_default_printer(this);
+    if (printer.isEmpty()) return;
+  }
   pqxx::connection* conn = conn_ ? conn_ : session_connection();
   if (!conn) return;
   try {

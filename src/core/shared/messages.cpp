@@ -1,8 +1,12 @@
 #include "core/shared/messages.h"
 
+#include "core/shared/field_mark.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QSpacerItem>
 
 namespace pelm::core {
@@ -85,5 +89,13 @@ MessageRecorder::MessageRecorder(Answer a) : answer(a) {
   });
 }
 MessageRecorder::~MessageRecorder() { set_answerer({}); }
+
+void show_on_status_line(const QWidget* from, const QString& text) {
+  for (const QWidget* w = from; w; w = w->parentWidget())
+    if (auto* main = qobject_cast<const QMainWindow*>(w)) {
+      main->statusBar()->showMessage(text);
+      return;
+    }
+}
 
 }  // namespace pelm::core

@@ -1,6 +1,7 @@
 // Frames of the windows inside the main window; see window_frame.h.
 #include "core/shared/window_frame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QMdiArea>
@@ -14,11 +15,18 @@
 namespace pelm::core {
 namespace {
 
-// The size a window asks for: the size it was given, or its own wish, and
-// never less than what its fields need.
+// The size a window asks for: the size it was given, never less than its
+// own wish (its size hint), its set minimum or what its fields need.
 QSize wanted_size(const QWidget* window) {
-  const QSize wish = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
-  return wish.expandedTo(window->minimumSizeHint());
+  const QSize given = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
+  return given.expandedTo(window->sizeHint()).expandedTo(window->minimumSize()).expandedTo(window->minimumSizeHint());
+}
+
+// `size`, tall enough for a window whose height depends on its width (a
+// help line that wraps) at that width.
+QSize with_height_for_width(const QWidget* window, QSize size) {
+  if (window->hasHeightForWidth()) size.setHeight(std::max(size.height(), window->heightForWidth(size.width())));
+  return size;
 }
 
 // The scroll area between a frame and its window. Closing it asks the
@@ -35,11 +43,27 @@ class WindowScroll : public QScrollArea {
     setWindowTitle(window->windowTitle());
     setWidget(window);
     window->installEventFilter(this);
+    // The field that takes the focus is brought into view, however it got
+    // it (a click, Tab, or a window putting it there after ADD or SAVE).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { show_focused(now); });
+  }
+
+  // Scrolls `field` into view when it lies in this frame's window; after the
+  // window's layout has settled, for a focus given while rows are added.
+  void show_focused(QWidget* field) {
+    if (!field || !widget() || !widget()->isAncestorOf(field)) return;
+    ensureWidgetVisible(field, 8, 8);
+    QPointer<QWidget> keep(field);
+    QTimer::singleShot(0, this, [this, keep] {
+      if (keep && keep->hasFocus() && widget() && widget()->isAncestorOf(keep)) ensureWidgetVisible(keep, 8, 8);
+    });
   }
 
   // What the window asked for before it was put here (the scroll area
   // resizes it), never less than its fields need now.
-  QSize wanted() const { return widget() ? wanted_.expandedTo(widget()->minimumSizeHint()) : wanted_; }
+  QSize wanted() const {
+    return widget() ? with_height_for_width(widget(), wanted_.expandedTo(widget()->minimumSizeHint())) : wanted_;
+  }
   QSize sizeHint() const override { return wanted(); }
 
  protected:
@@ -135,7 +159,7 @@ void fit_frame(QMdiSubWindow* frame) {
   if (!area || !window) return;
   const QSize room = area->viewport()->size();
   auto* scroll = dynamic_cast<WindowScroll*>(frame->widget());
-  const QSize needed = scroll ? scroll->wanted() : wanted_size(window);
+  const QSize needed = scroll ? scroll->wanted() : with_height_for_width(window, wanted_size(window));
   QSize size = frame->sizeHint();
   // A scroll bar appears in the other direction when the window is too big.
   const int bar = frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent);

@@ -100,6 +100,7 @@ void AccountListWindow::show_list() {
     if (display == Display::Print) {
       const QString printer =
           print::read_default_printer([this](const QString& text) { core::show_message({"", text, core::Icon::None}, this); });
+      if (printer.isEmpty()) return;  // told: nothing to print on
       report::print_report(data, printer, 1);
     } else {
       report::ReportPreview::show_report(std::move(data), 114);

@@ -84,6 +84,7 @@ LedgerAccountWindow::LedgerAccountWindow(pqxx::connection& conn, Mode mode, QWid
   int row = 0;
   auto put = [&](const QString& caption, QWidget* w, QWidget* beside = nullptr) {
     auto* label = new QLabel(caption, this);
+    label->setBuddy(w);  // "Select ( &5 )": Alt+5, the 5 underlined
     grid->addWidget(label, row, 0);
     grid->addWidget(w, row, 1);
     if (beside) grid->addWidget(beside, row, 2);

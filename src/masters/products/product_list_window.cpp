@@ -131,10 +131,10 @@ void ProductListWindow::show_list() {
     data.definition.paper = laser ? "eight_by_thirteen" : (paper_->currentIndex() == 0 ? "eight_by_twelve" : "six_by_twelve");
     if (print_->isChecked()) {
       last_output_ = "printer";
-      report::print_report(data, print::read_default_printer([this](const QString& t) {
-                             inform_box("Pelm", t, Severity::Information);
-                           }),
-                           1);
+      const QString printer =
+          print::read_default_printer([this](const QString& t) { inform_box("Pelm", t, Severity::Information); });
+      if (printer.isEmpty()) return;  // told: nothing to print on
+      report::print_report(data, printer, 1);
     } else {
       last_output_ = "preview";
       report::ReportPreview::show_report(std::move(data));

@@ -46,7 +46,9 @@ RateChangeWindow::RateChangeWindow(pqxx::connection& conn, QWidget* parent)
   percent_->setText(".968");
   vat_class_ = named<QComboBox>(rates, "Combo1");
   vat_class_->addItem("4.00");
-  rl->addWidget(new QLabel("Select ( &5 )", rates), 0, 0);
+  auto* select = new QLabel("Select ( &5 )", rates);
+  select->setBuddy(maker_);  // Alt+5, the 5 underlined
+  rl->addWidget(select, 0, 0);
   rl->addWidget(maker_, 0, 1);
   rl->addWidget(new QLabel("Change in %", rates), 1, 0);
   rl->addWidget(percent_, 1, 1);

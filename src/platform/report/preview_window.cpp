@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
@@ -62,6 +63,14 @@ ReportPreview* ReportPreview::show_report(ReportData data, int zoom_percent, QWi
   preview->setAttribute(Qt::WA_DeleteOnClose);
   open_ = preview;
   preview->show();
+  // Wholly on the screen, its title bar included, wherever it was placed.
+  if (QScreen* screen = preview->screen()) {
+    const QRect room = screen->availableGeometry();
+    const QRect at = preview->frameGeometry();
+    const int x = std::max(room.left(), std::min(at.left(), room.right() + 1 - at.width()));
+    const int y = std::max(room.top(), std::min(at.top(), room.bottom() + 1 - at.height()));
+    if (QPoint(x, y) != at.topLeft()) preview->move(x, y);
+  }
   return preview;
 }
 

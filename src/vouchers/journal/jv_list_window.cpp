@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
 #include "platform/report/preview_window.h"
@@ -35,7 +36,9 @@ JvListWindow::JvListWindow(pqxx::connection& conn, QWidget* parent) : QWidget(pa
   tex2_ = new forms::DateBox("tex2", this);
   auto* show = new QPushButton("&SHOW", this);
   show->setObjectName("Command1");
-  form->addWidget(new QLabel("Select ( &5 )", this), 0, 0);
+  auto* select = new QLabel("Select ( &5 )", this);
+  select->setBuddy(combo1_);  // Alt+5, the 5 underlined
+  form->addWidget(select, 0, 0);
   form->addWidget(combo1_, 0, 1, 1, 3);
   form->addWidget(new QLabel("From ", this), 1, 0);
   form->addWidget(tex1_, 1, 1);
@@ -91,14 +94,12 @@ void JvListWindow::account_chosen() {
 
 void JvListWindow::show_listing() {
   if (combo1_->currentIndex() < 0) {
-    core::inform("Pelm : INVALID DATA", "INVALID SELECTION", this);
-    combo1_->setFocus();
+    core::refuse_at(combo1_, "Pelm : INVALID DATA", "INVALID SELECTION");
     return;
   }
   for (forms::DateBox* box : {tex1_, tex2_})
     if (!box->date().isValid()) {
-      core::inform("Pelm : INVALID DATA", "INVALID DATE", this);
-      box->setFocus();
+      core::refuse_at(box, "Pelm : INVALID DATA", "INVALID DATE");
       return;
     }
   JvListing listing{combo1_->currentData().toInt(), tex1_->date(), tex2_->date()};

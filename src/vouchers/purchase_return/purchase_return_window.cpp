@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 #include "core/shared/money_text.h"
@@ -60,7 +61,9 @@ PurchaseReturnWindow::PurchaseReturnWindow(pqxx::connection& conn, QWidget* pare
   left->addWidget(txt_vno_, 0, 3);
   left->addWidget(core::calendar_label("Label2", calendar_, this), 0, 4);
   combo_accounts_ = new AccountList("combo_accounts", this);
-  left->addWidget(new QLabel(" SUPPLIER ( &5 )", this), 1, 0);
+  auto* supplier = new QLabel(" SUPPLIER ( &5 )", this);
+  supplier->setBuddy(combo_accounts_);  // Alt+5, the 5 underlined
+  left->addWidget(supplier, 1, 0);
   left->addWidget(combo_accounts_, 1, 1, 1, 3);
   lis_cat_ = new QListWidget(this);
   lis_cat_->setObjectName("lis_cat");
@@ -293,6 +296,8 @@ void PurchaseReturnWindow::save() {
     forms::show_notice(this, *done.outcome.notice);
     return;
   }
+  // The window empties for the next note: the number stays on the status line.
+  core::show_on_status_line(this, QString("V. NO %1 SAVED.").arg(done.vno));
   clear_note();
   if (lis_cat_->isEnabled()) {
     lis_cat_->setFocus();

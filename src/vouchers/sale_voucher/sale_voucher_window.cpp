@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/shared/grids.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/settings/cust_options.h"
@@ -52,7 +53,9 @@ SaleVoucherWindow::SaleVoucherWindow(pqxx::connection& conn, QWidget* parent) : 
   top->addLayout(head);
 
   combo_accounts_ = new AccountList("combo_accounts", this);
-  head->addWidget(new QLabel("Party ( &5 )", this), 0, 0);
+  auto* party = new QLabel("Party ( &5 )", this);
+  party->setBuddy(combo_accounts_);  // Alt+5, the 5 underlined
+  head->addWidget(party, 0, 0);
   head->addWidget(combo_accounts_, 0, 1, 1, 3);
   auto* memo = new QGroupBox(this);
   auto* memo_layout = new QHBoxLayout(memo);
@@ -302,6 +305,7 @@ void SaleVoucherWindow::save() {
   clear_sheet();
   txt_bill_no_->setText(QString::number(done.bill_no));
   txt_vno_->setText(QString::number(done.vno));
+  core::show_on_status_line(this, QString("BILL NO. %1 SAVED.  V. NO %2").arg(done.bill_no).arg(done.vno));
   combo_accounts_->setFocus();
 }
 

@@ -58,12 +58,19 @@ TEST_F(PrintWindowsTest, UtilityListsShowTheChosenListInThePreview) {
   child<QPushButton>(window, "Command1")->click();
   EXPECT_EQ(report::ReportPreview::current()->report_name(), "mas_rpts/ph_list.report");
 
-  // Without a default printer the user is told, OK only, and the preview still opens.
+  EXPECT_TRUE(messages.seen.empty()) << "a preview needs no printer";
+
+  // Printing without a default printer: the user is told, OK only, and
+  // nothing is printed, as the message says.
   if (print::default_printer_name().isEmpty()) {
-    ASSERT_FALSE(messages.seen.empty());
+    report::ReportPreview* shown = report::ReportPreview::current();
+    child<QRadioButton>(window, "Optprt")->setChecked(true);
+    child<QPushButton>(window, "Command1")->click();
+    ASSERT_EQ(messages.seen.size(), 1u);
     EXPECT_EQ(messages.seen[0].text, "NO PRINTER FOUND. REPORTS WILL NOT OPEN");
     EXPECT_EQ(messages.seen[0].buttons, Buttons::Ok);
     EXPECT_EQ(messages.seen[0].icon, Icon::None);
+    EXPECT_EQ(report::ReportPreview::current(), shown);
   }
 
   QTest::keyClick(&window, Qt::Key_Escape);

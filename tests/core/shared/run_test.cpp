@@ -8,9 +8,13 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "core/shared/date_box.h"
+#include "core/shared/field_mark.h"
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 #include "support/test_server.h"
@@ -71,6 +75,39 @@ TEST_F(RunTest, ARefusedDateEnablesItsBoxToBeTypedAgain) {
   EXPECT_FALSE(r.has_value());
   EXPECT_TRUE(date->isEnabled());
   EXPECT_TRUE(date->hasFocus());
+}
+
+// "INVALID DATA" said which box only to a user who saw the caret: the box
+// now shows the focus colour, in a window that colours nothing itself,
+// until the focus leaves it, and then has its own colours back.
+TEST_F(RunTest, TheRefusedBoxShowsTheFocusColourUntilItIsLeft) {
+  MessageRecorder messages;
+  auto* amount = window.findChild<QLineEdit*>("txt_amount");
+  auto* narration = window.findChild<QLineEdit*>("txt_narration");
+  const QColor own = amount->palette().color(QPalette::Base);
+  narration->setFocus();
+  refuse_at(amount, "Pelm : INVALID DATA", "INVALID DATA");
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text, "INVALID DATA");
+  EXPECT_TRUE(amount->hasFocus());
+  EXPECT_EQ(amount->palette().color(QPalette::Base), kFocusColour);
+  narration->setFocus();
+  EXPECT_EQ(amount->palette().color(QPalette::Base), own);
+
+  // The same for the box a refused operation names.
+  run(&window, *session, "X", [&](pqxx::work&) { throw Refused("INVALID SELECTION", "txt_narration"); });
+  EXPECT_TRUE(narration->hasFocus());
+  EXPECT_EQ(narration->palette().color(QPalette::Base), kFocusColour);
+}
+
+TEST_F(RunTest, TheStatusLineOfTheMainWindowHoldingTheWindow) {
+  QMainWindow main;
+  auto* inner = new QWidget;
+  auto* box = new QLineEdit(inner);
+  main.setCentralWidget(inner);
+  show_on_status_line(box, "BILL NO. 7 SAVED.  V. NO 12");
+  EXPECT_EQ(main.statusBar()->currentMessage(), "BILL NO. 7 SAVED.  V. NO 12");
+  show_on_status_line(&window, "nowhere");  // no main window: nothing happens
 }
 
 TEST_F(RunTest, AFailedReadIsToldAndGivesNoList) {

@@ -56,6 +56,7 @@ TEST(ReportPreview, IsCaptionedWithTheReportAndFitsTheScreen) {
   const QRect screen = preview->screen()->availableGeometry();
   EXPECT_LE(preview->width(), screen.width());
   EXPECT_LE(preview->height(), screen.height());
+  EXPECT_TRUE(screen.contains(preview->frameGeometry())) << "its title bar and bottom on the screen";
   ReportData untitled = ledger_data(1);
   untitled.formulas["hd1"] = Value::of_text("  ");
   EXPECT_EQ(preview_caption(untitled), "ledger");

@@ -1,0 +1,28 @@
+// Telling the user where: the box a message is about, marked so that it is
+// seen which box to mend, and the status line of the main window for what a
+// window tells after the fact (a saved document's number).
+#pragma once
+
+class QString;
+class QWidget;
+
+namespace pelm::core {
+
+struct Message;
+
+// The box a message was about: it takes the focus with its text selected
+// (a disabled date box is enabled first, to be typed again) and shows the
+// focus colour until the focus leaves it, also in a window that does not
+// colour its focused box.
+void mark_field(QWidget* field);
+
+// A message about one box ("INVALID DATA", "INVALID SELECTION"): shown over
+// the box's window, then the box marked.
+void refuse_at(QWidget* field, const QString& title, const QString& text);
+void refuse_at(QWidget* field, const Message& message);
+
+// Puts `text` on the status line of the main window that holds `from`;
+// nothing when no main window holds it.
+void show_on_status_line(const QWidget* from, const QString& text);
+
+}  // namespace pelm::core

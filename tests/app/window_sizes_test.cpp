@@ -1,0 +1,190 @@
+// The main window and every window it opens, on a screen of 1024 x 768: the
+// main window opens filling the screen, and each window opens at least at
+// its own size hint (and its set minimum), as far as the main window's area
+// holds it, and inside that area.
+#include "support/screen_1024x768.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextDocument>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+
+#include "account_reports/ledgers/ledger_windows.h"
+#include "account_reports/report_windows.h"
+#include "core/mainwindow/main_window.h"
+#include "core/mainwindow/menu_rights.h"
+#include "core/mainwindow/window_registry.h"
+#include "core/print/print_windows.h"
+#include "core/settings/settings_windows.h"
+#include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
+#include "core/startup/logon.h"
+#include "core/startup/logon_state.h"
+#include "core/startup/startup_hooks.h"
+#include "maintenance/register_windows.h"
+#include "masters/register_windows.h"
+#include "opening_stock/register_windows.h"
+#include "purchase/register_windows.h"
+#include "sale_invoice/invoice_window.h"
+#include "support/test_server.h"
+#include "vat_reports/register_windows.h"
+#include "vouchers/journal/register_windows.h"
+#include "vouchers/purchase_return/register_windows.h"
+#include "vouchers/register_windows.h"
+#include "vouchers/sale_voucher/register_windows.h"
+
+namespace pelm {
+namespace {
+
+using core::WindowRegistry;
+
+// Every window the program's menu can open, registered as main() does.
+const std::vector<QString>& all_windows() {
+  static const std::vector<QString> names = [] {
+    core::register_settings_windows();
+    core::register_print_windows();
+    masters::register_windows();
+    maintenance::register_windows();
+    vouchers::register_windows();
+    account_reports::register_windows();
+    ledgers::register_ledger_windows();
+    vat_reports::register_windows();
+    purchase::register_windows();
+    sale::register_windows();
+    vouchers::journal::register_windows();
+    vouchers::sale_voucher::register_windows();
+    vouchers::purchase_return::register_windows();
+    opening_stock::register_windows();
+    return WindowRegistry::registered_names();
+  }();
+  return names;
+}
+
+class WindowSizes : public test::DataFileTest {
+ protected:
+  void SetUp() override {
+    all_windows();
+    auto& s = core::logon_state();
+    s = core::LogOnState{};
+    s.cur_user_id = 1;
+    s.cur_user_name = "admin";
+    s.firm_name = "RAVI MEDICALS";
+    s.fy_start = QDate(2026, 4, 1);
+    s.fy_end = QDate(2027, 3, 31);
+    s.data_file = QString::fromStdString(file.name());
+    exec("update cust_options set back_int = 0");
+    core::keep_session(file.connect());
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    settle();
+    core::end_session();
+    core::logon_state() = core::LogOnState{};
+    core::set_current_rights({});
+  }
+  static void settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  }
+  // The main window as the log-on opens it.
+  static core::MainWindow* open_main() {
+    core::open_main_window();
+    settle();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<core::MainWindow*>(w); m && m->isVisible()) return m;
+    return nullptr;
+  }
+  core::MessageRecorder messages;
+};
+
+// A label's "&" marks its access key only when the label has a box to go
+// to; without one the "&" is shown as typed and the key does nothing.
+std::vector<std::string> bare_ampersands(QWidget* window) {
+  static const QRegularExpression access_mark("&[^&\\s]");
+  std::vector<std::string> found;
+  for (QLabel* label : window->findChildren<QLabel*>()) {
+    QString text = label->text();
+    text.replace("&&", "");
+    if (label->isVisibleTo(window) && !Qt::mightBeRichText(text) && text.contains(access_mark) && !label->buddy())
+      found.push_back(label->text().toStdString());
+  }
+  return found;
+}
+
+TEST_F(WindowSizes, TheMainWindowOpensFillingTheScreen) {
+  core::MainWindow* main = open_main();
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(main->isMaximized());
+  EXPECT_EQ(main->frameGeometry(), main->screen()->availableGeometry());
+}
+
+TEST_F(WindowSizes, EveryWindowOpensAtLeastAtItsSizeHintWithinTheArea) {
+  core::MainWindow* main = open_main();
+  ASSERT_NE(main, nullptr);
+  QWidget* area = main->mdi_area()->viewport();
+  const int bar = main->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  int opened = 0;
+  for (const QString& name : all_windows()) {
+    const std::string n = name.toStdString();
+    QPointer<QWidget> window = main->windows().open(name, name);
+    settle();
+    if (!window || !window->isVisible()) continue;  // closed itself on opening (told why)
+    QMdiSubWindow* frame = core::mdi_frame(window);
+    if (!frame) continue;  // a dialog shown on its own
+    ++opened;
+    EXPECT_TRUE(area->rect().contains(frame->geometry()))
+        << n << " frame at " << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height();
+    if (!frame->isMaximized()) {
+      // The frame's own borders and title, and a scroll bar where the
+      // window is larger than the area the other way.
+      // What of the window is in view: the scroll area's viewport.
+      auto* scroll = qobject_cast<QAbstractScrollArea*>(frame->widget());
+      ASSERT_NE(scroll, nullptr) << n;
+      const QSize shown = scroll->viewport()->size();
+      const QSize borders = frame->size() - scroll->size();
+      const QSize room = area->size() - borders - QSize(bar, bar);
+      const QSize wish = window->sizeHint().expandedTo(window->minimumSize());
+      EXPECT_GE(shown.width(), std::min(wish.width(), room.width())) << n << " opened narrower than it asks";
+      EXPECT_GE(shown.height(), std::min(wish.height(), room.height())) << n << " opened lower than it asks";
+      if (window->hasHeightForWidth() && window->heightForWidth(shown.width()) <= room.height())
+        EXPECT_GE(shown.height(), window->heightForWidth(shown.width())) << n << " cuts its wrapped text";
+    }
+    for (const std::string& text : bare_ampersands(window)) ADD_FAILURE() << n << ": label \"" << text << "\" shows its &";
+    frame->close();
+    settle();
+    if (frame && window && window->isVisible()) core::close_window(window);
+  }
+  EXPECT_GT(opened, 50);
+}
+
+TEST_F(WindowSizes, TheInvoiceCustomerLabelTakesAltFive) {
+  exec("insert into ledger_acts (code, name, type) values (501, 'Medico Stores', 24)");
+  core::MainWindow* main = open_main();
+  ASSERT_NE(main, nullptr);
+  QWidget* invoice = main->windows().open_instance("Invoice", 1, core::InstanceOpener::Menu);
+  settle();
+  ASSERT_NE(invoice, nullptr);
+  auto* label = invoice->findChild<QLabel*>("Label113");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Customer ( &5 )");
+  EXPECT_NE(label->buddy(), nullptr) << "the & marks the access key, not shown as typed";
+  auto* customer = invoice->findChild<QComboBox*>("combo_accounts");
+  customer->setEnabled(false);  // as after the first line
+  invoice->findChild<QWidget*>("txt_bill_no")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::AltModifier);
+  settle();
+  EXPECT_TRUE(customer->isEnabled()) << "Alt+5 lets the customer be chosen again, as a click does";
+  EXPECT_TRUE(customer->hasFocus());
+}
+
+}  // namespace
+}  // namespace pelm
