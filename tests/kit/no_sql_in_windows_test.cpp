@@ -22,10 +22,6 @@ const QStringList kPending = {
     "src/sale_invoice/",
     "src/purchase/",
     "src/opening_stock/",
-    "src/document/",
-    "src/account_reports/ledgers/ledger_window",
-    "src/account_reports/ledgers/ledger_print",
-    "src/account_reports/trial_balance",
 };
 
 bool pending(const QString& path) {
