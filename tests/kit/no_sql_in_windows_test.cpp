@@ -20,10 +20,6 @@ namespace {
 // kit (their SQL into operations) next, and leave this list then.
 const QStringList kPending = {
     "src/sale_invoice/",
-    "src/document/",
-    "src/account_reports/ledgers/ledger_window",
-    "src/account_reports/ledgers/ledger_print",
-    "src/account_reports/trial_balance",
 };
 
 bool pending(const QString& path) {

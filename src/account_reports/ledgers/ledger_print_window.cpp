@@ -13,10 +13,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <utility>
 
 #include "account_reports/ledgers/ledger_print.h"
 #include "account_reports/ledgers/ledger_windows.h"
 #include "core/shared/messages.h"
+#include "core/shared/run.h"
 
 namespace pelm::ledgers {
 namespace {
@@ -82,12 +84,12 @@ LedgerPrintWindow::LedgerPrintWindow(pqxx::connection& conn, QWidget* parent)
   excluded_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   combo2_ = new QComboBox(this);
   combo2_->setObjectName("Combo2");
-  try {
-    pqxx::read_transaction tx(conn);
-    for (const auto& a : printable_accounts(tx)) combo1_->addItem(a.name, a.code);
-    for (const auto& g : printable_groups(tx)) combo2_->addItem(g.name, g.code);
-  } catch (const std::exception& e) {
-    core::load_failed("THE ACCOUNTS", e, this);
+  const auto lists = core::read(this, conn, "THE ACCOUNTS", [](auto& tx) {
+    return std::pair(printable_accounts(tx), printable_groups(tx));
+  });
+  if (lists) {
+    for (const auto& a : lists->first) combo1_->addItem(a.name, a.code);
+    for (const auto& g : lists->second) combo2_->addItem(g.name, g.code);
   }
   combo1_->setCurrentIndex(-1);
   combo2_->setCurrentIndex(-1);
@@ -179,13 +181,10 @@ void LedgerPrintWindow::show_report() {
   if (scope_[0]->isChecked()) {
     query.accounts = {combo1_->currentData().toInt()};
   } else if (scope_[1]->isChecked()) {
-    try {
-      pqxx::read_transaction tx(conn());
-      for (const auto& a : accounts_of_group(tx, combo2_->currentData().toInt())) query.accounts.push_back(a.code);
-    } catch (const std::exception& e) {
-      core::load_failed("THE ACCOUNTS", e, this);
-      return;
-    }
+    const int group = combo2_->currentData().toInt();
+    const auto members = core::read(this, conn(), "THE ACCOUNTS", [&](auto& tx) { return accounts_of_group(tx, group); });
+    if (!members) return;
+    for (const auto& a : *members) query.accounts.push_back(a.code);
     if (query.accounts.empty()) {
       core::inform("Pelm", "NO LEDGER ACCOUNTS FOUND IN THIS GROUP", this);
       combo2_->setFocus();
@@ -210,16 +209,14 @@ void LedgerPrintWindow::show_report() {
   if (single) {
     // The opening goes to the layout as formulas by its side; it is known
     // once the fill ran, so the single account's opening is read first.
-    try {
-      pqxx::read_transaction tx(conn());
-      const Money op = opening_balance(tx, query.accounts[0], period->from, query.book);
-      if (op > Money()) req.formulas.push_back({"opbal_dr", report::Value::of_number(op.to_string(2))});
-      else if (op < Money()) req.formulas.push_back({"opbal_cr", report::Value::of_number(op.abs().to_string(2))});
-      else req.formulas.push_back({"opbal_0", report::Value::of_text("0.00")});
-    } catch (const std::exception& e) {
-      core::load_failed("THE LEDGER", e, this);
-      return;
-    }
+    const auto opening = core::read(this, conn(), "THE LEDGER", [&](auto& tx) {
+      return opening_balance(tx, query.accounts[0], period->from, query.book);
+    });
+    if (!opening) return;
+    const Money op = *opening;
+    if (op > Money()) req.formulas.push_back({"opbal_dr", report::Value::of_number(op.to_string(2))});
+    else if (op < Money()) req.formulas.push_back({"opbal_cr", report::Value::of_number(op.abs().to_string(2))});
+    else req.formulas.push_back({"opbal_0", report::Value::of_text("0.00")});
   }
   run_report(req);
   if (single && printed.size() == 1 && printed[0].summarised == 0 && printed[0].listed == 0)

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include "core/mainwindow/menu_rights.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
+#include "core/shared/run.h"
 #include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 
@@ -156,7 +158,9 @@ LedgerWindow::LedgerWindow(pqxx::connection& conn, QWidget* parent)
 
   combo1_ = new QComboBox(this);
   combo1_->setObjectName("Combo1");
-  fill_accounts(combo1_, conn, "select code, name from ledger_acts order by name, code");
+  if (const auto accounts = core::read(this, conn, "THE ACCOUNTS",
+                                      [](auto& tx) { return core::account_list(tx, {.capitals = true}); }))
+    fill_accounts(combo1_, *accounts);
   combo1_->setCurrentIndex(-1);
   card_ = new QTableWidget(this);
   card_->setObjectName("g");
@@ -164,6 +168,7 @@ LedgerWindow::LedgerWindow(pqxx::connection& conn, QWidget* parent)
   combo2_ = new QComboBox(this);
   combo2_->setObjectName("Combo2");
   combo2_->addItems({"ALL", "RV", "CE", "PV", "JV", "CN", "DN", "SR", "PR"});
+  combo2_->setCurrentIndex(0);
   tex1_ = add_date_box("tex1", year().start);
   tex2_ = add_date_box("tex2", year().end);
 
@@ -231,10 +236,46 @@ LedgerWindow::LedgerWindow(pqxx::connection& conn, QWidget* parent)
   closing->addWidget(label4_);
   grid->addLayout(closing, 6, 0, 1, 7);
 
+  installEventFilter(this);
+  g1_->installEventFilter(this);
   connect(combo1_, qOverload<int>(&QComboBox::activated), this, [this] { account_chosen(); });
   connect(show, &QPushButton::clicked, this, [this] { show_lines(); });
   connect(g1_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { open_voucher_at(i.row()); });
   resize(1000, 600);
+}
+
+bool LedgerWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || (watched != this && watched != g1_))
+    return ReportWindow::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  const bool in_grid = g1_->hasFocus();
+  if (watched == g1_) {
+    if (key == Qt::Key_F8) {
+      combo1_->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    }
+    // The grid keeps its keys: the window's Enter and Escape wait until it is left.
+    return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+  }
+  if (in_grid) return false;
+  if (key == Qt::Key_F10) return true;
+  if (key == Qt::Key_F8) {
+    focus_grid();
+    return true;
+  }
+  return ReportWindow::eventFilter(watched, event);
+}
+
+void LedgerWindow::focus_grid() {
+  g1_->setFocus(Qt::ShortcutFocusReason);
+  const int rows = model_->rowCount();
+  if (rows == 0) return;
+  // The totals row when it is in view, else the opening row.
+  const QModelIndex totals = model_->index(rows - 1, 0);
+  const bool totals_seen = g1_->viewport()->rect().intersects(g1_->visualRect(totals));
+  const QModelIndex at = totals_seen ? totals : model_->index(0, 0);
+  g1_->setCurrentIndex(at);
+  g1_->selectRow(at.row());
 }
 
 Book LedgerWindow::book() const {
@@ -262,29 +303,25 @@ void LedgerWindow::show_lines() {
   auto period = checked_period(tex1_, tex2_);
   if (!period) return;
   const int account = combo1_->currentIndex() < 0 ? 0 : combo1_->currentData().toInt();
-  try {
-    pqxx::read_transaction tx(conn());
-    paged_ = outline_ledger(tx, {.account = account, .period = {period->from, period->to}, .book = book()},
-                            kPageLines);
+  LedgerQuery query{.account = account, .period = {period->from, period->to}, .book = book()};
+  // A voucher type chosen lists that type's vouchers alone: the opening is
+  // the account's, the running total, the totals and the closing those of
+  // the vouchers listed.
+  if (combo2_->currentIndex() > 0) query.only_kinds = {combo2_->currentText().toStdString()};
+  auto outline = core::read(this, conn(), "THE LEDGER", [&](auto& tx) {
+    PagedLedger paged = outline_ledger(tx, query, kPageLines);
     // The grid opens at the end of the ledger: its last page, and the one
     // before when the last holds less than a screen.
-    const int last = static_cast<int>(paged_.pages.size()) - 1;
-    if (last >= 0) read_ledger_pages(tx, paged_, paged_.pages[last].lines < 60 && last > 0 ? last - 1 : last, last);
-  } catch (const std::exception& e) {
-    paged_ = {};
-    core::load_failed("THE LEDGER", e, this);
-    return;
-  }
+    const int last = static_cast<int>(paged.pages.size()) - 1;
+    if (last >= 0) read_ledger_pages(tx, paged, paged.pages[last].lines < 60 && last > 0 ? last - 1 : last, last);
+    return paged;
+  });
+  paged_ = outline ? std::move(*outline) : PagedLedger{};
+  if (!outline) return;
   // The work table and the other pages follow once the lines are on screen.
   QTimer::singleShot(0, this, [this, from = tex1_->text(), run = run_] {
     if (run != run_) return;
-    try {
-      pqxx::work tx(conn());
-      write_ledger_panel(tx, paged_.ledger, from);
-      tx.commit();
-    } catch (const std::exception& e) {
-      core::load_failed("THE LEDGER", e, this);
-    }
+    core::run(this, conn(), "THE LEDGER", [&](pqxx::work& tx) { write_ledger_panel(tx, paged_.ledger, from); });
     read_rest();
   });
   if (paged_.ledger.lines.empty()) {

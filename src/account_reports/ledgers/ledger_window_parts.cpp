@@ -5,32 +5,20 @@
 
 #include "account_reports/ledgers/ledger_windows.h"
 #include "core/shared/messages.h"
-#include "core/shared/text_helpers.h"
+#include "core/shared/run.h"
 
 namespace pelm::ledgers {
 
-void fill_accounts(QComboBox* box, pqxx::connection& conn, const char* sql, bool upper) {
+void fill_accounts(QComboBox* box, const core::PickList& accounts) {
   box->clear();
-  try {
-    pqxx::read_transaction tx(conn);
-    for (const auto& row : tx.exec(sql)) {
-      const QString name = core::qtext(row[1]);
-      box->addItem(upper ? name.toUpper() : name, row[0].as<int>());
-    }
-  } catch (const std::exception& e) {
-    core::load_failed("THE ACCOUNTS", e, box);
-  }
+  for (const auto& a : accounts) box->addItem(a.name, a.code);
 }
 
 bool show_card(QTableWidget* card, pqxx::connection& conn, int account, bool with_discount) {
-  std::optional<QStringList> lines;
-  try {
-    pqxx::read_transaction tx(conn);
-    lines = account_card(tx, account, with_discount);
-  } catch (const std::exception& e) {
-    core::load_failed("THE ACCOUNT", e, card);
-    return false;
-  }
+  const auto read = core::read(card, conn, "THE ACCOUNT",
+                               [&](auto& tx) { return account_card(tx, account, with_discount); });
+  if (!read) return false;
+  const std::optional<QStringList>& lines = *read;
   if (!lines) {
     core::show_message({"Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", core::Icon::Critical},
                        card);

@@ -19,6 +19,7 @@
 #include "account_reports/ledgers/missing_open_items.h"
 #include "account_reports/ledgers/opening_bills.h"
 #include "account_reports/ledgers/payables_lists.h"
+#include "core/shared/pick_lists.h"
 #include "report_window/report_window.h"
 
 class QAbstractTableModel;
@@ -37,8 +38,8 @@ namespace pelm::ledgers {
 // returns its widget; the ledger opens voucher windows through it.
 using WindowOpener = std::function<QWidget*(const QString& name, const QString& caption)>;
 
-// Fills an account combo box: names in upper case, codes as item data.
-void fill_accounts(QComboBox* box, pqxx::connection& conn, const char* sql, bool upper = true);
+// Fills an account combo box: the names as listed, codes as item data.
+void fill_accounts(QComboBox* box, const core::PickList& accounts);
 // Shows an account card in a one-column grid (nothing for a missing account).
 bool show_card(QTableWidget* card, pqxx::connection& conn, int account, bool with_discount = true);
 
@@ -59,8 +60,15 @@ class LedgerWindow : public report_window::ReportWindow {
   void scroll_to_month(int month);  // a month button; 0 is HOME
   void open_voucher_at(int row);   // a double click on a grid row
 
+ protected:
+  // F8 moves between the account box and the grid, F10 is swallowed
+  // outside the grid; while the grid has the focus the window's Enter and
+  // Escape are off.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void account_chosen();
+  void focus_grid();  // F8 outside the grid
   Book book() const;
   // Reads the lines of pages first..last not read yet; false (and the
   // ledger emptied, the error shown) when that failed.

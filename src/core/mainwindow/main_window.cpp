@@ -72,6 +72,8 @@ MainWindow::MainWindow(pqxx::connection* conn, QWidget* parent) : QMainWindow(pa
   registry_ = std::make_unique<WindowRegistry>(area_);
   // Alt+letter of a button in the active window wins over the menu's access key.
   new MnemonicPriority(area_);
+  // Ctrl+F4 closes the active window, whichever field has the focus.
+  new CloseKey(area_);
 
   counter_ = new QLabel("0", this);
   counter_->setObjectName("Label1");

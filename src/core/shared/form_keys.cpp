@@ -3,6 +3,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QListView>
 #include <QTableView>
 #include <QTextEdit>
@@ -29,13 +32,43 @@ void paint_focus(QWidget* field, bool focused) {
   if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) combo->lineEdit()->setPalette(p);
 }
 
+namespace {
+
+// An option button of the same group as `option` (the options that exclude
+// each other), which Enter passes over as one stop.
+bool same_group(const QWidget* w, const QRadioButton* option) {
+  auto* other = qobject_cast<const QRadioButton*>(w);
+  if (!other || other == option) return other == option;
+  if (option->group()) return other->group() == option->group();
+  return option->autoExclusive() && other->autoExclusive() && other->parentWidget() == option->parentWidget();
+}
+
+void tab_from(QWidget* field) {
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(field, &tab);
+}
+
+}  // namespace
+
 void enter_moves_on(QWidget* field) {
-  if (auto* button = qobject_cast<QAbstractButton*>(field)) {
+  // A push button is pressed; an option button or a check box keeps its
+  // state and the focus moves on, as from a box.
+  auto* button = qobject_cast<QAbstractButton*>(field);
+  if (button && !qobject_cast<QRadioButton*>(button) && !qobject_cast<QCheckBox*>(button)) {
     button->click();
     return;
   }
-  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-  QApplication::sendEvent(field, &tab);
+  QWidget* window = field->window();
+  tab_from(field);
+  auto* option = qobject_cast<QRadioButton*>(field);
+  if (!option) return;
+  // Tab may stop at the group's other options: the focus goes on to the
+  // first field after the group (bounded, should every field be an option).
+  for (int i = 0; i < 64; ++i) {
+    QWidget* now = window->focusWidget();
+    if (!now || now == field || !same_group(now, option)) return;
+    tab_from(now);
+  }
 }
 
 FormKeys::FormKeys(QWidget* window, FormKeyOptions options)
@@ -99,7 +132,8 @@ QAbstractButton* MnemonicPriority::button_for(QObject* receiver, const QKeyEvent
   if (!window) return nullptr;
   const QKeySequence pressed(key->keyCombination());
   for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
-    if (!b->isVisibleTo(window) || !b->isEnabled()) continue;
+    // A button scrolled out of its frame, or hidden, leaves the letter to the menu.
+    if (!b->isVisible() || !b->isEnabled() || b->visibleRegion().isEmpty()) continue;
     if (QKeySequence::mnemonic(b->text()) == pressed) return b;
   }
   return nullptr;
@@ -117,6 +151,27 @@ bool MnemonicPriority::eventFilter(QObject* watched, QEvent* event) {
   }
   button->setFocus(Qt::ShortcutFocusReason);
   button->click();
+  return true;
+}
+
+CloseKey::CloseKey(QMdiArea* area) : QObject(area), area_(area) { qApp->installEventFilter(this); }
+
+bool CloseKey::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_F4 || key->modifiers() != Qt::ControlModifier) return false;
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != area_->window()) return false;
+  QWidget* window = framed_window(area_->activeSubWindow());
+  if (!window) return false;
+  if (event->type() == QEvent::ShortcutOverride) {
+    // Taken from the shortcuts: it comes back as a key press.
+    event->accept();
+    return true;
+  }
+  // The window is asked: one holding unsaved lines says so and stays.
+  close_window(window);
   return true;
 }
 

@@ -1,9 +1,11 @@
 // The keys every window of the program shares, whatever builds its fields:
-// Enter moves on to the next field of the tab order (on a button it presses
-// the button), Escape closes the window; a field that uses Enter or Escape
+// Enter moves on to the next field of the tab order (a push button it
+// presses; from an option button it moves past the button's group, the
+// choice kept), Escape closes the window; a field that uses Enter or Escape
 // itself (a multi-line box, an open list) keeps it. Inside the main window
-// Alt+letter presses the active window's button of that access key before
-// the main menu's item of the same letter opens. The master and the settings
+// Alt+letter presses the active window's button of that access key, when
+// the button is in view, before the main menu's item of the same letter
+// opens; Ctrl+F4 closes the active window. The master and the settings
 // windows build their field behaviour (colours, help line) on these.
 #pragma once
 
@@ -23,8 +25,8 @@ namespace pelm::core {
 inline const QColor kFocusColour{128, 255, 255};
 void paint_focus(QWidget* field, bool focused);
 
-// Enter in `field`: presses it when it is a button, else moves the focus on
-// as Tab would.
+// Enter in `field`: presses it when it is a push button, else moves the
+// focus on as Tab would (from an option button past the others of its group).
 void enter_moves_on(QWidget* field);
 
 // What a window asks of its keys beyond the shared ones.
@@ -61,6 +63,21 @@ class MnemonicPriority : public QObject {
 
  private:
   QAbstractButton* button_for(QObject* receiver, const QKeyEvent* key) const;
+  QMdiArea* area_;
+};
+
+// Ctrl+F4 closes the active window of the main window, as its frame's close
+// button does (a window that refuses to close says so and stays), whatever
+// field of it has the focus. Installed on the application by the main
+// window (owned by `area`).
+class CloseKey : public QObject {
+ public:
+  explicit CloseKey(QMdiArea* area);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
   QMdiArea* area_;
 };
 

@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "platform/print/paper.h"
@@ -135,6 +136,13 @@ ReportPreview::ReportPreview(ReportData data, int zoom_percent, QWidget* parent)
   connect(zoom_box_, &QComboBox::activated, this, [this](int i) { set_zoom(zoom_box_->itemData(i).toInt()); });
   connect(print, &QPushButton::clicked, this, &ReportPreview::print_with_dialog);
   connect(pdf, &QPushButton::clicked, this, &ReportPreview::export_with_dialog);
+
+  // Escape and Ctrl+F4 close the preview, whichever of its controls has the focus.
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_F4)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+  }
 
   on_error = [this](const QString& text) { status_->setText(text); };
   set_zoom(zoom_percent);

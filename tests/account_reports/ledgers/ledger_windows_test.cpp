@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QKeyEvent>
 
 #include "account_reports/ledgers/ledger_windows.h"
 #include "account_reports/ledgers/voucher_drilldown.h"
@@ -67,6 +69,11 @@ class LedgerWindowsTest : public DayBookTest {
     emit c->activated(at);
   }
   static QString cell(QTableView* g, int row, int col) { return g->model()->index(row, col).data().toString(); }
+  static void show_active(QWidget& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  }
 };
 
 TEST_F(LedgerWindowsTest, LedgerShowsOpeningLinesTotalsAndClosing) {
@@ -156,6 +163,87 @@ TEST_F(LedgerWindowsTest, MonthButtonsScrollToTheFirstVoucherOfTheMonth) {
   child<QPushButton>(w, "Command15")->click();  // HOME
   QApplication::processEvents();
   EXPECT_EQ(g1->rowAt(0), 0);
+}
+
+TEST_F(LedgerWindowsTest, VoucherTypeBoxListsThatTypeAlone) {
+  LedgerWindow w(conn());
+  w.show();
+  auto* combo2 = child<QComboBox>(w, "Combo2");
+  EXPECT_EQ(combo2->currentText(), "ALL");
+  pick(child<QComboBox>(w, "Combo1"), kCustomer);
+  child<QLineEdit>(w, "tex1")->setText("01/05/26");
+  child<QLineEdit>(w, "tex2")->setText("31/05/26");
+  auto* g1 = child<QTableView>(w, "g1");
+
+  // The account's opening, then its receipts alone, their running total,
+  // totals and closing.
+  combo2->setCurrentText("RV");
+  child<QPushButton>(w, "Command1")->click();
+  QApplication::processEvents();
+  ASSERT_EQ(g1->model()->rowCount(), 5);  // opening, 2 receipts, blank, totals
+  EXPECT_EQ(cell(g1, 0, 2), "1300.00");
+  EXPECT_EQ(cell(g1, 1, 1), "RV");
+  EXPECT_EQ(cell(g1, 1, 4), "900.00");
+  EXPECT_EQ(cell(g1, 2, 7), "22");
+  EXPECT_EQ(cell(g1, 2, 4), "700.00");
+  EXPECT_EQ(cell(g1, 4, 2), "1300.00");
+  EXPECT_EQ(cell(g1, 4, 3), "600.00");
+  EXPECT_EQ(child<QLabel>(w, "Label4")->text(), "700.00  Dr.");
+  // The work table holds what the screen shows.
+  EXPECT_EQ(value_of<int>("select count(*) from ledger_prt where v_type not in ('Op Bal', 'n')"), 2);
+  EXPECT_EQ(value_of<int>("select count(*) from ledger_prt where v_type not in ('Op Bal', 'n', 'RV')"), 0);
+
+  // A type with no voucher of the account: the opening and the totals.
+  combo2->setCurrentText("PV");
+  child<QPushButton>(w, "Command1")->click();
+  EXPECT_EQ(g1->model()->rowCount(), 3);
+  EXPECT_EQ(child<QLabel>(w, "err_msg")->text(), "NO TRANSACTIONS PERTAINING TO THIS ACT DURING THE SPECIFIED DURATION");
+  EXPECT_EQ(child<QLabel>(w, "Label4")->text(), "1300.00  Dr.");
+
+  combo2->setCurrentText("ALL");
+  child<QPushButton>(w, "Command1")->click();
+  EXPECT_EQ(g1->model()->rowCount(), 7);
+  EXPECT_EQ(child<QLabel>(w, "Label4")->text(), "1939.00  Dr.");
+}
+
+TEST_F(LedgerWindowsTest, F8MovesBetweenAccountAndGridAndF10IsSwallowed) {
+  for (int d = 1; d <= 60; ++d) post(100 + d, "2026-05-15", kCustomer, 2, "1.00", "SR", 0);
+  LedgerWindow w(conn());
+  w.resize(900, 400);
+  show_active(w);
+  auto* combo1 = child<QComboBox>(w, "Combo1");
+  auto* g1 = child<QTableView>(w, "g1");
+  pick(combo1, kCustomer);
+  child<QPushButton>(w, "Command1")->click();
+  QApplication::processEvents();
+  const int last = g1->model()->rowCount() - 1;
+
+  // The grid opens at its end: F8 goes to the totals row.
+  combo1->setFocus();
+  QTest::keyClick(combo1, Qt::Key_F8);
+  EXPECT_TRUE(g1->hasFocus());
+  EXPECT_EQ(g1->currentIndex().row(), last);
+  EXPECT_EQ(g1->currentIndex().column(), 0);
+  EXPECT_TRUE(g1->selectionModel()->isRowSelected(last, {}));
+  // F8 in the grid goes back to the account; Escape in the grid leaves the window open.
+  QTest::keyClick(g1, Qt::Key_Escape);
+  EXPECT_TRUE(w.isVisible());
+  QTest::keyClick(g1, Qt::Key_F8);
+  EXPECT_TRUE(combo1->hasFocus());
+
+  // The totals row out of view: F8 goes to the opening row.
+  child<QPushButton>(w, "Command15")->click();  // HOME
+  QApplication::processEvents();
+  combo1->setFocus();
+  QTest::keyClick(combo1, Qt::Key_F8);
+  EXPECT_TRUE(g1->hasFocus());
+  EXPECT_EQ(g1->currentIndex().row(), 0);
+
+  // F10 outside the grid goes no further than the window.
+  combo1->setFocus();
+  QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+  EXPECT_TRUE(QApplication::sendEvent(combo1, &f10));
+  EXPECT_TRUE(combo1->hasFocus());
 }
 
 TEST_F(LedgerWindowsTest, CashBookPrintsToPdf) {

@@ -2,6 +2,7 @@
 // output through Qt's printer support, on rows made in the test.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QProcess>
@@ -48,6 +49,20 @@ TEST(ReportPreview, OnlyOnePreviewIsOpen) {
   second->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(ReportPreview::current(), nullptr);
+}
+
+TEST(ReportPreview, EscapeAndCtrlF4CloseIt) {
+  for (const auto& [key, modifiers] : {std::pair(Qt::Key_Escape, Qt::KeyboardModifiers(Qt::NoModifier)),
+                                       std::pair(Qt::Key_F4, Qt::KeyboardModifiers(Qt::ControlModifier))}) {
+    QPointer<ReportPreview> preview = ReportPreview::show_report(ledger_data(3));
+    QApplication::setActiveWindow(preview);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+    auto* zoom = preview->findChild<QComboBox*>("cmb_zoom");
+    zoom->setFocus();
+    QTest::keyClick(zoom, key, modifiers);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull()) << "key " << key;
+  }
 }
 
 TEST(ReportPreview, IsCaptionedWithTheReportAndFitsTheScreen) {
