@@ -19,7 +19,6 @@ namespace {
 // Libraries whose windows other work is reshaping now; they move onto the
 // kit (their SQL into operations) next, and leave this list then.
 const QStringList kPending = {
-    "src/sale_invoice/",
     "src/purchase/",
     "src/opening_stock/",
     "src/document/",
