@@ -153,7 +153,9 @@ QWidget* InvoiceWindow::build_head() {
   strip_row->addStretch();
 
   auto* frame1 = named(new QGroupBox(head), "Frame1");
-  auto* kind_row = new QHBoxLayout(frame1);
+  auto* kind_row = new QVBoxLayout(frame1);  // Cash over Credit: narrow
+  kind_row->setContentsMargins(4, 0, 4, 0);
+  kind_row->setSpacing(0);
   opt_cash_ = named(new QRadioButton("Cash", frame1), "Option1_0");
   opt_credit_ = named(new QRadioButton("Credit", frame1), "Option1_1");
   kind_row->addWidget(opt_cash_);
@@ -163,7 +165,7 @@ QWidget* InvoiceWindow::build_head() {
   combo_accounts_->setEditable(true);
   combo_accounts_->setInsertPolicy(QComboBox::NoInsert);
   combo_accounts_->lineEdit()->setPlaceholderText("Select Customer");
-  combo_accounts_->setMinimumWidth(240);
+  combo_accounts_->setMinimumWidth(200);
   combo_accounts_->installEventFilter(this);
   txt_bill_no_ = box(head, "txt_bill_no");
   txt_bill_no_->installEventFilter(this);
@@ -181,6 +183,11 @@ QWidget* InvoiceWindow::build_head() {
   }
   cmd_bills_ = named(new QPushButton("Pre. Bills ( &1 )", head), "cmd_bills");
   combo_bills_ = named(new QComboBox(head), "combo_bills");
+  // Narrow lists: the head must fit a screen 1024 wide.
+  for (QComboBox* c : {combo_inv_type_, combo_bills_}) {
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(c == combo_bills_ ? 6 : 11);
+  }
   check1_ = named(new QCheckBox("RATE", head), "Check1");
   chk_dealer_ = named(new QCheckBox("Use Dealer Rate", head), "chk_dealer");
   chk_pre_rates_ = named(new QCheckBox("Dispaly Pre  Rates", head), "chk_pre_rates");
@@ -271,6 +278,7 @@ QWidget* InvoiceWindow::build_entry() {
 
 QWidget* InvoiceWindow::build_popups() {
   auto* box = new QWidget(this);
+  box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(0, 0, 0, 0);
   g_ = pick_grid(box, "g", product_headers());
@@ -279,13 +287,14 @@ QWidget* InvoiceWindow::build_popups() {
   g6_ = pick_grid(box, "g6", {"RATE", "BATCH", "REF", "DATE", "TYPE", "DISC", "S.DISC"});
   fg1_ = pick_grid(box, "fg1", {"PRODUCT NAME", "PACK", "S.QTY", "F.QTY", "MANUFACTURER"});
   for (QTableWidget* t : {g_, g2_, g6_, fg1_}) {
-    t->setMaximumHeight(220);
+    t->setMaximumHeight(150);  // the lines grid keeps room for several lines below
     t->hide();
     col->addWidget(t);
   }
   lbl_msg_ = label(box, "lbl_msg", "");
   lbl_msg1_ = label(box, "lbl_msg1", "");
   for (QLabel* l : {lbl_msg_, lbl_msg1_}) {
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // the grid below takes the height
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);

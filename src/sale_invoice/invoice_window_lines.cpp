@@ -471,7 +471,7 @@ void InvoiceWindow::add_line() {
   added.batch = lot.batch;
   added.exp_dt = lot.exp_dt;
   added.input = line.input;
-  added.tax_rate = lot.tax_rate;
+  added.tax_rate = line.tax_rate;
   added.mrp_in = lot.mrp_in;
   added.tax_type = line.tax_type;
   added.l_cost = lot.l_cost;

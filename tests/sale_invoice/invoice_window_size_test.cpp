@@ -4,6 +4,7 @@
 // the height that is left. Run for the three kinds, which share the frame.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -85,7 +86,7 @@ TEST_P(InvoiceWindowSizeTest, HeadLineGridAndTotalsInViewAt1024x768) {
   EXPECT_TRUE(in_view(scroll, child<QLabel>(*invoice, "tot_payable")));
   QTest::keyClick(product, Qt::Key_Return);
   child<QLineEdit>(*invoice, "txt_sqty")->setText("2");
-  QApplication::processEvents();
+  QTest::qWait(50);
 
   EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
   EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "scrolls up and down";
@@ -97,7 +98,7 @@ TEST_P(InvoiceWindowSizeTest, HeadLineGridAndTotalsInViewAt1024x768) {
   EXPECT_GE(g1->viewport()->height(), 5 * g1->verticalHeader()->defaultSectionSize());
 
   QTest::mouseClick(child<QPushButton>(*invoice, "cmd_add"), Qt::LeftButton);
-  QApplication::processEvents();
+  QTest::qWait(50);
   ASSERT_EQ(g1->rowCount(), 1) << (messages.last() ? messages.last()->text.toStdString() : "");
   EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
   EXPECT_TRUE(in_view(scroll, child<QLabel>(*invoice, "inv_value")));
