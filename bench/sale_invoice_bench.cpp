@@ -110,8 +110,15 @@ int main(int argc, char** argv) {
       std::vector<double> adds, saves;
       int failed = 0;
       for (int i = 0; i < invoices; ++i) {
+        // The workstations mix the three kinds: VAT, central-sales-tax and
+        // agent bills (every fourth lot is agent stock).
+        static const sale::InvoiceKind kinds[] = {sale::InvoiceKind::Vat, sale::InvoiceKind::CentralSalesTax,
+                                                  sale::InvoiceKind::Agent};
+        const sale::KindConfig& kind = sale::kind_config(kinds[(s + i) % 3]);
         for (int k = 0; k < kLinesPerInvoice; ++k) {
-          const int code = lot(rng);
+          int code = lot(rng);
+          if (kind.ca_sale == 1) code = std::max(4, code - code % 4);
+          else if (code % 4 == 0) code = code - 1 > 0 ? code - 1 : 1;
           sale::NewLine l;
           l.customer = 1001 + (s + i) % book.customers;
           l.invoice_date = QDate(2026, 5, 10);
@@ -120,10 +127,10 @@ int main(int argc, char** argv) {
           l.input = {*Money::parse("10"), 2, 0, Percent{}, Percent{}, *Money::parse("14")};
           l.lot_rate = l.input.rate;
           static const char* rates[] = {"0", "5", "14", "5", "13.5"};
-          l.tax_rate = *Percent::parse(rates[code % 5]);
-          l.tax_type = 1;
+          l.tax_rate = *Percent::parse(kind.cst_lines ? "2" : rates[code % 5]);
+          l.tax_type = kind.cst_lines ? sale::kCstTaxType : 1;
           const auto a0 = Clock::now();
-          const auto added = sale::add_invoice_line(*conn, sale::kind_config(sale::InvoiceKind::Vat), {10 + s, 1}, l);
+          const auto added = sale::add_invoice_line(*conn, kind, {10 + s, 1}, l);
           if (!added.outcome.ok && ++failed == 1 && added.outcome.notice)
             std::fprintf(stderr, "ADD refused: %s %s\n", added.outcome.notice->text.toStdString().c_str(),
                          added.outcome.notice->details.toStdString().c_str());
@@ -135,7 +142,7 @@ int main(int argc, char** argv) {
         bill.invoice_date = QDate(2026, 5, 10);
         bill.due_date = QDate(2026, 6, 9);
         const auto s0 = Clock::now();
-        const auto saved = sale::save_sale_invoice(*conn, sale::kind_config(sale::InvoiceKind::Vat), {10 + s, 1}, bill);
+        const auto saved = sale::save_sale_invoice(*conn, kind, {10 + s, 1}, bill);
         if (!saved.outcome.ok && ++failed == 1 && saved.outcome.notice)
           std::fprintf(stderr, "SAVE refused: %s %s\n", saved.outcome.notice->text.toStdString().c_str(),
                        saved.outcome.notice->details.toStdString().c_str());

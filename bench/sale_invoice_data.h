@@ -36,7 +36,8 @@ inline void make_sale_book(pqxx::connection& conn, const SaleBook& b) {
       "insert into inventory (code, mcode, op, p_sqty, p_fqty, batch, exp_dt, vdate, pur_bill_dt, p_rate, s_rate1, "
       "s_rate2, mrp, mrp_in, tax_rate, stk_status) "
       "select g, 1 + g % $2, 2, $3, 100, 'B' || g, date '2027-06-30' + (g % 200), date '2026-04-01', "
-      "date '2026-04-01', 8, 10, 9.5, 14, 14, (array[0, 5, 14, 5, 13.5])[1 + g % 5], 1 "
+      "date '2026-04-01', 8, 10, 9.5, 14, 14, (array[0, 5, 14, 5, 13.5])[1 + g % 5], "
+      "case when g % 4 = 0 then 13 else 1 end "
       "from generate_series(1, $1) g",
       b.lots, b.products, b.lot_units);
   tx.exec0("alter table bills disable trigger user");

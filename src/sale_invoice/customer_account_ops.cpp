@@ -84,7 +84,8 @@ Money ProfitSection::gain() const {
 
 std::vector<ProfitSection> profits_billwise(pqxx::transaction_base& tx, int customer) {
   // The document column names the section's number; it comes from this
-  // table only, never from input.
+  // table only, never from input. A row is one document (its VNO): an own
+  // and an agent bill of the same number stay apart.
   struct Kind {
     const char* caption;
     const char* number;
@@ -99,7 +100,7 @@ std::vector<ProfitSection> profits_billwise(pqxx::transaction_base& tx, int cust
                                       ", coalesce(sum(eff_sal_price_no_tax * sqty), 0)::text, "
                                       "coalesce(sum(l_cost_no_tax * sqty), 0)::text "
                                       "from bills where cuscode = $1 and " + k.filter + " group by " + k.number +
-                                      " order by " + k.number,
+                                      ", vno order by " + k.number + ", vno",
                                   customer);
     if (r.empty()) continue;
     ProfitSection section{k.caption, {}};

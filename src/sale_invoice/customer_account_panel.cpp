@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/shared/run.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/startup/logon.h"
@@ -193,15 +194,11 @@ void CustomerAccountPanel::show_ledger() {
   const int account = customer();
   if (account <= 0) return;
   const auto& s = core::logon_state();
-  ledgers::Ledger ledger;
-  try {
-    pqxx::work tx(conn_);
-    ledger = customer_ledger(tx, account, s.fy_start, s.fy_end, book());
-    tx.commit();
-  } catch (const std::exception& e) {
-    core::load_failed("THE LEDGER", e, this);
-    return;
-  }
+  const auto found = core::run(this, conn_, "THE LEDGER", [&](pqxx::work& tx) {
+    return customer_ledger(tx, account, s.fy_start, s.fy_end, book());
+  });
+  if (!found) return;
+  const ledgers::Ledger& ledger = *found;
   g_perform_->setUpdatesEnabled(false);
   const auto amount_cells = [this](int row, Money net) {
     put(g_perform_, row, net > Money() ? kLDebit : kLCredit, core::money_text(net.abs()), true);
@@ -249,15 +246,12 @@ void CustomerAccountPanel::show_bills() {
     if (sources_.customers) sources_.customers->setFocus();
     return;
   }
-  std::vector<OpenBill> bills;
-  try {
-    pqxx::read_transaction tx(conn_);
-    bills = bills_and_payments(tx, account);
-  } catch (const std::exception& e) {
+  const auto found = core::read(this, conn_, "THE BILLS", [&](auto& tx) { return bills_and_payments(tx, account); });
+  if (!found) {
     g_perform_->setUpdatesEnabled(true);
-    core::load_failed("THE BILLS", e, this);
     return;
   }
+  const std::vector<OpenBill>& bills = *found;
   if (sources_.previous_bills) sources_.previous_bills->clear();
   const QDate today = sources_.today ? sources_.today() : QDate::currentDate();
   if (bills.empty()) {
@@ -318,14 +312,9 @@ void CustomerAccountPanel::show_profits() {
   chk_zero_->hide();
   const int account = customer();
   if (account <= 0) return;
-  std::vector<ProfitSection> sections;
-  try {
-    pqxx::read_transaction tx(conn_);
-    sections = profits_billwise(tx, account);
-  } catch (const std::exception& e) {
-    core::load_failed("THE PROFITS", e, this);
-    return;
-  }
+  const auto found = core::read(this, conn_, "THE PROFITS", [&](auto& tx) { return profits_billwise(tx, account); });
+  if (!found) return;
+  const std::vector<ProfitSection>& sections = *found;
   reset_grid({"BILL NO", "SALE COST", "LAND COST", "PROFIT AMT", "PROFIT %"}, std::vector<int>(kProfitColumns, 1500));
   for (const ProfitSection& s : sections) {
     put(g_perform_, add_row(g_perform_), kPNumber, s.caption);

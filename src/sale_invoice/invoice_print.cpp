@@ -14,7 +14,8 @@ void apply_half_page_answer(core::CustOptions& options, bool half_page) {
   options.cash_paper = options.cr_paper = half_page ? kHalfPagePaper : kFullPagePaper;
 }
 
-InvoiceJobChoice choose_invoice_job(const core::CustOptions& options, int kind, InvoiceOutput output) {
+InvoiceJobChoice choose_invoice_job(const core::CustOptions& options, int kind, InvoiceOutput output,
+                                    InvoiceKind invoice) {
   const bool cash = kind == core::kBillCash;
   InvoiceJobChoice c;
   c.printer = cash ? options.cash_printer : options.cr_printer;
@@ -22,7 +23,9 @@ InvoiceJobChoice choose_invoice_job(const core::CustOptions& options, int kind, 
     c.layout = "retail";
     c.paper = kRetailPaper;
   } else {
-    c.layout = "invoice" + std::to_string(options.bill_format);
+    c.layout = invoice == InvoiceKind::CentralSalesTax ? "invoice_cst"
+               : invoice == InvoiceKind::Agent         ? "invoice4_CA"
+                                                       : "invoice" + std::to_string(options.bill_format);
     const QString& paper = cash ? options.cash_paper : options.cr_paper;
     if (core::is_invoice_paper(paper)) c.paper = paper.trimmed().toLower().toStdString();
   }
@@ -43,10 +46,12 @@ Outcome resolve_printer(const QString& wanted, const PrinterList& printers, QStr
 report::ReportData prepare_invoice_print(pqxx::transaction_base& tx, const PrintState& state, InvoiceOutput output,
                                          const core::CustOptions& options,
                                          const std::filesystem::path& reports_dir) {
-  const InvoiceJobChoice choice = choose_invoice_job(options, state.kind, output);
+  const InvoiceJobChoice choice = choose_invoice_job(options, state.kind, output, state.invoice);
   report::ReportDefinition def = report::load_report("invoices", choice.layout, false, reports_dir);
   if (!choice.paper.empty()) def.paper = choice.paper;
-  return core::sale_bill_job(tx, std::move(def), state.vno, state.kind, state.party, state.next_day()).fetch(tx);
+  return core::sale_bill_job(tx, std::move(def), state.vno, state.kind, state.party, state.next_day(),
+                             kind_config(state.invoice).accounts)
+      .fetch(tx);
 }
 
 Outcome print_invoice(pqxx::connection& conn, const PrintState& state, InvoiceOutput output,
@@ -56,7 +61,8 @@ Outcome print_invoice(pqxx::connection& conn, const PrintState& state, InvoiceOu
   try {
     QString printer;
     if (output == InvoiceOutput::Printer) {
-      const Outcome found = resolve_printer(choose_invoice_job(options, state.kind, output).printer, printers, printer);
+      const Outcome found = resolve_printer(choose_invoice_job(options, state.kind, output, state.invoice).printer, printers,
+                                           printer);
       if (!found.ok) return found;
     }
     report::ReportData data;

@@ -21,6 +21,7 @@
 #include "core/settings/cust_options.h"
 #include "core/shared/notice.h"
 #include "platform/report/report_job.h"
+#include "stock_out/sale_kind.h"
 
 namespace pelm::sale {
 
@@ -30,6 +31,7 @@ struct PrintState {
   int kind = 0;   // 2 cash, 3 credit (the bill's line kind)
   int party = 0;  // the customer's account code
   QDate bill_date;
+  InvoiceKind invoice = InvoiceKind::Vat;  // which window saved it: its layout and accounts
 
   bool empty() const { return vno == 0; }
   // Credit notes adjusted before this day are the bill's.
@@ -53,7 +55,11 @@ struct InvoiceJobChoice {
   QString printer;     // as the options name it; empty: the default printer
   std::string paper;   // empty: the layout's own
 };
-InvoiceJobChoice choose_invoice_job(const core::CustOptions& options, int kind, InvoiceOutput output);
+// The VAT invoice prints in the layout of the options (invoice1..4), the
+// central-sales-tax invoice in invoice_cst, the agent invoice in
+// invoice4_CA; each on the printer and paper of the bill's kind.
+InvoiceJobChoice choose_invoice_job(const core::CustOptions& options, int kind, InvoiceOutput output,
+                                    InvoiceKind invoice = InvoiceKind::Vat);
 
 // The printers a job may go to (the window passes the system's).
 struct PrinterList {

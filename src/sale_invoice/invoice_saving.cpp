@@ -84,6 +84,7 @@ struct SaveWork {
     p.narration = trimmed_or_dash(bill.foot_note);
     p.no_accounts = bill.no_accounts;
     p.agent = kind.ca_sale == 1;
+    p.inter_state = kind.cst_lines;
     p.discount = saved.totals.low.discount + saved.totals.high.discount + saved.totals.exempt.discount;
     return p;
   }
@@ -198,7 +199,10 @@ void settle_credits(pqxx::transaction_base& tx, const SaveWork& w) {
     auto state = posting::item_state(tx, c.code);
     const bool attached_here = state && !state->is_open && w.numbered;
     if (c.adjust && !attached_here) {
-      if (!state || !state->is_open || state->party_act != bill.customer || !(state->open > Money{}))
+      // A credit of the other trade (agent or own) is never the bill's to take.
+      const bool same_trade =
+          !tx.exec_params("select 1 from outstandings where code = $1 and ca_sale = $2", c.code, w.kind.ca_sale).empty();
+      if (!state || !state->is_open || state->party_act != bill.customer || !(state->open > Money{}) || !same_trade)
         throw SaveRefusal({"Pelm", "CREDIT " + c.bill_no + " IS NO LONGER OPEN. LIST THE CREDITS AGAIN.",
                            NoticeIcon::Critical, "g4"});
       posting::attach_item(tx, c.code, w.saved.vno, kSaleVoucherType);

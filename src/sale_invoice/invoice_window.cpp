@@ -28,6 +28,8 @@
 #include "core/shared/messages.h"
 #include "core/shared/missing_masters.h"
 #include "core/shared/money_text.h"
+#include "core/shared/run.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
@@ -44,6 +46,7 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   today_ = QDate::currentDate();
   password_check_ = [](const QString& password) { return core::administrator_password_check()(password); };
   set_close_refusal("SAVE BEFORE CLOSING.");
+  core::maximise_on_activation(this);
   build();
   connect_controls();
   connect_reopen();
@@ -59,14 +62,30 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   if (!core::logon_state().is_admin()) apply_rights(true);
   const int regime = core::logon_state().vat_regime;
   set_class_captions(this, regime);
-  combo_inv_type_->setCurrentIndex(default_tax_type_index(core::cust_opt().opt_taxation_type));
+  set_kind_captions(this, kind_.kind);
+  combo_inv_type_->setCurrentIndex(cst() ? tax_type_index(kCstTaxType, true)
+                                         : default_tax_type_index(core::cust_opt().opt_taxation_type));
+  combo_inv_type_->setEnabled(!cst());
   clear_line_fields(true);
   refresh_lists();
   tex_->setText(document::date_text(today_));
   tex1_->setText(document::date_text(today_));
   lbl_active_->setText(QString::number(instance));
   cash_or_credit(true);
+  // The agent trade bills at the dealer rate unless told otherwise.
+  chk_dealer_->setChecked(kind_.kind == InvoiceKind::Agent);
+  paint_back_all(kind_colours(kind_.kind).opening);
   set_invoice_totals_blank(this);
+}
+
+bool InvoiceWindow::holds_modification_right() const {
+  return core::holds_right(kind_.ca_sale == 1 ? core::Right::AgentSaleModification : core::Right::SaleModification);
+}
+
+void InvoiceWindow::show_cst_rate() {
+  if (!txt_cst_) return;
+  txt_cst_->setEnabled(lines_.empty());
+  if (!lines_.empty()) txt_cst_->setText(core::percent_text(lines_.front().tax_rate));
 }
 
 int InvoiceWindow::instance_no() const {
@@ -80,24 +99,30 @@ LineOwner InvoiceWindow::owner() const { return {core::logon_state().cur_user_id
 QDate InvoiceWindow::invoice_date() const { return document::date_of(tex_->text()); }
 
 void InvoiceWindow::build() {
+  // Laid out for a screen of 1024x768: the head, the line being entered,
+  // the lines grid and the totals all in view; the grid takes the height
+  // that is left (the pick lists drop down over its share), the side lists
+  // stay narrow and the buttons stand in one row at the foot.
   auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(6, 6, 6, 6);
-  root->setSpacing(4);
+  root->setContentsMargins(4, 4, 4, 4);
+  root->setSpacing(2);
   root->addWidget(build_head());
   root->addWidget(build_entry());
   auto* middle = new QHBoxLayout;
   auto* centre = new QVBoxLayout;
+  centre->setSpacing(2);
   centre->addWidget(build_popups());
   auto* grid = make_lines_grid(line_headers(), line_widths());
-  grid->setMinimumHeight(180);
+  grid->setMinimumHeight(150);
   centre->addWidget(grid, 1);
   middle->addLayout(centre, 1);
-  QWidget* foot = build_foot();  // makes the buttons too, which stand beside the side lists
+  QWidget* foot = build_foot();  // makes the buttons too
   QWidget* side = build_side();
   middle->addWidget(side);
   root->addLayout(middle, 1);
   root->addWidget(foot);
-  // The customer account panel lies over the window; the strip beside the buttons opens it.
+  root->addWidget(buttons_);
+  // The customer account panel lies over the window; the strip beside the lists opens it.
   account_panel_ = new CustomerAccountPanel(conn_, {combo_accounts_, tex_, combo_bills_, [this] { return today_; }}, this);
   side->layout()->addWidget(make_performance_strip(
       side, account_panel_, [this]() -> const std::vector<InvoiceLine>& { return lines_; }));
@@ -116,7 +141,9 @@ QWidget* InvoiceWindow::build_head() {
   lbl_active_ = label(strip, "lbl_active", "0");
   strip_row->addWidget(lbl_active_);
   const char* switches[] = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};
-  for (int n = 1; n <= kind_.instances && n <= 6; ++n) {
+  // The agent window's labels 4 to 6 open the VAT invoice's instances.
+  const int labels = kind_.kind == InvoiceKind::Agent ? 6 : kind_.instances;
+  for (int n = 1; n <= labels && n <= 6; ++n) {
     auto* s = label(strip, switches[n - 1], QString::number(n));
     s->setFrameShape(QFrame::Box);
     s->setCursor(Qt::PointingHandCursor);
@@ -126,7 +153,9 @@ QWidget* InvoiceWindow::build_head() {
   strip_row->addStretch();
 
   auto* frame1 = named(new QGroupBox(head), "Frame1");
-  auto* kind_row = new QHBoxLayout(frame1);
+  auto* kind_row = new QVBoxLayout(frame1);  // Cash over Credit: narrow
+  kind_row->setContentsMargins(4, 0, 4, 0);
+  kind_row->setSpacing(0);
   opt_cash_ = named(new QRadioButton("Cash", frame1), "Option1_0");
   opt_credit_ = named(new QRadioButton("Credit", frame1), "Option1_1");
   kind_row->addWidget(opt_cash_);
@@ -136,7 +165,7 @@ QWidget* InvoiceWindow::build_head() {
   combo_accounts_->setEditable(true);
   combo_accounts_->setInsertPolicy(QComboBox::NoInsert);
   combo_accounts_->lineEdit()->setPlaceholderText("Select Customer");
-  combo_accounts_->setMinimumWidth(240);
+  combo_accounts_->setMinimumWidth(200);
   combo_accounts_->installEventFilter(this);
   txt_bill_no_ = box(head, "txt_bill_no");
   txt_bill_no_->installEventFilter(this);
@@ -147,8 +176,18 @@ QWidget* InvoiceWindow::build_head() {
   tex_->setMinimumWidth(80);
   combo_inv_type_ = named(new QComboBox(head), "combo_inv_type");
   combo_inv_type_->addItems(tax_type_items(kind_.cst_lines));
+  if (cst()) {
+    txt_cst_ = box(head, "txt_cst");
+    txt_cst_->setText("2");
+    txt_cst_->setMaximumWidth(60);
+  }
   cmd_bills_ = named(new QPushButton("Pre. Bills ( &1 )", head), "cmd_bills");
   combo_bills_ = named(new QComboBox(head), "combo_bills");
+  // Narrow lists: the head must fit a screen 1024 wide.
+  for (QComboBox* c : {combo_inv_type_, combo_bills_}) {
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(c == combo_bills_ ? 6 : 11);
+  }
   check1_ = named(new QCheckBox("RATE", head), "Check1");
   chk_dealer_ = named(new QCheckBox("Use Dealer Rate", head), "chk_dealer");
   chk_pre_rates_ = named(new QCheckBox("Dispaly Pre  Rates", head), "chk_pre_rates");
@@ -176,6 +215,12 @@ QWidget* InvoiceWindow::build_head() {
   row->addWidget(tex_, 1, 8);
   row->addWidget(txt_vno_, 1, 9);
   row->addWidget(combo_inv_type_, 2, 1, 1, 2);
+  if (txt_cst_) {
+    auto* cst_box = new QHBoxLayout;
+    cst_box->addWidget(label(head, "Label1_4", "C S T %"));
+    cst_box->addWidget(txt_cst_);
+    row->addLayout(cst_box, 0, 9);
+  }
   row->addWidget(cmd_bills_, 2, 3);
   row->addWidget(combo_bills_, 2, 4);
   auto* ticks = new QHBoxLayout;
@@ -233,6 +278,7 @@ QWidget* InvoiceWindow::build_entry() {
 
 QWidget* InvoiceWindow::build_popups() {
   auto* box = new QWidget(this);
+  box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(0, 0, 0, 0);
   g_ = pick_grid(box, "g", product_headers());
@@ -241,13 +287,14 @@ QWidget* InvoiceWindow::build_popups() {
   g6_ = pick_grid(box, "g6", {"RATE", "BATCH", "REF", "DATE", "TYPE", "DISC", "S.DISC"});
   fg1_ = pick_grid(box, "fg1", {"PRODUCT NAME", "PACK", "S.QTY", "F.QTY", "MANUFACTURER"});
   for (QTableWidget* t : {g_, g2_, g6_, fg1_}) {
-    t->setMaximumHeight(220);
+    t->setMaximumHeight(150);  // the lines grid keeps room for several lines below
     t->hide();
     col->addWidget(t);
   }
   lbl_msg_ = label(box, "lbl_msg", "");
   lbl_msg1_ = label(box, "lbl_msg1", "");
   for (QLabel* l : {lbl_msg_, lbl_msg1_}) {
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // the grid below takes the height
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
@@ -273,13 +320,16 @@ QWidget* InvoiceWindow::build_side() {
   msc1_->chart()->setTitle("For Credit Bills");
   msc1_->setMinimumHeight(220);
   msc1_->hide();
-  for (QTableWidget* t : {g3_, g5_, g4_}) t->setMaximumHeight(150);
+  for (QTableWidget* t : {g3_, g5_, g4_}) {
+    t->setMaximumHeight(150);
+    t->setMinimumHeight(48);
+  }
+  col->setSpacing(2);
   col->addWidget(g3_);
   col->addWidget(g5_);
   col->addWidget(g4_);
   col->addWidget(msc1_);
-  col->addWidget(buttons_);
-  side->setMaximumWidth(300);
+  side->setMaximumWidth(260);
   return side;
 }
 
@@ -318,12 +368,16 @@ QWidget* InvoiceWindow::build_foot() {
   d->addWidget(label(frame2_, "Label16", "Transporter"), 2, 2);
   d->addWidget(txt_transporter_, 2, 3);
   d->addWidget(label(frame2_, "Label18", "Invoice Foot Note"), 3, 0);
-  d->addWidget(txt_tag_, 3, 1, 1, 3);
-  d->addWidget(chk_account_, 4, 0, 1, 2);
+  d->addWidget(txt_tag_, 3, 1, 1, 2);
+  d->addWidget(chk_account_, 3, 3);
+  d->setVerticalSpacing(2);
+  d->setContentsMargins(4, 2, 4, 2);
   frames->addWidget(frame2_);
 
   frame3_ = named(new QGroupBox("Other Debit / Credit", foot), "Frame3");
   auto* o = new QGridLayout(frame3_);
+  o->setVerticalSpacing(2);
+  o->setContentsMargins(4, 2, 4, 2);
   combo_debit_ = named(new QComboBox(frame3_), "combo_debit");
   combo_credit_ = named(new QComboBox(frame3_), "combo_credit");
   txt_debit_ = box(frame3_, "txt_debit");
@@ -376,7 +430,7 @@ QWidget* InvoiceWindow::build_foot() {
   row->addWidget(totals);
 
   buttons_ = new QWidget(this);
-  auto* buttons = new QGridLayout(buttons_);
+  auto* buttons = new QHBoxLayout(buttons_);
   buttons->setContentsMargins(0, 0, 0, 0);
   cmd_save_ = named(new QPushButton("&Save", buttons_), "cmd_save");
   auto* cmd_print = named(new QPushButton("&Print Preview", buttons_), "cmd_print");
@@ -392,15 +446,12 @@ QWidget* InvoiceWindow::build_foot() {
   txt_password_->installEventFilter(this);
   // Printing and the transfer file work on the last bill saved here (enabled by its SAVE).
   for (QPushButton* b : {cmd_print, cmd_print1, cmd_r_prt, command5}) b->setEnabled(false);
-  buttons->addWidget(cmd_save_, 0, 0);
-  buttons->addWidget(cmd_print, 0, 1);
-  buttons->addWidget(cmd_print1, 1, 0);
-  buttons->addWidget(cmd_r_prt, 1, 1);
-  buttons->addWidget(command5, 2, 0);
-  buttons->addWidget(cmd_delete_, 2, 1);
-  buttons->addWidget(cmd_refresh_, 3, 0);
-  buttons->addWidget(cmd_super_, 3, 1);
-  buttons->addWidget(txt_password_, 4, 0, 1, 2);
+  for (QWidget* b : std::initializer_list<QWidget*>{cmd_save_, cmd_print, cmd_print1, cmd_r_prt, command5, cmd_delete_,
+                                                    cmd_refresh_, cmd_super_})
+    buttons->addWidget(b);
+  txt_password_->setMaximumWidth(120);
+  buttons->addWidget(txt_password_);
+  buttons->addStretch();
   row->addStretch();
   return foot;
 }
@@ -409,8 +460,10 @@ void InvoiceWindow::apply_rights(bool with_delete) {
   check1_->setEnabled(core::holds_right(core::Right::RateChanges));
   txt_dis1_->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
   txt_dis2_->setEnabled(core::holds_right(core::Right::SchemeDiscount));
-  sale_mod_right_ = core::holds_right(core::Right::SaleModification);
+  sale_mod_right_ = holds_modification_right();
   if (with_delete) cmd_delete_->setEnabled(sale_mod_right_);
+  // The agent's saved bills are reached only with the right to modify them.
+  if (kind_.kind == InvoiceKind::Agent) cmd_bills_->setEnabled(sale_mod_right_);
 }
 
 void InvoiceWindow::show_notice(const core::Notice& n) {
@@ -442,7 +495,9 @@ void InvoiceWindow::open_instance(int n) {
   }
   for (QWidget* w = parentWidget(); w; w = w->parentWidget())
     if (auto* main = qobject_cast<core::MainWindow*>(w)) {
-      main->windows().open_instance(kind_.window, n, core::InstanceOpener::Menu);
+      // Past the kind's own instances (the agent window's 4 to 6) stand the VAT invoice's.
+      main->windows().open_instance(n > kind_.instances ? kind_config(InvoiceKind::Vat).window : kind_.window, n,
+                                    core::InstanceOpener::Menu);
       return;
     }
 }
@@ -465,41 +520,34 @@ void InvoiceWindow::refresh_lists() {
   const int credit = isVisible() ? combo_credit_->currentData().toInt() : 0;
   for (QComboBox* c : {combo_srep_, combo_mrep_, combo_del_boy_}) c->clear();
   txt_transporter_->clear();
-  try {
-    pqxx::read_transaction tx(conn_);
-    const auto customers = customer_list(tx);
-    if (customers.empty()) {
-      core::fail("Pelm : MISSING DATA INFORMATION",
-                 core::with_missing("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", core::kMissingCustomer),
-                 {}, this);
-      return;
-    }
-    fill_combo(combo_accounts_, customers);
-    const auto others = other_account_list(tx);
-    if (others.empty()) {
-      core::fail("Pelm : MISSING DATA INFORMATION",
-                 core::with_missing("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", core::kMissingBillAccount),
-                 {}, this);
-      return;
-    }
-    fill_combo(combo_debit_, others);
-    fill_combo(combo_credit_, others);
-    fill_combo(combo_mrep_, small_list(tx, SmallList::Reps));
-    fill_combo(combo_srep_, small_list(tx, SmallList::Salesmen));
-    fill_combo(combo_del_boy_, small_list(tx, SmallList::DeliveryBoys));
-    const auto makers = small_list(tx, SmallList::Manufacturers);
-    if (makers.empty()) {
-      core::fail("Pelm : MISSING DATA INFORMATION", "NO MANUFACTURERS FOUND. UNABLE TO INITIALISE INVOICE.", {}, this);
-      return;
-    }
-    combo_man_->clear();
-    combo_man_->addItem("ALL PRODUCTS", 0);
-    for (const auto& m : makers) combo_man_->addItem(m.text, m.code);
-    combo_man_->setCurrentIndex(0);
-  } catch (const std::exception& e) {
-    core::load_failed("THE LISTS", e, this);
+  const auto lists = core::read(this, conn_, "THE LISTS", [](auto& tx) { return bill_lists(tx); });
+  if (!lists) return;
+  if (lists->customers.empty()) {
+    core::fail("Pelm : MISSING DATA INFORMATION",
+               core::with_missing("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", core::kMissingCustomer),
+               {}, this);
     return;
   }
+  fill_combo(combo_accounts_, lists->customers);
+  if (lists->other_accounts.empty()) {
+    core::fail("Pelm : MISSING DATA INFORMATION",
+               core::with_missing("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", core::kMissingBillAccount),
+               {}, this);
+    return;
+  }
+  fill_combo(combo_debit_, lists->other_accounts);
+  fill_combo(combo_credit_, lists->other_accounts);
+  fill_combo(combo_mrep_, lists->reps);
+  fill_combo(combo_srep_, lists->salesmen);
+  fill_combo(combo_del_boy_, lists->delivery_boys);
+  if (lists->manufacturers.empty()) {
+    core::fail("Pelm : MISSING DATA INFORMATION", "NO MANUFACTURERS FOUND. UNABLE TO INITIALISE INVOICE.", {}, this);
+    return;
+  }
+  combo_man_->clear();
+  combo_man_->addItem("ALL PRODUCTS", 0);
+  for (const auto& m : lists->manufacturers) combo_man_->addItem(m.text, m.code);
+  combo_man_->setCurrentIndex(0);
   if (customer > 0) {
     combo_accounts_->setCurrentIndex(combo_accounts_->findData(customer));
     choose_customer();
@@ -526,8 +574,8 @@ void InvoiceWindow::set_invoice() {
   chk_account_->setEnabled(true);
   chk_dealer_->setChecked(false);
   chk_dealer_->setEnabled(true);
-  combo_inv_type_->setCurrentIndex(default_tax_type_index(core::cust_opt().opt_taxation_type));
-  sale_mod_right_ = core::holds_right(core::Right::SaleModification);
+  if (!cst()) combo_inv_type_->setCurrentIndex(default_tax_type_index(core::cust_opt().opt_taxation_type));
+  sale_mod_right_ = holds_modification_right();
   cmd_delete_->setEnabled(sale_mod_right_);
   lines_grid()->setEnabled(true);
   frame3_->setEnabled(true);
@@ -658,10 +706,13 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void register_windows() {
-  core::WindowRegistry::register_instance_window("Invoice", [](int instance) -> QWidget* {
-    pqxx::connection* conn = core::session_connection();
-    return conn ? new InvoiceWindow(*conn, kind_config(InvoiceKind::Vat), instance) : nullptr;
-  });
+  for (InvoiceKind kind : {InvoiceKind::Vat, InvoiceKind::CentralSalesTax, InvoiceKind::Agent}) {
+    const KindConfig& config = kind_config(kind);
+    core::WindowRegistry::register_instance_window(config.window, [&config](int instance) -> QWidget* {
+      pqxx::connection* conn = core::session_connection();
+      return conn ? new InvoiceWindow(*conn, config, instance) : nullptr;
+    });
+  }
 }
 
 }  // namespace pelm::sale

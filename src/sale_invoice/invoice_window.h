@@ -7,6 +7,7 @@
 // (invoice_window_lines.cpp).
 #pragma once
 
+#include <QColor>
 #include <QDate>
 #include <functional>
 #include <optional>
@@ -86,6 +87,12 @@ class InvoiceWindow : public document::DocumentWindow {
   void connect_controls();
   void apply_rights(bool with_delete);
   void paint_kind();
+  void paint_back_all(const QColor& colour);
+  bool cst() const { return kind_.kind == InvoiceKind::CentralSalesTax; }
+  // The right that reopens, changes and deletes this kind's saved bills.
+  bool holds_modification_right() const;
+  // The CST % box: open while the bill has no line, then fixed at the lines' rate.
+  void show_cst_rate();
   void show_notice(const core::Notice& notice);
   void focus_control(const QString& name);
   void open_instance(int n);
@@ -171,6 +178,7 @@ class InvoiceWindow : public document::DocumentWindow {
   QRadioButton *opt_cash_ = nullptr, *opt_credit_ = nullptr;
   QComboBox *combo_accounts_ = nullptr, *combo_inv_type_ = nullptr, *combo_bills_ = nullptr;
   QLineEdit *txt_bill_no_ = nullptr, *tex_ = nullptr, *txt_vno_ = nullptr, *txt_days_ = nullptr, *tex1_ = nullptr;
+  QLineEdit* txt_cst_ = nullptr;  // the central-sales-tax window's CST %
   QCheckBox *check1_ = nullptr, *chk_dealer_ = nullptr, *chk_pre_rates_ = nullptr, *check2_ = nullptr;
   QPushButton* cmd_bills_ = nullptr;
   QLabel* lbl_active_ = nullptr;
@@ -200,7 +208,8 @@ class InvoiceWindow : public document::DocumentWindow {
   CustomerAccountPanel* account_panel_ = nullptr;
 };
 
-// Registers `Invoice` (six instances) with the main window.
+// Registers `Invoice` and `Invoice_cform` (six instances each) and
+// `Invoice_CA` (three) with the main window.
 void register_windows();
 
 }  // namespace pelm::sale

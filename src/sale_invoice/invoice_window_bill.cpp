@@ -17,6 +17,7 @@
 #include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
+#include "core/shared/run.h"
 #include "core/startup/logon_state.h"
 #include "sale_invoice/invoice_window.h"
 #include "document/date_boxes.h"
@@ -142,38 +143,39 @@ void InvoiceWindow::choose_customer() {
   customer_.reset();
   const int code = combo_accounts_->currentIndex() >= 0 ? combo_accounts_->currentData().toInt() : 0;
   if (code <= 0) return;
-  try {
-    pqxx::read_transaction tx(conn_);
-    customer_ = read_customer(tx, code);
-    if (!customer_) {
-      core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
-      return;
-    }
-    credit_stopped_ = customer_->stop_billing;
-    combo_srep_->setCurrentIndex(customer_->salesman > 0 ? combo_srep_->findData(customer_->salesman) : -1);
-    // The product list serves as the customer's panel while the box is chosen.
-    const QStringList panel = customer_->panel_lines();
-    customer_panel_ = true;
-    g_->clear();
-    g_->setColumnCount(1);
-    g_->horizontalHeader()->hide();
-    g_->setShowGrid(false);
-    g_->setRowCount(static_cast<int>(panel.size()));
-    for (int i = 0; i < panel.size(); ++i) g_->setItem(i, 0, cell(panel[i]));
-    g_->show();
-    txt_days_->setText(QString::number(customer_->credit_days));
-    txt_dis1_->setText(core::percent_text(customer_->discount));
-    proposed_discount_ = customer_->discount;
-    const QDate d = invoice_date();
-    if (!d.isValid()) {
-      tex_->setFocus();
-      return;
-    }
-    overdue_ = overdue_bills(tx, code, d, today_);
-  } catch (const std::exception& e) {
-    core::load_failed("THE CUSTOMER", e, this);
+  const QDate d = invoice_date();
+  auto found = core::read(this, conn_, "THE CUSTOMER", [&](auto& tx) {
+    std::pair<std::optional<Customer>, std::vector<OverdueBill>> out;
+    out.first = read_customer(tx, code);
+    if (out.first && d.isValid()) out.second = overdue_bills(tx, code, d, today_);
+    return out;
+  });
+  if (!found) return;
+  customer_ = found->first;
+  if (!customer_) {
+    core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
     return;
   }
+  credit_stopped_ = customer_->stop_billing;
+  combo_srep_->setCurrentIndex(customer_->salesman > 0 ? combo_srep_->findData(customer_->salesman) : -1);
+  // The product list serves as the customer's panel while the box is chosen.
+  const QStringList panel = customer_->panel_lines();
+  customer_panel_ = true;
+  g_->clear();
+  g_->setColumnCount(1);
+  g_->horizontalHeader()->hide();
+  g_->setShowGrid(false);
+  g_->setRowCount(static_cast<int>(panel.size()));
+  for (int i = 0; i < panel.size(); ++i) g_->setItem(i, 0, cell(panel[i]));
+  g_->show();
+  txt_days_->setText(QString::number(customer_->credit_days));
+  txt_dis1_->setText(core::percent_text(customer_->discount));
+  proposed_discount_ = customer_->discount;
+  if (!d.isValid()) {
+    tex_->setFocus();
+    return;
+  }
+  overdue_ = std::move(found->second);
   g5_->setRowCount(static_cast<int>(overdue_.size()));
   for (int i = 0; i < static_cast<int>(overdue_.size()); ++i) {
     const auto& b = overdue_[i];
@@ -249,10 +251,14 @@ void InvoiceWindow::cash_or_credit(bool credit) {
   combo_bills_->clear();
 }
 
+void InvoiceWindow::paint_back_all(const QColor& colour) {
+  for (QWidget* w : std::initializer_list<QWidget*>{this, frame2_, frame3_, frame4_}) paint_back(w, colour);
+}
+
 void InvoiceWindow::paint_kind() {
   const bool credit = opt_credit_->isChecked();
-  const QColor back = credit ? kCreditColour : kCashColour;
-  for (QWidget* w : std::initializer_list<QWidget*>{this, frame2_, frame3_, frame4_}) paint_back(w, back);
+  const KindColours colours = kind_colours(kind_.kind);
+  paint_back_all(credit ? colours.credit : colours.cash);
   paint_text(opt_credit_, credit ? kChosenKind : kOtherKind);
   paint_text(opt_cash_, credit ? kOtherKind : kChosenKind);
 }
@@ -267,13 +273,9 @@ void InvoiceWindow::update_due_date() {
 void InvoiceWindow::show_delivery_notes() {
   const int code = customer_ ? customer_->code : 0;
   if (code <= 0) return;
-  std::vector<DeliveryNote> notes;
-  try {
-    pqxx::read_transaction tx(conn_);
-    notes = pending_delivery_notes(tx, code);
-  } catch (const std::exception&) {
-    return;  // the side list is a convenience; the bill goes on without it
-  }
+  const auto found = core::read(this, conn_, "THE DELIVERY NOTES", [&](auto& tx) { return pending_delivery_notes(tx, code); });
+  if (!found) return;
+  const std::vector<DeliveryNote>& notes = *found;
   g3_->setRowCount(notes.empty() ? 1 : static_cast<int>(notes.size()));
   if (notes.empty()) g3_->setItem(0, 0, cell("NO D.NOTES FOUND"));
   for (int i = 0; i < static_cast<int>(notes.size()); ++i) {
@@ -287,20 +289,18 @@ void InvoiceWindow::fill_chart() {
   QStringList months;
   for (const char* m : kChartLabels) months << m;
   if (!customer_) return msc1_->show_figures(months, {});
-  try {
-    pqxx::read_transaction tx(conn_);
-    const MonthlyChart chart = monthly_chart(tx, customer_->code, core::logon_state().fy_start);
-    std::vector<charts::Series> series = {{"Billed", {}}, {"Received", {}}, {"Sales", {}}};
-    for (const auto& month : chart) {
-      series[0].values.push_back(month.billed);
-      series[1].values.push_back(month.received);
-      series[2].values.push_back(month.sales);
-    }
-    msc1_->show_figures(months, std::move(series));
-  } catch (const std::exception& e) {
-    msc1_->show_figures(months, {});
-    core::load_failed("THE CUSTOMER'S CHART", e, this);
+  const int code = customer_->code;
+  const auto chart = core::read(this, conn_, "THE CUSTOMER'S CHART", [&](auto& tx) {
+    return monthly_chart(tx, code, core::logon_state().fy_start);
+  });
+  if (!chart) return msc1_->show_figures(months, {});
+  std::vector<charts::Series> series = {{"Billed", {}}, {"Received", {}}, {"Sales", {}}};
+  for (const auto& month : *chart) {
+    series[0].values.push_back(month.billed);
+    series[1].values.push_back(month.received);
+    series[2].values.push_back(month.sales);
   }
+  msc1_->show_figures(months, std::move(series));
 }
 
 void InvoiceWindow::recompute_totals() {
@@ -319,6 +319,7 @@ void InvoiceWindow::recompute_totals() {
   show(tot_mrp_4_, totals_.low.taxable);
   show(tot_mrp_12_, totals_.high.taxable);
   txt_round_->setText(core::money_text(totals_.rounding));
+  show_cst_rate();
   show(inv_value_, totals_.inv_value);
   update_receivable();
 }
@@ -337,13 +338,11 @@ void InvoiceWindow::show_open_credits(bool reload) {
     return;
   }
   if (reload) {
-    try {
-      pqxx::read_transaction tx(conn_);
-      credits_ = list_open_credits(tx, customer_->code, d);
-    } catch (const std::exception& e) {
-      core::load_failed("THE OPEN CREDITS", e, this);
-      return;
-    }
+    const int code = customer_->code;
+    auto listed = core::read(this, conn_, "THE OPEN CREDITS",
+                             [&](auto& tx) { return list_open_credits(tx, code, d, kind_.ca_sale); });
+    if (!listed) return;
+    credits_ = std::move(*listed);
   }
   g4_->setRowCount(static_cast<int>(credits_.size()));
   for (int i = 0; i < static_cast<int>(credits_.size()); ++i) {
@@ -422,13 +421,13 @@ void InvoiceWindow::save() {
   saved_bill_no_ = saved.bill_no;
   core::show_on_status_line(this, QString("BILL NO. %1 SAVED.  V. NO %2").arg(saved.bill_no).arg(saved.vno));
   if (auto* print = findChild<InvoicePrintButtons*>())
-    print->bill_saved({saved.vno, saved.kind, bill.customer, bill.invoice_date});
+    print->bill_saved({saved.vno, saved.kind, bill.customer, bill.invoice_date, kind_.kind});
   set_invoice();
   opt_cash_->setEnabled(true);
   opt_credit_->setEnabled(true);
   paint_kind();
   if (opt_cash_->isChecked())
-    for (QWidget* w : std::initializer_list<QWidget*>{this, frame2_, frame3_, frame4_}) paint_back(w, kCashSavedColour);
+    paint_back_all(kCashSavedColour);
   check1_->setEnabled(core::holds_right(core::Right::RateChanges));
   txt_dis1_->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
   txt_dis2_->setEnabled(core::holds_right(core::Right::SchemeDiscount));

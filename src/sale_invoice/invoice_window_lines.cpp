@@ -16,6 +16,7 @@
 #include "core/shared/db_failure.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
+#include "core/shared/run.h"
 #include "core/startup/logon_state.h"
 #include "sale_invoice/invoice_window.h"
 #include "document/date_boxes.h"
@@ -75,13 +76,12 @@ void InvoiceWindow::search_products() {
   const QDate d = invoice_date();
   if (!d.isValid()) return;
   customer_panel_ = false;
-  try {
-    pqxx::read_transaction tx(conn_);
-    products_ = sale::search_products(tx, txt_product_->text(), d, combo_man_->currentData().toInt());
-  } catch (const std::exception& e) {
-    core::load_failed("THE PRODUCT LIST", e, this);
-    return;
-  }
+  const QString typed = txt_product_->text();
+  const int maker = combo_man_->currentData().toInt();
+  auto found = core::read(this, conn_, "THE PRODUCT LIST",
+                          [&](auto& tx) { return sale::search_products(tx, typed, d, maker, kind_.ca_sale); });
+  if (!found) return;
+  products_ = std::move(*found);
   g_->setUpdatesEnabled(false);
   g_->setShowGrid(true);
   g_->horizontalHeader()->show();
@@ -174,29 +174,30 @@ bool InvoiceWindow::product_key(int key) {
 void InvoiceWindow::fill_batch_grid() {
   const int row = g_->currentRow();
   if (row < 0 || row >= static_cast<int>(products_.size())) return;
-  try {
-    pqxx::read_transaction tx(conn_);
-    lots_ = salable_lots(tx, products_[row].mcode, invoice_date(), core::cust_opt().sort_batch == 1);
-    if (chk_pre_rates_->isChecked() && customer_) {
-      const auto rates = earlier_rates(tx, customer_->code, products_[row].mcode);
-      if (!rates.empty()) {
-        g6_->setRowCount(static_cast<int>(rates.size()));
-        for (int i = 0; i < static_cast<int>(rates.size()); ++i) {
-          const auto& r = rates[i];
-          g6_->setItem(i, 0, cell(core::money_text(r.rate), true));
-          g6_->setItem(i, 1, cell(r.batch));
-          g6_->setItem(i, 2, cell(r.type.isEmpty() ? QString() : QString::number(r.doc_no)));
-          g6_->setItem(i, 3, cell(r.type.isEmpty() ? QString() : document::date_text(r.date)));
-          g6_->setItem(i, 4, cell(r.type));
-          g6_->setItem(i, 5, cell(core::percent_text(r.disc1), true));
-          g6_->setItem(i, 6, cell(core::percent_text(r.disc2), true));
-        }
-        g6_->show();
-      }
+  const int mcode = products_[row].mcode;
+  const QDate d = invoice_date();
+  const int customer = chk_pre_rates_->isChecked() && customer_ ? customer_->code : 0;
+  auto found = core::read(this, conn_, "THE BATCHES", [&](auto& tx) {
+    std::pair<std::vector<Lot>, std::vector<EarlierRate>> out;
+    out.first = salable_lots(tx, mcode, d, core::cust_opt().sort_batch == 1, kind_.ca_sale);
+    if (customer > 0) out.second = earlier_rates(tx, customer, mcode);
+    return out;
+  });
+  if (!found) return;
+  lots_ = std::move(found->first);
+  if (const auto& rates = found->second; !rates.empty()) {
+    g6_->setRowCount(static_cast<int>(rates.size()));
+    for (int i = 0; i < static_cast<int>(rates.size()); ++i) {
+      const auto& r = rates[i];
+      g6_->setItem(i, 0, cell(core::money_text(r.rate), true));
+      g6_->setItem(i, 1, cell(r.batch));
+      g6_->setItem(i, 2, cell(r.type.isEmpty() ? QString() : QString::number(r.doc_no)));
+      g6_->setItem(i, 3, cell(r.type.isEmpty() ? QString() : document::date_text(r.date)));
+      g6_->setItem(i, 4, cell(r.type));
+      g6_->setItem(i, 5, cell(core::percent_text(r.disc1), true));
+      g6_->setItem(i, 6, cell(core::percent_text(r.disc2), true));
     }
-  } catch (const std::exception& e) {
-    core::load_failed("THE BATCHES", e, this);
-    return;
+    g6_->show();
   }
   chosen_product_ = row;
   if (lots_.empty()) {
@@ -303,14 +304,12 @@ void InvoiceWindow::choose_batch() {
 void InvoiceWindow::list_substitutes() {
   const int row = g_->currentRow();
   if (row < 0 || row >= static_cast<int>(products_.size())) return;
-  std::vector<ProductRow> subs;
-  try {
-    pqxx::read_transaction tx(conn_);
-    subs = category_products(tx, products_[row].mcode, invoice_date());
-  } catch (const std::exception& e) {
-    core::load_failed("THE SUBSTITUTES", e, this);
-    return;
-  }
+  const int mcode = products_[row].mcode;
+  const QDate d = invoice_date();
+  const auto found = core::read(this, conn_, "THE SUBSTITUTES",
+                                [&](auto& tx) { return category_products(tx, mcode, d, kind_.ca_sale); });
+  if (!found) return;
+  const std::vector<ProductRow>& subs = *found;
   if (subs.empty()) return;
   fg1_->setRowCount(static_cast<int>(subs.size()));
   for (int i = 0; i < static_cast<int>(subs.size()); ++i) {
@@ -328,14 +327,10 @@ void InvoiceWindow::out_of_stock_rates(int row) {
                           core::Buttons::YesNo, {}},
                          this) != core::Answer::Yes)
     return;
-  std::vector<PurchaseRate> rates;
-  try {
-    pqxx::read_transaction tx(conn_);
-    rates = last_purchase_rates(tx, products_[row].mcode);
-  } catch (const std::exception& e) {
-    core::load_failed("THE PURCHASE RATES", e, this);
-    return;
-  }
+  const int mcode = products_[row].mcode;
+  const auto found = core::read(this, conn_, "THE PURCHASE RATES", [&](auto& tx) { return last_purchase_rates(tx, mcode); });
+  if (!found) return;
+  const std::vector<PurchaseRate>& rates = *found;
   if (rates.empty()) {
     core::inform("Pelm", "PRODUCT PURCHASES NOT FOUND", this);
     return;
@@ -429,8 +424,9 @@ void InvoiceWindow::add_line() {
   line.input.disc2 = core::leading_percent(txt_dis2_->text());
   line.input.mrp = lot.mrp;
   line.lot_rate = lot.s_rate1;
-  line.tax_rate = lot.tax_rate;
-  line.tax_type = kind_.cst_lines ? 6 : combo_inv_type_->currentIndex() + 1;
+  // A central-sales-tax line is taxed at the bill's CST %, not at the lot's VAT rate.
+  line.tax_rate = cst() ? core::leading_percent(txt_cst_->text()) : lot.tax_rate;
+  line.tax_type = kind_.cst_lines ? kCstTaxType : combo_inv_type_->currentIndex() + 1;
   line.dealer_rate = chk_dealer_->isChecked();
   if (line.input.sqty == 0 && line.input.fqty == 0) {
     txt_sqty_->setText("?");
@@ -475,7 +471,7 @@ void InvoiceWindow::add_line() {
   added.batch = lot.batch;
   added.exp_dt = lot.exp_dt;
   added.input = line.input;
-  added.tax_rate = lot.tax_rate;
+  added.tax_rate = line.tax_rate;
   added.mrp_in = lot.mrp_in;
   added.tax_type = line.tax_type;
   added.l_cost = lot.l_cost;
@@ -505,7 +501,8 @@ void InvoiceWindow::append_line_row(const InvoiceLine& l, bool low_margin) {
   g1->insertRow(row);
   const LineFigures& f = l.figures;
   auto money = [](Money m) { return core::money_text(m); };
-  const bool low = f.vat_class == VatClass::Low, high = f.vat_class == VatClass::High,
+  const bool low = f.vat_class == VatClass::Low,
+             high = f.vat_class == VatClass::High || f.vat_class == VatClass::Central,
              exempt = f.vat_class == VatClass::Exempt;
   const QString cols[kLineColumnCount] = {
       l.product,

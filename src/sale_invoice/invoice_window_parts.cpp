@@ -56,8 +56,9 @@ QStringList lot_headers() {
 }
 
 QStringList tax_type_items(bool cst) {
-  if (cst) return {"6. C S T BILLING"};
-  return {"1. TRP ON S.QTY", "2. TRP ON S.QTY + F.QTY", "3. MRP ON S.QTY", "4. MRP ON S.QTY + F.QTY"};
+  QStringList items{"1. TRP ON S.QTY", "2. TRP ON S.QTY + F.QTY", "3. MRP ON S.QTY", "4. MRP ON S.QTY + F.QTY"};
+  if (cst) items << "5. UN DEFINED" << "6. C S T BILLING";
+  return items;
 }
 
 int default_tax_type_index(int opt_taxation_type) {
@@ -65,7 +66,7 @@ int default_tax_type_index(int opt_taxation_type) {
   return opt_taxation_type - 1;
 }
 
-int tax_type_index(int tax_type, bool cst) { return cst ? 0 : std::clamp(tax_type - 1, 0, 3); }
+int tax_type_index(int tax_type, bool cst) { return cst ? 5 : std::clamp(tax_type - 1, 0, 3); }
 
 void set_class_captions(QWidget* window, int regime) {
   if (regime < 1 || regime > 3) return;
@@ -81,6 +82,33 @@ void set_class_captions(QWidget* window, int regime) {
   set("Label9", QString("VAT ") + high + "%");
   set("Label29", "TAX COL ON 5");
   set("Label28", QString("TAX COL ON ") + high);
+}
+
+void set_kind_captions(QWidget* window, InvoiceKind kind) {
+  if (kind == InvoiceKind::Vat) return;
+  const bool cst = kind == InvoiceKind::CentralSalesTax;
+  const struct {
+    const char* name;
+    const char* cst;
+    const char* agent;
+  } captions[] = {
+      {"Label2", " 4 % VAT SALES", " 4 % CA SALES"},     {"Label3", "CST SALES", " 12.5 %  CA SALES"},
+      {"Label4", " TAX EXEMPT SALES", " TAX EXEMPT SALES CA"}, {"Label6", " DIS ON 4", " DIS 4% CA"},
+      {"Label7", " DIS ON CST", " DIS 12.5 % CA"},       {"Label5", " DIS ON TE", " DIS TE CA"},
+      {"Label10", " VAT 4 %", " VAT 4 %"},               {"Label9", "CST", " VAT 12.5  %"},
+      {"Label29", " TAX COL ON 4%", " TAX COL ON 4%"},   {"Label28", "CST COL ON", " TAX COL ON 12.5"},
+  };
+  for (const auto& c : captions)
+    if (auto* l = window->findChild<QLabel*>(c.name)) l->setText(cst ? c.cst : c.agent);
+}
+
+KindColours kind_colours(InvoiceKind kind) {
+  switch (kind) {
+    case InvoiceKind::CentralSalesTax: return {kCreditColour, kCashColour, QColor(0xC0, 0xFF, 0xC0)};
+    case InvoiceKind::Agent: return {QColor(0xFF, 0xFF, 0xC0), QColor(0xDD, 0xCB, 0x82), QColor(0xFF, 0xFF, 0xC0)};
+    case InvoiceKind::Vat: break;
+  }
+  return {kCreditColour, kCashColour, kCreditColour};
 }
 
 void set_invoice_totals_blank(QWidget* window) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "stock_out/customers.h"
+#include "stock_out/sale_kind.h"
 
 class QComboBox;
 class QLabel;
@@ -34,12 +35,16 @@ std::vector<int> line_widths();
 QStringList product_headers();
 QStringList lot_headers();
 
+// The tax-type list of a kind: the four VAT types, or the six with the
+// central-sales-tax one chosen.
 QStringList tax_type_items(bool cst);
 int default_tax_type_index(int opt_taxation_type);
 int tax_type_index(int tax_type, bool cst);
 
-// The captions beside the class totals for the regime (0 keeps the design's).
+// The captions beside the class totals for the regime (0 keeps the design's);
+// the central-sales-tax and agent windows have fixed captions of their own.
 void set_class_captions(QWidget* window, int vat_regime);
+void set_kind_captions(QWidget* window, InvoiceKind kind);
 void set_invoice_totals_blank(QWidget* window);
 
 // Colours of the design (given there as &HBBGGRR).
@@ -52,5 +57,12 @@ inline const QColor kNoStock{0xFF, 0xC0, 0xC0};        // &HC0C0FF
 inline const QColor kFreeStock{0xC0, 0xFF, 0xC0};      // &HC0FFC0
 inline const QColor kLowMargin{0xFF, 0x80, 0x80};      // &H8080FF
 inline const QColor kLeftGrey{0xE0, 0xE0, 0xE0};       // &HE0E0E0
+
+// The colours of the window and its frames for a credit bill, a cash bill
+// and a window just opened, by kind.
+struct KindColours {
+  QColor credit, cash, opening;
+};
+KindColours kind_colours(InvoiceKind kind);
 
 }  // namespace pelm::sale::window_parts

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include "core/shared/run.h"
 #include "core/mainwindow/menu_rights.h"
 #include "core/shared/db_failure.h"
 #include "core/shared/messages.h"
@@ -81,14 +82,11 @@ void InvoiceWindow::list_previous_bills() {
     combo_accounts_->setFocus();
     return;
   }
-  std::vector<PreviousBill> bills;
-  try {
-    pqxx::read_transaction tx(conn_);
-    bills = previous_bills(tx, kind_, customer, opt_cash_->isChecked());
-  } catch (const std::exception& e) {
-    core::load_failed("THE PREVIOUS BILLS", e, this);
-    return;
-  }
+  const bool cash = opt_cash_->isChecked();
+  const auto found = core::read(this, conn_, "THE PREVIOUS BILLS",
+                                [&](auto& tx) { return previous_bills(tx, kind_, customer, cash); });
+  if (!found) return;
+  const std::vector<PreviousBill>& bills = *found;
   if (bills.empty()) {
     lbl_msg_->setText(kNoBillsFoundText);
     return;

@@ -25,13 +25,14 @@ OpenCredit open_credit_of(const pqxx::row& row) {
   return c;
 }
 
-std::vector<OpenCredit> list_open_credits(pqxx::transaction_base& tx, int customer, const QDate& invoice_date) {
+std::vector<OpenCredit> list_open_credits(pqxx::transaction_base& tx, int customer, const QDate& invoice_date,
+                                          int ca_sale) {
   std::vector<OpenCredit> out;
   for (const auto& row : tx.exec_params(
            "select code, vno, sl_no, bill_no, v_type, narration, bill_dt, due_dt, cr_amt from outstandings "
-           "where ca_sale = 0 and unact = 0 and adj_no = 0 and party_act = $1 and due_dt < $2::date "
+           "where ca_sale = $3 and unact = 0 and adj_no = 0 and party_act = $1 and due_dt < $2::date "
            "and not_to_list = 0 and cr_amt > 0 order by due_dt, code",
-           customer, iso(invoice_date.addDays(1)))) {
+           customer, iso(invoice_date.addDays(1)), ca_sale)) {
     out.push_back(open_credit_of(row));
   }
   return out;

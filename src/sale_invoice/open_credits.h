@@ -28,8 +28,10 @@ struct OpenCredit {
 // narration, bill_dt, due_dt, cr_amt, in this order.
 OpenCredit open_credit_of(const pqxx::row& row);
 // The customer's open credits due on or before the invoice date, offered
-// for adjustment (not "No Accounts", not agent, not held back from lists).
-std::vector<OpenCredit> list_open_credits(pqxx::transaction_base& tx, int customer, const QDate& invoice_date);
+// for adjustment (not "No Accounts", not held back from lists): those of
+// the bill's own trade, the agent trade's (`ca_sale` 1) or the distributor's.
+std::vector<OpenCredit> list_open_credits(pqxx::transaction_base& tx, int customer, const QDate& invoice_date,
+                                          int ca_sale = 0);
 // The sum of the credits marked "ADJ" that are the bill's own: those dated
 // on or before the invoice date. A credit settled against a reopened bill
 // later stays listed and marked, but the bill (and its print) did not take it.

@@ -27,6 +27,7 @@ posting::PostingMap sale_bill_rows(const SaleBillPosting& bill, int vno, int bil
                  {"c_act", f.cash ? 0 : f.customer}};
     row.number_columns = {"bill_no"};
     if (bill.agent) row.extra.push_back({"ca_sale", 1});
+    if (bill.inter_state) row.extra.push_back({"is_sale", 1});
     if (p.head == SaleHead::SalesLow) row.extra.push_back({"mrp_tot_4", p.mrp_tot_4});
     if (p.head == SaleHead::SalesHigh) row.extra.push_back({"mrp_tot_12", p.mrp_tot_12});
     if (bill.bill_no_in_reference && p.bill_no_as_reference) {

@@ -29,6 +29,7 @@ struct SaleBillPosting {
   std::string narration;     // "-" when empty
   bool no_accounts = false;  // the "No Accounts" book
   bool agent = false;        // ca_sale 1
+  bool inter_state = false;  // a central-sales-tax bill: is_sale 1 on its rows
   // The rows the map marks carry the bill number in pur_bill_no too.
   bool bill_no_in_reference = true;
   // A credit bill opens an item for what the customer owes.

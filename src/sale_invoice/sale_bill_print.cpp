@@ -25,20 +25,23 @@ struct AccountFormula {
   const char* mrp_column = nullptr;
 };
 
-// In reading order: when both rounding rows exist the debited one, read
-// last, wins.
-constexpr std::array<AccountFormula, 10> kAccounts{{
-    {"payact", ledger::kVatSalesLow, "crp_sal_4", false, 1, "crp_mrp_tot4", "mrp_tot_4"},
-    {"recact", ledger::kDiscountLow, "crp_dis_4", false, -1},
-    {"payact", ledger::kOutputVatLow, "crp_vat_4", false, 1},
-    {"payact", ledger::kVatSalesHigh, "crp_sal_12", false, 1, "crp_mrp_tot12", "mrp_tot_12"},
-    {"recact", ledger::kDiscountHigh, "crp_dis_12", false, -1},
-    {"payact", ledger::kOutputVatHigh, "crp_vat_12", false, 1},
-    {"payact", ledger::kTaxFreeSales, "crp_pur_0", false, 1},
-    {"recact", ledger::kDiscountTaxFree, "crp_dis_0", false, -1},
-    {"payact", ledger::kSalesRoundOff, "crp_round", false, 1},
-    {"recact", ledger::kSalesRoundOff, "crp_round", true, 1},
-}};
+// The accounts of a kind in reading order: when both rounding rows exist
+// the debited one, read last, wins. A kind without an account for a
+// figure (0) has no formula for it.
+std::array<AccountFormula, 10> account_formulas(const sale::SaleAccounts& a) {
+  return {{
+      {"payact", a.sales_low, "crp_sal_4", false, 1, "crp_mrp_tot4", "mrp_tot_4"},
+      {"recact", a.discount_low, "crp_dis_4", false, -1},
+      {"payact", a.vat_low, "crp_vat_4", false, 1},
+      {"payact", a.sales_high, "crp_sal_12", false, 1, "crp_mrp_tot12", "mrp_tot_12"},
+      {"recact", a.discount_high, "crp_dis_12", false, -1},
+      {"payact", a.vat_high, "crp_vat_12", false, 1},
+      {"payact", a.sales_exempt, "crp_pur_0", false, 1},
+      {"recact", a.discount_exempt, "crp_dis_0", false, -1},
+      {"payact", a.round_off, "crp_round", false, 1},
+      {"recact", a.round_off, "crp_round", true, 1},
+  }};
+}
 
 // The voucher's own values, the same on all its rows.
 void set_voucher_values(FormulaValues& out, const pqxx::row& row) {
@@ -58,11 +61,17 @@ constexpr const char* kVoucherColumns =
 
 FormulaValues read_back_sale_voucher(pqxx::transaction_base& tx, int vno, int kind, int party,
                                      const QDate& next_day) {
+  return read_back_sale_voucher(tx, vno, kind, party, next_day, sale::kind_config(sale::InvoiceKind::Vat).accounts);
+}
+
+FormulaValues read_back_sale_voucher(pqxx::transaction_base& tx, int vno, int kind, int party,
+                                     const QDate& next_day, const sale::SaleAccounts& accounts) {
   FormulaValues out;
   // The net amount: amounts of the formulas that are set, signed.
   std::map<std::string, std::pair<Money, int>> net_parts;
 
-  for (const AccountFormula& a : kAccounts) {
+  for (const AccountFormula& a : account_formulas(accounts)) {
+    if (a.account == 0) continue;
     const pqxx::result r = tx.exec_params(std::string("select ") + kVoucherColumns +
                                               " from daybok where v_type = 'SR' and vno = $1 and " + a.column +
                                               " = $2 order by code limit 1",
@@ -156,11 +165,17 @@ bool is_invoice_paper(const QString& paper) {
 
 report::ReportJob sale_bill_job(pqxx::transaction_base& tx, report::ReportDefinition def, int vno, int kind,
                                 int party, const QDate& next_day) {
+  return sale_bill_job(tx, std::move(def), vno, kind, party, next_day,
+                       sale::kind_config(sale::InvoiceKind::Vat).accounts);
+}
+
+report::ReportJob sale_bill_job(pqxx::transaction_base& tx, report::ReportDefinition def, int vno, int kind,
+                                int party, const QDate& next_day, const sale::SaleAccounts& accounts) {
   report::ReportJob job(std::move(def));
   // Formulas the layout does not declare are left out; a date the layout
   // takes as text is given as dd/MM/yyyy (the shipped layouts do so, to
   // print nothing when the voucher has no date).
-  for (const auto& [name, value] : read_back_sale_voucher(tx, vno, kind, party, next_day)) {
+  for (const auto& [name, value] : read_back_sale_voucher(tx, vno, kind, party, next_day, accounts)) {
     const report::Declared* f = job.definition().formula(name);
     if (!f) continue;
     if (f->type == value.type) job.set_formula(name, value);

@@ -20,6 +20,7 @@
 
 #include "core/settings/cust_options.h"
 #include "platform/report/report_job.h"
+#include "stock_out/sale_kind.h"
 
 namespace pelm::core {
 
@@ -45,9 +46,15 @@ using FormulaValues = std::map<std::string, report::Value>;
 //   above amounts (sales less discounts, plus VAT, rounding, additions and
 //   deductions), since a layout cannot add formulas.
 // Names of accounts are in upper case. Formulas of accounts without a row
-// are not in the result: the layout keeps its own values for them.
+// are not in the result: the layout keeps its own values for them. The
+// accounts are those of the kind of invoice that posted the voucher
+// (`accounts`; the VAT invoice's without): a central-sales-tax bill's
+// inter-state sales, discount and CST come back as crp_sal_12, crp_dis_12
+// and crp_vat_12, an agent bill's from the agent trade's accounts.
 FormulaValues read_back_sale_voucher(pqxx::transaction_base& tx, int vno, int kind, int party,
                                      const QDate& next_day);
+FormulaValues read_back_sale_voucher(pqxx::transaction_base& tx, int vno, int kind, int party,
+                                     const QDate& next_day, const sale::SaleAccounts& accounts);
 
 // A sale bill ready to print: the job, and where it goes.
 struct SaleBillPrint {
@@ -62,6 +69,8 @@ bool is_invoice_paper(const QString& paper);
 // formulas the layout declares and the selection {bills.vno}=vno.
 report::ReportJob sale_bill_job(pqxx::transaction_base& tx, report::ReportDefinition def, int vno, int kind,
                                 int party, const QDate& next_day);
+report::ReportJob sale_bill_job(pqxx::transaction_base& tx, report::ReportDefinition def, int vno, int kind,
+                                int party, const QDate& next_day, const sale::SaleAccounts& accounts);
 
 // Opens invoices/invoice<options.bill_format> (the laser "_s" layout when
 // `laser`), puts the paper of the bill's kind (cash_paper or cr_paper) on

@@ -27,9 +27,11 @@ class NotTheLot : public db::DbError {
   NotTheLot() : db::DbError("Invalid selection of 'PRODUCT'.", {}) {}
 };
 
-// The class columns of a line's `bills` row.
+// The class columns of a line's `bills` row; a central-sales-tax line
+// keeps its value, tax and discount in its own columns, out of the VAT ones.
 struct ClassColumns {
   Money disc_4, disc_12, disc_0, vat4_amt, vat12_amt;
+  Money iss_sales, cst, iss_dis;
 };
 ClassColumns class_columns(const LineFigures& f) {
   ClassColumns c;
@@ -37,6 +39,7 @@ ClassColumns class_columns(const LineFigures& f) {
     case VatClass::Low: c.disc_4 = f.discount; c.vat4_amt = f.vat; break;
     case VatClass::High: c.disc_12 = f.discount; c.vat12_amt = f.vat; break;
     case VatClass::Exempt: c.disc_0 = f.discount; break;
+    case VatClass::Central: c.iss_sales = f.net; c.cst = f.vat; c.iss_dis = f.discount; break;
     case VatClass::None: break;
   }
   return c;
@@ -94,9 +97,11 @@ AddResult add_invoice_line(pqxx::connection& conn, const KindConfig& kind, const
   result.figures = *figures;
   if (result.figures.vat_class == VatClass::None) {
     result.outcome = Outcome::refused({"Pelm : ERROR",
-                                       "THE TAX RATE OF THIS BATCH IS NOT A SALE RATE (0, 4, 5, 12.5, 13.5, 14). "
-                                       "CORRECT THE BATCH BEFORE BILLING IT.",
-                                       NoticeIcon::Critical, "txt_product"});
+                                       line.tax_type == kCstTaxType
+                                           ? "INVALID C S T %."
+                                           : "THE TAX RATE OF THIS BATCH IS NOT A SALE RATE (0, 4, 5, 12.5, 13.5, 14). "
+                                             "CORRECT THE BATCH BEFORE BILLING IT.",
+                                       NoticeIcon::Critical, line.tax_type == kCstTaxType ? "txt_cst" : "txt_product"});
     return result;
   }
   if (line.input.sqty < 0 || line.input.fqty < 0 || (line.input.sqty == 0 && line.input.fqty == 0)) {
@@ -111,6 +116,7 @@ AddResult add_invoice_line(pqxx::connection& conn, const KindConfig& kind, const
     values.set("disc1", line.input.disc1).set("disc2", line.input.disc2).set("invt_ref", line.lot);
     values.set("userid", owner.user_id).set("disc_4", c.disc_4).set("disc_12", c.disc_12).set("disc_0", c.disc_0);
     values.set("vat4_amt", c.vat4_amt).set("vat12_amt", c.vat12_amt).set("tax_type", line.tax_type);
+    values.set("iss_sales", c.iss_sales).set("cst", c.cst).set("iss_dis", c.iss_dis);
     values.set("tax_col_on", result.figures.taxable).set("vno", line.vno).set("cuscode", line.customer);
     values.set("inv_date", line.invoice_date).set("dn_date", line.invoice_date);
     values.set("dealer_bill", line.dealer_rate ? 1 : 0).set("rate2", line.lot_rate);
@@ -266,8 +272,9 @@ std::vector<InvoiceLine> apply_bill_discount(pqxx::connection& conn, const std::
     const ClassColumns c = class_columns(l.figures);
     tx.exec_params(
         "update bills set disc1 = $2, disc_4 = $3, disc_12 = $4, disc_0 = $5, vat4_amt = $6, vat12_amt = $7, "
-        "tax_col_on = $8 where code = $1",
-        l.code, l.input.disc1, c.disc_4, c.disc_12, c.disc_0, c.vat4_amt, c.vat12_amt, l.figures.taxable);
+        "tax_col_on = $8, iss_sales = $9, cst = $10, iss_dis = $11 where code = $1",
+        l.code, l.input.disc1, c.disc_4, c.disc_12, c.disc_0, c.vat4_amt, c.vat12_amt, l.figures.taxable,
+        c.iss_sales, c.cst, c.iss_dis);
   }
   tx.commit();
   return out;

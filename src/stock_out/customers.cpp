@@ -153,4 +153,15 @@ MonthlyChart monthly_chart(pqxx::transaction_base& tx, int customer, const QDate
   return chart;
 }
 
+BillLists bill_lists(pqxx::transaction_base& tx) {
+  BillLists l;
+  l.customers = customer_list(tx);
+  l.other_accounts = other_account_list(tx);
+  l.reps = small_list(tx, SmallList::Reps);
+  l.salesmen = small_list(tx, SmallList::Salesmen);
+  l.delivery_boys = small_list(tx, SmallList::DeliveryBoys);
+  l.manufacturers = small_list(tx, SmallList::Manufacturers);
+  return l;
+}
+
 }  // namespace pelm::sale

@@ -30,6 +30,12 @@ std::vector<ListItem> other_account_list(pqxx::transaction_base& tx);
 enum class SmallList { Reps, Salesmen, DeliveryBoys, Manufacturers };
 std::vector<ListItem> small_list(pqxx::transaction_base& tx, SmallList which);
 
+// Every list a bill's window offers, read together.
+struct BillLists {
+  std::vector<ListItem> customers, other_accounts, reps, salesmen, delivery_boys, manufacturers;
+};
+BillLists bill_lists(pqxx::transaction_base& tx);
+
 struct Customer {
   int code = 0;
   QString addr1, addr2, phone, contact, city;

@@ -10,9 +10,15 @@ VatClass vat_class_of(Percent tax_rate) {
   return VatClass::None;
 }
 
+VatClass line_class_of(int tax_type, Percent tax_rate) {
+  if (tax_type == kCstTaxType)
+    return tax_rate < Percent{} || !(tax_rate < Percent::whole(100)) ? VatClass::None : VatClass::Central;
+  return vat_class_of(tax_rate);
+}
+
 LineFigures line_figures(const core::LineInput& line, int tax_type, Percent tax_rate) {
   LineFigures f;
-  f.vat_class = vat_class_of(tax_rate);
+  f.vat_class = line_class_of(tax_type, tax_rate);
   f.gross = line.rate.times(line.sqty);
   f.net_unit = core::net_unit_rate(line);
   switch (f.vat_class) {
@@ -22,6 +28,7 @@ LineFigures line_figures(const core::LineInput& line, int tax_type, Percent tax_
       f.vat = f.taxable.percent(tax_rate, 2);
       break;
     case VatClass::High:
+    case VatClass::Central:
       f.net = round_to_paisa(core::discounted_amount_cur(line));
       f.taxable = round_to_paisa(core::line_taxable_amount(line, tax_type, tax_rate));
       f.vat = f.taxable.percent(tax_rate, 2);
@@ -42,7 +49,8 @@ InvoiceTotals invoice_totals(const std::vector<LineFigures>& lines) {
     ClassSums* sums = nullptr;
     switch (l.vat_class) {
       case VatClass::Low: sums = &t.low; break;
-      case VatClass::High: sums = &t.high; break;
+      case VatClass::High:
+      case VatClass::Central: sums = &t.high; break;
       case VatClass::Exempt: sums = &t.exempt; break;
       case VatClass::None: continue;
     }

@@ -36,9 +36,11 @@ QDate expiry_cut(const QDate& invoice_date);
 // Products not discontinued whose name begins with `typed` (any case; the
 // text's own %, _ and \ match themselves), of manufacturer `man_code`
 // (0: all), by name. `category` > 0 lists that category instead of a name.
+// The stock sums count the lots of the trade `ca_sale` (1: the agent stock).
 std::vector<ProductRow> search_products(pqxx::transaction_base& tx, const QString& typed,
-                                        const QDate& invoice_date, int man_code);
-std::vector<ProductRow> category_products(pqxx::transaction_base& tx, int mcode, const QDate& invoice_date);
+                                        const QDate& invoice_date, int man_code, int ca_sale = 0);
+std::vector<ProductRow> category_products(pqxx::transaction_base& tx, int mcode, const QDate& invoice_date,
+                                          int ca_sale = 0);
 
 struct Lot {
   int code = 0;
@@ -53,11 +55,13 @@ struct Lot {
   std::optional<Percent> retail_margin() const;  // (mrp - s_rate1) / mrp
 };
 
-// The product's lots with status below 6, expiring after the cut, with
+// The product's lots with status below 6 (`ca_sale` 1: the agent stock,
+// status 13), expiring after the cut, with
 // some quantity left and received on or before the invoice date; earliest
 // expiry first (`by_receipt`: earliest received first), ties by lot code.
 // The first lot is the automatic allotment.
-std::vector<Lot> salable_lots(pqxx::transaction_base& tx, int mcode, const QDate& invoice_date, bool by_receipt);
+std::vector<Lot> salable_lots(pqxx::transaction_base& tx, int mcode, const QDate& invoice_date, bool by_receipt,
+                              int ca_sale = 0);
 
 // Moving off the first lot needs the supervisor password: for users other
 // than 1 when `auto_batch` is set, once per line.

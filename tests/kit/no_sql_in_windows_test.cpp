@@ -16,18 +16,6 @@
 
 namespace {
 
-// Libraries whose windows other work is reshaping now; they move onto the
-// kit (their SQL into operations) next, and leave this list then.
-const QStringList kPending = {
-    "src/sale_invoice/",
-};
-
-bool pending(const QString& path) {
-  for (const QString& p : kPending)
-    if (path.startsWith(p)) return true;
-  return false;
-}
-
 // The source files of the window libraries, relative to the tree.
 QStringList window_sources() {
   QFile listing(PELM_WINDOW_SOURCES);
@@ -89,7 +77,6 @@ TEST(NoSqlInWindowsTest, NoWindowSourceHoldsSql) {
   ASSERT_GT(files.size(), 50) << "the window libraries' sources were not listed: " << PELM_WINDOW_SOURCES;
   const QDir tree(PELM_SOURCE_DIR);
   for (const QString& path : files) {
-    if (pending(path)) continue;
     QFile f(tree.filePath(path));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     for (const QString& s : statements_in(QString::fromUtf8(f.readAll())))

@@ -159,6 +159,50 @@ TEST_F(InvoicePrintTest, EveryLayoutPrintsTheFiguresOfItsDayBookRows) {
   }
 }
 
+// The central-sales-tax and agent bills print in their own layouts, on the
+// printer and paper of the bill's kind, with the figures of their own
+// day-book rows (the CST's inter-state accounts, the agent trade's).
+TEST_F(InvoicePrintTest, CstAndAgentBillsPrintTheirOwnDayBookRows) {
+  lot(4, 7, "CA5", "2027-06-30", 100, 0, "10.00", "5", "14", 13);
+  struct KindPrint {
+    InvoiceKind kind;
+    NewLine line;
+    const char* layout;
+    const char* heading;
+    std::vector<std::pair<const char*, int>> rows;  // side, account of each posted figure
+  };
+  NewLine cst = line(1, 40, "10.00", "2", 0, "5", "0", kCstTaxType);
+  const std::vector<KindPrint> kinds = {
+      {InvoiceKind::CentralSalesTax, cst, "invoice_cst", "INVOICE (AGAINST C-FORM)",
+       {{"payact", 6}, {"recact", 11}, {"payact", 14}}},
+      {InvoiceKind::Agent, line(4, 7, "10.00", "5", 0, "10"), "invoice4_CA", "TAX INVOICE (FOR C. AGENT)",
+       {{"payact", 28}, {"recact", 31}, {"payact", 12}}},
+  };
+  for (const KindPrint& k : kinds) {
+    SCOPED_TRACE(k.layout);
+    EXPECT_EQ(choose_invoice_job(options_, core::kBillCredit, InvoiceOutput::Printer, k.kind).layout, k.layout);
+    ASSERT_TRUE(add_invoice_line(conn(), kind_config(k.kind), {1, 2}, k.line).outcome.ok);
+    SaleBill b;
+    b.customer = kCustomer;
+    b.invoice_date = kBillDate;
+    b.due_date = kBillDate.addDays(30);
+    const SavedBill saved = save_sale_invoice(conn(), kind_config(k.kind), {1, 2}, b);
+    ASSERT_TRUE(saved.outcome.ok);
+    const Sent sent = run({saved.vno, saved.kind, kCustomer, kBillDate, k.kind}, InvoiceOutput::Printer);
+    ASSERT_TRUE(sent.outcome.ok) << sent.outcome.notice->text.toStdString();
+    EXPECT_EQ(sent.printer, "BILLING");
+    EXPECT_EQ(sent.paper, "ten_by_twelve");
+    EXPECT_NE(sent.text.find(k.heading), std::string::npos) << sent.text;
+    for (const auto& [side, account] : k.rows) {
+      const std::string amount = value_of<std::string>(
+          std::string("select amount::text from daybok where vno = $1 and ") + side + " = $2", saved.vno, account);
+      EXPECT_NE(sent.text.find(amount), std::string::npos) << account << " " << amount << "\n" << sent.text;
+    }
+    const std::string owed = value_of<std::string>("select dr_amt::text from outstandings where vno = $1", saved.vno);
+    EXPECT_NE(sent.text.find(owed), std::string::npos) << "owed " << owed << "\n" << sent.text;
+  }
+}
+
 // The line of `text` holding `label`, empty when none does.
 std::string line_with(const std::string& text, const std::string& label) {
   const size_t at = text.find(label);

@@ -29,8 +29,8 @@ class InvoiceWindowFixture : public SaleFixture {
     QApplication::setActiveWindow(&w);
     QApplication::processEvents();
   }
-  std::unique_ptr<InvoiceWindow> window(int instance) {
-    auto w = std::make_unique<InvoiceWindow>(conn(), kind_config(InvoiceKind::Vat), instance);
+  std::unique_ptr<InvoiceWindow> window(int instance, InvoiceKind kind = InvoiceKind::Vat) {
+    auto w = std::make_unique<InvoiceWindow>(conn(), kind_config(kind), instance);
     w->set_today(kBillDate);
     child<QLineEdit>(*w, "tex")->setText("10/05/26");
     return w;

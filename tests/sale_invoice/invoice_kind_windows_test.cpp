@@ -1,0 +1,150 @@
+// The central-sales-tax and agent windows: the one invoice window
+// configured by kind. Their captions, lists and marks at opening, a CST
+// bill through the keys with its CST % fixed once a line is in, the agent
+// stock offered to the agent window, and every instance of both kinds
+// finding its own unsaved lines again after the program was killed.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/settings/cust_options.h"
+#include "core/shared/messages.h"
+#include "core/startup/logon_state.h"
+#include "invoice_window_fixture.h"
+
+namespace pelm::sale::test {
+namespace {
+
+class InvoiceKindWindowsTest : public InvoiceWindowFixture {
+ protected:
+  InvoiceKindWindowsTest() {
+    auto& s = core::logon_state();
+    s.cur_user_id = 1;
+    s.fy_start = QDate(2026, 4, 1);
+    s.fy_end = QDate(2027, 3, 31);
+    s.vat_regime = 3;
+    core::cust_opt() = core::CustOptions{};
+    core::cust_opt().opt_taxation_type = 5;
+    lot(1, 7, "OWN5", "2027-06-30", 100, 0, "10.00", "5", "14");
+    lot(2, 7, "CA5", "2027-06-30", 50, 0, "12.00", "5", "14", 13);
+  }
+  void add(InvoiceWindow& w, const char* product, const char* qty) {
+    auto* p = child<QLineEdit>(w, "txt_product");
+    p->setFocus();
+    QTest::keyClicks(p, product);
+    QTest::keyClick(p, Qt::Key_Return);  // the lots
+    QTest::keyClick(p, Qt::Key_Return);  // the first lot
+    child<QLineEdit>(w, "txt_sqty")->setText(qty);
+    child<QLineEdit>(w, "txt_dis1")->setText("0");
+    QTest::mouseClick(child<QPushButton>(w, "cmd_add"), Qt::LeftButton);
+  }
+  static QString text(QWidget& w, const char* label) { return child<QLabel>(w, label)->text(); }
+};
+
+TEST_F(InvoiceKindWindowsTest, ACstBillWithItsPercentFixedOnceALineIsIn) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1, InvoiceKind::CentralSalesTax);
+  show(*w);
+  EXPECT_EQ(w->objectName(), "Invoice_cform");
+  EXPECT_EQ(text(*w, "Label3"), "CST SALES");
+  EXPECT_EQ(text(*w, "Label9"), "CST");
+  EXPECT_EQ(text(*w, "Label28"), "CST COL ON");
+  auto* type = child<QComboBox>(*w, "combo_inv_type");
+  EXPECT_EQ(type->count(), 6);
+  EXPECT_EQ(type->currentText(), "6. C S T BILLING");
+  EXPECT_FALSE(type->isEnabled());
+  auto* cst = child<QLineEdit>(*w, "txt_cst");
+  EXPECT_EQ(cst->text(), "2");
+  EXPECT_FALSE(child<QCheckBox>(*w, "chk_dealer")->isChecked());
+  cst->setText("3");
+  choose_customer(*w);
+  add(*w, "parac", "10");
+  auto* g1 = child<QTableWidget>(*w, "g1");
+  ASSERT_EQ(g1->rowCount(), 1) << (messages.last() ? messages.last()->text.toStdString() : "");
+  // The own stock, taxed at the CST % in the high-class columns.
+  EXPECT_EQ(g1->item(0, kColBatch)->text(), "OWN5");
+  EXPECT_EQ(g1->item(0, kColTaxRate)->text(), "3.00");
+  EXPECT_EQ(g1->item(0, kColSalesHigh)->text(), "100.00");
+  EXPECT_EQ(g1->item(0, kColVatHigh)->text(), "3.00");
+  EXPECT_EQ(text(*w, "tot_vat_sales12"), "100.00");
+  EXPECT_EQ(text(*w, "tot_vat12"), "3.00");
+  EXPECT_EQ(text(*w, "inv_value"), "103.00");
+  EXPECT_FALSE(cst->isEnabled());
+  EXPECT_EQ(cst->text(), "3.00");
+
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(g1->rowCount(), 0);
+  EXPECT_TRUE(cst->isEnabled());
+  EXPECT_EQ(value<std::string>("select string_agg(recact || '>' || payact || ' ' || amount || ' ' || is_sale, ', ' "
+                               "order by code) from daybok"),
+            "345>6 100.00 1, 345>14 3.00 1");
+}
+
+TEST_F(InvoiceKindWindowsTest, TheAgentWindowSellsTheAgentStock) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1, InvoiceKind::Agent);
+  show(*w);
+  EXPECT_EQ(w->objectName(), "Invoice_CA");
+  EXPECT_EQ(text(*w, "Label2"), " 4 % CA SALES");
+  EXPECT_EQ(text(*w, "Label7"), " DIS 12.5 % CA");
+  EXPECT_EQ(child<QComboBox>(*w, "combo_inv_type")->currentText(), "3. MRP ON S.QTY");
+  EXPECT_TRUE(child<QCheckBox>(*w, "chk_dealer")->isChecked());
+  EXPECT_EQ(w->findChild<QLineEdit*>("txt_cst"), nullptr);
+  // Labels 4 to 6 stand for the VAT invoice's instances.
+  EXPECT_NE(w->findChild<QLabel*>("Label33"), nullptr);
+  choose_customer(*w);
+  add(*w, "parac", "5");
+  auto* g1 = child<QTableWidget>(*w, "g1");
+  ASSERT_EQ(g1->rowCount(), 1) << (messages.last() ? messages.last()->text.toStdString() : "");
+  EXPECT_EQ(g1->item(0, kColBatch)->text(), "CA5");
+  EXPECT_EQ(value<long>("select count(*) from bills where ca_sale = 1 and unsaved = 2"), 1);
+}
+
+// Six CST and three agent windows with unsaved lines, the program killed:
+// each instance made again finds its own lines and no other's.
+TEST_F(InvoiceKindWindowsTest, EveryInstanceOfBothKindsIsRecovered) {
+  for (int n = 1; n <= 6; ++n)
+    ASSERT_TRUE(add_invoice_line(conn(), kind_config(InvoiceKind::CentralSalesTax), {1, n},
+                                 line(1, n, "10.00", n % 2 ? "2" : "4", 0, "0", "0", kCstTaxType))
+                    .outcome.ok);
+  for (int n = 1; n <= 3; ++n)
+    ASSERT_TRUE(add_invoice_line(conn(), kind_config(InvoiceKind::Agent), {1, n}, line(2, 10 + n, "12.00", "5"))
+                    .outcome.ok);
+  for (int n = 1; n <= 6; ++n) {
+    SCOPED_TRACE(n);
+    core::MessageRecorder messages;
+    auto w = window(n, InvoiceKind::CentralSalesTax);
+    show(*w);
+    auto* g1 = child<QTableWidget>(*w, "g1");
+    ASSERT_EQ(g1->rowCount(), 1);
+    EXPECT_EQ(g1->item(0, kColQty)->text(), QString::number(n));
+    // The CST % box shows the rate the lines were added with, and stays fixed.
+    EXPECT_EQ(child<QLineEdit>(*w, "txt_cst")->text(), n % 2 ? "2.00" : "4.00");
+    EXPECT_FALSE(child<QLineEdit>(*w, "txt_cst")->isEnabled());
+    EXPECT_EQ(messages.last()->text, "UN SAVED BILL ITEMS RETREIVED.");
+  }
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    core::MessageRecorder messages;
+    auto w = window(n, InvoiceKind::Agent);
+    show(*w);
+    auto* g1 = child<QTableWidget>(*w, "g1");
+    ASSERT_EQ(g1->rowCount(), 1);
+    EXPECT_EQ(g1->item(0, kColQty)->text(), QString::number(10 + n));
+    EXPECT_EQ(g1->item(0, kColBatch)->text(), "CA5");
+  }
+  // The VAT invoice's instances hold none of them.
+  core::MessageRecorder messages;
+  auto vat = window(1);
+  show(*vat);
+  EXPECT_EQ(child<QTableWidget>(*vat, "g1")->rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace pelm::sale::test
