@@ -542,7 +542,7 @@ bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
     if (name == "Label14" && (!editing_saved_note_ || core::logon_state().is_admin() ||
-                              core::holds_right(core::Right::DeliveryNoteModification)) && lines_.empty()) {
+                              core::holds_right(core::Right::DeliveryNoteModification))) {
       combo_accounts_->setEnabled(true);
       combo_accounts_->setFocus();
       return true;
@@ -552,9 +552,15 @@ bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
     lines_grid()->setToolTip(QString("Total No of Item(s) : %1").arg(lines_.size()));
   }
   if (watched == combo_accounts_ && event->type() == QEvent::FocusOut) {
-    if (!check_customer_on_leave()) QTimer::singleShot(0, combo_accounts_, [this] { combo_accounts_->setFocus(); });
-    if (!customer_panel_ || !g_->isVisible()) lbl_msg_->clear();
+    // Its own list opening, or another window taking the focus, is not leaving the box.
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+      if (!check_customer_on_leave()) QTimer::singleShot(0, combo_accounts_, [this] { combo_accounts_->setFocus(); });
+      if (customer_panel_) g_->hide();
+      lbl_msg_->clear();
+    }
   }
+  if (watched == combo_accounts_ && event->type() == QEvent::FocusIn && customer_panel_ && customer_) g_->show();
   if (watched == txt_product_ && event->type() == QEvent::KeyPress) return product_key(static_cast<QKeyEvent*>(event));
   if ((watched == txt_sqty_ || watched == txt_fqty_) && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
