@@ -20,6 +20,7 @@
 #include "vouchers/register_windows.h"
 #include "vat_reports/register_windows.h"
 #include "sale_invoice/invoice_window.h"
+#include "delivery_notes/delivery_window.h"
 #include "vouchers/journal/register_windows.h"
 #include "vouchers/purchase_return/register_windows.h"
 #include "vouchers/sale_voucher/register_windows.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   pelm::vat_reports::register_windows();
   pelm::purchase::register_windows();
   pelm::sale::register_windows();
+  pelm::delivery::register_windows();
   pelm::vouchers::journal::register_windows();
   pelm::vouchers::sale_voucher::register_windows();
   pelm::vouchers::purchase_return::register_windows();

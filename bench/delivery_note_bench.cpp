@@ -1,0 +1,217 @@
+// bench_delivery_note: what a clerk waits for at the delivery note, beside
+// the sale invoice in the same run.
+//   1. ADD and SAVE of 10-line delivery notes, and of 10-line sale invoices,
+//      from 6 concurrent workstations on 200,000 lots and a history of saved
+//      sale lines: median and p95 of each, against pgbench's TPC-B
+//      transaction on the same server in the same run (goal at p95: ADD
+//      <= 2x, SAVE <= 5x);
+//   2. one party's conversion of 20 pending notes into an invoice (goal at
+//      p95 <= 5x TPC-B).
+// Usage: bench_delivery_note [notes per workstation] [workstations] [history lines] [parties converted]
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "delivery_notes/delivery_kind.h"
+#include "delivery_notes/note_conversion.h"
+#include "delivery_notes/note_saving.h"
+#include "sale_invoice/invoice_saving.h"
+#include "sale_invoice_data.h"
+#include "support/test_server.h"
+
+using Clock = std::chrono::steady_clock;
+using namespace pelm;
+
+namespace {
+
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+struct Figures {
+  double median = 0, p95 = 0;
+  std::size_t n = 0;
+};
+Figures figures(std::vector<double> v) {
+  if (v.empty()) return {};
+  std::sort(v.begin(), v.end());
+  return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)], v.size()};
+}
+
+Figures pgbench(const db::Target& server, int clients, int seconds) {
+  const QString bin = "/usr/lib/postgresql/15/bin/pgbench";
+  auto admin = db::open(server);
+  pqxx::nontransaction(*admin).exec0("drop database if exists bench_pgbench_dn with (force)");
+  pqxx::nontransaction(*admin).exec0("create database bench_pgbench_dn");
+  QTemporaryDir logs;
+  const QStringList common = {"-h", QString::fromStdString(server.host), "-p", QString::number(server.port),
+                              "-U", QString::fromStdString(server.role)};
+  QProcess init;
+  init.start(bin, QStringList{"-i", "-s", "10", "-q"} + common + QStringList{"bench_pgbench_dn"});
+  init.waitForFinished(-1);
+  QProcess run;
+  run.setWorkingDirectory(logs.path());
+  run.start(bin, QStringList{"-c", QString::number(clients), "-j", QString::number(clients), "-T",
+                             QString::number(seconds), "-l", "--log-prefix", "tpcb"} +
+                     common + QStringList{"bench_pgbench_dn"});
+  run.waitForFinished(-1);
+  std::vector<double> ms;
+  for (const QString& f : QDir(logs.path()).entryList({"tpcb*"}, QDir::Files)) {
+    std::ifstream in((logs.path() + "/" + f).toStdString());
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      long client = 0, tx = 0, latency_us = 0;
+      if (fields >> client >> tx >> latency_us) ms.push_back(latency_us / 1000.0);
+    }
+  }
+  pqxx::nontransaction(*admin).exec0("drop database bench_pgbench_dn with (force)");
+  return figures(ms);
+}
+
+sale::NewLine random_line(std::mt19937& rng, const bench::SaleBook& book, int customer) {
+  std::uniform_int_distribution<int> lot(1, book.lots);
+  const int code = lot(rng);
+  sale::NewLine l;
+  l.customer = customer;
+  l.invoice_date = QDate(2026, 5, 10);
+  l.mcode = 1 + code % book.products;
+  l.lot = code;
+  l.input = {*Money::parse("10"), 2, 0, Percent{}, Percent{}, *Money::parse("14")};
+  l.lot_rate = l.input.rate;
+  static const char* rates[] = {"0", "5", "14", "5", "13.5"};
+  l.tax_rate = *Percent::parse(rates[code % 5]);
+  l.tax_type = 1;
+  return l;
+}
+
+void print(const char* what, const Figures& f, const Figures& tpcb, double goal) {
+  std::printf("%-22s median %7.2f ms  p95 %7.2f ms  (%zu)  p95 ratio %.2fx (goal <= %.0fx)\n", what, f.median, f.p95,
+              f.n, tpcb.p95 > 0 ? f.p95 / tpcb.p95 : 0.0, goal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const int notes = argc > 1 ? std::atoi(argv[1]) : 20;
+  const int stations = argc > 2 ? std::atoi(argv[2]) : 6;
+  bench::SaleBook book;
+  book.history_lines = argc > 3 ? std::atol(argv[3]) : 200000;
+  const int parties = argc > 4 ? std::atoi(argv[4]) : 10;
+  constexpr int kLines = 10;
+  constexpr int kNotesPerParty = 20;
+
+  test::DataFile file;
+  {
+    const auto t0 = Clock::now();
+    auto conn = file.connect();
+    bench::make_sale_book(*conn, book);
+    std::printf("data file: %ld sale lines, %d lots, %d products (%.1f s)\n", book.history_lines, book.lots,
+                book.products, ms_since(t0) / 1000);
+  }
+
+  // 1. Notes and invoices from concurrent workstations, one after the other.
+  std::vector<double> note_add, note_save, inv_add, inv_save;
+  std::mutex m;
+  int failures = 0;
+  std::vector<std::thread> threads;
+  for (int s = 0; s < stations; ++s)
+    threads.emplace_back([&, s] {
+      auto conn = file.connect();
+      std::mt19937 rng(s + 1);
+      std::vector<double> na, ns, ia, is;
+      int failed = 0;
+      const sale::LineOwner owner{10 + s, 1};
+      for (int i = 0; i < notes; ++i) {
+        const int customer = 1001 + (s + i) % 40;
+        delivery::NoteHead head;
+        head.customer = customer;
+        head.date = QDate(2026, 5, 10);
+        head.del_boy = 0;
+        for (int k = 0; k < kLines; ++k) {
+          const auto a0 = Clock::now();
+          const auto r = sale::add_invoice_line(*conn, delivery::delivery_kind(), owner, random_line(rng, book, customer));
+          na.push_back(ms_since(a0));
+          if (r.outcome.ok) head.codes.push_back(r.code);
+          else ++failed;
+        }
+        const auto s0 = Clock::now();
+        if (!delivery::save_delivery_note(*conn, owner, head).outcome.ok) ++failed;
+        ns.push_back(ms_since(s0));
+
+        for (int k = 0; k < kLines; ++k) {
+          const auto a0 = Clock::now();
+          if (!sale::add_invoice_line(*conn, sale::kind_config(sale::InvoiceKind::Vat), owner,
+                                      random_line(rng, book, customer))
+                   .outcome.ok)
+            ++failed;
+          ia.push_back(ms_since(a0));
+        }
+        sale::SaleBill bill;
+        bill.cash = i % 3 == 0;
+        bill.customer = customer;
+        bill.invoice_date = QDate(2026, 5, 10);
+        bill.due_date = QDate(2026, 6, 9);
+        const auto b0 = Clock::now();
+        if (!sale::save_sale_invoice(*conn, sale::kind_config(sale::InvoiceKind::Vat), owner, bill).outcome.ok) ++failed;
+        is.push_back(ms_since(b0));
+      }
+      std::lock_guard lock(m);
+      note_add.insert(note_add.end(), na.begin(), na.end());
+      note_save.insert(note_save.end(), ns.begin(), ns.end());
+      inv_add.insert(inv_add.end(), ia.begin(), ia.end());
+      inv_save.insert(inv_save.end(), is.begin(), is.end());
+      failures += failed;
+    });
+  for (auto& t : threads) t.join();
+
+  // 2. One party's 20 notes into one invoice, for parties of their own.
+  std::vector<double> convert_ms;
+  {
+    auto conn = file.connect();
+    std::mt19937 rng(99);
+    for (int p = 0; p < parties; ++p) {
+      const int customer = 1041 + p % 10;
+      for (int n = 0; n < kNotesPerParty; ++n) {
+        delivery::NoteHead head;
+        head.customer = customer;
+        head.date = QDate(2026, 5, 10);
+        head.del_boy = 0;
+        for (int k = 0; k < kLines; ++k) {
+          const auto r =
+              sale::add_invoice_line(*conn, delivery::delivery_kind(), {99, 1}, random_line(rng, book, customer));
+          if (r.outcome.ok) head.codes.push_back(r.code);
+        }
+        if (!delivery::save_delivery_note(*conn, {99, 1}, head).outcome.ok) ++failures;
+      }
+      const auto c0 = Clock::now();
+      pqxx::work tx(*conn);
+      const auto inv = delivery::convert_party(tx, customer, false, QDate(2026, 4, 1), QDate(2026, 5, 10),
+                                               QDate(2026, 5, 11));
+      tx.commit();
+      convert_ms.push_back(ms_since(c0));
+      if (!inv || inv->lines != kNotesPerParty * kLines) ++failures;
+    }
+  }
+
+  const Figures tpcb = pgbench(test::TestServer::get().target(db::kServerDatabase), stations, 15);
+  std::printf("workstations: %d, each %d notes and %d invoices of %d lines; failures: %d\n", stations, notes, notes,
+              kLines, failures);
+  std::printf("pgbench TPC-B:         median %7.2f ms  p95 %7.2f ms  (%zu transactions)\n", tpcb.median, tpcb.p95,
+              tpcb.n);
+  print("note ADD:", figures(note_add), tpcb, 2);
+  print("note SAVE:", figures(note_save), tpcb, 5);
+  print("invoice ADD:", figures(inv_add), tpcb, 2);
+  print("invoice SAVE:", figures(inv_save), tpcb, 5);
+  print("convert 20 notes:", figures(convert_ms), tpcb, 5);
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,582 @@
+// The delivery note window's frame: controls, lists, rights, the instance
+// strip, the party and its checks, the reset, the recovery of the
+// instance's unsaved lines and SAVE. See delivery_window.h.
+#include "delivery_notes/delivery_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/mainwindow/main_window.h"
+#include "core/mainwindow/menu_rights.h"
+#include "core/mainwindow/supervisor_prompt.h"
+#include "core/mainwindow/window_registry.h"
+#include "core/settings/cust_options.h"
+#include "core/shared/date_box.h"
+#include "core/shared/messages.h"
+#include "core/shared/money_text.h"
+#include "core/shared/run.h"
+#include "core/startup/logon_state.h"
+#include "delivery_notes/delivery_kind.h"
+#include "delivery_notes/note_party.h"
+#include "delivery_notes/note_saving.h"
+#include "document/date_boxes.h"
+#include "sale_invoice/invoice_window_parts.h"
+
+namespace pelm::delivery {
+
+using namespace sale::window_parts;
+
+namespace {
+
+// "Select Customer" shows in the box until a party is chosen.
+constexpr const char* kSelectCustomer = "Select Customer";
+
+int chosen_code(const QComboBox* box) { return box->currentIndex() >= 0 ? box->currentData().toInt() : kNotChosen; }
+
+}  // namespace
+
+DeliveryWindow::DeliveryWindow(pqxx::connection& conn, int instance, QWidget* parent)
+    : document::DocumentWindow("delivery", "Delivery Note", instance, parent), conn_(conn) {
+  today_ = QDate::currentDate();
+  password_check_ = [](const QString& password) { return core::administrator_password_check()(password); };
+  set_close_refusal("SAVE BEFORE CLOSING.");
+  build();
+  add_escape_step(g2_);
+  add_escape_step(g_);
+  add_escape_step(g6_);
+
+  // Load: captions of the regime, rights, line entry, sale type, lists, date.
+  set_class_captions(this, core::logon_state().vat_regime);
+  if (!core::logon_state().is_admin()) apply_rights();
+  clear_line_fields(true);
+  check1_->setChecked(false);
+  combo_inv_type_->setCurrentIndex(default_tax_type_index(core::cust_opt().opt_taxation_type));
+  refresh_lists();
+  tex_->set_year({core::logon_state().fy_start, core::logon_state().fy_end});
+  tex_->set_date(today_);
+  lbl_active_->setText(QString::number(instance));
+  chk_account_->setVisible(core::cust_opt().opt_no_accounts == 1);
+  set_invoice_totals_blank(this);
+  txt_round_->setText("0.00");
+}
+
+void DeliveryWindow::set_today(const QDate& today) {
+  today_ = today;
+  if (lines_.empty()) tex_->set_date(today);
+}
+
+sale::LineOwner DeliveryWindow::owner() const { return {core::logon_state().cur_user_id, instance()}; }
+
+QDate DeliveryWindow::note_date() const { return tex_->date(); }
+
+void DeliveryWindow::build() {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(6, 6, 6, 6);
+  root->setSpacing(4);
+  root->addWidget(build_head());
+  root->addWidget(build_entry());
+  auto* grid = make_lines_grid(line_headers(), line_widths());
+  grid->setMinimumHeight(160);
+  grid->setMouseTracking(true);
+  grid->installEventFilter(this);
+  connect(grid, &QTableWidget::currentCellChanged, this, [this](int row) {
+    if (row >= 0 && row < static_cast<int>(lines_.size()))
+      combo_inv_type_->setCurrentIndex(tax_type_index(lines_[row].tax_type, false));
+  });
+  root->addWidget(grid, 1);
+  root->addWidget(build_foot());
+  setAutoFillBackground(true);
+}
+
+QWidget* DeliveryWindow::build_head() {
+  auto* head = new QWidget(this);
+  auto* row = new QGridLayout(head);
+  row->setContentsMargins(0, 0, 0, 0);
+
+  auto* strip = new QHBoxLayout;
+  strip->addWidget(label(head, "Label26", "ACTIVE"));
+  lbl_active_ = label(head, "lbl_active", "0");
+  strip->addWidget(lbl_active_);
+  const char* switches[] = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};
+  for (int n = 1; n <= 6; ++n) {
+    auto* s = label(head, switches[n - 1], QString::number(n));
+    s->setFrameShape(QFrame::Box);
+    s->setCursor(Qt::PointingHandCursor);
+    s->installEventFilter(this);
+    strip->addWidget(s);
+  }
+  strip->addStretch();
+  row->addLayout(strip, 0, 0, 1, 8);
+
+  row->addWidget(label(head, "Label1", "D.C. No"), 1, 0);
+  txt_bill_no_ = box(head, "txt_bill_no");
+  txt_bill_no_->setReadOnly(true);
+  row->addWidget(txt_bill_no_, 1, 1);
+  row->addWidget(label(head, "Label4", "Date"), 1, 2);
+  tex_ = new core::DateBox("tex", head);
+  row->addWidget(tex_, 1, 3);
+  txt_vno_ = box(head, "txt_vno");
+  txt_vno_->setReadOnly(true);
+  row->addWidget(txt_vno_, 1, 4);
+  auto* customer_label = label(head, "Label14", "CUSTOMER ( &5 )");
+  customer_label->installEventFilter(this);
+  row->addWidget(customer_label, 2, 0);
+  combo_accounts_ = named(new QComboBox(head), "combo_accounts");
+  combo_accounts_->setMinimumWidth(320);
+  combo_accounts_->setPlaceholderText(kSelectCustomer);
+  combo_accounts_->installEventFilter(this);
+  customer_label->setBuddy(combo_accounts_);
+  row->addWidget(combo_accounts_, 2, 1, 1, 3);
+  row->addWidget(label(head, "Label5", "Sale Type"), 2, 4);
+  combo_inv_type_ = named(new QComboBox(head), "combo_inv_type");
+  combo_inv_type_->addItems(tax_type_items(false));
+  row->addWidget(combo_inv_type_, 2, 5);
+  cmd_refresh_ = named(new QPushButton("&Refresh Lists", head), "Command9");
+  row->addWidget(cmd_refresh_, 2, 6);
+  chk_account_ = named(new QCheckBox("Not to be converted", head), "chk_account");
+  row->addWidget(chk_account_, 1, 5);
+  chk_pre_rates_ = named(new QCheckBox("Dispaly Pre  Rates", head), "chk_pre_rates");
+  row->addWidget(chk_pre_rates_, 1, 6);
+  lbl_msg1_ = label(head, "lbl_msg1", "");
+  lbl_msg1_->setStyleSheet("color: red; font-weight: bold");
+  row->addWidget(lbl_msg1_, 1, 7, 2, 1);
+
+  // The party panel (and, once a product is typed, the product list) and the overdue bills.
+  g_ = pick_grid(head, "g", {""});
+  g_->hide();
+  g5_ = pick_grid(head, "g5", {"Ref", "Date", "Due Date", "Amount", "O. Due By", "% Disc"});
+  g5_->hide();
+  row->addWidget(g_, 3, 0, 1, 5);
+  row->addWidget(g5_, 3, 5, 1, 3);
+
+  connect(combo_accounts_, QOverload<int>::of(&QComboBox::activated), this, [this] { choose_customer(); });
+  connect(combo_inv_type_, QOverload<int>::of(&QComboBox::activated), this, [this] { lbl_msg1_->clear(); });
+  connect(cmd_refresh_, &QPushButton::clicked, this, [this] { refresh_lists(); });
+  connect(tex_, &QLineEdit::editingFinished, this, [this] {
+    if (tex_->reading().problem != core::DateProblem::None) {
+      lbl_msg1_->setText("INVALID DATE");
+      tex_->selectAll();
+      tex_->setFocus();
+    } else {
+      lbl_msg1_->clear();
+    }
+  });
+  return head;
+}
+
+QWidget* DeliveryWindow::build_entry() {
+  auto* entry = new QWidget(this);
+  auto* row = new QGridLayout(entry);
+  row->setContentsMargins(0, 0, 0, 0);
+  const char* names[] = {"Product", "Packing", "Batch", "S.Qty", "F.Qty", "RATE", "DIS %", "Scheme"};
+  for (int i = 0; i < 8; ++i) row->addWidget(label(entry, QString("Label%1").arg(40 + i).toLatin1(), names[i]), 0, i);
+  txt_product_ = box(entry, "txt_product");
+  txt_product_->setMinimumWidth(260);
+  txt_packing_ = box(entry, "txt_packing");
+  txt_batch_ = box(entry, "txt_batch");
+  txt_sqty_ = box(entry, "txt_sqty");
+  txt_fqty_ = box(entry, "txt_fqty");
+  txt_rate_ = box(entry, "txt_rate");
+  txt_dis1_ = box(entry, "txt_dis1");
+  txt_dis2_ = box(entry, "txt_dis2");
+  int col = 0;
+  for (QLineEdit* b : {txt_product_, txt_packing_, txt_batch_, txt_sqty_, txt_fqty_, txt_rate_, txt_dis1_, txt_dis2_})
+    row->addWidget(b, 1, col++);
+  txt_packing_->setReadOnly(true);
+  txt_batch_->setReadOnly(true);
+  txt_rate_->setEnabled(false);
+  check1_ = named(new QCheckBox("RATE", entry), "Check1");
+  row->addWidget(check1_, 0, 8);
+  cmd_add_ = named(new QPushButton("&ADD", entry), "cmd_add");
+  row->addWidget(cmd_add_, 1, 8);
+  combo_man_ = named(new QComboBox(entry), "combo_man");
+  row->addWidget(combo_man_, 0, 9);
+  lbl_msg_ = label(entry, "lbl_msg", "");
+  lbl_msg_->setStyleSheet("color: blue");
+  row->addWidget(lbl_msg_, 1, 9);
+
+  g2_ = pick_grid(entry, "g2", lot_headers());
+  g2_->hide();
+  g6_ = pick_grid(entry, "g6", {"RATE", "BATCH", "REF", "DATE", "TYPE", "DISC", "S.DISC"});
+  g6_->hide();
+  row->addWidget(g2_, 2, 0, 1, 7);
+  row->addWidget(g6_, 2, 7, 1, 3);
+
+  txt_product_->installEventFilter(this);
+  for (QLineEdit* q : {txt_sqty_, txt_fqty_}) q->installEventFilter(this);
+  connect(txt_product_, &QLineEdit::textEdited, this, [this] { product_changed(); });
+  connect(g_, &QTableWidget::cellClicked, this, [this](int r) { click_product(r); });
+  connect(g2_, &QTableWidget::cellClicked, this, [this](int r) { click_lot(r); });
+  connect(check1_, &QCheckBox::toggled, txt_rate_, &QLineEdit::setEnabled);
+  connect(txt_dis1_, &QLineEdit::textChanged, this, [this] {
+    const Percent d = core::leading_percent(txt_dis1_->text());
+    if (d > Percent{}) party_discount_ = d.rounded(2);
+  });
+  connect(txt_dis1_, &QLineEdit::editingFinished, this,
+          [this] { txt_dis1_->setText(core::percent_text(core::leading_percent(txt_dis1_->text()))); });
+  connect(txt_sqty_, &QLineEdit::textChanged, lbl_msg1_, &QLabel::clear);
+  connect(txt_fqty_, &QLineEdit::textChanged, lbl_msg1_, &QLabel::clear);
+  connect(cmd_add_, &QPushButton::clicked, this, [this] { add_line(); });
+  return entry;
+}
+
+QWidget* DeliveryWindow::build_foot() {
+  auto* foot = new QWidget(this);
+  auto* row = new QGridLayout(foot);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto total = [&](const char* caption_name, const char* caption, const char* name, int r, int c) {
+    row->addWidget(label(foot, caption_name, caption), r, c);
+    auto* l = label(foot, name, "0.00");
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setFrameShape(QFrame::Panel);
+    l->setMinimumWidth(90);
+    row->addWidget(l, r, c + 1);
+    return l;
+  };
+  tot_vat_sales4_ = total("Label2", " 4 % SALES", "tot_vat_sales4", 0, 0);
+  tot_vat_sales12_ = total("Label3", " 12.5 % SALES", "tot_vat_sales12", 1, 0);
+  tot_te_sales_ = total("Label8", " T E SALES", "tot_te_sales", 2, 0);
+  tot_dis4_ = total("Label6", " DIS ON 4", "tot_dis4", 0, 2);
+  tot_dis12_ = total("Label7", " DIS ON 12.5", "tot_dis12", 1, 2);
+  tot_dis0_ = total("Label11", " DIS ON TE", "tot_dis0", 2, 2);
+  tot_vat4_ = total("Label10", "VAT 4 %", "tot_vat4", 0, 4);
+  tot_vat12_ = total("Label9", "VAT 12.5  %", "tot_vat12", 1, 4);
+  tot_mrp_4_ = total("Label29", " TAX COL ON 4%", "tot_mrp_4", 0, 6);
+  tot_mrp_12_ = total("Label28", " TAX COL ON 12.5", "tot_mrp_12", 1, 6);
+  txt_round_ = total("Label12", " ROUND", "txt_round", 2, 4);
+  inv_value_ = total("Label13", "DC VALUE", "inv_value", 2, 6);
+  tot_debits_ = total("Label15", "", "tot_debits", 0, 8);
+  tot_payable_ = total("Label16", "RECEIVABLE", "tot_payable", 1, 8);
+
+  row->addWidget(label(foot, "Label17", "Medical Rep."), 3, 0);
+  combo_mrep_ = named(new QComboBox(foot), "combo_mrep");
+  row->addWidget(combo_mrep_, 3, 1);
+  row->addWidget(label(foot, "Label18", "Salesman"), 3, 2);
+  combo_srep_ = named(new QComboBox(foot), "combo_srep");
+  row->addWidget(combo_srep_, 3, 3);
+  row->addWidget(label(foot, "Label19", "Delivery Boy"), 3, 4);
+  combo_del_boy_ = named(new QComboBox(foot), "combo_del_boy");
+  row->addWidget(combo_del_boy_, 3, 5);
+  cmd_save_ = named(new QPushButton("&SAVE", foot), "cmd_save");
+  row->addWidget(cmd_save_, 3, 8);
+  connect(cmd_save_, &QPushButton::clicked, this, [this] { save(); });
+  return foot;
+}
+
+void DeliveryWindow::apply_rights() {
+  check1_->setEnabled(core::holds_right(core::Right::RateChanges));
+  txt_dis1_->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
+  txt_dis2_->setEnabled(core::holds_right(core::Right::SchemeDiscount));
+}
+
+void DeliveryWindow::refresh_lists() {
+  const int remembered = isVisible() ? chosen_code(combo_accounts_) : kNotChosen;
+  struct Lists {
+    std::vector<sale::ListItem> customers, reps, salesmen, boys, makers;
+  };
+  const auto lists = core::read(this, conn_, "THE LISTS", [](pqxx::read_transaction& tx) {
+    return Lists{sale::customer_list(tx), sale::small_list(tx, sale::SmallList::Reps),
+                 sale::small_list(tx, sale::SmallList::Salesmen), sale::small_list(tx, sale::SmallList::DeliveryBoys),
+                 sale::small_list(tx, sale::SmallList::Manufacturers)};
+  });
+  if (!lists) return;
+  for (QComboBox* c : {combo_srep_, combo_mrep_, combo_del_boy_}) c->clear();
+  if (lists->customers.empty()) {
+    core::show_message({"Pelm : MISSING DATA INFORMATION", "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.",
+                        core::Icon::Critical, core::Buttons::Ok, {}},
+                       this);
+    return;
+  }
+  fill_combo(combo_accounts_, lists->customers);
+  fill_combo(combo_mrep_, lists->reps);
+  fill_combo(combo_srep_, lists->salesmen);
+  fill_combo(combo_del_boy_, lists->boys);
+  if (lists->makers.empty()) {
+    core::show_message({"Pelm : MISSING DATA INFORMATION", "NO MANUFACTURERS FOUND. UNABLE TO INITIALISE INVOICE.",
+                        core::Icon::Critical, core::Buttons::Ok, {}},
+                       this);
+    return;
+  }
+  fill_combo(combo_man_, lists->makers);
+  combo_man_->insertItem(0, "ALL PRODUCTS", 0);
+  combo_man_->setCurrentIndex(0);
+  if (remembered > 0) {
+    combo_accounts_->setCurrentIndex(combo_accounts_->findData(remembered));
+    if (combo_accounts_->currentIndex() >= 0) choose_customer();
+  }
+  g_->hide();
+}
+
+// The party step: rights again, panels, defaults, overdue bills.
+void DeliveryWindow::choose_customer() {
+  if (!core::logon_state().is_admin()) apply_rights();
+  g5_->setRowCount(0);
+  g5_->hide();
+  tot_debits_->setText("0.00");
+  customer_.reset();
+  overdue_.clear();
+  party_stopped_ = false;
+  const int code = chosen_code(combo_accounts_);
+  if (code <= 0) return;
+  struct Party {
+    std::optional<sale::Customer> customer;
+    int del_boy = 0;
+    std::vector<sale::OverdueBill> overdue;
+  };
+  const QDate d = note_date().isValid() ? note_date() : today_;
+  const auto party = core::read(this, conn_, "THE ACCOUNT DETAILS", [&](pqxx::read_transaction& tx) {
+    return Party{sale::read_customer(tx, code), default_delivery_boy(tx, code), sale::overdue_bills(tx, code, d, today_)};
+  });
+  if (!party) return;
+  if (!party->customer) {
+    core::show_message({"Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", core::Icon::Critical,
+                        core::Buttons::Ok, {}},
+                       this);
+    return;
+  }
+  customer_ = party->customer;
+  party_stopped_ = customer_->stop_billing;
+  if (customer_->salesman > 0) {
+    if (const int i = combo_srep_->findData(customer_->salesman); i >= 0) combo_srep_->setCurrentIndex(i);
+  } else {
+    combo_srep_->setCurrentIndex(-1);
+  }
+  if (party->del_boy > 0) {
+    if (const int i = combo_del_boy_->findData(party->del_boy); i >= 0) combo_del_boy_->setCurrentIndex(i);
+  } else {
+    combo_del_boy_->setCurrentIndex(-1);
+  }
+  const QStringList panel = customer_->panel_lines();
+  g_->setColumnCount(1);
+  g_->horizontalHeader()->hide();
+  g_->setShowGrid(false);
+  g_->setRowCount(static_cast<int>(panel.size()));
+  for (int i = 0; i < static_cast<int>(panel.size()); ++i) g_->setItem(i, 0, new QTableWidgetItem(panel[i]));
+  customer_panel_ = true;
+  g_->show();
+  txt_dis1_->setText(core::percent_text(customer_->discount));
+  party_discount_ = customer_->discount;
+  overdue_ = party->overdue;
+  g5_->setRowCount(static_cast<int>(overdue_.size()));
+  for (int i = 0; i < static_cast<int>(overdue_.size()); ++i) {
+    const auto& b = overdue_[i];
+    const QString cols[] = {b.bill_no, document::date_text(b.bill_dt), document::date_text(b.due_dt),
+                            core::money_text(b.open), QString::number(b.days_overdue), QString()};
+    for (int c = 0; c < 6; ++c) g5_->setItem(i, c, new QTableWidgetItem(cols[c]));
+  }
+  if (!overdue_.empty()) g5_->show();
+}
+
+// The party check as the focus leaves the customer box: false keeps it there.
+bool DeliveryWindow::check_customer_on_leave() {
+  if (chosen_code(combo_accounts_) <= 0) return true;
+  const auto& opt = core::cust_opt();
+  switch (sale::credit_verdict(overdue_, note_date(), core::logon_state().cur_user_id, opt.opt_lock_bill, opt.opt_d_inv)) {
+    case sale::CreditVerdict::Pass: break;
+    case sale::CreditVerdict::Stop:
+      core::show_message({"Pelm WARNIG MESSAGE", "PAYMENTS NOT RECEIVED AGAINST PREVIOUS BILL(S).",
+                          core::Icon::Information, core::Buttons::Ok, {}},
+                         this);
+      party_stopped_ = true;
+      break;
+    case sale::CreditVerdict::Ask:
+      if (core::show_message({"Pelm WARNIG MESSAGE", "PAYMENTS NOT RECEIVED AGAINST PREVIOUS BILL(S). CONTINUE?",
+                              core::Icon::None, core::Buttons::YesNo, {}},
+                             this) != core::Answer::Yes)
+        return false;
+      break;
+  }
+  if (party_stopped_) {
+    lbl_msg1_->setText("DELIVERY NOTE STOPPED");
+    return false;
+  }
+  lbl_msg1_->clear();
+  return true;
+}
+
+void DeliveryWindow::set_invoice() {
+  tex_->setEnabled(true);
+  tex_->set_date(today_);
+  txt_bill_no_->clear();
+  txt_vno_->clear();
+  set_invoice_totals_blank(this);
+  txt_round_->setText("0.00");
+  lines_.clear();
+  totals_ = {};
+  lines_grid()->setRowCount(0);
+  combo_accounts_->setCurrentIndex(-1);
+  combo_accounts_->setEnabled(true);
+  customer_.reset();
+  overdue_.clear();
+  party_stopped_ = false;
+  combo_inv_type_->setCurrentIndex(default_tax_type_index(core::cust_opt().opt_taxation_type));
+  chk_account_->setChecked(false);
+  editing_saved_note_ = false;
+  note_vno_ = note_dn_no_ = 0;
+  lines_grid()->setEnabled(true);
+  g_->hide();
+  g5_->hide();
+  set_state(document::DocumentState::New);
+}
+
+bool DeliveryWindow::open_document(document::OpenMode mode, int) {
+  switch (mode) {
+    case document::OpenMode::New:
+      if (!lines_.empty()) return false;
+      set_invoice();
+      return true;
+    case document::OpenMode::Recover: return recover_lines();
+    case document::OpenMode::Reopen:
+    case document::OpenMode::View: break;  // saved notes come back through their own listing
+  }
+  return false;
+}
+
+// The user's unsaved lines of this instance, as they were left; their rows
+// keep their owner.
+bool DeliveryWindow::recover_lines() {
+  struct Found {
+    std::optional<sale::UnsavedBill> bill;
+    int dn_no = 0;
+  };
+  Found found;
+  try {
+    found.bill = sale::load_unsaved_bill(conn_, delivery_kind(), owner());
+    if (found.bill && found.bill->vno > 0) {
+      pqxx::read_transaction tx(conn_);
+      found.dn_no = note_number(tx, found.bill->vno);
+    }
+  } catch (const std::exception& e) {
+    core::load_failed("THE UNSAVED LINES", e, this);
+    return false;
+  }
+  if (!found.bill) return false;
+  const sale::UnsavedBill& bill = *found.bill;
+  note_vno_ = bill.vno;
+  note_dn_no_ = found.dn_no;
+  editing_saved_note_ = bill.vno != 0;
+  txt_vno_->setText(bill.vno ? QString::number(bill.vno) : QString());
+  txt_bill_no_->setText(found.dn_no ? QString::number(found.dn_no) : QString());
+  if (bill.invoice_date.isValid()) tex_->set_date(bill.invoice_date);
+  for (const auto& l : bill.lines) append_line_row(l, false);
+  combo_inv_type_->setEnabled(false);
+  tex_->setEnabled(false);
+  clear_line_fields(false);
+  recompute_totals();
+  if (editing_saved_note_) set_state(document::DocumentState::Modification);
+  core::show_message({"", "UN SAVED DC ITEMS RETREIVED.", core::Icon::None, core::Buttons::Ok, {}}, this);
+  return true;
+}
+
+void DeliveryWindow::save() {
+  NoteHead head;
+  head.customer = std::max(0, chosen_code(combo_accounts_));
+  head.date = note_date();
+  head.mrep = chosen_code(combo_mrep_);
+  head.srep = chosen_code(combo_srep_);
+  head.del_boy = chosen_code(combo_del_boy_);
+  head.not_to_convert = chk_account_->isVisible() && chk_account_->isChecked();
+  for (const auto& l : lines_) head.codes.push_back(l.code);
+  if (editing_saved_note_) {
+    head.saved_vno = note_vno_;
+    head.saved_dn_no = note_dn_no_;
+  }
+  const SavedNote saved = save_delivery_note(conn_, owner(), head);
+  if (!saved.outcome.ok) {
+    show_notice(*saved.outcome.notice);
+    return;
+  }
+  last_saved_vno_ = saved.vno;
+  last_saved_dn_no_ = saved.dn_no;
+  set_invoice();
+  apply_rights();
+  if (core::logon_state().is_admin()) {
+    check1_->setEnabled(true);
+    txt_dis1_->setEnabled(true);
+    txt_dis2_->setEnabled(true);
+  }
+  combo_accounts_->setFocus();
+  cmd_add_->setEnabled(true);
+}
+
+void DeliveryWindow::show_notice(const core::Notice& n) { core::show_notice(this, n, lbl_msg_); }
+
+void DeliveryWindow::open_instance(int n) {
+  if (n == instance()) {
+    raise();
+    return;
+  }
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* main = qobject_cast<core::MainWindow*>(w)) {
+      main->windows().open_instance("delivery", n, core::InstanceOpener::Menu);
+      return;
+    }
+}
+
+void DeliveryWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F8 && !lines_.empty()) {
+    lines_grid()->setFocus();
+    lines_grid()->selectRow(lines_grid()->rowCount() - 1);
+    return;
+  }
+  document::DocumentWindow::keyPressEvent(event);
+}
+
+bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
+  const QString name = watched->objectName();
+  if (event->type() == QEvent::MouseButtonPress) {
+    const char* switches[] = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};
+    for (int n = 1; n <= 6; ++n)
+      if (name == switches[n - 1]) {
+        open_instance(n);
+        return true;
+      }
+    if (name == "Label14" && (!editing_saved_note_ || core::logon_state().is_admin() ||
+                              core::holds_right(core::Right::DeliveryNoteModification))) {
+      combo_accounts_->setEnabled(true);
+      combo_accounts_->setFocus();
+      return true;
+    }
+  }
+  if (watched == lines_grid() && event->type() == QEvent::ToolTip) {
+    lines_grid()->setToolTip(QString("Total No of Item(s) : %1").arg(lines_.size()));
+  }
+  if (watched == combo_accounts_ && event->type() == QEvent::FocusOut) {
+    // Its own list opening, or another window taking the focus, is not leaving the box.
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+      if (!check_customer_on_leave()) QTimer::singleShot(0, combo_accounts_, [this] { combo_accounts_->setFocus(); });
+      if (customer_panel_) g_->hide();
+      lbl_msg_->clear();
+    }
+  }
+  if (watched == combo_accounts_ && event->type() == QEvent::FocusIn && customer_panel_ && customer_) g_->show();
+  if (watched == txt_product_ && event->type() == QEvent::KeyPress) return product_key(static_cast<QKeyEvent*>(event));
+  if ((watched == txt_sqty_ || watched == txt_fqty_) && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Plus) {
+      const bool sale = watched == txt_sqty_;
+      auto* b = sale ? txt_sqty_ : txt_fqty_;
+      if (b->property("avail").toLongLong() < b->text().trimmed().toLongLong()) check_quantity_box(sale);
+      else add_line();
+      return true;
+    }
+  }
+  if ((watched == txt_sqty_ || watched == txt_fqty_) && event->type() == QEvent::FocusOut) {
+    if (!check_quantity_box(watched == txt_sqty_))
+      QTimer::singleShot(0, static_cast<QWidget*>(watched), [w = static_cast<QWidget*>(watched)] { w->setFocus(); });
+  }
+  return document::DocumentWindow::eventFilter(watched, event);
+}
+
+}  // namespace pelm::delivery

@@ -1,0 +1,120 @@
+#include "delivery_notes/note_saving.h"
+
+#include <algorithm>
+
+#include "core/shared/text_helpers.h"
+#include "delivery_notes/delivery_kind.h"
+#include "document/document_checks.h"
+#include "platform/db/retry.h"
+#include "posting/numbered_post.h"
+
+namespace pelm::delivery {
+
+using core::Notice;
+using core::NoticeIcon;
+using core::Outcome;
+using core::qtext;
+
+namespace {
+
+// A refusal found inside the transaction: final, carries the notice.
+class NoteRefusal : public db::DbError {
+ public:
+  explicit NoteRefusal(Notice n) : db::DbError(core::std_text(n.text), {}), notice(std::move(n)) {}
+  Notice notice;
+};
+
+std::string code_array(const std::vector<int>& codes) {
+  std::string s;
+  for (int c : codes) s += (s.empty() ? "" : ",") + std::to_string(c);
+  return "{" + s + "}";
+}
+
+}  // namespace
+
+Outcome check_note_head(const NoteHead& head) {
+  if (head.codes.empty()) return Outcome::refused({"", "NOTHING TO SAVE.", NoticeIcon::HelpLine, "txt_product"});
+  if (head.customer <= 0) return Outcome::refused({"", "SELECT ACCOUNT.", NoticeIcon::HelpLine, "combo_accounts"});
+  if (head.del_boy < 0)
+    return Outcome::refused({"", "SELECT DELIVERY BOY.", NoticeIcon::HelpLine, "combo_del_boy"});
+  return Outcome::success();
+}
+
+SavedNote save_delivery_note(pqxx::connection& conn, const sale::LineOwner& owner, const NoteHead& head,
+                             int attempts) {
+  SavedNote saved;
+  if (auto check = check_note_head(head); !check.ok) {
+    saved.outcome = check;
+    return saved;
+  }
+  try {
+    db::with_retry(conn, {attempts, kNoteSaveFailedText}, [&](pqxx::work& tx) {
+      const auto lines = sale::lock_owner_lines(tx, delivery_kind(), owner);
+      // Exactly the window's lines: the note is what the user sees.
+      std::vector<int> held, shown = head.codes;
+      for (const auto& l : lines) held.push_back(l.code);
+      std::sort(held.begin(), held.end());
+      std::sort(shown.begin(), shown.end());
+      if (held != shown)
+        throw NoteRefusal({"Pelm : ERROR", "THE LINES OF THIS DELIVERY NOTE CHANGED ELSEWHERE. CLOSE AND REOPEN IT.",
+                           NoticeIcon::Critical, "g1"});
+      if (!document::inside_financial_year(tx, head.date))
+        throw NoteRefusal({"", "INVALID DATE", NoticeIcon::HelpLine, "tex"});
+      auto cust = tx.exec_params(
+          "select a.stop_billing from ledger_acts a join ledger_grps g on g.code = a.type "
+          "where a.code = $1 and g.parent = 24",
+          head.customer);
+      if (cust.empty())
+        throw NoteRefusal({"Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", NoticeIcon::Critical,
+                           "combo_accounts"});
+      if (cust[0][0].as<int>() == 1)
+        throw NoteRefusal({"", "DELIVERY NOTE STOPPED", NoticeIcon::HelpLine, "combo_accounts"});
+      std::vector<sale::LineFigures> figures;
+      for (const auto& l : lines) figures.push_back(l.figures);
+      saved.totals = sale::invoice_totals(figures);
+
+      const std::string codes = code_array(head.codes);
+      const auto r = tx.exec_params0(
+          "update bills set dn_date = $2::date, cuscode = $3, mrep = case when $4 >= 0 then $4 else mrep end, "
+          "srep = case when $5 >= 0 then $5 else srep end, del_boy = $6, modify = 0, op = $7, unsaved = 0, "
+          "un_acc = $8 where code = any($1::int[])",
+          codes, head.date.toString(Qt::ISODate).toStdString(), head.customer, head.mrep, head.srep, head.del_boy,
+          kDeliveryNoteLine, head.not_to_convert ? 1 : 0);
+      if (r.affected_rows() != head.codes.size())
+        throw db::DbError(kNoteSaveFailedText, "the lines of the note changed while it was saved");
+      if (head.saved_vno > 0) {
+        tx.exec_params0("update bills set vno = $2, dn_no = $3 where code = any($1::int[])", codes, head.saved_vno,
+                        head.saved_dn_no);
+        saved.vno = head.saved_vno;
+        saved.dn_no = head.saved_dn_no;
+        return;
+      }
+      posting::NumberedDocument doc;
+      doc.series = schema::Counter::DelNoteNo;
+      std::vector<std::int64_t> stamp(head.codes.begin(), head.codes.end());
+      doc.stamp = posting::NumberStamp{"bills", stamp, "dn_no"};
+      const auto n = posting::post_numbered(tx, doc);
+      if (n.stamped != static_cast<long>(head.codes.size()))
+        throw db::DbError(kNoteSaveFailedText, "the lines of the note changed while it was numbered");
+      saved.vno = n.vno;
+      saved.dn_no = n.number;
+    });
+  } catch (const NoteRefusal& r) {
+    saved = {};
+    saved.outcome = Outcome::refused(r.notice);
+    return saved;
+  } catch (const db::DbError& e) {
+    saved = {};
+    saved.outcome = Outcome::refused(
+        {"Pelm : ERROR", qtext(e.user_text()), NoticeIcon::Critical, "cmd_save", qtext(e.details())});
+    return saved;
+  } catch (const std::exception& e) {
+    saved = {};
+    saved.outcome = Outcome::refused({"Pelm : ERROR", kNoteSaveFailedText, NoticeIcon::Critical, "cmd_save", qtext(e.what())});
+    return saved;
+  }
+  saved.outcome = Outcome::success();
+  return saved;
+}
+
+}  // namespace pelm::delivery

@@ -1,0 +1,179 @@
+// The delivery note window and the conversion windows as a user drives
+// them, on the offscreen platform against the real server: a note from
+// party to SAVE, the party checks, the instance's unsaved lines brought
+// back, and the bulk conversion listing the invoice it made.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest/QTest>
+
+#include "core/mainwindow/window_registry.h"
+#include "core/settings/cust_options.h"
+#include "core/shared/messages.h"
+#include "core/startup/logon_state.h"
+#include "delivery_notes/convert_windows.h"
+#include "delivery_notes/delivery_window.h"
+#include "note_fixture.h"
+
+namespace pelm::delivery::test {
+namespace {
+
+class DeliveryWindowTest : public NoteFixture {
+ protected:
+  DeliveryWindowTest() {
+    auto& s = core::logon_state();
+    s.cur_user_id = 1;
+    s.fy_start = QDate(2026, 4, 1);
+    s.fy_end = QDate(2027, 3, 31);
+    s.vat_regime = 3;
+    core::cust_opt() = core::CustOptions{};
+    core::cust_opt().opt_taxation_type = 1;
+  }
+  template <typename T>
+  static T* child(QWidget& w, const char* name) {
+    auto* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  static void show(QWidget& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+  }
+  std::unique_ptr<DeliveryWindow> window(int instance) {
+    auto w = std::make_unique<DeliveryWindow>(conn(), instance);
+    w->set_today(kBillDate);
+    return w;
+  }
+  void choose(QComboBox* c, int code) {
+    c->setCurrentIndex(c->findData(code));
+    emit c->activated(c->currentIndex());
+  }
+  using NoteFixture::add;
+  void add(DeliveryWindow& w, const char* product, const char* qty) {
+    auto* p = child<QLineEdit>(w, "txt_product");
+    p->setFocus();
+    QTest::keyClicks(p, product);
+    QTest::keyClick(p, Qt::Key_Return);  // the lots
+    QTest::keyClick(p, Qt::Key_Return);  // the first lot
+    child<QLineEdit>(w, "txt_sqty")->setText(qty);
+    QTest::mouseClick(child<QPushButton>(w, "cmd_add"), Qt::LeftButton);
+  }
+};
+
+TEST_F(DeliveryWindowTest, ANoteFromPartyToSave) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  EXPECT_EQ(core::WindowRegistry::instance_title("delivery", 4, core::InstanceOpener::Menu),
+            "Delivery Note Instance - # 4");
+  auto w = window(2);
+  show(*w);
+  EXPECT_EQ(w->objectName(), "delivery");
+  EXPECT_EQ(child<QLabel>(*w, "lbl_active")->text(), "2");
+  // Regime 3 captions.
+  EXPECT_EQ(child<QLabel>(*w, "Label3")->text(), "14 VAT SALES");
+  EXPECT_EQ(child<QLabel>(*w, "Label9")->text(), "VAT 14%");
+  EXPECT_FALSE(child<QCheckBox>(*w, "chk_account")->isVisible());
+
+  choose(child<QComboBox>(*w, "combo_accounts"), kCustomer);
+  EXPECT_EQ(child<QLineEdit>(*w, "txt_dis1")->text(), "10.00");
+  EXPECT_EQ(child<QComboBox>(*w, "combo_del_boy")->currentIndex(), -1);
+  add(*w, "parac", "30");
+  auto* g1 = child<QTableWidget>(*w, "g1");
+  ASSERT_EQ(g1->rowCount(), 1) << (messages.last() ? messages.last()->text.toStdString() : "");
+  // 30 x 10.00 less 10 %: 270.00, VAT 5 % 13.50; 283.50 rounds to 284.
+  EXPECT_EQ(g1->item(0, kColAmount)->text(), "300.00");
+  EXPECT_EQ(g1->item(0, kColSalesLow)->text(), "270.00");
+  EXPECT_EQ(g1->item(0, kColVatLow)->text(), "13.50");
+  EXPECT_EQ(child<QLabel>(*w, "inv_value")->text(), "284.00");
+  EXPECT_EQ(child<QLabel>(*w, "txt_round")->text(), "0.50");
+  EXPECT_EQ(left(1), 970);
+  EXPECT_FALSE(child<QComboBox>(*w, "combo_accounts")->isEnabled());
+  EXPECT_FALSE(child<QComboBox>(*w, "combo_inv_type")->isEnabled());
+  EXPECT_EQ(value_of<long>("select count(*) from bills where unsaved = 1 and modify = 1 and instance = 2"), 1);
+
+  // Closing with a line is refused.
+  EXPECT_FALSE(w->close());
+  EXPECT_EQ(messages.last()->text, "SAVE BEFORE CLOSING.");
+
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(child<QLabel>(*w, "lbl_msg")->text(), "SELECT DELIVERY BOY.");
+  EXPECT_EQ(g1->rowCount(), 1);
+  auto* boys = child<QComboBox>(*w, "combo_del_boy");
+  ASSERT_GT(boys->count(), 0);
+  boys->setCurrentIndex(0);
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(g1->rowCount(), 0);
+  EXPECT_EQ(w->last_saved_dn_no(), 1);
+  EXPECT_EQ(value_of<long>("select count(*) from bills where op = 1 and dn_no = 1 and unsaved = 0 and modify = 0 "
+                           "and vno = $1",
+                           w->last_saved_vno()),
+            1);
+  EXPECT_EQ(value_of<long>("select count(*) from daybok"), 0);
+  EXPECT_TRUE(child<QComboBox>(*w, "combo_accounts")->isEnabled());
+  EXPECT_FALSE(child<QComboBox>(*w, "combo_inv_type")->isEnabled());  // for the life of the window
+  EXPECT_TRUE(w->close());
+}
+
+TEST_F(DeliveryWindowTest, AStoppedPartyKeepsTheFocus) {
+  core::MessageRecorder messages;
+  auto w = window(1);
+  show(*w);
+  auto* accounts = child<QComboBox>(*w, "combo_accounts");
+  accounts->setFocus();
+  choose(accounts, kStopped);
+  EXPECT_TRUE(child<QTableWidget>(*w, "g")->findItems("WARNING : BILLING STOPPED", Qt::MatchExactly).size() == 1);
+  child<QLineEdit>(*w, "txt_product")->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(child<QLabel>(*w, "lbl_msg1")->text(), "DELIVERY NOTE STOPPED");
+  EXPECT_TRUE(accounts->hasFocus());
+}
+
+TEST_F(DeliveryWindowTest, TheInstancesUnsavedLinesComeBackWithTheirOwner) {
+  add({1, 3}, line(1, 4, "10.00", "5"));
+  add({1, 3}, line(2, 1, "20.00", "14"));
+  add({9, 3}, line(3, 2, "3.33", "0"));  // another user's window 3
+  core::MessageRecorder messages;
+  auto other = window(2);
+  show(*other);
+  EXPECT_EQ(child<QTableWidget>(*other, "g1")->rowCount(), 0);
+  EXPECT_TRUE(messages.seen.empty());
+  auto w = window(3);
+  show(*w);
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "UN SAVED DC ITEMS RETREIVED.");
+  ASSERT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 2);
+  EXPECT_EQ(child<QLabel>(*w, "inv_value")->text(), "65.00");  // 40 + 2 + 20 + 2.80, rounded
+  EXPECT_EQ(value_of<long>("select count(*) from bills where unsaved = 1 and modify = 1 and instance = 3"), 2);
+  EXPECT_EQ(value_of<long>("select count(*) from bills where unsaved = 1 and modify = 9 and instance = 3"), 1);
+}
+
+TEST_F(DeliveryWindowTest, TheBulkConversionListsTheInvoiceItMade) {
+  const SavedNote n = note({line(1, 10, "10.00", "5")});
+  core::MessageRecorder messages(core::Answer::Yes);
+  ConvertNotesWindow w(conn());
+  show(w);
+  auto* list = child<QListWidget>(w, "List1");
+  ASSERT_GE(list->count(), 1);
+  EXPECT_EQ(list->findItems("CITY MEDICALS KOCHI", Qt::MatchExactly).size(), 1);
+  for (int i = 0; i < list->count(); ++i) list->item(i)->setSelected(list->item(i)->data(Qt::UserRole) == kCustomer);
+  child<QLineEdit>(w, "tex")->setText("20/05/26");
+  child<QLineEdit>(w, "tex2")->setText("10/05/26");
+  QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+  auto* g1 = child<QTableWidget>(w, "g1");
+  ASSERT_EQ(g1->rowCount(), 1) << (messages.last() ? messages.last()->text.toStdString() : "");
+  EXPECT_EQ(g1->item(0, 0)->text(), "CITY MEDICALS");
+  EXPECT_EQ(g1->item(0, 2)->text(), "1");
+  EXPECT_EQ(g1->item(0, 3)->text(), "105.00");
+  EXPECT_EQ(g1->item(0, 4)->text().toInt(), n.vno);
+  EXPECT_EQ(g1->item(0, 7)->text(), "3");
+  EXPECT_EQ(value_of<long>("select count(*) from bills where op = 3 and vno = $1", n.vno), 1);
+}
+
+}  // namespace
+}  // namespace pelm::delivery::test
