@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -16,6 +18,7 @@
 #include "core/mainwindow/menu_rights.h"
 #include "core/startup/logon_state.h"
 #include "stock_fixture.h"
+#include "stock_reports/product_windows.h"
 #include "stock_reports/stock_windows.h"
 
 namespace pelm::stock_reports {
@@ -173,6 +176,40 @@ TEST_F(StockWindows, BankAndNonSalablePrint) {
   EXPECT_TRUE(text.contains("Non Salable Stock Report With Expiry Date On / Before 02/27")) << text.toStdString();
   EXPECT_TRUE(text.contains("ZETA CARE"));
   EXPECT_TRUE(text.contains("G1"));
+}
+
+TEST_F(StockWindows, ProductLedgerAndInputs) {
+  ProductLedgerWindow led(conn(), Trade::Own);
+  prepare(led, "led.pdf");
+  auto* product = child<QComboBox>(led, "Combo1");
+  ASSERT_EQ(product->count(), 3);
+  EXPECT_FALSE(led.show_report());  // no product chosen
+  EXPECT_EQ(child<QLabel>(led, "err_msg")->text(), "INVALID SELECTION");
+  product->setCurrentIndex(0);  // ALPHA TAB >> 10S
+  child<QRadioButton>(led, "Opt2")->setChecked(true);
+  type(child<QLineEdit>(led, "tex1"), "010626");
+  type(child<QLineEdit>(led, "tex2"), "300626");
+  ASSERT_TRUE(led.show_report());
+  const QString text = pdf_text("led.pdf");
+  EXPECT_TRUE(text.contains("Product Ledger, Daywise From 01/06/26 To 30/06/26")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Op Stock"));
+  EXPECT_TRUE(text.contains("120"));  // in hand after the sale of the 15th
+
+  ProductInputWindow in(conn(), Trade::Own);
+  in.setAttribute(Qt::WA_DeleteOnClose, false);
+  auto* box = child<QComboBox>(in, "Combo1");
+  box->setCurrentIndex(1);  // BETA SYRUP >> 100ML
+  ASSERT_TRUE(in.show_inputs());
+  auto* grid = child<QTableWidget>(in, "g1");
+  ASSERT_TRUE(grid->item(0, 4));
+  EXPECT_EQ(grid->item(0, 4)->text(), "B1");
+  EXPECT_EQ(grid->item(1, 4)->text(), "B2");
+  EXPECT_EQ(grid->item(0, 0)->text(), "DELTA PHARMA");
+  EXPECT_FALSE(grid->item(2, 0));
+  box->setCurrentIndex(2);  // GAMMA CAP: agent stock only
+  ASSERT_TRUE(in.show_inputs());
+  EXPECT_EQ(child<QLabel>(in, "Labhlp")->text(), "Product not found in stock");
+  EXPECT_FALSE(grid->item(0, 0));
 }
 
 }  // namespace
