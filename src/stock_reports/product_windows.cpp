@@ -57,8 +57,10 @@ ProductInputWindow::ProductInputWindow(pqxx::connection& conn, Trade trade, QWid
   new core::FormKeys(this);
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel("Product ( &5 )", this));
+  auto* label = new QLabel("Product ( &5 )", this);
+  top->addWidget(label);
   product_ = product_box(this);
+  label->setBuddy(product_);
   product_->installEventFilter(this);
   top->addWidget(product_, 1);
   auto* show = new QPushButton("&SHOW", this);
@@ -155,8 +157,10 @@ ProductLedgerWindow::ProductLedgerWindow(pqxx::connection& conn, Trade trade, QW
       trade_(trade) {
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel("Select ( &5 )", this));
+  auto* label = new QLabel("Select ( &5 )", this);
+  top->addWidget(label);
   product_ = product_box(this);
+  label->setBuddy(product_);
   top->addWidget(product_, 1);
   layout->addLayout(top);
   from_ = add_date_box("tex1", year().start);
