@@ -80,6 +80,10 @@ bool ReportWindow::eventFilter(QObject* watched, QEvent* event) {
 void ReportWindow::date_left(QLineEdit* box) {
   if (err_msg_) err_msg_->clear();
   if (date_boxes_[box] != DateErrors::InLabel) return;
+  if (date_rules_.count(box)) {
+    if (const auto fault = rule_fault(box)) tell_rule_fault(box, *fault);
+    return;
+  }
   const DateCheck check = check_date(box->text(), year_);
   if (!check.ok()) tell_date_error(box, check.message());
 }
@@ -100,7 +104,35 @@ void ReportWindow::tell_date_error(QLineEdit* box, const QString& text) {
   });
 }
 
+std::optional<std::pair<QString, bool>> ReportWindow::rule_fault(QLineEdit* box) const {
+  const DateRule& rule = date_rules_.at(box);
+  const QDate date = read_box_date(box->text(), year_.start.isValid() ? year_.start : QDate::currentDate());
+  if (!date.isValid()) return std::make_pair(rule.not_a_date, false);
+  if (rule.test_year && !year_.contains(date))
+    return std::make_pair(rule.outside_year, rule.outside_year_in_message_box);
+  return std::nullopt;
+}
+
+void ReportWindow::tell_rule_fault(QLineEdit* box, const std::pair<QString, bool>& fault) {
+  if (!fault.second) {
+    tell_date_error(box, fault.first);
+    return;
+  }
+  core::show_message({kDateBoxTitle, fault.first, core::Icon::Critical}, this);
+  QPointer<QLineEdit> keep(box);
+  QTimer::singleShot(0, this, [keep] {
+    if (keep) keep->setFocus(Qt::OtherFocusReason);
+  });
+}
+
 std::optional<QDate> ReportWindow::checked_date(QLineEdit* box) {
+  if (date_rules_.count(box)) {
+    if (const auto fault = rule_fault(box)) {
+      tell_rule_fault(box, *fault);
+      return std::nullopt;
+    }
+    return read_box_date(box->text(), year_.start.isValid() ? year_.start : QDate::currentDate());
+  }
   const DateCheck check = check_date(box->text(), year_);
   if (check.ok()) return check.date;
   tell_date_error(box, check.message());

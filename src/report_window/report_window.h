@@ -54,6 +54,18 @@ enum class Output { Screen, Preview, Print };
 // is asked for, or not at all (the focus goes back to the box).
 enum class DateErrors { InLabel, MessageBox, Silent };
 
+// A window's own date messages (the stock windows differ from window to
+// window): what a text that is not a date shows in `err_msg`, whether the
+// financial year is tested, and what a day outside it shows, in `err_msg`
+// or in a message box "Pelm INVALID DATA" with the error icon.
+struct DateRule {
+  QString not_a_date = "INVALID DATE";
+  bool test_year = true;
+  QString outside_year = "INVALID DATE. DATE SHOULD BE WITHIN THIS FINANCIAL YEAR.";
+  bool outside_year_in_message_box = false;
+};
+inline constexpr const char* kDateBoxTitle = "Pelm INVALID DATA";
+
 inline constexpr const char* kReportErrorTitle = "Pelm : ERROR";
 inline constexpr const char* kReportFailed = "THE REPORT COULD NOT BE MADE. NOTHING WAS PRINTED.";
 
@@ -91,6 +103,8 @@ class ReportWindow : public QWidget {
   // The box's date when it passes its tests; else the box's way of telling
   // (see DateErrors), the focus back in the box with its text selected, and nullopt.
   std::optional<QDate> checked_date(QLineEdit* box);
+  // Gives an InLabel box its window's own messages and tests (DateRule).
+  void set_date_rule(QLineEdit* box, const DateRule& rule) { date_rules_[box] = rule; }
   // Both boxes checked in turn (each alone: a from date after the to date passes).
   std::optional<Period> checked_period(QLineEdit* from, QLineEdit* to);
 
@@ -116,11 +130,15 @@ class ReportWindow : public QWidget {
  private:
   void date_left(QLineEdit* box);
   void tell_date_error(QLineEdit* box, const QString& text);
+  void tell_rule_fault(QLineEdit* box, const std::pair<QString, bool>& fault);
   void send_or_throw(report::ReportData data);
 
   pqxx::connection& conn_;
   FinancialYear year_;
   std::map<QLineEdit*, DateErrors> date_boxes_;
+  std::map<QLineEdit*, DateRule> date_rules_;
+  // The fault of a box with a rule: its text, and whether it goes into a message box.
+  std::optional<std::pair<QString, bool>> rule_fault(QLineEdit* box) const;
   QLabel* err_msg_ = nullptr;
   QButtonGroup* output_ = nullptr;
   Output fixed_output_ = Output::Screen;

@@ -81,6 +81,24 @@ std::vector<WorkTable> make_catalogue() {
         {"b_dt", "date default current_date"},           {"b_type", "varchar(50) default '-'"},
         {"sl_no", kInt},          {"cr_amt", kAmount},   {"b1_dt", "date default current_date"},
         {"sal4_old", kAmount},    {"vat_4old", kAmount}, {"mrp_4old", kAmount}}},
+      // Stock as on a day: one row per lot received up to the day with its
+      // quantities then (code: the lot).
+      {"stk_rpt",
+       {{"code", kInt}, {"mcode", kInt}, {"sqty", kInt}, {"fqty", kInt}, {"supcode", kInt},
+        {"batch", "varchar(50) default '-'"}, {"l_cost_tax", kAmount}, {"l_cost_no_tax", kAmount}}},
+      // The product ledger: lots in and lines out of one product, in the
+      // order `ser`; quantities 64-bit (an opening sums many lots).
+      {"prod_led",
+       {{"mcode", kInt}, {"sup_code", kInt}, {"pb_no", "varchar(50) default '-'"},
+        {"pb_dt", "date default current_date"}, {"vdate", "date default current_date"},
+        {"batch", "varchar(50) default '-'"}, {"psqty", "bigint default 0"}, {"pfqty", "bigint default 0"},
+        {"b_no", kInt}, {"del_dt", "date default current_date"}, {"b_dt", "date default current_date"},
+        {"cus", kInt}, {"type", "varchar(2) default '-'"}, {"bsqty", "bigint default 0"},
+        {"bfqty", "bigint default 0"}, {"ser", kInt}}},
+      // The stock statement for the bank: the same per lot, costs raised by the markup.
+      {"bnk_stk_rpt",
+       {{"code", kInt}, {"mcode", kInt}, {"sqty", kInt}, {"fqty", kInt}, {"l_cost_tax", kAmount},
+        {"l_cost_no_tax", kAmount}}},
   };
 }
 
