@@ -36,45 +36,6 @@ std::optional<Head> fixed_head(int recact, Trade trade) {
   return std::nullopt;
 }
 
-// The note's header and heads from its CN rows (the customer in cn_act).
-void load_postings(pqxx::transaction_base& tx, Trade trade, int vno, CreditNote& n) {
-  const auto rows = tx.exec_params(
-      "select code, recact, payact, amount, vdate, bill_dt, due_dt, lr_no, lr_date, narration, bill_no "
-      "from daybok where vno = $1 and v_type = 'CN' and cn_act = $2 order by code",
-      vno, n.customer);
-  bool first = true;
-  for (const auto& r : rows) {
-    const auto code = r["code"].as<std::int64_t>();
-    const int recact = r["recact"].as<int>();
-    const int payact = r["payact"].as<int>();
-    const Money amount = r["amount"].as<Money>();
-    if (first) {
-      first = false;
-      if (!r["bill_dt"].is_null()) n.bill_date = core::date_of(r["bill_dt"]);
-      if (!r["due_dt"].is_null()) n.due_date = core::date_of(r["due_dt"]);
-      const QString lr = core::qtext(r["lr_no"]).trimmed();
-      n.lr_no = lr == "-" ? QString() : lr;
-      if (!r["lr_date"].is_null()) n.lr_date = core::date_of(r["lr_date"]);
-      const QString narration = core::qtext(r["narration"]).trimmed();
-      n.narration = narration == "-" ? QString() : narration;
-    }
-    std::optional<Head> head;
-    Money value = amount;
-    if (payact == n.customer) {
-      head = fixed_head(recact, trade);
-      if (!head) head = Head::Credit, n.heads.credit_act = recact;
-    } else if (recact == n.customer) {
-      if (payact == 24) head = Head::Round, value = -amount;
-      else head = Head::Debit, n.heads.debit_act = payact;
-    }
-    if (!head) continue;
-    const int h = static_cast<int>(*head);
-    if (n.head_codes[h] != 0) continue;  // one row per head; a stray second one is left alone
-    n.head_codes[h] = code;
-    n.heads.amount[h] = value;
-  }
-}
-
 // The lines of the note (or the user's unsaved lines of it), in the order added.
 std::vector<StoredLine> load_lines(pqxx::transaction_base& tx, Trade trade, int vno, std::optional<int> holder) {
   std::string sql = std::string("select ") + kStoredLineColumns +
@@ -125,6 +86,44 @@ core::Refused as_refused(const document::LineRefused& r) {
 
 }  // namespace
 
+void read_postings(pqxx::transaction_base& tx, Trade trade, int vno, CreditNote& n) {
+  const auto rows = tx.exec_params(
+      "select code, recact, payact, amount, vdate, bill_dt, due_dt, lr_no, lr_date, narration, bill_no "
+      "from daybok where vno = $1 and v_type = 'CN' and cn_act = $2 order by code",
+      vno, n.customer);
+  bool first = true;
+  for (const auto& r : rows) {
+    const auto code = r["code"].as<std::int64_t>();
+    const int recact = r["recact"].as<int>();
+    const int payact = r["payact"].as<int>();
+    const Money amount = r["amount"].as<Money>();
+    if (first) {
+      first = false;
+      if (!r["bill_dt"].is_null()) n.bill_date = core::date_of(r["bill_dt"]);
+      if (!r["due_dt"].is_null()) n.due_date = core::date_of(r["due_dt"]);
+      const QString lr = core::qtext(r["lr_no"]).trimmed();
+      n.lr_no = lr == "-" ? QString() : lr;
+      if (!r["lr_date"].is_null()) n.lr_date = core::date_of(r["lr_date"]);
+      const QString narration = core::qtext(r["narration"]).trimmed();
+      n.narration = narration == "-" ? QString() : narration;
+    }
+    std::optional<Head> head;
+    Money value = amount;
+    if (payact == n.customer) {
+      head = fixed_head(recact, trade);
+      if (!head) head = Head::Credit, n.heads.credit_act = recact;
+    } else if (recact == n.customer) {
+      if (payact == 24) head = Head::Round, value = -amount;
+      else head = Head::Debit, n.heads.debit_act = payact;
+    }
+    if (!head) continue;
+    const int h = static_cast<int>(*head);
+    if (n.head_codes[h] != 0) continue;  // one row per head; a stray second one is left alone
+    n.head_codes[h] = code;
+    n.heads.amount[h] = value;
+  }
+}
+
 std::vector<SavedNoteEntry> saved_notes(pqxx::transaction_base& tx, Trade trade, int customer) {
   const auto rows = tx.exec_params(
       "select cr_note_no, vno from inventory where ca_sale = $1 and modify = 0 and unsaved = 0 and op = 3 "
@@ -148,7 +147,7 @@ LoadedNote reopen_note(pqxx::connection& conn, Trade trade, int user, int vno, i
       out.claimed = claimed > 0;
       header_from_lots(tx, trade, vno, out, std::nullopt);
       if (out.note.customer <= 0) throw core::Refused("NO SUCH CREDIT NOTE.", "Combo_bills");
-      load_postings(tx, trade, vno, out.note);
+      read_postings(tx, trade, vno, out.note);
       out.lines = load_lines(tx, trade, vno, std::nullopt);
       finish(out, trade, vno, user, regime);
       return out;
@@ -178,7 +177,7 @@ Recovered recover_note(pqxx::connection& conn, Trade trade, int user, int regime
       }
     }
     header_from_lots(tx, trade, vno, out.loaded, user);
-    if (vno > 0) load_postings(tx, trade, vno, out.loaded.note);
+    if (vno > 0) read_postings(tx, trade, vno, out.loaded.note);
     out.loaded.lines = load_lines(tx, trade, vno, user);
     out.loaded.claimed = true;
     finish(out.loaded, trade, vno, user, regime);

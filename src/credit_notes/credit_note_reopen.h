@@ -48,6 +48,10 @@ struct Recovered {
 };
 Recovered recover_note(pqxx::connection& conn, Trade trade, int user, int vat_regime);
 
+// The header (dates, L.R., narration) and the heads of saved note `vno` of
+// `n.customer` as its CN rows carry them, with each head's row code.
+void read_postings(pqxx::transaction_base& tx, Trade trade, int vno, CreditNote& n);
+
 // Gives back a reopened note nothing was changed in.
 void release_note(pqxx::connection& conn, Trade trade, int user, int vno);
 

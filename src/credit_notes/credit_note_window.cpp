@@ -25,6 +25,7 @@
 #include "core/shared/text_helpers.h"
 #include "core/startup/logon_state.h"
 #include "credit_notes/credit_note_lists.h"
+#include "credit_notes/credit_note_print.h"
 #include "document/date_boxes.h"
 
 namespace pelm::credit_notes {
@@ -141,6 +142,11 @@ void CreditNoteWindow::build() {
   connect(cmd_delete_row_, &QPushButton::clicked, this, &CreditNoteWindow::delete_row);
   connect(cmd_save_, &QPushButton::clicked, this, &CreditNoteWindow::save);
   connect(pre_bills_, &QPushButton::clicked, this, &CreditNoteWindow::list_previous_notes);
+  // Both print the note saved last in this window.
+  connect(cmd_print_, &QPushButton::clicked, this,
+          [this] { print_credit_note(conn_, trade_, last_saved_vno_, NoteOutput::Preview, this); });
+  connect(cmd_print1_, &QPushButton::clicked, this,
+          [this] { print_credit_note(conn_, trade_, last_saved_vno_, NoteOutput::Printer, this); });
   connect(combo_accounts_, qOverload<int>(&QComboBox::activated), this, [this] { txt_product_->setEnabled(true); });
 }
 

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "core/shared/notice.h"
+#include "credit_notes/credit_note_print.h"
 #include "credit_notes/credit_note_reopen.h"
 #include "credit_notes/credit_note_saving.h"
 #include "document/line_store.h"
 #include "platform/db/db_error.h"
 #include "platform/money/money_sql.h"
+#include "platform/report/text_output.h"
 #include "support/test_server.h"
 
 namespace pelm::credit_notes {
@@ -353,6 +355,30 @@ TEST_F(CreditNoteTest, LineChangesAgainstWhatLeftTheLot) {
   agent.stk_status = 13;
   const long agent_lot = add(agent, Trade::Agent);
   EXPECT_EQ(value_of<long>("select ca_sale * 100 + stk_status from inventory where code = $1", agent_lot), 113);
+}
+
+TEST_F(CreditNoteTest, PrintReadsTheSavedLotsAndThePostedMoney) {
+  CreditNote n = note({line("10", 10, "4", 1, "4"), line("20", 5, "12.5", 1, "12.5")});
+  const SavedNote s = save_credit_note(conn(), n, kFyStart, kFyEnd);
+  // A head only a saved note carries is printed as posted.
+  exec_params("insert into daybok (vno, v_type, vdate, recact, payact, amount, cn_act) values "
+              "($1, 'CN', '2026-07-15', 301, $2, 50, $2)",
+              s.vno, kCustomer);
+  // Another note's line being entered is not this note.
+  add(line("30", 1, "0"));
+  pqxx::read_transaction tx(conn());
+  const report::ReportJob job = prepare_credit_note_print(tx, Trade::Own, s.vno, PELM_REPORTS_DIR);
+  EXPECT_EQ(job.definition().paper, "ten_by_six");
+  const report::ReportData data = job.fetch(tx);
+  EXPECT_EQ(data.rows.size(), 2u);
+  EXPECT_EQ(data.formulas.at("cn_add").text, "50.00");
+  EXPECT_EQ(data.formulas.at("cn_round").text, "0.50");
+  EXPECT_EQ(data.formulas.at("cn_total").text, "267.00");
+  const std::string text = report::draft_text(data);
+  EXPECT_NE(text.find("CREDIT NOTE"), std::string::npos);
+  EXPECT_NE(text.find("267.00"), std::string::npos);
+  EXPECT_THROW(prepare_credit_note_print(tx, Trade::Own, 0, PELM_REPORTS_DIR), report::ReportError);
+  EXPECT_THROW(prepare_credit_note_print(tx, Trade::Agent, s.vno, PELM_REPORTS_DIR), report::ReportError);
 }
 
 }  // namespace
