@@ -24,6 +24,7 @@
 #include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
 #include "core/startup/logon_state.h"
+#include "platform/db/connection.h"
 #include "credit_notes/credit_note_lists.h"
 #include "credit_notes/credit_note_print.h"
 #include "document/date_boxes.h"
@@ -83,11 +84,20 @@ CreditNoteWindow::CreditNoteWindow(pqxx::connection& conn, Trade trade, QWidget*
   connect_rules();
   set_close_refusal("SAVE BEFORE CLOSING.");
   add_escape_step(g_);
+  add_escape_step(g3_);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, window_colour(trade_));
   setPalette(pal);
   setAutoFillBackground(true);
   if (trade_ == Trade::Own) adapt_captions();
+  // The history reads the listed data files as the user's own role.
+  std::vector<std::string> files;
+  for (const QString& f : s.data_files) files.push_back(core::std_text(f));
+  const auto server = s.server;
+  const std::string name = core::std_text(s.cur_user_name), password = core::std_text(s.cur_user_password);
+  set_history_source(
+      [server, name, password](const std::string& file) { return db::open_as_user(server, file, name, password); },
+      files, s.firm_name);
   // PRE NOTES follows the right; the operations ask it again on the server.
   pre_bills_->setEnabled(s.is_admin() || s.cur_user_id == 0 ||
                          core::holds_right(trade_ == Trade::Agent ? core::Right::AgentCreditNoteModification
@@ -133,6 +143,15 @@ void CreditNoteWindow::build() {
   g_->setFocusPolicy(Qt::NoFocus);
   g_->setColumnWidth(0, 260);
   g_->hide();
+
+  g3_ = new QTableWidget(0, 10, this);
+  g3_->setObjectName("g3");
+  g3_->setHorizontalHeaderLabels({"REF", "DATE", "S.QTY", "S.FQTY", "DISC", "SCHEME DIS", "S.RATE", "TYPE", "BATCH",
+                                  "EXP"});
+  g3_->verticalHeader()->hide();
+  g3_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g3_->setFocusPolicy(Qt::NoFocus);
+  g3_->hide();
 
   connect(sort_product, &QPushButton::clicked, this, &CreditNoteWindow::sort_on_product);
   connect(sort_fed, &QPushButton::clicked, this, &CreditNoteWindow::sort_as_fed);

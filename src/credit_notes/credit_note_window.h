@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/shared/notice.h"
+#include "credit_notes/credit_note_history.h"
 #include "credit_notes/credit_note_reopen.h"
 #include "document/document_window.h"
 #include "stock_in/stock_in_pick.h"
@@ -62,6 +63,14 @@ class CreditNoteWindow : public document::DocumentWindow {
   void sort_as_fed();
   void sort_on_product();
 
+  // Where the customer's sales history is read (the data files of the firm
+  // as the user; tests give their own). The history comes in off the
+  // window's thread; `history_shown` tells each arrival.
+  void set_history_source(FileConnector connect, std::vector<std::string> files, QString firm);
+
+ signals:
+  void history_shown(int rows);
+
  protected:
   void apply_state(document::DocumentState state) override;
   bool open_document(document::OpenMode mode, int id) override;
@@ -93,6 +102,8 @@ class CreditNoteWindow : public document::DocumentWindow {
   void move_pick(int step);
   void pick_product();
   void take_lot_defaults();
+  void start_history(const HistoryRequest& request);
+  void show_history(const std::vector<SaleHistoryRow>& rows);
   std::optional<NoteLine> read_line();
   void clear_line_entry();
   void message(const QString& text, QWidget* focus = nullptr, bool mark = false);
@@ -185,6 +196,11 @@ class CreditNoteWindow : public document::DocumentWindow {
 
   QTableWidget* g1_ = nullptr;
   QTableWidget* g_ = nullptr;   // product pick list
+  QTableWidget* g3_ = nullptr;  // the customer's sales history
+  FileConnector history_connect_;
+  std::vector<std::string> history_files_;
+  QString history_firm_;
+  int history_generation_ = 0;  // a history of an earlier pick is dropped
 };
 
 }  // namespace pelm::credit_notes

@@ -7,8 +7,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QMetaObject>
+#include <QPointer>
 #include <algorithm>
+#include <thread>
 
+#include "core/shared/date_box.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
@@ -106,6 +112,7 @@ void CreditNoteWindow::search_products() {
   const QString typed = txt_product_->text();
   if (typed.trimmed().size() < 3) {
     g_->hide();
+    g3_->hide();
     combo_mrp_->clear();
     product_code_ = 0;
     txt_pack_->clear();
@@ -176,6 +183,53 @@ void CreditNoteWindow::pick_product() {
   combo_mrp_->setCurrentIndex(-1);
   if (combo_mrp_->count() == 0) combo_inv_type_->setFocus();
   else combo_mrp_->setFocus();
+  g3_->setRowCount(0);
+  if (customer() > 0) start_history({trade_, customer(), p.mcode, tex_->date()});
+}
+
+void CreditNoteWindow::set_history_source(FileConnector connect, std::vector<std::string> files, QString firm) {
+  history_connect_ = std::move(connect);
+  history_files_ = std::move(files);
+  history_firm_ = std::move(firm);
+}
+
+void CreditNoteWindow::start_history(const HistoryRequest& request) {
+  if (!history_connect_ || history_files_.empty() || !request.ip_date.isValid()) return;
+  const int generation = ++history_generation_;
+  QPointer<CreditNoteWindow> self(this);
+  // Read on a worker with connections of its own; the window goes on.
+  std::thread([self, generation, request, connect = history_connect_, files = history_files_, firm = history_firm_] {
+    auto rows = sales_history(connect, files, firm, request);
+    QMetaObject::invokeMethod(
+        qApp, [self, generation, rows = std::move(rows)] {
+          if (self && self->history_generation_ == generation) self->show_history(rows);
+        },
+        Qt::QueuedConnection);
+  }).detach();
+}
+
+void CreditNoteWindow::show_history(const std::vector<SaleHistoryRow>& rows) {
+  g3_->setUpdatesEnabled(false);
+  g3_->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    const SaleHistoryRow& h = rows[r];
+    const QStringList cells = {QString::number(h.reference), h.date.toString("dd/MM/yy"), QString::number(h.qty),
+                               QString::number(h.free), text2(h.disc1), text2(h.disc2), text2(h.rate), h.type,
+                               h.batch, document::month_text(h.expiry)};
+    for (int c = 0; c < cells.size(); ++c) {
+      auto* item = new QTableWidgetItem(cells[c]);
+      if (h.old_expiry) item->setBackground(QColor(0xFF, 0xC8, 0x80));
+      g3_->setItem(r, c, item);
+    }
+  }
+  g3_->setUpdatesEnabled(true);
+  if (!rows.empty()) {
+    g3_->setGeometry(g1_->mapTo(this, QPoint(0, 0)).x(), g1_->mapTo(this, QPoint(0, 0)).y(),
+                     std::min(g1_->width(), 700), std::min(g1_->height(), 380));
+    g3_->show();
+    g3_->raise();
+  }
+  emit history_shown(static_cast<int>(rows.size()));
 }
 
 void CreditNoteWindow::take_lot_defaults() {
@@ -276,6 +330,8 @@ void CreditNoteWindow::clear_line_entry() {
   combo_mrp_->clear();
   combo_rak_->setCurrentIndex(-1);
   recalled_code_ = 0;
+  g3_->hide();
+  ++history_generation_;
 }
 
 void CreditNoteWindow::add_line() {
