@@ -215,4 +215,14 @@ std::vector<ProductEntry> recall_products(pqxx::transaction_base& tx) {
   return out;
 }
 
+OpeningLists opening_lists(pqxx::transaction_base& tx) {
+  OpeningLists l;
+  l.products = recall_products(tx);
+  if (l.products.empty()) return l;
+  l.makers = purchase::manufacturer_list(tx);
+  if (l.makers.empty()) return l;
+  l.racks = purchase::rack_list(tx);
+  return l;
+}
+
 }  // namespace pelm::opening_stock

@@ -20,6 +20,7 @@
 #include "core/shared/notice.h"
 #include "opening_stock/opening_checks.h"
 #include "opening_stock/opening_kind.h"
+#include "purchase/purchase_lists.h"
 
 namespace pelm::opening_stock {
 
@@ -73,6 +74,14 @@ struct ProductEntry {
   int mcode = 0;
 };
 std::vector<ProductEntry> recall_products(pqxx::transaction_base& tx);
+// The lists of the window, read in this order; the reading stops at the
+// first empty list, whose refusal the window shows.
+struct OpeningLists {
+  std::vector<ProductEntry> products;
+  std::vector<purchase::ListEntry> makers, racks;
+};
+OpeningLists opening_lists(pqxx::transaction_base& tx);
+
 inline constexpr const char* kNoProductsTitle = "Pelm : MISSING DATA INFORMATION";
 inline constexpr const char* kNoProductsText = "NO MEDIDINCES FOUND UNABLE TO INITIALISE OPENIENG INVOICE.";
 

@@ -1,5 +1,6 @@
-// The opening stock windows: building, lists, keys and the batch grid; the
-// line rules, the product pick and the three operations are in
+// The opening stock windows: building, lists and keys. The lines and their
+// grid are in opening_window_grid.cpp, the product pick in
+// opening_window_pick.cpp, the line rules and the three operations in
 // opening_window_lines.cpp.
 #include "opening_stock/opening_window.h"
 
@@ -21,7 +22,9 @@
 #include <utility>
 
 #include "core/mainwindow/menu_rights.h"
+#include "core/shared/date_box.h"
 #include "core/shared/messages.h"
+#include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
 #include "document/date_boxes.h"
 #include "purchase/purchase_lists.h"
@@ -85,7 +88,7 @@ void OpeningStockWindow::build() {
   top->addWidget(heading);
   top->addStretch();
   top->addWidget(new QLabel(" I/P  DATE", this));
-  tex_ = document::make_date_box(this, "tex");
+  tex_ = new core::DateBox("tex", this);
   tex_->setMaximumWidth(90);
   tex_->setText(QDate::currentDate().toString("dd/MM/yy"));
   top->addWidget(tex_);
@@ -273,17 +276,9 @@ QWidget* OpeningStockWindow::build_line_panel() {
 void OpeningStockWindow::refresh_lists() {
   const int product = isVisible() ? combo_accounts_->currentData().toInt() : 0;
   const int maker = isVisible() ? combo_man_->currentData().toInt() : 0;
-  std::vector<ProductEntry> products;
-  std::vector<purchase::ListEntry> makers, racks;
-  try {
-    pqxx::read_transaction tx(conn_);
-    products = recall_products(tx);
-    if (!products.empty()) makers = purchase::manufacturer_list(tx);
-    if (!makers.empty()) racks = purchase::rack_list(tx);
-  } catch (const std::exception& e) {
-    core::load_failed("THE LISTS", e, this);
-    return;
-  }
+  const auto lists = core::read(this, conn_, "THE LISTS", [](auto& tx) { return opening_lists(tx); });
+  if (!lists) return;
+  const auto& [products, makers, racks] = *lists;
   auto missing = [this](const char* text) {
     core::show_message({kNoProductsTitle, text, core::Icon::Critical, core::Buttons::Ok, {}}, this);
   };
@@ -311,47 +306,6 @@ void OpeningStockWindow::refresh_lists() {
 void OpeningStockWindow::closeEvent(QCloseEvent* event) {
   // Every line of the grid is already stored: nothing holds the window.
   QWidget::closeEvent(event);
-}
-
-int OpeningStockWindow::current_line() const {
-  if (g1_->rowCount() == 1) return 0;
-  return g1_->currentRow();
-}
-
-void OpeningStockWindow::sort_as_fed() {
-  std::vector<std::pair<long, QStringList>> rows;
-  for (int r = 0; r < g1_->rowCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < kGridColumnCount; ++c) cells << (g1_->item(r, c) ? g1_->item(r, c)->text() : QString());
-    rows.emplace_back(cells[kInvCode].toLong(), cells);
-  }
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-    for (int c = 0; c < kGridColumnCount; ++c) g1_->setItem(r, c, new QTableWidgetItem(rows[r].second[c]));
-}
-
-void OpeningStockWindow::sort_on_product() {
-  g1_->sortItems(kProduct, Qt::AscendingOrder);
-}
-
-void OpeningStockWindow::toggle_column_width(int column) {
-  auto set = [this](int c, int twips) { g1_->setColumnWidth(c, pixels(twips)); };
-  auto width = [this](int c) { return g1_->columnWidth(c) * 15; };
-  switch (column) {
-    case kProduct: {
-      const int full[] = {1400, 1000, 800, 800, 800, 1100, 800, 800, 1500};
-      for (int c = 1; c <= 9; ++c) set(c, full[c - 1]);
-      break;
-    }
-    case kPack: set(kPack, width(kPack) >= 1001 ? 250 : 1400); break;
-    case kBatch: set(kBatch, width(kBatch) >= 901 ? 250 : 1000); break;
-    case kExp: case kQty: case kFreeQty: case kPTax: case kExcise:
-      set(column, width(column) >= 701 ? 250 : 800);
-      break;
-    case kRate: set(kRate, width(kRate) >= 901 ? 250 : 1100); break;
-    case kMrp: set(kMrp, width(kMrp) <= 900 ? 1500 : 250); break;
-    default: break;
-  }
 }
 
 void OpeningStockWindow::label_clicked(QLabel* label) {

@@ -1,11 +1,13 @@
 // The opening stock windows: `opening` (own stock, F7) and `opening_CA`
 // (agent stock), one class configured by kind. Each ADD stores a finished
-// stock batch at once and appends it to the grid `g1`; a line of the grid
-// is loaded back into the boxes with Enter and changed with MODIFY or
-// removed with DELETE; Enter in the product list "PRODUCT ( 5 )" recalls a
-// product's stored opening batches. Nothing is ever pending, so the window
+// stock batch at once and appends it to the window's lines, which the grid
+// `g1` shows; a line is loaded back into the boxes with Enter and changed
+// with MODIFY or removed with DELETE. The document lifecycle: open(New)
+// clears the window, open(Reopen, mcode) (Enter in the product list
+// "PRODUCT ( 5 )") brings back a product's stored opening batches, and
+// open(Recover) finds nothing, since nothing is ever pending; so the window
 // closes with lines in its grid. The product pick, the earlier MRPs and the
-// purchase history are the purchase line pieces, configured by trade.
+// purchase history are the stock-in pieces, configured by trade.
 #pragma once
 
 #include <QStringList>
@@ -35,6 +37,16 @@ enum GridColumn {
   kInDate, kGridColumnCount
 };
 
+// One batch of the window as it keeps it; the grid shows it and is never
+// read back.
+struct OpeningLine {
+  long code = 0;  // the batch (`inventory.code`)
+  QString product, pack;
+  OpeningBatch batch;
+  QString available_qty, available_free;  // as shown
+  QString tag, checked;                   // as shown (empty until recalled)
+};
+
 class OpeningStockWindow : public document::DocumentWindow {
   Q_OBJECT
  public:
@@ -53,8 +65,10 @@ class OpeningStockWindow : public document::DocumentWindow {
   void sort_as_fed();
   void sort_on_product();
   void toggle_column_width(int column);
+  const std::vector<OpeningLine>& lines() const { return lines_; }
 
  protected:
+  bool open_document(document::OpenMode mode, int id) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -82,11 +96,11 @@ class OpeningStockWindow : public document::DocumentWindow {
   OpeningBatch read_batch() const;
   bool run_checks(LineAction action);
   void refuse(const LineRefusal& r);
-  void write_row(int row, const OpeningBatch& b, const QString& product, const QString& pack, long code,
-                 const QString& available_qty, const QString& available_free);
+  void show_line(int row);
+  void show_lines();
   void show_notice(const core::Notice& n);
   void show_outcome(const StoreResult& r);
-  void show_stored_line(int row, const OpeningBatch& b, long code);
+  bool recall_batches(int mcode);
   void select_by_number(QComboBox* list, int number);
   void close_summary();
   int current_line() const;
@@ -98,6 +112,7 @@ class OpeningStockWindow : public document::DocumentWindow {
   int product_code_ = 0;
   std::vector<stock_in::PickRow> picks_;
   std::vector<stock_in::HistoryRow> history_;
+  std::vector<OpeningLine> lines_;
 
   QLineEdit* tex_ = nullptr;
   QLineEdit* txt_vno_ = nullptr;

@@ -1,6 +1,7 @@
 // The opening stock windows: the line rules as the boxes change and are
-// left, the product pick with the earlier MRPs and the purchase history,
-// ADD, MODIFY, DELETE, the recall and the clearing of the line.
+// left, ADD, MODIFY and DELETE of a batch (each a stored batch at once),
+// the document's ways in (a product's batches recalled) and the clearing of
+// the line.
 #include <QApplication>
 #include <algorithm>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QTableWidget>
 
 #include "core/shared/messages.h"
+#include "core/shared/run.h"
 #include "core/shared/money_text.h"
 #include "core/shared/text_helpers.h"
 #include "core/startup/logon_state.h"
@@ -27,17 +29,10 @@ namespace {
 
 using core::leading_money;
 using core::leading_percent;
-using core::qtext;
 
 QString two(Money m) { return core::money_text(m, 2); }
-QString two(Percent p) { return core::percent_text(p, 2); }
 std::int64_t whole(const QLineEdit* box) { return static_cast<std::int64_t>(core::leading_number(box->text())); }
 QString blank_if_zero(long n) { return n == 0 ? QString() : QString::number(n); }
-QString cell(const QTableWidget* g, int row, int col) { return g->item(row, col) ? g->item(row, col)->text() : QString(); }
-QString profit_text(const std::optional<Percent>& p) { return p ? two(*p) : QString(kInvalidParameterText); }
-
-const QColor kNoSaleStock(0xFF, 0xC0, 0xC0);  // &HC0C0FF
-const QColor kFreeStock(0xC0, 0xFF, 0xC0);    // &HC0FFC0
 
 }  // namespace
 
@@ -108,131 +103,6 @@ bool OpeningStockWindow::check_on_leave(QLineEdit* box) {
   return true;
 }
 
-void OpeningStockWindow::search_products() {
-  if (!product_search_on_) return;
-  const QString typed = txt_product_->text();
-  if (typed.trimmed().size() < 3) {
-    g_->hide();
-    g3_->hide();
-    combo_mrp_->clear();
-    product_code_ = 0;
-    txt_pack_->clear();
-    return;
-  }
-  try {
-    pqxx::read_transaction tx(conn_);
-    picks_ = stock_in::search_products(tx, core::std_text(typed), combo_man_->currentData().toInt(), trade_);
-  } catch (const std::exception& e) {
-    core::load_failed("THE PRODUCTS", e, this);
-    return;
-  }
-  g_->setUpdatesEnabled(false);
-  g_->setRowCount(0);
-  for (const auto& p : picks_) {
-    const int r = g_->rowCount();
-    g_->insertRow(r);
-    auto qty = [](const std::optional<long>& q) { return q && *q != 0 ? QString::number(*q) : QString(); };
-    const QStringList cells = {qtext(p.name), qtext(p.packing), qty(p.sqty), qty(p.fqty), qty(p.eqty),
-                               QString::number(p.mcode), QString::number(p.box), qtext(p.maker)};
-    for (int c = 0; c < cells.size(); ++c) g_->setItem(r, c, new QTableWidgetItem(cells[c]));
-    if (p.fqty && *p.fqty != 0) g_->item(r, 0)->setBackground(kFreeStock);
-    else if (!p.sqty || *p.sqty == 0) g_->item(r, 0)->setBackground(kNoSaleStock);
-  }
-  if (!picks_.empty()) {
-    g_->setCurrentCell(0, 0);
-    g_->show();
-  }
-  g_->setUpdatesEnabled(true);
-  const QPoint at = txt_product_->mapTo(this, QPoint(0, txt_product_->height()));
-  g_->setGeometry(at.x(), at.y(), width() - at.x(), 3550 / 15);
-  g_->raise();
-}
-
-void OpeningStockWindow::move_pick(int step) {
-  if (g_->rowCount() == 0) return;
-  const int row = std::clamp(g_->currentRow() + step, 0, g_->rowCount() - 1);
-  g_->setCurrentCell(row, 0);
-}
-
-void OpeningStockWindow::pick_product() {
-  if (kind_ == StockKind::Own && combo_rak_->count() > 0) combo_rak_->setCurrentIndex(0);
-  if (!g_->isVisible() || picks_.empty() || g_->currentRow() < 0) return;
-  const stock_in::PickRow pick = picks_[g_->currentRow()];
-  combo_mrp_->clear();
-  g_->hide();
-  std::vector<stock_in::MrpEntry> mrps;
-  try {
-    pqxx::read_transaction tx(conn_);
-    mrps = stock_in::mrp_list(tx, pick.mcode, trade_);
-    history_ = stock_in::purchase_history(tx, pick.mcode, trade_);
-  } catch (const std::exception& e) {
-    core::load_failed("THE PRODUCT'S EARLIER BATCHES", e, this);
-    return;
-  }
-  product_search_on_ = false;
-  product_code_ = pick.mcode;
-  txt_product_->setText(qtext(pick.name));
-  txt_pack_->setText(qtext(pick.packing));
-  if (mrps.empty()) {
-    txt_batch_->setFocus();
-    return;
-  }
-  for (const auto& e : mrps) combo_mrp_->addItem(qtext(stock_in::mrp_entry_text(e)), static_cast<qlonglong>(e.lot));
-  combo_mrp_->setCurrentIndex(-1);
-  g3_->setRowCount(0);
-  for (const auto& h : history_) {
-    const int r = g3_->rowCount();
-    g3_->insertRow(r);
-    const QStringList cells = {profit_text(h.p_profit), profit_text(h.s_profit), qtext(h.bill_no),
-                               document::date_text(h.bill_date), qtext(h.scheme), qtext(stock_in::shortest(h.scheme_disc)),
-                               qtext(stock_in::shortest(h.disc)), qtext(stock_in::shortest(h.rate)),
-                               qtext(stock_in::shortest(h.s_rate)), qtext(stock_in::shortest(h.excise)),
-                               qtext(stock_in::shortest(h.vat))};
-    for (int c = 0; c < cells.size(); ++c) g3_->setItem(r, c, new QTableWidgetItem(cells[c]));
-  }
-  if (!history_.empty()) {
-    g3_->setGeometry(g1_->geometry().x(), g1_->geometry().y(), 7000 / 15, std::min(g1_->height(), 160));
-    g3_->show();
-    g3_->raise();
-  }
-  combo_mrp_->setFocus();
-}
-
-void OpeningStockWindow::take_lot_defaults() {
-  std::optional<stock_in::LotDefaults> d;
-  try {
-    pqxx::read_transaction tx(conn_);
-    d = stock_in::lot_defaults(tx, combo_mrp_->currentData().toLongLong());
-  } catch (const std::exception& e) {
-    core::load_failed("THE EARLIER BATCH", e, this);
-    return;
-  }
-  if (!d) return;
-  txt_mrp_->setText(two(d->mrp));
-  txt_mrp_in_->setText(two(d->mrp_in));
-  txt_p_rate_->setText(two(d->rate));
-  txt_s_rate1_->setText(two(d->s_rate1));
-  txt_s_rate2_->setText(two(d->s_rate2));
-  txt_p_tax_->setText(two(d->ptax));
-  txt_p_excise_->setText(two(d->excise));
-  const QString scheme = qtext(d->scheme);
-  txt_scheme_->setText(core::money_in(scheme) ? two(*core::money_in(scheme)) : scheme);
-  txt_disc_->setText(two(d->disc));
-  txt_tax_rate_->setText(two(d->tax_rate));
-  txt_schm_percent_->setText(two(d->scheme_disc));
-  if (const int i = combo_rak_->findData(d->rack); i >= 0) combo_rak_->setCurrentIndex(i);
-  (d->inclusive ? opt_inclusive_ : opt_exclusive_)->setChecked(true);
-  update_mrp_for_tax();
-  select_by_number(combo_inv_type_, d->tax_type);
-  select_by_number(combo_stock_type_, d->stock_status);
-}
-
-void OpeningStockWindow::select_by_number(QComboBox* list, int number) {
-  for (int i = 0; i < list->count(); ++i)
-    if (entry_number(list->itemText(i)) == number) return list->setCurrentIndex(i);
-  list->setCurrentIndex(list->count() - 1);
-}
-
 OpeningBatch OpeningStockWindow::read_batch() const {
   OpeningBatch b;
   b.mcode = product_code_;
@@ -293,77 +163,36 @@ void OpeningStockWindow::show_notice(const core::Notice& n) {
   core::show_message({n.title, n.text, icon, core::Buttons::Ok, n.details}, this);
 }
 
-void OpeningStockWindow::write_row(int row, const OpeningBatch& b, const QString& product, const QString& pack,
-                                   long code, const QString& available_qty, const QString& available_free) {
-  auto put = [&](int col, const QString& text) {
-    if (auto* item = g1_->item(row, col)) item->setText(text);
-    else g1_->setItem(row, col, new QTableWidgetItem(text));
-  };
-  put(kProduct, product);
-  put(kPack, pack);
-  put(kBatch, b.batch.trimmed());
-  put(kExp, document::month_text(b.expiry));
-  put(kQty, QString::number(b.qty));
-  put(kFreeQty, QString::number(b.free));
-  put(kRate, two(b.p_rate));
-  put(kPTax, two(b.p_tax));
-  put(kExcise, two(b.excise));
-  put(kMrp, two(b.mrp));
-  put(kMrpIn, two(b.mrp_in));
-  put(kRate1, two(b.s_rate1));
-  put(kRate2, two(b.s_rate2));
-  put(kDisc, two(b.disc));
-  put(kIncl, b.inclusive ? "TRUE" : "FALSE");
-  put(kPSchDis, two(b.scheme_disc));
-  put(kSSchDis, two(b.scheme_sale_percent));
-  put(kVat, two(b.tax_rate));
-  put(kTaxType, QString::number(b.tax_type));
-  put(kStockType, QString::number(b.stk_status));
-  put(kShortQty, b.rack ? QString::number(*b.rack) : QString());
-  put(kShortFreeQty, {});
-  put(kAvailQty, available_qty);
-  put(kAvailFreeQty, available_free);
-  for (int c : {kNote, kCheck}) if (!g1_->item(row, c)) put(c, {});
-  put(kMcode, QString::number(b.mcode));
-  put(kInvCode, QString::number(code));
-  const LineCost cost =
-      cost_opening_line({b.tax_type, b.qty, b.free, b.mrp, b.p_rate, b.p_tax, b.excise, b.disc, b.scheme_disc});
-  put(kBasicValue, two(cost.basic));
-  put(kExciseValue, two(cost.excise));
-  put(kSubTotal, two(cost.sub_total));
-  put(kDiscount, two(cost.discount));
-  if (cost.tax) put(kTax, two(*cost.tax));
-  if (cost.tax_col_on) put(kTaxColOn, two(*cost.tax_col_on));
-  for (int c : {kTax, kTaxColOn}) if (!g1_->item(row, c)) put(c, {});
-  put(kTotal, two(cost.total));
-  put(kInDate, document::date_text(b.vdate));
-}
-
 void OpeningStockWindow::add_batch() {
   if (!run_checks(LineAction::Add)) return;
   const OpeningBatch b = read_batch();
   const StoreResult r = add_opening_batch(conn_, kind_, b, core::logon_state().cur_user_id);
   if (!r.ok) return show_outcome(r);
   combo_accounts_->setEnabled(false);
+  lines_.push_back({r.code, txt_product_->text(), txt_pack_->text(), b, blank_if_zero(b.qty), blank_if_zero(b.free),
+                    {}, {}});
   g1_->insertRow(g1_->rowCount());
-  show_stored_line(g1_->rowCount() - 1, b, r.code);
+  show_line(g1_->rowCount() - 1);
+  // The boxes are cleared for the next line (the discount, and in the own
+  // window the taxes, stay).
+  clear_line(false);
+  txt_product_->setFocus();
 }
 
 void OpeningStockWindow::modify_batch() {
-  if (g1_->rowCount() == 0) return;
+  if (lines_.empty()) return;
   const int row = current_line();
   if (row < 0 || !run_checks(LineAction::Modify)) return;
   const OpeningBatch b = read_batch();
-  const long code = cell(g1_, row, kInvCode).toLong();
-  const StoreResult r = modify_opening_batch(conn_, kind_, code, b, core::logon_state().cur_user_id);
+  OpeningLine& line = lines_[row];
+  const StoreResult r = modify_opening_batch(conn_, kind_, line.code, b, core::logon_state().cur_user_id);
   if (!r.ok) return show_outcome(r);
-  show_stored_line(row, b, code);
-}
-
-// The stored batch into its grid line; the boxes are cleared for the next
-// line (the discount, and in the own window the taxes, stay).
-void OpeningStockWindow::show_stored_line(int row, const OpeningBatch& b, long code) {
-  write_row(row, b, txt_product_->text(), txt_pack_->text(), code, blank_if_zero(b.qty), blank_if_zero(b.free));
+  line.product = txt_product_->text();
+  line.pack = txt_pack_->text();
+  line.batch = b;
+  line.available_qty = blank_if_zero(b.qty);
+  line.available_free = blank_if_zero(b.free);
+  show_line(row);
   clear_line(false);
   txt_product_->setFocus();
 }
@@ -373,12 +202,13 @@ void OpeningStockWindow::show_outcome(const StoreResult& r) {
 }
 
 void OpeningStockWindow::delete_batch() {
-  if (g1_->rowCount() == 0) return;
+  if (lines_.empty()) return;
   const int row = current_line();
   if (row < 0) return;
-  const StoreResult r = delete_opening_batch(conn_, cell(g1_, row, kInvCode).toLong());
+  const StoreResult r = delete_opening_batch(conn_, lines_[row].code);
   if (!r.ok) return show_outcome(r);  // a batch already gone: the line stays, nothing is said
-  if (g1_->rowCount() == 1) {
+  lines_.erase(lines_.begin() + row);
+  if (lines_.empty()) {
     g1_->setRowCount(0);
     close_summary();
   } else {
@@ -388,75 +218,48 @@ void OpeningStockWindow::delete_batch() {
 
 void OpeningStockWindow::recall() {
   if (combo_accounts_->currentIndex() < 0) return txt_product_->setFocus();
-  g1_->setRowCount(0);
-  std::vector<StoredBatch> batches;
-  try {
-    pqxx::read_transaction tx(conn_);
-    batches = recall_opening_batches(tx, kind_, combo_accounts_->currentData().toInt());
-  } catch (const std::exception& e) {
-    core::load_failed("THE OPENING STOCK", e, this);
-    return;
+  open(document::OpenMode::Reopen, combo_accounts_->currentData().toInt());
+}
+
+bool OpeningStockWindow::open_document(document::OpenMode mode, int id) {
+  switch (mode) {
+    case document::OpenMode::New:
+      lines_.clear();
+      g1_->setRowCount(0);
+      clear_line(false);
+      return true;
+    case document::OpenMode::Recover: return false;  // every batch is stored at ADD: nothing is pending
+    case document::OpenMode::Reopen:
+    case document::OpenMode::View: return recall_batches(id);
   }
-  if (batches.empty()) {
+  return false;
+}
+
+// The product's stored opening batches in place of the window's lines.
+bool OpeningStockWindow::recall_batches(int mcode) {
+  lines_.clear();
+  g1_->setRowCount(0);
+  const auto batches =
+      core::read(this, conn_, "THE OPENING STOCK", [&](auto& tx) { return recall_opening_batches(tx, kind_, mcode); });
+  if (!batches) return false;
+  if (batches->empty()) {
     if (kind_ == StockKind::Own)
       core::show_message({"Pelm : DATA NOT FOUND", "NO OPENING STOCK FOUND", core::Icon::Information,
                           core::Buttons::Ok, {}}, this);
     else
       core::show_message({"Pelm", "NO OPENIENG STOCK FOUND", core::Icon::None, core::Buttons::Ok, {}}, this);
-    return;
+    return false;
   }
-  for (const auto& s : batches) {
-    const int row = g1_->rowCount();
-    g1_->insertRow(row);
-    write_row(row, s.batch, s.product, s.packing, s.code, QString::number(s.available_qty),
-              QString::number(s.available_free));
-    g1_->item(row, kNote)->setText(s.tag);
-    g1_->item(row, kCheck)->setText(QString::number(s.checked));
-  }
+  for (const auto& s : *batches)
+    lines_.push_back({s.code, s.product, s.packing, s.batch, QString::number(s.available_qty),
+                      QString::number(s.available_free), s.tag, QString::number(s.checked)});
+  show_lines();
   if (kind_ == StockKind::Own) {
     g1_->setFocus();
     g1_->setCurrentCell(0, 0);
     g1_->selectRow(0);
   }
-}
-
-void OpeningStockWindow::load_line(int row) {
-  if (row < 0 || row >= g1_->rowCount()) return;
-  auto at = [&](int col) { return cell(g1_, row, col); };
-  product_search_on_ = true;
-  product_code_ = at(kMcode).toInt();
-  txt_product_->setText(at(kProduct));
-  product_code_ = at(kMcode).toInt();
-  txt_pack_->setText(at(kPack));
-  txt_batch_->setText(at(kBatch));
-  tex_exp_->setText(at(kExp));
-  txt_p_qty_->setText(at(kQty));
-  txt_p_fqty_->setText(at(kFreeQty));
-  txt_p_rate_->setText(at(kRate));
-  txt_p_tax_->setText(at(kPTax));
-  txt_p_excise_->setText(at(kExcise));
-  txt_mrp_->setText(at(kMrp));
-  txt_mrp_in_->setText(at(kMrpIn));
-  txt_s_rate1_->setText(at(kRate1));
-  txt_s_rate2_->setText(at(kRate2));
-  txt_disc_->setText(at(kDisc));
-  (at(kIncl) == "TRUE" ? opt_inclusive_ : opt_exclusive_)->setChecked(true);
-  txt_schm_percent_->setText(at(kPSchDis));
-  txt_schm_s_percent_->setText(at(kSSchDis));
-  txt_tax_rate_->setText(at(kVat));
-  combo_inv_type_->setCurrentIndex(at(kTaxType).toInt() - 1);
-  combo_stock_type_->setCurrentIndex(at(kStockType).toInt() - 1);
-  if (const int i = combo_rak_->findData(at(kShortQty).toInt()); i >= 0) combo_rak_->setCurrentIndex(i);
-  tex_->setText(at(kInDate));
-  // The questions of MODIFY compare with this product's latest purchase.
-  try {
-    pqxx::read_transaction tx(conn_);
-    history_ = stock_in::purchase_history(tx, product_code_, trade_);
-  } catch (const std::exception&) {
-    history_.clear();
-  }
-  g1_->setCurrentCell(row, 0);
-  txt_product_->setFocus();
+  return true;
 }
 
 void OpeningStockWindow::clear_line(bool clear_discount) {

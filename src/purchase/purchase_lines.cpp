@@ -43,8 +43,7 @@ document::LineValues line_columns(PurchaseKind kind, int user, const PurchaseLin
 
 }  // namespace
 
-std::optional<stock_in::StockInLineCost> guarded_line_cost(PurchaseKind kind, const PurchaseLine& line) {
-  if (line.qty > document::kLargestQuantity || line.free > document::kLargestQuantity) return std::nullopt;
+stock_in::StockInLineCost purchase_line_cost(PurchaseKind kind, const PurchaseLine& line) {
   stock_in::StockInLineInput in;
   in.tax_type = line.tax_type;
   in.qty = line.qty;
@@ -56,8 +55,13 @@ std::optional<stock_in::StockInLineCost> guarded_line_cost(PurchaseKind kind, co
   in.ptax = line.ptax;
   in.mrp = line.mrp;
   in.excise_in_trp_base = kind == PurchaseKind::Own;
+  return stock_in::cost_stock_in_line(in);
+}
+
+std::optional<stock_in::StockInLineCost> guarded_line_cost(PurchaseKind kind, const PurchaseLine& line) {
+  if (line.qty > document::kLargestQuantity || line.free > document::kLargestQuantity) return std::nullopt;
   return document::without_overflow([&] {
-    stock_in::StockInLineCost c = stock_in::cost_stock_in_line(in);
+    stock_in::StockInLineCost c = purchase_line_cost(kind, line);
     document::require_storable({c.basic, c.excise, c.sub_total, c.discount, c.tax.value_or(Money{}), c.total,
                                 c.tax_col_on.value_or(Money{})});
     return c;

@@ -65,7 +65,9 @@ struct LotHeader {
 using LotAccounts = stock_in::BatchAccounts;
 inline LotAccounts lot_accounts(Percent tax_rate, PurchaseKind kind) { return stock_in::batch_accounts(tax_rate, kind); }
 
-// The line's money as the grid costs it, or nullopt when its quantities or
+// The line's money as the grid costs it (the stock-in costing of the kind).
+stock_in::StockInLineCost purchase_line_cost(PurchaseKind kind, const PurchaseLine& line);
+// The same, or nullopt when its quantities or
 // rates are too large for the lot's row or for an amount the file can hold
 // (never an exception). ADD and MODIFY refuse such a line with "INVALID DATA"
 // at oversized_box(): the quantity that is too large, else the rate.

@@ -1,3 +1,4 @@
+// The lists of the purchase windows; see purchase_lists.h.
 #include "purchase/purchase_lists.h"
 
 namespace pelm::purchase {
@@ -27,6 +28,18 @@ std::vector<ListEntry> manufacturer_list(pqxx::transaction_base& tx) {
 
 std::vector<ListEntry> rack_list(pqxx::transaction_base& tx) {
   return entries(tx.exec("select code, name from rak"));
+}
+
+PurchaseLists purchase_lists(pqxx::transaction_base& tx) {
+  PurchaseLists l;
+  l.suppliers = supplier_list(tx);
+  if (l.suppliers.empty()) return l;
+  l.accounts = head_account_list(tx);
+  if (l.accounts.empty()) return l;
+  l.makers = manufacturer_list(tx);
+  if (l.makers.empty()) return l;
+  l.racks = rack_list(tx);
+  return l;
 }
 
 }  // namespace pelm::purchase

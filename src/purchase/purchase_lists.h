@@ -20,6 +20,14 @@ std::vector<ListEntry> head_account_list(pqxx::transaction_base& tx);
 std::vector<ListEntry> manufacturer_list(pqxx::transaction_base& tx);
 std::vector<ListEntry> rack_list(pqxx::transaction_base& tx);
 
+// The four lists of a purchase window, read in this order; the reading
+// stops at the first empty list, whose refusal the window shows (the lists
+// after it stay empty).
+struct PurchaseLists {
+  std::vector<ListEntry> suppliers, accounts, makers, racks;
+};
+PurchaseLists purchase_lists(pqxx::transaction_base& tx);
+
 // The texts of the empty-list refusals, title "Pelm : MISSING DATA INFORMATION".
 inline constexpr const char* kMissingDataTitle = "Pelm : MISSING DATA INFORMATION";
 inline constexpr const char* kNoSuppliersText = "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.";

@@ -147,6 +147,31 @@ BillPostings bill_postings(pqxx::transaction_base& tx, PurchaseKind kind, int vn
   return p;
 }
 
+namespace {
+
+QDate iso_date(const pqxx::field& f) { return f.is_null() ? QDate() : QDate::fromString(f.c_str(), Qt::ISODate); }
+
+void read_lot(BillLot& l) {
+  try {
+    const pqxx::row& lot = l.lot;
+    l.code = lot["code"].as<long>();
+    l.line = line_of_lot(lot);
+    l.checked = lot["checked"].as<int>() != 0;
+    l.a_qty = lot["a_sqty"].as<long>();
+    l.a_fqty = lot["a_fqty"].as<long>();
+    l.vno = lot["vno"].as<int>();
+    l.supplier = lot["supcode"].as<int>();
+    l.bill_no = lot["pur_bill_no"].c_str();
+    l.bill_date = iso_date(lot["pur_bill_dt"]);
+    l.ip_date = iso_date(lot["vdate"]);
+    l.outside_state = lot["out_state"].as<int>(0) == 1;
+  } catch (const std::exception& e) {
+    l.unreadable = e.what();
+  }
+}
+
+}  // namespace
+
 std::vector<BillLot> with_products(pqxx::transaction_base& tx, const pqxx::result& lots) {
   // The products of all the lots in one reading.
   std::string codes;
@@ -165,6 +190,7 @@ std::vector<BillLot> with_products(pqxx::transaction_base& tx, const pqxx::resul
       l.product = it->second.first;
       l.pack = it->second.second;
     }
+    read_lot(l);
     out.push_back(std::move(l));
   }
   return out;

@@ -73,6 +73,18 @@ struct BillLot {
   std::string product;  // upper case; empty when the product is missing
   std::string pack;
   bool product_missing = false;
+  // The lot as the window keeps it. `unreadable` names the fault when a
+  // column read as nothing (the rest is then not to be used).
+  std::string unreadable;
+  long code = 0;
+  PurchaseLine line;
+  bool checked = false;
+  std::int64_t a_qty = 0, a_fqty = 0;  // what is still there of the lot
+  // The bill's header as the lot carries it.
+  int vno = 0, supplier = 0;
+  std::string bill_no;  // "-" when none was typed
+  QDate bill_date, ip_date;
+  bool outside_state = false;
 };
 // The lots of the saved bill `vno` of the window's trade, in code order.
 std::vector<BillLot> bill_lots(pqxx::transaction_base& tx, PurchaseKind kind, int vno);

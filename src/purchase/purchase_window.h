@@ -30,6 +30,7 @@ class QFrame;
 namespace pelm::purchase {
 
 class PurchaseSummaryPopup;
+struct PurchaseRefusal;
 
 // One line of the bill as the window keeps it; the grid `g1` shows it and
 // is never read back.
@@ -95,15 +96,13 @@ class PurchaseWindow : public document::DocumentWindow {
 
   // Line panel.
   bool check_line(bool adding);
-  bool validate_line();
-  std::optional<PurchaseLine> read_line();
+  PurchaseLine read_line() const;
   // Shows lines_[row] in its grid row; show_lines() the whole grid.
   void show_line(int row);
   void show_lines();
   void sort_lines(bool by_product);
   void clear_line_fields();
-  void refuse(QWidget* field, const QString& text, bool question_mark = false);
-  bool ask_about_margins(bool adding);
+  void refuse(const PurchaseRefusal& refusal);
   void append_lot(const BillLot& lot);
 
   // Product pick.

@@ -12,9 +12,11 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <stdexcept>
 
 #include "core/shared/db_failure.h"
 #include "core/shared/messages.h"
+#include "core/shared/run.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
 #include "document/line_store.h"
@@ -98,16 +100,12 @@ void PurchaseWindow::list_previous_bills() {
     return;
   }
   combo_bills_->clear();
-  std::vector<PreviousBill> bills;
-  try {
-    pqxx::read_transaction tx(conn_);
-    bills = previous_bills(tx, kind_, combo_accounts_->currentData().toInt());
-  } catch (const std::exception& e) {
-    core::load_failed("THE SUPPLIER'S BILLS", e, this);
-    return;
-  }
-  if (bills.empty()) return;
-  for (const auto& b : bills) combo_bills_->addItem(q(b.bill_no), b.vno);
+  const auto bills = core::read(this, conn_, "THE SUPPLIER'S BILLS", [&](auto& tx) {
+    return previous_bills(tx, kind_, combo_accounts_->currentData().toInt());
+  });
+  if (!bills) return;
+  if (bills->empty()) return;
+  for (const auto& b : *bills) combo_bills_->addItem(q(b.bill_no), b.vno);
   combo_bills_->setEnabled(true);
   combo_bills_->setFocus();
 }
@@ -145,26 +143,28 @@ bool PurchaseWindow::reopen_bill(int vno, bool view) {
       return false;
     }
   }
-  std::vector<BillLot> lots;
-  BillPostings postings;
-  try {
-    pqxx::read_transaction tx(conn_);
-    lots = bill_lots(tx, kind_, vno);
-    if (!lots.empty()) postings = bill_postings(tx, kind_, vno, lots.front().lot["supcode"].as<int>());
-  } catch (const std::exception& e) {
-    // Claimed lots stay the user's unsaved lines and come back at the next start.
-    core::load_failed("THE BILL", e, this);
-    return false;
-  }
+  struct OpenedBill {
+    std::vector<BillLot> lots;
+    BillPostings postings;
+  };
+  // Claimed lots that could not be read stay the user's unsaved lines and
+  // come back at the next start.
+  const auto bill = core::read(this, conn_, "THE BILL", [&](auto& tx) {
+    OpenedBill b{bill_lots(tx, kind_, vno), {}};
+    if (!b.lots.empty()) b.postings = bill_postings(tx, kind_, vno, b.lots.front().supplier);
+    return b;
+  });
+  if (!bill) return false;
+  const auto& [lots, postings] = *bill;
   if (lots.empty()) {
     core::show_message({kBillGoneTitle, kBillGoneText, core::Icon::Critical, core::Buttons::Ok, {}}, this);
     combo_bills_->clear();
     return false;
   }
-  const int supplier = lots.front().lot["supcode"].as<int>();
+  const int supplier = lots.front().supplier;
   if (int i = combo_accounts_->findData(supplier); i >= 0) combo_accounts_->setCurrentIndex(i);
   txt_vno_->setText(QString::number(vno));
-  txt_bill_no_->setText(q(lots.front().lot["pur_bill_no"].c_str()));
+  txt_bill_no_->setText(q(lots.front().bill_no));
   show_postings(postings);
   load_lots(lots);
   view_only_ = mode == OpenMode::View;
@@ -243,31 +243,62 @@ void PurchaseWindow::show_postings(const BillPostings& p) {
   choose_account(combo_rtn_credit_, r.deductions_act, p.accounts);
 }
 
+// The lots into the window's lines; a lot that could not be read is left
+// off, and the user is told of it and of lots whose product is missing.
 void PurchaseWindow::load_lots(const std::vector<BillLot>& lots) {
   int unreadable = 0, missing = 0;
   for (const auto& l : lots) {
-    try {
-      append_lot(l);
-    } catch (const std::exception&) {
-      // A column that reads as nothing: the lot is left off and said.
+    if (!l.unreadable.empty()) {
       ++unreadable;
       continue;
     }
+    append_lot(l);
     if (l.product_missing) ++missing;
   }
   show_lines();
-  const auto& first = lots.front().lot;
-  if (first["out_state"].as<int>(0) == 1) out_state_->setChecked(true);
-  if (!first["pur_bill_dt"].is_null())
-    tex1_->setText(document::date_text(QDate::fromString(first["pur_bill_dt"].c_str(), Qt::ISODate)));
-  if (!first["vdate"].is_null())
-    tex_->setText(document::date_text(QDate::fromString(first["vdate"].c_str(), Qt::ISODate)));
+  const BillLot& first = lots.front();
+  if (first.outside_state) out_state_->setChecked(true);
+  if (first.bill_date.isValid()) tex1_->setText(document::date_text(first.bill_date));
+  if (first.ip_date.isValid()) tex_->setText(document::date_text(first.ip_date));
   if (unreadable > 0 || missing > 0)
     core::show_message({"Pelm : INVALID DATA",
                         unreadable > 0 ? QString("%1 LINE(S) OF THIS BILL COULD NOT BE READ.").arg(unreadable)
                                        : QString("THE PRODUCT OF %1 LINE(S) OF THIS BILL IS MISSING.").arg(missing),
                         core::Icon::Warning, core::Buttons::Ok, {}},
                        this);
+}
+
+void PurchaseWindow::append_lot(const BillLot& b) {
+  lines_.push_back({b.code, q(b.product), q(b.pack), b.line, b.checked, b.a_qty, b.a_fqty});
+}
+
+bool PurchaseWindow::recover_lines() {
+  const auto lots = core::read(this, conn_, "THE UNSAVED PURCHASE LINES", [&](auto& tx) {
+    return unsaved_lots(tx, kind_, core::logon_state().cur_user_id);
+  });
+  if (!lots || lots->empty()) return false;
+  for (const BillLot& lot : *lots)
+    if (!lot.unreadable.empty()) {
+      core::load_failed("THE UNSAVED PURCHASE LINES", std::runtime_error(lot.unreadable), this);
+      return false;
+    }
+  for (const BillLot& lot : *lots) append_lot(lot);
+  show_lines();
+  const BillLot& first = lots->front();
+  const int vno = first.vno, supplier = first.supplier;
+  if (first.bill_no != "-") txt_bill_no_->setText(q(first.bill_no));
+  if (first.bill_date.isValid()) tex1_->setText(document::date_text(first.bill_date));
+  if (first.ip_date.isValid()) tex_->setText(document::date_text(first.ip_date));
+  // The lines were entered for this supplier: the list stays on it.
+  if (int i = combo_accounts_->findData(supplier); i >= 0) combo_accounts_->setCurrentIndex(i);
+  txt_vno_->setText(QString::number(vno));
+  if (vno > 0) set_state(document::DocumentState::Modification);
+  combo_accounts_->setEnabled(false);
+  QTimer::singleShot(0, this, [this] {
+    core::show_message({"Pelm", "UN SAVED PURCHASE ITEMS RETREIVED.", core::Icon::None, core::Buttons::Ok, {}}, this);
+  });
+  after_recovery(vno, supplier);
+  return true;
 }
 
 void PurchaseWindow::apply_reopen_state(document::DocumentState state) {
@@ -308,13 +339,10 @@ void PurchaseWindow::after_recovery(int vno, int supplier) {
     });
   }
   if (vno <= 0) return;
-  try {
-    pqxx::read_transaction tx(conn_);
-    show_postings(bill_postings(tx, kind_, vno, supplier));
-  } catch (const std::exception& e) {
-    core::load_failed("THE POSTINGS OF THE RETRIEVED BILL", e, this);
-    return;
-  }
+  const auto postings = core::read(this, conn_, "THE POSTINGS OF THE RETRIEVED BILL",
+                                   [&](auto& tx) { return bill_postings(tx, kind_, vno, supplier); });
+  if (!postings) return;
+  show_postings(*postings);
   update_total();
   update_returns_total();
 }

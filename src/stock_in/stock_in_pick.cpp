@@ -142,4 +142,11 @@ std::string trim_zeros(std::string s) {
 std::string shortest(Percent p) { return trim_zeros(p.to_string(4)); }
 std::string shortest(Money m) { return trim_zeros(m.to_string(4)); }
 
+EarlierLots earlier_lots(pqxx::transaction_base& tx, int mcode, Trade trade, bool history_without_lots) {
+  EarlierLots e;
+  e.mrps = mrp_list(tx, mcode, trade);
+  if (!e.mrps.empty() || history_without_lots) e.history = purchase_history(tx, mcode, trade);
+  return e;
+}
+
 }  // namespace pelm::stock_in

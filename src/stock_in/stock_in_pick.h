@@ -60,6 +60,15 @@ struct HistoryRow {
 // and paid quantity, latest bill date first.
 std::vector<HistoryRow> purchase_history(pqxx::transaction_base& tx, int mcode, Trade trade);
 
+// What picking a product reads: its earlier MRPs and its purchase history.
+// `history_without_lots`: the history is read even when the product has no
+// earlier lot (else it is left empty then).
+struct EarlierLots {
+  std::vector<MrpEntry> mrps;
+  std::vector<HistoryRow> history;
+};
+EarlierLots earlier_lots(pqxx::transaction_base& tx, int mcode, Trade trade, bool history_without_lots = false);
+
 // What an earlier lot gives the line panel.
 struct LotDefaults {
   Money mrp, mrp_in, rate, s_rate1, s_rate2, excise;

@@ -20,8 +20,6 @@ namespace {
 // kit (their SQL into operations) next, and leave this list then.
 const QStringList kPending = {
     "src/sale_invoice/",
-    "src/purchase/",
-    "src/opening_stock/",
     "src/document/",
     "src/account_reports/ledgers/ledger_window",
     "src/account_reports/ledgers/ledger_print",

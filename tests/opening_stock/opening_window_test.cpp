@@ -154,6 +154,48 @@ TEST_F(OpeningWindowTest, RecallLoadModifyAndDeleteABatch) {
   EXPECT_EQ(messages.last()->title, "Pelm : DATA NOT FOUND");
 }
 
+TEST_F(OpeningWindowTest, TheWindowOpensNewAndAProductsBatchesThroughOneWayIn) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  OpeningStockWindow w(conn(), StockKind::Own);
+  show(w);
+  // Nothing is ever pending, so nothing is recovered at the first showing.
+  EXPECT_FALSE(w.open(document::OpenMode::Recover));
+  for (const char* batch : {"B2", "B1"}) {
+    fill_line(w);
+    at<QLineEdit>(w, "txt_batch")->setText(batch);
+    w.add_batch();
+  }
+  auto* g1 = at<QTableWidget>(w, "g1");
+  ASSERT_EQ(w.lines().size(), 2u);
+  const long first = w.lines()[0].code;
+
+  ASSERT_TRUE(w.open(document::OpenMode::New));
+  EXPECT_EQ(g1->rowCount(), 0);
+  EXPECT_TRUE(w.lines().empty());
+  EXPECT_EQ(inventory_rows(), 2);  // a new document leaves the stored batches
+
+  ASSERT_TRUE(w.open(document::OpenMode::Reopen, 7));
+  EXPECT_EQ(w.opened_as(), document::OpenMode::Reopen);
+  ASSERT_EQ(g1->rowCount(), 2);
+  EXPECT_EQ(g1->item(0, kBatch)->text(), "B2");
+  EXPECT_EQ(g1->item(0, kInvCode)->text().toLong(), first);
+  EXPECT_EQ(g1->item(1, kAvailQty)->text(), "100");
+  // The grid shows the lines in the window's order: by product, then as fed.
+  w.sort_on_product();
+  w.sort_as_fed();
+  EXPECT_EQ(g1->item(0, kBatch)->text(), "B2");
+  // Enter loads the chosen line from the window's lines.
+  g1->setCurrentCell(1, 0);
+  w.load_line(1);
+  EXPECT_EQ(at<QLineEdit>(w, "txt_batch")->text(), "B1");
+  EXPECT_EQ(at<QLineEdit>(w, "txt_p_fqty")->text(), "10");
+
+  // A product without opening stock: nothing opens and the user is told.
+  EXPECT_FALSE(w.open(document::OpenMode::Reopen, 8));
+  EXPECT_EQ(messages.last()->text, "NO OPENING STOCK FOUND");
+  EXPECT_EQ(g1->rowCount(), 0);
+}
+
 TEST_F(OpeningWindowTest, PlusStepsTheVatAndTheMrpForTaxFollows) {
   OpeningStockWindow w(conn(), StockKind::Own);
   show(w);

@@ -124,6 +124,26 @@ TEST_F(PurchaseWindowTest, ALineAddedHeadsTypedAndTheBillSaved) {
   EXPECT_TRUE(w.close());
 }
 
+// The cleared line panel has no rates to make a margin of: the margin label
+// reads "INVALID PARAMETER" until a rate and a sale rate are typed, and no
+// message of the line is left behind.
+TEST_F(PurchaseWindowTest, TheMarginAfterAddWaitsForTheNextLinesRates) {
+  masters();
+  core::MessageRecorder messages(core::Answer::Yes);
+  PurchaseWindow w(conn(), PurchaseKind::Own);
+  show(w);
+  add_paracin(w);
+  ASSERT_EQ(at<QTableWidget>(w, "g1")->rowCount(), 1);
+  EXPECT_EQ(at<QLabel>(w, "profit_sale")->text(), "INVALID PARAMETER");
+  EXPECT_EQ(at<QLabel>(w, "lbl_msg")->text(), "");
+  EXPECT_EQ(QApplication::focusWidget(), at<QLineEdit>(w, "txt_product"));
+  type(w, "txt_p_rate", "100");
+  type(w, "txt_disc", "10");
+  type(w, "txt_p_excise", "5");
+  type(w, "txt_s_rate1", "120");
+  EXPECT_EQ(at<QLabel>(w, "profit_sale")->text(), "20.83");
+}
+
 TEST_F(PurchaseWindowTest, AFailedSaveKeepsTheLinesAndHeads) {
   masters();
   core::MessageRecorder messages(core::Answer::Yes);
