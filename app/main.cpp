@@ -17,6 +17,7 @@
 #include "purchase/register_windows.h"
 #include "opening_stock/register_windows.h"
 #include "stock_reports/stock_windows.h"
+#include "credit_notes/register_windows.h"
 #include "platform/system/app_paths.h"
 #include "vouchers/register_windows.h"
 #include "vat_reports/register_windows.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   pelm::vouchers::purchase_return::register_windows();
   pelm::opening_stock::register_windows();
   pelm::stock_reports::register_windows();
+  pelm::credit_notes::register_windows();
 
   int data_folders = 0;
   std::optional<pelm::app::EmbeddedServer> embedded;

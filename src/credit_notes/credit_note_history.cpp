@@ -1,0 +1,58 @@
+// The customer's earlier sales of a product; see credit_note_history.h.
+#include "credit_notes/credit_note_history.h"
+
+#include "core/shared/text_helpers.h"
+#include "platform/money/money_sql.h"
+#include "posting/bound_values.h"
+
+namespace pelm::credit_notes {
+
+std::vector<SaleHistoryRow> read_history(pqxx::transaction_base& tx, const HistoryRequest& r) {
+  tx.exec("set local statement_timeout = " + std::to_string(kHistoryStatementTimeoutMs));
+  const auto rows = tx.exec_params(
+      "select op, dn_no, inv_no_cash, inv_no_credit, dn_date, inv_date, sqty, fqty, disc1, disc2, rate, batch, exp_dt "
+      "from bills where ca_sale = $1 and cuscode = $2 and mcode = $3 and dn_date <= $4 "
+      "and unsaved = 0 and modify = 0 and op in (1, 2, 3) order by dn_date, code",
+      stock_in::ca_sale_of(r.trade), r.customer, r.mcode, posting::Value(r.ip_date));
+  std::vector<SaleHistoryRow> out;
+  for (const auto& row : rows) {
+    SaleHistoryRow h;
+    const int op = row["op"].as<int>();
+    h.reference = row[op == 1 ? "dn_no" : op == 2 ? "inv_no_cash" : "inv_no_credit"].as<long>();
+    h.date = core::date_of(row[op == 1 ? "dn_date" : "inv_date"]);
+    h.type = op == 1 ? "DC" : op == 2 ? "CASH" : "CREDIT";
+    h.qty = row["sqty"].as<long>();
+    h.free = row["fqty"].as<long>();
+    h.disc1 = row["disc1"].as<Percent>();
+    h.disc2 = row["disc2"].as<Percent>();
+    h.rate = row["rate"].as<Money>();
+    h.batch = core::qtext(row["batch"]);
+    if (!row["exp_dt"].is_null()) h.expiry = core::date_of(row["exp_dt"]);
+    if (h.expiry.isValid())
+      h.old_expiry = (r.ip_date.year() * 12 + r.ip_date.month()) - (h.expiry.year() * 12 + h.expiry.month()) > 3;
+    out.push_back(std::move(h));
+  }
+  return out;
+}
+
+std::vector<SaleHistoryRow> sales_history(const FileConnector& connect, const std::vector<std::string>& files,
+                                          const QString& firm, const HistoryRequest& request) {
+  std::vector<SaleHistoryRow> out;
+  if (request.customer <= 0 || request.mcode <= 0) return out;
+  for (const std::string& file : files) {
+    try {
+      auto conn = connect(file);
+      pqxx::read_transaction tx(*conn);
+      const auto name = tx.exec("select co_name from super limit 1");
+      if (name.empty() || core::qtext(name[0][0]).trimmed().compare(firm.trimmed(), Qt::CaseInsensitive) != 0)
+        continue;
+      auto rows = read_history(tx, request);
+      out.insert(out.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    } catch (const std::exception&) {
+      // A file that is gone, not ours to read or too slow is left out.
+    }
+  }
+  return out;
+}
+
+}  // namespace pelm::credit_notes

@@ -1,0 +1,33 @@
+// The print buttons of the credit-note windows; see credit_note_print.h.
+#include "core/print/print_windows.h"
+#include "core/shared/messages.h"
+#include "credit_notes/credit_note_print.h"
+#include "platform/report/preview_window.h"
+#include "platform/report/printer_output.h"
+
+namespace pelm::credit_notes {
+
+bool print_credit_note(pqxx::connection& conn, Trade trade, int vno, NoteOutput output, QWidget* parent) {
+  const QString printer = core::read_default_printer(parent);
+  try {
+    report::ReportData data;
+    {
+      pqxx::read_transaction tx(conn);
+      data = prepare_credit_note_print(tx, trade, vno).fetch(tx);
+    }
+    if (output == NoteOutput::Printer) {
+      if (printer.isEmpty()) return false;  // told by read_default_printer
+      report::print_report(data, printer, 1);
+    } else {
+      report::ReportPreview::show_report(std::move(data), 114);
+    }
+    return true;
+  } catch (const report::ReportError& e) {
+    core::fail("Pelm", QString::fromStdString(e.what()), {}, parent);
+  } catch (const std::exception& e) {
+    core::fail("Pelm", "THE CREDIT NOTE COULD NOT BE READ.", QString::fromUtf8(e.what()), parent);
+  }
+  return false;
+}
+
+}  // namespace pelm::credit_notes

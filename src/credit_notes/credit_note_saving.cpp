@@ -1,0 +1,216 @@
+// Saving a credit note; see credit_note_saving.h.
+#include "credit_notes/credit_note_saving.h"
+
+#include <set>
+
+#include "core/settings/month_lock.h"
+#include "core/settings/settings_notice.h"
+#include "core/shared/notice.h"
+#include "core/shared/text_helpers.h"
+#include "platform/db/db_error.h"
+#include "platform/db/retry.h"
+#include "posting/numbered_post.h"
+#include "posting/open_items.h"
+
+namespace pelm::credit_notes {
+namespace {
+
+using core::Refused;
+
+// The debited account of each fixed head (the customer is credited).
+int head_account(Head h, Trade trade) {
+  const bool agent = trade == Trade::Agent;
+  switch (h) {
+    case Head::Pur4: return agent ? 28 : 2;
+    case Head::Vat4: return 12;
+    case Head::Pur12: return agent ? 29 : 3;
+    case Head::Vat12: return 13;
+    case Head::Pur0: return agent ? 30 : 4;
+    case Head::PurIs: return 6;
+    case Head::Cst: return 14;
+    case Head::Round: return 24;
+    default: return 0;
+  }
+}
+
+std::string codes_array(const std::vector<long>& codes) {
+  std::string s = "{";
+  for (std::size_t i = 0; i < codes.size(); ++i) s += (i ? "," : "") + std::to_string(codes[i]);
+  return s + "}";
+}
+
+posting::OpenItem note_item(const CreditNote& note, int vno, int number) {
+  posting::OpenItem item;
+  item.vno = vno;
+  item.v_type = kVoucherType;
+  item.party_act = note.customer;
+  item.bill_no = std::to_string(number);
+  item.bill_dt = note.bill_date;
+  item.due_dt = note.due_date;
+  item.side = posting::ItemSide::Payable;
+  item.amount = net_credit(note.heads);
+  item.unact = note.no_accounts ? 1 : 0;
+  if (note.trade == Trade::Agent) item.extra.push_back({"ca_sale", 1});
+  return item;
+}
+
+// The note's lots under their row locks: each is the user's unsaved line of
+// this note and trade, or the save stops with nothing written.
+void lock_lots(pqxx::transaction_base& tx, const CreditNote& note) {
+  const std::set<long> distinct(note.lots.begin(), note.lots.end());
+  const auto held = tx.exec_params(
+      "select code from inventory where code = any($1::int[]) and op = 3 and unsaved = 3 and modify = $2 "
+      "and vno = $3 and ca_sale = $4 order by code for update",
+      codes_array(note.lots), note.user, note.vno, stock_in::ca_sale_of(note.trade));
+  if (held.size() != distinct.size())
+    throw db::DbError(kSaveFailedText, std::to_string(distinct.size() - held.size()) +
+                                           " line(s) of the note are no longer held in the data file");
+}
+
+// A returned lot from which a sale dated before the note's date took stock
+// refuses the note.
+void refuse_later_sale(pqxx::transaction_base& tx, const CreditNote& note) {
+  const auto sold = tx.exec_params(
+      "select b.dn_date from bills b where b.invt_ref = any($1::int[]) and b.dn_date < $2 "
+      "order by array_position($1::int[], b.invt_ref), b.dn_date, b.code limit 1",
+      codes_array(note.lots), posting::Value(note.ip_date));
+  if (sold.empty()) return;
+  const QDate date = core::date_of(sold[0][0]);
+  throw Refused(core::Notice{"Pelm", QString(kLaterSaleText) + date.toString("dd/MM/yy"), core::NoticeIcon::Critical,
+                             "tex", {}});
+}
+
+void stamp_lots(pqxx::transaction_base& tx, const CreditNote& note, std::optional<int> number) {
+  const auto r = tx.exec_params(
+      "update inventory set supcode = $2, pur_bill_dt = $3, vdate = $4, op = 3, unsaved = 0, modify = 0, "
+      "un_act = $5, s_rep = $6, ca_sale = $7, cr_note_no = coalesce($8, cr_note_no) where code = any($1::int[])",
+      codes_array(note.lots), note.customer, posting::Value(note.bill_date), posting::Value(note.ip_date),
+      note.no_accounts ? 1 : 0, note.salesman, stock_in::ca_sale_of(note.trade), number);
+  const std::set<long> distinct(note.lots.begin(), note.lots.end());
+  if (r.affected_rows() != distinct.size()) throw db::DbError(kSaveFailedText, "a line of the note was not stamped");
+}
+
+void refuse_changes(const ChangeBar& bar) {
+  if (bar.no_right) throw Refused(core::settings::permission_denied());
+  if (!bar.adjusted_by.isEmpty()) throw Refused("READ ONLY. ADJ BILL NO " + bar.adjusted_by, "cmd_save");
+  if (bar.locked_month) throw Refused("THE MONTH OF THIS CREDIT NOTE IS LOCKED. IT CAN NOT BE CHANGED.", "cmd_save");
+}
+
+SavedNote keep_codes(const std::vector<std::int64_t>& codes, SavedNote saved) {
+  for (int h = 0; h < kHeadCount && h < static_cast<int>(codes.size()); ++h) saved.head_codes[h] = codes[h];
+  return saved;
+}
+
+}  // namespace
+
+posting::PostingMap credit_note_map(const CreditNote& note, int vno, int number) {
+  posting::PostingMap map;
+  const QString lr = note.lr_no.trimmed();
+  for (int h = 0; h < kHeadCount; ++h) {
+    const auto head = static_cast<Head>(h);
+    posting::DayRow r;
+    r.vno = vno;
+    r.v_type = kVoucherType;
+    r.vdate = note.ip_date;
+    r.amount = note.heads[head];
+    r.narration = core::std_text(note.narration.trimmed());
+    r.unact = note.no_accounts ? 1 : 0;
+    r.code = note.head_codes[h];
+    if (head == Head::Debit) {
+      r.recact = note.customer, r.payact = note.heads.debit_act;
+    } else if (head == Head::Credit) {
+      r.recact = note.heads.credit_act, r.payact = note.customer;
+    } else {
+      r.recact = head_account(head, note.trade), r.payact = note.customer;
+    }
+    // A negative round-off debits the customer instead, without its sign.
+    r.signed_amount = head == Head::Round;
+    r.extra = {{"bill_dt", note.bill_date}, {"due_dt", note.due_date}, {"cn_act", note.customer},
+               {"lr_no", lr.isEmpty() ? std::string("-") : core::std_text(lr)}};
+    if (!lr.isEmpty()) r.extra.push_back({"lr_date", note.lr_date});
+    if (head == Head::Pur4) r.extra.push_back({"mrp_tot_4", note.heads.mrp_tot4});
+    if (head == Head::Pur12) r.extra.push_back({"mrp_tot_12", note.heads.mrp_tot12});
+    if (note.trade == Trade::Agent) r.extra.push_back({"ca_sale", 1});
+    if (number > 0) r.extra.push_back({"bill_no", std::to_string(number)});
+    else r.number_columns = {"bill_no"};
+    map.push_back(std::move(r));
+  }
+  return map;
+}
+
+void check_header(const CreditNote& n, const QDate& fy_start, const QDate& fy_end) {
+  if (n.customer <= 0) throw Refused("SELECT ACCOUNT.", "combo_accounts");
+  if (!n.bill_date.isValid()) throw Refused("INVALID DATE", "tex1");
+  if (!n.ip_date.isValid() || (fy_start.isValid() && n.ip_date < fy_start) || (fy_end.isValid() && n.ip_date > fy_end))
+    throw Refused("INVALID DATE", "tex");
+  if (!n.due_date.isValid()) throw Refused("INVALID DATE", "tex_due");
+  if (!n.lr_no.trimmed().isEmpty() && !n.lr_date.isValid()) throw Refused("INVALID DATE", "tex_lrdate");
+  if ((n.vno > 0 || n.no_accounts) && n.number <= 0)
+    throw Refused(core::Notice{"Pelm", "", core::NoticeIcon::HelpLine, "txt_bill_no", {}});
+  if (n.lots.empty()) throw Refused("NOTHING TO SAVE.", "txt_product");
+  if ((n.heads[Head::Debit] > Money() && n.heads.debit_act <= 0) ||
+      (n.heads[Head::Credit] > Money() && n.heads.credit_act <= 0))
+    throw Refused("INVALID SELECTION", "txt_tot");
+}
+
+ChangeBar change_bar(pqxx::transaction_base& tx, Trade trade, int vno) {
+  ChangeBar bar;
+  bar.no_right = !core::settings::connection_may_use_item(tx, right_item(trade));
+  const auto date = tx.exec_params(
+      "select coalesce((select min(vdate) from inventory where vno = $1 and op = 3), "
+      "(select min(vdate) from daybok where vno = $1 and v_type = 'CN'))",
+      vno);
+  if (!date[0][0].is_null()) bar.locked_month = core::settings::month_locked(tx, core::date_of(date[0][0]).month());
+  // Taken up by a sale bill (the item itself set against it) or settled by a
+  // row of another document.
+  const auto adj = tx.exec_params(
+      "select coalesce((select d.bill_no from outstandings d where d.vno = o.adj_no and d.adj_no = 0 "
+      "                  and d.v_type <> 'CN' order by d.code limit 1), o.adj_no::text) "
+      "  from outstandings o where o.vno = $1 and o.v_type = 'CN' and o.adj_no <> 0 "
+      "union all "
+      "select s.bill_no from outstandings o join outstandings s on s.adj_code = o.code "
+      " where o.vno = $1 and o.v_type = 'CN' and o.adj_no = 0 limit 1",
+      vno);
+  if (!adj.empty()) bar.adjusted_by = core::qtext(adj[0][0]);
+  return bar;
+}
+
+SavedNote save_credit_note(pqxx::connection& conn, const CreditNote& note, const QDate& fy_start,
+                           const QDate& fy_end) {
+  check_header(note, fy_start, fy_end);
+  return db::with_retry(conn, {5, kSaveFailedText}, [&](pqxx::work& tx) {
+    SavedNote saved;
+    if (note.vno > 0) refuse_changes(change_bar(tx, note.trade, note.vno));
+    lock_lots(tx, note);
+    refuse_later_sale(tx, note);
+    if (note.vno > 0) {
+      stamp_lots(tx, note, note.number);
+      auto map = credit_note_map(note, note.vno, note.number);
+      posting::require_balance(map, note.customer, -net_credit(note.heads));
+      saved = keep_codes(posting::write_rows(tx, map), saved);
+      posting::OpenItem item = note_item(note, note.vno, note.number);
+      item.code = posting::find_open_item(tx, note.vno, kVoucherType).value_or(0);
+      saved.open_item = posting::open_item(tx, item);
+      saved.vno = note.vno;
+      saved.number = note.number;
+      return saved;
+    }
+    stamp_lots(tx, note, std::nullopt);
+    posting::NumberedDocument doc;
+    if (!note.no_accounts) doc.series = note_counter(note.trade);
+    doc.fixed_number = note.no_accounts ? note.number : 0;
+    doc.rows = credit_note_map(note, 0, 0);
+    posting::require_balance(doc.rows, note.customer, -net_credit(note.heads));
+    doc.item = note_item(note, 0, 0);
+    doc.item_bill_no_is_number = true;
+    doc.stamp = posting::NumberStamp{"inventory", {note.lots.begin(), note.lots.end()}, "cr_note_no"};
+    const posting::Numbered n = posting::post_numbered(tx, doc);
+    saved = keep_codes(n.row_codes, saved);
+    saved.vno = n.vno;
+    saved.number = n.number;
+    saved.open_item = n.item_code;
+    return saved;
+  });
+}
+
+}  // namespace pelm::credit_notes

@@ -1,0 +1,534 @@
+// The credit-note windows: the line panel's rules, the product pick, ADD,
+// MODIFY, DELETE ROW, recalling a line, the grid and the totals.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QMetaObject>
+#include <QPointer>
+#include <algorithm>
+#include <thread>
+
+#include "core/shared/date_box.h"
+#include "core/shared/messages.h"
+#include "core/shared/run.h"
+#include "core/shared/text_helpers.h"
+#include "credit_notes/credit_note_window.h"
+#include "document/date_boxes.h"
+#include "document/line_store.h"
+#include "stock_in/line_rules.h"
+#include "stock_in/stock_in_costing.h"
+
+namespace pelm::credit_notes {
+namespace {
+
+using core::std_text;
+
+Money money_of(const QLineEdit* box) { return stock_in::leading_money(std_text(box->text())); }
+Percent percent_of(const QLineEdit* box) { return stock_in::leading_percent(std_text(box->text())); }
+std::int64_t whole_of(const QLineEdit* box) { return stock_in::leading_whole(std_text(box->text())); }
+QString text2(Money m) { return core::qtext(m.to_string(2)); }
+QString text2(Percent p) { return core::qtext(p.to_string(2)); }
+// A list's code: the number its chosen entry's text begins with.
+int code_of(const QComboBox* list) {
+  return list->currentIndex() < 0 ? 0 : static_cast<int>(core::leading_number(list->currentText()));
+}
+
+}  // namespace
+
+void CreditNoteWindow::connect_rules() {
+  for (QLineEdit* e : {txt_mrp_in_, txt_tax_rate_})
+    connect(e, &QLineEdit::textChanged, this, &CreditNoteWindow::update_mrp_for_tax);
+  for (QRadioButton* o : {opt_inclusive_, opt_exclusive_})
+    connect(o, &QRadioButton::toggled, this, [this](bool on) { if (on) update_mrp_for_tax(); });
+  connect(txt_mrp_, &QLineEdit::textChanged, this, [this] {
+    if (combo_inv_type_->currentIndex() == 4) txt_p_rate_->setText(txt_mrp_->text());
+  });
+  connect(combo_inv_type_, qOverload<int>(&QComboBox::currentIndexChanged), this, &CreditNoteWindow::rate_from_mrp);
+  connect(combo_stock_type_, qOverload<int>(&QComboBox::currentIndexChanged), this,
+          &CreditNoteWindow::stock_type_chosen);
+  for (QLineEdit* e : {txt_p_rate_, txt_s_rate1_, txt_disc_})
+    connect(e, &QLineEdit::textChanged, this, &CreditNoteWindow::update_margin);
+  connect(txt_p_rate_, &QLineEdit::textEdited, this, [this] {
+    if (trade_ == Trade::Agent) txt_s_rate2_->setText(txt_p_rate_->text());
+  });
+  connect(txt_schm_percent_, &QLineEdit::textChanged, this, &CreditNoteWindow::update_scheme_percent);
+  connect(txt_product_, &QLineEdit::textEdited, this, &CreditNoteWindow::search_products);
+  connect(combo_mrp_, qOverload<int>(&QComboBox::activated), this, &CreditNoteWindow::take_lot_defaults);
+  connect(g1_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { recall_line(row); });
+  for (QLineEdit* e : {txt_p_rate_, txt_p_tax_})
+    connect(e, &QLineEdit::editingFinished, this, [e] { e->setText(text2(stock_in::leading_money(std_text(e->text())))); });
+}
+
+void CreditNoteWindow::update_mrp_for_tax() {
+  // The agent trade knows only 0, 4 and 12.5, whatever the regime.
+  const int regime = trade_ == Trade::Agent ? 0 : vat_regime_;
+  if (auto mrp = stock_in::mrp_for_tax(txt_mrp_in_->text(), opt_inclusive_->isChecked(), txt_tax_rate_->text(), regime))
+    txt_mrp_->setText(*mrp);
+}
+
+void CreditNoteWindow::rate_from_mrp() {
+  // "5. REDUCTION ON MRP": the goods are credited at the MRP.
+  if (combo_inv_type_->currentIndex() == 4) txt_p_rate_->setText(txt_mrp_in_->text());
+}
+
+void CreditNoteWindow::stock_type_chosen() {
+  const int c = code_of(combo_stock_type_);
+  const bool no_sale = trade_ == Trade::Agent ? c == 14 : c > 5;
+  for (QLineEdit* e : {txt_s_rate1_, txt_s_rate2_, txt_scheme_}) e->setEnabled(!no_sale);
+  if (no_sale) {
+    txt_s_rate1_->setText("0");
+    txt_s_rate2_->setText("0");
+    txt_scheme_->clear();
+  } else {
+    txt_schm_percent_->setEnabled(true);
+  }
+}
+
+void CreditNoteWindow::update_margin() {
+  stock_in::MarginBoxes b{txt_p_rate_->text(), txt_disc_->text(), txt_p_excise_->text(), txt_s_rate1_->text(), true};
+  profit_sale_->setText(stock_in::margin_label(b));
+}
+
+void CreditNoteWindow::update_scheme_percent() {
+  txt_schm_s_percent_->setText(stock_in::scheme_sale_percent(txt_p_rate_->text(), txt_disc_->text(),
+                                                             txt_schm_percent_->text(), txt_s_rate1_->text()));
+}
+
+void CreditNoteWindow::step_vat() {
+  if (auto next = stock_in::next_vat_rate(txt_tax_rate_->text(), vat_regime_, trade_)) {
+    txt_tax_rate_->setText(*next);
+    txt_tax_rate_->selectAll();
+  }
+}
+
+void CreditNoteWindow::search_products() {
+  if (!lookup_armed_) return;
+  const QString typed = txt_product_->text();
+  if (typed.trimmed().size() < 3) {
+    g_->hide();
+    g3_->hide();
+    combo_mrp_->clear();
+    product_code_ = 0;
+    txt_pack_->clear();
+    return;
+  }
+  const int maker = combo_man_->currentIndex() > 0 ? combo_man_->currentData().toInt() : 0;
+  // The typed text is bound and its wildcards escaped by the search.
+  const auto found = core::read(this, conn_, "THE PRODUCTS", [&](auto& tx) {
+    return stock_in::search_products(tx, std_text(typed.toUpper()), maker, trade_);
+  });
+  if (!found) return;
+  picks_ = *found;
+  g_->setUpdatesEnabled(false);
+  g_->setRowCount(0);
+  for (const auto& p : picks_) {
+    const int r = g_->rowCount();
+    g_->insertRow(r);
+    auto cell = [&](int c, const QString& t) { g_->setItem(r, c, new QTableWidgetItem(t)); };
+    cell(0, core::qtext(p.name));
+    cell(1, core::qtext(p.packing));
+    cell(2, p.sqty && *p.sqty ? QString::number(*p.sqty) : QString());
+    cell(3, p.fqty && *p.fqty ? QString::number(*p.fqty) : QString());
+    cell(4, p.eqty && *p.eqty ? QString::number(*p.eqty) : QString());
+    cell(5, QString::number(p.mcode));
+    cell(6, QString::number(p.box));
+    cell(7, core::qtext(p.maker));
+    if (!p.sqty || !*p.sqty) g_->item(r, 0)->setBackground(QColor(0xFF, 0xC0, 0xC0));
+    if (p.fqty && *p.fqty) g_->item(r, 0)->setBackground(QColor(0xC0, 0xFF, 0xC0));
+  }
+  g_->setUpdatesEnabled(true);
+  if (picks_.empty()) return;
+  g_->setCurrentCell(0, 0);
+  const QPoint at = txt_product_->mapTo(this, QPoint(txt_product_->width(), txt_product_->height()));
+  g_->setGeometry(at.x(), at.y(), std::max(300, width() - at.x() - 10), 240);
+  g_->show();
+  g_->raise();
+}
+
+void CreditNoteWindow::move_pick(int step) {
+  const int r = g_->currentRow() + step;
+  if (r >= 0 && r < g_->rowCount()) g_->setCurrentCell(r, 0);
+}
+
+void CreditNoteWindow::pick_product() {
+  // Enter picks only a product row of a shown list.
+  const int r = g_->currentRow();
+  if (!g_->isVisible() || r < 0 || r >= static_cast<int>(picks_.size())) return;
+  const stock_in::PickRow p = picks_[r];
+  g_->hide();
+  lookup_armed_ = false;
+  product_code_ = p.mcode;
+  txt_product_->setText(core::qtext(p.name));
+  txt_pack_->setText(core::qtext(p.packing));
+  // The defaults follow the product picked: a product without expiry.
+  if (trade_ == Trade::Own) {
+    if (p.exp_app == 0) {
+      txt_batch_->setText("N.A.");
+      tex_exp_->setText(document::month_text(QDate::currentDate().addMonths(60)));
+    } else {
+      txt_batch_->clear();
+      tex_exp_->clear();
+    }
+  }
+  combo_mrp_->clear();
+  const auto lots = core::read(this, conn_, "THE EARLIER LOTS", [&](auto& tx) { return stock_in::mrp_list(tx, p.mcode, trade_); });
+  if (lots)
+    for (const auto& e : *lots) combo_mrp_->addItem(core::qtext(stock_in::mrp_entry_text(e)), static_cast<qlonglong>(e.lot));
+  combo_mrp_->setCurrentIndex(-1);
+  if (combo_mrp_->count() == 0) combo_inv_type_->setFocus();
+  else combo_mrp_->setFocus();
+  g3_->setRowCount(0);
+  if (customer() > 0) start_history({trade_, customer(), p.mcode, tex_->date()});
+}
+
+void CreditNoteWindow::set_history_source(FileConnector connect, std::vector<std::string> files, QString firm) {
+  history_connect_ = std::move(connect);
+  history_files_ = std::move(files);
+  history_firm_ = std::move(firm);
+}
+
+void CreditNoteWindow::start_history(const HistoryRequest& request) {
+  if (!history_connect_ || history_files_.empty() || !request.ip_date.isValid()) return;
+  const int generation = ++history_generation_;
+  QPointer<CreditNoteWindow> self(this);
+  // Read on a worker with connections of its own; the window goes on.
+  std::thread([self, generation, request, connect = history_connect_, files = history_files_, firm = history_firm_] {
+    auto rows = sales_history(connect, files, firm, request);
+    QMetaObject::invokeMethod(
+        qApp, [self, generation, rows = std::move(rows)] {
+          if (self && self->history_generation_ == generation) self->show_history(rows);
+        },
+        Qt::QueuedConnection);
+  }).detach();
+}
+
+void CreditNoteWindow::show_history(const std::vector<SaleHistoryRow>& rows) {
+  g3_->setUpdatesEnabled(false);
+  g3_->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    const SaleHistoryRow& h = rows[r];
+    const QStringList cells = {QString::number(h.reference), h.date.toString("dd/MM/yy"), QString::number(h.qty),
+                               QString::number(h.free), text2(h.disc1), text2(h.disc2), text2(h.rate), h.type,
+                               h.batch, document::month_text(h.expiry)};
+    for (int c = 0; c < cells.size(); ++c) {
+      auto* item = new QTableWidgetItem(cells[c]);
+      if (h.old_expiry) item->setBackground(QColor(0xFF, 0xC8, 0x80));
+      g3_->setItem(r, c, item);
+    }
+  }
+  g3_->setUpdatesEnabled(true);
+  if (!rows.empty()) {
+    g3_->setGeometry(g1_->mapTo(this, QPoint(0, 0)).x(), g1_->mapTo(this, QPoint(0, 0)).y(),
+                     std::min(g1_->width(), 700), std::min(g1_->height(), 380));
+    g3_->show();
+    g3_->raise();
+  }
+  emit history_shown(static_cast<int>(rows.size()));
+}
+
+void CreditNoteWindow::take_lot_defaults() {
+  const long lot = combo_mrp_->currentData().toLongLong();
+  const auto d = core::read(this, conn_, "THE EARLIER LOT", [&](auto& tx) { return stock_in::lot_defaults(tx, lot); });
+  if (!d || !*d) return;
+  const stock_in::LotDefaults& v = **d;
+  txt_mrp_->setText(text2(v.mrp));
+  txt_mrp_in_->setText(text2(v.mrp_in));
+  // The goods are credited at the lot's sale rate 1.
+  txt_p_rate_->setText(text2(v.s_rate1));
+  txt_s_rate1_->setText(text2(v.s_rate1));
+  txt_s_rate2_->setText(text2(v.s_rate2));
+  txt_scheme_->setText(core::qtext(v.scheme));
+  txt_disc_->setText(text2(v.disc));
+  txt_tax_rate_->setText(text2(v.tax_rate));
+  if (trade_ == Trade::Agent) txt_schm_percent_->setText(text2(v.scheme_disc));
+  if (int i = combo_rak_->findData(v.rack); i >= 0) combo_rak_->setCurrentIndex(i);
+  (v.inclusive ? opt_inclusive_ : opt_exclusive_)->setChecked(true);
+  combo_inv_type_->setCurrentIndex(std::clamp(v.tax_type - 1, 0, combo_inv_type_->count() - 1));
+  combo_stock_type_->setCurrentIndex(std::clamp(v.stock_status - 1, 0, combo_stock_type_->count() - 1));
+  txt_p_tax_->setText("0.00");
+  update_mrp_for_tax();
+}
+
+void CreditNoteWindow::message(const QString& text, QWidget* focus, bool mark) {
+  lbl_msg_->setText(text);
+  if (auto* box = qobject_cast<QLineEdit*>(focus); box && mark) box->setText("?");
+  if (focus) {
+    focus->setFocus();
+    if (auto* box = qobject_cast<QLineEdit*>(focus)) box->selectAll();
+  }
+}
+
+std::optional<NoteLine> CreditNoteWindow::read_line() {
+  if (trade_ == Trade::Agent && code_of(combo_stock_type_) < 13) {
+    combo_stock_type_->setFocus();
+    return std::nullopt;
+  }
+  txt_p_excise_->setText("0");
+  if (customer() <= 0) return message("INVALID ACCOUNT NAME", combo_accounts_), std::nullopt;
+  if (product_code_ <= 0) return message("INVALID PRODUCT", txt_product_, true), std::nullopt;
+  NoteLine l;
+  l.vat = percent_of(txt_tax_rate_);
+  if (!vat_class(l.vat, trade_, vat_regime_)) return message("INVALID TAX RATE", txt_tax_rate_, true), std::nullopt;
+  if (txt_batch_->text().trimmed().isEmpty()) return message("INVALID BATCH NO.", txt_batch_, true), std::nullopt;
+  l.expiry = document::month_of(tex_exp_->text());
+  if (!l.expiry.isValid()) return message("INVALID EXPIRY.", tex_exp_), std::nullopt;
+  l.qty = whole_of(txt_p_qty_);
+  l.free = whole_of(txt_p_fqty_);
+  if (l.qty + l.free < 1) return message("INVALID QUANTITY.", txt_p_qty_), std::nullopt;
+  l.mrp = money_of(txt_mrp_);
+  l.mrp_in = money_of(txt_mrp_in_);
+  if (l.mrp.is_zero()) return message("INVALID MRP.", txt_mrp_, true), std::nullopt;
+  if (l.mrp_in.is_zero() || l.mrp > l.mrp_in) {
+    txt_mrp_in_->setText("?");
+    return message("INVALID INCLUSIVE MRP.", txt_mrp_), std::nullopt;
+  }
+  l.stk_status = code_of(combo_stock_type_);
+  l.s_rate1 = money_of(txt_s_rate1_);
+  if (l.stk_status < 6 && l.s_rate1.is_zero()) return message("INVALID SALE RATE.", txt_s_rate1_, true), std::nullopt;
+  if (combo_inv_type_->currentIndex() < 0) return message("INVALID SELECTION", combo_inv_type_), std::nullopt;
+  if (combo_stock_type_->currentIndex() < 0) return message("INVALID SELECTION", combo_stock_type_), std::nullopt;
+  if (combo_rak_->currentIndex() < 0) return message("INVALID SELECTION", combo_rak_), std::nullopt;
+  l.mcode = product_code_;
+  l.batch = txt_batch_->text().trimmed();
+  l.rate = money_of(txt_p_rate_);
+  l.p_tax = percent_of(txt_p_tax_);
+  l.disc = percent_of(txt_disc_);
+  l.inclusive = opt_inclusive_->isChecked();
+  l.scheme_disc = percent_of(txt_schm_percent_);
+  l.scheme_sale_percent = percent_of(txt_schm_s_percent_);
+  l.s_rate2 = money_of(txt_s_rate2_);
+  l.scheme = txt_scheme_->text().trimmed();
+  l.tax_type = code_of(combo_inv_type_);
+  l.rack = combo_rak_->currentData().toInt();
+  l.note = txt_tag_->text().trimmed();
+  l.checked = chk1_->isChecked();
+  return l;
+}
+
+void CreditNoteWindow::clear_line_entry() {
+  txt_batch_->clear();
+  tex_exp_->clear();
+  txt_p_rate_->setText("0.00");
+  txt_p_tax_->setText("0.00");
+  txt_p_qty_->setText("0");
+  txt_p_fqty_->setText("0");
+  txt_mrp_->setText("0.00");
+  txt_mrp_in_->setText("0.00");
+  txt_s_rate1_->setText("0.00");
+  txt_s_rate2_->setText("0.00");
+  txt_scheme_->clear();
+  txt_tax_rate_->setText("0");
+  txt_product_->clear();
+  product_code_ = 0;
+  txt_pack_->clear();
+  combo_mrp_->clear();
+  combo_rak_->setCurrentIndex(-1);
+  recalled_code_ = 0;
+  g3_->hide();
+  ++history_generation_;
+}
+
+void CreditNoteWindow::add_line() {
+  const auto line = read_line();
+  if (!line) return;
+  const QString product = txt_product_->text(), pack = txt_pack_->text(), exp = tex_exp_->text();
+  const int code_customer = customer();
+  long lot = 0;
+  try {
+    lot = add_note_line(conn_, trade_, vat_regime_, user_, vno_, code_customer, *line);
+  } catch (const core::Refused& r) {
+    return show_refusal(r.notice());
+  } catch (const std::exception& e) {
+    return core::show_failure(this, "THE LINE", e);
+  }
+  // The grid row is shown once the lot is committed.
+  StoredLine s;
+  s.code = lot;
+  s.product = product;
+  s.packing = pack;
+  s.line = *line;
+  s.available_qty = line->qty;
+  s.available_free = line->free;
+  lines_.push_back({s, exp});
+  mark_changed();
+  redraw_lines();
+  show_totals();
+  clear_line_entry();
+  lbl_msg_->clear();
+  txt_product_->setFocus();
+}
+
+void CreditNoteWindow::recall_line(int row) {
+  if (row < 0 || row >= static_cast<int>(lines_.size())) return;
+  const Line& l = lines_[row];
+  const NoteLine& n = l.stored.line;
+  lookup_armed_ = false;
+  g_->hide();
+  recalled_code_ = l.stored.code;
+  product_code_ = n.mcode;
+  txt_product_->setText(l.stored.product);
+  txt_pack_->setText(l.stored.packing);
+  txt_batch_->setText(n.batch);
+  tex_exp_->setText(l.exp_text);
+  txt_p_qty_->setText(QString::number(n.qty));
+  txt_p_fqty_->setText(QString::number(n.free));
+  txt_mrp_in_->setText(text2(n.mrp_in));
+  txt_tax_rate_->setText(text2(n.vat));
+  (n.inclusive ? opt_inclusive_ : opt_exclusive_)->setChecked(true);
+  txt_mrp_->setText(text2(n.mrp));
+  combo_inv_type_->setCurrentIndex(n.tax_type - 1);
+  combo_stock_type_->setCurrentIndex(n.stk_status - 1);
+  txt_p_rate_->setText(text2(n.rate));
+  txt_p_tax_->setText(text2(n.p_tax));
+  txt_disc_->setText(text2(n.disc));
+  txt_schm_percent_->setText(text2(n.scheme_disc));
+  txt_schm_s_percent_->setText(text2(n.scheme_sale_percent));
+  txt_s_rate1_->setText(text2(n.s_rate1));
+  txt_s_rate2_->setText(text2(n.s_rate2));
+  txt_scheme_->setText(n.scheme);
+  combo_rak_->setCurrentIndex(combo_rak_->findData(n.rack));
+  lbl_msg_->setText(QString("LINE %1 RECALLED").arg(row + 1));
+  txt_batch_->setFocus();
+}
+
+void CreditNoteWindow::modify_line() {
+  // MODIFY changes the lot of the line recalled with Enter, never the row
+  // the grid happens to stand on.
+  const auto it = std::find_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.stored.code == recalled_code_; });
+  if (recalled_code_ == 0 || it == lines_.end()) return message("SELECT A LINE WITH ENTER FIRST", g1_);
+  const auto line = read_line();
+  if (!line) return;
+  try {
+    modify_note_line(conn_, trade_, vat_regime_, user_, recalled_code_, *line);
+  } catch (const core::Refused& r) {
+    return show_refusal(r.notice());
+  } catch (const document::LineRefused& r) {
+    core::show_message({core::qtext(r.title()), core::qtext(r.text()), core::Icon::Critical, core::Buttons::Ok, {}}, this);
+    return;
+  } catch (const std::exception& e) {
+    return core::show_failure(this, "THE LINE", e);
+  }
+  StoredLine& s = it->stored;
+  s.available_qty += line->qty - s.line.qty;
+  s.available_free += line->free - s.line.free;
+  s.line = *line;
+  s.product = txt_product_->text();
+  s.packing = txt_pack_->text();
+  it->exp_text = tex_exp_->text();
+  mark_changed();
+  redraw_lines();
+  show_totals();
+  clear_line_entry();
+  lbl_msg_->clear();
+  txt_product_->setFocus();
+}
+
+void CreditNoteWindow::delete_row() {
+  const int row = g1_->currentRow();
+  if (row < 0 || row >= static_cast<int>(lines_.size())) return message("INVALID SELECTION", g1_);
+  try {
+    delete_note_line(conn_, user_, lines_[row].stored.code);
+  } catch (const document::LineRefused& r) {
+    core::show_message({core::qtext(r.title()), core::qtext(r.text()), core::Icon::Critical, core::Buttons::Ok, {}}, this);
+    return;
+  } catch (const std::exception& e) {
+    return core::show_failure(this, "THE LINE", e);
+  }
+  if (lines_[row].stored.code == recalled_code_) recalled_code_ = 0;
+  lines_.erase(lines_.begin() + row);
+  mark_changed();
+  redraw_lines();
+  show_totals();
+}
+
+void CreditNoteWindow::sort_as_fed() {
+  std::stable_sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) { return a.stored.code < b.stored.code; });
+  redraw_lines();
+}
+
+void CreditNoteWindow::sort_on_product() {
+  std::stable_sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) {
+    return a.stored.product.compare(b.stored.product, Qt::CaseInsensitive) < 0;
+  });
+  redraw_lines();
+}
+
+std::vector<NoteLine> CreditNoteWindow::note_lines() const {
+  std::vector<NoteLine> out;
+  for (const auto& l : lines_) out.push_back(l.stored.line);
+  return out;
+}
+
+void CreditNoteWindow::redraw_lines() {
+  g1_->setUpdatesEnabled(false);
+  g1_->setRowCount(static_cast<int>(lines_.size()));
+  for (int r = 0; r < static_cast<int>(lines_.size()); ++r) {
+    const StoredLine& s = lines_[r].stored;
+    const NoteLine& n = s.line;
+    const LineAmounts a = line_amounts(n);
+    QStringList c(kGridColumnCount);
+    c[kProduct] = s.product;
+    c[kPack] = s.packing;
+    c[kBatch] = n.batch;
+    c[kExp] = lines_[r].exp_text;
+    c[kQty] = QString::number(n.qty);
+    c[kFreeQty] = QString::number(n.free);
+    c[kRate] = text2(n.rate);
+    c[kPTax] = text2(n.p_tax);
+    c[kExcise] = text2(n.excise);
+    c[kMrp] = text2(n.mrp);
+    c[kMrpIn] = text2(n.mrp_in);
+    c[kRate1] = text2(n.s_rate1);
+    c[kRate2] = text2(n.s_rate2);
+    c[kDisc] = text2(n.disc);
+    c[kIncl] = n.inclusive ? "TRUE" : "FALSE";
+    c[kPSchDis] = text2(n.scheme_disc);
+    c[kSSchDis] = text2(n.scheme_sale_percent);
+    c[kVat] = text2(n.vat);
+    c[kTaxType] = QString::number(n.tax_type);
+    c[kStockType] = QString::number(n.stk_status);
+    c[kShortQty] = QString::number(n.rack);
+    c[kAvailQty] = s.available_qty ? QString::number(s.available_qty) : QString();
+    c[kAvailFreeQty] = s.available_free ? QString::number(s.available_free) : QString();
+    c[kNote] = n.note;
+    c[kCheck] = n.checked ? "TRUE" : "FALSE";
+    c[kMcode] = QString::number(n.mcode);
+    c[kInvCode] = QString::number(s.code);
+    c[kBasicValue] = text2(a.basic);
+    c[kExciseValue] = text2(a.excise);
+    c[kSubTotal] = text2(a.sub_total);
+    c[kDiscount] = text2(a.discount);
+    c[kTax] = text2(a.tax);
+    c[kTotal] = text2(a.total);
+    c[kTaxColOn] = text2(a.tax_col_on);
+    for (int col = 0; col < kGridColumnCount; ++col) g1_->setItem(r, col, new QTableWidgetItem(c[col]));
+  }
+  g1_->setUpdatesEnabled(true);
+}
+
+void CreditNoteWindow::show_totals() {
+  total_lines(heads_, note_lines(), trade_, vat_regime_);
+  show_heads();
+}
+
+void CreditNoteWindow::show_heads() {
+  for (int h = 0; h < kHeadCount; ++h) {
+    const auto head = static_cast<Head>(h);
+    if ((head == Head::Debit || head == Head::Credit) && heads_[head].is_zero()) {
+      head_boxes_[h]->clear();
+      continue;
+    }
+    head_boxes_[h]->setText(lines_.empty() && heads_[head].is_zero() ? QString("0") : text2(heads_[head]));
+  }
+  txt_mrp_tot4_->setText(lines_.empty() ? QString("0") : text2(heads_.mrp_tot4));
+  txt_mrp_tot12_->setText(lines_.empty() ? QString("0") : text2(heads_.mrp_tot12));
+  txt_tot_->setText(lines_.empty() ? QString("0") : text2(heads_.total));
+}
+
+}  // namespace pelm::credit_notes

@@ -1,0 +1,110 @@
+// The customer's sales history over several data files: two files of the
+// firm and one of another firm on the same server, and a listed file that is
+// gone; saved lines only, up to the I/P date, the old-expiry mark; and the
+// window showing it without waiting for it.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/startup/logon_state.h"
+#include "credit_notes/credit_note_history.h"
+#include "credit_notes/credit_note_window.h"
+#include "platform/db/connection.h"
+#include "support/window_test.h"
+
+namespace pelm::credit_notes {
+namespace {
+
+constexpr int kCustomer = 501;
+
+class SalesHistoryTest : public test::WindowTest {
+ protected:
+  SalesHistoryTest() {
+    setup(conn(), "ACME PHARMA");
+    sell(conn(), 1, 3, 11, "2026-05-10", "2026-03-01");
+    sell(conn(), 1, 3, 12, "2026-08-01", "2027-01-01");  // after the I/P date
+    exec("insert into bills (code, invt_ref, mcode, cuscode, op, sqty, rate, tax_rate, dn_date, inv_date, "
+         "inv_no_credit, unsaved, modify) values (90, 1, 7, 501, 3, 1, 9, 0, '2026-05-01', '2026-05-01', 99, 3, 2)");
+    auto older = second.connect();
+    setup(*older, " acme pharma ");
+    sell(*older, 1, 2, 7, "2025-11-02", "2027-06-01");
+    auto other = third.connect();
+    setup(*other, "OTHER FIRM");
+    sell(*other, 1, 2, 8, "2026-05-02", "2027-06-01");
+  }
+
+  static void setup(pqxx::connection& c, const char* firm) {
+    pqxx::work tx(c);
+    tx.exec_params("update super set co_name = $1", firm);
+    tx.exec("insert into manufactures (man_code, man_name, shortname) values (1, 'ACME', 'AC') on conflict do nothing");
+    tx.exec("insert into medicines (mcode, mname, packing, manufacturer) values (7, 'Paracip', '10 TAB', 1) "
+            "on conflict do nothing");
+    tx.exec("insert into ledger_acts (code, name, type) values (501, 'MEDICO STORES', 24) on conflict do nothing");
+    tx.exec("insert into inventory (code, mcode, p_sqty, p_fqty, op) values (1, 7, 100, 100, 1)");
+    tx.commit();
+  }
+  // A saved credit-invoice line of the customer.
+  static void sell(pqxx::connection& c, int code, int qty, int bill, const char* date, const char* expiry) {
+    static int next = 10;
+    pqxx::work tx(c);
+    // The line's lot, which gives the line its batch and expiry.
+    tx.exec_params("insert into inventory (code, mcode, p_sqty, p_fqty, op, batch, exp_dt) "
+                   "values ($1, 7, 100, 100, 1, 'B9', $2)",
+                   next + code, expiry);
+    tx.exec_params("insert into bills (code, invt_ref, mcode, cuscode, op, sqty, fqty, rate, tax_rate, dn_date, "
+                   "inv_date, inv_no_credit, batch, exp_dt) values ($1, $1, 7, $2, 3, $3, 1, 12.5, 0, $4, $4, $5, 'B9', $6)",
+                   next++ + code, kCustomer, qty, date, bill, expiry);
+    tx.commit();
+  }
+
+  FileConnector connector() {
+    return [](const std::string& name) { return db::open(test::TestServer::get().target(name)); };
+  }
+  std::vector<std::string> files() { return {file.name(), "pelm_gone_file", third.name(), second.name()}; }
+
+  test::DataFile second, third;
+  const HistoryRequest request{Trade::Own, kCustomer, 7, QDate(2026, 7, 15)};
+};
+
+TEST_F(SalesHistoryTest, FilesOfTheFirmInListOrderSavedLinesUpToTheDate) {
+  const auto rows = sales_history(connector(), files(), "ACME PHARMA", request);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].reference, 11);
+  EXPECT_EQ(rows[0].type, "CREDIT");
+  EXPECT_EQ(rows[0].rate, *Money::parse("12.5"));
+  EXPECT_TRUE(rows[0].old_expiry);  // 03/26 is four months before 07/26
+  EXPECT_EQ(rows[1].reference, 7);
+  EXPECT_FALSE(rows[1].old_expiry);
+  EXPECT_TRUE(sales_history(connector(), files(), "ACME PHARMA", {Trade::Agent, kCustomer, 7, request.ip_date}).empty());
+}
+
+TEST_F(SalesHistoryTest, TheWindowShowsItWithoutWaiting) {
+  exec("insert into rak (code, name) values (3, 'R3')");
+  auto& s = core::logon_state();
+  s.cur_user_id = 1;
+  s.fy_start = QDate(2026, 4, 1);
+  s.fy_end = QDate(2027, 3, 31);
+  CreditNoteWindow w(conn(), Trade::Own);
+  w.set_history_source(connector(), files(), "ACME PHARMA");
+  show(w);
+  auto* customers = child<QComboBox>(w, "combo_accounts");
+  customers->setCurrentIndex(customers->findData(kCustomer));
+  emit customers->activated(customers->currentIndex());
+  child<QLineEdit>(w, "tex")->setText("15/07/26");
+  QSignalSpy shown(&w, &CreditNoteWindow::history_shown);
+  auto* product = child<QLineEdit>(w, "txt_product");
+  product->setFocus();
+  QTest::keyClicks(product, "PAR");
+  QTest::keyClick(product, Qt::Key_Return);
+  EXPECT_EQ(product->text(), "PARACIP");
+  ASSERT_TRUE(shown.wait(20000));
+  EXPECT_EQ(shown.at(0).at(0).toInt(), 2);
+  auto* g3 = child<QTableWidget>(w, "g3");
+  EXPECT_TRUE(g3->isVisible());
+  EXPECT_EQ(g3->item(0, 0)->text(), "11");
+}
+
+}  // namespace
+}  // namespace pelm::credit_notes

@@ -1,0 +1,385 @@
+// Credit notes on the real server: a table of notes (tax types, both trades,
+// regimes, rounding both ways, a reopened note carrying heads a user cannot
+// type) with their exact CN rows and open item, balancing to the paisa and
+// keeping the trial balance; the gap-free numbers; the later-sale refusal
+// rolling everything back; a note taken up by an invoice unchangeable; two
+// workstations reopening one note; recovery one note at a time; line changes
+// against what has left the lot.
+#include <gtest/gtest.h>
+
+#include "core/shared/notice.h"
+#include "credit_notes/credit_note_print.h"
+#include "credit_notes/credit_note_reopen.h"
+#include "credit_notes/credit_note_saving.h"
+#include "document/line_store.h"
+#include "platform/db/db_error.h"
+#include "platform/money/money_sql.h"
+#include "platform/report/text_output.h"
+#include "support/test_server.h"
+
+namespace pelm::credit_notes {
+namespace {
+
+Money m(const char* t) { return *Money::parse(t); }
+Percent p(const char* t) { return *Percent::parse(t); }
+
+constexpr int kCustomer = 501;
+const QDate kFyStart{2026, 4, 1};
+const QDate kFyEnd{2027, 3, 31};
+const QDate kDate{2026, 7, 15};
+
+NoteLine line(const char* rate, std::int64_t qty, const char* vat, int tax_type = 1, const char* p_tax = "0",
+              const char* disc = "0", std::int64_t free = 0, const char* mrp = "30") {
+  NoteLine l;
+  l.mcode = 7;
+  l.batch = "B1";
+  l.expiry = QDate(2028, 3, 1);
+  l.qty = qty;
+  l.free = free;
+  l.rate = m(rate);
+  l.p_tax = p(p_tax);
+  l.disc = p(disc);
+  l.mrp = m(mrp);
+  l.mrp_in = m(mrp);
+  l.vat = p(vat);
+  l.s_rate1 = m(rate);
+  l.tax_type = tax_type;
+  l.stk_status = 1;
+  return l;
+}
+
+class CreditNoteTest : public test::DataFileTest {
+ protected:
+  CreditNoteTest() {
+    exec("insert into manufactures (man_code, man_name, shortname) values (1, 'ACME', 'AC')");
+    exec("insert into medicines (mcode, mname, packing, manufacturer) values (7, 'Paracip', '10 TAB', 1)");
+    exec_params("insert into ledger_acts (code, name, type) values ($1, 'MEDICO STORES', 24), (301, 'FREIGHT', 30)",
+                kCustomer);
+    exec("update sequences set vno = 40, credit_note_no = 7, cr_note_no_ca = 3");
+  }
+
+  long add(const NoteLine& l, Trade trade = Trade::Own, int regime = 0, int vno = 0, int user = 1) {
+    return add_note_line(conn(), trade, regime, user, vno, kCustomer, l);
+  }
+
+  CreditNote note(const std::vector<NoteLine>& lines, Trade trade = Trade::Own, int regime = 0) {
+    CreditNote n;
+    n.trade = trade;
+    n.user = 1;
+    n.customer = kCustomer;
+    n.bill_date = n.ip_date = kDate;
+    n.due_date = kDate.addDays(30);
+    n.narration = "  RETURNED  ";
+    std::vector<NoteLine> stocked = lines;
+    for (auto& l : stocked) {
+      if (trade == Trade::Agent) l.stk_status = 13;  // agent salable
+      n.lots.push_back(add(l, trade, regime));
+    }
+    total_lines(n.heads, stocked, trade, regime);
+    return n;
+  }
+
+  // The note's rows as "recact>payact amount", in head order (code order).
+  std::vector<std::string> rows(int vno) {
+    std::vector<std::string> out;
+    for (const auto& r : exec_params("select recact, payact, amount from daybok where vno = $1 order by code", vno))
+      out.push_back(r[0].as<std::string>() + ">" + r[1].as<std::string>() + " " + r[2].as<std::string>());
+    return out;
+  }
+  // What the note credits the customer in the day book, in paise.
+  long credited(int vno) {
+    return value_of<long>(
+        "select (coalesce(sum(case when payact = $2 then amount else 0 end) - "
+        "sum(case when recact = $2 then amount else 0 end), 0) * 100)::bigint from daybok where vno = $1",
+        vno, kCustomer);
+  }
+  long item_paise(int vno) {
+    return value_of<long>("select (ori_cr_amt * 100)::bigint from outstandings where vno = $1 and v_type = 'CN'", vno);
+  }
+  // Debits equal credits over the whole ledger, in both books.
+  void expect_trial_balance() {
+    EXPECT_EQ(value("select (coalesce(sum(clos_bal), 0) * 100)::bigint from ledger_acts"), 0);
+    EXPECT_EQ(value("select (coalesce(sum(un_clos_bal), 0) * 100)::bigint from ledger_acts"), 0);
+  }
+};
+
+TEST(CreditNoteLineAmounts, FollowTheTaxTypes) {
+  // 10 x 20 at 10 % discount, 4 % tax on the net rate.
+  LineAmounts a = line_amounts(line("20", 10, "4", 1, "4", "10"));
+  EXPECT_EQ(a.basic, m("200"));
+  EXPECT_EQ(a.discount, m("20"));
+  EXPECT_EQ(a.tax_col_on, m("180"));
+  EXPECT_EQ(a.tax, m("7.20"));
+  EXPECT_EQ(a.total, m("187.20"));
+  // On the undiscounted MRP; types 4 and 5 count the free quantity too.
+  EXPECT_EQ(line_amounts(line("20", 10, "4", 3, "4", "10")).total, m("192.00"));
+  EXPECT_EQ(line_amounts(line("20", 10, "4", 4, "4", "10", 2)).tax_col_on, m("360.00"));
+  EXPECT_EQ(line_amounts(line("20", 10, "4", 5, "4", "10", 2)).tax, m("14.40"));
+  // The net rate is not rounded before it is multiplied: 10.33 less 7 % is 9.6069.
+  EXPECT_EQ(line_amounts(line("10.33", 100, "4", 1, "5", "7")).tax_col_on, m("960.69"));
+  EXPECT_EQ(line_amounts(line("10.33", 100, "4", 1, "5", "7")).tax, m("48.03"));
+}
+
+TEST(CreditNoteTotals, EachLineInOneClassAndRoundedToRupees) {
+  NoteHeads h;
+  h[Head::PurIs] = m("10");
+  // P.TAX 4 on a 12.5 % line: its tax is the high class's, counted once.
+  total_lines(h, {line("10", 100, "12.5", 1, "4"), line("3.33", 7, "0")}, Trade::Own, 0);
+  EXPECT_EQ(h[Head::Pur12], m("1000"));
+  EXPECT_EQ(h[Head::Vat12], m("40"));
+  EXPECT_EQ(h[Head::Vat4], m("0"));
+  EXPECT_EQ(h.mrp_tot12, m("1000"));
+  EXPECT_EQ(h[Head::Pur0], m("23.31"));
+  EXPECT_EQ(h[Head::Round], m("-0.31"));
+  EXPECT_EQ(h.total, m("1063"));
+  EXPECT_EQ(h[Head::PurIs], m("10"));  // kept
+  EXPECT_EQ(net_credit(h), m("1073"));
+  // Regime 2 has no 4 % class; regime 1 takes 4 and 5 as low.
+  EXPECT_FALSE(vat_class(p("4"), Trade::Own, 2));
+  EXPECT_EQ(vat_class(p("4"), Trade::Own, 1), VatClass::Low);
+  EXPECT_FALSE(vat_class(p("5"), Trade::Agent, 1));
+  EXPECT_FALSE(vat_class(p("7"), Trade::Own, 0));
+}
+
+struct NoteCase {
+  const char* what;
+  Trade trade;
+  int regime;
+  std::vector<NoteLine> lines;
+  std::vector<std::string> expected;  // "recact>payact amount" in posting order
+  const char* credited;
+};
+
+TEST_F(CreditNoteTest, TableOfNotesWithTheirRowsAndOpenItem) {
+  const std::string c = std::to_string(kCustomer);
+  auto C = [&](const std::string& a, const std::string& b, const char* amt) { return a + ">" + b + " " + amt; };
+  const std::vector<NoteCase> cases = {
+      {"own, low class, type 1, rounding down", Trade::Own, 0, {line("10.33", 100, "4", 1, "4", "7")},
+       {C("2", c, "960.69"), C("12", c, "38.43"), C(c, "24", "0.12")}, "999.00"},
+      {"own, both classes and exempt, rounding down again", Trade::Own, 3,
+       {line("10", 10, "5", 3, "5"), line("20", 3, "14", 1, "14", "5"), line("3.33", 7, "0")},
+       {C("2", c, "100.00"), C("12", c, "15.00"), C("3", c, "57.00"), C("13", c, "7.98"), C("4", c, "23.31"),
+        C(c, "24", "0.29")},
+       "203.00"},
+      {"agent, high class, type 4 with free", Trade::Agent, 1, {line("20", 10, "12.5", 4, "12.5", "0", 2)},
+       {C("29", c, "200.00"), C("13", c, "45.00")}, "245.00"},
+      {"agent, exempt, type 5", Trade::Agent, 0, {line("7.25", 3, "0", 5, "0")},
+       {C("30", c, "21.75"), C("24", c, "0.25")}, "22.00"},
+  };
+  int expected_vno = 40;
+  int own_number = 7, agent_number = 3;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    CreditNote n = note(k.lines, k.trade, k.regime);
+    const SavedNote s = save_credit_note(conn(), n, kFyStart, kFyEnd);
+    EXPECT_EQ(s.vno, expected_vno++);
+    EXPECT_EQ(s.number, k.trade == Trade::Agent ? agent_number++ : own_number++);
+    EXPECT_EQ(rows(s.vno), k.expected);
+    EXPECT_EQ(credited(s.vno), item_paise(s.vno));
+    EXPECT_EQ(credited(s.vno), static_cast<long>(m(k.credited).raw() / 100));
+    // Every row carries the customer, the number and the note's header.
+    EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1 and (cn_act <> $2 or bill_no <> $3 "
+                             "or narration <> 'RETURNED' or v_type <> 'CN' or ca_sale <> $4)",
+                             s.vno, kCustomer, std::to_string(s.number), k.trade == Trade::Agent ? 1 : 0),
+              0);
+    EXPECT_EQ(value_of<long>("select count(*) from inventory where vno = $1 and cr_note_no = $2 and unsaved = 0 "
+                             "and modify = 0 and vdate = '2026-07-15' and supcode = $3",
+                             s.vno, s.number, kCustomer),
+              static_cast<long>(k.lines.size()));
+    expect_trial_balance();
+  }
+  EXPECT_EQ(value("select vno from sequences"), expected_vno);
+  EXPECT_EQ(value("select credit_note_no from sequences"), own_number);
+  EXPECT_EQ(value("select cr_note_no_ca from sequences"), agent_number);
+}
+
+TEST_F(CreditNoteTest, ReopenedNoteRewritesItsRowsInPlaceWithHeadsAUserCannotType) {
+  CreditNote n = note({line("10", 10, "4", 1, "4"), line("20", 5, "12.5", 1, "12.5")});
+  const SavedNote first = save_credit_note(conn(), n, kFyStart, kFyEnd);
+  // Heads only a saved note carries: an addition against an account of the
+  // user's ledger, and inter-state sales.
+  exec_params("insert into daybok (vno, v_type, vdate, recact, payact, amount, cn_act, bill_no) values "
+              "($1, 'CN', '2026-07-15', 301, $2, 50, $2, $3), ($1, 'CN', '2026-07-15', 6, $2, 10, $2, $3)",
+              first.vno, kCustomer, std::to_string(first.number));
+
+  LoadedNote loaded = reopen_note(conn(), Trade::Own, 1, first.vno, 0);
+  ASSERT_TRUE(loaded.claimed);
+  ASSERT_EQ(loaded.lines.size(), 2u);
+  EXPECT_EQ(loaded.note.number, first.number);
+  EXPECT_EQ(loaded.note.heads[Head::Credit], m("50"));
+  EXPECT_EQ(loaded.note.heads.credit_act, 301);
+  EXPECT_EQ(loaded.note.heads[Head::PurIs], m("10"));
+  EXPECT_EQ(loaded.note.narration, "RETURNED");
+  EXPECT_EQ(value_of<long>("select count(*) from inventory where vno = $1 and unsaved = 3 and modify = 1", first.vno), 2);
+
+  // The high line goes: its heads' rows are deleted, the others kept in place.
+  const long high = loaded.lines[1].code;
+  delete_note_line(conn(), 1, high);
+  CreditNote again = loaded.note;
+  again.lots = {loaded.lines[0].code};
+  total_lines(again.heads, {loaded.lines[0].line}, Trade::Own, 0);
+  const SavedNote second = save_credit_note(conn(), again, kFyStart, kFyEnd);
+  EXPECT_EQ(second.vno, first.vno);
+  EXPECT_EQ(second.head_codes[0], first.head_codes[0]);
+  const std::string c = std::to_string(kCustomer);
+  EXPECT_EQ(rows(first.vno), (std::vector<std::string>{"2>" + c + " 100.00", "12>" + c + " 4.00", "301>" + c + " 50.00",
+                                                        "6>" + c + " 10.00"}));
+  EXPECT_EQ(credited(first.vno), 16400);
+  EXPECT_EQ(item_paise(first.vno), 16400);
+  EXPECT_EQ(value_of<long>("select count(*) from outstandings where vno = $1", first.vno), 1);
+  EXPECT_EQ(value("select vno from sequences"), 41);
+  expect_trial_balance();
+}
+
+TEST_F(CreditNoteTest, ASaleBeforeTheNoteDateRefusesAndRollsEverythingBack) {
+  CreditNote n = note({line("10", 10, "4", 1, "4")});
+  exec_params("insert into bills (code, invt_ref, mcode, sqty, fqty, rate, tax_rate, dn_date) "
+              "values (1, $1, 7, 2, 0, 0, 0, '2026-07-10')",
+              n.lots[0]);
+  try {
+    save_credit_note(conn(), n, kFyStart, kFyEnd);
+    FAIL() << "saved";
+  } catch (const core::Refused& r) {
+    EXPECT_EQ(r.notice().text, "INPUT DATE SHOULD BE LESS THAN OR EQUAL TO 10/07/26");
+  }
+  EXPECT_EQ(value("select vno from sequences"), 40);
+  EXPECT_EQ(value("select count(*) from daybok"), 0);
+  EXPECT_EQ(value_of<long>("select unsaved from inventory where code = $1", n.lots[0]), 3);
+  // A sale on the note's own date does not stop it; the numbers are taken afresh.
+  n.ip_date = QDate(2026, 7, 10);
+  EXPECT_EQ(save_credit_note(conn(), n, kFyStart, kFyEnd).vno, 40);
+}
+
+TEST_F(CreditNoteTest, NoAccountsNoteTakesAVnoButKeepsTheTypedNumber) {
+  CreditNote n = note({line("10", 10, "4", 1, "4")});
+  n.no_accounts = true;
+  EXPECT_THROW(save_credit_note(conn(), n, kFyStart, kFyEnd), core::Refused);  // no number typed
+  n.number = 912;
+  const SavedNote s = save_credit_note(conn(), n, kFyStart, kFyEnd);
+  EXPECT_EQ(s.number, 912);
+  EXPECT_EQ(value("select credit_note_no from sequences"), 7);
+  EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1 and unact = 1", s.vno), 2);
+  EXPECT_EQ(value_of<long>("select un_act from inventory where code = $1", n.lots[0]), 1);
+  expect_trial_balance();
+}
+
+TEST_F(CreditNoteTest, ANoteTakenUpByAnInvoiceCannotChangeByAnyPath) {
+  CreditNote n = note({line("10", 10, "4", 1, "4")});
+  const SavedNote s = save_credit_note(conn(), n, kFyStart, kFyEnd);
+  exec_params("insert into outstandings (vno, v_type, bill_no, party_act, ori_dr_amt) values (90, 'SB', 'C-55', $1, 500)",
+              kCustomer);
+  exec_params("update outstandings set adj_no = 90 where vno = $1 and v_type = 'CN'", s.vno);
+
+  const LoadedNote loaded = reopen_note(conn(), Trade::Own, 1, s.vno, 0);
+  EXPECT_FALSE(loaded.claimed);
+  EXPECT_EQ(loaded.bar.adjusted_by, "C-55");
+  EXPECT_EQ(value_of<long>("select count(*) from inventory where vno = $1 and unsaved = 0", s.vno), 1);
+  // Saving it anyway (lines claimed by hand) is refused by the operation.
+  exec_params("update inventory set unsaved = 3, modify = 1 where vno = $1", s.vno);
+  CreditNote again = loaded.note;
+  try {
+    save_credit_note(conn(), again, kFyStart, kFyEnd);
+    FAIL() << "saved";
+  } catch (const core::Refused& r) {
+    EXPECT_EQ(r.notice().text, "READ ONLY. ADJ BILL NO C-55");
+  }
+  // A month locked is refused the same way.
+  exec("update outstandings set adj_no = 0 where v_type = 'CN'");
+  exec("insert into datalock (month) values (7)");
+  EXPECT_THROW(save_credit_note(conn(), again, kFyStart, kFyEnd), core::Refused);
+}
+
+TEST_F(CreditNoteTest, TwoWorkstationsReopeningOneNote) {
+  CreditNote n = note({line("10", 10, "4", 1, "4")});
+  const SavedNote s = save_credit_note(conn(), n, kFyStart, kFyEnd);
+  EXPECT_TRUE(reopen_note(conn(), Trade::Own, 1, s.vno, 0).claimed);
+  auto other = file.connect();
+  try {
+    reopen_note(*other, Trade::Own, 2, s.vno, 0);
+    FAIL() << "claimed twice";
+  } catch (const core::Refused& r) {
+    EXPECT_EQ(r.notice().text, document::kHeldElsewhereText);
+  }
+  EXPECT_EQ(value_of<long>("select count(*) from inventory where vno = $1 and modify = 1", s.vno), 1);
+}
+
+TEST_F(CreditNoteTest, RecoveryBringsBackOneNoteAtATime) {
+  // Left by a killed program: a saved note reopened and given a line, and
+  // then a new note's line.
+  CreditNote saved_note = note({line("10", 10, "4", 1, "4")});
+  const SavedNote s = save_credit_note(conn(), saved_note, kFyStart, kFyEnd);
+  ASSERT_TRUE(reopen_note(conn(), Trade::Own, 1, s.vno, 0).claimed);
+  add(line("20", 5, "12.5"), Trade::Own, 0, s.vno);
+  exec_params("update inventory set un_act = 1 where vno = $1", s.vno);
+  const long fresh = add(line("30", 1, "0"));
+
+  Recovered r = recover_note(conn(), Trade::Own, 1, 0);
+  ASSERT_EQ(r.loaded.lines.size(), 2u);
+  EXPECT_EQ(r.loaded.note.vno, s.vno);
+  EXPECT_EQ(r.loaded.note.number, s.number);
+  EXPECT_TRUE(r.loaded.note.no_accounts);  // from the lots
+  EXPECT_NE(r.loaded.note.head_codes[0], 0);
+  EXPECT_EQ(r.loaded.note.heads[Head::Pur12], m("100"));
+
+  // Saved under its own numbers; the new note's line comes back next, alone.
+  const SavedNote again = save_credit_note(conn(), r.loaded.note, kFyStart, kFyEnd);
+  EXPECT_EQ(again.vno, s.vno);
+  EXPECT_EQ(value_of<long>("select count(*) from inventory where vno = $1 and cr_note_no = $2", s.vno, s.number), 2);
+  r = recover_note(conn(), Trade::Own, 1, 0);
+  ASSERT_EQ(r.loaded.lines.size(), 1u);
+  EXPECT_EQ(r.loaded.lines[0].code, fresh);
+  EXPECT_EQ(r.loaded.note.vno, 0);
+  EXPECT_FALSE(r.loaded.note.no_accounts);
+  expect_trial_balance();
+}
+
+TEST_F(CreditNoteTest, LineChangesAgainstWhatLeftTheLot) {
+  const long lot = add(line("10", 10, "4", 1, "4", "0", 5));
+  exec_params("insert into bills (code, invt_ref, mcode, sqty, fqty, rate, tax_rate) values (1, $1, 7, 6, 2, 0, 0)",
+              lot);
+  NoteLine l = line("10", 6, "4", 1, "4", "0", 2);
+  modify_note_line(conn(), Trade::Own, 0, 1, lot, l);  // each still covers what left
+  EXPECT_EQ(value_of<long>("select p_sqty from inventory where code = $1", lot), 6);
+  l.qty = 5;
+  EXPECT_THROW(modify_note_line(conn(), Trade::Own, 0, 1, lot, l), document::LineRefused);
+  l.qty = 20, l.free = 1;  // sale covers it, the free does not
+  EXPECT_THROW(modify_note_line(conn(), Trade::Own, 0, 1, lot, l), document::LineRefused);
+  EXPECT_THROW(delete_note_line(conn(), 1, lot), document::LineRefused);
+  // Another user's line is not changed.
+  EXPECT_THROW(modify_note_line(conn(), Trade::Own, 0, 2, lot, line("10", 6, "4")), document::LineRefused);
+  // A VAT class outside the regime is refused before anything is written.
+  EXPECT_THROW(modify_note_line(conn(), Trade::Own, 2, 1, lot, line("10", 6, "4")), core::Refused);
+  EXPECT_THROW(add(line("10", 6, "7")), core::Refused);
+  NoteLine agent = line("10", 6, "4");
+  EXPECT_THROW(add(agent, Trade::Agent), core::Refused);  // stock type 1
+  agent.stk_status = 13;
+  const long agent_lot = add(agent, Trade::Agent);
+  EXPECT_EQ(value_of<long>("select ca_sale * 100 + stk_status from inventory where code = $1", agent_lot), 113);
+}
+
+TEST_F(CreditNoteTest, PrintReadsTheSavedLotsAndThePostedMoney) {
+  CreditNote n = note({line("10", 10, "4", 1, "4"), line("20", 5, "12.5", 1, "12.5")});
+  const SavedNote s = save_credit_note(conn(), n, kFyStart, kFyEnd);
+  // A head only a saved note carries is printed as posted.
+  exec_params("insert into daybok (vno, v_type, vdate, recact, payact, amount, cn_act) values "
+              "($1, 'CN', '2026-07-15', 301, $2, 50, $2)",
+              s.vno, kCustomer);
+  // Another note's line being entered is not this note.
+  add(line("30", 1, "0"));
+  pqxx::read_transaction tx(conn());
+  const report::ReportJob job = prepare_credit_note_print(tx, Trade::Own, s.vno, PELM_REPORTS_DIR);
+  EXPECT_EQ(job.definition().paper, "ten_by_six");
+  const report::ReportData data = job.fetch(tx);
+  EXPECT_EQ(data.rows.size(), 2u);
+  EXPECT_EQ(data.formulas.at("cn_add").text, "50.00");
+  EXPECT_EQ(data.formulas.at("cn_round").text, "0.50");
+  EXPECT_EQ(data.formulas.at("cn_total").text, "267.00");
+  const std::string text = report::draft_text(data);
+  EXPECT_NE(text.find("CREDIT NOTE"), std::string::npos);
+  EXPECT_NE(text.find("267.00"), std::string::npos);
+  EXPECT_THROW(prepare_credit_note_print(tx, Trade::Own, 0, PELM_REPORTS_DIR), report::ReportError);
+  EXPECT_THROW(prepare_credit_note_print(tx, Trade::Agent, s.vno, PELM_REPORTS_DIR), report::ReportError);
+}
+
+}  // namespace
+}  // namespace pelm::credit_notes

@@ -1,0 +1,201 @@
+// The credit-note windows through their controls: a note entered and saved
+// as a user would (customer, product pick from the third letter, the line,
+// ADD into stock, totals, SAVE posting the note); MODIFY changing the line
+// recalled with Enter, not the last one; a VAT class outside the regime
+// refused; the agent window's stock types; closing refused while lines are
+// held; a note taken up by an invoice reopening read-only.
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/shared/messages.h"
+#include "core/startup/logon_state.h"
+#include "credit_notes/credit_note_window.h"
+#include "support/window_test.h"
+
+namespace pelm::credit_notes {
+namespace {
+
+void snapshot(QWidget& w, const QString& name) {
+  const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS");
+  if (dir.isEmpty()) return;
+  w.resize(1024, 768);
+  QApplication::processEvents();
+  w.grab().save(QDir(dir).filePath(name + ".png"));
+}
+
+class CreditNoteWindowTest : public test::WindowTest {
+ protected:
+  CreditNoteWindowTest() {
+    exec("insert into manufactures (man_code, man_name, shortname) values (1, 'ACME', 'AC')");
+    exec("insert into medicines (mcode, mname, packing, manufacturer) values (7, 'Paracip', '10 TAB', 1), "
+         "(8, 'Zincol', '1 BTL', 1)");
+    exec("insert into rak (code, name) values (3, 'R3'), (4, 'R4')");
+    exec("insert into ledger_acts (code, name, type) values (501, 'MEDICO STORES', 24)");
+    auto& s = core::logon_state();
+    s.cur_user_id = 1;
+    s.vat_regime = 0;
+    s.fy_start = QDate(2026, 4, 1);
+    s.fy_end = QDate(2027, 3, 31);
+  }
+
+  template <typename T>
+  T* at(QWidget& w, const char* name) { return child<T>(w, name); }
+  void type(QWidget& w, const char* box, const QString& text) {
+    auto* e = at<QLineEdit>(w, box);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+  }
+  void choose_customer(QWidget& w) {
+    auto* c = at<QComboBox>(w, "combo_accounts");
+    c->setCurrentIndex(c->findData(501));
+    emit c->activated(c->currentIndex());
+  }
+  void fill_line(QWidget& w, const QString& product, const char* qty, const char* rate, const char* vat) {
+    type(w, "txt_product", product);
+    ASSERT_TRUE(at<QTableWidget>(w, "g")->isVisible());
+    QTest::keyClick(at<QLineEdit>(w, "txt_product"), Qt::Key_Return);
+    at<QComboBox>(w, "combo_inv_type")->setCurrentIndex(0);
+    type(w, "txt_batch", "B1");
+    type(w, "tex_exp", "0328");
+    type(w, "txt_p_qty", qty);
+    type(w, "txt_p_rate", rate);
+    type(w, "txt_p_tax", vat);
+    type(w, "txt_mrp_in", "30");
+    type(w, "txt_tax_rate", vat);
+    type(w, "txt_s_rate1", rate);
+    at<QComboBox>(w, "combo_rak")->setCurrentIndex(1);
+  }
+};
+
+TEST_F(CreditNoteWindowTest, ANoteEnteredAndSavedAsAUserWould) {
+  exec("update sequences set vno = 12, credit_note_no = 5");
+  CreditNoteWindow w(conn(), Trade::Own);
+  show(w);
+  EXPECT_EQ(at<QLabel>(w, "Label20")->text(), "CREDIT NOTE ENTRY");
+  EXPECT_EQ(at<QTableWidget>(w, "g1")->columnCount(), 35);
+  choose_customer(w);
+  type(w, "txt_product", "PA");
+  EXPECT_FALSE(at<QTableWidget>(w, "g")->isVisible());
+  fill_line(w, "PAR", "10", "20", "4");
+  at<QPushButton>(w, "cmd_add")->click();
+  ASSERT_EQ(at<QTableWidget>(w, "g1")->rowCount(), 1) << at<QLabel>(w, "lbl_msg")->text().toStdString();
+  const long lot = at<QTableWidget>(w, "g1")->item(0, kInvCode)->text().toLong();
+  EXPECT_EQ(value_of<long>("select p_sqty * 10 + unsaved from inventory where code = $1 and op = 3 and rak_id = 4", lot), 103);
+  EXPECT_EQ(at<QLineEdit>(w, "txt_pur_4")->text(), "200.00");
+  EXPECT_EQ(at<QLineEdit>(w, "txt_vat_4")->text(), "8.00");
+  EXPECT_EQ(at<QLineEdit>(w, "txt_tot")->text(), "208.00");
+  EXPECT_TRUE(at<QLineEdit>(w, "txt_product")->text().isEmpty());
+
+  fill_line(w, "ZIN", "3", "10", "12.5");
+  at<QPushButton>(w, "cmd_add")->click();
+  ASSERT_EQ(at<QTableWidget>(w, "g1")->rowCount(), 2);
+  snapshot(w, "credit_note");
+
+  {
+    core::MessageRecorder messages;
+    w.close();
+    ASSERT_NE(messages.last(), nullptr);
+    EXPECT_EQ(messages.last()->text, "SAVE BEFORE CLOSING.");
+  }
+
+  at<QPushButton>(w, "cmd_save")->click();
+  EXPECT_EQ(at<QTableWidget>(w, "g1")->rowCount(), 0) << at<QLabel>(w, "lbl_msg")->text().toStdString();
+  EXPECT_EQ(w.last_saved_vno(), 12);
+  EXPECT_EQ(value("select count(*) from daybok where vno = 12 and v_type = 'CN' and cn_act = 501"), 5);
+  EXPECT_EQ(value("select (ori_cr_amt * 100)::bigint from outstandings where vno = 12"), 24200);
+  EXPECT_EQ(value("select count(*) from inventory where vno = 12 and cr_note_no = 5 and unsaved = 0"), 2);
+}
+
+TEST_F(CreditNoteWindowTest, ModifyChangesTheRecalledLineNotTheLast) {
+  CreditNoteWindow w(conn(), Trade::Own);
+  show(w);
+  choose_customer(w);
+  fill_line(w, "PAR", "10", "20", "4");
+  at<QPushButton>(w, "cmd_add")->click();
+  fill_line(w, "ZIN", "3", "10", "12.5");
+  at<QPushButton>(w, "cmd_add")->click();
+  auto* g1 = at<QTableWidget>(w, "g1");
+  ASSERT_EQ(g1->rowCount(), 2);
+  const long first = g1->item(0, kInvCode)->text().toLong();
+  const long last = g1->item(1, kInvCode)->text().toLong();
+  g1->setFocus();
+  g1->setCurrentCell(0, 0);
+  QTest::keyClick(g1, Qt::Key_Return);
+  EXPECT_EQ(at<QLineEdit>(w, "txt_product")->text(), "PARACIP");
+  g1->setCurrentCell(1, 0);  // the grid moves on; the recalled line stays
+  type(w, "txt_p_qty", "7");
+  at<QPushButton>(w, "cmd_modify")->click();
+  EXPECT_EQ(value_of<long>("select p_sqty from inventory where code = $1", first), 7);
+  EXPECT_EQ(value_of<long>("select p_sqty from inventory where code = $1", last), 3);
+  EXPECT_EQ(g1->item(0, kQty)->text(), "7");
+  EXPECT_EQ(at<QLineEdit>(w, "txt_pur_4")->text(), "140.00");
+  // DELETE ROW takes the row the grid stands on.
+  g1->setCurrentCell(1, 0);
+  at<QPushButton>(w, "cmd_delete_row")->click();
+  EXPECT_EQ(g1->rowCount(), 1);
+  EXPECT_EQ(value_of<long>("select count(*) from inventory where code = $1", last), 0);
+}
+
+TEST_F(CreditNoteWindowTest, AVatClassOutsideTheRegimeIsRefusedAtAdd) {
+  CreditNoteWindow w(conn(), Trade::Own);
+  show(w);
+  choose_customer(w);
+  fill_line(w, "PAR", "10", "20", "7");
+  at<QPushButton>(w, "cmd_add")->click();
+  EXPECT_EQ(at<QTableWidget>(w, "g1")->rowCount(), 0);
+  EXPECT_EQ(at<QLabel>(w, "lbl_msg")->text(), "INVALID TAX RATE");
+  EXPECT_EQ(value("select count(*) from inventory"), 0);
+}
+
+TEST_F(CreditNoteWindowTest, TheAgentWindowTakesOnlyItsOwnStockTypes) {
+  CreditNoteWindow w(conn(), Trade::Agent);
+  show(w);
+  EXPECT_EQ(w.objectName(), "credit_note_CA");
+  EXPECT_EQ(at<QComboBox>(w, "combo_stock_type")->count(), 14);
+  choose_customer(w);
+  fill_line(w, "PAR", "10", "20", "4");
+  at<QPushButton>(w, "cmd_add")->click();
+  EXPECT_EQ(at<QTableWidget>(w, "g1")->rowCount(), 0);
+  at<QComboBox>(w, "combo_stock_type")->setCurrentIndex(12);
+  at<QPushButton>(w, "cmd_add")->click();
+  ASSERT_EQ(at<QTableWidget>(w, "g1")->rowCount(), 1);
+  EXPECT_EQ(value("select ca_sale * 100 + stk_status from inventory"), 113);
+}
+
+TEST_F(CreditNoteWindowTest, ANoteTakenUpByAnInvoiceReopensReadOnlyAndLeavesAsItCame) {
+  {
+    CreditNoteWindow w(conn(), Trade::Own);
+    show(w);
+    choose_customer(w);
+    fill_line(w, "PAR", "10", "20", "4");
+    at<QPushButton>(w, "cmd_add")->click();
+    at<QPushButton>(w, "cmd_save")->click();
+    ASSERT_GT(w.last_saved_vno(), 0);
+  }
+  const long vno = value("select max(vno) from outstandings where v_type = 'CN'");
+  exec("insert into outstandings (vno, v_type, bill_no, party_act, ori_dr_amt) values (90, 'SB', 'C-55', 501, 500)");
+  exec_params("update outstandings set adj_no = 90 where vno = $1 and v_type = 'CN'", vno);
+  CreditNoteWindow w(conn(), Trade::Own);
+  show(w);
+  choose_customer(w);
+  at<QPushButton>(w, "pre_bills")->click();
+  auto* bills = at<QComboBox>(w, "Combo_bills");
+  ASSERT_EQ(bills->count(), 1);
+  QTest::keyClick(bills, Qt::Key_Return);
+  EXPECT_EQ(at<QTableWidget>(w, "g1")->rowCount(), 1);
+  EXPECT_EQ(at<QLabel>(w, "lbl_adj")->text(), "READ ONLY. ADJ BILL NO C-55");
+  EXPECT_FALSE(at<QPushButton>(w, "cmd_add")->isEnabled());
+  EXPECT_EQ(value_of<long>("select count(*) from inventory where vno = $1 and unsaved = 0", vno), 1);
+  core::MessageRecorder messages;
+  EXPECT_TRUE(w.close());
+  EXPECT_TRUE(messages.seen.empty());
+}
+
+}  // namespace
+}  // namespace pelm::credit_notes
