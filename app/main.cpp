@@ -16,6 +16,7 @@
 #include "account_reports/ledgers/ledger_windows.h"
 #include "purchase/register_windows.h"
 #include "opening_stock/register_windows.h"
+#include "debit_notes/debit_note_window.h"
 #include "platform/system/app_paths.h"
 #include "vouchers/register_windows.h"
 #include "vat_reports/register_windows.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   pelm::vouchers::sale_voucher::register_windows();
   pelm::vouchers::purchase_return::register_windows();
   pelm::opening_stock::register_windows();
+  pelm::debit::register_windows();
 
   int data_folders = 0;
   std::optional<pelm::app::EmbeddedServer> embedded;
