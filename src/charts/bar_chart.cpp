@@ -2,6 +2,7 @@
 #include "charts/bar_chart.h"
 
 #include <QBarCategoryAxis>
+#include <QFont>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -81,6 +82,13 @@ void BarChart::draw() {
   c->addSeries(bars);
   auto* x = new QBarCategoryAxis;
   x->append(categories_);
+  // Thirteen months in a side panel: upright labels in a small face, so
+  // that each stays readable rather than elided.
+  QFont small = x->labelsFont();
+  small.setPointSizeF(small.pointSizeF() * 0.8);
+  x->setLabelsFont(small);
+  x->setLabelsAngle(-90);
+  x->setTruncateLabels(false);
   c->addAxis(x, Qt::AlignBottom);
   bars->attachAxis(x);
   auto* y = new QValueAxis;

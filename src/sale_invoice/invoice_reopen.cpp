@@ -230,16 +230,7 @@ std::vector<OpenCredit> adjusted_credits(pqxx::transaction_base& tx, int vno) {
            "select code, vno, sl_no, bill_no, v_type, narration, bill_dt, due_dt, cr_amt, not_to_list "
            "from outstandings where adj_no = $1 order by code",
            vno)) {
-    OpenCredit c;
-    c.code = row[0].as<std::int64_t>();
-    c.vno = row[1].as<int>();
-    c.sl_no = row[2].as<int>(0);
-    c.bill_no = qtext(row[3]);
-    c.v_type = qtext(row[4]);
-    c.narration = qtext(row[5]);
-    c.bill_dt = core::date_of(row[6]);
-    c.due_dt = core::date_of(row[7]);
-    c.amount = row[8].as<Money>();
+    OpenCredit c = open_credit_of(row);
     c.adjust = true;
     out.push_back(c);
   }

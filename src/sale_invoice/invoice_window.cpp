@@ -4,6 +4,7 @@
 #include "sale_invoice/invoice_window.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "charts/bar_chart.h"
 #include "core/mainwindow/main_window.h"
 #include "core/mainwindow/menu_rights.h"
 #include "core/mainwindow/supervisor_prompt.h"
@@ -267,13 +269,9 @@ QWidget* InvoiceWindow::build_side() {
   g4_ = pick_grid(side, "g4", {"Reference NO", "DATE", "DUE DATE", "AMOUNT", "ADJUST", "V TYPE", "VNO", "LIST", "", ""});
   g4_->setColumnHidden(8, true);
   g4_->setColumnHidden(9, true);
-  msc1_ = pick_grid(side, "msc1", {"Billed", "Received", "Sales"});
-  msc1_->setRowCount(13);
-  QStringList months;
-  for (const char* m : kChartLabels) months << m;
-  msc1_->setVerticalHeaderLabels(months);
-  msc1_->verticalHeader()->show();
-  msc1_->setToolTip("For Credit Bills");
+  msc1_ = new charts::BarChart("msc1", side);
+  msc1_->chart()->setTitle("For Credit Bills");
+  msc1_->setMinimumHeight(220);
   msc1_->hide();
   for (QTableWidget* t : {g3_, g5_, g4_}) t->setMaximumHeight(150);
   col->addWidget(g3_);

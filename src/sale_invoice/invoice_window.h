@@ -31,6 +31,10 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
+namespace pelm::charts {
+class BarChart;
+}
+
 namespace pelm::sale {
 
 class CustomerAccountPanel;
@@ -179,7 +183,8 @@ class InvoiceWindow : public document::DocumentWindow {
   QPushButton* cmd_add_ = nullptr;
   QTableWidget *g_ = nullptr, *g2_ = nullptr, *g6_ = nullptr, *fg1_ = nullptr;
   // Side
-  QTableWidget *g3_ = nullptr, *g4_ = nullptr, *g5_ = nullptr, *msc1_ = nullptr;
+  QTableWidget *g3_ = nullptr, *g4_ = nullptr, *g5_ = nullptr;
+  charts::BarChart* msc1_ = nullptr;
   // Foot
   QComboBox *combo_srep_ = nullptr, *combo_mrep_ = nullptr, *combo_del_boy_ = nullptr, *combo_debit_ = nullptr,
             *combo_credit_ = nullptr;

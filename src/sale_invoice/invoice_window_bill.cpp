@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include "charts/bar_chart.h"
 #include "core/mainwindow/menu_rights.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/messages.h"
@@ -181,7 +182,7 @@ void InvoiceWindow::choose_customer() {
     g5_->setItem(i, 3, cell(core::money_text(b.open), true));
     g5_->setItem(i, 4, cell(QString::number(b.days_overdue), true));
   }
-  msc1_->clearContents();
+  msc1_->clear_figures();
   if (check2_->isChecked()) {
     fill_chart();
     msc1_->show();
@@ -282,17 +283,21 @@ void InvoiceWindow::show_delivery_notes() {
 }
 
 void InvoiceWindow::fill_chart() {
-  msc1_->clearContents();
-  if (!customer_) return;
+  QStringList months;
+  for (const char* m : kChartLabels) months << m;
+  if (!customer_) return msc1_->show_figures(months, {});
   try {
     pqxx::read_transaction tx(conn_);
     const MonthlyChart chart = monthly_chart(tx, customer_->code, core::logon_state().fy_start);
-    for (int r = 0; r < 13; ++r) {
-      msc1_->setItem(r, 0, cell(core::money_text(chart[r].billed), true));
-      msc1_->setItem(r, 1, cell(core::money_text(chart[r].received), true));
-      msc1_->setItem(r, 2, cell(core::money_text(chart[r].sales), true));
+    std::vector<charts::Series> series = {{"Billed", {}}, {"Received", {}}, {"Sales", {}}};
+    for (const auto& month : chart) {
+      series[0].values.push_back(month.billed);
+      series[1].values.push_back(month.received);
+      series[2].values.push_back(month.sales);
     }
+    msc1_->show_figures(months, std::move(series));
   } catch (const std::exception& e) {
+    msc1_->show_figures(months, {});
     core::load_failed("THE CUSTOMER'S CHART", e, this);
   }
 }

@@ -11,6 +11,20 @@ namespace {
 std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 }  // namespace
 
+OpenCredit open_credit_of(const pqxx::row& row) {
+  OpenCredit c;
+  c.code = row[0].as<std::int64_t>();
+  c.vno = row[1].as<int>();
+  c.sl_no = row[2].as<int>(0);
+  c.bill_no = qtext(row[3]);
+  c.v_type = qtext(row[4]);
+  c.narration = qtext(row[5]);
+  c.bill_dt = core::date_of(row[6]);
+  c.due_dt = core::date_of(row[7]);
+  c.amount = row[8].as<Money>();
+  return c;
+}
+
 std::vector<OpenCredit> list_open_credits(pqxx::transaction_base& tx, int customer, const QDate& invoice_date) {
   std::vector<OpenCredit> out;
   for (const auto& row : tx.exec_params(
@@ -18,17 +32,7 @@ std::vector<OpenCredit> list_open_credits(pqxx::transaction_base& tx, int custom
            "where ca_sale = 0 and unact = 0 and adj_no = 0 and party_act = $1 and due_dt < $2::date "
            "and not_to_list = 0 and cr_amt > 0 order by due_dt, code",
            customer, iso(invoice_date.addDays(1)))) {
-    OpenCredit c;
-    c.code = row[0].as<std::int64_t>();
-    c.vno = row[1].as<int>();
-    c.sl_no = row[2].as<int>();
-    c.bill_no = qtext(row[3]);
-    c.v_type = qtext(row[4]);
-    c.narration = qtext(row[5]);
-    c.bill_dt = core::date_of(row[6]);
-    c.due_dt = core::date_of(row[7]);
-    c.amount = row[8].as<Money>();
-    out.push_back(c);
+    out.push_back(open_credit_of(row));
   }
   return out;
 }

@@ -24,6 +24,9 @@ struct OpenCredit {
   bool adjust = false;  // "ADJ": set against this bill
 };
 
+// A credit read from a row of the columns code, vno, sl_no, bill_no, v_type,
+// narration, bill_dt, due_dt, cr_amt, in this order.
+OpenCredit open_credit_of(const pqxx::row& row);
 // The customer's open credits due on or before the invoice date, offered
 // for adjustment (not "No Accounts", not agent, not held back from lists).
 std::vector<OpenCredit> list_open_credits(pqxx::transaction_base& tx, int customer, const QDate& invoice_date);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "charts/bar_chart.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
@@ -90,6 +92,34 @@ TEST_F(InvoiceWindowTest, ABillFromCustomerToSave) {
             "345>2 300.00, 7>345 30.00, 345>12 13.50, 345>24 0.50");
   EXPECT_EQ(value<std::string>("select dr_amt from outstandings"), "284.00");
   EXPECT_TRUE(child<QComboBox>(*w, "combo_accounts")->isEnabled());
+}
+
+TEST_F(InvoiceWindowTest, TheChartShowsTheCustomersCreditBillsByMonth) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1);
+  show(*w);
+  choose_customer(*w);
+  add(*w, "parac", "30");
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
+  ASSERT_EQ(w->saved_bill_no(), 1);
+
+  choose_customer(*w);
+  auto* chart = child<charts::BarChart>(*w, "msc1");
+  EXPECT_FALSE(chart->isVisible());
+  child<QCheckBox>(*w, "Check2")->setChecked(true);
+  ASSERT_TRUE(chart->isVisible());
+  ASSERT_EQ(chart->categories().size(), 13);
+  EXPECT_EQ(chart->categories().front(), "OP");
+  EXPECT_EQ(chart->categories().back(), "MAR");
+  Money billed, sales;
+  for (int month = 0; month < 13; ++month) {
+    billed += chart->figure(0, month);
+    sales += chart->figure(2, month);
+  }
+  EXPECT_EQ(billed, Money::from_paise(28400));
+  EXPECT_EQ(sales, Money::from_paise(30000));
+  child<QCheckBox>(*w, "Check2")->setChecked(false);
+  EXPECT_FALSE(chart->isVisible());
 }
 
 TEST_F(InvoiceWindowTest, UnsavedLinesComeBackIntoTheirOwnInstanceOnly) {
