@@ -18,6 +18,7 @@
 #include "opening_stock/register_windows.h"
 #include "stock_reports/stock_windows.h"
 #include "credit_notes/register_windows.h"
+#include "debit_notes/debit_note_window.h"
 #include "platform/system/app_paths.h"
 #include "vouchers/register_windows.h"
 #include "vat_reports/register_windows.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   pelm::opening_stock::register_windows();
   pelm::stock_reports::register_windows();
   pelm::credit_notes::register_windows();
+  pelm::debit::register_windows();
 
   int data_folders = 0;
   std::optional<pelm::app::EmbeddedServer> embedded;

@@ -1,0 +1,65 @@
+// The yardstick of the concurrency benchmarks: pgbench's TPC-B transaction
+// on a database of its own on the same server, `clients` clients for
+// `seconds`, its per-transaction latencies read from pgbench's log; and the
+// median and p95 of a set of timings. A benchmark states its goal as a
+// multiple of the TPC-B p95 measured in the same run.
+#pragma once
+
+#include <QDir>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/db/connection.h"
+
+namespace pelm::bench {
+
+struct Figures {
+  double median = 0, p95 = 0;
+  std::size_t n = 0;
+};
+
+inline Figures figures(std::vector<double> v) {
+  if (v.empty()) return {};
+  std::sort(v.begin(), v.end());
+  return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)], v.size()};
+}
+
+inline Figures pgbench(const db::Target& server, int clients, int seconds) {
+  const QString bin = "/usr/lib/postgresql/15/bin/pgbench";
+  auto admin = db::open(server);
+  pqxx::nontransaction(*admin).exec0("drop database if exists bench_pgbench with (force)");
+  pqxx::nontransaction(*admin).exec0("create database bench_pgbench");
+  QTemporaryDir logs;
+  const QStringList common = {"-h", QString::fromStdString(server.host), "-p", QString::number(server.port),
+                              "-U", QString::fromStdString(server.role)};
+  QProcess init;
+  init.start(bin, QStringList{"-i", "-s", "10", "-q"} + common + QStringList{"bench_pgbench"});
+  init.waitForFinished(-1);
+  QProcess run;
+  run.setWorkingDirectory(logs.path());
+  run.start(bin, QStringList{"-c", QString::number(clients), "-j", QString::number(clients), "-T",
+                             QString::number(seconds), "-l", "--log-prefix", "tpcb"} +
+                     common + QStringList{"bench_pgbench"});
+  run.waitForFinished(-1);
+  std::vector<double> ms;
+  for (const QString& f : QDir(logs.path()).entryList({"tpcb*"}, QDir::Files)) {
+    std::ifstream in((logs.path() + "/" + f).toStdString());
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      long client = 0, tx = 0, latency_us = 0;
+      if (fields >> client >> tx >> latency_us) ms.push_back(latency_us / 1000.0);
+    }
+  }
+  pqxx::nontransaction(*admin).exec0("drop database bench_pgbench with (force)");
+  return figures(ms);
+}
+
+}  // namespace pelm::bench

@@ -1,0 +1,621 @@
+// The debit note window's frame: controls, lists, rights, keys, the
+// instance strip, the reset, the recovery of the instance's unsaved lines,
+// SAVE and the saved notes. See debit_note_window.h.
+#include "debit_notes/debit_note_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/mainwindow/main_window.h"
+#include "core/mainwindow/menu_rights.h"
+#include "core/mainwindow/window_registry.h"
+#include "core/settings/cust_options.h"
+#include "core/shared/date_box.h"
+#include "core/shared/messages.h"
+#include "core/shared/picker.h"
+#include "core/shared/run.h"
+#include "core/startup/logon.h"
+#include "core/startup/logon_state.h"
+#include "debit_notes/debit_listing_window.h"
+#include "debit_notes/debit_print.h"
+#include "platform/print/printers.h"
+#include "platform/report/preview_window.h"
+#include "platform/report/printer_output.h"
+#include "debit_notes/debit_saving.h"
+#include "stock_out/customers.h"
+
+namespace pelm::debit {
+
+namespace {
+
+template <class W>
+W* named(W* w, const char* name) {
+  w->setObjectName(name);
+  return w;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text) { return named(new QLabel(text, parent), name); }
+QLineEdit* box(QWidget* parent, const char* name) { return named(new QLineEdit(parent), name); }
+
+const QStringList kTaxTypes = {"1. TRP ON S.QTY", "2. TRP ON S.QTY + F.QTY", "3. MRP ON S.QTY",
+                               "4. MRP ON S.QTY + F.QTY"};
+const QStringList kSwitches = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};
+
+// The options' sale type: its item, or "3. MRP ON S.QTY" above 4.
+int default_tax_type_index(int opt_taxation_type) {
+  return opt_taxation_type >= 1 && opt_taxation_type <= 4 ? opt_taxation_type - 1 : 2;
+}
+
+void fill_small(QComboBox* combo, const std::vector<sale::ListItem>& items) {
+  combo->clear();
+  for (const auto& i : items) combo->addItem(i.text, i.code);
+}
+
+}  // namespace
+
+DebitNoteWindow::DebitNoteWindow(pqxx::connection& conn, const DebitKind& kind, int instance, QWidget* parent)
+    : document::DocumentWindow(kind.window, kind.caption + " Instance - # " + QString::number(instance), instance,
+                               parent),
+      conn_(conn),
+      kind_(kind) {
+  today_ = QDate::currentDate();
+  set_close_refusal("SAVE BEFORE CLOSING.");
+  build();
+  add_escape_step(g2_);
+  add_escape_step(g_);
+  if (!core::logon_state().is_admin()) cmd_bills_->setEnabled(core::holds_right(core::Right::DebitNoteModification));
+  clear_line_entry(true);
+  check1_->setChecked(false);
+  txt_rate_->setEnabled(false);
+  combo_inv_type_->setCurrentIndex(default_tax_type_index(core::cust_opt().opt_taxation_type));
+  refresh_lists();
+  tex_->set_year({core::logon_state().fy_start, core::logon_state().fy_end});
+  tex_->set_date(today_);
+  lbl_active_->setText(QString::number(instance));
+  combo_accounts_->lineEdit()->setPlaceholderText("Select Customer");
+}
+
+NoteOwner DebitNoteWindow::owner() const { return {core::logon_state().cur_user_id, instance()}; }
+
+QDate DebitNoteWindow::note_date() const { return tex_->date(); }
+
+void DebitNoteWindow::build() {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(6, 6, 6, 6);
+  root->setSpacing(4);
+  root->addWidget(build_head());
+  root->addWidget(build_entry());
+  g_ = named(new QTableWidget(0, 9, this), "g");
+  g_->setHorizontalHeaderLabels({"PRODUCT NAME", "PACKING", "S. Qty", "F. Qty", "Non S. QTY", "Code", "BOX TQY",
+                                 "MANUFACTURER", ""});
+  g2_ = named(new QTableWidget(0, 17, this), "g2");
+  g2_->setHorizontalHeaderLabels({"Batch", "Exp.", "S Qty.", "F Qty.", "Bill No", "Bill Date", "Scheme", "S Rate",
+                                  "Tax %", "M R P Incl.", "For Tax", "Inv Ref", "", "", "% R.Prof", "INCL",
+                                  "SCH DIS"});
+  g2_->setColumnHidden(11, true);
+  g2_->setColumnHidden(12, true);
+  g2_->setColumnHidden(13, true);
+  for (QTableWidget* t : {g_, g2_}) {
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->verticalHeader()->hide();
+    t->setMaximumHeight(220);
+    t->hide();
+    t->installEventFilter(this);
+    root->addWidget(t);
+  }
+  connect(g2_, &QTableWidget::cellClicked, this, [this] { choose_batch(); });
+  connect(g_, &QTableWidget::cellClicked, this, [this](int row) {
+    g2_->hide();
+    if (row < 0 || row >= static_cast<int>(products_.size())) return;
+    if (products_[row].sqty == 0 && products_[row].fqty == 0) {
+      core::fail("Pelm", "SELECTED PRODUCT OUT OF STOCK", {}, this);
+      return;
+    }
+    list_batches();
+    txt_product_->setFocus();
+  });
+  auto* msgs = new QHBoxLayout;
+  lbl_msg_ = label(this, "lbl_msg", "");
+  lbl_msg1_ = label(this, "lbl_msg1", "");
+  for (QLabel* l : {lbl_msg_, lbl_msg1_}) {
+    l->setStyleSheet("color: #a00000; font-weight: bold");
+    msgs->addWidget(l, 1);
+  }
+  root->addLayout(msgs);
+  QStringList headers = {"Product", "Packing", "Batch", "Qty", "F Qty", "Disc %", "Scheme Disc", "PTR", "Amount",
+                         "Exp. Dt", "Tax Rate", "MRP In.", "MRP", "V.S 4%", "VAT 4%", "V.S 12.5%", "VAT 12.5%",
+                         "T.E.S", "Disc 4%", "Disc 12.5%", "Disc TE", "BCODE", "Tax Type", "Tax Col On", "L.Cost",
+                         "S.Cost"};
+  std::vector<int> widths = {267, 80, 80, 53, 53, 0, 0, 0, 93, 60, 60, 70, 70, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  auto* grid = make_lines_grid(headers, widths);
+  grid->installEventFilter(this);
+  root->addWidget(grid, 1);
+  root->addWidget(build_foot());
+}
+
+QWidget* DebitNoteWindow::build_head() {
+  auto* head = new QWidget(this);
+  auto* row = new QGridLayout(head);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* strip = new QHBoxLayout;
+  strip->addWidget(label(head, "Label26", "ACTIVE"));
+  lbl_active_ = label(head, "lbl_active", "0");
+  strip->addWidget(lbl_active_);
+  for (int n = 1; n <= kInstances; ++n) {
+    auto* s = label(head, kSwitches[n - 1].toLatin1().constData(), QString::number(n));
+    s->setFrameShape(QFrame::Box);
+    s->setCursor(Qt::PointingHandCursor);
+    s->installEventFilter(this);
+    strip->addWidget(s);
+  }
+  strip->addStretch();
+  combo_accounts_ = new core::Picker("combo_accounts", head);
+  combo_accounts_->setEditable(true);
+  combo_accounts_->setInsertPolicy(QComboBox::NoInsert);
+  combo_accounts_->setMinimumWidth(260);
+  connect(combo_accounts_, QOverload<int>::of(&QComboBox::activated), this, [this] { choose_party(); });
+  lbl_customer_ = label(head, "Label113", "CUSTOMER ( &5 )");
+  lbl_customer_->setCursor(Qt::PointingHandCursor);
+  lbl_customer_->installEventFilter(this);
+  txt_bill_no_ = box(head, "txt_bill_no");
+  txt_bill_no_->setReadOnly(true);
+  txt_bill_no_->setMaximumWidth(80);
+  txt_vno_ = box(head, "txt_vno");
+  txt_vno_->setReadOnly(true);
+  txt_vno_->setMaximumWidth(70);
+  tex_ = new core::DateBox("tex", head);
+  tex_->setMinimumWidth(80);
+  combo_inv_type_ = named(new QComboBox(head), "combo_inv_type");
+  combo_inv_type_->addItems(kTaxTypes);
+  connect(combo_inv_type_, QOverload<int>::of(&QComboBox::activated), this, [this] { lbl_msg1_->clear(); });
+  cmd_bills_ = named(new QPushButton("Pre. Note ( &1 )", head), "cmd_bills");
+  connect(cmd_bills_, &QPushButton::clicked, this, [this] { list_saved_notes(); });
+  combo_bills_ = named(new QComboBox(head), "combo_bills");
+  combo_bills_->setEnabled(false);
+  combo_bills_->setMinimumWidth(90);
+  combo_bills_->installEventFilter(this);
+  check1_ = named(new QCheckBox("RATE", head), "Check1");
+  connect(check1_, &QCheckBox::toggled, this, [this](bool on) { txt_rate_->setEnabled(on); });
+  row->addLayout(strip, 0, 0, 1, 8);
+  row->addWidget(lbl_customer_, 1, 0);
+  row->addWidget(combo_accounts_, 1, 1, 1, 2);
+  row->addWidget(label(head, "Label1_2", "Note No"), 1, 3);
+  row->addWidget(txt_bill_no_, 1, 4);
+  row->addWidget(label(head, "label112", "Date"), 1, 5);
+  row->addWidget(tex_, 1, 6);
+  row->addWidget(txt_vno_, 1, 7);
+  row->addWidget(combo_inv_type_, 2, 1);
+  row->addWidget(cmd_bills_, 2, 2);
+  row->addWidget(combo_bills_, 2, 3, 1, 2);
+  row->addWidget(check1_, 2, 5);
+  row->setColumnStretch(1, 1);
+  return head;
+}
+
+QWidget* DebitNoteWindow::build_entry() {
+  auto* entry = new QWidget(this);
+  auto* row = new QGridLayout(entry);
+  row->setContentsMargins(0, 0, 0, 0);
+  txt_product_ = box(entry, "txt_product");
+  txt_product_->setMinimumWidth(220);
+  txt_product_->installEventFilter(this);
+  connect(txt_product_, &QLineEdit::textEdited, this, [this] { product_changed(); });
+  txt_packing_ = box(entry, "txt_packing");
+  txt_batch_ = box(entry, "txt_batch");
+  for (QLineEdit* b : {txt_packing_, txt_batch_}) {
+    b->setReadOnly(true);
+    b->setMaximumWidth(110);
+  }
+  txt_sqty_ = box(entry, "txt_sqty");
+  txt_fqty_ = box(entry, "txt_fqty");
+  txt_rate_ = box(entry, "txt_rate");
+  txt_dis1_ = box(entry, "txt_dis1");
+  txt_dis2_ = box(entry, "txt_dis2");
+  for (QLineEdit* q : {txt_sqty_, txt_fqty_, txt_rate_, txt_dis1_, txt_dis2_}) q->setMaximumWidth(80);
+  for (QLineEdit* q : {txt_sqty_, txt_fqty_}) {
+    q->installEventFilter(this);
+    connect(q, &QLineEdit::textEdited, this, [this] { lbl_msg1_->clear(); });
+  }
+  lbl_dis1_ = label(entry, "lbl_dis1", "DIS %");
+  lbl_dis1_->setCursor(Qt::PointingHandCursor);
+  lbl_dis1_->installEventFilter(this);
+  combo_man_ = named(new QComboBox(entry), "combo_man");
+  cmd_add_ = named(new QPushButton("&ADD", entry), "cmd_add");
+  connect(cmd_add_, &QPushButton::clicked, this, [this] { add_line(); });
+  cmd_fill_ = named(new QPushButton("FILL NON SALABLE PRODUCTS", entry), "Command2");
+  connect(cmd_fill_, &QPushButton::clicked, this, [this] { fill_non_salable_lines(); });
+  const std::pair<QWidget*, QWidget*> cols[] = {
+      {label(entry, "Label_product", "PRODUCT"), txt_product_}, {label(entry, "lbl_packing", "PACKING"), txt_packing_},
+      {label(entry, "lbl_batch", "BATCH"), txt_batch_},         {label(entry, "lbl_sqty", "QTY"), txt_sqty_},
+      {label(entry, "lbl_fqty", "F QTY"), txt_fqty_},           {label(entry, "Label_rate", "RATE"), txt_rate_},
+      {lbl_dis1_, txt_dis1_},                                    {label(entry, "Label23", "SC %"), txt_dis2_},
+      {label(entry, "Label_man", "MANUFACTURER"), combo_man_}};
+  int c = 0;
+  for (const auto& [caption, field] : cols) {
+    row->addWidget(caption, 0, c);
+    row->addWidget(field, 1, c++);
+  }
+  row->addWidget(cmd_add_, 1, c++);
+  row->addWidget(cmd_fill_, 1, c);
+  row->setColumnStretch(0, 4);
+  return entry;
+}
+
+QWidget* DebitNoteWindow::build_foot() {
+  auto* foot = new QWidget(this);
+  auto* row = new QHBoxLayout(foot);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* frame2 = named(new QGroupBox("Delivery Details", foot), "Frame2");
+  auto* d = new QGridLayout(frame2);
+  combo_srep_ = named(new QComboBox(frame2), "combo_srep");
+  combo_mrep_ = named(new QComboBox(frame2), "combo_mrep");
+  combo_del_boy_ = named(new QComboBox(frame2), "combo_del_boy");
+  d->addWidget(label(frame2, "Label8", "Salesman"), 0, 0);
+  d->addWidget(combo_srep_, 0, 1);
+  d->addWidget(label(frame2, "Label11", "Medical Rep."), 1, 0);
+  d->addWidget(combo_mrep_, 1, 1);
+  d->addWidget(label(frame2, "Label12", "Delivery Boy"), 2, 0);
+  d->addWidget(combo_del_boy_, 2, 1);
+  row->addWidget(frame2);
+
+  auto* totals = named(new QGroupBox("Totals", foot), "Frame5");
+  auto* t = new QGridLayout(totals);
+  const struct {
+    QLabel** target;
+    const char* name;
+    const char* caption;
+  } cells[] = {{&tot_vat_sales4_, "tot_vat_sales4", "Sales 4%"},   {&tot_vat4_, "tot_vat4", "VAT 4%"},
+               {&tot_dis4_, "tot_dis4", "Disc 4%"},                {&tot_mrp_4_, "tot_mrp_4", "Tax On 4%"},
+               {&tot_vat_sales12_, "tot_vat_sales12", "Sales 12.5%"}, {&tot_vat12_, "tot_vat12", "VAT 12.5%"},
+               {&tot_dis12_, "tot_dis12", "Disc 12.5%"},           {&tot_mrp_12_, "tot_mrp_12", "Tax On 12.5%"},
+               {&tot_te_sales_, "tot_te_sales", "Tax Free"},       {&tot_dis0_, "tot_dis0", "Disc TE"},
+               {&tot_debits_, "tot_debits", "Debits"},             {&inv_value_, "inv_value", "Note Value"},
+               {&tot_payable_, "tot_payable", "Payable"}};
+  int i = 0;
+  for (const auto& cell : cells) {
+    *cell.target = label(totals, cell.name, "0.00");
+    (*cell.target)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    (*cell.target)->setMinimumWidth(70);
+    t->addWidget(new QLabel(cell.caption, totals), (i / 4) * 2, i % 4);
+    t->addWidget(*cell.target, (i / 4) * 2 + 1, i % 4);
+    ++i;
+  }
+  txt_round_ = box(totals, "txt_round");
+  txt_round_->setReadOnly(true);
+  txt_round_->setMaximumWidth(70);
+  t->addWidget(new QLabel("Round", totals), 6, 1);
+  t->addWidget(txt_round_, 7, 1);
+  row->addWidget(totals, 1);
+
+  auto* buttons = new QGridLayout;
+  cmd_save_ = named(new QPushButton("&SAVE", foot), "cmd_save");
+  cmd_delete_ = named(new QPushButton("DELETE", foot), "cmd_delete");
+  cmd_refresh_ = named(new QPushButton("&Refresh Lists", foot), "cmd_refresh");
+  cmd_print1_ = named(new QPushButton("PRINT (F12)", foot), "cmd_print1");
+  cmd_print_ = named(new QPushButton("&Print Preview", foot), "cmd_print");
+  connect(cmd_save_, &QPushButton::clicked, this, [this] { save(); });
+  connect(cmd_delete_, &QPushButton::clicked, this, [this] { delete_note(); });
+  connect(cmd_refresh_, &QPushButton::clicked, this, [this] { refresh_lists(); });
+  connect(cmd_print1_, &QPushButton::clicked, this, [this] { print_note(false); });
+  connect(cmd_print_, &QPushButton::clicked, this, [this] { print_note(true); });
+  buttons->addWidget(cmd_save_, 0, 0);
+  buttons->addWidget(cmd_delete_, 0, 1);
+  buttons->addWidget(cmd_refresh_, 1, 0, 1, 2);
+  buttons->addWidget(cmd_print1_, 2, 0);
+  buttons->addWidget(cmd_print_, 2, 1);
+  row->addLayout(buttons);
+  return foot;
+}
+
+void DebitNoteWindow::show_notice(const core::Notice& notice) {
+  if (notice.icon == core::NoticeIcon::HelpLine) {
+    // Notes of the pick and the product go to the first line, the rest to the second.
+    (notice.focus == "txt_product" || notice.focus == "combo_bills" ? lbl_msg_ : lbl_msg1_)->setText(notice.text);
+    if (!notice.focus.isEmpty()) core::focus_field(this, notice.focus);
+    return;
+  }
+  core::show_notice(this, notice);
+}
+
+void DebitNoteWindow::refresh_lists() {
+  const int party = combo_accounts_->code();
+  struct Lists {
+    core::PickList parties;
+    std::vector<sale::ListItem> reps, salesmen, boys, makers;
+  };
+  const auto lists = core::read(this, conn_, "THE LISTS", [&](auto& tx) {
+    return Lists{party_list(tx, kind_), sale::small_list(tx, sale::SmallList::Reps),
+                 sale::small_list(tx, sale::SmallList::Salesmen), sale::small_list(tx, sale::SmallList::DeliveryBoys),
+                 sale::small_list(tx, sale::SmallList::Manufacturers)};
+  });
+  if (!lists) return;
+  combo_accounts_->fill(lists->parties);
+  if (lists->parties.empty()) {
+    core::fail("Pelm : MISSING DATA INFORMATION", "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", {}, this);
+    return;
+  }
+  fill_small(combo_mrep_, lists->reps);
+  fill_small(combo_srep_, lists->salesmen);
+  fill_small(combo_del_boy_, lists->boys);
+  for (QComboBox* c : {combo_mrep_, combo_srep_, combo_del_boy_}) c->setCurrentIndex(-1);
+  if (lists->makers.empty()) {
+    core::fail("Pelm : MISSING DATA INFORMATION", "NO MANUFACTURERS FOUND. UNABLE TO INITIALISE INVOICE.", {}, this);
+    return;
+  }
+  // "ALL" first: the pick lists every maker with it; FILL needs a real one.
+  combo_man_->clear();
+  combo_man_->addItem("ALL", 0);
+  for (const auto& m : lists->makers) combo_man_->addItem(m.text, m.code);
+  combo_man_->setCurrentIndex(0);
+  if (party > 0) combo_accounts_->choose(party);
+  g_->hide();
+}
+
+void DebitNoteWindow::choose_party() {
+  combo_bills_->clear();
+  tot_debits_->setText("0.00");
+  const int code = combo_accounts_->code();
+  if (code <= 0) return;
+  const auto party = core::read(this, conn_, "THE ACCOUNT", [&](auto& tx) { return sale::read_customer(tx, code); });
+  if (!party) return;
+  if (!*party) {
+    core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
+    return;
+  }
+  txt_dis1_->setText(QString::fromStdString((*party)->discount.to_string(2)));
+  const QStringList panel = (*party)->panel_lines();
+  g_->clear();
+  g_->setColumnCount(1);
+  g_->setRowCount(panel.size());
+  for (int r = 0; r < panel.size(); ++r) g_->setItem(r, 0, new QTableWidgetItem(panel[r]));
+  g_->horizontalHeader()->hide();
+  g_->show();
+}
+
+void DebitNoteWindow::set_invoice() {
+  tex_->setEnabled(true);
+  tex_->set_date(today_);
+  txt_bill_no_->clear();
+  txt_vno_->clear();
+  lines_.clear();
+  lines_grid()->setRowCount(0);
+  recompute_totals();
+  combo_accounts_->setEnabled(true);
+  combo_accounts_->clear_choice();
+  const int type = core::cust_opt().opt_taxation_type;
+  if (type >= 1 && type <= 4) combo_inv_type_->setCurrentIndex(type - 1);
+  note_vno_ = note_no_ = 0;
+  saved_note_open_ = false;
+  set_state(document::DocumentState::New);
+}
+
+void DebitNoteWindow::apply_state(document::DocumentState) {}
+
+bool DebitNoteWindow::open_document(document::OpenMode mode, int id) {
+  switch (mode) {
+    case document::OpenMode::New: set_invoice(); return true;
+    case document::OpenMode::Recover: return recover_lines();
+    case document::OpenMode::Reopen:
+    case document::OpenMode::View: {
+      set_invoice();
+      combo_bills_->clear();
+      combo_bills_->addItem("", id);
+      combo_bills_->setCurrentIndex(0);
+      reopen_saved_note();
+      return saved_note_open_;
+    }
+  }
+  return false;
+}
+
+bool DebitNoteWindow::recover_lines() {
+  const auto note = core::read(this, conn_, "THE UNSAVED LINES",
+                               [&](auto& tx) { return load_unsaved_note(tx, kind_, owner()); });
+  if (!note || !*note) return false;
+  const UnsavedNote& n = **note;
+  note_vno_ = n.vno;
+  note_no_ = n.note_no;
+  saved_note_open_ = n.vno > 0;
+  txt_vno_->setText(n.vno > 0 ? QString::number(n.vno) : QString());
+  txt_bill_no_->setText(n.note_no > 0 ? QString::number(n.note_no) : QString());
+  tex_->set_date(n.note_date.isValid() ? n.note_date : today_);
+  show_loaded(n.lines);
+  if (n.party > 0) combo_accounts_->choose(n.party);
+  core::show_message({"", "UN SAVED DEBIT NOTE  ITEMS RETREIVED.", core::Icon::None, core::Buttons::Ok, {}}, this);
+  // The own window takes the first delivery boy, the agent window the second.
+  const int boy = kind_.trade == Trade::Agent ? 1 : 0;
+  combo_del_boy_->setCurrentIndex(combo_del_boy_->count() > boy ? boy : combo_del_boy_->count() - 1);
+  return true;
+}
+
+void DebitNoteWindow::show_loaded(const std::vector<DebitLine>& lines) {
+  lines_.clear();
+  lines_grid()->setRowCount(0);
+  for (const auto& l : lines) {
+    lines_.push_back(l);
+    append_line_row(l);
+    if (l.tax_type >= 1 && l.tax_type <= 4) combo_inv_type_->setCurrentIndex(l.tax_type - 1);
+  }
+  combo_inv_type_->setEnabled(false);
+  tex_->setEnabled(false);
+  recompute_totals();
+  clear_line_entry(false);
+  set_state(saved_note_open_ ? document::DocumentState::Modification : document::DocumentState::New);
+}
+
+void DebitNoteWindow::save() {
+  if (lines_.empty()) return show_notice({"", "NOTHING TO SAVE.", core::NoticeIcon::HelpLine, "txt_product"});
+  if (combo_accounts_->code() <= 0)
+    return show_notice({"", "SELECT ACCOUNT.", core::NoticeIcon::HelpLine, "combo_accounts"});
+  if (combo_del_boy_->currentIndex() < 0)
+    return show_notice({"", "SELECT DELIVERY BOY.", core::NoticeIcon::HelpLine, "combo_del_boy"});
+  NoteHead head;
+  head.party = combo_accounts_->code();
+  head.note_date = note_date();
+  head.mrep = combo_mrep_->currentIndex() >= 0 ? combo_mrep_->currentData().toInt() : -1;
+  head.srep = combo_srep_->currentIndex() >= 0 ? combo_srep_->currentData().toInt() : -1;
+  head.del_boy = combo_del_boy_->currentData().toInt();
+  head.saved_vno = saved_note_open_ ? note_vno_ : 0;
+  head.saved_no = saved_note_open_ ? note_no_ : 0;
+  const SavedNote saved = save_debit_note(conn_, kind_, owner(), head);
+  if (!saved.outcome.ok) return show_notice(*saved.outcome.notice);
+  last_saved_vno_ = saved.vno;
+  set_invoice();
+  combo_bills_->setEnabled(true);
+  lbl_msg_->setText(QString("DEBIT NOTE %1 SAVED.").arg(saved.note_no));
+  combo_accounts_->setFocus();
+}
+
+void DebitNoteWindow::list_saved_notes() {
+  if (!lines_.empty()) return void(lbl_msg_->setText("MODIFICATION NOT POSSIBLE. COMPLETE EXISTING BILL."));
+  combo_bills_->clear();
+  const int party = combo_accounts_->code();
+  if (party <= 0) return show_notice({"", "INVALID SELECTION", core::NoticeIcon::HelpLine, "combo_accounts"});
+  const auto notes = core::read(this, conn_, "THE DEBIT NOTES",
+                                [&](auto& tx) { return party_debit_notes(tx, kind_, party); });
+  if (!notes) return;
+  if (notes->empty()) return void(lbl_msg_->setText("NO DEBIT NOTE FOUND"));
+  for (const auto& n : *notes) combo_bills_->addItem(QString::number(n.note_no), n.vno);
+  combo_bills_->setEnabled(true);
+  combo_bills_->setFocus();
+}
+
+void DebitNoteWindow::reopen_saved_note() {
+  if (combo_bills_->currentIndex() < 0) return;
+  const int vno = combo_bills_->currentData().toInt();
+  const ReopenedNote note = reopen_debit_note(conn_, kind_, owner(), vno);
+  if (!note.outcome.ok) return show_notice(*note.outcome.notice);
+  note_vno_ = note.vno;
+  note_no_ = note.note_no;
+  saved_note_open_ = true;
+  txt_vno_->setText(QString::number(note.vno));
+  txt_bill_no_->setText(QString::number(note.note_no));
+  tex_->set_date(note.note_date);
+  if (const int i = combo_del_boy_->findData(note.del_boy); i >= 0) combo_del_boy_->setCurrentIndex(i);
+  if (combo_accounts_->code() != note.party) combo_accounts_->choose(note.party);
+  show_loaded(note.lines);
+  mark_changed();
+  combo_bills_->setEnabled(false);
+  txt_product_->setFocus();
+}
+
+void DebitNoteWindow::delete_note() {
+  if (!saved_note_open_ || note_vno_ <= 0) return;
+  if (!core::ask("Pelm", "THIS NOTE WILL BE DELETED AND CANNOT BE RECALLED. PROCEED?", this)) return;
+  const DeletedNote deleted = delete_debit_note(conn_, kind_, owner(), note_vno_);
+  if (!deleted.outcome.ok) return show_notice(*deleted.outcome.notice);
+  set_invoice();
+}
+
+void DebitNoteWindow::print_note(bool preview) {
+  if (last_saved_vno_ == 0) return;
+  const DebitPrintChoice choice = choose_debit_print(kind_, core::cust_opt());
+  const QString printer = print::read_default_printer([this](const QString& text) {
+    core::show_message({"Pelm", text, core::Icon::None, core::Buttons::Ok, {}}, this);
+  });
+  auto data = core::read(this, conn_, "THE DEBIT NOTE",
+                         [&](auto& tx) { return prepare_debit_note_print(tx, choice, last_saved_vno_); });
+  if (!data) return;
+  if (preview) report::ReportPreview::show_report(std::move(*data), 114);
+  else report::print_report(*data, printer, choice.copies);
+}
+
+void DebitNoteWindow::open_instance(int n) {
+  if (n == instance()) {
+    raise();
+    return;
+  }
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* main = qobject_cast<core::MainWindow*>(w)) {
+      main->windows().open_instance(kind_.window, n, core::InstanceOpener::Menu);
+      return;
+    }
+}
+
+bool DebitNoteWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    if (auto* l = qobject_cast<QLabel*>(watched)) {
+      if (const int n = kSwitches.indexOf(l->objectName()); n >= 0) {
+        open_instance(n + 1);
+        return true;
+      }
+      if (l == lbl_dis1_) {
+        note_discount();
+        return true;
+      }
+      if (l == lbl_customer_) {
+        combo_accounts_->setEnabled(true);
+        combo_accounts_->setFocus();
+        return true;
+      }
+    }
+  }
+  if (event->type() == QEvent::FocusOut) {
+    if (watched == txt_sqty_ || watched == txt_fqty_) {
+      if (!check_quantity_box(watched == txt_sqty_))
+        QMetaObject::invokeMethod(static_cast<QWidget*>(watched), [w = static_cast<QWidget*>(watched)] { w->setFocus(); },
+                                  Qt::QueuedConnection);
+    } else if (watched == cmd_bills_) {
+      lbl_msg_->clear();
+    }
+  }
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == txt_product_ && product_key(key->key())) return true;
+    if (watched == combo_bills_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+      reopen_saved_note();
+      return true;
+    }
+    if ((watched == txt_sqty_ || watched == txt_fqty_) && key->text() == "+") {
+      if (check_quantity_box(watched == txt_sqty_)) add_line();
+      return true;
+    }
+    if (watched == lines_grid() && key->key() == Qt::Key_Delete) {
+      delete_line();
+      return true;
+    }
+    if (watched == lines_grid() && key->key() == Qt::Key_F8) {
+      txt_product_->setFocus();
+      return true;
+    }
+    if (key->key() == Qt::Key_F12) {
+      print_note(false);
+      return true;
+    }
+    if (key->key() == Qt::Key_F8 && watched != lines_grid() && !lines_.empty()) {
+      lines_grid()->setFocus();
+      const int row = lines_grid()->currentRow() >= 0 ? lines_grid()->currentRow() : 0;
+      lines_grid()->selectRow(row);
+      return true;
+    }
+  }
+  return document::DocumentWindow::eventFilter(watched, event);
+}
+
+void register_windows() {
+  for (Trade trade : {Trade::Own, Trade::Agent}) {
+    const DebitKind& kind = debit_kind(trade);
+    core::WindowRegistry::register_instance_window(kind.window, [&kind](int instance) -> QWidget* {
+      pqxx::connection* conn = core::session_connection();
+      return conn ? new DebitNoteWindow(*conn, kind, instance) : nullptr;
+    });
+  }
+  core::WindowRegistry::register_window("dblist", [] {
+    pqxx::connection* conn = core::session_connection();
+    return conn ? static_cast<QWidget*>(new DebitListingWindow(*conn)) : nullptr;
+  });
+}
+
+}  // namespace pelm::debit
