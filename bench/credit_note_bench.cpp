@@ -9,7 +9,8 @@
 #include <cstdlib>
 
 #include "credit_notes/credit_note_saving.h"
-#include "tpcb.h"
+#include "pgbench_tpcb.h"
+#include "support/test_server.h"
 
 using namespace pelm::credit_notes;
 using pelm::bench::Clock;
@@ -85,13 +86,13 @@ int main(int argc, char** argv) {
   }
 
   const auto add = pelm::bench::figures(add_ms), save = pelm::bench::figures(save_ms);
-  const auto tpcb = pelm::bench::tpcb(server, file.name(), 10);
-  std::printf("ADD of a returned line (%d, %d lots): median %.3f ms  p95 %.3f ms\n", adds, lots, add.median_ms,
-              add.p95_ms);
-  std::printf("SAVE of a 20-line note (%d):         median %.3f ms  p95 %.3f ms\n", saves, save.median_ms, save.p95_ms);
-  std::printf("pgbench TPC-B transaction:            median %.3f ms  p95 %.3f ms\n", tpcb.median_ms, tpcb.p95_ms);
-  if (tpcb.p95_ms > 0)
-    std::printf("ratios (p95): ADD %.2fx (goal <= 2x)  SAVE %.2fx (goal <= 5x)\n", add.p95_ms / tpcb.p95_ms,
-                save.p95_ms / tpcb.p95_ms);
+  const auto tpcb = pelm::bench::pgbench(server.target(pelm::db::kServerDatabase), 1, 10);
+  std::printf("ADD of a returned line (%d, %d lots): median %.3f ms  p95 %.3f ms\n", adds, lots, add.median,
+              add.p95);
+  std::printf("SAVE of a 20-line note (%d):         median %.3f ms  p95 %.3f ms\n", saves, save.median, save.p95);
+  std::printf("pgbench TPC-B transaction:            median %.3f ms  p95 %.3f ms\n", tpcb.median, tpcb.p95);
+  if (tpcb.p95 > 0)
+    std::printf("ratios (p95): ADD %.2fx (goal <= 2x)  SAVE %.2fx (goal <= 5x)\n", add.p95 / tpcb.p95,
+                save.p95 / tpcb.p95);
   return 0;
 }

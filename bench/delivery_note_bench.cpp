@@ -27,55 +27,13 @@
 #include "delivery_notes/note_saving.h"
 #include "sale_invoice/invoice_saving.h"
 #include "sale_invoice_data.h"
+#include "pgbench_tpcb.h"
 #include "support/test_server.h"
 
-using Clock = std::chrono::steady_clock;
+using namespace pelm::bench;
 using namespace pelm;
 
 namespace {
-
-double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-struct Figures {
-  double median = 0, p95 = 0;
-  std::size_t n = 0;
-};
-Figures figures(std::vector<double> v) {
-  if (v.empty()) return {};
-  std::sort(v.begin(), v.end());
-  return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)], v.size()};
-}
-
-Figures pgbench(const db::Target& server, int clients, int seconds) {
-  const QString bin = "/usr/lib/postgresql/15/bin/pgbench";
-  auto admin = db::open(server);
-  pqxx::nontransaction(*admin).exec0("drop database if exists bench_pgbench_dn with (force)");
-  pqxx::nontransaction(*admin).exec0("create database bench_pgbench_dn");
-  QTemporaryDir logs;
-  const QStringList common = {"-h", QString::fromStdString(server.host), "-p", QString::number(server.port),
-                              "-U", QString::fromStdString(server.role)};
-  QProcess init;
-  init.start(bin, QStringList{"-i", "-s", "10", "-q"} + common + QStringList{"bench_pgbench_dn"});
-  init.waitForFinished(-1);
-  QProcess run;
-  run.setWorkingDirectory(logs.path());
-  run.start(bin, QStringList{"-c", QString::number(clients), "-j", QString::number(clients), "-T",
-                             QString::number(seconds), "-l", "--log-prefix", "tpcb"} +
-                     common + QStringList{"bench_pgbench_dn"});
-  run.waitForFinished(-1);
-  std::vector<double> ms;
-  for (const QString& f : QDir(logs.path()).entryList({"tpcb*"}, QDir::Files)) {
-    std::ifstream in((logs.path() + "/" + f).toStdString());
-    std::string line;
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      long client = 0, tx = 0, latency_us = 0;
-      if (fields >> client >> tx >> latency_us) ms.push_back(latency_us / 1000.0);
-    }
-  }
-  pqxx::nontransaction(*admin).exec0("drop database bench_pgbench_dn with (force)");
-  return figures(ms);
-}
 
 sale::NewLine random_line(std::mt19937& rng, const bench::SaleBook& book, int customer) {
   std::uniform_int_distribution<int> lot(1, book.lots);

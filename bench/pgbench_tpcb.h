@@ -1,4 +1,4 @@
-// The yardstick of the concurrency benchmarks: pgbench's TPC-B transaction
+// The yardstick of the document benchmarks: pgbench's TPC-B transaction
 // on a database of its own on the same server, `clients` clients for
 // `seconds`, its per-transaction latencies read from pgbench's log; and the
 // median and p95 of a set of timings. A benchmark states its goal as a
@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +21,12 @@
 #include "platform/db/connection.h"
 
 namespace pelm::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double ms_since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
 
 struct Figures {
   double median = 0, p95 = 0;
@@ -58,6 +66,7 @@ inline Figures pgbench(const db::Target& server, int clients, int seconds) {
       if (fields >> client >> tx >> latency_us) ms.push_back(latency_us / 1000.0);
     }
   }
+  if (ms.empty()) std::fprintf(stderr, "pgbench: %s\n", run.readAllStandardError().constData());
   pqxx::nontransaction(*admin).exec0("drop database bench_pgbench with (force)");
   return figures(ms);
 }

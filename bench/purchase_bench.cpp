@@ -17,25 +17,14 @@
 #include <sstream>
 #include <vector>
 
+#include "pgbench_tpcb.h"
 #include "purchase/purchase_saving.h"
 #include "support/test_server.h"
 
-using Clock = std::chrono::steady_clock;
+using namespace pelm::bench;
 using namespace pelm::purchase;
 
 namespace {
-
-struct Figures {
-  double median_ms = 0, p95_ms = 0;
-};
-
-Figures figures(std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  if (ms.empty()) return {};
-  return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
-}
-
-double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 PurchaseLine a_line(int i) {
   PurchaseLine l;
@@ -53,39 +42,6 @@ PurchaseLine a_line(int i) {
   return l;
 }
 
-// pgbench's TPC-B transaction, one client, per-transaction latencies from its log.
-Figures pgbench(const pelm::test::TestServer& server, const std::string& database, int seconds) {
-  const QString bin = "/usr/lib/postgresql/15/bin/pgbench";
-  const auto target = server.target(database);
-  const QStringList conn = {"-h", QString::fromStdString(target.host), "-p", QString::number(target.port), "-U",
-                            QString::fromStdString(target.role)};
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("PGPASSWORD", QString::fromStdString(target.password));
-  QProcess init;
-  init.setProcessEnvironment(env);
-  init.start(bin, conn + QStringList{"-i", "-q", "-s", "1", QString::fromStdString(database)});
-  init.waitForFinished(600000);
-  QTemporaryDir dir;
-  QProcess run;
-  run.setProcessEnvironment(env);
-  run.setWorkingDirectory(dir.path());
-  run.start(bin, conn + QStringList{"-n", "-c", "1", "-j", "1", "-T", QString::number(seconds), "-l",
-                                    "--log-prefix=tpcb", QString::fromStdString(database)});
-  run.waitForFinished(600000);
-  std::vector<double> ms;
-  for (const QString& name : QDir(dir.path()).entryList({"tpcb*"})) {
-    std::ifstream log((dir.path() + "/" + name).toStdString());
-    std::string line;
-    while (std::getline(log, line)) {
-      std::istringstream f(line);
-      long client, tx, latency_us;
-      if (f >> client >> tx >> latency_us) ms.push_back(latency_us / 1000.0);
-    }
-  }
-  if (ms.empty()) std::fprintf(stderr, "pgbench: %s\n", run.readAllStandardError().constData());
-  return figures(ms);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +53,7 @@ int main(int argc, char** argv) {
   auto conn = file.connect();
   {
     pqxx::work tx(*conn);
+    tx.exec("insert into ledger_acts (code, name, type) values (150, 'BENCH SUPPLIER', 23)");
     tx.exec("insert into manufactures (man_code, man_name) values (1, 'MAKER')");
     tx.exec("insert into medicines (mcode, mname, packing, manufacturer) "
             "select g, 'PRODUCT ' || g, '10 TAB', 1 from generate_series(1, 500) g");
@@ -139,15 +96,15 @@ int main(int argc, char** argv) {
   }
 
   const Figures add = figures(add_ms), save = figures(save_ms);
-  const Figures tpcb = pgbench(server, file.name(), 10);
-  std::printf("ADD of a line (%d, %d lots):  median %.3f ms  p95 %.3f ms\n", adds, lots, add.median_ms, add.p95_ms);
-  std::printf("SAVE of a 30-line bill (%d):  median %.3f ms  p95 %.3f ms\n", saves, save.median_ms, save.p95_ms);
-  std::printf("pgbench TPC-B transaction:     median %.3f ms  p95 %.3f ms\n", tpcb.median_ms, tpcb.p95_ms);
-  if (tpcb.median_ms > 0) {
-    std::printf("ratios (median): ADD %.2fx (goal <= 2x)  SAVE %.2fx (goal <= 5x)\n", add.median_ms / tpcb.median_ms,
-                save.median_ms / tpcb.median_ms);
-    std::printf("ratios (p95):    ADD %.2fx (goal <= 2x)  SAVE %.2fx (goal <= 5x)\n", add.p95_ms / tpcb.p95_ms,
-                save.p95_ms / tpcb.p95_ms);
+  const Figures tpcb = pgbench(server.target(pelm::db::kServerDatabase), 1, 10);
+  std::printf("ADD of a line (%d, %d lots):  median %.3f ms  p95 %.3f ms\n", adds, lots, add.median, add.p95);
+  std::printf("SAVE of a 30-line bill (%d):  median %.3f ms  p95 %.3f ms\n", saves, save.median, save.p95);
+  std::printf("pgbench TPC-B transaction:     median %.3f ms  p95 %.3f ms\n", tpcb.median, tpcb.p95);
+  if (tpcb.median > 0) {
+    std::printf("ratios (median): ADD %.2fx (goal <= 2x)  SAVE %.2fx (goal <= 5x)\n", add.median / tpcb.median,
+                save.median / tpcb.median);
+    std::printf("ratios (p95):    ADD %.2fx (goal <= 2x)  SAVE %.2fx (goal <= 5x)\n", add.p95 / tpcb.p95,
+                save.p95 / tpcb.p95);
   }
   return 0;
 }
