@@ -4,6 +4,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
+#include "platform/db/row_writer.h"
 #include "schema/counters.h"
 
 namespace pelm::document {
@@ -20,6 +21,39 @@ std::vector<const char*> parameters(const std::vector<LineValues::Entry>& entrie
   out.reserve(entries.size() + 1);
   for (const auto& e : entries) out.push_back(e.text ? e.text->c_str() : nullptr);
   return out;
+}
+
+// The line tables as the one row writer knows them: every column a line
+// may be written in (createfile/1.sql); a column outside them is refused
+// before any SQL is made.
+const db::Table& writer_table(LineTable table) {
+  static const db::Table inventory(
+      "inventory", "code",
+      {
+      "code", "vno", "mcode", "supcode", "vdate", "pur_bill_no", "pur_bill_dt", "p_sqty", "p_fqty", "exp_dt",
+      "batch", "a_sqty", "a_fqty", "t_sqty", "t_fqty", "p_rate", "s_rate1", "s_rate2", "mrp", "mrp_in", "incl",
+      "scheme", "op", "modify", "userid", "time_stamp", "p_tax", "p_excise", "disc", "tax_rate", "tax_act",
+      "sale_act", "tag", "l_cost_tax", "l_cost_no_tax", "s_rep", "m_rep", "tax_type", "sale_prod", "checked",
+      "stk_status", "short_sqty", "short_fqty", "link", "schm_disc", "rak_id", "cr_note_no", "schm_s_percent",
+      "un_act", "old_vno", "unsaved", "instance", "vat4_pur", "vat12_pur", "te_pur", "vat4_amt", "vat12_amt",
+      "tax_col_on", "cur_user", "out_state", "ca_sale", "m_lock", "ori_trp", "ori_tax"});
+  static const db::Table bills(
+      "bills", "code",
+      {
+      "code", "dn_no", "dn_date", "inv_no_cash", "inv_no_credit", "inv_date", "cuscode", "mcode", "batch", "exp_dt",
+      "sqty", "fqty", "rate", "disc1", "disc2", "mrp", "mrp_in", "mrep", "srep", "invt_ref", "tax_act", "tax_rate",
+      "sale_act", "op", "modify", "vno", "inv_no_debit", "del_boy", "userid", "time_stamp", "checked", "tax_type",
+      "convert", "retail_cust", "tag", "transporter", "lr_no", "lr_dt", "disc_4", "disc_12", "disc_0", "vat4_amt",
+      "vat12_amt", "incl", "link", "stk_status", "eff_sal_price_no_tax", "eff_sal_price_tax", "tax_col_on",
+      "l_cost_no_tax", "l_cost_tax", "un_acc", "unsaved", "instance", "sale4_amt", "sale12_amt", "sale0_amt",
+      "cur_user", "dealer_bill", "rate2", "ca_sale", "iss_sales", "is_sale", "cst", "iss_dis", "note", "m_lock"});
+  return table == LineTable::Inventory ? inventory : bills;
+}
+
+db::Row row_of(const LineValues& values) {
+  db::Row row;
+  for (const auto& e : values.entries()) row.set(e.column, e.text);
+  return row;
 }
 
 // One statement that had to touch exactly one row.
@@ -54,19 +88,7 @@ long add_line(pqxx::connection& conn, const LineStorePolicy& policy, const LineH
     // workstation waits here and then reads the committed value.
     const long code = schema::take_number(tx, counter_of(policy.table));
     row.set("code", static_cast<std::int64_t>(code));
-    std::string columns;
-    std::string placeholders;
-    const auto& entries = row.entries();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (i) columns += ", ", placeholders += ", ";
-      columns += entries[i].column;
-      placeholders += "$" + std::to_string(i + 1);
-    }
-    const auto params = parameters(entries);
-    auto r = tx.exec_params(std::string("insert into ") + table_name(policy.table) + " (" + columns + ") values (" +
-                                placeholders + ")",
-                            pqxx::prepare::make_dynamic_params(params));
-    expect_one_row(r, "the new line", policy.add_failure_text);
+    db::insert_row(tx, writer_table(policy.table), row_of(row));
     if (also) also(tx, code);
     return code;
   });
@@ -78,20 +100,11 @@ void modify_line(pqxx::connection& conn, const LineStorePolicy& policy, long cod
   db::with_retry(conn, retry, [&](pqxx::work& tx) {
     const pqxx::row row = locked_row(tx, policy.table, code);
     if (check) check(row);
-    const auto& entries = values.entries();
-    if (!entries.empty()) {
-      std::string sets;
-      for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i) sets += ", ";
-        sets += entries[i].column + " = $" + std::to_string(i + 1);
-      }
-      auto params = parameters(entries);
-      const std::string code_text = std::to_string(code);
-      params.push_back(code_text.c_str());
-      auto r = tx.exec_params(std::string("update ") + table_name(policy.table) + " set " + sets +
-                                  " where code = $" + std::to_string(entries.size() + 1),
-                              pqxx::prepare::make_dynamic_params(params));
-      expect_one_row(r, "the changed line", policy.change_failure_text);
+    if (!values.entries().empty()) {
+      const auto changed = db::update_row(tx, writer_table(policy.table), std::to_string(code), row_of(values));
+      if (changed != 1)
+        throw db::DbError(policy.change_failure_text,
+                          "the changed line touched " + std::to_string(changed) + " rows instead of one");
     }
     if (also) also(tx, code);
   });

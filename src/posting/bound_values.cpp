@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/db/row_writer.h"
 #include "posting/posting_error.h"
 
 namespace pelm::posting {
@@ -82,45 +83,51 @@ void refuse_missing_account(const pqxx::foreign_key_violation& e, const std::vec
   throw PostingError(PostingFault::MissingAccount, message, missing_account_text(account), account);
 }
 
-std::int64_t insert_row(pqxx::transaction_base& tx, const std::string& table, const Columns& columns) {
-  std::string names;
-  std::string places;
-  std::vector<Value> values;
+namespace {
+
+// The posting tables as the one row writer knows them, with the same
+// columns as the checks above.
+const db::Table& writer_table(const std::string& table) {
+  require_column(table, "vno");  // the table itself is one of ours
+  // The key is written by the server; it is listed for `returning code`.
+  const auto listed = [](const std::string& name) {
+    std::vector<std::string> columns(columns_of(name).begin(), columns_of(name).end());
+    columns.push_back("code");
+    return columns;
+  };
+  static const db::Table daybok("daybok", "code", listed("daybok"));
+  static const db::Table outstandings("outstandings", "code", listed("outstandings"));
+  return table == "daybok" ? daybok : outstandings;
+}
+
+db::Row row_of(const std::string& table, const Columns& columns) {
+  db::Row row;
   for (const auto& c : columns) {
     require_column(table, c.name);
-    values.push_back(c.value);
-    if (!names.empty()) {
-      names += ", ";
-      places += ", ";
-    }
-    names += c.name;
-    places += "$" + std::to_string(values.size());
+    row.set(c.name, c.value.text());
   }
-  require_column(table, "vno");  // the table itself is one of ours
-  const std::string sql = "insert into " + table + " (" + names + ") values (" + places + ") returning code";
+  return row;
+}
+
+}  // namespace
+
+std::int64_t insert_row(pqxx::transaction_base& tx, const std::string& table, const Columns& columns) {
+  const db::Table& target = writer_table(table);
+  const db::Row row = row_of(table, columns);
   try {
-    return tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(values))[0].as<std::int64_t>();
+    return std::stoll(db::insert_row(tx, target, row, "code").value());
   } catch (const pqxx::foreign_key_violation& e) {
     refuse_missing_account(e, {{table, &columns}});
   }
 }
 
 bool update_row(pqxx::transaction_base& tx, const std::string& table, std::int64_t code, const Columns& columns) {
-  require_column(table, "vno");
+  const db::Table& target = writer_table(table);
   if (columns.empty())
-    return !tx.exec_params("select 1 from " + table + " where code = $1", code).empty();
-  std::string sets;
-  std::vector<Value> values;
-  for (const auto& c : columns) {
-    require_column(table, c.name);
-    values.push_back(c.value);
-    if (!sets.empty()) sets += ", ";
-    sets += c.name + " = $" + std::to_string(values.size());
-  }
-  values.emplace_back(code);
-  const std::string sql = "update " + table + " set " + sets + " where code = $" + std::to_string(values.size());
+    return !tx.exec_params("select 1 from " + target.name() + " where code = $1", code).empty();
+  const db::Row row = row_of(table, columns);
   try {
-    return tx.exec_params0(sql, pqxx::prepare::make_dynamic_params(values)).affected_rows() == 1;
+    return db::update_row(tx, target, std::to_string(code), row) == 1;
   } catch (const pqxx::foreign_key_violation& e) {
     refuse_missing_account(e, {{table, &columns}});
   }
