@@ -130,6 +130,7 @@ int claim_lines(pqxx::transaction_base& tx, LineTable table_kind, const LineHold
   if (entries.empty()) throw std::invalid_argument("claim_lines needs the columns that name the document");
   std::string where;
   for (std::size_t i = 0; i < entries.size(); ++i) {
+    writer_table(table_kind).require(entries[i].column);
     if (i) where += " and ";
     where += entries[i].column + " = $" + std::to_string(i + 1);
   }
@@ -173,7 +174,10 @@ int release_lines(pqxx::connection& conn, const LineStorePolicy& policy, const L
   const auto& entries = document.entries();
   if (entries.empty()) throw std::invalid_argument("release_lines needs the columns that name the document");
   std::string where;
-  for (std::size_t i = 0; i < entries.size(); ++i) where += entries[i].column + " = $" + std::to_string(i + 1) + " and ";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    writer_table(policy.table).require(entries[i].column);
+    where += entries[i].column + " = $" + std::to_string(i + 1) + " and ";
+  }
   const std::size_t n = entries.size();
   where += "unsaved = $" + std::to_string(n + 1) + " and modify = $" + std::to_string(n + 2) + " and instance = $" +
            std::to_string(n + 3);
