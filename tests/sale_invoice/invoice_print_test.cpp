@@ -143,7 +143,9 @@ TEST_F(InvoicePrintTest, EveryLayoutPrintsTheFiguresOfItsDayBookRows) {
     EXPECT_EQ(sent.printer, c.printer);
     EXPECT_NE(sent.text.find(c.heading), std::string::npos) << sent.text;
     // Column headings print whole, never cut short.
-    if (c.output != InvoiceOutput::Retail) EXPECT_NE(sent.text.find("Free"), std::string::npos) << sent.text;
+    if (c.output != InvoiceOutput::Retail) {
+      EXPECT_NE(sent.text.find("Free"), std::string::npos) << sent.text;
+    }
     for (const char* product : {"PARACETAMOL 500", "COUGH SYRUP", "BANDAGE"})
       EXPECT_NE(sent.text.find(product), std::string::npos) << product << "\n" << sent.text;
     // Every amount the bill posted, and its net amount: what the customer owes.
@@ -153,7 +155,9 @@ TEST_F(InvoicePrintTest, EveryLayoutPrintsTheFiguresOfItsDayBookRows) {
         "select (sum(case when recact in (1, $2) then amount else -amount end))::text from daybok where vno = $1",
         state.vno, kCustomer);
     EXPECT_NE(sent.text.find(net), std::string::npos) << "net " << net << "\n" << sent.text;
-    if (!c.cash) EXPECT_EQ(value_of<std::string>("select dr_amt::text from outstandings where vno = $1", state.vno), net);
+    if (!c.cash) {
+      EXPECT_EQ(value_of<std::string>("select dr_amt::text from outstandings where vno = $1", state.vno), net);
+    }
     // The lorry receipt as saved on the lines, not the day book's empty columns.
     EXPECT_NE(sent.text.find("LR/77"), std::string::npos) << sent.text;
   }
@@ -243,9 +247,11 @@ TEST_F(InvoicePrintTest, LabelsNameTheRatesOfTheDataFilesRegime) {
         EXPECT_NE(line_with(sent.text, "Sales " + high).find(sales_high), std::string::npos) << sent.text;
       }
       // No label names a rate of another regime.
-      for (const char* other : {"4%", "12.5%", "13.5%", "14%"})
-        if (other != low && other != high)
+      for (const char* other : {"4%", "12.5%", "13.5%", "14%"}) {
+        if (other != low && other != high) {
           EXPECT_EQ(sent.text.find(std::string(" ") + other), std::string::npos) << other << "\n" << sent.text;
+        }
+      }
     }
   }
 }
