@@ -1,8 +1,10 @@
-// soak_sale_invoice: 6 workstations x 1,000 invoices on shared lots, then
-// the checks a day's billing must pass:
+// soak_sale_invoice: 6 workstations x 1,000 invoices on shared lots, the
+// workstations mixing VAT, central-sales-tax and agent bills (every fourth
+// lot is agent stock), then the checks a day's billing must pass:
 //   - no lot below zero, and every lot's available quantity is what it
 //     received less what its lines took;
-//   - cash and credit numbers and VNOs without duplicate or gap;
+//   - VNOs, and the cash and credit numbers of each series (own, agent),
+//     without duplicate or gap;
 //   - every saved invoice's day-book rows: the debtor's net is the bill's
 //     invoice value, and a credit bill's open item says the same;
 //   - the trial-balance identity: debits equal credits to the paisa.
@@ -10,6 +12,7 @@
 // them: those lines must be refused, never taken below zero.
 // Usage: soak_sale_invoice [invoices per workstation] [workstations]
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -44,8 +47,9 @@ int main(int argc, char** argv) {
              "select g, 'PRODUCT ' || g, 1, 1 from generate_series(1, 10) g");
     // Enough for about half of what will be asked.
     tx.exec_params0("insert into inventory (code, mcode, op, p_sqty, p_fqty, batch, exp_dt, vdate, p_rate, s_rate1, "
-                    "mrp, tax_rate) select g, 1 + g % 10, 2, $1, 50, 'B' || g, '2027-06-30', '2026-04-01', 8, 10.35, "
-                    "14, (array[0, 4, 5, 12.5, 13.5, 14])[1 + g % 6] from generate_series(1, $2) g",
+                    "mrp, tax_rate, stk_status) select g, 1 + g % 10, 2, $1, 50, 'B' || g, '2027-06-30', '2026-04-01', "
+                    "8, 10.35, 14, (array[0, 4, 5, 12.5, 13.5, 14])[1 + g % 6], case when g % 4 = 0 then 13 else 1 end "
+                    "from generate_series(1, $2) g",
                     static_cast<long>(invoices) * stations * 3 * 3 / kLots / 2, kLots);
     tx.commit();
   }
@@ -61,11 +65,16 @@ int main(int argc, char** argv) {
       auto conn = file.connect();
       std::mt19937 rng(100 + s);
       std::uniform_int_distribution<int> lot(1, kLots), qty(1, 5), disc(0, 15);
-      const sale::LineOwner owner{10 + s, 1 + s % 6};
+      const sale::LineOwner owner{10 + s, 1 + s % 3};
       for (int i = 0; i < invoices; ++i) {
+        static const sale::InvoiceKind kinds[] = {sale::InvoiceKind::Vat, sale::InvoiceKind::CentralSalesTax,
+                                                  sale::InvoiceKind::Agent};
+        const sale::KindConfig& kind = sale::kind_config(kinds[(s + i) % 3]);
         int added = 0;
         for (int k = 0; k < 3; ++k) {
-          const int code = lot(rng);
+          int code = lot(rng);
+          if (kind.ca_sale == 1) code = std::max(4, code - code % 4);
+          else if (code % 4 == 0) code -= 1;
           sale::NewLine l;
           l.customer = 1001 + (s * 7 + i) % 20;
           l.invoice_date = QDate(2026, 5, 10);
@@ -75,14 +84,18 @@ int main(int argc, char** argv) {
                      *Money::parse("14")};
           l.lot_rate = l.input.rate;
           static const char* rates[] = {"0", "4", "5", "12.5", "13.5", "14"};
-          l.tax_rate = *Percent::parse(rates[code % 6]);
-          l.tax_type = 1 + i % 4;
-          const auto r = sale::add_invoice_line(*conn, sale::kind_config(sale::InvoiceKind::Vat), owner, l);
+          l.tax_rate = *Percent::parse(kind.cst_lines ? "2" : rates[code % 6]);
+          l.tax_type = kind.cst_lines ? sale::kCstTaxType : 1 + i % 4;
+          const auto r = sale::add_invoice_line(*conn, kind, owner, l);
           if (r.outcome.ok) ++added;
           else {
             std::lock_guard lock(m);
             if (r.outcome.notice->text.contains("NOT ENOUGH STOCK")) ++refused_lines;
-            else ++failed;
+            else {
+              ++failed;
+              std::fprintf(stderr, "add: %s %s\n", qPrintable(r.outcome.notice->text),
+                           qPrintable(r.outcome.notice->details));
+            }
           }
         }
         if (added == 0) continue;
@@ -95,7 +108,7 @@ int main(int argc, char** argv) {
           bill.other_debit = *Money::parse("12.50");
           bill.debit_account = 24;  // any account will do for the identity
         }
-        const auto saved = sale::save_sale_invoice(*conn, sale::kind_config(sale::InvoiceKind::Vat), owner, bill);
+        const auto saved = sale::save_sale_invoice(*conn, kind, owner, bill);
         std::lock_guard lock(m);
         if (!saved.outcome.ok) {
           ++failed;
@@ -127,12 +140,25 @@ int main(int argc, char** argv) {
                  "where b.invt_ref = i.code), 0)")[0]
             .as<long>());
   check("no line left unsaved", tx.exec1("select count(*) from bills where unsaved <> 0")[0].as<long>());
-  for (const char* col : {"vno", "inv_no_cash", "inv_no_credit"})
-    check((std::string(col) + ": no duplicate, no gap").c_str(),
-          tx.exec1(std::string("select (max(n) - min(n) + 1 - count(distinct n)) + (count(*) - count(distinct n)) from "
-                               "(select distinct vno, ") +
-                   col + " as n from bills where " + col + " > 0) d")[0]
-              .as<long>());
+  // VNO is one series; the bill numbers are one series per trade.
+  const auto gaps = [&](const char* col, const char* trade) {
+    return tx.exec1(std::string("select coalesce((max(n) - min(n) + 1 - count(distinct n)) + (count(*) - count(distinct n)), "
+                                "0) from (select distinct vno, ") +
+                    col + " as n from bills where " + col + " > 0 and " + trade + ") d")[0]
+        .as<long>();
+  };
+  const auto by_kind = tx.exec_params1(
+      "select count(distinct vno) filter (where ca_sale = 0 and tax_type <> $1), "
+      "count(distinct vno) filter (where tax_type = $1), count(distinct vno) filter (where ca_sale = 1) "
+      "from bills where vno > 0",
+      sale::kCstTaxType);
+  std::printf("  saved bills: %ld VAT, %ld CST, %ld agent\n", by_kind[0].as<long>(), by_kind[1].as<long>(),
+              by_kind[2].as<long>());
+  check("vno: no duplicate, no gap", gaps("vno", "true"));
+  for (const char* col : {"inv_no_cash", "inv_no_credit"}) {
+    check((std::string(col) + " (own): no duplicate, no gap").c_str(), gaps(col, "ca_sale = 0"));
+    check((std::string(col) + " (agent): no duplicate, no gap").c_str(), gaps(col, "ca_sale = 1"));
+  }
   long unbalanced = 0;
   for (const auto& [vno, owed] : owed_by_vno) {
     const int debtor = debtor_by_vno[vno];
