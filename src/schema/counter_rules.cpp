@@ -3,7 +3,10 @@
 namespace pelm::schema {
 namespace {
 
-constexpr const char* kVersion = "pelm counters 2";
+// The rules' version, kept as the view's comment; written into the text of
+// the script below as a literal, so it is one fixed statement.
+#define PELM_COUNTER_RULES_VERSION "pelm counters 2"
+constexpr const char* kVersion = PELM_COUNTER_RULES_VERSION;
 
 constexpr const char* kSql = R"sql(
 -- The counter row -------------------------------------------------------------
@@ -172,7 +175,7 @@ create trigger ledger_balance_update_rule after update on daybok referencing old
   for each statement execute function ledger_balance_on_update();
 drop function if exists ledger_balance_on_posting();
 drop function if exists ledger_balance_post(integer, integer, numeric, integer);
-)sql";
+)sql" "comment on view sequences is '" PELM_COUNTER_RULES_VERSION "';\n";
 
 }  // namespace
 
@@ -183,7 +186,7 @@ const char* counter_rules_needed_sql() {
 }
 
 const std::string& counter_rules_sql() {
-  static const std::string sql = std::string(kSql) + "comment on view sequences is '" + kVersion + "';\n";
+  static const std::string sql = kSql;
   return sql;
 }
 

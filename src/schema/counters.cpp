@@ -33,8 +33,9 @@ long take_number(pqxx::transaction_base& tx, Counter counter) {
     // A counter set back below a code in use would give that code again on
     // every attempt: said at once, as the insert itself would, not retried.
     const std::string table = counter == Counter::BillsCode ? "bills" : "inventory";
-    const auto row = tx.exec1(std::string("select n, exists (select 1 from ") + table +
-                              " where code = n) from (select nextval('" + sequence_of(counter) + "') as n) x");
+    const auto row = tx.exec_params1(std::string("select n, exists (select 1 from ") + table +
+                                         " where code = n) from (select nextval($1::regclass) as n) x",
+                                     sequence_of(counter));
     const long code = row[0].as<long>();
     if (row[1].as<bool>())
       throw db::DbError("DATA CAN NOT BE UPDATED. TRY AGAIN.",

@@ -39,7 +39,10 @@ class MonthlyChartTest : public test::DataFileTest {
                 "values ($1, $2::date, $4, 2, $3::numeric, 'SR', $4)",
                 vno, date, amount, kCustomer);
   }
-  Money sum(const std::string& sql) { return *Money::parse(value<std::string>(sql)); }
+  template <typename... Args>
+  Money sum(const std::string& sql, Args&&... args) {
+    return *Money::parse(value_of<std::string>(sql, std::forward<Args>(args)...));
+  }
 };
 
 TEST_F(MonthlyChartTest, TheFiguresAndBarsAreTheMonthlyTotals) {
@@ -59,20 +62,20 @@ TEST_F(MonthlyChartTest, TheFiguresAndBarsAreTheMonthlyTotals) {
   BarChart msc1("msc1");
   msc1.show_figures(labels, series);
 
-  const std::string party = " and party_act = " + std::to_string(kCustomer);
+  // The customer's billed and received amounts, and the sales posted, by
+  // the figures' own tables.
+  const std::string billed = "select sum(ori_dr_amt)::text from outstandings where party_act = $1 and ";
+  const std::string received = "select sum(ori_dr_amt - dr_amt)::text from outstandings where party_act = $1 and ";
+  const std::string before = "bill_dt < $2::date", in_month = "extract(month from bill_dt) = $2";
+  const std::string sales = "select sum(amount)::text from daybok where extract(month from vdate) = $1 and p_act = $2";
   struct Expected {
     int row;
     Money billed, received, sales;
   };
   const Expected expected[] = {
-      {0, sum("select sum(ori_dr_amt)::text from outstandings where bill_dt < '2026-04-01'" + party),
-       sum("select sum(ori_dr_amt - dr_amt)::text from outstandings where bill_dt < '2026-04-01'" + party), Money()},
-      {1, sum("select sum(ori_dr_amt)::text from outstandings where extract(month from bill_dt) = 4" + party),
-       sum("select sum(ori_dr_amt - dr_amt)::text from outstandings where extract(month from bill_dt) = 4" + party),
-       sum("select sum(amount)::text from daybok where extract(month from vdate) = 4 and p_act = 345")},
-      {11, sum("select sum(ori_dr_amt)::text from outstandings where extract(month from bill_dt) = 2" + party),
-       sum("select sum(ori_dr_amt - dr_amt)::text from outstandings where extract(month from bill_dt) = 2" + party),
-       sum("select sum(amount)::text from daybok where extract(month from vdate) = 2 and p_act = 345")},
+      {0, sum(billed + before, kCustomer, "2026-04-01"), sum(received + before, kCustomer, "2026-04-01"), Money()},
+      {1, sum(billed + in_month, kCustomer, 4), sum(received + in_month, kCustomer, 4), sum(sales, 4, 345)},
+      {11, sum(billed + in_month, kCustomer, 2), sum(received + in_month, kCustomer, 2), sum(sales, 2, 345)},
   };
   EXPECT_EQ(expected[1].billed, *Money::parse("1500.50")) << "the fixture's April";
   for (const auto& e : expected) {
