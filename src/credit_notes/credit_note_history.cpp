@@ -8,7 +8,7 @@
 namespace pelm::credit_notes {
 
 std::vector<SaleHistoryRow> read_history(pqxx::transaction_base& tx, const HistoryRequest& r) {
-  tx.exec("set local statement_timeout = " + std::to_string(kHistoryStatementTimeoutMs));
+  tx.exec_params("select set_config('statement_timeout', $1, true)", std::to_string(kHistoryStatementTimeoutMs));
   const auto rows = tx.exec_params(
       "select op, dn_no, inv_no_cash, inv_no_credit, dn_date, inv_date, sqty, fqty, disc1, disc2, rate, batch, exp_dt "
       "from bills where ca_sale = $1 and cuscode = $2 and mcode = $3 and dn_date <= $4 "

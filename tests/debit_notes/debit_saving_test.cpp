@@ -146,8 +146,8 @@ TEST_F(DebitSavingTest, AReopenedNoteComesBackIntoTheReopeningWindowAfterAStopAn
   auto resaved = save_debit_note(*again, own, kWindow3, h);
   ASSERT_TRUE(resaved.outcome.ok);
   EXPECT_EQ(resaved.note_no, 40);
-  EXPECT_EQ(count("select count(*) from bills where vno = " + std::to_string(saved.vno) +
-                  " and inv_no_debit = 40 and op = 4 and unsaved = 0"),
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and inv_no_debit = 40 and op = 4 and unsaved = 0",
+                           saved.vno),
             3);
   EXPECT_EQ(value_of<int>("select vno from sequences"), seq_vno);
   EXPECT_EQ(value_of<int>("select debit_note_no from sequences"), 41);
