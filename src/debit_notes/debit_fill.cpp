@@ -18,18 +18,131 @@ namespace {
 
 std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
-// The columns FILL writes, in the order of one row's values.
-constexpr const char* kFillColumns =
-    "rate, mcode, tax_rate, sqty, fqty, disc1, disc2, code, invt_ref, userid, disc_4, disc_12, disc_0, vat4_amt, "
-    "vat12_amt, tax_type, tax_col_on, vno, unsaved, cuscode, instance, modify, ca_sale, inv_date, dn_date";
-constexpr int kFillColumnCount = 25;
-// Rows per insert statement (a statement holds at most 65535 parameters).
-constexpr std::size_t kRowsPerInsert = 1000;
+// debit_line_figures in SQL, for statements that figure many lines at once
+// on the server. It reads a relation `line_in` (rate, sqty, fqty, disc1,
+// disc2, mrp, tax_rate, tax_type 1 to 5, agent) and ends in `line_fig`,
+// which adds the class (`cls`: 1 low, 2 high, 3 exempt, 0 none), gross,
+// net_unit, net, taxable, discount, vat, the class columns of the `bills`
+// row and `overflow` (a figure beyond what the data file stores). Every
+// step rounds where the routine rounds, half away from zero as numeric's
+// round() does: the net unit rate and the discounted value to four places
+// first, then net, taxable and VAT to the paisa.
+constexpr const char* kLineFiguresSql =
+    "line_cls as ("
+    " select l.*, 100 - l.disc1 - l.disc2 as kept,"
+    "  case when l.tax_rate in (4, 5) and (not l.agent or l.tax_rate = 4) then 1"
+    "       when l.tax_rate in (12.5, 13.5, 14) and (not l.agent or l.tax_rate = 12.5) then 2"
+    "       when l.tax_rate = 0 then 3 else 0 end as cls"
+    " from line_in l), "
+    "line_fig0 as ("
+    " select c.*, c.rate * c.sqty as gross, round(c.rate * c.kept / 100, 4) as net_unit,"
+    "  round(c.rate * c.sqty * c.kept / 100, 4) as kept_value"
+    " from line_cls c), "
+    "line_fig1 as ("
+    " select f.*,"
+    "  case f.cls when 1 then round(f.kept_value, 2) when 2 then round(f.net_unit * f.sqty, 2)"
+    "             when 3 then round(f.kept_value, 2) else 0 end as net,"
+    "  case when f.cls in (1, 2) then round(case f.tax_type"
+    "    when 1 then round(f.net_unit * f.sqty, 2)"
+    "    when 2 then round(f.net_unit * case f.cls when 1 then f.sqty + f.fqty else f.sqty end, 2)"
+    "    when 3 then case f.cls when 1 then f.mrp * f.sqty else round(f.net_unit * f.sqty, 2) end"
+    "    when 4 then case f.cls when 1 then f.mrp * (f.sqty + f.fqty) else round(f.net_unit * f.sqty, 2) end"
+    "    else 0 end, 2) else 0 end as taxable"
+    " from line_fig0 f), "
+    "line_fig2 as ("
+    " select f.*, case when f.cls = 0 then 0 else f.gross - f.net end as discount,"
+    "  case when f.cls in (1, 2) then round(f.taxable * f.tax_rate / 100, 2) else 0 end as vat"
+    " from line_fig1 f), "
+    "line_fig as ("
+    " select f.*,"
+    "  case f.cls when 1 then f.discount else 0 end as disc_4,"
+    "  case f.cls when 2 then f.discount else 0 end as disc_12,"
+    "  case f.cls when 3 then f.discount else 0 end as disc_0,"
+    "  case f.cls when 1 then f.vat else 0 end as vat4_amt,"
+    "  case f.cls when 2 then f.vat else 0 end as vat12_amt,"
+    "  greatest(abs(f.gross), abs(f.net), abs(f.discount), abs(f.vat), abs(f.taxable)) > 9999999999999.99"
+    "   as overflow"
+    " from line_fig2 f) ";
+
+// FILL in one statement: the maker's non-salable lots of the trade locked,
+// each figured as one line of its whole available quantities, new line
+// codes taken in product-name order, and the lines written, unless a lot
+// has no class in the window or figures too large to store (then nothing is
+// written and the rows say which lot). One row per lot, in that order.
+const std::string kFillSql = std::string(
+    "with locked as materialized ("
+    " select i.code as lot, i.mcode, m.mname, upper(coalesce(m.mname, '')) as product,"
+    "  coalesce(m.packing, '') as packing, i.batch, i.exp_dt, i.a_sqty as sqty, i.a_fqty as fqty,"
+    "  i.s_rate1 as rate, i.mrp, i.mrp_in, i.tax_rate"
+    " from inventory i join medicines m on m.mcode = i.mcode"
+    " where m.manufacturer = $1 and i.ca_sale = $2 and i.stk_status between $3 and $4"
+    "  and i.a_sqty + i.a_fqty > 0"
+    " order by i.code for update of i), "
+    "line_in as ("
+    " select l.*, 0::numeric as disc1, 0::numeric as disc2, $6::integer as tax_type, $5::boolean as agent,"
+    "  row_number() over (order by l.mname, l.lot) as n"
+    " from locked l), ") +
+    kLineFiguresSql +
+    ", codes as ("
+    " select c.code, row_number() over (order by c.code) as n"
+    " from (select nextval('bills_code_seq')::integer as code from line_fig"
+    "       where not exists (select 1 from line_fig where cls = 0 or overflow)) c), "
+    "written as ("
+    " insert into bills (code, rate, mcode, tax_rate, sqty, fqty, disc1, disc2, invt_ref, userid, disc_4, disc_12,"
+    "  disc_0, vat4_amt, vat12_amt, tax_type, tax_col_on, vno, unsaved, cuscode, instance, modify, ca_sale,"
+    "  inv_date, dn_date)"
+    " select c.code, f.rate, f.mcode, f.tax_rate, f.sqty, f.fqty, f.disc1, f.disc2, f.lot, $7, f.disc_4,"
+    "  f.disc_12, f.disc_0, f.vat4_amt, f.vat12_amt, f.tax_type, f.taxable, $8, $9, $10, $11, $7, $2,"
+    "  $12::date, $12::date"
+    " from line_fig f join codes c using (n)"
+    " returning code) "
+    "select c.code, f.lot, f.mcode, f.product, f.packing, f.batch, f.exp_dt, f.sqty, f.fqty, f.rate, f.mrp,"
+    " f.mrp_in, f.tax_rate, f.cls, f.gross, f.net_unit, f.net, f.taxable, f.discount, f.vat, f.overflow,"
+    " w.code is not null as written "
+    "from line_fig f left join codes c using (n) left join written w on w.code = c.code "
+    "order by f.n";
 
 Outcome failed(const std::exception& e, const char* text, const QString& focus) {
   if (const auto* r = dynamic_cast<const Refused*>(&e)) return Outcome::refused(r->notice());
   auto err = db::to_db_error(e, text);
   return Outcome::refused({"Pelm : ERROR", qtext(err.user_text()), NoticeIcon::Critical, focus, qtext(err.details())});
+}
+
+sale::VatClass vat_class_of_sql(int cls) {
+  switch (cls) {
+    case 1: return sale::VatClass::Low;
+    case 2: return sale::VatClass::High;
+    case 3: return sale::VatClass::Exempt;
+    default: return sale::VatClass::None;
+  }
+}
+
+// One filled line as the server figured and wrote it.
+DebitLine filled_line(const pqxx::row& r, int tax_type) {
+  DebitLine l;
+  l.code = r["code"].as<int>();
+  l.lot = r["lot"].as<int>();
+  l.mcode = r["mcode"].as<int>();
+  l.product = qtext(r["product"]);
+  l.packing = qtext(r["packing"]);
+  l.batch = qtext(r["batch"]);
+  l.exp_dt = core::date_of(r["exp_dt"]);
+  l.input.sqty = r["sqty"].as<long>();
+  l.input.fqty = r["fqty"].as<long>();
+  l.input.rate = r["rate"].as<Money>();
+  l.input.mrp = r["mrp"].as<Money>();
+  l.mrp_in = r["mrp_in"].as<Money>();
+  l.tax_rate = r["tax_rate"].as<Percent>();
+  l.tax_type = tax_type;
+  auto& f = l.figures;
+  f.vat_class = vat_class_of_sql(r["cls"].as<int>());
+  f.gross = r["gross"].as<Money>();
+  f.net_unit = r["net_unit"].as<Money>();
+  f.net = r["net"].as<Money>();
+  f.taxable = r["taxable"].as<Money>();
+  f.discount = r["discount"].as<Money>();
+  f.vat = r["vat"].as<Money>();
+  return l;
 }
 
 sale::LineFigures storable_figures(const DebitKind& kind, const DebitLine& l) {
@@ -40,40 +153,6 @@ sale::LineFigures storable_figures(const DebitKind& kind, const DebitLine& l) {
   });
   if (!f) throw Refused(document::kInvalidDataText, "g1", "Pelm", NoticeIcon::Critical);
   return *f;
-}
-
-void add_row(std::vector<std::string>& p, const DebitLine& l, const NoteOwner& owner, const DebitKind& kind,
-             const FillRequest& rq) {
-  const auto& f = l.figures;
-  const ClassColumns c = class_columns(f);
-  const Money d4 = c.disc_4, d12 = c.disc_12, d0 = c.disc_0, v4 = c.vat4_amt, v12 = c.vat12_amt;
-  for (auto v : {pqxx::to_string(l.input.rate), std::to_string(l.mcode), pqxx::to_string(l.tax_rate),
-                 std::to_string(l.input.sqty), std::to_string(l.input.fqty), pqxx::to_string(l.input.disc1),
-                 pqxx::to_string(l.input.disc2), std::to_string(l.code), std::to_string(l.lot),
-                 std::to_string(owner.user_id), pqxx::to_string(d4), pqxx::to_string(d12), pqxx::to_string(d0),
-                 pqxx::to_string(v4), pqxx::to_string(v12), std::to_string(l.tax_type), pqxx::to_string(f.taxable),
-                 std::to_string(rq.vno), std::to_string(kDebitUnsaved), std::to_string(rq.party),
-                 std::to_string(owner.instance), std::to_string(owner.user_id), std::to_string(kind.ca_sale),
-                 iso(rq.note_date), iso(rq.note_date)})
-    p.push_back(std::move(v));
-}
-
-void insert_rows(pqxx::transaction_base& tx, const std::vector<DebitLine>& lines, const NoteOwner& owner,
-                 const DebitKind& kind, const FillRequest& rq) {
-  for (std::size_t from = 0; from < lines.size(); from += kRowsPerInsert) {
-    const std::size_t to = std::min(lines.size(), from + kRowsPerInsert);
-    std::vector<std::string> params;
-    std::string sql = std::string("insert into bills (") + kFillColumns + ") values ";
-    for (std::size_t i = from; i < to; ++i) {
-      sql += i == from ? "(" : ", (";
-      for (int c = 0; c < kFillColumnCount; ++c)
-        sql += (c ? ", $" : "$") + std::to_string((i - from) * kFillColumnCount + c + 1);
-      sql += ")";
-      add_row(params, lines[i], owner, kind, rq);
-    }
-    const auto r = tx.exec_params0(sql, pqxx::prepare::make_dynamic_params(params));
-    if (r.affected_rows() != to - from) throw db::DbError(kAddFailedText, "not every filled line was written");
-  }
 }
 
 }  // namespace
@@ -98,42 +177,23 @@ FillResult fill_non_salable(pqxx::connection& conn, const DebitKind& kind, const
       result.lines.clear();
       if (!document::inside_financial_year(tx, rq.note_date)) throw Refused(Notice{"", "INVALID DATE", NoticeIcon::HelpLine, "tex"});
       if (rq.vno > 0) require_note_change(tx, rq.note_date);
-      // The lots are locked while their whole stock is written into lines.
-      const auto lots = tx.exec_params(
-          "select i.code, i.mcode, upper(coalesce(m.mname, '')), coalesce(m.packing, ''), i.batch, i.exp_dt, "
-          "i.a_sqty, i.a_fqty, i.s_rate1, i.mrp, i.mrp_in, i.tax_rate "
-          "from inventory i join medicines m on m.mcode = i.mcode "
-          "where m.manufacturer = $1 and i.ca_sale = $2 and i.stk_status between $3 and $4 "
-          "and i.a_sqty + i.a_fqty > 0 order by m.mname, i.code for update of i",
-          rq.man_code, kind.ca_sale, kind.fill_status_from, kind.fill_status_to);
-      if (lots.empty()) throw Refused("NO PRODUCTS FOUND.", "combo_man", "Pelm NO DATA FOUND", NoticeIcon::Critical);
-      const auto codes = tx.exec_params("select nextval('bills_code_seq') from generate_series(1, $1)",
-                                        static_cast<int>(lots.size()));
-      for (std::size_t i = 0; i < lots.size(); ++i) {
-        const auto& r = lots[i];
-        DebitLine l;
-        l.code = codes[i][0].as<int>();
-        l.lot = r[0].as<int>();
-        l.mcode = r[1].as<int>();
-        l.product = qtext(r[2]);
-        l.packing = qtext(r[3]);
-        l.batch = qtext(r[4]);
-        l.exp_dt = core::date_of(r[5]);
-        l.input.sqty = r[6].as<long>();
-        l.input.fqty = r[7].as<long>();
-        l.input.rate = r[8].as<Money>();
-        l.input.mrp = r[9].as<Money>();
-        l.mrp_in = r[10].as<Money>();
-        l.tax_rate = r[11].as<Percent>();
-        l.tax_type = rq.tax_type;
-        l.figures = storable_figures(kind, l);
-        if (l.figures.vat_class == sale::VatClass::None)
-          throw Refused("THE TAX RATE OF BATCH " + l.batch + " OF " + l.product +
+      const auto rows = tx.exec_params(kFillSql, rq.man_code, kind.ca_sale, kind.fill_status_from,
+                                       kind.fill_status_to, kind.trade == Trade::Agent, rq.tax_type, owner.user_id,
+                                       rq.vno, kDebitUnsaved, rq.party, owner.instance, iso(rq.note_date));
+      if (rows.empty()) throw Refused("NO PRODUCTS FOUND.", "combo_man", "Pelm NO DATA FOUND", NoticeIcon::Critical);
+      // The first lot the server could not figure refuses the fill (it
+      // wrote nothing then).
+      for (const auto& r : rows) {
+        if (r["overflow"].as<bool>()) throw Refused(document::kInvalidDataText, "g1", "Pelm", NoticeIcon::Critical);
+        if (r["cls"].as<int>() == 0)
+          throw Refused("THE TAX RATE OF BATCH " + qtext(r["batch"]) + " OF " + qtext(r["product"]) +
                             " HAS NO CLASS IN THIS WINDOW. CORRECT THE BATCH FIRST.",
                         "combo_man", "Pelm : ERROR", NoticeIcon::Critical);
-        result.lines.push_back(std::move(l));
       }
-      insert_rows(tx, result.lines, owner, kind, rq);
+      for (const auto& r : rows) {
+        if (!r["written"].as<bool>()) throw db::DbError(kAddFailedText, "not every filled line was written");
+        result.lines.push_back(filled_line(r, rq.tax_type));
+      }
     });
   } catch (const std::exception& e) {
     result.lines.clear();
@@ -143,7 +203,6 @@ FillResult fill_non_salable(pqxx::connection& conn, const DebitKind& kind, const
   result.outcome = Outcome::success();
   return result;
 }
-
 DiscountResult apply_note_discount(pqxx::connection& conn, const DebitKind& kind, const NoteOwner& owner,
                                    Percent disc1, int tax_type) {
   DiscountResult result;
