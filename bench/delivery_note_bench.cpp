@@ -37,7 +37,8 @@ namespace {
 
 sale::NewLine random_line(std::mt19937& rng, const bench::SaleBook& book, int customer) {
   std::uniform_int_distribution<int> lot(1, book.lots);
-  const int code = lot(rng);
+  int code = lot(rng);
+  if (code % 4 == 0) code = code > 1 ? code - 1 : 1;  // every fourth lot is agent stock, which these windows refuse
   sale::NewLine l;
   l.customer = customer;
   l.invoice_date = QDate(2026, 5, 10);
@@ -49,6 +50,20 @@ sale::NewLine random_line(std::mt19937& rng, const bench::SaleBook& book, int cu
   l.tax_rate = *Percent::parse(rates[code % 5]);
   l.tax_type = 1;
   return l;
+}
+
+// Counts a refusal and tells the first of each run, so a failing run says why.
+bool failed_with(const core::Outcome& outcome, const char* what) {
+  if (outcome.ok) return false;
+  static std::mutex m;
+  static std::vector<std::string> told;
+  std::lock_guard lock(m);
+  if (std::find(told.begin(), told.end(), what) == told.end()) {
+    told.push_back(what);
+    std::fprintf(stderr, "%s refused: %s %s\n", what, outcome.notice ? outcome.notice->text.toStdString().c_str() : "",
+                 outcome.notice ? outcome.notice->details.toStdString().c_str() : "");
+  }
+  return true;
 }
 
 void print(const char* what, const Figures& f, const Figures& tpcb, double goal) {
@@ -99,18 +114,19 @@ int main(int argc, char** argv) {
           const auto a0 = Clock::now();
           const auto r = sale::add_invoice_line(*conn, delivery::delivery_kind(), owner, random_line(rng, book, customer));
           na.push_back(ms_since(a0));
-          if (r.outcome.ok) head.codes.push_back(r.code);
+          if (!failed_with(r.outcome, "note ADD")) head.codes.push_back(r.code);
           else ++failed;
         }
         const auto s0 = Clock::now();
-        if (!delivery::save_delivery_note(*conn, owner, head).outcome.ok) ++failed;
+        if (failed_with(delivery::save_delivery_note(*conn, owner, head).outcome, "note SAVE")) ++failed;
         ns.push_back(ms_since(s0));
 
         for (int k = 0; k < kLines; ++k) {
           const auto a0 = Clock::now();
-          if (!sale::add_invoice_line(*conn, sale::kind_config(sale::InvoiceKind::Vat), owner,
-                                      random_line(rng, book, customer))
-                   .outcome.ok)
+          if (failed_with(sale::add_invoice_line(*conn, sale::kind_config(sale::InvoiceKind::Vat), owner,
+                                                 random_line(rng, book, customer))
+                              .outcome,
+                          "invoice ADD"))
             ++failed;
           ia.push_back(ms_since(a0));
         }
@@ -120,7 +136,9 @@ int main(int argc, char** argv) {
         bill.invoice_date = QDate(2026, 5, 10);
         bill.due_date = QDate(2026, 6, 9);
         const auto b0 = Clock::now();
-        if (!sale::save_sale_invoice(*conn, sale::kind_config(sale::InvoiceKind::Vat), owner, bill).outcome.ok) ++failed;
+        if (failed_with(sale::save_sale_invoice(*conn, sale::kind_config(sale::InvoiceKind::Vat), owner, bill).outcome,
+                        "invoice SAVE"))
+          ++failed;
         is.push_back(ms_since(b0));
       }
       std::lock_guard lock(m);
@@ -147,9 +165,10 @@ int main(int argc, char** argv) {
         for (int k = 0; k < kLines; ++k) {
           const auto r =
               sale::add_invoice_line(*conn, delivery::delivery_kind(), {99, 1}, random_line(rng, book, customer));
-          if (r.outcome.ok) head.codes.push_back(r.code);
+          if (!failed_with(r.outcome, "note ADD for conversion")) head.codes.push_back(r.code);
         }
-        if (!delivery::save_delivery_note(*conn, {99, 1}, head).outcome.ok) ++failures;
+        if (failed_with(delivery::save_delivery_note(*conn, {99, 1}, head).outcome, "note SAVE for conversion"))
+          ++failures;
       }
       const auto c0 = Clock::now();
       pqxx::work tx(*conn);

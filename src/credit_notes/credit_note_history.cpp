@@ -7,13 +7,14 @@
 
 namespace pelm::credit_notes {
 
-std::vector<SaleHistoryRow> read_history(pqxx::transaction_base& tx, const HistoryRequest& r) {
-  tx.exec_params("select set_config('statement_timeout', $1, true)", std::to_string(kHistoryStatementTimeoutMs));
-  const auto rows = tx.exec_params(
-      "select op, dn_no, inv_no_cash, inv_no_credit, dn_date, inv_date, sqty, fqty, disc1, disc2, rate, batch, exp_dt "
-      "from bills where ca_sale = $1 and cuscode = $2 and mcode = $3 and dn_date <= $4 "
-      "and unsaved = 0 and modify = 0 and op in (1, 2, 3) order by dn_date, code",
-      stock_in::ca_sale_of(r.trade), r.customer, r.mcode, posting::Value(r.ip_date));
+const char* const kHistorySql =
+    "select op, dn_no, inv_no_cash, inv_no_credit, dn_date, inv_date, sqty, fqty, disc1, disc2, rate, batch, exp_dt "
+    "from bills where ca_sale = $1 and cuscode = $2 and mcode = $3 and dn_date <= $4 "
+    "and unsaved = 0 and modify = 0 and op in (1, 2, 3) order by dn_date, code";
+
+namespace {
+
+std::vector<SaleHistoryRow> rows_of(const pqxx::result& rows, const HistoryRequest& r) {
   std::vector<SaleHistoryRow> out;
   for (const auto& row : rows) {
     SaleHistoryRow h;
@@ -35,24 +36,69 @@ std::vector<SaleHistoryRow> read_history(pqxx::transaction_base& tx, const Histo
   return out;
 }
 
-std::vector<SaleHistoryRow> sales_history(const FileConnector& connect, const std::vector<std::string>& files,
-                                          const QString& firm, const HistoryRequest& request) {
+pqxx::result run_history(pqxx::transaction_base& tx, const HistoryRequest& r) {
+  return tx.exec_params(kHistorySql, stock_in::ca_sale_of(r.trade), r.customer, r.mcode, posting::Value(r.ip_date));
+}
+
+}  // namespace
+
+struct HistoryReader::File {
+  std::string name;
+  std::unique_ptr<pqxx::connection> conn;
+  bool other_firm = false;
+};
+
+HistoryReader::HistoryReader(FileConnector connect, std::vector<std::string> files, QString firm)
+    : connect_(std::move(connect)), firm_(std::move(firm)) {
+  for (auto& name : files) files_.push_back(std::make_unique<File>(File{std::move(name), nullptr, false}));
+}
+
+HistoryReader::~HistoryReader() = default;
+
+std::vector<SaleHistoryRow> HistoryReader::read(const HistoryRequest& request) {
   std::vector<SaleHistoryRow> out;
   if (request.customer <= 0 || request.mcode <= 0) return out;
-  for (const std::string& file : files) {
-    try {
-      auto conn = connect(file);
-      pqxx::read_transaction tx(*conn);
-      const auto name = tx.exec("select co_name from super limit 1");
-      if (name.empty() || core::qtext(name[0][0]).trimmed().compare(firm.trimmed(), Qt::CaseInsensitive) != 0)
-        continue;
-      auto rows = read_history(tx, request);
-      out.insert(out.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    } catch (const std::exception&) {
-      // A file that is gone, not ours to read or too slow is left out.
+  std::lock_guard lock(mutex_);
+  for (auto& file : files_) {
+    // A connection kept from an earlier pick may have broken since (a server
+    // restart): such a file is opened afresh once.
+    for (int attempt = file->conn ? 0 : 1; attempt < 2 && !file->other_firm; ++attempt) {
+      try {
+        if (!file->conn) {
+          auto conn = connect_(file->name);
+          pqxx::nontransaction tx(*conn);
+          const auto name = tx.exec("select co_name from super limit 1");
+          if (name.empty() ||
+              core::qtext(name[0][0]).trimmed().compare(firm_.trimmed(), Qt::CaseInsensitive) != 0) {
+            file->other_firm = true;
+            break;
+          }
+          tx.exec_params("select set_config('statement_timeout', $1, false)",
+                         std::to_string(kHistoryStatementTimeoutMs));
+          tx.commit();
+          file->conn = std::move(conn);
+        }
+        // One statement, outside any transaction block: a read of saved lines.
+        pqxx::nontransaction tx(*file->conn);
+        auto rows = rows_of(run_history(tx, request), request);
+        out.insert(out.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        break;
+      } catch (const pqxx::broken_connection&) {
+        file->conn.reset();
+      } catch (const std::exception&) {
+        // A file that is gone, not ours to read or too slow is left out;
+        // it is tried again at the next pick.
+        file->conn.reset();
+        break;
+      }
     }
   }
   return out;
+}
+
+std::vector<SaleHistoryRow> sales_history(const FileConnector& connect, const std::vector<std::string>& files,
+                                          const QString& firm, const HistoryRequest& request) {
+  return HistoryReader(connect, files, firm).read(request);
 }
 
 }  // namespace pelm::credit_notes

@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <pqxx/pqxx>
 #include <string>
 #include <vector>
@@ -39,17 +40,46 @@ struct SaleHistoryRow {
   bool old_expiry = false;  // expired more than three months before the I/P date
 };
 
-// One data file's lines (saved delivery notes and invoices only).
-std::vector<SaleHistoryRow> read_history(pqxx::transaction_base& tx, const HistoryRequest& request);
+// The one statement that reads a file's lines (saved delivery notes and
+// invoices only): $1 ca_sale, $2 customer,
+// $3 product, $4 the I/P date. The customer and product indexes of `bills`
+// serve it.
+extern const char* const kHistorySql;
 
 // Opens a data file as the user; throws when it cannot.
 using FileConnector = std::function<std::unique_ptr<pqxx::connection>(const std::string& data_file)>;
 
-// Every listed file of `firm` in the order given; files that cannot be
-// opened or read, and other firms' files, are skipped.
+inline constexpr int kHistoryStatementTimeoutMs = 5000;
+
+// The history source of one window. A file's connection stays open from one
+// pick to the next (its firm checked and its statement timeout set once,
+// when it is opened), so a pick costs one statement per file; a file of
+// another firm is passed over from then on; a file that cannot be opened or
+// read is tried again at the next pick. One read at a time: a read started
+// while another runs waits for it (on the caller's thread, never the
+// window's).
+class HistoryReader {
+ public:
+  HistoryReader(FileConnector connect, std::vector<std::string> files, QString firm);
+  ~HistoryReader();
+  HistoryReader(const HistoryReader&) = delete;
+  HistoryReader& operator=(const HistoryReader&) = delete;
+
+  // Every listed file of the firm in the order given.
+  std::vector<SaleHistoryRow> read(const HistoryRequest& request);
+
+ private:
+  struct File;
+  FileConnector connect_;
+  QString firm_;
+  std::vector<std::unique_ptr<File>> files_;
+  std::mutex mutex_;
+};
+
+// Every listed file of `firm` in the order given, each opened for this one
+// read; files that cannot be opened or read, and other firms' files, are
+// skipped.
 std::vector<SaleHistoryRow> sales_history(const FileConnector& connect, const std::vector<std::string>& files,
                                           const QString& firm, const HistoryRequest& request);
-
-inline constexpr int kHistoryStatementTimeoutMs = 5000;
 
 }  // namespace pelm::credit_notes

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <optional>
 #include <pqxx/pqxx>
 #include <vector>
@@ -197,9 +198,7 @@ class CreditNoteWindow : public document::DocumentWindow {
   QTableWidget* g1_ = nullptr;
   QTableWidget* g_ = nullptr;   // product pick list
   QTableWidget* g3_ = nullptr;  // the customer's sales history
-  FileConnector history_connect_;
-  std::vector<std::string> history_files_;
-  QString history_firm_;
+  std::shared_ptr<HistoryReader> history_;  // shared with the read under way
   int history_generation_ = 0;  // a history of an earlier pick is dropped
 };
 

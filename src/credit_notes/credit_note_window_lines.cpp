@@ -188,18 +188,16 @@ void CreditNoteWindow::pick_product() {
 }
 
 void CreditNoteWindow::set_history_source(FileConnector connect, std::vector<std::string> files, QString firm) {
-  history_connect_ = std::move(connect);
-  history_files_ = std::move(files);
-  history_firm_ = std::move(firm);
+  history_ = std::make_shared<HistoryReader>(std::move(connect), std::move(files), std::move(firm));
 }
 
 void CreditNoteWindow::start_history(const HistoryRequest& request) {
-  if (!history_connect_ || history_files_.empty() || !request.ip_date.isValid()) return;
+  if (!history_ || !request.ip_date.isValid()) return;
   const int generation = ++history_generation_;
   QPointer<CreditNoteWindow> self(this);
-  // Read on a worker with connections of its own; the window goes on.
-  std::thread([self, generation, request, connect = history_connect_, files = history_files_, firm = history_firm_] {
-    auto rows = sales_history(connect, files, firm, request);
+  // Read on a worker with the reader's own connections; the window goes on.
+  std::thread([self, generation, request, reader = history_] {
+    auto rows = reader->read(request);
     QMetaObject::invokeMethod(
         qApp, [self, generation, rows = std::move(rows)] {
           if (self && self->history_generation_ == generation) self->show_history(rows);

@@ -10,6 +10,7 @@
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
 #include "posting/day_book.h"
+#include "posting/numbered_post.h"
 #include "posting/open_items.h"
 #include "sale_invoice/sale_bill_posting.h"
 #include "schema/counters.h"
@@ -80,7 +81,10 @@ sale::LineFigures figures_of(const LockedLine& l) {
 }
 
 // Totals, number, stamp and posting of one invoice made of `lines`
-// (locked, lowest code first).
+// (locked, lowest code first). Three statements: the party read, then one
+// statement that takes the bill number, writes the day-book rows and the
+// open item and turns the note lines into invoice lines, so the counter row
+// stays locked only from that statement to the commit.
 ConvertedInvoice make_invoice(pqxx::transaction_base& tx, const std::vector<LockedLine>& lines, int party, bool cash,
                               const QDate& invoice_date) {
   ConvertedInvoice inv;
@@ -90,32 +94,25 @@ ConvertedInvoice make_invoice(pqxx::transaction_base& tx, const std::vector<Lock
   inv.invoice_vno = lines.front().vno;
   inv.lines = static_cast<long>(lines.size());
   std::vector<sale::LineFigures> figures;
-  std::string codes;
+  std::vector<std::int64_t> codes;
+  figures.reserve(lines.size());
+  codes.reserve(lines.size());
   for (const auto& l : lines) {
     figures.push_back(figures_of(l));
-    codes += (codes.empty() ? "" : ",") + std::to_string(l.code);
+    codes.push_back(l.code);
   }
-  codes = "{" + codes + "}";
   inv.totals = sale::invoice_totals(figures);
+  // The party's credit days, and an open item the VNO may already carry.
   auto acct = tx.exec_params(
-      "select coalesce(a.credit_lmt_days, 0) from ledger_acts a join ledger_grps g on g.code = a.type "
-      "where a.code = $1 and g.parent = 24",
-      party);
+      "select coalesce(a.credit_lmt_days, 0), (select o.code from outstandings o where o.vno = $2 and o.v_type = $3 "
+      "and o.adj_no = 0 order by o.code limit 1) "
+      "from ledger_acts a join ledger_grps g on g.code = a.type where a.code = $1 and g.parent = 24",
+      party, inv.invoice_vno, sale::kSaleVoucherType);
   if (acct.empty())
     throw Refused(Notice{"Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", NoticeIcon::Critical,
                          "Combo2", {}});
   inv.due_date = invoice_date.addDays(acct[0][0].as<int>());
-
-  // The number last: the counter row stays locked from here to the commit.
-  inv.invoice_no = static_cast<int>(
-      schema::take_number(tx, cash ? delivery_kind().cash_counter : delivery_kind().credit_counter));
-  const auto stamped = tx.exec_params0(
-      "update bills set inv_no_cash = $2, inv_no_credit = $3, cuscode = $4, op = $5, inv_date = $6::date, "
-      "modify = 0, vno = $7, unsaved = 0 where code = any($1::int[])",
-      codes, cash ? inv.invoice_no : 0, cash ? 0 : inv.invoice_no, party, inv.kind, iso(invoice_date),
-      inv.invoice_vno);
-  if (stamped.affected_rows() != lines.size())
-    throw db::DbError(kConvertFailedText, "the note lines changed while they were converted");
+  const std::int64_t existing_item = acct[0][1].is_null() ? 0 : acct[0][1].as<std::int64_t>();
 
   sale::SaleBillPosting p;
   p.figures.cash = cash;
@@ -126,12 +123,29 @@ ConvertedInvoice make_invoice(pqxx::transaction_base& tx, const std::vector<Lock
   p.due_date = inv.due_date;
   p.narration = "-";
   p.discount = inv.totals.low.discount + inv.totals.high.discount + inv.totals.exempt.discount;
-  const posting::PostingMap rows = sale::sale_bill_rows(p, inv.invoice_vno, inv.invoice_no);
-  posting::require_balance(rows, sale::debtor_account(p.figures), sale::amount_owed(p.figures));
-  posting::write_rows(tx, rows);
-  if (auto item = sale::sale_open_item(p, inv.invoice_vno, inv.invoice_no)) {
-    item->code = posting::find_open_item(tx, inv.invoice_vno, sale::kSaleVoucherType).value_or(0);
-    posting::open_item(tx, *item);
+
+  posting::NumberedDocument doc;
+  doc.series = cash ? delivery_kind().cash_counter : delivery_kind().credit_counter;
+  doc.kept_vno = inv.invoice_vno;
+  doc.rows = sale::sale_bill_rows(p, inv.invoice_vno, 0);
+  posting::require_balance(doc.rows, sale::debtor_account(p.figures), sale::amount_owed(p.figures));
+  if (!existing_item) {
+    doc.item = sale::sale_open_item(p, inv.invoice_vno, 0);
+    doc.item_bill_no_is_number = true;
+  }
+  posting::NumberStamp stamp{"bills", codes, cash ? "inv_no_cash" : "inv_no_credit", {}};
+  stamp.also = {{cash ? "inv_no_credit" : "inv_no_cash", 0}, {"cuscode", party},   {"op", inv.kind},
+                {"inv_date", invoice_date},                  {"modify", 0},         {"unsaved", 0}};
+  doc.stamp = std::move(stamp);
+  const posting::Numbered numbered = posting::post_numbered(tx, doc);
+  if (numbered.stamped != static_cast<long>(lines.size()))
+    throw db::DbError(kConvertFailedText, "the note lines changed while they were converted");
+  inv.invoice_no = numbered.number;
+  if (existing_item) {
+    if (auto item = sale::sale_open_item(p, inv.invoice_vno, inv.invoice_no)) {
+      item->code = existing_item;
+      posting::open_item(tx, *item);
+    }
   }
   return inv;
 }

@@ -65,12 +65,24 @@ Numbered post_numbered(pqxx::transaction_base& tx, const NumberedDocument& doc) 
   Params p;
   // The counter row: VNO and the series in one update. Column names come
   // from the counter list, never from input.
-  std::string sql = std::string("with n as (update ") + schema::kCounterRow + " set vno = vno + 1";
-  if (doc.series) {
-    const std::string col = schema::column_of(*doc.series);
-    sql += ", " + col + " = " + col + " + 1 returning vno - 1 as vno, " + col + " - 1 as number)";
+  std::string sql;
+  if (doc.kept_vno) {
+    const std::string vno = p.add(Value(*doc.kept_vno)) + "::integer as vno, ";
+    if (doc.series) {
+      const std::string col = schema::column_of(*doc.series);
+      sql = std::string("with n as (update ") + schema::kCounterRow + " set " + col + " = " + col + " + 1 returning " +
+            vno + col + " - 1 as number)";
+    } else {
+      sql = "with n as (select " + vno + p.add(Value(doc.fixed_number)) + "::integer as number)";
+    }
   } else {
-    sql += " returning vno - 1 as vno, " + p.add(Value(doc.fixed_number)) + "::integer as number)";
+    sql = std::string("with n as (update ") + schema::kCounterRow + " set vno = vno + 1";
+    if (doc.series) {
+      const std::string col = schema::column_of(*doc.series);
+      sql += ", " + col + " = " + col + " + 1 returning vno - 1 as vno, " + col + " - 1 as number)";
+    } else {
+      sql += " returning vno - 1 as vno, " + p.add(Value(doc.fixed_number)) + "::integer as number)";
+    }
   }
 
   std::vector<bool> written;
@@ -106,8 +118,10 @@ Numbered post_numbered(pqxx::transaction_base& tx, const NumberedDocument& doc) 
       throw PostingError(PostingFault::BadColumn, "no lines are stamped in " + s.table);
     std::string codes;
     for (auto c : s.codes) codes += (codes.empty() ? "" : ",") + std::to_string(c);
+    std::string also;
+    for (const auto& c : s.also) also += ", " + tx.quote_name(c.name) + " = " + p.add(c.value);
     sql += ", s as (update " + s.table + " set vno = n.vno" +
-           (s.number_column.empty() ? std::string() : ", " + tx.quote_name(s.number_column) + " = n.number") +
+           (s.number_column.empty() ? std::string() : ", " + tx.quote_name(s.number_column) + " = n.number") + also +
            " from n where " + s.table + ".code = any(" + p.add(Value("{" + codes + "}")) + "::bigint[]) returning 1)";
   }
   sql += " select n.vno, n.number, ";

@@ -29,6 +29,8 @@ struct NumberStamp {
   std::string table;
   std::vector<std::int64_t> codes;
   std::string number_column;  // receives the series number; empty: VNO only
+  // Further columns set alike on every stamped line (names from the code).
+  Columns also;
 };
 
 struct NumberedDocument {
@@ -36,6 +38,9 @@ struct NumberedDocument {
   // number typed by the user, or none at all).
   std::optional<schema::Counter> series;
   std::int32_t fixed_number = 0;
+  // A document that already has its VNO (a delivery note billed under the
+  // VNO of its lowest line) keeps it; none: the next VNO is taken.
+  std::optional<std::int32_t> kept_vno;
   // The rows' vno is the new VNO; their `number_columns` get the number.
   PostingMap rows;
   // The open item takes the new VNO, and the number as its bill_no when

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <map>
 
 #include "core/startup/logon_state.h"
 #include "credit_notes/credit_note_history.h"
@@ -78,6 +79,33 @@ TEST_F(SalesHistoryTest, FilesOfTheFirmInListOrderSavedLinesUpToTheDate) {
   EXPECT_EQ(rows[1].reference, 7);
   EXPECT_FALSE(rows[1].old_expiry);
   EXPECT_TRUE(sales_history(connector(), files(), "ACME PHARMA", {Trade::Agent, kCustomer, 7, request.ip_date}).empty());
+}
+
+// A window's reader opens each file once: later picks reuse the connections
+// (and still see lines saved since), another firm's file is not opened
+// again, and a file that could not be opened is tried again at each pick.
+TEST_F(SalesHistoryTest, TheReaderKeepsItsFilesOpenBetweenPicks) {
+  std::map<std::string, int> opened;
+  HistoryReader reader(
+      [&opened](const std::string& name) {
+        ++opened[name];
+        return db::open(test::TestServer::get().target(name));
+      },
+      files(), "ACME PHARMA");
+  EXPECT_EQ(reader.read(request).size(), 2u);
+  sell(conn(), 2, 4, 13, "2026-06-01", "2027-01-01");
+  const auto rows = reader.read(request);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].reference, 13);
+  EXPECT_EQ(opened[file.name()], 1);
+  EXPECT_EQ(opened[second.name()], 1);
+  EXPECT_EQ(opened[third.name()], 1);  // another firm's: looked at once
+  EXPECT_EQ(opened["pelm_gone_file"], 2);
+  // A file whose connection broke is opened afresh and read.
+  exec_params("select pg_terminate_backend(pid) from pg_stat_activity where datname = $1 and pid <> pg_backend_pid()",
+              file.name());
+  EXPECT_EQ(reader.read(request).size(), 3u);
+  EXPECT_EQ(opened[file.name()], 2);
 }
 
 TEST_F(SalesHistoryTest, TheWindowShowsItWithoutWaiting) {
