@@ -35,4 +35,10 @@ NoteLists read_lists(pqxx::transaction_base& tx) {
   return l;
 }
 
+std::optional<int> customer_salesman(pqxx::transaction_base& tx, int customer) {
+  const auto r = tx.exec_params("select coalesce(sales_man, 0) from ledger_acts where code = $1", customer);
+  if (r.empty()) return std::nullopt;
+  return r[0][0].as<int>();
+}
+
 }  // namespace pelm::credit_notes

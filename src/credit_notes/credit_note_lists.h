@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <pqxx/pqxx>
 #include <vector>
 
@@ -18,5 +19,9 @@ struct NoteLists {
   std::vector<ListEntry> customers, head_accounts, makers, salesmen, racks;
 };
 NoteLists read_lists(pqxx::transaction_base& tx);
+
+// The salesman of a customer's account (`sales_man`, 0 for none); nothing
+// when the account row cannot be read.
+std::optional<int> customer_salesman(pqxx::transaction_base& tx, int customer);
 
 }  // namespace pelm::credit_notes

@@ -4,6 +4,7 @@
 // credit_note_window_lines.cpp.
 #include "credit_notes/credit_note_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -107,6 +109,7 @@ CreditNoteWindow::CreditNoteWindow(pqxx::connection& conn, Trade trade, QWidget*
   stock_type_chosen();
   combo_inv_type_->setCurrentIndex(-1);
   reset_screen();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) fit_to_screen(screen->availableGeometry().size());
 }
 
 void CreditNoteWindow::build() {
@@ -166,7 +169,11 @@ void CreditNoteWindow::build() {
           [this] { print_credit_note(conn_, trade_, last_saved_vno_, NoteOutput::Preview, this); });
   connect(cmd_print1_, &QPushButton::clicked, this,
           [this] { print_credit_note(conn_, trade_, last_saved_vno_, NoteOutput::Printer, this); });
-  connect(combo_accounts_, qOverload<int>(&QComboBox::activated), this, [this] { txt_product_->setEnabled(true); });
+  connect(combo_accounts_, qOverload<int>(&QComboBox::activated), this, [this] {
+    txt_product_->setEnabled(true);
+    take_customer_salesman();
+  });
+  for (QLabel* label : {label24_, label25_, label26_}) label->installEventFilter(this);
 }
 
 QWidget* CreditNoteWindow::build_header() {
@@ -184,6 +191,7 @@ QWidget* CreditNoteWindow::build_header() {
 
   auto* customer_caption = new QLabel(" SUPPLIER ( &5 )", frame);
   customer_caption->setObjectName("Label26");
+  label26_ = customer_caption;
   combo_accounts_ = new QComboBox(frame);
   combo_accounts_->setObjectName("combo_accounts");
   combo_accounts_->setMinimumWidth(240);
@@ -252,14 +260,18 @@ QWidget* CreditNoteWindow::build_line_panel() {
   };
   combo_man_ = new QComboBox(frame);
   combo_man_->setObjectName("combo_man");
-  put("&3", combo_man_)->setBuddy(combo_man_);
+  label25_ = put("&3", combo_man_);
+  label25_->setObjectName("Label25");
+  label25_->setBuddy(combo_man_);
   txt_product_ = edit(frame, "txt_product");
   txt_product_->setEnabled(false);
   txt_product_->installEventFilter(this);
   txt_pack_ = edit(frame, "txt_pack");
   txt_pack_->setReadOnly(true);
   txt_pack_->setMaximumWidth(80);
-  put("&4", txt_product_, txt_pack_)->setBuddy(txt_product_);
+  label24_ = put("&4", txt_product_, txt_pack_);
+  label24_->setObjectName("Label24");
+  label24_->setBuddy(txt_product_);
   combo_mrp_ = new QComboBox(frame);
   combo_mrp_->setObjectName("combo_mrp");
   put("", combo_mrp_);
@@ -275,8 +287,11 @@ QWidget* CreditNoteWindow::build_line_panel() {
                                "11. NON MOVING", "12. OTHER NON SALABLE"});
   if (trade_ == Trade::Agent) combo_stock_type_->addItems({"13.C.A. SALES", "14.C.A. NON SALABLE"});
   put("", combo_stock_type_);
-  set_leave_colour(combo_inv_type_, kLightGrey);
-  set_leave_colour(combo_stock_type_, kLightGrey);
+  // In the agent window these two lists keep their colour with the focus.
+  if (trade_ == Trade::Own) {
+    set_leave_colour(combo_inv_type_, kLightGrey);
+    set_leave_colour(combo_stock_type_, kLightGrey);
+  }
   txt_batch_ = edit(frame, "txt_batch");
   txt_batch_->setMaxLength(12);
   tex_exp_ = document::make_month_box(frame, "tex_exp");
@@ -453,6 +468,23 @@ void CreditNoteWindow::refresh_lists() {
   if (combo_rak_->count() > 0) combo_rak_->setCurrentIndex(std::max(0, combo_rak_->findData(rack)));
   combo_debit_->setCurrentIndex(-1);
   combo_credit_->setCurrentIndex(-1);
+}
+
+// Own window: the customer's salesman becomes the note's; a customer with
+// none clears the choice, one the list lacks leaves it as it was. The agent
+// window leaves the salesman alone.
+void CreditNoteWindow::take_customer_salesman() {
+  if (trade_ != Trade::Own || customer() <= 0) return;
+  const int code = customer();
+  const auto salesman = core::read(this, conn_, "THE CUSTOMER", [code](auto& tx) { return customer_salesman(tx, code); });
+  if (!salesman) return;
+  if (!*salesman) {
+    core::show_notice(this, {"Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.",
+                             core::NoticeIcon::Critical, "combo_accounts"});
+    return;
+  }
+  if (**salesman <= 0) combo_srep_->setCurrentIndex(-1);
+  else if (const int i = combo_srep_->findData(**salesman); i >= 0) combo_srep_->setCurrentIndex(i);
 }
 
 int CreditNoteWindow::customer() const {
@@ -678,7 +710,55 @@ void CreditNoteWindow::open_previous_note() {
   open(document::OpenMode::Reopen, combo_bills_->currentData().toInt());
 }
 
+bool CreditNoteWindow::window_keys_on() const {
+  // The product box, the line grid and the previous-notes list keep the
+  // keys to themselves, and so do the own window's rack, salesman and
+  // manufacturer lists.
+  const QWidget* focus = QApplication::focusWidget();
+  if (!focus) return true;
+  auto in = [focus](const QWidget* w) { return w && (focus == w || w->isAncestorOf(focus)); };
+  if (in(txt_product_) || in(g1_) || in(combo_bills_)) return false;
+  if (trade_ == Trade::Own && (in(combo_rak_) || in(combo_srep_) || in(combo_man_))) return false;
+  return true;
+}
+
+void CreditNoteWindow::jump_to_grid() {
+  if (lines_.empty()) return;
+  int row = static_cast<int>(lines_.size()) - 1;
+  // Looked at before the grid scrolls to its current cell.
+  const QRect cell = g1_->visualRect(g1_->model()->index(row, 0));
+  if (!g1_->viewport()->rect().intersects(cell)) row = 0;
+  g1_->setFocus();
+  g1_->setCurrentCell(row, 0);
+  g1_->selectRow(row);
+}
+
+void CreditNoteWindow::fit_to_screen(const QSize& screen) {
+  if (trade_ == Trade::Agent || windowState() != Qt::WindowNoState || screen.isEmpty()) return;
+  const double rx = screen.width() / 1024.0, ry = screen.height() / 768.0;
+  move(0, 0);
+  if (rx > 0.98 && rx < 1.05 && ry > 0.98 && ry < 1.05) return;
+  QFont f = font();
+  f.setPointSizeF(f.pointSizeF() * std::min(rx, ry));
+  setFont(f);
+}
+
 bool CreditNoteWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    // A click on a caption enables its box and puts the focus in it.
+    QWidget* target = watched == label26_ ? static_cast<QWidget*>(combo_accounts_)
+                      : watched == label25_ ? static_cast<QWidget*>(combo_man_)
+                      : watched == label24_ ? static_cast<QWidget*>(txt_product_)
+                                            : nullptr;
+    if (target) {
+      target->setEnabled(true);
+      target->setFocus();
+      return true;
+    }
+  }
+  if (trade_ == Trade::Agent && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+      (watched == txt_lrno_ || watched == combo_inv_type_ || watched == combo_stock_type_))
+    return QWidget::eventFilter(watched, event);  // these keep their colour in the agent window
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -689,22 +769,35 @@ bool CreditNoteWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txt_product_) {
       if (key->key() == Qt::Key_Down) return move_pick(1), true;
       if (key->key() == Qt::Key_Up) return move_pick(-1), true;
+      if (key->key() == Qt::Key_F8) return jump_to_grid(), true;
       if (enter) return pick_product(), true;
     }
     if (watched == txt_tax_rate_ && key->text() == "+") return step_vat(), true;
-    if (watched == g1_ && enter) {
-      if (g1_->currentRow() >= 0) recall_line(g1_->currentRow());
-      return true;
+    if (watched == g1_) {
+      if (enter) {
+        if (g1_->currentRow() >= 0) recall_line(g1_->currentRow());
+        return true;
+      }
+      if (key->key() == Qt::Key_F8) {
+        txt_product_->setFocus();
+        return true;
+      }
+      if (key->key() == Qt::Key_Delete) {
+        if (g1_->currentRow() >= 0) cmd_delete_row_->click();
+        return true;
+      }
     }
-    if (key->key() == Qt::Key_F12 && watched == this) {
-      cmd_print1_->click();
-      return true;
-    }
-    if (key->key() == Qt::Key_F8 && !lines_.empty()) {
-      g1_->setFocus();
-      g1_->setCurrentCell(static_cast<int>(lines_.size()) - 1, 0);
-      g1_->selectRow(static_cast<int>(lines_.size()) - 1);
-      return true;
+    // The window's own keys, where the field with the focus lets them through.
+    if (watched == this) {
+      if (!window_keys_on()) return true;
+      if (key->key() == Qt::Key_F12) {
+        cmd_print1_->click();
+        return true;
+      }
+      if (key->key() == Qt::Key_F8) {
+        jump_to_grid();
+        return true;
+      }
     }
   }
   if (event->type() == QEvent::FocusIn && watched == txt_product_) lookup_armed_ = true;

@@ -26,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSize;
 class QTableWidget;
 class QWidget;
 
@@ -63,6 +64,14 @@ class CreditNoteWindow : public document::DocumentWindow {
   void recall_line(int row);
   void sort_as_fed();
   void sort_on_product();
+  // F8: into the line grid on the last line, or on the first when the last
+  // is scrolled out of view; nothing with an empty grid.
+  void jump_to_grid();
+  // The own window fits itself to a screen of this size at load, as it was
+  // designed for 1024 x 768: beyond 2 % smaller or 5 % larger its fonts
+  // follow the screen (the layouts carry positions and sizes) and it moves
+  // to the top left corner. The agent window keeps its design size.
+  void fit_to_screen(const QSize& screen);
 
   // Where the customer's sales history is read (the data files of the firm
   // as the user; tests give their own). The history comes in off the
@@ -108,6 +117,8 @@ class CreditNoteWindow : public document::DocumentWindow {
   std::optional<NoteLine> read_line();
   void clear_line_entry();
   void message(const QString& text, QWidget* focus = nullptr, bool mark = false);
+  void take_customer_salesman();
+  bool window_keys_on() const;
   void show_refusal(const core::Notice& n);
 
   // The grid, the totals and the panel.
@@ -135,6 +146,9 @@ class CreditNoteWindow : public document::DocumentWindow {
   std::vector<stock_in::PickRow> picks_;
 
   QLabel* label20_ = nullptr;
+  QLabel* label24_ = nullptr;  // "&4": a click enables the product box
+  QLabel* label25_ = nullptr;  // "&3": the manufacturer list
+  QLabel* label26_ = nullptr;  // the customer list
   QComboBox* combo_accounts_ = nullptr;
   QLineEdit* txt_bill_no_ = nullptr;
   core::DateBox* tex1_ = nullptr;

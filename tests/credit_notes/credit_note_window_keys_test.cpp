@@ -1,0 +1,245 @@
+// The credit-note windows' keys, captions and focus details: F8 into the
+// grid on the last line (the first when the last is out of view) and back,
+// Delete in the grid, which fields keep Enter, F8 and F12 to themselves in
+// each window, Escape's order, F11 without meaning, the caption clicks, the
+// agent window's fields that keep their colour, the own window fitted to the
+// screen, and the customer's salesman taken into the note.
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/shared/form_keys.h"
+#include "core/shared/messages.h"
+#include "core/startup/logon_state.h"
+#include "credit_notes/credit_note_window.h"
+#include "support/window_test.h"
+
+namespace pelm::credit_notes {
+namespace {
+
+class CreditNoteKeysTest : public test::WindowTest {
+ protected:
+  CreditNoteKeysTest() {
+    exec("insert into manufactures (man_code, man_name, shortname) values (1, 'ACME', 'AC')");
+    exec("insert into medicines (mcode, mname, packing, manufacturer) values (7, 'Paracip', '10 TAB', 1)");
+    exec("insert into rak (code, name) values (3, 'R3'), (4, 'R4')");
+    exec("insert into salesman (code, name) values (2, 'ravi'), (5, 'mohan')");
+    exec("insert into ledger_acts (code, name, type, sales_man) values (501, 'MEDICO STORES', 24, 2), "
+         "(502, 'CITY PHARMA', 24, 0), (503, 'NEW CHEMISTS', 24, 9)");
+    auto& s = core::logon_state();
+    s.cur_user_id = 1;
+    s.vat_regime = 0;
+    s.fy_start = QDate(2026, 4, 1);
+    s.fy_end = QDate(2027, 3, 31);
+  }
+
+  template <typename T>
+  T* at(QWidget& w, const char* name) { return child<T>(w, name); }
+  void type(QWidget& w, const char* box, const QString& text) {
+    auto* e = at<QLineEdit>(w, box);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+  }
+  void choose_customer(QWidget& w, int code = 501) {
+    auto* c = at<QComboBox>(w, "combo_accounts");
+    c->setCurrentIndex(c->findData(code));
+    emit c->activated(c->currentIndex());
+  }
+  void add_line(QWidget& w, const char* qty) {
+    type(w, "txt_product", "PAR");
+    QTest::keyClick(at<QLineEdit>(w, "txt_product"), Qt::Key_Return);
+    at<QComboBox>(w, "combo_inv_type")->setCurrentIndex(0);
+    type(w, "txt_batch", "B1");
+    type(w, "tex_exp", "0328");
+    type(w, "txt_p_qty", qty);
+    type(w, "txt_p_rate", "20");
+    type(w, "txt_p_tax", "4");
+    type(w, "txt_mrp_in", "30");
+    type(w, "txt_tax_rate", "4");
+    type(w, "txt_s_rate1", "20");
+    at<QComboBox>(w, "combo_rak")->setCurrentIndex(1);
+    at<QPushButton>(w, "cmd_add")->click();
+  }
+  // Presses `key` in the field `name` (its focus first).
+  static void press(QWidget& w, const char* name, Qt::Key key) {
+    auto* field = w.findChild<QWidget*>(name);
+    ASSERT_NE(field, nullptr) << name;
+    field->setFocus();
+    QTest::keyClick(field, key);
+  }
+  static QString focused() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : ""; }
+};
+
+TEST_F(CreditNoteKeysTest, F8TakesTheLastLineOrTheFirstWhenTheLastIsOutOfViewAndTheGridGivesItBack) {
+  CreditNoteWindow w(conn(), Trade::Own);
+  show(w);
+  auto* g1 = at<QTableWidget>(w, "g1");
+  press(w, "txt_batch", Qt::Key_F8);
+  EXPECT_EQ(focused(), "txt_batch");  // an empty grid: nothing
+  choose_customer(w);
+  for (const char* qty : {"1", "2", "3", "4", "5", "6"}) add_line(w, qty);
+  ASSERT_EQ(g1->rowCount(), 6) << at<QLabel>(w, "lbl_msg")->text().toStdString();
+  // A grid of about two rows, scrolled to the top: the last line is out of view.
+  g1->setFixedHeight(g1->horizontalHeader()->height() + 2 * g1->rowHeight(0) + 4);
+  QApplication::processEvents();
+  g1->scrollToTop();
+  press(w, "txt_batch", Qt::Key_F8);
+  EXPECT_EQ(focused(), "g1");
+  EXPECT_EQ(g1->currentRow(), 0);
+  EXPECT_EQ(g1->currentColumn(), 0);
+  EXPECT_TRUE(g1->selectionModel()->isRowSelected(0, {}));
+  // In the grid F8 goes back to the product box; with the last line in view
+  // F8 takes it.
+  QTest::keyClick(g1, Qt::Key_F8);
+  EXPECT_EQ(focused(), "txt_product");
+  g1->scrollToBottom();
+  QApplication::processEvents();
+  press(w, "txt_p_qty", Qt::Key_F8);
+  EXPECT_EQ(g1->currentRow(), 5);
+  EXPECT_TRUE(g1->selectionModel()->isRowSelected(5, {}));
+  // The product box's own F8 does the same; Delete in the grid deletes the line.
+  g1->scrollToTop();
+  press(w, "txt_product", Qt::Key_F8);
+  EXPECT_EQ(focused(), "g1");
+  EXPECT_EQ(g1->currentRow(), 0);
+  const long lot = g1->item(0, kInvCode)->text().toLong();
+  QTest::keyClick(g1, Qt::Key_Delete);
+  EXPECT_EQ(g1->rowCount(), 5);
+  EXPECT_EQ(value_of<long>("select count(*) from inventory where code = $1", lot), 0);
+}
+
+// Enter moves on as Tab only where the window sees the keys: never from the
+// product box's neighbours that keep them (own window: rack, salesman and
+// maker lists); the agent window's lists let them through.
+TEST_F(CreditNoteKeysTest, TheFieldsThatKeepTheKeysToThemselvesInEachWindow) {
+  struct Case {
+    Trade trade;
+    const char* field;
+    bool window_keys;
+  };
+  const Case cases[] = {
+      {Trade::Own, "combo_rak", false},   {Trade::Own, "combo_srep", false}, {Trade::Own, "combo_man", false},
+      {Trade::Own, "combo_mrp", true},    {Trade::Own, "txt_batch", true},   {Trade::Agent, "combo_rak", true},
+      {Trade::Agent, "combo_srep", true}, {Trade::Agent, "combo_man", true}, {Trade::Agent, "txt_batch", true},
+  };
+  for (const auto& c : cases) {
+    CreditNoteWindow w(conn(), c.trade);
+    show(w);
+    choose_customer(w);
+    const std::string what = std::string(c.trade == Trade::Own ? "own " : "agent ") + c.field;
+    press(w, c.field, Qt::Key_Return);
+    EXPECT_EQ(focused() != c.field, c.window_keys) << what;
+    // F12 prints the note saved last (none yet: a message says so) only where
+    // the window sees the keys.
+    core::MessageRecorder messages;
+    press(w, c.field, Qt::Key_F12);
+    EXPECT_EQ(!messages.seen.empty(), c.window_keys) << what;
+  }
+}
+
+TEST_F(CreditNoteKeysTest, EscapeHidesThePickListThenTheHistoryAndNeverClosesF11MeansNothing) {
+  for (Trade trade : {Trade::Own, Trade::Agent}) {
+    CreditNoteWindow w(conn(), trade);
+    show(w);
+    auto* g = at<QTableWidget>(w, "g");
+    auto* g3 = at<QTableWidget>(w, "g3");
+    g->show();
+    g3->show();
+    press(w, "txt_batch", Qt::Key_Escape);
+    EXPECT_FALSE(g->isVisible());
+    EXPECT_TRUE(g3->isVisible());
+    press(w, "txt_batch", Qt::Key_Escape);
+    EXPECT_FALSE(g3->isVisible());
+    press(w, "txt_batch", Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    core::MessageRecorder messages;
+    press(w, "tex", Qt::Key_F11);
+    EXPECT_EQ(focused(), "tex");
+    EXPECT_TRUE(messages.seen.empty());
+  }
+}
+
+TEST_F(CreditNoteKeysTest, ACaptionClickEnablesItsBoxAndPutsTheFocusInIt) {
+  CreditNoteWindow w(conn(), Trade::Own);
+  show(w);
+  auto* product = at<QLineEdit>(w, "txt_product");
+  ASSERT_FALSE(product->isEnabled());  // no customer yet
+  QTest::mouseClick(at<QLabel>(w, "Label24"), Qt::LeftButton);
+  EXPECT_TRUE(product->isEnabled());
+  EXPECT_EQ(focused(), "txt_product");
+  QTest::mouseClick(at<QLabel>(w, "Label25"), Qt::LeftButton);
+  EXPECT_EQ(focused(), "combo_man");
+  at<QComboBox>(w, "combo_accounts")->setEnabled(false);
+  QTest::mouseClick(at<QLabel>(w, "Label26"), Qt::LeftButton);
+  EXPECT_TRUE(at<QComboBox>(w, "combo_accounts")->isEnabled());
+  EXPECT_EQ(focused(), "combo_accounts");
+}
+
+TEST_F(CreditNoteKeysTest, TheAgentWindowsLorryBoxAndTypeListsKeepTheirColour) {
+  const QColor grey(0xE0, 0xE0, 0xE0);
+  for (Trade trade : {Trade::Own, Trade::Agent}) {
+    CreditNoteWindow w(conn(), trade);
+    show(w);
+    auto* lrno = at<QLineEdit>(w, "txt_lrno");
+    auto* types = at<QComboBox>(w, "combo_inv_type");
+    lrno->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(lrno->palette().color(QPalette::Base) == core::kFocusColour, trade == Trade::Own);
+    types->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(types->palette().color(QPalette::Button) == core::kFocusColour, trade == Trade::Own);
+    at<QLineEdit>(w, "txt_batch")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(types->palette().color(QPalette::Button) == grey, trade == Trade::Own);
+    EXPECT_EQ(lrno->palette().color(QPalette::Base), QColor(Qt::white));
+  }
+}
+
+TEST_F(CreditNoteKeysTest, TheOwnWindowIsFittedToTheScreenTheAgentWindowIsNot) {
+  CreditNoteWindow own(conn(), Trade::Own);
+  CreditNoteWindow agent(conn(), Trade::Agent);
+  const double design = QApplication::font().pointSizeF();
+  EXPECT_DOUBLE_EQ(agent.font().pointSizeF(), design);
+  const double loaded = own.font().pointSizeF();
+  own.fit_to_screen(QSize(1030, 770));  // within the margins: as it stands
+  EXPECT_DOUBLE_EQ(own.font().pointSizeF(), loaded);
+  EXPECT_EQ(own.pos(), QPoint(0, 0));
+  own.fit_to_screen(QSize(2048, 1600));
+  EXPECT_DOUBLE_EQ(own.font().pointSizeF(), loaded * 2);
+  agent.fit_to_screen(QSize(2048, 1600));
+  EXPECT_DOUBLE_EQ(agent.font().pointSizeF(), design);
+}
+
+TEST_F(CreditNoteKeysTest, TheOwnWindowTakesTheCustomersSalesman) {
+  struct Case {
+    Trade trade;
+    int customer;
+    int before;  // salesman chosen before, -1 none
+    int after;
+  };
+  const Case cases[] = {
+      {Trade::Own, 501, 5, 2},     // the customer's salesman
+      {Trade::Own, 502, 5, -1},    // none: the choice cleared
+      {Trade::Own, 503, 5, 5},     // one the list lacks: left as it was
+      {Trade::Agent, 501, 5, 5},   // the agent window leaves it alone
+      {Trade::Agent, 502, -1, -1},
+  };
+  for (const auto& c : cases) {
+    CreditNoteWindow w(conn(), c.trade);
+    show(w);
+    auto* srep = at<QComboBox>(w, "combo_srep");
+    srep->setCurrentIndex(c.before < 0 ? -1 : srep->findData(c.before));
+    choose_customer(w, c.customer);
+    EXPECT_EQ(srep->currentIndex() < 0 ? -1 : srep->currentData().toInt(), c.after)
+        << (c.trade == Trade::Own ? "own " : "agent ") << c.customer;
+  }
+}
+
+}  // namespace
+}  // namespace pelm::credit_notes
