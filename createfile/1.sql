@@ -636,6 +636,8 @@ CREATE INDEX IF NOT EXISTS inv_no_cash ON bills (inv_no_cash);
 CREATE INDEX IF NOT EXISTS inv_no_credit ON bills (inv_no_credit);
 CREATE INDEX IF NOT EXISTS inv_no_debit ON bills (inv_no_debit);
 CREATE INDEX IF NOT EXISTS bills_date ON bills (inv_date);
+-- Delivery-note lines not yet billed, by customer: what the conversion reads.
+CREATE INDEX IF NOT EXISTS bills_pending_notes ON bills (cuscode, dn_date) WHERE op = 1;
 CREATE INDEX IF NOT EXISTS day_code ON daybok (code);
 CREATE INDEX IF NOT EXISTS day_modify ON daybok (modify);
 CREATE INDEX IF NOT EXISTS day_vno ON daybok (vno);

@@ -145,16 +145,6 @@ DebitLine filled_line(const pqxx::row& r, int tax_type) {
   return l;
 }
 
-sale::LineFigures storable_figures(const DebitKind& kind, const DebitLine& l) {
-  const auto f = document::without_overflow([&] {
-    auto f = debit_line_figures(kind, l.input, l.tax_type, l.tax_rate);
-    document::require_storable({f.gross, f.net, f.discount, f.vat, f.taxable});
-    return f;
-  });
-  if (!f) throw Refused(document::kInvalidDataText, "g1", "Pelm", NoticeIcon::Critical);
-  return *f;
-}
-
 }  // namespace
 
 FillResult fill_non_salable(pqxx::connection& conn, const DebitKind& kind, const NoteOwner& owner,
@@ -212,25 +202,35 @@ DiscountResult apply_note_discount(pqxx::connection& conn, const DebitKind& kind
   }
   try {
     db::with_retry(conn, {kAddAttempts, "DATA CAN NOT BE UPDATE. RETRY."}, [&](pqxx::work& tx) {
-      result.lines = owner_lines(tx, kind, owner, true);
-      if (result.lines.empty()) return;
-      if (const int vno = tx.exec_params1("select coalesce(max(vno), 0) from bills where code = $1",
-                                          result.lines.front().code)[0]
-                              .as<int>();
-          vno > 0)
+      result.lines.clear();
+      const auto held = tx.exec_params(
+          "select coalesce(max(vno), 0) from (select vno from bills where ca_sale = $1 and modify = $2 and "
+          "instance = $3 and unsaved = $4 order by code for update) l having count(*) > 0",
+          kind.ca_sale, owner.user_id, owner.instance, kDebitUnsaved);
+      if (held.empty()) return;
+      if (const int vno = held[0][0].as<int>(); vno > 0)
         require_note_change(
             tx, core::date_of(tx.exec_params1("select min(inv_date) from bills where vno = $1", vno)[0]));
-      for (auto& l : result.lines) {
-        l.input.disc1 = disc1.rounded(2);
-        l.tax_type = tax_type;
-        l.figures = storable_figures(kind, l);
-        const auto& f = l.figures;
-        const ClassColumns c = class_columns(f);
-        tx.exec_params0(
-            "update bills set disc1 = $2, tax_type = $3, disc_4 = $4, disc_12 = $5, disc_0 = $6, vat4_amt = $7, "
-            "vat12_amt = $8, tax_col_on = $9 where code = $1",
-            l.code, l.input.disc1, l.tax_type, c.disc_4, c.disc_12, c.disc_0, c.vat4_amt, c.vat12_amt, f.taxable);
-      }
+      // Every line figured again on the server, as the line routine does;
+      // none rewritten when one would not fit the data file.
+      const auto figured = tx.exec_params1(
+          std::string("with line_in as ("
+                      " select b.code, b.rate, b.sqty, b.fqty, $5::numeric as disc1, b.disc2, b.mrp, b.tax_rate,"
+                      "  $6::integer as tax_type, $7::boolean as agent"
+                      " from bills b where b.ca_sale = $1 and b.modify = $2 and b.instance = $3 and b.unsaved = $4), ") +
+          kLineFiguresSql +
+          ", written as ("
+          " update bills b set disc1 = f.disc1, tax_type = f.tax_type, disc_4 = f.disc_4, disc_12 = f.disc_12,"
+          "  disc_0 = f.disc_0, vat4_amt = f.vat4_amt, vat12_amt = f.vat12_amt, tax_col_on = f.taxable"
+          " from line_fig f where b.code = f.code and not exists (select 1 from line_fig where overflow)"
+          " returning 1) "
+          "select exists (select 1 from line_fig where overflow), (select count(*) from written)",
+          kind.ca_sale, owner.user_id, owner.instance, kDebitUnsaved, disc1.rounded(2), tax_type,
+          kind.trade == Trade::Agent);
+      if (figured[0].as<bool>()) throw Refused(document::kInvalidDataText, "g1", "Pelm", NoticeIcon::Critical);
+      result.lines = owner_lines(tx, kind, owner, false);
+      if (static_cast<std::size_t>(figured[1].as<long>()) != result.lines.size())
+        throw db::DbError("DATA CAN NOT BE UPDATE. RETRY.", "not every line took the discount");
     });
   } catch (const std::exception& e) {
     result.lines.clear();

@@ -229,6 +229,12 @@ std::vector<UpgradeStep> make_steps() {
   // statement, open items matched by code: see counter_rules.h.
   s.push_back({"counters and posting rules", counter_rules_sql(), counter_rules_needed_sql(),
                {counter_rules_version()}});
+  // Delivery-note lines not yet billed, by customer: what the conversion reads.
+  {
+    UpgradeStep pending = create_index("bills_pending_notes", "bills", "cuscode, dn_date");
+    pending.sql += " where op = 1";
+    s.push_back(std::move(pending));
+  }
   return s;
 }
 

@@ -181,6 +181,65 @@ TEST_F(DebitFillTest, LinesComeInProductNameOrderWithRisingCodes) {
                                              "CCC CREAM ODD135", "CCC CREAM EXEMPT"}));
 }
 
+// DIS % figures every line again on the server with the new discount: the
+// stored class columns must be the routine's for each discount and type,
+// rounding halves included.
+TEST_F(DebitFillTest, DiscountRefiguresEveryLineOnTheServerAsTheLineRoutineDoes) {
+  struct Added {
+    int lot;
+    long sqty, fqty;
+    const char* rate;
+    const char* mrp;
+    const char* tax_rate;
+  };
+  const Added added[] = {{61, 3, 1, "10.37", "14.99", "12.5"}, {62, 7, 0, "0.33", "0.40", "13.5"},
+                         {63, 11, 3, "1.05", "1.11", "4"},     {64, 1, 0, "0.10", "0.50", "5"},
+                         {65, 9, 2, "123.45", "150.55", "0"},  {66, 4, 4, "99.99", "120.00", "14"}};
+  for (const auto& a : added) {
+    lot(a.lot, 21, "D", 50, 50, a.rate, a.tax_rate, 1, 0, "2027-12-31", "2026-04-01", a.mrp);
+    ASSERT_TRUE(add_debit_line(conn(), own, kWindow2, line(a.lot, a.sqty, a.rate, a.fqty)).outcome.ok);
+  }
+  for (const char* disc : {"7.5", "33.333", "12.345", "0", "100"}) {
+    for (int tax_type = 1; tax_type <= 4; ++tax_type) {
+      const std::string what = std::string("disc ") + disc + " type " + std::to_string(tax_type);
+      const auto d = apply_note_discount(conn(), own, kWindow2, *Percent::parse(disc), tax_type);
+      ASSERT_TRUE(d.outcome.ok) << what;
+      ASSERT_EQ(d.lines.size(), std::size(added));
+      for (std::size_t i = 0; i < std::size(added); ++i) {
+        const auto& a = added[i];
+        core::LineInput in;
+        in.rate = *Money::parse(a.rate);
+        in.sqty = a.sqty;
+        in.fqty = a.fqty;
+        in.mrp = *Money::parse(a.mrp);
+        in.disc1 = Percent::parse(disc)->rounded(2);
+        const auto want = debit_line_figures(own, in, tax_type, *Percent::parse(a.tax_rate));
+        const auto cols = class_columns(want);
+        expect_same(d.lines[i].figures, want, what + " " + a.tax_rate);
+        pqxx::read_transaction tx(conn());
+        const auto row = tx.exec_params1(
+            "select disc_4, disc_12, disc_0, vat4_amt, vat12_amt, tax_col_on, tax_type, disc1 from bills where code = $1",
+            d.lines[i].code);
+        const std::string at = what + " rate " + a.tax_rate;
+        EXPECT_EQ(row[0].as<Money>(), cols.disc_4) << at;
+        EXPECT_EQ(row[1].as<Money>(), cols.disc_12) << at;
+        EXPECT_EQ(row[2].as<Money>(), cols.disc_0) << at;
+        EXPECT_EQ(row[3].as<Money>(), cols.vat4_amt) << at;
+        EXPECT_EQ(row[4].as<Money>(), cols.vat12_amt) << at;
+        EXPECT_EQ(row[5].as<Money>(), want.taxable) << at;
+        EXPECT_EQ(row[6].as<int>(), tax_type) << at;
+        EXPECT_EQ(row[7].as<Percent>(), in.disc1) << at;
+      }
+    }
+  }
+  // 7.5 % off 31.11 at 12.5 %, by hand: net 28.78 (28.7769 through the
+  // rounded unit rate 9.5923 x 3), discount 2.33, VAT on 28.78 = 3.5975 -> 3.60.
+  const auto d = apply_note_discount(conn(), own, kWindow2, *Percent::parse("7.5"), 1);
+  ASSERT_TRUE(d.outcome.ok);
+  EXPECT_EQ(d.lines[0].figures.discount, *Money::parse("2.33"));
+  EXPECT_EQ(d.lines[0].figures.vat, *Money::parse("3.60"));
+}
+
 // A lot the window cannot figure refuses the whole fill: nothing written,
 // no stock taken, the lot named.
 TEST_F(DebitFillTest, ALotWithoutClassOrTooLargeToStoreRefusesTheWholeFill) {
