@@ -443,8 +443,9 @@ void CreditNoteWindow::adapt_captions() {
 void CreditNoteWindow::refresh_lists() {
   const int customer_code = customer();
   const int maker = combo_man_->currentData().toInt();
-  const int salesman = combo_srep_->currentIndex() >= 0 ? combo_srep_->currentData().toInt() : -1;
   const int rack = combo_rak_->currentData().toInt();
+  const int debit = combo_debit_->currentIndex() >= 0 ? combo_debit_->currentData().toInt() : 0;
+  const int credit = combo_credit_->currentIndex() >= 0 ? combo_credit_->currentData().toInt() : 0;
   const auto lists = core::read(this, conn_, "THE LISTS", [](auto& tx) { return read_lists(tx); });
   if (!lists) return;
   auto fill = [](QComboBox* box, const std::vector<ListEntry>& entries) {
@@ -464,10 +465,13 @@ void CreditNoteWindow::refresh_lists() {
   auto restore = [](QComboBox* box, int code) { box->setCurrentIndex(code < 0 ? -1 : box->findData(code)); };
   restore(combo_accounts_, customer_code > 0 ? customer_code : -1);
   restore(combo_man_, maker);
-  restore(combo_srep_, salesman);
+  if (combo_man_->currentIndex() < 0) combo_man_->setCurrentIndex(0);
   if (combo_rak_->count() > 0) combo_rak_->setCurrentIndex(std::max(0, combo_rak_->findData(rack)));
-  combo_debit_->setCurrentIndex(-1);
-  combo_credit_->setCurrentIndex(-1);
+  restore(combo_debit_, debit > 0 ? debit : -1);
+  restore(combo_credit_, credit > 0 ? credit : -1);
+  // The salesman comes again from the customer (own window), else none.
+  combo_srep_->setCurrentIndex(-1);
+  if (customer() > 0) take_customer_salesman();
 }
 
 // Own window: the customer's salesman becomes the note's; a customer with

@@ -222,13 +222,14 @@ TEST_F(CreditNoteKeysTest, TheOwnWindowTakesTheCustomersSalesman) {
     int customer;
     int before;  // salesman chosen before, -1 none
     int after;
+    int after_refresh;  // "&Refresh Lists" with another salesman chosen
   };
   const Case cases[] = {
-      {Trade::Own, 501, 5, 2},     // the customer's salesman
-      {Trade::Own, 502, 5, -1},    // none: the choice cleared
-      {Trade::Own, 503, 5, 5},     // one the list lacks: left as it was
-      {Trade::Agent, 501, 5, 5},   // the agent window leaves it alone
-      {Trade::Agent, 502, -1, -1},
+      {Trade::Own, 501, 5, 2, 2},       // the customer's salesman
+      {Trade::Own, 502, 5, -1, -1},     // none: the choice cleared
+      {Trade::Own, 503, 5, 5, -1},      // one the list lacks: left as it was, until a refresh
+      {Trade::Agent, 501, 5, 5, -1},    // the agent window leaves it alone
+      {Trade::Agent, 502, -1, -1, -1},
   };
   for (const auto& c : cases) {
     CreditNoteWindow w(conn(), c.trade);
@@ -236,8 +237,12 @@ TEST_F(CreditNoteKeysTest, TheOwnWindowTakesTheCustomersSalesman) {
     auto* srep = at<QComboBox>(w, "combo_srep");
     srep->setCurrentIndex(c.before < 0 ? -1 : srep->findData(c.before));
     choose_customer(w, c.customer);
-    EXPECT_EQ(srep->currentIndex() < 0 ? -1 : srep->currentData().toInt(), c.after)
-        << (c.trade == Trade::Own ? "own " : "agent ") << c.customer;
+    const auto chosen = [srep] { return srep->currentIndex() < 0 ? -1 : srep->currentData().toInt(); };
+    EXPECT_EQ(chosen(), c.after) << (c.trade == Trade::Own ? "own " : "agent ") << c.customer;
+    srep->setCurrentIndex(srep->findData(5));
+    at<QPushButton>(w, "Command9")->click();
+    EXPECT_EQ(chosen(), c.after_refresh) << (c.trade == Trade::Own ? "own " : "agent ") << c.customer << " refreshed";
+    EXPECT_EQ(at<QComboBox>(w, "combo_accounts")->currentData().toInt(), c.customer);
   }
 }
 
