@@ -52,10 +52,12 @@ void add_fill_book(pqxx::connection& conn, const bench::SaleBook& book) {
   pqxx::nontransaction(conn).exec0("vacuum analyze inventory");
 }
 
-// The floor: the same 500 lines written by one INSERT ... SELECT (rolled back).
-double insert_select_floor(pqxx::connection& conn) {
-  pqxx::work tx(conn);
+// The floor: the same 500 lines written by one INSERT ... SELECT (rolled
+// back). Committed, the time includes the commit's WAL flush, which FILL
+// pays too; shown beside the floor.
+double insert_select_floor(pqxx::connection& conn, bool commit = false) {
   const auto t0 = Clock::now();
+  pqxx::work tx(conn);
   tx.exec_params0(
       "insert into bills (rate, mcode, tax_rate, sqty, fqty, disc1, disc2, code, invt_ref, userid, disc_4, disc_12, "
       "disc_0, vat4_amt, vat12_amt, tax_type, tax_col_on, vno, unsaved, cuscode, instance, modify, ca_sale, "
@@ -65,8 +67,16 @@ double insert_select_floor(pqxx::connection& conn) {
       "from inventory i join medicines m on m.mcode = i.mcode "
       "where m.manufacturer = $1 and i.ca_sale = 0 and i.stk_status between 6 and 12 and i.a_sqty + i.a_fqty > 0",
       kFillMaker, kSupplier, "2026-05-10");
+  if (!commit) {
+    const double ms = ms_since(t0);
+    tx.abort();
+    return ms;
+  }
+  tx.commit();
   const double ms = ms_since(t0);
-  tx.abort();
+  pqxx::work undo(conn);
+  undo.exec0("delete from bills where unsaved = 4 and modify = 1 and instance = 1");
+  undo.commit();
   return ms;
 }
 
@@ -135,9 +145,10 @@ int main(int argc, char** argv) {
   // 2. FILL of a maker's 500 non-salable batches, against one INSERT ... SELECT.
   {
     auto conn = file.connect();
-    std::vector<double> fill_ms, floor_ms;
+    std::vector<double> fill_ms, floor_ms, committed_ms;
     for (int r = 0; r < fill_runs; ++r) {
       floor_ms.push_back(insert_select_floor(*conn));
+      committed_ms.push_back(insert_select_floor(*conn, true));
       debit::FillRequest rq{kFillMaker, kSupplier, 0, kNoteDate, 1};
       const auto f0 = Clock::now();
       const auto filled = debit::fill_non_salable(*conn, own, {1, 1}, rq);
@@ -152,7 +163,8 @@ int main(int argc, char** argv) {
       tx.commit();
     }
     const bench::Figures fill = bench::figures(fill_ms), floor = bench::figures(floor_ms);
-    std::printf("INSERT ... SELECT of %d lines: median %7.2f ms\n", kFillLots, floor.median);
+    std::printf("INSERT ... SELECT of %d lines: median %7.2f ms (committed: median %7.2f ms)\n", kFillLots,
+                floor.median, bench::figures(committed_ms).median);
     std::printf("FILL of %d batches:            median %7.2f ms  ratio %.2fx (goal <= 2x)\n", kFillLots, fill.median,
                 floor.median > 0 ? fill.median / floor.median : 0.0);
   }

@@ -71,11 +71,18 @@ TEST_F(NoteConversionTest, AConvertedInvoicePostsWhatTheSaleInvoicePostsForTheSa
   for (bool cash : {false, true}) {
     SCOPED_TRACE(cash ? "cash" : "credit");
     const SavedNote n = note(lines);
+    const long vno_counter = value_of<long>("select vno from sequences_row");
     const auto run = convert_pending_notes(conn(), bulk({kCustomer}, cash));
     ASSERT_EQ(run.size(), 1u);
     ASSERT_TRUE(run[0].invoice.has_value()) << run[0].failure->text.toStdString();
     const ConvertedInvoice& inv = *run[0].invoice;
     EXPECT_EQ(inv.invoice_vno, n.vno);  // the invoice keeps the note's VNO
+    // ... and takes no new one; its lines hold the customer and no other number.
+    EXPECT_EQ(value_of<long>("select vno from sequences_row"), vno_counter);
+    EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and cuscode = $2 and modify = 0 and "
+                             "unsaved = 0 and " + std::string(cash ? "inv_no_credit" : "inv_no_cash") + " = 0",
+                             inv.invoice_vno, kCustomer),
+              4);
     EXPECT_EQ(run[0].name, "CITY MEDICALS");
 
     // The same lines billed by the sale invoice, dated the same, due as the party's credit days say.
