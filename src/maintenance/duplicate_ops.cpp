@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <map>
+#include <set>
 
 #include "maintenance/restore_ops.h"
 #include "platform/db/db_error.h"
@@ -15,14 +15,12 @@ DuplicateOutcome failed(const QString& message, const std::string& details = {})
   return {.ok = false, .message = message, .details = QString::fromStdString(details)};
 }
 
-std::map<std::string, long> row_counts(const db::Target& file) {
+std::set<std::string> tables_of(const db::Target& file) {
   auto conn = db::open(file);
-  pqxx::transaction<pqxx::repeatable_read, pqxx::read_only> tx(*conn);
-  std::map<std::string, long> out;
-  for (const auto& r : tx.exec("select tablename from pg_tables where schemaname = 'public' order by 1")) {
-    const auto table = r[0].as<std::string>();
-    out[table] = tx.exec1("select count(*) from public." + tx.quote_name(table))[0].as<long>();
-  }
+  pqxx::read_transaction tx(*conn);
+  std::set<std::string> out;
+  for (const auto& r : tx.exec("select tablename from pg_tables where schemaname = 'public'"))
+    out.insert(r[0].as<std::string>());
   return out;
 }
 
@@ -92,14 +90,12 @@ DuplicateOutcome make_duplicate_file(const DuplicateRequest& request, const Dupl
 
     step("VERIFICATION PROCESS STARTED");
     // The restore is all or nothing, so the copy holds the snapshot's rows;
-    // the open file may have moved on since, so only the tables are compared.
-    const auto before = row_counts(source);
-    const auto after = row_counts(copy);
-    for (const auto& entry : before)
-      if (!after.count(entry.first)) {
+    // the open file may have moved on since, so only its tables are looked for.
+    const auto after = tables_of(copy);
+    for (const auto& table : tables_of(source))
+      if (!after.count(table)) {
         drop(server, kDuplicateFileName);
-        return failed("VERIFICATION OF " + QString::fromStdString(entry.first) +
-                      " FAILED. THE DUPLICATE FILE WAS REMOVED.");
+        return failed("VERIFICATION OF " + QString::fromStdString(table) + " FAILED. THE DUPLICATE FILE WAS REMOVED.");
       }
     return {.ok = true, .message = "NEW FILE CREATED. EXIT FROM SOFTWARE."};
   } catch (const db::DbError& e) {
