@@ -9,7 +9,7 @@
 #include "platform/db/db_error.h"
 #include "schema/data_file_creation.h"
 #include "schema/file_rights.h"
-#include "schema/year_carry_rules.h"
+#include "posting/carried_items.h"
 
 namespace pelm::maintenance {
 namespace {
@@ -332,7 +332,7 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
     // open items.
     into.exec(schema::server_functions_sql());
     into.exec(schema::file_group_sql());
-    into.exec(schema::year_carry_sql());
+    into.exec(posting::carried_items_sql());
     into.commit();
     step(40, "ALL RECORDS TRANSFRRED SUCCUSSFULLY");
     out.ok = true;

@@ -2,7 +2,6 @@
 
 #include "schema/counter_rules.h"
 #include "schema/file_rights.h"
-#include "schema/year_carry_rules.h"
 #include "schema/name_order.h"
 
 namespace pelm::schema {
@@ -230,8 +229,6 @@ std::vector<UpgradeStep> make_steps() {
   // statement, open items matched by code: see counter_rules.h.
   s.push_back({"counters and posting rules", counter_rules_sql(), counter_rules_needed_sql(),
                {counter_rules_version()}});
-  // The carry of the previous year's open items (year_carry_rules.h).
-  s.push_back({"carry of open items", year_carry_sql(), year_carry_needed_sql()});
   return s;
 }
 

@@ -17,6 +17,7 @@ class DuplicateFileTest : public test::DataFileTest {
  protected:
   DuplicateFileTest() : server_(db::open(test::TestServer::get().target(db::kServerDatabase))) {
     pqxx::nontransaction tx(*server_);
+    tx.exec("set lock_timeout = 0");  // a turn may take a while
     tx.exec("select pg_advisory_lock(774412)");
     test::drop_database(kDuplicateFileName);
   }

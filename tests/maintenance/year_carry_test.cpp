@@ -6,7 +6,7 @@
 
 #include "maintenance/year_carry.h"
 #include "platform/db/role_password.h"
-#include "schema/schema_upgrade.h"
+#include "posting/carried_items.h"
 #include "support/test_server.h"
 
 namespace pelm::maintenance {
@@ -17,9 +17,8 @@ class YearCarryTest : public test::DataFileTest {
   // `file` (from DataFileTest) is the previous year 2026-27; `here` the new one.
   YearCarryTest() : here_conn(here.connect()) {
     run(*here_conn, "update super set dt1 = '2027-04-01', dt2 = '2028-03-31'");
-    // The log-on's upgrade gives the file its carry function.
-    const auto report = schema::upgrade_schema(*here_conn);
-    EXPECT_TRUE(report.ok()) << (report.failures.empty() ? "" : report.failures.front());
+    // As the making of the next year's file leaves it.
+    run(*here_conn, posting::carried_items_sql());
   }
   ~YearCarryTest() override {
     here_conn.reset();

@@ -7,6 +7,7 @@
 
 #include "maintenance/table_contents.h"
 #include "maintenance/year_fixture.h"
+#include "maintenance/year_carry.h"
 #include "maintenance/year_ops.h"
 #include "platform/db/role_password.h"
 
@@ -219,6 +220,16 @@ TEST_F(NextYearTest, CarriesStockNotesMastersAndUsersAndLeavesTheClosingFileAsIt
   EXPECT_EQ(ctx.exec1("select public.pelm_caller_id()")[0].as<int>(), clerk_id);
   EXPECT_EQ(ctx.exec1("select count(*) from inventory")[0].as<int>(), 4);
   EXPECT_THROW(ctx.exec("select password from users"), pqxx::sql_error);
+  ctx.abort();
+
+  // Inside the new file the pending bill follows the carried notes' numbers.
+  auto again = db::open(next_target());
+  const auto bills = fetch_pending_bills(*again, file.target());
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  EXPECT_EQ(bills.items, 1);
+  pqxx::work check(*again);
+  EXPECT_EQ(check.exec1("select vno from outstandings where old_vno = 40 and v_type = 'SR'")[0].as<int>(), 4);
+  EXPECT_EQ(check.exec1("select vno from sequences")[0].as<int>(), 5);
 }
 
 TEST_F(NextYearTest, TheOtherRuleSetsRenameFiveAccountsOrNothing) {

@@ -1,10 +1,8 @@
-#include "schema/year_carry_rules.h"
+#include "posting/carried_items.h"
 
-namespace pelm::schema {
+namespace pelm::posting {
 namespace {
 
-// Bumped whenever the function changes, so the upgrade replaces it.
-#define PELM_YEAR_CARRY_VERSION "pelm year carry 1"
 
 // An item is carried with what is left of it as its billed amount too: the
 // open-item rule works the balance out again from the billed amount less the
@@ -51,24 +49,13 @@ begin
   update sequences_row set vno = first_no + n;
   return n;
 end $$;
-comment on function public.pelm_carry_open_items(json) is ')sql" PELM_YEAR_CARRY_VERSION R"sql(';
 )sql";
-
-constexpr const char* kNeeded =
-    "select coalesce((select obj_description(p.oid, 'pg_proc') from pg_proc p join pg_namespace n "
-    "on n.oid = p.pronamespace where n.nspname = 'public' and p.proname = 'pelm_carry_open_items' limit 1), '') "
-    "<> '" PELM_YEAR_CARRY_VERSION "'";
 
 }  // namespace
 
-const std::string& year_carry_sql() {
+const std::string& carried_items_sql() {
   static const std::string sql = kSql;
   return sql;
 }
 
-const std::string& year_carry_needed_sql() {
-  static const std::string sql = kNeeded;
-  return sql;
-}
-
-}  // namespace pelm::schema
+}  // namespace pelm::posting
