@@ -6,6 +6,7 @@
 #include "core/startup/logon_state.h"
 #include "platform/system/app_paths.h"
 #include "platform/system/server_settings.h"
+#include "maintenance/year_window.h"
 
 namespace pelm::maintenance {
 namespace {
@@ -39,6 +40,7 @@ RestoreContext restore_context() {
 void register_windows() {
   core::WindowRegistry::register_window("backup", [] { return new BackupWindow(backup_context()); });
   core::WindowRegistry::register_window("restore", [] { return new RestoreWindow(restore_context()); });
+  register_year_window();
 }
 
 }  // namespace pelm::maintenance

@@ -1,0 +1,254 @@
+#include "maintenance/year_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "core/mainwindow/window_registry.h"
+#include "core/shared/messages.h"
+#include "core/startup/logon_state.h"
+#include "maintenance/background.h"
+#include "maintenance/register_windows.h"
+#include "maintenance/year_carry.h"
+#include "maintenance/year_ops.h"
+#include "platform/system/app_paths.h"
+
+namespace pelm::maintenance {
+
+YearWindow::YearWindow(YearContext context, QWidget* parent) : QWidget(parent), context_(std::move(context)) {
+  setObjectName("fin_year");
+  setWindowTitle("MOVE TO NEW FINANCIAL YEAR");
+
+  make_ = new QPushButton("Make New File for Next Year", this);
+  make_->setObjectName("Command1");
+  status_ = new QPushButton(this);
+  status_->setObjectName("Command2");
+  status_->setEnabled(false);
+  grid_ = new QTableWidget(kRows, kColumns, this);
+  grid_->setObjectName("g1");
+  grid_->horizontalHeader()->hide();
+  grid_->verticalHeader()->hide();
+  grid_->horizontalHeader()->setMinimumSectionSize(1);
+  grid_->verticalHeader()->setMinimumSectionSize(1);
+  grid_->setShowGrid(false);
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionMode(QAbstractItemView::NoSelection);
+  grid_->setFocusPolicy(Qt::NoFocus);
+  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->viewport()->installEventFilter(this);
+  rules14_ = new QCheckBox("NEW KARNATAKA VAT RULES 14%", this);
+  rules14_->setObjectName("Check1");
+  rules14_->setChecked(true);
+  rules125_ = new QCheckBox("APPLY NEW VAT TAXATION (5, 12.5,0) AS DECLARED BY MAHARASHTRA STATE GOVERNMENT 2010", this);
+  rules125_->setObjectName("Check2");
+  bills_ = new QPushButton("GET PREVIOUS PENDING BILLS", this);
+  bills_->setObjectName("Command3");
+  balances_ = new QPushButton("GET PREVIOUS CLOSING BALANCES", this);
+  balances_->setObjectName("Command4");
+
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(make_, 0, 0);
+  layout->addWidget(status_, 0, 1);
+  layout->addWidget(grid_, 1, 0, 1, 2);
+  layout->addWidget(rules14_, 2, 0, 1, 2);
+  layout->addWidget(rules125_, 3, 0, 1, 2);
+  layout->addWidget(bills_, 4, 0);
+  layout->addWidget(balances_, 4, 1);
+  layout->setRowStretch(1, 1);
+  layout->setColumnStretch(1, 1);
+  resize(760, 460);
+
+  // The two rule sets exclude each other; both may be clear.
+  connect(rules14_, &QCheckBox::clicked, this, [this](bool on) {
+    if (on) rules125_->setChecked(false);
+  });
+  connect(rules125_, &QCheckBox::clicked, this, [this](bool on) {
+    if (on) rules14_->setChecked(false);
+  });
+  connect(make_, &QPushButton::clicked, this, &YearWindow::make_next_year_file);
+  connect(bills_, &QPushButton::clicked, this, &YearWindow::fetch_pending_bills);
+  connect(balances_, &QPushButton::clicked, this, &YearWindow::fetch_closing_balances);
+}
+
+// A column is a thirty-fourth of the grid's width, a row a hundredth of its height.
+bool YearWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_->viewport() && event->type() == QEvent::Resize) size_grid();
+  return QWidget::eventFilter(watched, event);
+}
+
+void YearWindow::size_grid() {
+  const int width = grid_->viewport()->width() / 34, height = std::max(1, grid_->viewport()->height() / kRows);
+  for (int c = 0; c < kColumns; ++c) grid_->setColumnWidth(c, std::max(1, width));
+  for (int r = 0; r < kRows; ++r) grid_->setRowHeight(r, height);
+}
+
+void YearWindow::paint_column(int column) {
+  if (column < 0 || column >= kColumns) return;
+  for (int r = kRows - 1; r >= 0; --r) {
+    auto* item = grid_->item(r, column);
+    if (!item) grid_->setItem(r, column, item = new QTableWidgetItem);
+    item->setBackground(QColor(r + 140, 0, 0));
+  }
+}
+
+void YearWindow::status(const QString& text) { status_->setText(text); }
+
+void YearWindow::set_busy(bool busy) {
+  busy_ = busy;
+  for (QWidget* w : std::initializer_list<QWidget*>{make_, rules14_, rules125_, bills_, balances_}) w->setEnabled(!busy);
+}
+
+void YearWindow::closeEvent(QCloseEvent* event) {
+  if (busy_) {
+    core::inform("Pelm", "THE WORK OF THE NEW YEAR IS GOING ON. PLEASE WAIT TILL IT ENDS.", this);
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+void YearWindow::make_next_year_file() {
+  if (busy_) return;
+  const QString data_file = QString::fromStdString(context_.user.database);
+  const QString name = next_year_file_name(data_file, context_.fy_start, context_.fy_end);
+  if (core::show_message({.title = "Pelm",
+                          .text = "THIS WILL CREATE NEW FILE FOR " + data_file + ". NEW FILE NAME WILL BE " + name,
+                          .icon = core::Icon::Information,
+                          .buttons = core::Buttons::YesNo},
+                         this) != core::Answer::Yes)
+    return;
+  NextYearRequest request{.user = context_.user,
+                          .owner = context_.owner,
+                          .data_file = context_.user.database,
+                          .fy_start = context_.fy_start,
+                          .fy_end = context_.fy_end,
+                          .tax = rules14_->isChecked()    ? NewYearTax::FiveFourteen
+                                 : rules125_->isChecked() ? NewYearTax::FiveTwelveHalf
+                                                          : NewYearTax::Keep,
+                          .scripts_dir = context_.scripts_dir};
+  set_busy(true);
+  QWidget* self = this;
+  YearProgress progress = [self, this](int column, const QString& text) {
+    on_window_thread(self, [this, column, text] {
+      if (!text.isEmpty()) status(text);
+      paint_column(column);
+    });
+  };
+  run_in_background<NextYearOutcome>(
+      this, [request, progress] { return maintenance::make_next_year_file(request, progress); },
+      [this](NextYearOutcome outcome) {
+        set_busy(false);
+        if (!outcome.ok) {
+          status(outcome.message);
+          core::fail("Pelm", outcome.message, outcome.details, this);
+          emit finished(false);
+          return;
+        }
+        core::show_message({.title = "Pelm", .text = outcome.message, .icon = core::Icon::None}, this);
+        emit finished(true);
+        if (context_.quit) context_.quit();
+      });
+}
+
+void YearWindow::fetch_pending_bills() {
+  if (busy_) return;
+  if (core::show_message({.title = "Pelm",
+                          .text = "THIS WILL TRANSFER PREVIOUS BALANCES TO THIS FILE. PROCEED?",
+                          .icon = core::Icon::Question,
+                          .buttons = core::Buttons::YesNo},
+                         this) != core::Answer::Yes)
+    return;
+  set_busy(true);
+  const YearContext c = context_;
+  run_in_background<CarryOutcome>(
+      this,
+      [c] {
+        const auto previous = find_previous_year_file(c.user, c.data_files, c.fy_start);
+        if (!previous) return CarryOutcome{.message = "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED."};
+        db::Target prev = c.user;
+        prev.database = *previous;
+        try {
+          auto here = db::open(c.user);
+          return maintenance::fetch_pending_bills(*here, prev);
+        } catch (const std::exception& e) {
+          return CarryOutcome{.message = "THE PENDING BILLS COULD NOT BE TRANSFERRED. NOTHING WAS CHANGED.",
+                              .details = QString::fromUtf8(e.what())};
+        }
+      },
+      [this](CarryOutcome outcome) {
+        set_busy(false);
+        if (outcome.ok)
+          core::show_message({.title = "Pelm", .text = outcome.message, .icon = core::Icon::None}, this);
+        else if (outcome.message.startsWith("THIS OPERATION HAS BEEN CARRIED OUT EARLIER"))
+          core::fail("Pelm CAN NOT PROCEED.", outcome.message, {}, this);
+        else
+          core::fail("Pelm", outcome.message, outcome.details, this);
+        emit finished(outcome.ok);
+      });
+}
+
+void YearWindow::fetch_closing_balances() {
+  if (busy_) return;
+  if (core::show_message({.title = "Pelm",
+                          .text = "THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?",
+                          .icon = core::Icon::Question,
+                          .buttons = core::Buttons::YesNo},
+                         this) != core::Answer::Yes)
+    return;
+  set_busy(true);
+  const YearContext c = context_;
+  run_in_background<CarryOutcome>(
+      this,
+      [c] {
+        const auto previous = find_previous_year_file(c.user, c.data_files, c.fy_start);
+        if (!previous) return CarryOutcome{.message = "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED."};
+        db::Target prev = c.user;
+        prev.database = *previous;
+        try {
+          auto here = db::open(c.user);
+          return maintenance::fetch_closing_balances(*here, prev, c.fy_start);
+        } catch (const std::exception& e) {
+          return CarryOutcome{.message = "THE OPENING BALANCES COULD NOT BE UPDATED. NOTHING WAS CHANGED.",
+                              .details = QString::fromUtf8(e.what())};
+        }
+      },
+      [this](CarryOutcome outcome) {
+        set_busy(false);
+        if (!outcome.ok) {
+          core::fail("Pelm", outcome.message, outcome.details, this);
+          emit finished(false);
+          return;
+        }
+        if (!outcome.missing.isEmpty()) {
+          QStringList lines;
+          for (const auto& name : outcome.missing) lines << "DETAILS OF LEDGER ACCOUNT  " + name + " NOT FOUND.";
+          core::show_message({.title = "Pelm", .text = lines.join('\n'), .icon = core::Icon::Information}, this);
+        }
+        core::show_message({.title = "Pelm", .text = outcome.message, .icon = core::Icon::None}, this);
+        emit finished(true);
+      });
+}
+
+void register_year_window() {
+  core::WindowRegistry::register_window("fin_year", [] {
+    const auto& state = core::logon_state();
+    db::Target user{.host = state.server.host, .port = state.server.port, .database = state.data_file.toStdString(),
+                    .role = state.cur_user_name.toStdString(), .password = state.cur_user_password.toStdString(),
+                    .sslmode = state.server.sslmode};
+    return new YearWindow({.user = user,
+                           .owner = restore_context().server,
+                           .fy_start = state.fy_start,
+                           .fy_end = state.fy_end,
+                           .data_files = state.data_files,
+                           .scripts_dir = sys::beside_program("createfile"),
+                           .quit = [] { QCoreApplication::exit(0); }});
+  });
+}
+
+}  // namespace pelm::maintenance

@@ -1,0 +1,73 @@
+// The window `fin_year` "MOVE TO NEW FINANCIAL YEAR": makes the next year's
+// data file from the open one (Command1), with the new year's VAT rules
+// chosen by two tick boxes, its progress on the status line `Command2` and
+// the grid `g1`; inside the new file, fetches the previous year's pending
+// bills (Command3) and closing balances (Command4). The work runs off the
+// window's thread; the window takes no other input meanwhile.
+#pragma once
+
+#include <QDate>
+#include <QStringList>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+
+#include "platform/db/connection.h"
+
+class QCheckBox;
+class QPushButton;
+class QTableWidget;
+
+namespace pelm::maintenance {
+
+struct YearContext {
+  db::Target user;   // the logged-on user on the open file
+  db::Target owner;  // the role that makes and owns data files
+  QDate fy_start, fy_end;
+  QStringList data_files;  // the data files listed at start
+  std::filesystem::path scripts_dir;
+  // Ends the program once the new file is made (tests replace it).
+  std::function<void()> quit;
+};
+
+class YearWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit YearWindow(YearContext context, QWidget* parent = nullptr);
+
+  void make_next_year_file();   // Command1
+  void fetch_pending_bills();   // Command3
+  void fetch_closing_balances();  // Command4
+  bool busy() const { return busy_; }
+
+  static constexpr int kColumns = 50;
+  static constexpr int kRows = 100;
+
+ signals:
+  void finished(bool ok);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void set_busy(bool busy);
+  void status(const QString& text);
+  void paint_column(int column);
+  void size_grid();
+
+  YearContext context_;
+  QPushButton* make_;
+  QPushButton* status_;
+  QTableWidget* grid_;
+  QCheckBox* rules14_;
+  QCheckBox* rules125_;
+  QPushButton* bills_;
+  QPushButton* balances_;
+  bool busy_ = false;
+};
+
+// Registers the window with the main window's registry by its name.
+void register_year_window();
+
+}  // namespace pelm::maintenance

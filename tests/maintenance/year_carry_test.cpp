@@ -1,0 +1,166 @@
+// Inside the new year's file: the previous year's file is found among the
+// listed data files; its pending bills come over once, numbered from this
+// file's counter, with what is left of them; its closing balances become
+// this file's opening balances.
+#include <gtest/gtest.h>
+
+#include "maintenance/year_carry.h"
+#include "platform/db/role_password.h"
+#include "posting/carried_items.h"
+#include "support/test_server.h"
+
+namespace pelm::maintenance {
+namespace {
+
+class YearCarryTest : public test::DataFileTest {
+ protected:
+  // `file` (from DataFileTest) is the previous year 2026-27; `here` the new one.
+  YearCarryTest() : here_conn(here.connect()) {
+    run(*here_conn, "update super set dt1 = '2027-04-01', dt2 = '2028-03-31'");
+    // As the making of the next year's file leaves it.
+    run(*here_conn, posting::carried_items_sql());
+  }
+  ~YearCarryTest() override {
+    here_conn.reset();
+    if (!clerk_role.empty()) {
+      try {
+        pqxx::nontransaction tx(conn());
+        tx.exec0("drop role if exists " + tx.quote_name(clerk_role));
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  static void run(pqxx::connection& c, const std::string& sql) {
+    pqxx::work tx(c);
+    tx.exec(sql);
+    tx.commit();
+  }
+  template <typename T = std::string>
+  T here_value(const std::string& sql) {
+    pqxx::work tx(*here_conn);
+    return tx.exec1(sql)[0].as<T>();
+  }
+  // The previous year's open items: a sale bill partly received, one of the
+  // agent trade, a purchase bill paid in full, a pending credit note.
+  void previous_items() {
+    exec("insert into ledger_acts (code, name, type, op_dt) values (101, 'JOSE MEDICALS', 24, '2026-04-01'), "
+         "(102, 'CIPLA LTD', 23, '2026-04-01')");
+    exec("insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt, ori_cr_amt, ca_sale) values "
+         "(10, '1', '2026-05-01', 'SR', 101, 1000, 0, 0), (11, '2', '2026-06-01', 'SR', 101, 300, 0, 1), "
+         "(12, 'P9', '2026-06-02', 'PB', 102, 0, 500, 0), (13, '3', '2026-07-01', 'CN', 101, 0, 80, 0)");
+    exec("insert into outstandings (vno, v_type, party_act, ori_cr_amt, adj_no, adj_code) "
+         "select 20, 'RT', 101, 400, 10, code from outstandings where vno = 10");
+    exec("insert into outstandings (vno, v_type, party_act, ori_dr_amt, adj_no, adj_code) "
+         "select 21, 'PT', 102, 500, 12, code from outstandings where vno = 12");
+    run(*here_conn, "insert into ledger_acts (code, name, type, op_dt) values (101, 'JOSE MEDICALS', 24, '2026-04-01')");
+    run(*here_conn, "update sequences_row set vno = 40");
+  }
+  db::Target previous() const { return file.target(); }
+
+  test::DataFile here;
+  std::unique_ptr<pqxx::connection> here_conn;
+  std::string clerk_role;
+};
+
+TEST_F(YearCarryTest, ThePreviousYearIsTheListedFileWhoseYearEndsTheDayBefore) {
+  db::Target user = here.target();
+  const QStringList listed{QString::fromStdString(here.name()), "no_such_file", QString::fromStdString(file.name())};
+  EXPECT_EQ(find_previous_year_file(user, listed, QDate(2027, 4, 1)), file.name());
+  // An empty entry ends the list.
+  EXPECT_EQ(find_previous_year_file(user, {QString::fromStdString(here.name()), "", QString::fromStdString(file.name())},
+                                    QDate(2027, 4, 1)),
+            std::nullopt);
+  EXPECT_EQ(find_previous_year_file(user, listed, QDate(2027, 5, 1)), std::nullopt);
+}
+
+TEST_F(YearCarryTest, PendingBillsComeOverOnceNumberedFromTheCounterWithWhatIsLeft) {
+  previous_items();
+  auto out = fetch_pending_bills(*here_conn, previous());
+  ASSERT_TRUE(out.ok) << out.message.toStdString() << "\n" << out.details.toStdString();
+  EXPECT_EQ(out.message.toStdString(), "PENDING BILLS TRANSFERRED.");
+  EXPECT_EQ(out.items, 2);
+  pqxx::work tx(*here_conn);
+  const auto rows = tx.exec("select vno, old_vno, dr_amt::text, ori_dr_amt::text, ca_sale, adj_no, bill_no, "
+                            "bill_dt::text from outstandings order by vno");
+  tx.commit();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0].as<int>(), 40);
+  EXPECT_EQ(rows[0][1].as<int>(), 10);
+  EXPECT_EQ(rows[0][2].as<std::string>(), "600.00");
+  EXPECT_EQ(rows[0][6].as<std::string>(), "1");
+  EXPECT_EQ(rows[0][7].as<std::string>(), "2026-05-01");
+  EXPECT_EQ(rows[1][0].as<int>(), 41);
+  EXPECT_EQ(rows[1][1].as<int>(), 11);
+  EXPECT_EQ(rows[1][4].as<int>(), 1);
+  EXPECT_EQ(here_value<int>("select vno from sequences"), 42);
+
+  // A receipt in the new year goes down from what was left.
+  run(*here_conn, "insert into outstandings (vno, v_type, party_act, ori_cr_amt, adj_no, adj_code) "
+                  "select 42, 'RT', 101, 100, 40, code from outstandings where vno = 40");
+  EXPECT_EQ(here_value("select dr_amt::text from outstandings where vno = 40"), "500.00");
+
+  // A second transfer is refused and changes nothing.
+  out = fetch_pending_bills(*here_conn, previous());
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.message.toStdString(), "THIS OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND TRANSFER IS DENIED.");
+  EXPECT_EQ(here_value<int>("select count(*) from outstandings"), 3);
+  EXPECT_EQ(here_value<int>("select vno from sequences"), 42);
+}
+
+TEST_F(YearCarryTest, NothingToCarryAndAClerkWithoutTheRightChangeNothing) {
+  // Only a credit note is open: nothing to carry.
+  exec("insert into outstandings (vno, v_type, party_act, ori_cr_amt) values (13, 'CN', 2, 80)");
+  auto out = fetch_pending_bills(*here_conn, previous());
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.message.toStdString(), "NO PREVIOUS OUTSTANDING LIST FOUND. ABORTING TRANSFER.");
+
+  previous_items();
+  clerk_role = "clerk_" + here.name();
+  pqxx::work tx(*here_conn);
+  tx.exec_params1("select pelm_add_user($1, $2)", clerk_role, db::scram_verifier("pw"));
+  tx.commit();
+  db::Target as_clerk = here.target();
+  as_clerk.role = clerk_role;
+  as_clerk.password = "pw";
+  auto clerk_conn = db::open(as_clerk);
+  out = fetch_pending_bills(*clerk_conn, previous());
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.message.toStdString(), "YOU ARE NOT AUTHORISED TO MOVE TO A NEW FINANCIAL YEAR.");
+  out = fetch_closing_balances(*clerk_conn, previous(), QDate(2027, 4, 1));
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(here_value<int>("select count(*) from outstandings"), 0);
+  EXPECT_EQ(here_value<int>("select vno from sequences"), 40);
+}
+
+TEST_F(YearCarryTest, ClosingBalancesOfTheAccountedBookBecomeOpeningBalances) {
+  exec("insert into ledger_acts (code, name, type, opbal, op_dt) values (101, 'JOSE MEDICALS', 24, 1000, '2026-04-01'), "
+       "(102, 'CIPLA LTD', 23, 0, '2026-04-01'), (104, 'RENT', 29, 0, '2026-04-01')");
+  exec("insert into daybok (vno, vdate, recact, payact, amount, unact) values "
+       "(1, '2026-05-01', 101, 102, 500, 0), (2, '2026-06-01', 102, 101, 2000, 0), "
+       "(3, '2026-06-02', 101, 102, 999, 1), (4, '2026-06-03', 104, 102, 70, 0)");
+  run(*here_conn, "insert into ledger_acts (code, name, type, opbal, op_dt) values "
+                  "(101, 'JOSE MEDICALS', 24, 0, '2026-04-01'), (102, 'CIPLA LTD', 23, 0, '2026-04-01'), "
+                  "(103, 'NEW PARTY', 24, 77, '2027-05-01'), (105, 'OLD PARTY', 24, 9, '2027-01-01'), "
+                  "(104, 'RENT', 29, 0, '2026-04-01'), (106, 'POSTAGE', 29, 5, '2027-06-01')");
+  const auto out = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
+  ASSERT_TRUE(out.ok) << out.message.toStdString() << "\n" << out.details.toStdString();
+  EXPECT_EQ(out.message.toStdString(), "OPENING BALANCE UPDATED.");
+  EXPECT_EQ(out.missing, QStringList{"OLD PARTY"});
+  struct Case {
+    int code;
+    const char* opbal;
+  } cases[] = {{101, "-500.00"},  // 1000 + 500 - 2000; the unaccounted 999 stays out
+               {102, "1430.00"},  // 0 + 2000 - 500 - 70
+               {103, "77.00"},    // opened this year: kept
+               {105, "9.00"},     // not in the previous file: kept
+               {104, "0.00"},     // an expense account starts at 0
+               {106, "0.00"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(here_value("select opbal::text from ledger_acts where code = " + std::to_string(c.code)), c.opbal)
+        << c.code;
+  // The closing balance follows the opening one.
+  EXPECT_EQ(here_value("select clos_bal::text from ledger_acts where code = 101"), "-500.00");
+}
+
+}  // namespace
+}  // namespace pelm::maintenance

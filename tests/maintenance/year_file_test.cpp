@@ -1,0 +1,315 @@
+// Making the next year's data file, on the test server: what is carried
+// (stock as opening lots renumbered with their old codes, pending credit
+// notes, masters, users who can log on to it), what starts afresh
+// (balances, counters), the new year's VAT rules, and what happens on a
+// refusal or a failure midway (no database left, an existing one kept).
+#include <gtest/gtest.h>
+
+#include "maintenance/table_contents.h"
+#include "maintenance/year_fixture.h"
+#include "maintenance/year_carry.h"
+#include "maintenance/year_ops.h"
+#include "platform/db/role_password.h"
+
+namespace pelm::maintenance {
+namespace {
+
+class NextYearTest : public ::testing::Test {
+ protected:
+  NextYearTest() : conn_(db::open(file.target())) {}
+  ~NextYearTest() override {
+    conn_.reset();
+    if (!clerk_role.empty()) {
+      try {
+        auto c = db::open(test::TestServer::get().target(db::kServerDatabase));
+        pqxx::nontransaction tx(*c);
+        tx.exec0("drop role if exists " + tx.quote_name(clerk_role));
+      } catch (const std::exception&) {
+      }
+    }
+  }
+
+  void exec(const std::string& sql) {
+    pqxx::work tx(*conn_);
+    tx.exec(sql);
+    tx.commit();
+  }
+
+  // Lots, lines taking from them, credit notes, masters and a clerk.
+  void fill() {
+    exec("insert into manufactures (man_code, man_name, shortname) values (1, 'CIPLA', 'CIPL'), "
+         "(2, 'SUN PHARMA', 'SUN'), (3, 'ALKEM', '-')");
+    exec("insert into medicines (mcode, mname, manufacturer) values (7, 'PARACIP', 1), (8, 'CROCIN', 2)");
+    exec("insert into ledger_acts (code, name, type, opbal, op_dt) values (101, 'JOSE MEDICALS', 24, 1000, '2026-04-01')");
+    // code, product, received sale/free, rate, incl, mrp_in, s_rate1, agent
+    exec("insert into inventory (code, mcode, op, p_sqty, p_fqty, batch, exp_dt, p_rate, s_rate1, mrp, mrp_in, incl, "
+         "tax_rate, disc, stk_status, ca_sale) values "
+         "(12, 7, 2, 100, 10, 'B12', '2028-01-31', 80, 90, 100, 105, 1, 5, 3, 1, 0), "
+         "(57, 7, 2, 5, 3, 'B57', '2028-02-28', 80, 90, 100, 105, 1, 5, 0, 1, 0), "
+         "(60, 8, 2, 4, 0, 'B60', '2028-02-28', 80, 90, 100, 105, 1, 5, 0, 1, 0), "
+         "(70, 8, 2, 20, 0, 'C70', '2028-03-31', 80, 100, 100, 114, 1, 13.5, 0, 2, 1), "
+         "(71, 8, 2, 20, 0, 'C71', '2028-03-31', 40, 45, 50, 56.25, 0, 12.5, 0, 1, 0)");
+    exec("insert into bills (code, invt_ref, sqty, fqty, rate) values (1, 12, 90, 8, 95), (2, 57, 5, 0, 95), "
+         "(3, 60, 4, 0, 95)");
+    // Three pending credit notes (one of the agent trade, one partly used), a
+    // used one and a sale bill: only the pending notes go.
+    exec("insert into outstandings (vno, bill_no, v_type, party_act, ori_cr_amt, ca_sale) values "
+         "(31, '5', 'CN', 101, 100, 0), (35, '6', 'CN', 101, 200, 1), (36, '7', 'CN', 101, 300, 0), "
+         "(37, '8', 'CN', 101, 50, 0)");
+    exec("insert into outstandings (vno, v_type, party_act, ori_dr_amt, adj_no, adj_code) "
+         "select 38, 'RT', 101, 40, 31, code from outstandings where vno = 31");
+    exec("insert into outstandings (vno, v_type, party_act, ori_dr_amt, adj_no, adj_code) "
+         "select 39, 'RT', 101, 50, 37, code from outstandings where vno = 37");
+    exec("insert into outstandings (vno, bill_no, v_type, party_act, ori_dr_amt) values (40, '9', 'SR', 101, 700)");
+    exec("update sequences_row set vno = 500, cash_bill_no = 55, credit_bill_no = 66, inv_no_cash_ca = 9, "
+         "cr_note_no_ca = 4, debit_note_no = 7");
+    exec("insert into area (code, name) values (5, 'MG ROAD')");
+    exec("insert into packing (code, packing, tag) values (3, '10 TAB', 'x')");
+
+    clerk_role = "clerk_" + file.name();
+    pqxx::work tx(*conn_);
+    clerk_id = tx.exec_params1("select pelm_add_user($1, $2)", clerk_role, db::scram_verifier("pw"))[0].as<int>();
+    tx.commit();
+  }
+
+  db::Target clerk() const {
+    db::Target t = file.target();
+    t.role = clerk_role;
+    t.password = "pw";
+    return t;
+  }
+
+  NextYearRequest request(NewYearTax tax = NewYearTax::FiveFourteen) const {
+    return {.user = file.target(),
+            .owner = test::TestServer::get().target(db::kServerDatabase),
+            .data_file = file.name(),
+            .fy_start = QDate(2026, 4, 1),
+            .fy_end = QDate(2027, 3, 31),
+            .tax = tax,
+            .scripts_dir = std::filesystem::path(PELM_SOURCE_DIR) / "createfile"};
+  }
+
+  static bool exists(const std::string& name) {
+    auto c = db::open(test::TestServer::get().target(db::kServerDatabase));
+    pqxx::nontransaction tx(*c);
+    return !tx.exec_params("select 1 from pg_database where datname = $1", name).empty();
+  }
+
+  db::Target next_target() const { return test::TestServer::get().target(file.next_year()); }
+
+  test::LetterFile file;
+  std::unique_ptr<pqxx::connection> conn_;
+  std::string clerk_role;
+  int clerk_id = 0;
+};
+
+TEST(NextYearName, DigitsGoAndTheNewYearsTwoDigitYearsFollow) {
+  struct Case {
+    const char* file;
+    QDate start, end;
+    const char* expected;
+  } cases[] = {
+      {"abc0910", {2009, 4, 1}, {2010, 3, 31}, "abc1011"},
+      {"a1b2", {2009, 4, 1}, {2010, 3, 31}, "ab1011"},
+      {"firm_x", {2026, 4, 1}, {2027, 3, 31}, "firm_x2728"},
+      {"leap", {2023, 3, 1}, {2024, 2, 29}, "leap2425"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(next_year_file_name(c.file, c.start, c.end), c.expected) << c.file;
+  EXPECT_EQ(one_year_on(QDate(2024, 2, 29)), QDate(2025, 2, 28));
+  EXPECT_EQ(one_year_on(QDate(2010, 3, 31)), QDate(2011, 3, 31));
+}
+
+TEST_F(NextYearTest, CarriesStockNotesMastersAndUsersAndLeavesTheClosingFileAsItWas) {
+  fill();
+  const auto before = test::table_contents(*conn_);
+  std::vector<int> columns;
+  const auto out = make_next_year_file(request(), [&](int c, const QString&) {
+    if (c >= 0) columns.push_back(c);
+  });
+  ASSERT_TRUE(out.ok) << out.message.toStdString() << "\n" << out.details.toStdString();
+  EXPECT_EQ(out.new_file.toStdString(), file.next_year());
+  EXPECT_EQ(out.lots, 4);
+  EXPECT_EQ(out.credit_notes, 3);
+  EXPECT_EQ(columns.back(), 40);
+  EXPECT_EQ(test::table_contents(*conn_), before);  // the closing year's file is not touched
+
+  auto next = db::open(next_target());
+  pqxx::work tx(*next);
+  auto head = tx.exec1("select dt1::text, dt2::text, package1 from super");
+  EXPECT_EQ(head[0].as<std::string>(), "2027-04-01");
+  EXPECT_EQ(head[1].as<std::string>(), "2028-03-31");
+  EXPECT_EQ(head[2].as<int>(), 1111);
+
+  // Lots with stock left, renumbered in code order, as opening lots of what
+  // was left; the exhausted lot stays behind; the agent flag is kept.
+  const auto lots = tx.exec("select code, old_vno, op, p_sqty, p_fqty, t_sqty, t_fqty, a_sqty, a_fqty, batch, "
+                            "ca_sale, stk_status, tax_rate::text, mrp::text, s_rate1::text, l_cost_no_tax::text "
+                            "from inventory order by code");
+  ASSERT_EQ(lots.size(), 4u);
+  struct Lot {
+    int code, old, s, f;
+    const char* batch;
+    int agent, status;
+    const char *tax, *mrp, *rate;
+  } expected[] = {{1, 12, 10, 2, "B12", 0, 1, "5.000", "100.00", "90.00"},
+                  {2, 57, 0, 3, "B57", 0, 1, "5.000", "100.00", "90.00"},
+                  {3, 70, 20, 0, "C70", 1, 2, "14.000", "100.00", "99.56"},
+                  {4, 71, 20, 0, "C71", 0, 1, "14.000", "50.00", "44.80"}};
+  for (size_t i = 0; i < lots.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto& r = lots[i];
+    const auto& e = expected[i];
+    EXPECT_EQ(r["code"].as<int>(), e.code);
+    EXPECT_EQ(r["old_vno"].as<int>(), e.old);
+    EXPECT_EQ(r["op"].as<int>(), 1);
+    for (const char* c : {"p_sqty", "t_sqty", "a_sqty"}) EXPECT_EQ(r[c].as<int>(), e.s) << c;
+    for (const char* c : {"p_fqty", "t_fqty", "a_fqty"}) EXPECT_EQ(r[c].as<int>(), e.f) << c;
+    EXPECT_EQ(r["batch"].as<std::string>(), e.batch);
+    EXPECT_EQ(r["ca_sale"].as<int>(), e.agent);
+    EXPECT_EQ(r["stk_status"].as<int>(), e.status);
+    EXPECT_EQ(r["tax_rate"].as<std::string>(), e.tax);
+    EXPECT_EQ(r["mrp"].as<std::string>(), e.mrp);
+    EXPECT_EQ(r["s_rate1"].as<std::string>(), e.rate);
+  }
+  // The landing cost is carried as it was (80 less 3 % for lot 12).
+  EXPECT_EQ(lots[0]["l_cost_no_tax"].as<std::string>(), "77.6000");
+
+  // The pending notes numbered 1 to 3 with their old numbers, what is left
+  // of each, the agent flag kept; the used note and the bill stay behind.
+  const auto notes = tx.exec("select vno, old_vno, cr_amt::text, ori_cr_amt::text, ca_sale from outstandings "
+                             "order by vno");
+  ASSERT_EQ(notes.size(), 3u);
+  const int olds[] = {31, 35, 36};
+  const char* left[] = {"60.00", "200.00", "300.00"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(notes[i][0].as<int>(), i + 1);
+    EXPECT_EQ(notes[i][1].as<int>(), olds[i]);
+    EXPECT_EQ(notes[i][2].as<std::string>(), left[i]);
+    EXPECT_EQ(notes[i][4].as<int>(), i == 1 ? 1 : 0);
+  }
+  // A note used in the new year goes down from what was left of it.
+  tx.exec("insert into outstandings (vno, v_type, party_act, ori_dr_amt, adj_no, adj_code) "
+          "select 4, 'RT', 101, 10, 1, code from outstandings where vno = 1");
+  EXPECT_EQ(tx.exec1("select cr_amt::text from outstandings where vno = 1")[0].as<std::string>(), "50.00");
+
+  // Counters afresh, the agent ones too; the next voucher follows the notes.
+  auto seq = tx.exec1("select vno, cash_bill_no, credit_bill_no, debit_note_no, inv_no_cash_ca, cr_note_no_ca, "
+                      "bills_code, inv_code from sequences");
+  EXPECT_EQ(seq[0].as<int>(), 4);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(seq[i].as<int>(), 1) << i;
+  EXPECT_EQ(seq[6].as<int>(), 0);
+  EXPECT_EQ(seq[7].as<int>(), 4);
+  EXPECT_EQ(tx.exec1("select nextval('inv_code_seq')")[0].as<int>(), 5);
+
+  // Balances start at 0; masters carried.
+  EXPECT_EQ(tx.exec1("select opbal::text || ' ' || clos_bal::text from ledger_acts where code = 101")[0].as<std::string>(),
+            "0.00 0.00");
+  EXPECT_EQ(tx.exec1("select string_agg(shortname, ',' order by man_code) from manufactures")[0].as<std::string>(),
+            "CIPL,SUN,-");
+  EXPECT_EQ(tx.exec1("select name from area where code = 5")[0].as<std::string>(), "MG ROAD");
+  EXPECT_EQ(tx.exec1("select tag from packing where code = 3")[0].as<std::string>(), "-");
+  EXPECT_EQ(tx.exec1("select count(*) from bills")[0].as<int>(), 0);
+  EXPECT_EQ(tx.exec1("select name from ledger_acts where code = 3")[0].as<std::string>(), "VAT SALES 14 %");
+  tx.commit();
+
+  // The clerk logs on to the new file as himself and is its user there.
+  db::Target as_clerk = clerk();
+  as_clerk.database = file.next_year();
+  auto clerk_conn = db::open(as_clerk);
+  pqxx::work ctx(*clerk_conn);
+  EXPECT_EQ(ctx.exec1("select public.pelm_caller_id()")[0].as<int>(), clerk_id);
+  EXPECT_EQ(ctx.exec1("select count(*) from inventory")[0].as<int>(), 4);
+  EXPECT_THROW(ctx.exec("select password from users"), pqxx::sql_error);
+  ctx.abort();
+
+  // Inside the new file the pending bill follows the carried notes' numbers.
+  auto again = db::open(next_target());
+  const auto bills = fetch_pending_bills(*again, file.target());
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  EXPECT_EQ(bills.items, 1);
+  pqxx::work check(*again);
+  EXPECT_EQ(check.exec1("select vno from outstandings where old_vno = 40 and v_type = 'SR'")[0].as<int>(), 4);
+  EXPECT_EQ(check.exec1("select vno from sequences")[0].as<int>(), 5);
+}
+
+TEST_F(NextYearTest, TheOtherRuleSetsRenameFiveAccountsOrNothing) {
+  fill();
+  struct Case {
+    NewYearTax tax;
+    int package1;
+    const char *sales_low, *sales_high, *lot_rate;
+  } cases[] = {{NewYearTax::FiveTwelveHalf, 111, "VAT SALES 5 %", nullptr, "13.500"},
+               {NewYearTax::Keep, 1111, nullptr, nullptr, "13.500"}};
+  pqxx::work read(*conn_);
+  const auto low = read.exec1("select name from ledger_acts where code = 2")[0].as<std::string>();
+  const auto high = read.exec1("select name from ledger_acts where code = 3")[0].as<std::string>();
+  read.commit();
+  for (const auto& c : cases) {
+    const auto out = make_next_year_file(request(c.tax));
+    ASSERT_TRUE(out.ok) << out.message.toStdString() << "\n" << out.details.toStdString();
+    {
+      auto next = db::open(next_target());
+      pqxx::work tx(*next);
+      EXPECT_EQ(tx.exec1("select package1 from super")[0].as<int>(), c.package1);
+      EXPECT_EQ(tx.exec1("select name from ledger_acts where code = 2")[0].as<std::string>(),
+                c.sales_low ? c.sales_low : low);
+      EXPECT_EQ(tx.exec1("select name from ledger_acts where code = 3")[0].as<std::string>(), high);
+      EXPECT_EQ(tx.exec1("select tax_rate::text from inventory where old_vno = 70")[0].as<std::string>(), c.lot_rate);
+    }
+    test::drop_database(file.next_year());
+  }
+}
+
+TEST_F(NextYearTest, AnExistingFileOfTheNameIsRefusedAndKept) {
+  {
+    auto c = db::open(test::TestServer::get().target(db::kServerDatabase));
+    pqxx::nontransaction tx(*c);
+    tx.exec0("create database " + tx.quote_name(file.next_year()));
+  }
+  {
+    auto c = db::open(next_target());
+    pqxx::work tx(*c);
+    tx.exec("create table kept (x integer)");
+    tx.commit();
+  }
+  const auto out = make_next_year_file(request());
+  EXPECT_FALSE(out.ok);
+  EXPECT_TRUE(out.message.contains("ALREADY EXISTS")) << out.message.toStdString();
+  auto c = db::open(next_target());
+  pqxx::work tx(*c);
+  EXPECT_EQ(tx.exec1("select count(*) from pg_tables where tablename = 'kept'")[0].as<int>(), 1);
+}
+
+TEST_F(NextYearTest, AFailureMidwayLeavesNoDatabase) {
+  fill();
+  const auto out = make_next_year_file(request(), [](int column, const QString&) {
+    if (column == 16) throw std::runtime_error("the lights went out");
+  });
+  EXPECT_FALSE(out.ok);
+  EXPECT_TRUE(out.message.contains("REMOVED")) << out.message.toStdString();
+  EXPECT_EQ(out.details.toStdString(), "the lights went out");
+  EXPECT_FALSE(exists(file.next_year()));
+}
+
+TEST_F(NextYearTest, OnlyAHolderOfTheRightMakesTheFile) {
+  fill();
+  auto as_clerk = request();
+  as_clerk.user = clerk();
+  auto out = make_next_year_file(as_clerk);
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.message.toStdString(), "YOU ARE NOT AUTHORISED TO MAKE THE FILE OF THE NEXT YEAR.");
+  EXPECT_FALSE(exists(file.next_year()));
+
+  exec("insert into protect (mnu_name, user_id, permit) values ('mmyrend', " + std::to_string(clerk_id) + ", -1)");
+  out = make_next_year_file(as_clerk);
+  EXPECT_TRUE(out.ok) << out.message.toStdString() << "\n" << out.details.toStdString();
+  // His rights come along.
+  auto next = db::open(next_target());
+  pqxx::work tx(*next);
+  EXPECT_EQ(tx.exec_params1("select permit from protect where user_id = $1 and mnu_name = 'mmyrend'", clerk_id)[0]
+                .as<int>(),
+            -1);
+}
+
+}  // namespace
+}  // namespace pelm::maintenance

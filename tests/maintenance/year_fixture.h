@@ -1,0 +1,71 @@
+// Data files for the year-end tests. The next year's file is named from the
+// open file's name without its digits, so a test's file gets a name of
+// letters only, unique to the test program and the file, and the next
+// year's name ("<letters>2728" for the fixture's year 2026-27) is unique
+// too. Both are dropped again at the end.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <unistd.h>
+
+#include "schema/file_rights.h"
+#include "support/test_server.h"
+
+namespace pelm::test {
+
+inline std::string letters_of(long n) {
+  std::string out;
+  do {
+    out += static_cast<char>('a' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  return out;
+}
+
+inline void drop_database(const std::string& name) {
+  try {
+    auto conn = db::open(TestServer::get().target(db::kServerDatabase));
+    unsigned oid = 0;
+    {
+      pqxx::nontransaction tx(*conn);
+      const auto r = tx.exec_params("select oid from pg_database where datname = $1", name);
+      if (r.empty()) return;
+      oid = r[0][0].as<unsigned>();
+      tx.exec0("drop database if exists " + tx.quote_name(name) + " with (force)");
+    }
+    pqxx::work w(*conn);
+    schema::drop_file_group(w, name, oid);
+    w.commit();
+  } catch (const std::exception&) {
+  }
+}
+
+// A data file of the fixture's year (2026-04-01 to 2027-03-31) named by letters.
+class LetterFile {
+ public:
+  LetterFile() {
+    static std::atomic<int> counter{0};
+    name_ = "yr" + letters_of(::getpid()) + "x" + letters_of(++counter);
+    auto conn = db::open(TestServer::get().target(db::kServerDatabase));
+    pqxx::nontransaction tx(*conn);
+    tx.exec0("create database " + tx.quote_name(name_) + " template " + tx.quote_name(kTemplateDatabase));
+    auto file = db::open(TestServer::get().target(name_));
+    schema::adopt_file_group(*file);
+  }
+  ~LetterFile() {
+    drop_database(name_ + "2728");
+    drop_database(name_);
+  }
+  LetterFile(const LetterFile&) = delete;
+  LetterFile& operator=(const LetterFile&) = delete;
+
+  const std::string& name() const { return name_; }
+  std::string next_year() const { return name_ + "2728"; }
+  db::Target target() const { return TestServer::get().target(name_); }
+
+ private:
+  std::string name_;
+};
+
+}  // namespace pelm::test

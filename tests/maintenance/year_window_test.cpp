@@ -1,0 +1,112 @@
+// The window "MOVE TO NEW FINANCIAL YEAR", found by its names: the rule
+// boxes exclude each other; Yes makes the next year's file with its
+// progress painted and then ends the program; No does nothing; a file with
+// no previous year says so.
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/shared/messages.h"
+#include "maintenance/year_fixture.h"
+#include "maintenance/year_window.h"
+#include "support/window_test.h"
+
+namespace pelm::maintenance {
+namespace {
+
+void snapshot(QWidget& w, const QString& name) {
+  const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS");
+  if (dir.isEmpty()) return;
+  QApplication::processEvents();
+  w.grab().save(QDir(dir).filePath(name + ".png"));
+}
+
+class YearWindowTest : public test::WindowTest {
+ protected:
+  YearContext context() {
+    return {.user = letters.target(),
+            .owner = test::TestServer::get().target(db::kServerDatabase),
+            .fy_start = QDate(2026, 4, 1),
+            .fy_end = QDate(2027, 3, 31),
+            .data_files = {QString::fromStdString(letters.name())},
+            .scripts_dir = std::filesystem::path(PELM_SOURCE_DIR) / "createfile",
+            .quit = [this] { ++quits; }};
+  }
+  static bool exists(const std::string& name) {
+    auto c = db::open(test::TestServer::get().target(db::kServerDatabase));
+    pqxx::nontransaction tx(*c);
+    return !tx.exec_params("select 1 from pg_database where datname = $1", name).empty();
+  }
+  test::LetterFile letters;
+  int quits = 0;
+};
+
+TEST_F(YearWindowTest, TheRuleBoxesExcludeEachOther) {
+  YearWindow window(context());
+  show(window);
+  EXPECT_EQ(window.windowTitle(), "MOVE TO NEW FINANCIAL YEAR");
+  auto* c1 = child<QCheckBox>(window, "Check1");
+  auto* c2 = child<QCheckBox>(window, "Check2");
+  EXPECT_TRUE(c1->isChecked());
+  EXPECT_FALSE(c2->isChecked());
+  QTest::mouseClick(c2, Qt::LeftButton, {}, QPoint(5, c2->height() / 2));
+  EXPECT_TRUE(c2->isChecked());
+  EXPECT_FALSE(c1->isChecked());
+  QTest::mouseClick(c2, Qt::LeftButton, {}, QPoint(5, c2->height() / 2));
+  EXPECT_FALSE(c1->isChecked());
+  EXPECT_FALSE(c2->isChecked());
+  QTest::mouseClick(c1, Qt::LeftButton, {}, QPoint(5, c1->height() / 2));
+  EXPECT_TRUE(c1->isChecked());
+  EXPECT_FALSE(c2->isChecked());
+  snapshot(window, "fin_year");
+}
+
+TEST_F(YearWindowTest, NoChangesNothingAndYesMakesTheFileAndEndsTheProgram) {
+  YearWindow window(context());
+  show(window);
+  {
+    core::MessageRecorder no(core::Answer::No);
+    QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton);
+    ASSERT_EQ(no.seen.size(), 1u);
+    EXPECT_EQ(no.seen[0].text.toStdString(),
+              "THIS WILL CREATE NEW FILE FOR " + letters.name() + ". NEW FILE NAME WILL BE " + letters.next_year());
+    EXPECT_FALSE(window.busy());
+  }
+  EXPECT_FALSE(exists(letters.next_year()));
+
+  core::MessageRecorder yes(core::Answer::Yes);
+  QSignalSpy done(&window, &YearWindow::finished);
+  QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton);
+  EXPECT_FALSE(child<QPushButton>(window, "Command1")->isEnabled());
+  ASSERT_TRUE(done.wait(120000));
+  EXPECT_TRUE(done.at(0).at(0).toBool());
+  EXPECT_TRUE(exists(letters.next_year()));
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(yes.last()->text.toStdString(), "NEW FILE CREATED. SOFTWARE WILL EXIT NOW. OPEN FROM BEGINING.");
+  EXPECT_EQ(child<QPushButton>(window, "Command2")->text().toStdString(), "ALL RECORDS TRANSFRRED SUCCUSSFULLY");
+  auto* grid = child<QTableWidget>(window, "g1");
+  ASSERT_NE(grid->item(99, 40), nullptr);
+  EXPECT_EQ(grid->item(99, 40)->background().color(), QColor(239, 0, 0));
+  EXPECT_EQ(grid->item(0, 16)->background().color(), QColor(140, 0, 0));
+  EXPECT_EQ(grid->item(0, 19), nullptr);
+  snapshot(window, "fin_year_done");
+}
+
+TEST_F(YearWindowTest, WithoutAPreviousYearTheFetchesSaySo) {
+  YearWindow window(context());
+  show(window);
+  core::MessageRecorder yes(core::Answer::Yes);
+  for (const char* button : {"Command3", "Command4"}) {
+    QSignalSpy done(&window, &YearWindow::finished);
+    QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
+    ASSERT_TRUE(done.wait(60000)) << button;
+    EXPECT_FALSE(done.at(0).at(0).toBool());
+    EXPECT_EQ(yes.last()->text.toStdString(), "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED.");
+  }
+}
+
+}  // namespace
+}  // namespace pelm::maintenance
