@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
     tx.exec_params0(
         "insert into bills (code, mcode, cuscode, sqty, fqty, rate, eff_sal_price_no_tax, tax_rate, dn_date, op,"
         "                   stk_status)"
-        " select g, 10001 + (g::bigint * 7919) % $2, 1001 + (g::bigint * 104729) % ($3 + 100), 1 + g % 20, g % 3,"
+        " select g, 10001 + (g::bigint * 7919) % $2, 1001 + ((g / $2) * 37 + g::bigint * 101) % ($3 + 100), 1 + g % 20,"
+        "        g % 3,"
         "        10 + g % 50, 10 + g % 50, 5, '2026-04-01'::date + (g % 365), 1 + g % 3, 1"
         " from generate_series(1, $1) g",
         lines, products, accounts);
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
   std::size_t floor_rows = 0;
   const double floor = best_of(rounds, [&] {
     pqxx::work tx(*conn);
-    floor_rows = tx.exec_params("select b.mcode, b.cuscode, sum(b.sqty), sum(b.fqty), sum(b.eff_sal_price_no_tax * b.sqty)"
+    floor_rows = tx.exec_params("select b.mcode, b.cuscode, sum(b.sqty), sum(b.fqty), round(sum(b.eff_sal_price_no_tax * b.sqty), 2)"
                                 "  from bills b join ledger_acts a on a.code = b.cuscode and a.area = $1"
                                 " where b.op < 4 and b.dn_date >= $2::date and b.dn_date <= $3::date"
                                 " group by b.mcode, b.cuscode",

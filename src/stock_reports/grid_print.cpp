@@ -12,6 +12,13 @@ namespace {
 
 // `text` in `width` characters (cut, or padded on its side).
 std::string fit(const std::string& text, int width, bool right, bool centre = false) {
+  // Plain ASCII, nearly every cell, is cut and padded by bytes.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string t = text.size() > static_cast<std::size_t>(width) ? text.substr(0, width) : text;
+    const std::size_t pad = width - t.size();
+    if (centre) return std::string(pad / 2, ' ') + t + std::string(pad - pad / 2, ' ');
+    return right ? std::string(pad, ' ') + t : t + std::string(pad, ' ');
+  }
   QString t = QString::fromStdString(text);
   if (t.size() > width) t = t.left(width);
   const int pad = width - static_cast<int>(t.size());

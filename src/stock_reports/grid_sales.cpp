@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "core/shared/notice.h"
 #include "platform/money/money_sql.h"
@@ -155,31 +156,31 @@ StockistTab stockist_cross_tab(pqxx::transaction_base& tx, const StockistChoice&
                                       man))
     tab.products.push_back({r[0].as<int>(), text_of(r[1]) + " >> " + text_of(r[2])});
 
-  std::map<int, std::size_t> product_at, account_at;
+  // Codes to places: products and accounts are few, their codes dense enough
+  // for a hash; the grouped rows are many.
+  std::unordered_map<int, std::size_t> product_at, account_at;
   for (std::size_t i = 0; i < tab.products.size(); ++i) product_at[tab.products[i].mcode] = i;
   for (std::size_t k = 0; k < tab.accounts.size(); ++k) account_at[tab.accounts[k].code] = k;
   tab.cells.assign(tab.products.size() * tab.accounts.size(), {});
 
-  // One grouped statement for the whole table: the area's accounts and the
-  // listed products meet in the join, every date from..to counts.
+  // One grouped statement for the whole table over the area's accounts and
+  // the period; products outside the list (another maker's, discontinued)
+  // find no row of the table and are passed over.
   const auto sums = tx.exec_params(
-      "select b.mcode, b.cuscode, coalesce(sum(b.sqty), 0), coalesce(sum(b.fqty), 0),"
-      "       coalesce(sum(b.eff_sal_price_no_tax * b.sqty), 0)"
+      "select b.mcode, b.cuscode, sum(b.sqty), sum(b.fqty), round(sum(b.eff_sal_price_no_tax * b.sqty), 2)"
       "  from bills b join ledger_acts a on a.code = b.cuscode and a.area = $1"
-      "  join medicines m on m.mcode = b.mcode and m.discontinue = 0" +
-          std::string(choice.man_code ? " and m.manufacturer = $4" : " and $4::int is null") +
-          " where b.op < 4 and b.dn_date >= $2::date and b.dn_date <= $3::date"
-          " group by b.mcode, b.cuscode",
-      choice.area, choice.from.toString(Qt::ISODate).toStdString(), choice.to.toString(Qt::ISODate).toStdString(),
-      man);
+      " where b.op < 4 and b.dn_date >= $2::date and b.dn_date <= $3::date"
+      " group by b.mcode, b.cuscode",
+      choice.area, choice.from.toString(Qt::ISODate).toStdString(), choice.to.toString(Qt::ISODate).toStdString());
   for (const auto& r : sums) {
     const auto p = product_at.find(r[0].as<int>());
+    if (p == product_at.end()) continue;
     const auto a = account_at.find(r[1].as<int>());
-    if (p == product_at.end() || a == account_at.end()) continue;
+    if (a == account_at.end()) continue;
     StockistCell& cell = tab.cells[p->second * tab.accounts.size() + a->second];
     cell.sale = r[2].as<long long>();
     cell.free = r[3].as<long long>();
-    cell.value = paisa_of(r[4]);
+    cell.value = money_of(r[4]);
   }
 
   tab.product_totals.assign(tab.products.size(), Money());

@@ -65,7 +65,9 @@ AgentVatWindow::AgentVatWindow(pqxx::connection& conn, QWidget* parent)
   dates->addWidget(to_);
   dates->addStretch(1);
   auto* kind = new QHBoxLayout;
-  kind->addWidget(new QLabel("Select ( &5 )", this));
+  auto* kind_label = new QLabel("Select ( &5 )", this);
+  kind_label->setBuddy(registers_);
+  kind->addWidget(kind_label);
   kind->addWidget(registers_, 1);
   auto* options = new QHBoxLayout;
   options->addWidget(format);

@@ -91,10 +91,10 @@ TEST_F(SalesFiles, DoctorReportsSavedByTwoSessionsAtOnceGetTwoNumbers) {
   // "Print Report" prints the marked rows; "Print Previous" every row of the number typed.
   const auto marked = report_window::build_report(conn(), doctor_report_request(1, true, "HEAD"), "F", {},
                                                   PELM_REPORTS_DIR);
-  EXPECT_EQ(marked.rows.size(), 3u);
+  EXPECT_EQ(marked.rows.size(), 2u);  // ALPHA and GAMMA under their party
   const auto all = report_window::build_report(conn(), doctor_report_request(typed_report_number(" 2"), false, {}),
                                                "F", {}, PELM_REPORTS_DIR);
-  EXPECT_EQ(all.rows.size(), 4u);
+  EXPECT_EQ(all.rows.size(), 3u);
   for (const char* typed : {"", "0", "abc", "1 or 1=1", "-3"}) EXPECT_EQ(typed_report_number(typed), 0) << typed;
 }
 
