@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/mainwindow/window_registry.h"
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 #include "core/startup/logon_state.h"
@@ -57,6 +58,15 @@ void fill_makers(QWidget* window, pqxx::connection& conn, QComboBox* box, bool w
   for (const auto& m : *makers) box->addItem(m.name.toUpper(), m.code);
 }
 
+// Takes the shared window keys off `window` (the report window gives every
+// window Enter as Tab and Escape closing) and, unless `options` is empty,
+// gives it its own.
+void replace_window_keys(QWidget* window, std::optional<core::FormKeyOptions> options) {
+  for (QObject* c : window->children())
+    if (auto* keys = dynamic_cast<core::FormKeys*>(c)) delete keys;
+  if (options) new core::FormKeys(window, *options);
+}
+
 }  // namespace
 
 // --- sales_grid ---
@@ -88,6 +98,7 @@ SalesGridWindow::SalesGridWindow(pqxx::connection& conn, QWidget* parent)
   v->addWidget(grid_, 1);
   resize(1000, 600);
   lay_out_grid(CrossKind::Value);
+  replace_window_keys(this, std::nullopt);  // neither Enter nor Escape is this window's
 
   connect(makers_, &QComboBox::currentIndexChanged, this, [this] { clear_grid(); });
   connect(by_qty_, &QRadioButton::toggled, this, [this] { clear_grid(); });
@@ -196,6 +207,9 @@ StockistWindow::StockistWindow(pqxx::connection& conn, QWidget* parent)
   v->addWidget(panel);
   v->addWidget(grid_, 1);
   resize(1000, 640);
+  core::FormKeyOptions keys;
+  keys.escape_closes = false;  // Enter moves on; Escape leaves the window open
+  replace_window_keys(this, keys);
   connect(show, &QPushButton::clicked, this, &StockistWindow::show_grid);
   connect(print, &QPushButton::clicked, this, &StockistWindow::print_grid);
 }

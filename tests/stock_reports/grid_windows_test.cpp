@@ -126,6 +126,27 @@ TEST_F(GridWindows, StockistGridAndItsPrintAcrossPages) {
   EXPECT_TRUE(text.contains("192.46"));
 }
 
+TEST_F(GridWindows, EscapeLeavesTheCrossTabWindowsOpen) {
+  SalesGridWindow sales(conn());
+  StockistWindow stockist(conn());
+  RepresentativeGridWindow reps(conn());
+  for (QWidget* w : std::initializer_list<QWidget*>{&sales, &stockist, &reps}) {
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    QWidget* field = w->findChild<QComboBox*>("Combo1");
+    if (!field) field = w->findChild<QLineEdit*>("tex1");
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(sales.isVisible());
+  EXPECT_TRUE(stockist.isVisible());
+  EXPECT_FALSE(reps.isVisible());  // the other report windows close on Escape
+}
+
 TEST_F(GridWindows, RepresentativeGridFiveRowsEach) {
   RepresentativeGridWindow w(conn());
   w.setAttribute(Qt::WA_DeleteOnClose, false);
