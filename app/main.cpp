@@ -17,6 +17,8 @@
 #include "purchase/register_windows.h"
 #include "opening_stock/register_windows.h"
 #include "stock_reports/stock_windows.h"
+#include "stock_reports/grid_windows.h"
+#include "stock_reports/ims_window.h"
 #include "credit_notes/register_windows.h"
 #include "debit_notes/debit_note_window.h"
 #include "platform/system/app_paths.h"
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
   pelm::vouchers::purchase_return::register_windows();
   pelm::opening_stock::register_windows();
   pelm::stock_reports::register_windows();
+  pelm::stock_reports::register_grid_windows();
+  pelm::stock_reports::register_file_windows();
   pelm::credit_notes::register_windows();
   pelm::debit::register_windows();
 

@@ -599,8 +599,8 @@ CREATE TABLE enquiry (
 CREATE TABLE doc_details (
     code     serial PRIMARY KEY,
     prno     integer,
-    sqty     smallint,
-    rate     double precision,
+    sqty     integer,
+    rate     numeric(15,2),
     print    smallint DEFAULT 0,
     from1    date,
     to1      date,

@@ -7,6 +7,7 @@ PELM_PACKAGES=(
   libpqxx-dev libpq-dev libssl-dev
   postgresql-15 postgresql-client-15
   libgtest-dev poppler-utils libhpdf-dev
+  libsqlite3-dev sqlite3
 )
 
 as_root() {

@@ -31,6 +31,27 @@ std::vector<WorkColumn> two_sided_columns() {
           {"link", "smallint default 1"}, {"g3g4", "varchar(1)"}};
 }
 
+// The sales cross tab's tables: product and pack, the totals, the twelve
+// months April first, sl_no and link.
+std::vector<WorkColumn> cross_tab_columns(bool quantities) {
+  std::vector<WorkColumn> c = {{"product", "varchar(50) default '-'"}, {"pack", "varchar(20) default '-'"}};
+  const char* months[] = {"april", "may", "june", "july", "aug", "sept", "oct", "nov", "dec", "jan", "feb", "march"};
+  if (!quantities) {
+    c.push_back({"total", kAmount});
+    for (const char* m : months) c.push_back({m, kAmount});
+  } else {
+    c.push_back({"total_s", "bigint default 0"});
+    c.push_back({"total_f", "bigint default 0"});
+    for (const char* m : months) {
+      c.push_back({std::string(m) + "_s", "bigint default 0"});
+      c.push_back({std::string(m) + "_f", "bigint default 0"});
+    }
+  }
+  c.push_back({"sl_no", kInt});
+  c.push_back({"link", "smallint default 1"});
+  return c;
+}
+
 std::vector<WorkTable> make_catalogue() {
   return {
       // One row per account (trial balance) or per line of the interest
@@ -95,6 +116,10 @@ std::vector<WorkTable> make_catalogue() {
         {"b_no", kInt}, {"del_dt", "date default current_date"}, {"b_dt", "date default current_date"},
         {"cus", kInt}, {"type", "varchar(2) default '-'"}, {"bsqty", "bigint default 0"},
         {"bfqty", "bigint default 0"}, {"ser", kInt}}},
+      // The sales cross tab as its grid showed it: one row per product,
+      // numbered by sl_no; value by month, or sale and free quantity by month.
+      {"cross_tab_v", cross_tab_columns(false)},
+      {"cross_tab_q", cross_tab_columns(true)},
       // The stock statement for the bank: the same per lot, costs raised by the markup.
       {"bnk_stk_rpt",
        {{"code", kInt}, {"mcode", kInt}, {"sqty", kInt}, {"fqty", kInt}, {"l_cost_tax", kAmount},

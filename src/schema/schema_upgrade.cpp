@@ -235,6 +235,16 @@ std::vector<UpgradeStep> make_steps() {
     pending.sql += " where op = 1";
     s.push_back(std::move(pending));
   }
+  // Saved doctor-wise reports: quantities beyond a smallint and rates as
+  // exact decimals.
+  s.push_back({"doc_details quantity and rate",
+               "alter table doc_details alter column sqty type integer, "
+               "alter column rate type numeric(15,2) using round(rate::numeric, 2)",
+               "select exists (select 1 from pg_attribute a join pg_class c on c.oid = a.attrelid "
+               "join pg_namespace n on n.oid = c.relnamespace where n.nspname = current_schema() "
+               "and c.relname = 'doc_details' and c.relkind = 'r' and not a.attisdropped and "
+               "((a.attname = 'sqty' and a.atttypid <> 'integer'::regtype) or "
+               "(a.attname = 'rate' and a.atttypid <> 'numeric'::regtype)))"});
   return s;
 }
 

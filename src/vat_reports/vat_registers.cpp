@@ -9,6 +9,7 @@
 // side nets out), and a head posted on more than one row counts every row.
 #include "vat_registers.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "platform/money/money_sql.h"
@@ -40,6 +41,64 @@ struct RegisterShape {
   std::vector<Head> heads;
   bool only_with_heads;        // a document none of whose rows is a head adds no row
 };
+
+// The agent trade's sales and returns: the same heads on the agent accounts
+// (28, 29, 30 sales, 31, 32, 33 discounts, 27 non-VAT returns), output VAT
+// and rounding on the shared accounts, vouchers of ca_sale 1 only.
+const RegisterShape& agent_shape_of(Register which) {
+  static const RegisterShape sales{
+      3, "SR",
+      "select vno, max(vdate) as b_dt, max(bill_no) as b_no," BILL_NUMBER
+      "       case when max(c_act) > 0 then max(c_act) else max(p_act) end as party,"
+      "       case when max(c_act) > 0 then max(c_act) else 1 end as debtor, max(c_act) > 0 as credit"
+      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 and ca_sale = 1 group by vno",
+      "b_type, act, b_no, b_dt, cr_amt",
+      "case when h.credit then 'Sales Register ( Credit )' else 'Sales Register ( Cash )' end, h.party,"
+      " h.b_num::text, h.b_dt,"
+      " (select coalesce(sum(o.cr_amt), 0) from outstandings o where o.v_type = 'CN' and o.adj_no = h.vno)",
+      "h.b_num, h.b_no, h.vno",
+      {{"sal_4", "x.amount", "x.payact = 28"},
+       {"mrp_4", "x.mrp_tot_4", "x.payact = 28"},
+       {"dis_4", "-x.amount", "x.recact = 31"},
+       {"vat_4", "x.amount", "x.payact = 12"},
+       {"sal_12", "x.amount", "x.payact = 29"},
+       {"mrp_12", "x.mrp_tot_12", "x.payact = 29"},
+       {"dis_12", "-x.amount", "x.recact = 32"},
+       {"vat_12", "x.amount", "x.payact = 13"},
+       {"sal_0", "x.amount", "x.payact = 30"},
+       {"dis_0", "-x.amount", "x.recact = 33"},
+       {"round", "x.amount", "x.payact = 24"},
+       {"round", "-x.amount", "x.recact = 24"},
+       {"other_dr", "x.amount", "x.recact = h.debtor and x.payact > 100"},
+       {"other_cr", "-x.amount", "x.payact = h.debtor and x.recact > 100"}},
+      false};
+  static const RegisterShape sales_returns{
+      4, "CN",
+      "select vno, max(vdate) as b_dt, max(bill_no) as b_no," BILL_NUMBER " max(cn_act) as party"
+      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 and ca_sale = 1 group by vno",
+      "act, b_type, b_no, b_dt",
+      "h.party, 'Sales Return Register', h.b_num::text, h.b_dt",
+      "h.b_num, h.b_no, h.vno",
+      {{"sal_4", "x.amount", "x.recact = 28"},
+       {"mrp_4", "x.mrp_tot_4", "x.recact = 28"},
+       {"dis_4", "x.amount", "x.payact = 31"},
+       {"vat_4", "x.amount", "x.recact = 12"},
+       {"sal_12", "x.amount", "x.recact = 29"},
+       {"mrp_12", "x.mrp_tot_12", "x.recact = 29"},
+       {"dis_12", "x.amount", "x.payact = 32"},
+       {"vat_12", "x.amount", "x.recact = 13"},
+       {"sal_0", "x.amount", "x.recact = 30"},
+       {"dis_0", "x.amount", "x.payact = 33"},
+       {"non_vat_rtn", "x.amount", "x.recact = 27"},
+       {"round", "x.amount", "x.recact = 24"},
+       {"round", "-x.amount", "x.payact = 24"},
+       {"other_dr", "-x.amount", "x.recact = h.party and x.payact > 100"},
+       {"other_cr", "x.amount", "x.payact = h.party and x.recact > 100"}},
+      false};
+  if (which == Register::SalesReturns) return sales_returns;
+  if (which == Register::Sales) return sales;
+  throw std::invalid_argument("the agent trade has no purchase registers");
+}
 
 const RegisterShape& shape_of(Register which) {
   static const RegisterShape purchases{
@@ -194,7 +253,7 @@ void create_register_table(pqxx::transaction_base& tx) {
 }
 
 int build_register(pqxx::transaction_base& tx, Register which, const RegisterPeriod& period) {
-  const RegisterShape& shape = shape_of(which);
+  const RegisterShape& shape = period.trade == VatTrade::Agent ? agent_shape_of(which) : shape_of(which);
   const auto result = tx.exec_params(insert_statement(shape), std::string(shape.v_type), period.unaccounted ? 1 : 0,
                                      period.from.toString(Qt::ISODate).toStdString(),
                                      period.to.addDays(1).toString(Qt::ISODate).toStdString());
@@ -208,6 +267,15 @@ std::vector<Register> registers_of_choice(int index) {
     case 2: return {Register::PurchaseReturns};
     case 3: return {Register::Sales};
     case 4: return {Register::SalesReturns};
+    default: return {};
+  }
+}
+
+std::vector<Register> agent_registers_of_choice(int index) {
+  switch (index) {
+    case 0: return {Register::Sales, Register::SalesReturns};
+    case 1: return {Register::Sales};
+    case 2: return {Register::SalesReturns};
     default: return {};
   }
 }

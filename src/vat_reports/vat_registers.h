@@ -17,9 +17,14 @@ namespace pelm::vat_reports {
 // sal_reg.main_grp.
 enum class Register { Purchases = 1, PurchaseReturns = 2, Sales = 3, SalesReturns = 4 };
 
+// The own trade, or the agent trade ("For C. Agent": ca_sale 1, its sales
+// posted to 28, 29, 30, their discounts to 31, 32, 33, non-VAT returns to 27).
+enum class VatTrade { Own, Agent };
+
 struct RegisterPeriod {
   QDate from, to;             // both days included
   bool unaccounted = false;   // the No-accounts book (unact 1) in place of the accounts book
+  VatTrade trade = VatTrade::Own;  // the agent trade has the sales and sales-return registers only
 };
 
 // Drops this session's `sal_reg` and creates it empty (a temporary table, so
@@ -33,5 +38,8 @@ int build_register(pqxx::transaction_base& tx, Register which, const RegisterPer
 // The registers of a choice of the window's list: 0 "ALL" (the four in
 // order), 1 to 4 one register each.
 std::vector<Register> registers_of_choice(int index);
+// The agent window's list: 0 "ALL" (sales, then returns), 1 "SALES
+// REGISTER", 2 "SALES RETURN".
+std::vector<Register> agent_registers_of_choice(int index);
 
 }  // namespace pelm::vat_reports

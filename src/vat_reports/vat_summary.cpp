@@ -4,7 +4,9 @@
 // postings; a cash bill names its customer in p_act, a credit bill in c_act.
 #include "vat_summary.h"
 
+#include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/money/money_sql.h"
 
@@ -71,6 +73,44 @@ const Figure kFigures[] = {
     {"is_r_cst", kPurchaseReturns, "amount", "payact = 22", Split::None, true},
 };
 
+// The agent trade's figures: every row of ca_sale 1.
+const Figure kAgentFigures[] = {
+    {"sal_4_cash|sal_4_credit", kSales, "amount", "payact = 28", Split::CashAndCredit, false},
+    {"sal_12_cash|sal_12_credit", kSales, "amount", "payact = 29", Split::CashAndCredit, false},
+    {"sal_0_cash|sal_0_credit", kSales, "amount", "payact = 30", Split::CashAndCredit, false},
+    {"dis_4_cash|dis_4_credit", kSales, "amount", "recact = 31", Split::CashAndCredit, false},
+    {"dis_12_cash|dis_12_credit", kSales, "amount", "recact = 32", Split::CashAndCredit, false},
+    {"dis_0_cash|dis_0_credit", kSales, "amount", "recact = 33", Split::CashAndCredit, false},
+    {"tco4_cash|tco4_credit", kSales, "mrp_tot_4", "true", Split::CashAndCredit, false},
+    {"tco12_cash|tco12_credit", kSales, "mrp_tot_12", "true", Split::CashAndCredit, false},
+    {"vat_4_cash|vat_4_credit", kSales, "amount", "payact = 12", Split::CashAndCredit, false},
+    {"vat_12_cash|vat_12_credit", kSales, "amount", "payact = 13", Split::CashAndCredit, false},
+    {"sal_R_4", kSalesReturns, "amount", "recact = 28", Split::None, false},
+    {"sal_R_12", kSalesReturns, "amount", "recact = 29", Split::None, false},
+    {"sal_R_0", kSalesReturns, "amount", "recact = 30", Split::None, false},
+    {"sal_R_nonvat", kSalesReturns, "amount", "recact = 27", Split::None, false},
+    {"tpo_r_4", kSalesReturns, "mrp_tot_4", "true", Split::None, false},
+    {"tpo_r_12", kSalesReturns, "mrp_tot_12", "true", Split::None, false},
+    {"vat_R_4", kSalesReturns, "amount", "recact = 12", Split::None, false},
+    {"vat_R_12", kSalesReturns, "amount", "recact = 13", Split::None, false},
+    {"pur_4", kPurchases, "amount", "recact = 16", Split::None, false},
+    {"pur_12", kPurchases, "amount", "recact = 17", Split::None, false},
+    {"pur_0", kPurchases, "amount", "recact = 18", Split::None, false},
+    {"pur_is", kPurchases, "amount", "recact = 19", Split::None, false},
+    {"pur_mrp_4", kPurchases, "mrp_tot_4", "recact = 16", Split::None, false},
+    {"pur_vat_4", kPurchases, "amount", "recact = 20", Split::None, false},
+    {"pur_vat_12", kPurchases, "amount", "recact = 21", Split::None, false},
+    {"pur_cst", kPurchases, "amount", "recact = 22", Split::None, false},
+    {"pur_r_4", kPurchaseReturns, "amount", "payact = 16", Split::None, false},
+    {"pur_r_12", kPurchaseReturns, "amount", "payact = 17", Split::None, false},
+    {"non_vat_r", kPurchaseReturns, "amount", "payact = 26", Split::None, false},
+    {"pur_r_te", kPurchaseReturns, "amount", "payact = 18", Split::None, false},
+    {"is_r", kPurchaseReturns, "amount", "payact = 19", Split::None, false},
+    {"pur_r_4_vat", kPurchaseReturns, "amount", "payact = 20", Split::None, false},
+    {"pur_r_12_vat", kPurchaseReturns, "amount", "payact = 21", Split::None, false},
+    {"is_r_cst", kPurchaseReturns, "amount", "payact = 22", Split::None, false},
+};
+
 // One filtered sum of the figure pass, made of the fixed pieces above.
 std::string sum_term(const Figure& f, const char* party) {
   std::string where = std::string(f.documents) + " and " + f.condition;
@@ -88,10 +128,12 @@ Money VatSummary::figure(const std::string& name) const {
 }
 
 VatSummary compute_vat_summary(pqxx::transaction_base& tx, const QDate& from, const QDate& to,
-                               bool with_unaccounted) {
+                               bool with_unaccounted, bool agent) {
   VatSummary summary;
   std::string terms;
-  for (const Figure& f : kFigures) {
+  const auto figures = agent ? std::vector<Figure>(std::begin(kAgentFigures), std::end(kAgentFigures))
+                             : std::vector<Figure>(std::begin(kFigures), std::end(kFigures));
+  for (const Figure& f : figures) {
     const std::string name = f.name;
     if (f.split == Split::None) {
       summary.figures.emplace_back(name, Money());
@@ -107,7 +149,9 @@ VatSummary compute_vat_summary(pqxx::transaction_base& tx, const QDate& from, co
   const std::string from_text = from.toString(Qt::ISODate).toStdString();
   const std::string end_text = to.addDays(1).toString(Qt::ISODate).toStdString();
   const auto sums =
-      tx.exec_params1("select " + terms + " from daybok where vdate >= $1 and vdate < $2" + book, from_text, end_text);
+      tx.exec_params1("select " + terms + " from daybok where vdate >= $1 and vdate < $2" + book +
+                          (agent ? " and ca_sale = 1" : ""),
+                      from_text, end_text);
   for (std::size_t i = 0; i < summary.figures.size(); ++i) summary.figures[i].second = sums[static_cast<int>(i)].as<Money>();
 
   const std::string bill_book = with_unaccounted ? "" : " and un_acc = 0";
@@ -116,8 +160,8 @@ VatSummary compute_vat_summary(pqxx::transaction_base& tx, const QDate& from, co
       "       coalesce(max(inv_no_cash) filter (where inv_no_cash > 0), 0),"
       "       coalesce(min(inv_no_credit) filter (where inv_no_credit > 0), 0),"
       "       coalesce(max(inv_no_credit) filter (where inv_no_credit > 0), 0)"
-      "  from bills where ca_sale = 0 and inv_date >= $1 and inv_date < $2" + bill_book,
-      from_text, end_text);
+      "  from bills where ca_sale = $3 and inv_date >= $1 and inv_date < $2" + bill_book,
+      from_text, end_text, agent ? 1 : 0);
   summary.ca_start_no = ranges[0].as<long long>();
   summary.ca_end_no = ranges[1].as<long long>();
   summary.cr_start_no = ranges[2].as<long long>();

@@ -26,7 +26,9 @@ struct VatSummary {
   Money figure(const std::string& name) const;  // throws std::out_of_range for a name it does not hold
 };
 
+// `agent`: the agent trade's summary (ca_sale 1 throughout; its sales on
+// 28, 29, 30, discounts on 31, 32, 33), with the agent bills' numbers.
 VatSummary compute_vat_summary(pqxx::transaction_base& tx, const QDate& from, const QDate& to,
-                               bool with_unaccounted);
+                               bool with_unaccounted, bool agent = false);
 
 }  // namespace pelm::vat_reports

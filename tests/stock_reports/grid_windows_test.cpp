@@ -1,0 +1,232 @@
+// The sales grid, doctor-wise, IMS and company statement windows on the
+// offscreen platform over the fixed sales book: grids as shown, prints read
+// back from PDF with pdftotext, files written where the window is pointed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/shared/messages.h"
+#include "core/startup/logon_state.h"
+#include "sales_grid_fixture.h"
+#include "stock_reports/doc_windows.h"
+#include "stock_reports/grid_windows.h"
+#include "stock_reports/ims_window.h"
+
+namespace pelm::stock_reports {
+namespace {
+
+class GridWindows : public test::SalesBookTest {
+ protected:
+  GridWindows() {
+    auto& s = core::logon_state();
+    s.fy_start = test::kSalesYearStart;
+    s.fy_end = test::kSalesYearEnd;
+    s.firm_name = "PELM TEST TRADERS";
+    s.cur_user_id = 1;
+  }
+  ~GridWindows() override { core::logon_state() = core::LogOnState{}; }
+
+  template <typename T>
+  static T* child(QWidget& w, const char* name) {
+    auto* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  void prepare(report_window::ReportWindow& w, const char* pdf) {
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.set_reports_dir(PELM_REPORTS_DIR);
+    w.set_pdf_target(dir_.filePath(pdf));
+    w.show();
+    QApplication::processEvents();
+  }
+  QString pdf_text(const char* pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", dir_.filePath(pdf), "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+  static QString cell(QTableWidget* g, int r, int c) { return g->item(r, c) ? g->item(r, c)->text() : QString(); }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(GridWindows, SalesGridShowsValueThenQuantityAndPrintsWhatItHolds) {
+  core::MessageRecorder messages;
+  SalesGridWindow w(conn());
+  prepare(w, "cross.pdf");
+  auto* makers = child<QComboBox>(w, "Combo1");
+  auto* grid = child<QTableWidget>(w, "g1");
+  child<QPushButton>(w, "Command1")->click();
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "INVALID SELECTION");
+
+  makers->setCurrentIndex(makers->findText("ACME LABS"));
+  child<QPushButton>(w, "Command1")->click();
+  ASSERT_EQ(grid->rowCount(), 2);
+  EXPECT_EQ(cell(grid, 0, 0), "ALPHA TAB");
+  EXPECT_EQ(cell(grid, 0, 2), "277.75");
+  EXPECT_EQ(cell(grid, 0, 3), "221.50");
+  EXPECT_EQ(cell(grid, 0, 14), "56.25");
+  EXPECT_EQ(cell(grid, 0, 4), "");
+  ASSERT_TRUE(w.print_grid());
+  const QString text = pdf_text("cross.pdf");
+  EXPECT_TRUE(text.contains("ALPHA TAB")) << text.toStdString();
+  EXPECT_TRUE(text.contains("277.75"));
+
+  // Switching to quantity empties the grid; PRINT then prints an empty table.
+  child<QRadioButton>(w, "opt_qty")->setChecked(true);
+  EXPECT_EQ(grid->rowCount(), 0);
+  EXPECT_EQ(grid->columnCount(), 30);
+  ASSERT_TRUE(w.print_grid());
+  EXPECT_FALSE(pdf_text("cross.pdf").contains("ALPHA TAB"));
+  child<QPushButton>(w, "Command1")->click();
+  EXPECT_EQ(cell(grid, 0, 2), "23");
+  EXPECT_EQ(cell(grid, 0, 4), "18");
+  EXPECT_EQ(cell(grid, 0, 5), "2");
+  EXPECT_EQ(cell(grid, 1, 8), "4");
+}
+
+TEST_F(GridWindows, StockistGridAndItsPrintAcrossPages) {
+  StockistWindow w(conn());
+  prepare(w, "stockist.pdf");
+  auto* areas = child<QComboBox>(w, "Combo1");
+  areas->setCurrentIndex(areas->findText("NORTH"));
+  auto* from = child<QLineEdit>(w, "tex");
+  auto* to = child<QLineEdit>(w, "tex1");
+  from->setText("10/04/26");
+  to->setText("09/04/26");  // before From
+  EXPECT_FALSE(w.show_grid());
+  to->setText("25/06/26");
+  ASSERT_TRUE(w.show_grid());
+  auto* grid = child<QTableWidget>(w, "g1");
+  ASSERT_EQ(grid->columnCount(), 8);
+  ASSERT_EQ(grid->rowCount(), 2 + 4 + 1);
+  EXPECT_EQ(cell(grid, 0, 1), "APEX PHARMA");
+  EXPECT_EQ(grid->columnSpan(0, 1), 3);
+  EXPECT_EQ(cell(grid, 1, 6), "Value");
+  EXPECT_EQ(cell(grid, 2, 0), "ALPHA TAB >> 10S");
+  EXPECT_EQ(cell(grid, 2, 6), "125.00");
+  EXPECT_EQ(cell(grid, 2, 7), "137.50");
+  EXPECT_EQ(cell(grid, 6, 0), "Totals");
+  EXPECT_EQ(cell(grid, 6, 6), "179.96");
+  EXPECT_EQ(cell(grid, 6, 7), "192.46");
+  ASSERT_TRUE(w.print_grid());
+  const QString text = pdf_text("stockist.pdf");
+  EXPECT_TRUE(text.contains("CITY MEDICALS")) << text.toStdString();
+  EXPECT_TRUE(text.contains("192.46"));
+}
+
+TEST_F(GridWindows, EscapeLeavesTheCrossTabWindowsOpen) {
+  SalesGridWindow sales(conn());
+  StockistWindow stockist(conn());
+  RepresentativeGridWindow reps(conn());
+  for (QWidget* w : std::initializer_list<QWidget*>{&sales, &stockist, &reps}) {
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    QWidget* field = w->findChild<QComboBox*>("Combo1");
+    if (!field) field = w->findChild<QLineEdit*>("tex1");
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(sales.isVisible());
+  EXPECT_TRUE(stockist.isVisible());
+  EXPECT_FALSE(reps.isVisible());  // the other report windows close on Escape
+}
+
+TEST_F(GridWindows, RepresentativeGridFiveRowsEach) {
+  RepresentativeGridWindow w(conn());
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.show_grid();
+  auto* grid = child<QTableWidget>(w, "g1");
+  ASSERT_EQ(grid->rowCount(), 15);
+  EXPECT_EQ(cell(grid, 5, 0), "RAVI");
+  EXPECT_EQ(cell(grid, 7, 1), "CA");
+  EXPECT_EQ(cell(grid, 7, 2), "224.00");
+  EXPECT_EQ(cell(grid, 9, 0), "TOTALS");
+  EXPECT_EQ(cell(grid, 9, 4), "39.96");
+}
+
+TEST_F(GridWindows, DoctorWindowPicksPartiesWithF12SavesAndPrints) {
+  exec("insert into doctors (code, name) values (1, 'Menon')");
+  core::MessageRecorder messages;
+  DoctorSalesWindow w(conn());
+  prepare(w, "docs.pdf");
+  auto* parties = child<QComboBox>(w, "Combo2");
+  auto* chosen = child<QListWidget>(w, "List1");
+  EXPECT_EQ(child<QComboBox>(w, "Combo1")->currentText(), "MENON");
+  EXPECT_FALSE(w.show_details());
+  EXPECT_EQ(messages.last()->text, "INVALID SELECTION");
+  parties->setCurrentIndex(parties->findText("CITY MEDICALS", Qt::MatchStartsWith));
+  parties->setFocus();
+  QTest::keyClick(parties, Qt::Key_F12);
+  ASSERT_EQ(chosen->count(), 1);
+  EXPECT_EQ(parties->findText("CITY MEDICALS", Qt::MatchStartsWith), -1);
+  child<QLineEdit>(w, "tex2")->setText("30/06/26");
+  int saved = 0;
+  w.show_modal = [&](DoctorDetailsWindow& d) {
+    auto* g = d.grid();
+    ASSERT_EQ(g->rowCount(), 4);
+    EXPECT_EQ(child<QLabel>(d, "Label1")->text(), "Doctorwise Sales Report From 01/04/26 To 30/06/26 Of Dr. MENON");
+    // Unmark BETA: a click on its "Val" cell.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(2, 4)).center());
+    EXPECT_EQ(g->item(2, 4)->text(), "N");
+    ASSERT_TRUE(d.save_report());
+    saved = d.report_number();
+    EXPECT_EQ(messages.last()->text, QString("PLEASE NOTE NUMBER :%1").arg(saved));
+    EXPECT_EQ(messages.last()->title, " Pelm ");
+    ASSERT_TRUE(d.print_report());
+  };
+  ASSERT_TRUE(w.show_details());
+  EXPECT_EQ(saved, 1);
+  QString text = pdf_text("docs.pdf");
+  EXPECT_TRUE(text.contains("Of Dr. MENON")) << text.toStdString();
+  EXPECT_TRUE(text.contains("ALPHA TAB"));
+  EXPECT_FALSE(text.contains("BETA SYRUP"));
+  ASSERT_TRUE(w.print_previous("1"));
+  EXPECT_TRUE(pdf_text("docs.pdf").contains("BETA SYRUP"));
+  EXPECT_FALSE(w.print_previous("0"));
+}
+
+TEST_F(GridWindows, ImsAndCompanyStatementWindowsWriteTheirFiles) {
+  core::MessageRecorder messages;
+  ImsWindow ims(conn());
+  ims.set_folder(dir_.filePath("ims").toStdString());
+  auto* code = child<QLineEdit>(ims, "Text1");
+  code->setText("40000");
+  EXPECT_FALSE(ims.change_code());
+  EXPECT_EQ(messages.last()->text, "INVALID CODE");
+  code->setText("321");
+  EXPECT_TRUE(ims.change_code());
+  EXPECT_EQ(value<int>("select ims_code from super"), 321);
+  EXPECT_FALSE(ims.make_sale_file());
+  EXPECT_EQ(messages.last()->text, "INVALID DATA");
+  child<QComboBox>(ims, "Combo2")->setCurrentIndex(0);  // April
+  ASSERT_TRUE(ims.make_sale_file());
+  EXPECT_TRUE(messages.last()->text.startsWith("DATA FILES CREATED PATH  ")) << messages.last()->text.toStdString();
+
+  CompanyStatementWindow com(conn());
+  com.set_folder(dir_.filePath("com").toStdString());
+  auto* makers = child<QComboBox>(com, "Combo1");
+  makers->setCurrentIndex(makers->findText("ACME LABS"));
+  EXPECT_EQ(child<QListWidget>(com, "List1")->count(), 2);  // the group's two makers
+  child<QLineEdit>(com, "tex")->setText("25/06/26");
+  ASSERT_TRUE(com.generate());
+  EXPECT_TRUE(QFile::exists(dir_.filePath("com/25062026.txt")));
+}
+
+}  // namespace
+}  // namespace pelm::stock_reports
