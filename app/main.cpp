@@ -17,6 +17,7 @@
 #include "purchase/register_windows.h"
 #include "opening_stock/register_windows.h"
 #include "stock_reports/stock_windows.h"
+#include "stock_reports/sales_windows.h"
 #include "credit_notes/register_windows.h"
 #include "debit_notes/debit_note_window.h"
 #include "platform/system/app_paths.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   pelm::vouchers::purchase_return::register_windows();
   pelm::opening_stock::register_windows();
   pelm::stock_reports::register_windows();
+  pelm::stock_reports::register_sales_windows();
   pelm::credit_notes::register_windows();
   pelm::debit::register_windows();
 
