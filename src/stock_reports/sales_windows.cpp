@@ -275,7 +275,8 @@ bool ProductsSoldWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
       core::paint_focus(box, true);
       QTimer::singleShot(0, box, &QLineEdit::selectAll);
-      error_label()->setText(hint(box));
+      // The focus sent back to a refused box keeps the refusal in view.
+      if (static_cast<QFocusEvent*>(event)->reason() != Qt::OtherFocusReason) error_label()->setText(hint(box));
     } else if (event->type() == QEvent::FocusOut) {
       core::paint_focus(box, false);
       if (left_by_user(event)) number_left(box);
