@@ -29,6 +29,12 @@ void period_formulas(ReportRequest& req, const report_window::Period& p) {
   req.formulas.push_back({"d_to", Value::of_date(p.end_bound())});
 }
 
+// Every report here is read whole (to the last page's totals): the plan of
+// its cursor is made for the whole result, not for its first rows.
+void read_whole(ReportRequest& req) {
+  req.fill = [](pqxx::work& tx, const report_window::Progress&) { tx.exec0("set local cursor_tuple_fraction = 1"); };
+}
+
 // The line's value in the area-wise reports: the effective price with or
 // without tax, times the sold quantity or the sold and free quantity.
 std::string line_value(bool with_tax, bool with_free) {
@@ -121,6 +127,7 @@ ReportRequest batch_sales_request(const BatchSalesChoice& c) {
                   {"ca_sale", number(ca_sale(c.trade))}};
   period_formulas(req, c.period);
   req.paper = "eight_by_twelve";
+  read_whole(req);
   return req;
 }
 
@@ -134,6 +141,7 @@ ReportRequest day_sales_request(const DaySalesChoice& c) {
                   {"man", number(c.maker.value_or(0))}};
   period_formulas(req, c.period);
   req.paper = "eight_by_twelve";
+  read_whole(req);
   return req;
 }
 
@@ -174,6 +182,7 @@ ReportRequest products_sold_request(const SoldChoice& c) {
     req.formulas.push_back({"db", number(c.boy ? c.boy->code : 0)});
   }
   req.paper = "eight_by_twelve";
+  read_whole(req);
   return req;
 }
 
@@ -229,6 +238,7 @@ ReportRequest area_sales_request(const AreaChoice& c) {
     params.push_back(std::to_string(c.source == AreaSource::AgentSales ? 1 : 0));
   }
   req.selects = {{work_table("sal_area_rpt"), {"man", "area", "cus", "mcode", "sqty", "fqty", "value"}, {sql, params}}};
+  read_whole(req);
   return req;
 }
 
@@ -257,6 +267,7 @@ ReportRequest salesman_request(const SalesmanChoice& c) {
   req.selects = {{work_table("sal_man_per"),
                   {"inv_no", "inv_type", "inv_date", "inv_val", "cr_val", "party", "sal_man"},
                   {sql, {sql_date(c.period.from), sql_date(c.period.end_bound())}}}};
+  read_whole(req);
   return req;
 }
 
@@ -307,6 +318,7 @@ ReportRequest profit_request(const ProfitChoice& c) {
   req.selects = {{work_table("profit_rpt"),
                   {"mcode", "op", "no", "dt", "cus", "line", "batch", "sqty", "fqty", "sale", "cost"},
                   {sql, params}}};
+  read_whole(req);
   return req;
 }
 
@@ -320,6 +332,7 @@ ReportRequest negative_profit_request(const QString& lower, const QString& upper
                   {"pct_lo", Value::of_number(*lo)},
                   {"pct_hi", Value::of_number(*hi)}};
   req.paper = "eight_by_twelve";
+  read_whole(req);
   return req;
 }
 
