@@ -19,6 +19,7 @@
 #include "stock_reports/stock_windows.h"
 #include "stock_reports/grid_windows.h"
 #include "stock_reports/ims_window.h"
+#include "stock_reports/sales_windows.h"
 #include "credit_notes/register_windows.h"
 #include "debit_notes/debit_note_window.h"
 #include "platform/system/app_paths.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   pelm::stock_reports::register_windows();
   pelm::stock_reports::register_grid_windows();
   pelm::stock_reports::register_file_windows();
+  pelm::stock_reports::register_sales_windows();
   pelm::credit_notes::register_windows();
   pelm::debit::register_windows();
 

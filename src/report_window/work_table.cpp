@@ -124,6 +124,24 @@ std::vector<WorkTable> make_catalogue() {
       {"bnk_stk_rpt",
        {{"code", kInt}, {"mcode", kInt}, {"sqty", kInt}, {"fqty", kInt}, {"l_cost_tax", kAmount},
         {"l_cost_no_tax", kAmount}}},
+      // Salesman performance: one row per sale invoice and salesman, and one
+      // per credit note; values in the report's own width, so a row that
+      // does not fit fails the run instead of being left out.
+      {"sal_man_per",
+       {{"inv_no", kInt}, {"inv_type", "varchar(2) default '-'"}, {"inv_date", "date default now()"},
+        {"inv_val", "numeric(10,2) default 0"}, {"cr_val", "numeric(10,2) default 0"}, {"party", kInt},
+        {"sal_man", kInt}}},
+      // Area-wise sales and returns summed by the report's keys (0 where a
+      // report does not group by that key): maker, area, account, product.
+      {"sal_area_rpt",
+       {{"man", kInt}, {"area", kInt}, {"cus", kInt}, {"mcode", kInt}, {"sqty", "bigint default 0"},
+        {"fqty", "bigint default 0"}, {"value", kAmount}}},
+      // Profit of stock-out lines summed by the report's keys: product, bill
+      // (op and number), day or month, account, and the line itself.
+      {"profit_rpt",
+       {{"mcode", kInt}, {"op", kSmall}, {"no", kInt}, {"dt", "date default current_date"}, {"cus", kInt},
+        {"line", kInt}, {"batch", "varchar(50) default '-'"}, {"sqty", "bigint default 0"},
+        {"fqty", "bigint default 0"}, {"sale", kAmount}, {"cost", kAmount}}},
   };
 }
 

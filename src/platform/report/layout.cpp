@@ -1,5 +1,7 @@
 // Laying rows out into pages; see document.h.
 #include <map>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/money/money.h"
 #include "platform/report/document.h"
@@ -8,22 +10,24 @@ namespace pelm::report {
 namespace {
 
 struct Totals {
-  std::map<std::string, Money> sums;  // exact; text that is not a number is not counted
+  std::vector<Money> sums;  // by field; exact; text that is not a number is not counted
   long count = 0;
 
   void add(const ReportDefinition& def, const Row& row) {
     ++count;
+    if (sums.size() < def.fields.size()) sums.resize(def.fields.size());
     for (std::size_t i = 0; i < def.fields.size(); ++i) {
       if (def.fields[i].type != ValueType::Number || !row[i]) continue;
       auto amount = Money::parse(*row[i]);
       if (!amount) continue;
       try {
-        sums[def.fields[i].name] += *amount;
+        sums[i] += *amount;
       } catch (const MoneyOverflow&) {
         throw ReportError("the sum of " + def.fields[i].name + " is out of range");
       }
     }
   }
+  Money sum(std::size_t field) const { return field < sums.size() ? sums[field] : Money(); }
 };
 
 struct Context {
@@ -97,9 +101,24 @@ class Layout {
     return row[field_index_.at(field)];
   }
 
+  // A band's reference to a field, looked up once per segment of the
+  // definition (a long report refers to its fields on every line).
+  struct FieldRef {
+    std::size_t index = 0;
+    ValueType type = ValueType::Text;
+  };
+  const FieldRef& ref(const Segment& s) const {
+    auto it = refs_.find(&s);
+    if (it == refs_.end()) it = refs_.emplace(&s, FieldRef{field_index_.at(s.text), def_.field(s.text)->type}).first;
+    return it->second;
+  }
+
   void put(const Band& band, const Context& ctx) {
     for (const LineTemplate& t : band) {
-      if (static_cast<int>(pages_.back().body.size()) >= capacity_) pages_.push_back({});
+      if (static_cast<int>(pages_.back().body.size()) >= capacity_) {
+        pages_.push_back({});
+        pages_.back().body.reserve(capacity_);
+      }
       pages_.back().body.push_back(line(t, ctx));
       row_of_page_.resize(pages_.size(), nullptr);
       if (!row_of_page_.back()) row_of_page_.back() = ctx.row;
@@ -115,18 +134,19 @@ class Layout {
           break;
         case Segment::Kind::Field: {
           if (!ctx.row) break;
-          const auto& v = value_of(*ctx.row, s.text);
-          if (v) out += format_value({def_.field(s.text)->type, *v}, s.format);
+          const FieldRef& f = ref(s);
+          const auto& v = (*ctx.row)[f.index];
+          if (!v) break;
+          // A text, or a number printed as it came, is copied as it is.
+          if (f.type == ValueType::Text || (f.type == ValueType::Number && s.format.empty())) out += *v;
+          else out += format_value({f.type, *v}, s.format);
           break;
         }
         case Segment::Kind::Formula:
           out += format_value(data_.formulas.at(s.text), s.format);
           break;
         case Segment::Kind::Sum:
-          if (ctx.totals) {
-            auto it = ctx.totals->sums.find(s.text);
-            out += (it == ctx.totals->sums.end() ? Money() : it->second).to_string(decimals_of(s.format, 2));
-          }
+          if (ctx.totals) out += ctx.totals->sum(ref(s).index).to_string(decimals_of(s.format, 2));
           break;
         case Segment::Kind::Count:
           out += std::to_string(ctx.totals ? ctx.totals->count : 0);
@@ -148,6 +168,7 @@ class Layout {
     if (t.kind == LineKind::Text) {
       out.cells.push_back({text(t.cells[0].segments, ctx), 0, std::max(1, columns), t.align});
     } else if (t.kind == LineKind::Row) {
+      out.cells.reserve(t.cells.size());
       int column = 0;
       for (const CellTemplate& c : t.cells) {
         Align align = c.align ? *c.align : def_.columns[column].align;
@@ -162,6 +183,7 @@ class Layout {
   const ReportDefinition& def_;
   int capacity_ = 1;
   std::map<std::string, std::size_t> field_index_;
+  mutable std::unordered_map<const Segment*, FieldRef> refs_;
   std::vector<Page> pages_;
   std::vector<const Row*> row_of_page_;  // the row current when each page began, for its header
 };

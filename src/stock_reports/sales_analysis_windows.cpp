@@ -1,0 +1,352 @@
+// The area-wise, salesman and profit windows; see sales_windows.h.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "core/shared/messages.h"
+#include "core/shared/run.h"
+#include "stock_reports/product_reports.h"
+#include "stock_reports/sales_window_kit.h"
+#include "stock_reports/sales_windows.h"
+
+namespace pelm::stock_reports {
+
+using namespace sales_kit;
+
+namespace {
+
+QDate box_date(QLineEdit* box, const report_window::FinancialYear& year) {
+  return report_window::read_box_date(box->text(), year.start.isValid() ? year.start : QDate::currentDate());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Area-wise sales and returns
+
+AreaSalesWindow::AreaSalesWindow(pqxx::connection& conn, AreaSource source, QWidget* parent)
+    : ReportWindow(conn,
+                   source == AreaSource::Returns      ? "sal_rtn_areawise"
+                   : source == AreaSource::AgentSales ? "sal_areawise_ca"
+                                                      : "sal_areawise",
+                   source == AreaSource::Returns ? "Sales Return - Areawise" : "Sales - Areawise", parent),
+      source_(source) {
+  auto* layout = new QVBoxLayout(this);
+  const bool own = source_ == AreaSource::OwnSales;
+  // The own window tests its dates when SHOW is pressed; the agent and the
+  // returns windows as each box is left, in err_msg.
+  const auto errors = own ? report_window::DateErrors::Silent : report_window::DateErrors::InLabel;
+  from_ = add_date_box("tex1", year().start, errors);
+  to_ = add_date_box("tex2", QDate::currentDate(), errors);
+  layout->addLayout(period_row(from_, to_, this));
+
+  auto* formats = new QGroupBox("Report &Format", this);
+  auto* fv = new QVBoxLayout(formats);
+  format_ = new QButtonGroup(this);
+  const char* names[] = {"Opt1", "Opt2", "Opt3", "Opt4", "Opt5", "opt6", "opt7", "opt8"};
+  const char* captions[] = {"Manufacturer,  Area,  Customer,  Product",
+                            "Manufacturer,  Area,  Customer",
+                            "Manufacturer,  Area",
+                            "Product,  Area,  Customer",
+                            "Product,  Area",
+                            "Area Totals",
+                            "Area Customerwise Totals",
+                            "Area Product Totals"};
+  for (int i = 0; i < (own ? 8 : 5); ++i) fv->addWidget(option(names[i], captions[i], formats, format_, i));
+  format_->button(0)->setChecked(true);
+  layout->addWidget(formats);
+  in_tax_ = new QCheckBox("Valuate Including Tax", this);
+  in_tax_->setObjectName("In_tax");
+  in_free_ = new QCheckBox("Valuate Including Free Qty", this);
+  in_free_->setObjectName("In_Fre");
+  layout->addWidget(in_tax_);
+  layout->addWidget(in_free_);
+  layout->addWidget(add_output_choice());
+  set_output(report_window::Output::Preview);
+  auto* show = button("Command2", "&SHOW", this);
+  connect(show, &QPushButton::clicked, this, [this] { show_report(); });
+  layout->addWidget(show);
+  if (!own) layout->addWidget(error_label());
+  layout->addWidget(progress_bar());
+  layout->addStretch(1);
+}
+
+bool AreaSalesWindow::own_dates_checked() {
+  // The own window's titles are spelled as they have always been.
+  for (QLineEdit* box : {from_, to_}) {
+    const QDate d = box_date(box, year());
+    const char* title = !d.isValid() ? "Pelm : INVALILD DATA" : "Pelm : INAVLID DATA";
+    if (d.isValid() && year().contains(d)) continue;
+    box->selectAll();
+    core::show_message({title, d.isValid() ? report_window::kOutsideYear : report_window::kInvalidDate,
+                        core::Icon::Information},
+                       this);
+    box->setFocus();
+    return false;
+  }
+  return true;
+}
+
+bool AreaSalesWindow::show_report() {
+  if (source_ == AreaSource::OwnSales) {
+    if (!own_dates_checked()) return false;
+  } else {
+    // Tested as they were left; a box without a date still stops the run.
+    for (QLineEdit* box : {from_, to_}) {
+      if (!box_date(box, year()).isValid()) {
+        box->setFocus();
+        return false;
+      }
+    }
+  }
+  AreaChoice c;
+  c.source = source_;
+  c.format = static_cast<AreaFormat>(format_->checkedId());
+  c.period = {box_date(from_, year()), box_date(to_, year())};
+  c.from_text = from_->text();
+  c.to_text = to_->text();
+  c.with_tax = in_tax_->isChecked();
+  c.with_free = in_free_->isChecked();
+  c.laser = laser();
+  return run_report(area_sales_request(c));
+}
+
+// ---------------------------------------------------------------------------
+// Salesman performance
+
+SalesmanWindow::SalesmanWindow(pqxx::connection& conn, QWidget* parent)
+    : ReportWindow(conn, "sal_man_per", "Salesmanwise Performance", parent) {
+  auto* layout = new QVBoxLayout(this);
+  from_ = add_date_box("tex1", {});
+  to_ = add_date_box("tex2", {});
+  layout->addLayout(period_row(from_, to_, this));
+  auto* formats = new QGroupBox("Report &Format", this);
+  auto* fv = new QHBoxLayout(formats);
+  format_ = new QButtonGroup(this);
+  fv->addWidget(option("optDET", "Detail", formats, format_, 0));
+  fv->addWidget(option("optSUM", "Summary", formats, format_, 1));
+  format_->button(0)->setChecked(true);
+  layout->addWidget(formats);
+  layout->addWidget(add_output_choice());
+  set_output(report_window::Output::Preview);
+  auto* show = button("Command1", "&SHOW", this);
+  connect(show, &QPushButton::clicked, this, [this] { show_report(); });
+  layout->addWidget(show);
+  auto* note = new QLabel("All values in report EXCLUDE TAX AMOUNT and FREE QTY.\nDELIVERY NOTES NOT INCLUDED.", this);
+  note->setObjectName("Label_note");
+  layout->addWidget(note);
+  layout->addWidget(error_label());
+  layout->addWidget(progress_bar());
+  layout->addStretch(1);
+}
+
+bool SalesmanWindow::show_report() {
+  // SHOW wants two dates; the year was tested as each box was left.
+  for (QLineEdit* box : {from_, to_}) {
+    if (!box_date(box, year()).isValid()) {
+      error_label()->setText(report_window::kInvalidDate);
+      box->setFocus();
+      return false;
+    }
+  }
+  SalesmanChoice c;
+  c.period = {box_date(from_, year()), box_date(to_, year())};
+  c.from_text = from_->text();
+  c.to_text = to_->text();
+  c.summary = format_->checkedId() == 1;
+  c.laser = laser();
+  return run_report(salesman_request(c));
+}
+
+// ---------------------------------------------------------------------------
+// Sales by salesman and by representative: the choice only
+
+SalesChooserWindow::SalesChooserWindow(pqxx::connection& conn, Of of, QWidget* parent)
+    : ReportWindow(conn, of == Of::Salesman ? "Sal_man_sales" : "mr_sale",
+                   of == Of::Salesman ? "Salesmanwise  Sales" : "M.R. Sales", parent) {
+  auto* layout = new QVBoxLayout(this);
+  person_ = new QComboBox(this);
+  person_->setObjectName("Combo1");
+  person_->setMinimumWidth(260);
+  layout->addLayout(labelled(of == Of::Salesman ? "Salesman" : "M.R.", person_, this));
+  const QDate today = QDate::currentDate();
+  from_ = add_date_box("tex1", year().start);
+  to_ = add_date_box("tex2", year().end.isValid() && year().end < today ? year().end : today);
+  layout->addLayout(period_row(from_, to_, this));
+  auto* formats = new QGroupBox("Report &Format", this);
+  auto* fv = new QVBoxLayout(formats);
+  auto* group = new QButtonGroup(this);
+  QRadioButton* areawise = nullptr;
+  if (of == Of::Salesman) {
+    fv->addWidget(option("Opt1", "Manufacturerwise", formats, group, 0));
+    fv->addWidget(areawise = option("Opt2", "Areawise", formats, group, 1));
+    fv->addWidget(option("Opt3", "Productwise", formats, group, 2));
+  } else {
+    fv->addWidget(option("Opt1", "Productwise", formats, group, 0));
+    fv->addWidget(areawise = option("Opt2", "Areawise", formats, group, 1));
+  }
+  areawise->setChecked(true);
+  layout->addWidget(formats);
+  auto* show = button("cmd_show", "&SHOW", this);
+  connect(show, &QPushButton::clicked, this, [this] { show_report(); });
+  layout->addWidget(show);
+  layout->addWidget(error_label());
+  layout->addStretch(1);
+  move(0, 0);
+
+  const auto people = core::read(this, conn, of == Of::Salesman ? "THE SALESMEN" : "THE REPRESENTATIVES",
+                                 [of](auto& tx) { return of == Of::Salesman ? salesman_list(tx) : rep_list(tx); });
+  if (!people) return;
+  if (people->empty()) {
+    core::show_message({"", "NO SALESMAN RECORD FOUND", core::Icon::Information}, this);
+    return;
+  }
+  fill(person_, *people);
+}
+
+bool SalesChooserWindow::show_report() {
+  // Every check runs; each failure writes its message over the last one.
+  bool ok = true;
+  if (person_->currentIndex() < 0) {
+    error_label()->setText("INVALID SELECTION");
+    person_->setFocus();
+    ok = false;
+  }
+  for (QLineEdit* box : {from_, to_}) {
+    if (!box_date(box, year()).isValid()) {
+      error_label()->setText(report_window::kInvalidDate);
+      box->setFocus();
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Profit analyses
+
+ProfitWindow::ProfitWindow(pqxx::connection& conn, bool by_product, QWidget* parent)
+    : ReportWindow(conn, by_product ? "profits_prodwise" : "profits_billwise",
+                   by_product ? "Profit Analysis Productwise" : "Profit Analysis Billwise", parent),
+      by_product_(by_product) {
+  auto* layout = new QVBoxLayout(this);
+  list_ = new QComboBox(this);
+  list_->setObjectName(by_product_ ? "combo1" : "combo_accounts");
+  list_->setMinimumWidth(360);
+  layout->addLayout(labelled(by_product_ ? "Product" : "Customer", list_, this));
+  from_ = add_date_box("tex1", {});
+  to_ = add_date_box("tex2", {});
+  layout->addLayout(period_row(from_, to_, this));
+  auto* formats = new QGroupBox("Report &Format", this);
+  auto* fv = new QVBoxLayout(formats);
+  form_ = new QButtonGroup(this);
+  fv->addWidget(option("Option1", "Billwise Detailed", formats, form_, 0));
+  fv->addWidget(option("Option2", "Billwsie Summary", formats, form_, 1));
+  fv->addWidget(option("Option3", "Daywise Summary", formats, form_, 2));
+  fv->addWidget(option("Option4", "Monthwise Summary", formats, form_, 3));
+  form_->button(1)->setChecked(true);
+  layout->addWidget(formats);
+  layout->addWidget(add_output_choice());
+  set_output(report_window::Output::Preview);
+  auto* show = button("Command1", "&SHOW", this);
+  connect(show, &QPushButton::clicked, this, [this] { show_report(); });
+  layout->addWidget(show);
+  layout->addWidget(error_label());
+  layout->addWidget(progress_bar());
+  layout->addStretch(1);
+
+  const auto entries = core::read(this, conn, by_product_ ? "THE PRODUCTS" : "THE CUSTOMERS", [this](auto& tx) {
+    return by_product_ ? product_list(tx)
+                       : core::account_list(tx, {{core::kCustomersGroup}, false, /*capitals=*/true});
+  });
+  if (!entries) return;
+  if (entries->empty() && !by_product_) {
+    core::show_message({"Pelm : MISSING DATA INFORMATION", "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.",
+                        core::Icon::Critical},
+                       this);
+    return;  // the list and the dates stay empty
+  }
+  list_->addItem("ALL", 0);
+  for (const auto& e : *entries) list_->addItem(e.name, e.code);
+  list_->setCurrentIndex(0);
+  set_box_date(from_, year().start);
+  set_box_date(to_, QDate::currentDate());
+}
+
+bool ProfitWindow::show_report() {
+  // SHOW refuses only a box without a date, silently.
+  for (QLineEdit* box : {from_, to_}) {
+    if (!box_date(box, year()).isValid()) {
+      box->setFocus();
+      return false;
+    }
+  }
+  ProfitChoice c;
+  c.by_product = by_product_;
+  if (list_->currentIndex() > 0) c.code = list_->currentData().toInt();
+  c.form = static_cast<ProfitForm>(form_->checkedId());
+  c.period = {box_date(from_, year()), box_date(to_, year())};
+  c.from_text = from_->text();
+  c.to_text = to_->text();
+  c.laser = laser();
+  return run_report(profit_request(c));
+}
+
+// ---------------------------------------------------------------------------
+// Negative profits
+
+NegativeProfitWindow::NegativeProfitWindow(pqxx::connection& conn, QWidget* parent)
+    : ReportWindow(conn, "prof_negetive", "Trace Negetive Profits", parent) {
+  // Seen before the shared keys: Escape does nothing in this window.
+  installEventFilter(this);
+  auto* layout = new QVBoxLayout(this);
+  lower_ = new QLineEdit(this);
+  lower_->setObjectName("Text1");
+  upper_ = new QLineEdit(this);
+  upper_->setObjectName("Text2");
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel("Profit Between", this));
+  row->addWidget(lower_);
+  row->addWidget(new QLabel("%", this));
+  row->addWidget(new QLabel("And", this));
+  row->addWidget(upper_);
+  row->addWidget(new QLabel("%", this));
+  layout->addLayout(row);
+  auto* show = button("cmd_show", "&SHOW", this);
+  connect(show, &QPushButton::clicked, this, [this] { show_report(); });
+  layout->addWidget(show);
+  layout->addWidget(progress_bar());
+  layout->addStretch(1);
+  set_output(report_window::Output::Preview);
+}
+
+bool NegativeProfitWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == this && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+    return true;
+  return ReportWindow::eventFilter(watched, event);
+}
+
+bool NegativeProfitWindow::show_report() {
+  std::optional<report_window::ReportRequest> req;
+  try {
+    req = negative_profit_request(lower_->text(), upper_->text());
+  } catch (const core::Refused& r) {
+    core::show_message({"Pelm", r.notice().text, core::Icon::None}, this);
+    core::focus_field(this, r.notice().focus);
+    return false;
+  }
+  return run_report(*req);
+}
+
+}  // namespace pelm::stock_reports
