@@ -229,6 +229,13 @@ std::vector<UpgradeStep> make_steps() {
   // statement, open items matched by code: see counter_rules.h.
   s.push_back({"counters and posting rules", counter_rules_sql(), counter_rules_needed_sql(),
                {counter_rules_version()}});
+  // The one-off transfers of the service tools mark their run here.
+  s.push_back({"service runs",
+               "create table if not exists service_runs (name varchar(50) primary key, "
+               "ran_at timestamp without time zone not null default now(), "
+               "ran_by varchar(50) not null default session_user, note varchar(255) not null default '-'); "
+               "do $$ begin execute format('grant select, insert on service_runs to %I', public.pelm_file_group()); end $$",
+               "select to_regclass('service_runs') is null"});
   return s;
 }
 
