@@ -1,5 +1,7 @@
 #include "maintenance/ser_calls_window.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -118,6 +120,9 @@ RegisterWindow::RegisterWindow(pqxx::connection& conn, Kind kind, QWidget* paren
     w->setObjectName(row_name(row));
     grid_->setCellWidget(row, 2, w);
   }
+  // At least 120 pixels; wider where a caption at the grid's size needs it.
+  grid_->resizeColumnToContents(1);
+  grid_->setColumnWidth(1, std::max(120, grid_->columnWidth(1) + 8));
   connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
     if (QWidget* w = cell(row)) w->setFocus();
   });

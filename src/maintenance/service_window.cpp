@@ -135,6 +135,9 @@ void ServiceWindow::build() {
     const bool open = std::string_view(b.name) == "Command31";
     QPushButton* button = tool(b.name, b.caption, open);
     button->setToolTip(b.caption);
+    QFont small = button->font();  // three columns of the long captions within 1024 pixels
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    button->setFont(small);
     if (b.run) connect(button, &QPushButton::clicked, this, b.run);
     else if (auto it = extra_tools().find(b.name); it != extra_tools().end())
       connect(button, &QPushButton::clicked, this, [this, run = it->second] { run(*this); });
