@@ -12,6 +12,7 @@
 #include "core/startup/welcome_window.h"
 #include "embedded_server.h"
 #include "maintenance/register_windows.h"
+#include "maintenance/service_register.h"
 #include "masters/register_windows.h"
 #include "account_reports/ledgers/ledger_windows.h"
 #include "purchase/register_windows.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   pelm::core::register_print_windows();
   pelm::masters::register_windows();
   pelm::maintenance::register_windows();
+  pelm::maintenance::register_service_windows();
   pelm::vouchers::register_windows();
   pelm::account_reports::register_windows();
   pelm::ledgers::register_ledger_windows();

@@ -595,6 +595,15 @@ CREATE TABLE enquiry (
     t_price    numeric(15,2) NOT NULL DEFAULT 0
 );
 
+-- One-off data transfers and repairs of the service tools that have run on
+-- this file, one row each: a second run is refused.
+CREATE TABLE service_runs (
+    name    varchar(50) PRIMARY KEY,
+    ran_at  timestamp without time zone NOT NULL DEFAULT now(),
+    ran_by  varchar(50) NOT NULL DEFAULT session_user,
+    note    varchar(255) NOT NULL DEFAULT '-'
+);
+
 -- Saved lines of the doctor-wise sales report.
 CREATE TABLE doc_details (
     code     serial PRIMARY KEY,

@@ -245,6 +245,13 @@ std::vector<UpgradeStep> make_steps() {
                "and c.relname = 'doc_details' and c.relkind = 'r' and not a.attisdropped and "
                "((a.attname = 'sqty' and a.atttypid <> 'integer'::regtype) or "
                "(a.attname = 'rate' and a.atttypid <> 'numeric'::regtype)))"});
+  // The one-off transfers of the service tools mark their run here.
+  s.push_back({"service runs",
+               "create table if not exists service_runs (name varchar(50) primary key, "
+               "ran_at timestamp without time zone not null default now(), "
+               "ran_by varchar(50) not null default session_user, note varchar(255) not null default '-'); "
+               "do $$ begin execute format('grant select, insert on service_runs to %I', public.pelm_file_group()); end $$",
+               "select to_regclass('service_runs') is null"});
   return s;
 }
 

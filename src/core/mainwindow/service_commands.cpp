@@ -9,6 +9,7 @@ const char* access_code_key(AccessCode code) {
     case AccessCode::MakersMenu: return "code.makers_menu";
     case AccessCode::TaxChange: return "code.tax_change";
     case AccessCode::RateChange: return "code.rate_change";
+    case AccessCode::ServiceTools: return "code.service_tools";
   }
   return "";
 }

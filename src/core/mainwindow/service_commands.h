@@ -13,8 +13,8 @@
 
 namespace pelm::core {
 
-// The three access codes, kept as settings (defaults in sys::Secrets).
-enum class AccessCode { MakersMenu, TaxChange, RateChange };
+// The access codes, kept as settings (defaults in sys::Secrets).
+enum class AccessCode { MakersMenu, TaxChange, RateChange, ServiceTools };
 const char* access_code_key(AccessCode code);  // "code.makers_menu", ...
 
 // Whether the typed text is the code, exactly (letter case included). A

@@ -88,6 +88,7 @@ const std::map<std::string, std::string>& Secrets::defaults() {
       {"role.SYSTEM", "kur580"}, {"role.new_user", "torp"},
       {"code.makers_menu", "vurat"}, {"code.tax_change", "kelp"}, {"code.rate_change", "tolam"},
       {"code.taxation_options", "gubrel"},
+      {"code.service_tools", "pobelux"},
       {"server.sslmode", "prefer"},
   };
   return values;

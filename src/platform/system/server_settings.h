@@ -50,6 +50,7 @@ void write_server_address(const std::filesystem::path& settings_dir, const Serve
 //   code.tax_change                       "kelp"   (the change of the 4 % tax class to 5 %)
 //   code.rate_change                      "tolam"  (the rate and tax change window)
 //   code.taxation_options                 "gubrel" (saving the taxation options)
+//   code.service_tools                    "pobelux" (the service tools window)
 // An access code set blank opens nothing.
 //   server.sslmode                        "prefer" (not a secret; kept here with the other settings)
 class Secrets {

@@ -1,0 +1,247 @@
+// The service tools window and the service-call and enquiry windows, found
+// by their names: the access code unlocks the tools exactly as typed, a
+// repair lists, asks and mends, the free statement shows the server's
+// error; the register's required cells take the focus and a save stores
+// one row and empties the entry.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/shared/date_box.h"
+#include "core/shared/messages.h"
+#include "maintenance/ser_calls_window.h"
+#include "maintenance/service_window.h"
+#include "support/window_test.h"
+
+namespace pelm::maintenance {
+namespace {
+
+// With PELM_SCREENSHOTS naming a folder, the windows are saved there as seen.
+void snapshot(QWidget& w, const QString& name) {
+  const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS");
+  if (dir.isEmpty()) return;
+  QApplication::processEvents();
+  w.grab().save(QDir(dir).filePath(name + ".png"));
+}
+
+class ServiceWindowTest : public test::WindowTest {
+ protected:
+  void a_maker() { exec("insert into manufactures (man_code, man_name) values (1, 'ACME')"); }
+  void type_code(ServiceWindow& w, const QString& code) {
+    auto* box = child<QLineEdit>(w, "Text1");
+    box->setText(code);
+    QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+  }
+};
+
+TEST_F(ServiceWindowTest, TheCodeUnlocksTheToolsOnlyAsTyped) {
+  exec("insert into manufactures (man_code, man_name) values (3, 'zeta labs'), (2, 'Acme')");
+  ServiceWindow w(conn(), {});
+  show(w);
+  EXPECT_EQ(w.windowTitle(), "SERVICE TOOLS");
+  auto* makers = child<QComboBox>(w, "combo_man");
+  ASSERT_EQ(makers->count(), 2);
+  EXPECT_EQ(makers->itemText(0), "ACME");
+  EXPECT_EQ(makers->itemData(1).toInt(), 3);
+  EXPECT_EQ(child<QLineEdit>(w, "Text1")->echoMode(), QLineEdit::Password);
+  for (const char* name : {"Command2", "Command13", "Command26", "Command27", "Command32", "Command33"})
+    EXPECT_FALSE(child<QPushButton>(w, name)->isEnabled()) << name;
+  EXPECT_TRUE(child<QPushButton>(w, "Command31")->isEnabled());
+
+  for (const char* wrong : {"POBELUX", "pobelux ", " pobelux", ""}) {
+    type_code(w, wrong);
+    EXPECT_FALSE(child<QPushButton>(w, "Command2")->isEnabled()) << wrong;
+  }
+  type_code(w, "pobelux");
+  EXPECT_TRUE(w.unlocked());
+  for (const char* name : {"Command2", "Command4", "Command13", "Command26", "Command30", "Command32", "Command33"})
+    EXPECT_TRUE(child<QPushButton>(w, name)->isEnabled()) << name;
+  type_code(w, "wrong");
+  EXPECT_TRUE(child<QPushButton>(w, "Command2")->isEnabled()) << "a wrong code after the right one locks nothing";
+  snapshot(w, "service");
+
+  EXPECT_EQ(ServiceWindow::volume_line(77, QTime(9, 5)), "VOLUME SERIAL NUMBER :  770905");
+  EXPECT_EQ(ServiceWindow::volume_line(-77, QTime(23, 59)), "VOLUME SERIAL NUMBER :  -772359");
+}
+
+TEST_F(ServiceWindowTest, StockVariationsAreListedAskedAndRepaired) {
+  exec("insert into inventory (code, mcode, p_sqty, p_fqty) values (1, 7, 10, 0)");
+  exec("insert into bills (code, invt_ref, sqty, rate) values (1, 1, 4, 10)");
+  exec("alter table inventory disable trigger user");
+  exec("update inventory set a_sqty = 9 where code = 1");
+  exec("alter table inventory enable trigger user");
+  a_maker();
+  ServiceWindow w(conn(), {});
+  show(w);
+  type_code(w, "pobelux");
+
+  {
+    core::MessageRecorder no(core::Answer::No);
+    QTest::mouseClick(child<QPushButton>(w, "Command2"), Qt::LeftButton);
+    ASSERT_EQ(no.seen.size(), 3u);  // the two counts and the question
+    EXPECT_EQ(no.seen[0].text, "1");
+    EXPECT_EQ(no.seen[1].text, "0");
+    EXPECT_EQ(no.seen[2].buttons, core::Buttons::YesNo);
+  }
+  auto* grid = child<QTableWidget>(w, "g1");
+  ASSERT_EQ(grid->rowCount(), 2);
+  EXPECT_EQ(grid->item(0, 7)->text(), "NO Variation were found in converted qty.");
+  EXPECT_EQ(grid->item(1, 0)->text(), "1");
+  EXPECT_EQ(grid->item(1, 7)->text(), "Variation in billed S. qty.");
+  EXPECT_EQ(value<int>("select a_sqty from inventory where code = 1"), 9) << "No changes nothing";
+
+  core::MessageRecorder yes(core::Answer::Yes);
+  QTest::mouseClick(child<QPushButton>(w, "Command2"), Qt::LeftButton);
+  EXPECT_EQ(value<int>("select a_sqty from inventory where code = 1"), 6);
+  ASSERT_NE(yes.last(), nullptr);
+  EXPECT_EQ(yes.last()->text, "1 BATCHES CORRECTED.");
+  snapshot(w, "service_stock");
+}
+
+TEST_F(ServiceWindowTest, TheFreeStatementAsksAndShowsTheServersError) {
+  exec("insert into ledger_acts (code, name, type) values (501, 'MEDICO', 24)");
+  a_maker();
+  ServiceWindow w(conn(), {});
+  show(w);
+  type_code(w, "pobelux");
+  child<QLineEdit>(w, "Text3")->setText("update ledger_acts set opbal = 7 where code = 501");
+  {
+    core::MessageRecorder no(core::Answer::No);
+    QTest::mouseClick(child<QPushButton>(w, "Command26"), Qt::LeftButton);
+    ASSERT_EQ(no.seen.size(), 1u);
+  }
+  EXPECT_EQ(value<std::string>("select opbal::text from ledger_acts where code = 501"), "0.00");
+  core::MessageRecorder yes(core::Answer::Yes);
+  QTest::mouseClick(child<QPushButton>(w, "Command26"), Qt::LeftButton);
+  EXPECT_EQ(yes.last()->text, "EXECUTED");
+  EXPECT_EQ(value<std::string>("select opbal::text from ledger_acts where code = 501"), "7.00");
+
+  child<QLineEdit>(w, "Text3")->setText("update ledger_acts set no_such_column = 1");
+  QTest::mouseClick(child<QPushButton>(w, "Command26"), Qt::LeftButton);
+  EXPECT_EQ(yes.last()->text, "ERROR");
+  EXPECT_TRUE(yes.last()->details.contains("no_such_column")) << yes.last()->details.toStdString();
+}
+
+TEST_F(ServiceWindowTest, AFileWithoutManufacturersSaysSoAndStillOpens) {
+  core::MessageRecorder messages;
+  ServiceWindow w(conn(), {});
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->title, "Pelm : MISSING DATA INFORMATION");
+  EXPECT_EQ(messages.last()->text, "NO MANUFACTURERS FOUND. UNABLE TO INITIALISE INVOICE.");
+  EXPECT_EQ(child<QComboBox>(w, "combo_man")->count(), 0);
+}
+
+class RegisterWindowTest : public test::WindowTest {
+ protected:
+  RegisterWindowTest() {
+    exec("insert into city (code, name) values (41, 'KOCHI'), (42, 'ALUVA')");
+    exec("insert into ledger_acts (code, name, type, city, ph, contact) values "
+         "(101, 'ABCD MEDICALS', 24, 41, '0484-22', 'RAVI')");
+  }
+  static QLineEdit* text(QWidget& w, int row) { return child<QLineEdit>(w, QString("g1_r%1").arg(row).toLatin1()); }
+  static ListCell* list(QWidget& w, int row) { return child<ListCell>(w, QString("g1_r%1").arg(row).toLatin1()); }
+  static void pick(ListCell* cell, const QString& text) {
+    const int i = cell->findText(text);
+    ASSERT_GE(i, 0) << text.toStdString();
+    cell->setCurrentIndex(i);
+    emit cell->activated(i);
+  }
+  QWidget* focused_cell() { return QApplication::focusWidget(); }
+  long entries() { return value<long>("select count(*) from enquiry"); }
+};
+
+TEST_F(RegisterWindowTest, RequiredCellsTakeTheFocusAndASaveEmptiesTheEntry) {
+  RegisterWindow w(conn(), RegisterWindow::Kind::ServiceCalls);
+  show(w);
+  EXPECT_EQ(w.objectName(), "ser_calls");
+  EXPECT_EQ(w.windowTitle(), "Service Calls");
+  auto* date = child<core::DateBox>(w, "g1_r1");
+  EXPECT_EQ(date->date(), QDate::currentDate());
+  auto* grid = child<QTableWidget>(w, "g1");
+  EXPECT_EQ(grid->rowCount(), 17);
+  EXPECT_EQ(grid->item(13, 1)->text(), "Service Date *");
+  EXPECT_EQ(grid->item(16, 1)->text(), "Traing");
+
+  date->blank();
+  EXPECT_FALSE(w.save());
+  EXPECT_EQ(focused_cell(), date);
+  date->set_date(QDate(2026, 6, 3));
+
+  // The customer: searched above three letters, then chosen.
+  auto* customer = list(w, 2);
+  customer->setEditText("ABC");
+  w.fill_list(2);
+  EXPECT_EQ(customer->count(), 0);
+  customer->setEditText("abcd");
+  w.fill_list(2);
+  ASSERT_EQ(customer->count(), 1);
+  EXPECT_EQ(customer->itemText(0), "ABCD MEDICALSCity :KOCHI");
+  pick(customer, "ABCD MEDICALSCity :KOCHI");
+  EXPECT_EQ(customer->code(), 101);
+  EXPECT_EQ(text(w, 5)->text(), "0484-22");
+  EXPECT_EQ(list(w, 7)->currentText(), "KOCHI");
+  EXPECT_EQ(text(w, 8)->text(), "RAVI");
+
+  EXPECT_FALSE(w.save());
+  EXPECT_EQ(focused_cell(), list(w, 7)) << "a city filled in from the customer is not a city chosen";
+  w.fill_list(7);
+  pick(list(w, 7), "KOCHI");
+  EXPECT_FALSE(w.save());
+  EXPECT_EQ(focused_cell(), list(w, 9));
+  list(w, 9)->setEditText("PELM");
+  EXPECT_FALSE(w.save());
+  EXPECT_EQ(focused_cell(), list(w, 9)) << "a type that does not start with a number";
+  w.fill_list(9);
+  EXPECT_EQ(list(w, 9)->count(), 9);
+  pick(list(w, 9), list(w, 9)->itemText(4));
+  EXPECT_FALSE(w.save());
+  EXPECT_EQ(focused_cell(), list(w, 12));
+  w.fill_list(12);
+  pick(list(w, 12), list(w, 12)->itemText(0));
+  EXPECT_FALSE(w.save());
+  EXPECT_EQ(focused_cell(), child<core::DateBox>(w, "g1_r13"));
+  EXPECT_EQ(entries(), 0);
+
+  child<core::DateBox>(w, "g1_r13")->set_date(QDate(2026, 6, 10));
+  child<QCheckBox>(w, "g1_r14")->setChecked(true);
+  w.fill_list(15);
+  pick(list(w, 15), "15000.00");
+  snapshot(w, "ser_calls");
+  ASSERT_TRUE(w.save());
+  EXPECT_EQ(value<std::string>("select shop_name || '/' || city || '/' || type || '/' || user1 || '/' || call_type || "
+                               "'/' || price || '/' || t_price || '/' || vdate || '/' || fdate || '/' || phone "
+                               "from enquiry"),
+            "ABCD MEDICALSCity :KOCHI/41/5/AK/1/15000.00/0.00/2026-06-03/2026-06-10/0484-22");
+  EXPECT_EQ(date->date(), QDate(2026, 6, 3)) << "the date stays for the next call";
+  EXPECT_EQ(list(w, 2)->currentText(), "");
+  EXPECT_EQ(list(w, 7)->code(), 0);
+  EXPECT_FALSE(child<QCheckBox>(w, "g1_r14")->isChecked());
+  EXPECT_EQ(text(w, 5)->text(), "");
+}
+
+TEST_F(RegisterWindowTest, TheEnquiryFormTakesTheShopAsText) {
+  RegisterWindow w(conn(), RegisterWindow::Kind::Enquiries);
+  show(w);
+  EXPECT_EQ(w.objectName(), "enq");
+  EXPECT_EQ(w.windowTitle(), "Enquiry Form");
+  EXPECT_EQ(child<QTableWidget>(w, "g1")->item(2, 1)->text(), "Shop *");
+  text(w, 2)->setText("  NEW SHOP ");
+  w.fill_list(7);
+  pick(list(w, 7), "ALUVA");
+  w.fill_list(9);
+  EXPECT_EQ(list(w, 9)->count(), 8);
+  pick(list(w, 9), list(w, 9)->itemText(1));
+  list(w, 12)->setEditText("JV");
+  child<core::DateBox>(w, "g1_r13")->set_date(QDate(2026, 7, 1));
+  snapshot(w, "enq");
+  ASSERT_TRUE(w.save());
+  EXPECT_EQ(value<std::string>("select shop_name || '/' || city || '/' || type || '/' || contact from enquiry"),
+            "NEW SHOP/42/2/-");
+}
+
+}  // namespace
+}  // namespace pelm::maintenance
