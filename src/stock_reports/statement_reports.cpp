@@ -114,13 +114,18 @@ report_window::Period previous_month(const QDate& from) {
   return {first.addMonths(-1), first.addDays(-1)};
 }
 
-std::vector<StatementLine> make_statement(pqxx::transaction_base& tx, const StatementChoice& choice, Money factor) {
+report::Statement statement_select(const StatementChoice& choice) {
   const StatusRange st = statement_statuses(choice.trade);
   const report_window::Period prev = previous_month(choice.period.from);
-  report_window::create_work_table_as(
-      tx, report_window::work_table("stk_stmt_man"), kStatementColumns, kStatementSql,
-      {int_array(choice.makers), sql_date(choice.period.from), sql_date(choice.period.end_bound()),
-       std::to_string(st.low), std::to_string(st.high), sql_date(prev.from), sql_date(prev.end_bound())});
+  return {kStatementSql,
+          {int_array(choice.makers), sql_date(choice.period.from), sql_date(choice.period.end_bound()),
+           std::to_string(st.low), std::to_string(st.high), sql_date(prev.from), sql_date(prev.end_bound())}};
+}
+
+std::vector<StatementLine> make_statement(pqxx::transaction_base& tx, const StatementChoice& choice, Money factor) {
+  const report::Statement select = statement_select(choice);
+  report_window::create_work_table_as(tx, report_window::work_table("stk_stmt_man"), kStatementColumns, select.sql,
+                                      select.params);
   std::vector<StatementLine> lines;
   const auto rows = tx.exec(
       "select s.mcode, upper(m.mname), m.packing, s.op_sqty, s.op_fqty, s.op_val, s.p_sqty, s.p_fqty, s.p_val, "

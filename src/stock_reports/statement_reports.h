@@ -72,6 +72,10 @@ long long reorder_quantity(long long sold, long long closing, Money factor);
 // with) the first day of the from month.
 report_window::Period previous_month(const QDate& from);
 
+// The one grouped statement of the choice's figures (what the work table is
+// made from), with its bound values.
+report::Statement statement_select(const StatementChoice& choice);
+
 // Makes this session's `stk_stmt_man` for the choice and reads it back, one
 // line per product in use of the makers, by name without regard to case.
 std::vector<StatementLine> make_statement(pqxx::transaction_base& tx, const StatementChoice& choice, Money factor);
