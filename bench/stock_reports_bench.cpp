@@ -84,7 +84,7 @@ void generate(pqxx::connection& conn, int lots, int lines) {
       "  p_sqty, p_fqty, p_rate, p_tax, tax_type, mrp_in, exp_dt, op) "
       "select g, 1 + (g - 1) % $2, 301, 'B' || g, case g % 10 when 7 then 8 when 8 then 13 else 1 end, "
       "       case g % 10 when 8 then 1 else 0 end, date '2026-04-01' + (g % 300), date '2026-04-01' + (g % 300), "
-      "       'P' || (g / 10), 5000, 500 + g % 50, 10 + (g % 90), 5, 1, 20 + (g % 90), date '2028-01-01', 2 "
+      "       'P' || (g / 10), 10000, 2000 + g % 50, 10 + (g % 90), 5, 1, 20 + (g % 90), date '2028-01-01', 2 "
       "from generate_series(1, $1) g",
       lots, kProducts);
   // The lines, loaded without their per-row rules (each would take stock

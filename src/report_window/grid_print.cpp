@@ -18,7 +18,8 @@ GridReport grid_of(const QTableWidget* table, const std::string& title, const st
     const QTableWidgetItem* h = table->horizontalHeaderItem(c);
     GridColumn col;
     col.heading = h ? h->text().toStdString() : std::string();
-    col.width = std::max<int>(static_cast<int>(col.heading.size()), table->columnWidth(c) / char_width);
+    // One character more than the heading: a column keeps a gap before the next.
+    col.width = std::max<int>(static_cast<int>(col.heading.size()) + 1, table->columnWidth(c) / char_width);
     col.total = totals.count(c) > 0;
     // Figures line up on the right, as the grid shows them.
     if (col.total) col.align = report::Align::Right;

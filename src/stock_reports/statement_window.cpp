@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "core/mainwindow/main_window.h"
+#include "core/shared/form_keys.h"
 #include "core/shared/run.h"
 #include "core/startup/logon_state.h"
 #include "stock_reports/maker_choice.h"
@@ -168,6 +169,7 @@ StatementWindow::StatementWindow(pqxx::connection& conn, Trade trade, QWidget* p
     editor_ = new QLineEdit(grid_->viewport());
     editor_->setObjectName("Text3");
     editor_->setFrame(false);
+    core::paint_focus(editor_, true);  // the cell being typed stands out
     editor_->hide();
     editor_->installEventFilter(this);
     connect(grid_, &QTableWidget::currentCellChanged, this,
@@ -203,8 +205,10 @@ void StatementWindow::set_up_grid() {
   grid_->setHorizontalHeaderLabels({"PRODUCT", "PACK", "OPQ", "VALUE", "PSQ", "PFQ", "VALUE", "SSQ", "SFQ", "VALUE",
                                     "PRV", "RSQ", "RFQ", "CQ", "VALUE", "ROL", own ? "ORD S" : "ORD 1",
                                     own ? "ORD F" : "ORD 2", own ? "MCODE" : "ORD 3"});
-  // Twips of the design at 15 to a pixel.
-  grid_->setColumnWidth(kProduct, 2500 / 15);
+  // Twips of the design at 15 to a pixel; the packing as wide as its text
+  // needs, so that the whole statement fits the screen's width.
+  grid_->setColumnWidth(kProduct, 2400 / 15);
+  grid_->setColumnWidth(kPack, 60);
   for (int c = kOpq; c < kStatementColumns; ++c) {
     const bool value = c == kOpValue || c == kPValue || c == kSValue || c == kCValue;
     grid_->setColumnWidth(c, (value ? 1000 : 500) / 15);
@@ -212,7 +216,11 @@ void StatementWindow::set_up_grid() {
   if (own) {
     grid_->setColumnWidth(kOrdS, 1000 / 15);
     grid_->setColumnWidth(kOrdF, 1000 / 15);
+  } else {
+    // "ORD 1" .. "ORD 3" stay readable.
+    for (int c = kOrdS; c <= kMcode; ++c) grid_->setColumnWidth(c, 45);
   }
+  if (own) grid_->setColumnWidth(kMcode, 45);
 }
 
 bool StatementWindow::show_statement() {
