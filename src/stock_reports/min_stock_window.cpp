@@ -18,6 +18,7 @@
 #include "report_window/grid_print.h"
 #include "stock_reports/maker_choice.h"
 #include "stock_reports/min_stock.h"
+#include "stock_reports/order_lists.h"
 #include "stock_reports/purchase_orders.h"
 
 namespace pelm::stock_reports {
@@ -103,17 +104,7 @@ MinStockWindow::MinStockWindow(pqxx::connection& conn, QWidget* parent)
   connect(orders_, qOverload<int>(&QComboBox::activated), this, [this] { grid_->setRowCount(0); });
 
   QTimer::singleShot(0, this, [this] {
-    if (!makers_->load()) return;
-    const auto list = core::read(this, this->conn(), "THE SUPPLIERS", [](auto& tx) { return order_suppliers(tx); });
-    if (!list) return;
-    if (list->empty()) {
-      core::show_message({"Pelm : MISSING DATA INFORMATION",
-                          "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.", core::Icon::Critical},
-                         this);
-      return;
-    }
-    for (const auto& s : *list) suppliers_->addItem(s.name, s.code);
-    suppliers_->setCurrentIndex(-1);
+    if (makers_->load()) load_order_suppliers(this, this->conn(), suppliers_);
   });
 }
 
@@ -188,35 +179,10 @@ bool MinStockWindow::save() {
   return true;
 }
 
-void MinStockWindow::previous() {
-  orders_->clear();
-  if (suppliers_->currentIndex() < 0) {
-    suppliers_->setFocus();
-    return;
-  }
-  const int supcode = suppliers_->currentData().toInt();
-  const auto numbers =
-      core::read(this, conn(), "THE ORDERS", [supcode](auto& tx) { return order_numbers(tx, supcode); });
-  if (!numbers) return;
-  if (numbers->empty()) {
-    core::show_message({"Pelm", "NO ORDERS FOUND", core::Icon::None}, this);
-    maker_list_->setFocus();
-    return;
-  }
-  for (int n : *numbers) orders_->addItem(QString::number(n), n);
-  orders_->setCurrentIndex(-1);
-  orders_->setEnabled(true);
-  orders_->setFocus();
-}
+void MinStockWindow::previous() { list_supplier_orders(this, conn(), suppliers_, orders_, maker_list_); }
 
 void MinStockWindow::delete_order() {
-  if (orders_->currentIndex() < 0) return;
-  if (!core::ask("Pelm", "DELETE SELECTED ORDER", this)) return;
-  const int number = orders_->currentData().toInt();
-  if (!core::run(this, conn(), "THE ORDER", [number](pqxx::work& tx) { stock_reports::delete_order(tx, number); }))
-    return;
-  orders_->clear();
-  grid_->setRowCount(0);
+  if (delete_chosen_order(this, conn(), orders_)) grid_->setRowCount(0);
 }
 
 bool MinStockWindow::print_order() {

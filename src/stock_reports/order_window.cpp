@@ -17,6 +17,7 @@
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
+#include "stock_reports/order_lists.h"
 #include "stock_reports/purchase_orders.h"
 
 namespace pelm::stock_reports {
@@ -28,7 +29,7 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
   return b;
 }
 
-constexpr const char* kNoOrders = "NO ORDERS FOUND";
+constexpr const char* kNoOrders = "NO ORDERS FOUND";  // also said by list_supplier_orders
 
 }  // namespace
 
@@ -108,18 +109,7 @@ OrderWindow::OrderWindow(pqxx::connection& conn, QWidget* parent) : ReportWindow
   });
   connect(orders_, qOverload<int>(&QComboBox::activated), this, [this] { grid_->setRowCount(0); });
 
-  QTimer::singleShot(0, this, [this] {
-    const auto list = core::read(this, this->conn(), "THE SUPPLIERS", [](auto& tx) { return order_suppliers(tx); });
-    if (!list) return;
-    if (list->empty()) {
-      core::show_message({"Pelm : MISSING DATA INFORMATION",
-                          "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.", core::Icon::Critical},
-                         this);
-      return;
-    }
-    for (const auto& s : *list) suppliers_->addItem(s.name, s.code);
-    suppliers_->setCurrentIndex(-1);
-  });
+  QTimer::singleShot(0, this, [this] { load_order_suppliers(this, this->conn(), suppliers_); });
 }
 
 void OrderWindow::add_row(const QStringList& cells) {
@@ -162,26 +152,7 @@ bool OrderWindow::save() {
   return true;
 }
 
-void OrderWindow::previous() {
-  orders_->clear();
-  if (suppliers_->currentIndex() < 0) {
-    suppliers_->setFocus();
-    return;
-  }
-  const int supcode = suppliers_->currentData().toInt();
-  const auto numbers =
-      core::read(this, conn(), "THE ORDERS", [supcode](auto& tx) { return order_numbers(tx, supcode); });
-  if (!numbers) return;
-  if (numbers->empty()) {
-    core::show_message({"Pelm", kNoOrders, core::Icon::None}, this);
-    suppliers_->setFocus();
-    return;
-  }
-  for (int n : *numbers) orders_->addItem(QString::number(n), n);
-  orders_->setCurrentIndex(-1);
-  orders_->setEnabled(true);
-  orders_->setFocus();
-}
+void OrderWindow::previous() { list_supplier_orders(this, conn(), suppliers_, orders_, suppliers_); }
 
 bool OrderWindow::show_order() {
   if (orders_->currentIndex() < 0) return false;
@@ -215,13 +186,7 @@ void OrderWindow::delete_line(int row) {
 }
 
 void OrderWindow::delete_order() {
-  if (orders_->currentIndex() < 0) return;
-  if (!core::ask("Pelm", "DELETE SELECTED ORDER", this)) return;
-  const int number = orders_->currentData().toInt();
-  if (!core::run(this, conn(), "THE ORDER", [number](pqxx::work& tx) { stock_reports::delete_order(tx, number); }))
-    return;
-  orders_->clear();
-  grid_->setRowCount(0);
+  if (delete_chosen_order(this, conn(), orders_)) grid_->setRowCount(0);
 }
 
 void OrderWindow::show_value() {
