@@ -32,7 +32,12 @@ ReportWindow::ReportWindow(pqxx::connection& conn, const QString& object_name, c
   setWindowTitle(caption);
   setAttribute(Qt::WA_DeleteOnClose);
   year_ = {core::logon_state().fy_start, core::logon_state().fy_end};
-  new core::FormKeys(this);
+  keys_ = new core::FormKeys(this);
+}
+
+void ReportWindow::set_key_options(const core::FormKeyOptions& options) {
+  delete keys_;
+  keys_ = new core::FormKeys(this, options);
 }
 
 QLineEdit* ReportWindow::add_date_box(const QString& name, const QDate& initial, DateErrors errors) {

@@ -40,6 +40,11 @@
 
 class QButtonGroup;
 class QLabel;
+
+namespace pelm::core {
+struct FormKeyOptions;
+class FormKeys;
+}  // namespace pelm::core
 class QLineEdit;
 class QRadioButton;
 
@@ -125,6 +130,10 @@ class ReportWindow : public QWidget {
 
   void set_preview_zoom(int percent) { zoom_ = percent; }
 
+  // A window whose keys differ from the shared Enter and Escape (a grid
+  // window that keeps Escape, lists that keep Enter).
+  void set_key_options(const core::FormKeyOptions& options);
+
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -134,6 +143,7 @@ class ReportWindow : public QWidget {
   void send_or_throw(report::ReportData data);
 
   pqxx::connection& conn_;
+  core::FormKeys* keys_ = nullptr;
   FinancialYear year_;
   std::map<QLineEdit*, DateErrors> date_boxes_;
   std::map<QLineEdit*, DateRule> date_rules_;

@@ -19,6 +19,7 @@ void check_identifier(const std::string& name) {
 constexpr const char* kAmount = "numeric(15,2) default 0";
 constexpr const char* kInt = "integer default 0";
 constexpr const char* kSmall = "smallint default 0";
+constexpr const char* kBig = "bigint default 0";
 constexpr const char* kText = "varchar(100)";
 
 // The shape of the balance sheet and the trading account prints: a line of
@@ -142,6 +143,18 @@ std::vector<WorkTable> make_catalogue() {
        {{"mcode", kInt}, {"op", kSmall}, {"no", kInt}, {"dt", "date default current_date"}, {"cus", kInt},
         {"line", kInt}, {"batch", "varchar(50) default '-'"}, {"sqty", "bigint default 0"},
         {"fqty", "bigint default 0"}, {"sale", kAmount}, {"cost", kAmount}}},
+      // The manufacturer-wise stock statement: one row per product with its
+      // opening, receipts, sales, previous month's sales and returns to
+      // suppliers in a period. Quantities are 64-bit sums of many lines. The
+      // agent statement writes the same shape and leaves f_eff_val at 0, so
+      // a layout prints either window's rows.
+      {"stk_stmt_man",
+       {{"inv_code", kInt},      {"mcode", kInt},          {"bill_code", kInt},      {"op_sqty", kBig},
+        {"op_fqty", kBig},       {"op_val", kAmount},      {"p_sqty", kBig},         {"p_fqty", kBig},
+        {"p_val", kAmount},      {"b_sqty", kBig},         {"b_fqty", kBig},         {"b_val", kAmount},
+        {"b_eff_val", kAmount},  {"prv_sqty", kBig},       {"prv_fqty", kBig},       {"prv_val", kAmount},
+        {"prv_eff_val", kAmount}, {"rtn_sqty", kBig},      {"rtn_fqty", kBig},       {"rtn_val", kAmount},
+        {"rtn_eff_val", kAmount}, {"f_eff_val", kAmount}}},
   };
 }
 

@@ -478,6 +478,7 @@ void register_windows() {
                                     }));
   }
   WindowRegistry::register_window("stk_bnk", on_session([](pqxx::connection& c) { return new BankStockWindow(c); }));
+  register_statement_windows();
 }
 
 }  // namespace pelm::stock_reports

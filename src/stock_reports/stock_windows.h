@@ -97,5 +97,7 @@ class NonSalableWindow : public report_window::ReportWindow {
 };
 
 void register_windows();
+// The statement, orders and minimum-stock windows (statement_registration.cpp).
+void register_statement_windows();
 
 }  // namespace pelm::stock_reports
