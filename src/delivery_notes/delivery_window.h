@@ -112,8 +112,9 @@ class DeliveryWindow : public document::DocumentWindow {
 
   // delivery_window_saved.cpp
  public:
-  // Where the print buttons send a job (preview or printer); tests and the
-  // export set another.
+  // Where the print buttons send a job: the preview, or the printer named
+  // (the delivery-note printer of the options; a missing one is reported).
+  // Tests and the export set another.
   using PrintSink = std::function<void(report::ReportData data, bool preview, const QString& printer, int copies)>;
   void set_print_sink(PrintSink sink) { print_sink_ = std::move(sink); }
   // "PRINT (F12)" (false) and "&Print Preview" (true): the note saved last.

@@ -89,9 +89,19 @@ void DeliveryWindow::build_saved_note_controls() {
   combo_bills_->installEventFilter(this);
   g3_->installEventFilter(this);
   if (auto* dis = findChild<QLabel*>("Label46")) dis->installEventFilter(this);  // "DIS %"
-  print_sink_ = [](report::ReportData data, bool preview, const QString& printer, int copies) {
-    if (preview) report::ReportPreview::show_report(std::move(data), 114);
-    else report::print_report(data, printer, copies);
+  print_sink_ = [this](report::ReportData data, bool preview, const QString& wanted, int copies) {
+    if (preview) {
+      report::ReportPreview::show_report(std::move(data), 114);
+      return;
+    }
+    QString printer;
+    const core::Outcome found =
+        sale::resolve_printer(wanted, {print::printer_names(), print::default_printer_name()}, printer);
+    if (!found.ok) {
+      show_notice(*found.notice);
+      return;
+    }
+    report::print_report(data, printer, copies);
   };
 }
 
@@ -325,21 +335,13 @@ void DeliveryWindow::before_close() {
 bool DeliveryWindow::print_last_note(bool preview) {
   if (last_saved_vno_ == 0) return false;
   const NotePrintChoice choice = choose_note_print(core::cust_opt());
-  QString printer;
-  if (!preview) {
-    const core::Outcome found = sale::resolve_printer(choice.printer, {print::printer_names(), print::default_printer_name()}, printer);
-    if (!found.ok) {
-      show_notice(*found.notice);
-      return false;
-    }
-  }
   try {
     report::ReportData data;
     {
       pqxx::read_transaction tx(conn_);
       data = prepare_note_print(tx, choice, NoteKey::by_vno(last_saved_vno_));
     }
-    print_sink_(std::move(data), preview, printer, choice.copies);
+    print_sink_(std::move(data), preview, choice.printer, choice.copies);
   } catch (const std::exception& e) {
     core::show_message({"Pelm : ERROR", "THE DELIVERY NOTE COULD NOT BE PRINTED.", core::Icon::Critical,
                         core::Buttons::Ok, QString::fromUtf8(e.what())},
