@@ -36,8 +36,9 @@ W* named(W* w, const char* name) {
   return w;
 }
 
-// Twips as the layouts give them, in pixels at 96 dots an inch.
-int px(int twips) { return twips * 96 / 1440; }
+// Twips as the layouts give them, in pixels at 96 dots an inch, a quarter
+// wider for the larger font of the grids.
+int px(int twips) { return twips * 96 * 5 / 4 / 1440; }
 
 QTableWidget* grid(QWidget* parent, const char* name, const QStringList& heads, const std::vector<int>& widths) {
   auto* g = named(new QTableWidget(0, heads.size(), parent), name);

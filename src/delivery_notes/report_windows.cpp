@@ -48,6 +48,7 @@ QtyConvListWindow::QtyConvListWindow(pqxx::connection& conn, QWidget* parent)
   dates->addWidget(tex1_, 0, 1);
   dates->addWidget(new QLabel("To", frame), 0, 2);
   dates->addWidget(tex2_, 0, 3);
+  dates->setColumnStretch(4, 1);
   layout->addWidget(frame);
   in_tax_ = named(new QCheckBox("Valuate Including Tax", this), "In_tax");
   layout->addWidget(in_tax_);

@@ -7,6 +7,7 @@
 // there and a failing job stops the run; the server refuses a lot below 0.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <thread>
@@ -257,6 +258,7 @@ TEST_F(NoteChangesTest, EveryNoteLayoutPrintsItsLinesAndValue) {
     const QString pdf = dir.filePath(QString("dc%1.pdf").arg(format));
     report::write_pdf(data, pdf);
     const std::string text = pdf_text(pdf);
+    if (const char* out = std::getenv("PELM_SCREENSHOTS")) QFile::copy(pdf, QString(out) + QString("/invdc%1.pdf").arg(format));
     EXPECT_NE(text.find("PARA 500"), std::string::npos) << format << text;
     EXPECT_NE(text.find("115.00"), std::string::npos) << format << text;
     EXPECT_NE(text.find(std::to_string(s.dn_no)), std::string::npos) << format;

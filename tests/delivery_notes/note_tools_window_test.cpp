@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -35,6 +36,15 @@ std::string pdf_text(const QString& pdf) {
   p.start("pdftotext", {"-layout", pdf, "-"});
   p.waitForFinished();
   return p.readAllStandardOutput().toStdString();
+}
+
+// With PELM_SCREENSHOTS set, the window at 1024x768 is saved there as <name>.png.
+void snap(QWidget& w, const QString& name) {
+  if (const char* dir = std::getenv("PELM_SCREENSHOTS")) {
+    w.resize(1024, 768);
+    QApplication::processEvents();
+    w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+  }
 }
 
 class NoteToolsWindowTest : public NoteFixture {
@@ -98,6 +108,7 @@ TEST_F(NoteToolsWindowTest, ASavedNoteIsReopenedChangedByKeysAndDeleted) {
   EXPECT_EQ(g1->item(0, kColFreeQty)->text(), "1");
   EXPECT_EQ(value_of<long>("select sqty * 100 + fqty from bills where vno = $1 and batch = 'L5'", s.vno), 1101);
   EXPECT_EQ(child<QLabel>(w, "inv_value")->text(), "122.00");
+  snap(w, "delivery_reopened");
   // Delete asks, and removes the row.
   g1->setFocus();
   g1->setCurrentCell(1, 0);
@@ -177,6 +188,7 @@ TEST_F(NoteToolsWindowTest, TheCheckListTogglesANoteAndShowsItsLines) {
   w.show_lines(0);
   EXPECT_EQ(child<QTableWidget>(w, "g2")->rowCount(), 2);
   EXPECT_TRUE(child<QLabel>(w, "Label5")->text().startsWith("D.No: "));
+  snap(w, "dn_check");
   w.preview(0);
   EXPECT_EQ(previews, 1);
   // Another day: nothing.
@@ -201,6 +213,7 @@ TEST_F(NoteToolsWindowTest, TheConversionWindowMovesUnitsAndItsListShowsTheLot) 
   EXPECT_FALSE(w.convert());
   EXPECT_EQ(messages.last()->text, kInvalidQuantityText);
   child<QLineEdit>(w, "Text2")->setText("110");
+  snap(w, "qty_convert");
   EXPECT_TRUE(w.convert());
   EXPECT_EQ(value_of<long>("select t_sqty * 1000 + t_fqty from inventory where code = 1"), 990110);
 
@@ -210,7 +223,9 @@ TEST_F(NoteToolsWindowTest, TheConversionWindowMovesUnitsAndItsListShowsTheLot) 
   show(list);
   child<QLineEdit>(list, "tex1")->setText("01/04/26");
   child<QLineEdit>(list, "tex2")->setText("31/05/26");
+  snap(list, "Qty_conv_list");
   ASSERT_TRUE(list.show_report()) << (messages.last() ? messages.last()->text.toStdString() : "");
+  if (const char* out = std::getenv("PELM_SCREENSHOTS")) QFile::copy(dir.filePath("conv.pdf"), QString(out) + "/conv_qty.pdf");
   const std::string text = pdf_text(dir.filePath("conv.pdf"));
   EXPECT_NE(text.find("L5"), std::string::npos) << text;
   EXPECT_NE(text.find("Excludes Tax Amount."), std::string::npos) << text;
@@ -226,6 +241,7 @@ TEST_F(NoteToolsWindowTest, TheListingPrintsEveryArrangement) {
   NoteListingWindow w(conn());
   QTemporaryDir dir;
   show(w);
+  snap(w, "dnlist");
   child<QLineEdit>(w, "tex1")->setText("01/04/26");
   child<QLineEdit>(w, "tex2")->setText("31/05/26");
   // Customer with no entry chosen.
@@ -253,6 +269,8 @@ TEST_F(NoteToolsWindowTest, TheListingPrintsEveryArrangement) {
     EXPECT_EQ(static_cast<long>(w.last_report()->rows.size()), c.rows) << c.arrangement;
     const std::string text = pdf_text(pdf);
     EXPECT_NE(text.find(c.heading), std::string::npos) << c.arrangement << text;
+    if (const char* out = std::getenv("PELM_SCREENSHOTS"))
+      QFile::copy(pdf, QString(out) + "/dnlist_" + c.arrangement + c.format + ".pdf");
   }
 }
 
@@ -270,6 +288,7 @@ TEST_F(NoteToolsWindowTest, TheContinuousPrintAsksForARangeAndSaysWhenNothingIsF
   EXPECT_EQ(w.print_range(), 0);
   ASSERT_NE(messages.last(), nullptr);
   EXPECT_EQ(messages.last()->text, "No Credit Invoices were found in the specified range.");
+  snap(w, "Inv_prt_cont");
   EXPECT_EQ(sent, 0);
 }
 
