@@ -51,6 +51,7 @@ DeliveryWindow::DeliveryWindow(pqxx::connection& conn, int instance, QWidget* pa
   password_check_ = [](const QString& password) { return core::administrator_password_check()(password); };
   set_close_refusal("SAVE BEFORE CLOSING.");
   build();
+  build_saved_note_controls();
   add_escape_step(g2_);
   add_escape_step(g_);
   add_escape_step(g6_);
@@ -429,7 +430,7 @@ void DeliveryWindow::set_invoice() {
   set_state(document::DocumentState::New);
 }
 
-bool DeliveryWindow::open_document(document::OpenMode mode, int) {
+bool DeliveryWindow::open_document(document::OpenMode mode, int id) {
   switch (mode) {
     case document::OpenMode::New:
       if (!lines_.empty()) return false;
@@ -437,7 +438,7 @@ bool DeliveryWindow::open_document(document::OpenMode mode, int) {
       return true;
     case document::OpenMode::Recover: return recover_lines();
     case document::OpenMode::Reopen:
-    case document::OpenMode::View: break;  // saved notes come back through their own listing
+    case document::OpenMode::View: return open_saved_note(id, mode == document::OpenMode::View);
   }
   return false;
 }
@@ -524,6 +525,10 @@ void DeliveryWindow::open_instance(int n) {
 }
 
 void DeliveryWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F12 && event->modifiers() == Qt::NoModifier) {
+    print_last_note(false);
+    return;
+  }
   if (event->key() == Qt::Key_F8 && !lines_.empty()) {
     lines_grid()->setFocus();
     lines_grid()->selectRow(lines_grid()->rowCount() - 1);
@@ -533,6 +538,7 @@ void DeliveryWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (saved_filter(watched, event)) return true;
   const QString name = watched->objectName();
   if (event->type() == QEvent::MouseButtonPress) {
     const char* switches[] = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};

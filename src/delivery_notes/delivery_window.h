@@ -7,8 +7,11 @@
 // the frame, party, recovery and SAVE (delivery_window.cpp) and the
 // products, lots, quantities, ADD and totals (delivery_window_lines.cpp).
 //
-// Reopening, changing, deleting and printing saved notes come through
-// open(OpenMode::Reopen / View, vno), which this window does not take yet.
+// Saved notes ("Pre. DC", reopening through open(OpenMode::Reopen / View,
+// vno), the pending-notes panel, DELETE), the line keys, "DIS %", the
+// "Super User" unlock and the print of the note saved last are in
+// delivery_window_saved.cpp over the operations of note_reopen.h,
+// note_changes.h and note_print.h.
 #pragma once
 
 #include <QDate>
@@ -18,12 +21,14 @@
 #include <vector>
 
 #include "document/document_window.h"
+#include "platform/report/report_job.h"
 #include "stock_out/bill_lines.h"
 #include "stock_out/customers.h"
 #include "stock_out/line_figures.h"
 #include "stock_out/products.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -69,6 +74,8 @@ class DeliveryWindow : public document::DocumentWindow {
 
  protected:
   bool open_document(document::OpenMode mode, int id) override;
+  bool release_document() override;
+  void before_close() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -102,6 +109,39 @@ class DeliveryWindow : public document::DocumentWindow {
   void append_line_row(const sale::InvoiceLine& line, bool low_margin);
   void clear_line_fields(bool with_trade_discount);
   void recompute_totals();
+
+  // delivery_window_saved.cpp
+ public:
+  // Where the print buttons send a job: the preview, or the printer named
+  // (the delivery-note printer of the options; a missing one is reported).
+  // Tests and the export set another.
+  using PrintSink = std::function<void(report::ReportData data, bool preview, const QString& printer, int copies)>;
+  void set_print_sink(PrintSink sink) { print_sink_ = std::move(sink); }
+  // "PRINT (F12)" (false) and "&Print Preview" (true): the note saved last.
+  bool print_last_note(bool preview);
+  // Line keys of g1: F11, F12, Shift+F12 and Delete on the current row.
+  bool line_key(QKeyEvent* key);
+  // "DIS %", "Pre. DC", the panel and DELETE.
+  void rediscount_lines();
+  void list_saved_notes();
+  void show_pending_notes();
+  bool delete_saved_note();
+
+ private:
+  void build_saved_note_controls();
+  bool open_saved_note(int vno, bool view);
+  bool line_changeable(int row) const;
+  void redraw_line(int row, const sale::InvoiceLine& line);
+  void super_user();
+  bool saved_filter(QObject* watched, QEvent* event);
+
+  QPushButton *cmd_bills_ = nullptr, *cmd_delete_ = nullptr, *cmd_print1_ = nullptr, *cmd_print_ = nullptr,
+              *cmd_super_ = nullptr;
+  QComboBox *combo_bills_ = nullptr, *combo_printer_delivery_ = nullptr;
+  QTableWidget* g3_ = nullptr;
+  int saved_line_count_ = 0;
+  bool note_read_only_ = false;
+  PrintSink print_sink_;
 
   pqxx::connection& conn_;
   PasswordCheck password_check_;
@@ -142,5 +182,7 @@ class DeliveryWindow : public document::DocumentWindow {
 
 // Registers `delivery` (six instances), `convert_dnotes` and `convert_single`.
 void register_windows();
+// `qty_convert`, `Qty_conv_list`, `dn_check`, `dnlist` and `Inv_prt_cont`.
+void register_note_tools();
 
 }  // namespace pelm::delivery

@@ -1,0 +1,170 @@
+// bench_delivery_tools: the delivery notes' printing and listing.
+//   1. continuous printing of 500 credit invoices (5 lines each, their
+//      day-book rows read back) to PDF files: the whole run against the
+//      fetch of the same 500 jobs (goal: the run <= 2x the fetch);
+//   2. the delivery note listing (`dnlist`, by customer, detail) over a
+//      year of 100,000 note lines, pending and converted: the report's
+//      fetch against the grouped SQL over the same lines in the same run
+//      (goal <= 1.5x), and the first page of its preview (goal <= 0.5 s).
+// Each step is run several times and the best time kept.
+// Usage: bench_delivery_tools [invoices] [note lines] [rounds]
+#include <QApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "core/settings/cust_options.h"
+#include "delivery_notes/continuous_print.h"
+#include "delivery_notes/dn_list.h"
+#include "platform/report/pdf_output.h"
+#include "platform/report/preview_window.h"
+#include "report_window/report_run.h"
+#include "support/test_server.h"
+
+using Clock = std::chrono::steady_clock;
+using namespace pelm;
+
+namespace {
+
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+void make_book(pqxx::connection& conn, int invoices, int note_lines) {
+  pqxx::work tx(conn);
+  tx.exec0("insert into ledger_grps (code, name, p_type, parent) values (91, 'Retail Debtors', 'Asset', 24)");
+  tx.exec0("insert into area (code, name) select g, 'AREA ' || g from generate_series(1, 20) g");
+  tx.exec0("insert into deliveryboy (code, name) select g, 'BOY ' || g from generate_series(1, 10) g");
+  tx.exec0(
+      "insert into ledger_acts (code, name, type, city, area, credit_lmt_days) "
+      "select 1000 + g, 'CUSTOMER ' || g, 91, 0, 1 + g % 20, 30 from generate_series(1, 400) g");
+  tx.exec0(
+      "insert into medicines (mcode, mname, packing, disc_app) "
+      "select g, 'PRODUCT ' || g, '10X10', 1 from generate_series(1, 2000) g");
+  // A year of delivery notes of 5 lines: a third converted into credit invoices.
+  tx.exec_params0(
+      "insert into bills (code, dn_no, dn_date, cuscode, mcode, batch, sqty, fqty, rate, tax_rate, op, vno, del_boy, "
+      "tax_type, disc_4, vat4_amt, inv_no_credit, inv_date) "
+      "select g, 1 + (g - 1) / 5, date '2026-04-01' + ((g - 1) / 5) % 365, 1001 + ((g - 1) / 5) % 400, 1 + g % 2000, "
+      "'B' || (g % 97), 1 + g % 9, 0, 10 + g % 50, 5, case when ((g - 1) / 5) % 3 = 0 then 3 else 1 end, "
+      "1000000 + (g - 1) / 5, 1 + g % 10, 1, 0, round((1 + g % 9) * (10 + g % 50) * 0.05, 2), 0, null "
+      "from generate_series(1, $1) g",
+      note_lines);
+  // The invoices to print: their own numbers, lines and sale vouchers.
+  tx.exec_params0(
+      "insert into bills (code, cuscode, mcode, batch, sqty, fqty, rate, tax_rate, op, vno, tax_type, vat4_amt, "
+      "inv_no_credit, inv_date) "
+      "select 2000000 + g, 1001 + ((g - 1) / 5) % 400, 1 + g % 2000, 'B' || (g % 97), 2, 0, 25, 5, 3, "
+      "(g - 1) / 5 + 1, 1, 2.50, (g - 1) / 5 + 1, date '2026-05-01' + ((g - 1) / 5) % 30 "
+      "from generate_series(1, $1 * 5) g",
+      invoices);
+  tx.exec_params0(
+      "insert into daybok (vno, vdate, recact, payact, amount, v_type, narration, due_dt) "
+      "select v, date '2026-05-01' + (v - 1) % 30, 1001 + (v - 1) % 400, a.acct, a.amt, 'SR', 'Sale bill', "
+      "date '2026-06-01' from generate_series(1, $1) v "
+      "cross join (values (2, 250.00), (12, 12.50)) a(acct, amt)",
+      invoices);
+  tx.commit();
+  pqxx::nontransaction(conn).exec0("vacuum analyze");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  const int invoices = argc > 1 ? std::atoi(argv[1]) : 500;
+  const int note_lines = argc > 2 ? std::atoi(argv[2]) : 100000;
+  const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+
+  test::DataFile file;
+  auto conn = file.connect();
+  make_book(*conn, invoices, note_lines);
+
+  core::CustOptions options;
+  options.bill_format = 1;
+  options.cr_printer = "BENCH";
+  const sale::PrinterList printers{{"BENCH"}, "BENCH"};
+  QTemporaryDir dir;
+
+  // 1. Continuous printing.
+  double fetch = 1e9, run = 1e9;
+  int printed = 0;
+  for (int r = 0; r < rounds; ++r) {
+    auto t0 = Clock::now();
+    {
+      std::vector<delivery::RunDocument> docs;
+      {
+        pqxx::read_transaction tx(*conn);
+        docs = delivery::run_documents(tx, delivery::RunKind::CreditBills, 1, invoices);
+      }
+      const core::CustOptions opts = delivery::run_options(options, "ten_by_six");
+      for (const auto& d : docs) {
+        pqxx::read_transaction tx(*conn);
+        (void)delivery::prepare_run_document(tx, delivery::RunKind::CreditBills, d, opts);
+      }
+    }
+    fetch = std::min(fetch, seconds_since(t0));
+    int n = 0;
+    t0 = Clock::now();
+    const auto result = delivery::print_run(
+        *conn, delivery::RunKind::CreditBills, 1, invoices, "ten_by_six", options,
+        [&](report::ReportData data, const QString&, int) { report::write_pdf(data, dir.filePath(QString("%1.pdf").arg(n++ % 8))); },
+        printers);
+    run = std::min(run, seconds_since(t0));
+    printed = result.printed;
+  }
+  std::printf("continuous print: %d invoices\n", printed);
+  std::printf("  fetch of the jobs:     %.3f s\n", fetch);
+  std::printf("  run, PDF written:      %.3f s (%.1f ms an invoice)\n", run, 1000 * run / std::max(1, printed));
+  std::printf("  run / fetch: %.2fx (goal <= 2x) %s\n", run / fetch, run / fetch <= 2 ? "met" : "NOT MET");
+
+  // 2. The listing.
+  delivery::ListChoice c;
+  c.from = QDate(2026, 4, 1);
+  c.to = QDate(2027, 3, 31);
+  c.from_text = "01/04/26";
+  c.to_text = "31/03/27";
+  c.detail = true;
+  report_window::ReportRequest req{"sal_rpts", delivery::listing_report(c), false};
+  req.formulas.push_back({"hd1", report::Value::of_text(delivery::listing_heading(c))});
+  req.selection = delivery::listing_selection(c);
+  double floor = 1e9, listing = 1e9, first_page = 1e9;
+  std::size_t rows = 0;
+  for (int r = 0; r < rounds; ++r) {
+    auto t0 = Clock::now();
+    {
+      pqxx::read_transaction tx(*conn);
+      const auto g = tx.exec(
+          "select c.name, b.dn_no, sum(round(b.sqty * b.rate, 2) - b.disc_4 - b.disc_12 - b.disc_0 + b.vat4_amt + "
+          "b.vat12_amt), count(*) from bills b join ledger_acts c on c.code = b.cuscode "
+          "left join area a on a.code = c.area left join medicines m on m.mcode = b.mcode "
+          "left join deliveryboy d on d.code = b.del_boy "
+          "where b.ca_sale = 0 and b.unsaved = 0 and b.dn_no > 0 and b.op < 4 and b.dn_date >= date '2026-04-01' "
+          "and b.dn_date < date '2027-04-01' group by c.name, b.dn_no");
+      (void)g;
+    }
+    floor = std::min(floor, seconds_since(t0));
+    if (r == 0 && qEnvironmentVariableIsSet("PELM_BENCH_EXPLAIN")) {
+      const auto st = report_window::make_job(req, "BENCH PHARMA").statement();
+      pqxx::work tx(*conn);
+      for (const auto& row : tx.exec_params("explain analyze " + st.sql, pqxx::prepare::make_dynamic_params(st.params)))
+        std::printf("%s\n", row[0].c_str());
+    }
+    t0 = Clock::now();
+    report::ReportData data = report_window::build_report(*conn, req, "BENCH PHARMA");
+    listing = std::min(listing, seconds_since(t0));
+    rows = data.rows.size();
+    t0 = Clock::now();
+    auto* preview = report::ReportPreview::show_report(std::move(data));
+    QApplication::processEvents();
+    first_page = std::min(first_page, seconds_since(t0));
+    preview->close();
+    delete preview;
+  }
+  std::printf("listing dn_list_cus_det: %zu lines over a year\n", rows);
+  std::printf("  grouped SQL floor:  %.3f s\n", floor);
+  std::printf("  report fetch:       %.3f s  ratio %.2fx (goal <= 1.5x) %s\n", listing, listing / floor,
+              listing / floor <= 1.5 ? "met" : "NOT MET");
+  std::printf("  first preview page: %.3f s (goal <= 0.5 s) %s\n", first_page, first_page <= 0.5 ? "met" : "NOT MET");
+  return 0;
+}

@@ -1,0 +1,354 @@
+// The delivery note window's saved notes and line changes: "Pre. DC" and
+// reopening (open(Reopen / View, vno)), the "D.Notes" panel, DELETE, the
+// line keys of g1, "DIS %", "Super User " and the print of the note saved
+// last. The work is done by note_reopen.h, note_changes.h and note_print.h;
+// see delivery_window.h.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/mainwindow/menu_rights.h"
+#include "core/mainwindow/supervisor_prompt.h"
+#include "core/settings/cust_options.h"
+#include "core/shared/date_box.h"
+#include "core/shared/messages.h"
+#include "core/shared/money_text.h"
+#include "core/shared/run.h"
+#include "core/startup/logon_state.h"
+#include "delivery_notes/delivery_kind.h"
+#include "delivery_notes/delivery_window.h"
+#include "delivery_notes/note_changes.h"
+#include "delivery_notes/note_print.h"
+#include "delivery_notes/note_reopen.h"
+#include "platform/print/printers.h"
+#include "platform/report/preview_window.h"
+#include "platform/report/printer_output.h"
+#include "sale_invoice/invoice_print.h"
+
+namespace pelm::delivery {
+
+namespace {
+
+constexpr int kPanelNarrow = 765 * 96 / 1440;
+constexpr int kPanelWide = 5000 * 96 / 1440;
+
+template <typename W>
+W* named(W* w, const char* name) {
+  w->setObjectName(name);
+  return w;
+}
+
+}  // namespace
+
+void DeliveryWindow::build_saved_note_controls() {
+  auto* bar = new QWidget(this);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(0, 0, 0, 0);
+  cmd_bills_ = named(new QPushButton("Pre. DC ( &1 )", bar), "cmd_bills");
+  combo_bills_ = named(new QComboBox(bar), "combo_bills");
+  combo_bills_->setMinimumWidth(90);
+  combo_bills_->setEnabled(false);
+  cmd_delete_ = named(new QPushButton("DELETE", bar), "Command1");
+  cmd_super_ = named(new QPushButton("Super User ", bar), "Command6");
+  cmd_print1_ = named(new QPushButton("PRINT (F12)", bar), "cmd_print1");
+  cmd_print_ = named(new QPushButton("&Print Preview", bar), "cmd_print");
+  combo_printer_delivery_ = named(new QComboBox(bar), "combo_printer_delivery");
+  combo_printer_delivery_->setMinimumWidth(160);
+  g3_ = named(new QTableWidget(0, 3, bar), "g3");
+  g3_->setHorizontalHeaderLabels({"D.Notes", "Amount", "Date"});
+  g3_->verticalHeader()->hide();
+  g3_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g3_->setFixedWidth(kPanelNarrow);
+  g3_->setFixedHeight(70);
+  for (QWidget* w : std::initializer_list<QWidget*>{cmd_bills_, combo_bills_, cmd_delete_, cmd_super_, g3_}) row->addWidget(w);
+  row->addStretch();
+  row->addWidget(new QLabel("DELIVERY NOTE PRINTER", bar));
+  row->addWidget(combo_printer_delivery_);
+  row->addWidget(cmd_print1_);
+  row->addWidget(cmd_print_);
+  static_cast<QVBoxLayout*>(layout())->addWidget(bar);
+
+  cmd_delete_->setEnabled(core::logon_state().is_admin() || core::holds_right(core::Right::DeliveryNoteModification));
+  combo_printer_delivery_->addItems(print::printer_names());
+  combo_printer_delivery_->setCurrentIndex(combo_printer_delivery_->findText(core::cust_opt().dc_printer));
+  connect(combo_printer_delivery_, QOverload<int>::of(&QComboBox::activated), this,
+          [this] { core::cust_opt().dc_printer = combo_printer_delivery_->currentText(); });
+  connect(cmd_bills_, &QPushButton::clicked, this, [this] { list_saved_notes(); });
+  connect(cmd_delete_, &QPushButton::clicked, this, [this] { delete_saved_note(); });
+  connect(cmd_super_, &QPushButton::clicked, this, [this] { super_user(); });
+  connect(cmd_print1_, &QPushButton::clicked, this, [this] { print_last_note(false); });
+  connect(cmd_print_, &QPushButton::clicked, this, [this] { print_last_note(true); });
+  connect(g3_, &QTableWidget::cellClicked, this, [this] { show_pending_notes(); });
+  combo_bills_->installEventFilter(this);
+  g3_->installEventFilter(this);
+  if (auto* dis = findChild<QLabel*>("Label46")) dis->installEventFilter(this);  // "DIS %"
+  print_sink_ = [this](report::ReportData data, bool preview, const QString& wanted, int copies) {
+    if (preview) {
+      report::ReportPreview::show_report(std::move(data), 114);
+      return;
+    }
+    QString printer;
+    const core::Outcome found =
+        sale::resolve_printer(wanted, {print::printer_names(), print::default_printer_name()}, printer);
+    if (!found.ok) {
+      show_notice(*found.notice);
+      return;
+    }
+    report::print_report(data, printer, copies);
+  };
+}
+
+bool DeliveryWindow::saved_filter(QObject* watched, QEvent* event) {
+  if (watched == lines_grid() && event->type() == QEvent::KeyPress) return line_key(static_cast<QKeyEvent*>(event));
+  if (watched == combo_bills_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (combo_bills_->currentIndex() >= 0) open(document::OpenMode::Reopen, combo_bills_->currentData().toInt());
+      return true;
+    }
+  }
+  if (watched == g3_ && event->type() == QEvent::FocusOut) g3_->setFixedWidth(kPanelNarrow);
+  if (watched->objectName() == "Label46" && event->type() == QEvent::MouseButtonPress) {
+    rediscount_lines();
+    return true;
+  }
+  return false;
+}
+
+bool DeliveryWindow::line_changeable(int row) const {
+  return !editing_saved_note_ || row >= saved_line_count_ || core::logon_state().is_admin() ||
+         core::holds_right(core::Right::DeliveryNoteModification);
+}
+
+// The grid shows the lines afresh (the totals follow by recompute_totals).
+void DeliveryWindow::redraw_line(int row, const sale::InvoiceLine& line) {
+  std::vector<sale::InvoiceLine> lines = lines_;
+  if (row >= 0 && row < static_cast<int>(lines.size())) lines[row] = line;
+  lines_.clear();
+  lines_grid()->setRowCount(0);
+  for (const auto& l : lines) append_line_row(l, false);
+  if (row >= 0 && row < lines_grid()->rowCount()) lines_grid()->setCurrentCell(row, kColProduct);
+}
+
+bool DeliveryWindow::line_key(QKeyEvent* key) {
+  const int row = lines_grid()->currentRow();
+  const bool shift = key->modifiers() & Qt::ShiftModifier;
+  const bool quantity_key = key->key() == Qt::Key_F11 || key->key() == Qt::Key_F12;
+  if (!quantity_key && key->key() != Qt::Key_Delete) return false;
+  if (row < 0 || row >= static_cast<int>(lines_.size()) || note_read_only_ || !lines_grid()->isEnabled()) return true;
+  const int code = lines_[row].code;
+  if (quantity_key) {
+    const QuantityKey which = key->key() == Qt::Key_F11 ? QuantityKey::AddSale
+                              : shift                   ? QuantityKey::TakeFree
+                                                        : QuantityKey::AddFree;
+    const LineChange c = change_quantity(conn_, owner(), code, which);
+    if (!c.outcome.ok) {
+      show_notice(*c.outcome.notice);
+      return true;
+    }
+    if (!c.changed) return true;
+    redraw_line(row, c.line);
+  } else {
+    if (!line_changeable(row)) {
+      core::show_message({"Pelm", kDeletionDeniedText, core::Icon::Critical}, this);
+      return true;
+    }
+    if (core::show_message({"Pelm ", "DELETE THIS ENTRY?", core::Icon::Question, core::Buttons::YesNo}, this) !=
+        core::Answer::Yes) {
+      txt_product_->setFocus();
+      return true;
+    }
+    if (lines_.size() == 1 && editing_saved_note_) {
+      core::show_message({"Pelm", kLastRowText, core::Icon::Critical}, this);
+      return true;
+    }
+    const core::Outcome o = delete_note_line(conn_, owner(), code, editing_saved_note_);
+    if (!o.ok) {
+      show_notice(*o.notice);
+      return true;
+    }
+    std::vector<sale::InvoiceLine> lines = lines_;
+    lines.erase(lines.begin() + row);
+    lines_.clear();
+    lines_grid()->setRowCount(0);
+    for (const auto& l : lines) append_line_row(l, false);
+    if (editing_saved_note_ && row < saved_line_count_) --saved_line_count_;
+  }
+  mark_changed();
+  recompute_totals();
+  txt_product_->setFocus();
+  return true;
+}
+
+void DeliveryWindow::rediscount_lines() {
+  if (lines_.empty() || !lines_grid()->isEnabled() || note_read_only_) return;
+  std::vector<int> codes;
+  for (const auto& l : lines_) codes.push_back(l.code);
+  const Rediscounted r = rediscount_note(conn_, owner(), codes, core::leading_percent(txt_dis1_->text()));
+  if (!r.outcome.ok) {
+    show_notice(*r.outcome.notice);
+    return;
+  }
+  lines_.clear();
+  lines_grid()->setRowCount(0);
+  for (const auto& l : r.lines) append_line_row(l, false);
+  mark_changed();
+  recompute_totals();
+}
+
+void DeliveryWindow::super_user() {
+  const bool granted = core::SupervisorPrompt::ask(password_check_, this);
+  for (QWidget* w : std::initializer_list<QWidget*>{check1_, cmd_bills_, txt_dis1_, txt_dis2_}) w->setEnabled(granted);
+  if (!granted) core::show_message({"", "ACCESS DENIED", core::Icon::None}, this);
+}
+
+void DeliveryWindow::list_saved_notes() {
+  lbl_msg_->clear();
+  if (!lines_.empty()) {
+    lbl_msg_->setText(kCompleteExistingText);
+    return;
+  }
+  combo_bills_->clear();
+  const int customer = combo_accounts_->currentIndex() >= 0 ? combo_accounts_->currentData().toInt() : 0;
+  if (customer <= 0) {
+    lbl_msg_->setText("INVALID SELECTION");
+    combo_accounts_->setFocus();
+    return;
+  }
+  const auto notes = core::read(this, conn_, "THE DELIVERY NOTES", [&](auto& tx) { return saved_notes(tx, customer); });
+  if (!notes) return;
+  if (notes->empty()) {
+    lbl_msg_->setText(kNoNotesText);
+    return;
+  }
+  for (const auto& n : *notes) combo_bills_->addItem(QString::number(n.dn_no), n.vno);
+  combo_bills_->setEnabled(true);
+  combo_bills_->setFocus();
+}
+
+bool DeliveryWindow::open_saved_note(int vno, bool view) {
+  if (!lines_.empty() || vno <= 0) return false;
+  const ReopenedNote n = reopen_note(conn_, owner(), vno, view);
+  if (!n.outcome.ok) {
+    show_notice(*n.outcome.notice);
+    return false;
+  }
+  combo_accounts_->setCurrentIndex(combo_accounts_->findData(n.customer));
+  if (combo_accounts_->currentIndex() >= 0) choose_customer();
+  g_->hide();
+  txt_vno_->setText(QString::number(n.vno));
+  txt_bill_no_->setText(QString::number(n.dn_no));
+  tex_->set_date(n.dn_date);
+  chk_account_->setChecked(n.not_to_convert);
+  if (const int i = combo_del_boy_->findData(n.del_boy); i >= 0) combo_del_boy_->setCurrentIndex(i);
+  if (n.tax_type >= 1 && n.tax_type <= combo_inv_type_->count()) combo_inv_type_->setCurrentIndex(n.tax_type - 1);
+  for (const auto& l : n.lines) append_line_row(l, false);
+  note_vno_ = n.vno;
+  note_dn_no_ = n.dn_no;
+  editing_saved_note_ = true;
+  saved_line_count_ = static_cast<int>(n.lines.size());
+  note_read_only_ = n.read_only;
+  combo_bills_->setEnabled(false);
+  combo_accounts_->setEnabled(false);
+  combo_inv_type_->setEnabled(false);
+  tex_->setEnabled(false);
+  lines_grid()->setEnabled(!n.read_only);
+  cmd_add_->setEnabled(!n.read_only && !n.view_mode);
+  cmd_save_->setEnabled(!n.read_only);
+  cmd_delete_->setEnabled(!n.read_only && !n.view_mode);
+  clear_line_fields(false);
+  recompute_totals();
+  set_state(n.read_only ? document::DocumentState::ReadOnly : document::DocumentState::Modification);
+  txt_product_->setFocus();
+  return true;
+}
+
+void DeliveryWindow::show_pending_notes() {
+  const int customer = combo_accounts_->currentIndex() >= 0 ? combo_accounts_->currentData().toInt() : 0;
+  if (customer <= 0) return;
+  g3_->setRowCount(0);
+  g3_->setFixedWidth(kPanelWide);
+  g3_->raise();
+  const auto notes =
+      core::read(this, conn_, "THE DELIVERY NOTES", [&](auto& tx) { return pending_note_values(tx, customer); });
+  if (!notes) return;
+  if (notes->empty()) {
+    g3_->setRowCount(1);
+    g3_->setItem(0, 0, new QTableWidgetItem("NO D.NOTES FOUND"));
+    return;
+  }
+  g3_->setRowCount(static_cast<int>(notes->size()));
+  for (int i = 0; i < static_cast<int>(notes->size()); ++i) {
+    const auto& p = (*notes)[i];
+    g3_->setItem(i, 0, new QTableWidgetItem(QString::number(p.dn_no)));
+    g3_->setItem(i, 1, new QTableWidgetItem(core::money_text(p.amount)));
+    g3_->setItem(i, 2, new QTableWidgetItem(p.dn_date.toString("dd/MM/yy")));
+  }
+}
+
+bool DeliveryWindow::delete_saved_note() {
+  if (!editing_saved_note_ || note_vno_ <= 0 || note_read_only_) return false;
+  if (core::show_message({"Pelm", kDeleteNoteQuestion, core::Icon::Question, core::Buttons::YesNo}, this) !=
+      core::Answer::Yes)
+    return false;
+  const DeletedNote d = delete_note(conn_, owner(), note_vno_);
+  if (!d.outcome.ok) {
+    show_notice(*d.outcome.notice);
+    return false;
+  }
+  set_invoice();
+  cmd_add_->setEnabled(true);
+  cmd_save_->setEnabled(true);
+  return true;
+}
+
+bool DeliveryWindow::release_document() {
+  if (!editing_saved_note_ || note_read_only_ || note_vno_ <= 0) return false;
+  try {
+    if (sale::release_bill_lines(conn_, delivery_kind(), owner(), note_vno_) == 0) return false;
+  } catch (const std::exception& e) {
+    core::show_failure(this, "THE DELIVERY NOTE", e);
+    return false;
+  }
+  set_invoice();
+  return true;
+}
+
+void DeliveryWindow::before_close() {
+  // A note only looked at holds nothing.
+  if (note_read_only_) {
+    set_invoice();
+    note_read_only_ = false;
+    lines_grid()->setEnabled(true);
+    cmd_add_->setEnabled(true);
+    cmd_save_->setEnabled(true);
+  }
+}
+
+bool DeliveryWindow::print_last_note(bool preview) {
+  if (last_saved_vno_ == 0) return false;
+  const NotePrintChoice choice = choose_note_print(core::cust_opt());
+  try {
+    report::ReportData data;
+    {
+      pqxx::read_transaction tx(conn_);
+      data = prepare_note_print(tx, choice, NoteKey::by_vno(last_saved_vno_));
+    }
+    print_sink_(std::move(data), preview, choice.printer, choice.copies);
+  } catch (const std::exception& e) {
+    core::show_message({"Pelm : ERROR", "THE DELIVERY NOTE COULD NOT BE PRINTED.", core::Icon::Critical,
+                        core::Buttons::Ok, QString::fromUtf8(e.what())},
+                       this);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pelm::delivery
