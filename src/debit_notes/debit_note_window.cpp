@@ -33,33 +33,15 @@
 #include "platform/report/printer_output.h"
 #include "debit_notes/debit_saving.h"
 #include "stock_out/customers.h"
+#include "stock_out/window_parts.h"
 
 namespace pelm::debit {
 
+using namespace sale::window_parts;
+
 namespace {
 
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(name);
-  return w;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text) { return named(new QLabel(text, parent), name); }
-QLineEdit* box(QWidget* parent, const char* name) { return named(new QLineEdit(parent), name); }
-
-const QStringList kTaxTypes = {"1. TRP ON S.QTY", "2. TRP ON S.QTY + F.QTY", "3. MRP ON S.QTY",
-                               "4. MRP ON S.QTY + F.QTY"};
 const QStringList kSwitches = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};
-
-// The options' sale type: its item, or "3. MRP ON S.QTY" above 4.
-int default_tax_type_index(int opt_taxation_type) {
-  return opt_taxation_type >= 1 && opt_taxation_type <= 4 ? opt_taxation_type - 1 : 2;
-}
-
-void fill_small(QComboBox* combo, const std::vector<sale::ListItem>& items) {
-  combo->clear();
-  for (const auto& i : items) combo->addItem(i.text, i.code);
-}
 
 }  // namespace
 
@@ -71,10 +53,11 @@ DebitNoteWindow::DebitNoteWindow(pqxx::connection& conn, const DebitKind& kind, 
   today_ = QDate::currentDate();
   set_close_refusal("SAVE BEFORE CLOSING.");
   build();
+  connect_lines();
   add_escape_step(g2_);
   add_escape_step(g_);
   if (!core::logon_state().is_admin()) cmd_bills_->setEnabled(core::holds_right(core::Right::DebitNoteModification));
-  clear_line_entry(true);
+  panel_->clear_line_fields(true);
   check1_->setChecked(false);
   txt_rate_->setEnabled(false);
   combo_inv_type_->setCurrentIndex(default_tax_type_index(core::cust_opt().opt_taxation_type));
@@ -95,40 +78,16 @@ void DebitNoteWindow::build() {
   root->setSpacing(4);
   root->addWidget(build_head());
   root->addWidget(build_entry());
-  g_ = named(new QTableWidget(0, 9, this), "g");
-  g_->setHorizontalHeaderLabels({"PRODUCT NAME", "PACKING", "S. Qty", "F. Qty", "Non S. QTY", "Code", "BOX TQY",
-                                 "MANUFACTURER", ""});
-  g2_ = named(new QTableWidget(0, 17, this), "g2");
-  g2_->setHorizontalHeaderLabels({"Batch", "Exp.", "S Qty.", "F Qty.", "Bill No", "Bill Date", "Scheme", "S Rate",
-                                  "Tax %", "M R P Incl.", "For Tax", "Inv Ref", "", "", "% R.Prof", "INCL",
-                                  "SCH DIS"});
-  g2_->setColumnHidden(11, true);
-  g2_->setColumnHidden(12, true);
-  g2_->setColumnHidden(13, true);
+  g_ = panel_->g;
+  g2_ = panel_->g2;
   for (QTableWidget* t : {g_, g2_}) {
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->verticalHeader()->hide();
     t->setMaximumHeight(220);
-    t->hide();
     t->installEventFilter(this);
     root->addWidget(t);
   }
-  connect(g2_, &QTableWidget::cellClicked, this, [this] { choose_batch(); });
-  connect(g_, &QTableWidget::cellClicked, this, [this](int row) {
-    g2_->hide();
-    if (row < 0 || row >= static_cast<int>(products_.size())) return;
-    if (products_[row].sqty == 0 && products_[row].fqty == 0) {
-      core::fail("Pelm", "SELECTED PRODUCT OUT OF STOCK", {}, this);
-      return;
-    }
-    list_batches();
-    txt_product_->setFocus();
-  });
   auto* msgs = new QHBoxLayout;
-  lbl_msg_ = label(this, "lbl_msg", "");
-  lbl_msg1_ = label(this, "lbl_msg1", "");
+  lbl_msg_ = panel_->lbl_msg;
+  lbl_msg1_ = panel_->lbl_msg1;
   for (QLabel* l : {lbl_msg_, lbl_msg1_}) {
     l->setStyleSheet("color: #a00000; font-weight: bold");
     msgs->addWidget(l, 1);
@@ -140,6 +99,7 @@ void DebitNoteWindow::build() {
                          "S.Cost"};
   std::vector<int> widths = {267, 80, 80, 53, 53, 0, 0, 0, 93, 60, 60, 70, 70, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   auto* grid = make_lines_grid(headers, widths);
+  panel_->set_lines(grid);
   grid->installEventFilter(this);
   root->addWidget(grid, 1);
   root->addWidget(build_foot());
@@ -178,7 +138,7 @@ QWidget* DebitNoteWindow::build_head() {
   tex_ = new core::DateBox("tex", head);
   tex_->setMinimumWidth(80);
   combo_inv_type_ = named(new QComboBox(head), "combo_inv_type");
-  combo_inv_type_->addItems(kTaxTypes);
+  combo_inv_type_->addItems(tax_type_items(false));
   connect(combo_inv_type_, QOverload<int>::of(&QComboBox::activated), this, [this] { lbl_msg1_->clear(); });
   cmd_bills_ = named(new QPushButton("Pre. Note ( &1 )", head), "cmd_bills");
   connect(cmd_bills_, &QPushButton::clicked, this, [this] { list_saved_notes(); });
@@ -208,32 +168,25 @@ QWidget* DebitNoteWindow::build_entry() {
   auto* entry = new QWidget(this);
   auto* row = new QGridLayout(entry);
   row->setContentsMargins(0, 0, 0, 0);
-  txt_product_ = box(entry, "txt_product");
+  panel_ = new sale::LinePanel(conn_, this, line_panel_config(kind_));
+  txt_product_ = panel_->txt_product;
   txt_product_->setMinimumWidth(220);
-  txt_product_->installEventFilter(this);
-  connect(txt_product_, &QLineEdit::textEdited, this, [this] { product_changed(); });
-  txt_packing_ = box(entry, "txt_packing");
-  txt_batch_ = box(entry, "txt_batch");
-  for (QLineEdit* b : {txt_packing_, txt_batch_}) {
-    b->setReadOnly(true);
-    b->setMaximumWidth(110);
-  }
-  txt_sqty_ = box(entry, "txt_sqty");
-  txt_fqty_ = box(entry, "txt_fqty");
-  txt_rate_ = box(entry, "txt_rate");
-  txt_dis1_ = box(entry, "txt_dis1");
-  txt_dis2_ = box(entry, "txt_dis2");
+  txt_packing_ = panel_->txt_packing;
+  txt_batch_ = panel_->txt_batch;
+  for (QLineEdit* b : {txt_packing_, txt_batch_}) b->setMaximumWidth(110);
+  txt_sqty_ = panel_->txt_sqty;
+  txt_fqty_ = panel_->txt_fqty;
+  txt_rate_ = panel_->txt_rate;
+  txt_dis1_ = panel_->txt_dis1;
+  txt_dis2_ = panel_->txt_dis2;
   for (QLineEdit* q : {txt_sqty_, txt_fqty_, txt_rate_, txt_dis1_, txt_dis2_}) q->setMaximumWidth(80);
-  for (QLineEdit* q : {txt_sqty_, txt_fqty_}) {
-    q->installEventFilter(this);
-    connect(q, &QLineEdit::textEdited, this, [this] { lbl_msg1_->clear(); });
-  }
+  // F12 and F8 of the window come first (the panel takes the other keys of these boxes).
+  for (QLineEdit* q : {txt_product_, txt_sqty_, txt_fqty_}) q->installEventFilter(this);
   lbl_dis1_ = label(entry, "lbl_dis1", "DIS %");
   lbl_dis1_->setCursor(Qt::PointingHandCursor);
   lbl_dis1_->installEventFilter(this);
-  combo_man_ = named(new QComboBox(entry), "combo_man");
-  cmd_add_ = named(new QPushButton("&ADD", entry), "cmd_add");
-  connect(cmd_add_, &QPushButton::clicked, this, [this] { add_line(); });
+  combo_man_ = panel_->combo_man;
+  cmd_add_ = panel_->cmd_add;
   cmd_fill_ = named(new QPushButton("FILL NON SALABLE PRODUCTS", entry), "Command2");
   connect(cmd_fill_, &QPushButton::clicked, this, [this] { fill_non_salable_lines(); });
   const std::pair<QWidget*, QWidget*> cols[] = {
@@ -346,9 +299,9 @@ void DebitNoteWindow::refresh_lists() {
     core::fail("Pelm : MISSING DATA INFORMATION", "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", {}, this);
     return;
   }
-  fill_small(combo_mrep_, lists->reps);
-  fill_small(combo_srep_, lists->salesmen);
-  fill_small(combo_del_boy_, lists->boys);
+  fill_combo(combo_mrep_, lists->reps);
+  fill_combo(combo_srep_, lists->salesmen);
+  fill_combo(combo_del_boy_, lists->boys);
   for (QComboBox* c : {combo_mrep_, combo_srep_, combo_del_boy_}) c->setCurrentIndex(-1);
   if (lists->makers.empty()) {
     core::fail("Pelm : MISSING DATA INFORMATION", "NO MANUFACTURERS FOUND. UNABLE TO INITIALISE INVOICE.", {}, this);
@@ -374,14 +327,9 @@ void DebitNoteWindow::choose_party() {
     core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
     return;
   }
-  txt_dis1_->setText(QString::fromStdString((*party)->discount.to_string(2)));
-  const QStringList panel = (*party)->panel_lines();
-  g_->clear();
-  g_->setColumnCount(1);
-  g_->setRowCount(panel.size());
-  for (int r = 0; r < panel.size(); ++r) g_->setItem(r, 0, new QTableWidgetItem(panel[r]));
-  g_->horizontalHeader()->hide();
-  g_->show();
+  panel_->set_party_discount((*party)->discount);
+  // The party's panel takes `g`: a click there picks nothing.
+  panel_->show_party((*party)->panel_lines());
 }
 
 void DebitNoteWindow::set_invoice() {
@@ -451,7 +399,7 @@ void DebitNoteWindow::show_loaded(const std::vector<DebitLine>& lines) {
   combo_inv_type_->setEnabled(false);
   tex_->setEnabled(false);
   recompute_totals();
-  clear_line_entry(false);
+  panel_->clear_line_fields(false);
   set_state(saved_note_open_ ? document::DocumentState::Modification : document::DocumentState::New);
 }
 
@@ -562,32 +510,11 @@ bool DebitNoteWindow::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
-  if (event->type() == QEvent::FocusOut) {
-    if (watched == txt_sqty_ || watched == txt_fqty_) {
-      if (!check_quantity_box(watched == txt_sqty_))
-        QMetaObject::invokeMethod(static_cast<QWidget*>(watched), [w = static_cast<QWidget*>(watched)] { w->setFocus(); },
-                                  Qt::QueuedConnection);
-    } else if (watched == cmd_bills_) {
-      lbl_msg_->clear();
-    }
-  }
+  if (event->type() == QEvent::FocusOut && watched == cmd_bills_) lbl_msg_->clear();
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == txt_product_ && product_key(key->key())) return true;
     if (watched == combo_bills_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
       reopen_saved_note();
-      return true;
-    }
-    if ((watched == txt_sqty_ || watched == txt_fqty_) && key->text() == "+") {
-      if (check_quantity_box(watched == txt_sqty_)) add_line();
-      return true;
-    }
-    if (watched == lines_grid() && key->key() == Qt::Key_Delete) {
-      delete_line();
-      return true;
-    }
-    if (watched == lines_grid() && key->key() == Qt::Key_F8) {
-      txt_product_->setFocus();
       return true;
     }
     if (key->key() == Qt::Key_F12) {

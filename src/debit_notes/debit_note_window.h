@@ -14,6 +14,7 @@
 #include "debit_notes/debit_lines.h"
 #include "debit_notes/debit_stock.h"
 #include "document/document_window.h"
+#include "stock_out/line_panel.h"
 
 class QCheckBox;
 class QComboBox;
@@ -29,13 +30,11 @@ class Picker;
 
 namespace pelm::debit {
 
-// Columns of the line grid `g1`.
-enum LineColumn {
-  kColProduct, kColPacking, kColBatch, kColQty, kColFreeQty, kColDisc, kColSchemeDisc, kColRate, kColAmount,
-  kColExpiry, kColTaxRate, kColMrpIn, kColMrp, kColSalesLow, kColVatLow, kColSalesHigh, kColVatHigh, kColSalesExempt,
-  kColDiscLow, kColDiscHigh, kColDiscExempt, kColCode, kColTaxType, kColTaxable, kColLandingCost, kColNetRate,
-  kLineColumnCount
-};
+// Columns of the line grid `g1`: the stock-out line panel's.
+using enum sale::LineColumn;
+
+// What a debit note of `kind` asks of the line panel.
+sale::LinePanelConfig line_panel_config(const DebitKind& kind);
 
 class DebitNoteWindow : public document::DocumentWindow {
   Q_OBJECT
@@ -76,30 +75,23 @@ class DebitNoteWindow : public document::DocumentWindow {
   void print_note(bool preview);
 
   // debit_note_window_lines.cpp
-  void product_changed();
-  bool product_key(int key);
-  void list_products();
-  void list_batches();
-  void choose_batch();
-  bool check_quantity_box(bool sale);
+  void connect_lines();
   void add_line();
   void append_line_row(const DebitLine& line);
   void delete_line();
   void fill_non_salable_lines();
   void note_discount();
   void recompute_totals();
-  void clear_line_entry(bool with_discount);
 
   pqxx::connection& conn_;
   const DebitKind& kind_;
   QDate today_;
   std::vector<DebitLine> lines_;
-  std::vector<ProductRow> products_;
-  std::vector<Batch> batches_;
   bool saved_note_open_ = false;
   int note_vno_ = 0, note_no_ = 0;
   int last_saved_vno_ = 0;
 
+  sale::LinePanel* panel_ = nullptr;
   QLabel* lbl_active_ = nullptr;
   core::Picker* combo_accounts_ = nullptr;
   core::DateBox* tex_ = nullptr;

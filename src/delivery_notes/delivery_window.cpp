@@ -30,13 +30,17 @@
 #include "delivery_notes/note_party.h"
 #include "delivery_notes/note_saving.h"
 #include "document/date_boxes.h"
-#include "sale_invoice/invoice_window_parts.h"
+#include "stock_out/window_parts.h"
 
 namespace pelm::delivery {
 
 using namespace sale::window_parts;
 
 namespace {
+
+// The overdue bills' grid: "O. Due By" 500 twips; the grid 5725 twips
+// while it lists bills, 765 once it has lost the focus.
+constexpr int kOverdueDaysWidth = 33, kOverdueWideWidth = 382, kOverdueNarrowWidth = 51;
 
 // "Select Customer" shows in the box until a party is chosen.
 constexpr const char* kSelectCustomer = "Select Customer";
@@ -51,6 +55,7 @@ DeliveryWindow::DeliveryWindow(pqxx::connection& conn, int instance, QWidget* pa
   password_check_ = [](const QString& password) { return core::administrator_password_check()(password); };
   set_close_refusal("SAVE BEFORE CLOSING.");
   build();
+  connect_lines();
   add_escape_step(g2_);
   add_escape_step(g_);
   add_escape_step(g6_);
@@ -58,7 +63,7 @@ DeliveryWindow::DeliveryWindow(pqxx::connection& conn, int instance, QWidget* pa
   // Load: captions of the regime, rights, line entry, sale type, lists, date.
   set_class_captions(this, core::logon_state().vat_regime);
   if (!core::logon_state().is_admin()) apply_rights();
-  clear_line_fields(true);
+  panel_->clear_line_fields(true);
   check1_->setChecked(false);
   combo_inv_type_->setCurrentIndex(default_tax_type_index(core::cust_opt().opt_taxation_type));
   refresh_lists();
@@ -68,6 +73,9 @@ DeliveryWindow::DeliveryWindow(pqxx::connection& conn, int instance, QWidget* pa
   chk_account_->setVisible(core::cust_opt().opt_no_accounts == 1);
   set_invoice_totals_blank(this);
   txt_round_->setText("0.00");
+  // The party box and the lists of the line turn light grey when left.
+  for (QWidget* w : std::initializer_list<QWidget*>{combo_accounts_, combo_man_, combo_inv_type_})
+    set_leave_colour(w, kLeftGrey);
 }
 
 void DeliveryWindow::set_today(const QDate& today) {
@@ -86,6 +94,7 @@ void DeliveryWindow::build() {
   root->addWidget(build_head());
   root->addWidget(build_entry());
   auto* grid = make_lines_grid(line_headers(), line_widths());
+  panel_->set_lines(grid);
   grid->setMinimumHeight(160);
   grid->setMouseTracking(true);
   grid->installEventFilter(this);
@@ -147,14 +156,24 @@ QWidget* DeliveryWindow::build_head() {
   row->addWidget(chk_account_, 1, 5);
   chk_pre_rates_ = named(new QCheckBox("Dispaly Pre  Rates", head), "chk_pre_rates");
   row->addWidget(chk_pre_rates_, 1, 6);
-  lbl_msg1_ = label(head, "lbl_msg1", "");
+  // The line panel: its messages stand here, its boxes in the entry row below.
+  sale::LinePanelConfig lines;
+  lines.kind = &delivery_kind();
+  lines.expiry_format = "MM/yy";
+  lines.dealer_rate_column = false;
+  lines.lot_password_refusal = "PERMISSION DENIED";
+  lines.plus_needs_keypad = true;
+  panel_ = new sale::LinePanel(conn_, this, lines);
+  lbl_msg1_ = panel_->lbl_msg1;
   lbl_msg1_->setStyleSheet("color: red; font-weight: bold");
   row->addWidget(lbl_msg1_, 1, 7, 2, 1);
 
   // The party panel (and, once a product is typed, the product list) and the overdue bills.
-  g_ = pick_grid(head, "g", {""});
-  g_->hide();
+  g_ = panel_->g;
   g5_ = pick_grid(head, "g5", {"Ref", "Date", "Due Date", "Amount", "O. Due By", "% Disc"});
+  g5_->horizontalHeader()->setStretchLastSection(false);
+  g5_->setColumnWidth(4, kOverdueDaysWidth);
+  g5_->installEventFilter(this);
   g5_->hide();
   row->addWidget(g_, 3, 0, 1, 5);
   row->addWidget(g5_, 3, 5, 1, 3);
@@ -180,53 +199,36 @@ QWidget* DeliveryWindow::build_entry() {
   row->setContentsMargins(0, 0, 0, 0);
   const char* names[] = {"Product", "Packing", "Batch", "S.Qty", "F.Qty", "RATE", "DIS %", "Scheme"};
   for (int i = 0; i < 8; ++i) row->addWidget(label(entry, QString("Label%1").arg(40 + i).toLatin1(), names[i]), 0, i);
-  txt_product_ = box(entry, "txt_product");
+  txt_product_ = panel_->txt_product;
   txt_product_->setMinimumWidth(260);
-  txt_packing_ = box(entry, "txt_packing");
-  txt_batch_ = box(entry, "txt_batch");
-  txt_sqty_ = box(entry, "txt_sqty");
-  txt_fqty_ = box(entry, "txt_fqty");
-  txt_rate_ = box(entry, "txt_rate");
-  txt_dis1_ = box(entry, "txt_dis1");
-  txt_dis2_ = box(entry, "txt_dis2");
   int col = 0;
-  for (QLineEdit* b : {txt_product_, txt_packing_, txt_batch_, txt_sqty_, txt_fqty_, txt_rate_, txt_dis1_, txt_dis2_})
+  for (QLineEdit* b : {txt_product_, panel_->txt_packing, panel_->txt_batch, panel_->txt_sqty, panel_->txt_fqty,
+                       panel_->txt_rate, panel_->txt_dis1, panel_->txt_dis2})
     row->addWidget(b, 1, col++);
-  txt_packing_->setReadOnly(true);
-  txt_batch_->setReadOnly(true);
+  txt_rate_ = panel_->txt_rate;
+  txt_dis1_ = panel_->txt_dis1;
+  txt_dis2_ = panel_->txt_dis2;
   txt_rate_->setEnabled(false);
   check1_ = named(new QCheckBox("RATE", entry), "Check1");
   row->addWidget(check1_, 0, 8);
-  cmd_add_ = named(new QPushButton("&ADD", entry), "cmd_add");
+  cmd_add_ = panel_->cmd_add;
   row->addWidget(cmd_add_, 1, 8);
-  combo_man_ = named(new QComboBox(entry), "combo_man");
+  combo_man_ = panel_->combo_man;
   row->addWidget(combo_man_, 0, 9);
-  lbl_msg_ = label(entry, "lbl_msg", "");
+  lbl_msg_ = panel_->lbl_msg;
   lbl_msg_->setStyleSheet("color: blue");
   row->addWidget(lbl_msg_, 1, 9);
-
-  g2_ = pick_grid(entry, "g2", lot_headers());
-  g2_->hide();
-  g6_ = pick_grid(entry, "g6", {"RATE", "BATCH", "REF", "DATE", "TYPE", "DISC", "S.DISC"});
-  g6_->hide();
+  g2_ = panel_->g2;
+  g6_ = panel_->g6;
   row->addWidget(g2_, 2, 0, 1, 7);
   row->addWidget(g6_, 2, 7, 1, 3);
-
-  txt_product_->installEventFilter(this);
-  for (QLineEdit* q : {txt_sqty_, txt_fqty_}) q->installEventFilter(this);
-  connect(txt_product_, &QLineEdit::textEdited, this, [this] { product_changed(); });
-  connect(g_, &QTableWidget::cellClicked, this, [this](int r) { click_product(r); });
-  connect(g2_, &QTableWidget::cellClicked, this, [this](int r) { click_lot(r); });
   connect(check1_, &QCheckBox::toggled, txt_rate_, &QLineEdit::setEnabled);
-  connect(txt_dis1_, &QLineEdit::textChanged, this, [this] {
-    const Percent d = core::leading_percent(txt_dis1_->text());
-    if (d > Percent{}) party_discount_ = d.rounded(2);
-  });
-  connect(txt_dis1_, &QLineEdit::editingFinished, this,
-          [this] { txt_dis1_->setText(core::percent_text(core::leading_percent(txt_dis1_->text()))); });
-  connect(txt_sqty_, &QLineEdit::textChanged, lbl_msg1_, &QLabel::clear);
-  connect(txt_fqty_, &QLineEdit::textChanged, lbl_msg1_, &QLabel::clear);
-  connect(cmd_add_, &QPushButton::clicked, this, [this] { add_line(); });
+  // The focus moves through the head, the party's grids, the entry boxes, "RATE", ADD and the maker.
+  QWidget* const order[] = {chk_pre_rates_, g_, g5_, txt_product_, panel_->txt_packing, panel_->txt_batch,
+                            panel_->txt_sqty, panel_->txt_fqty, txt_rate_, txt_dis1_, txt_dis2_, check1_, cmd_add_,
+                            combo_man_, g2_, g6_};
+  for (std::size_t i = 1; i < std::size(order); ++i)
+    QWidget::setTabOrder(order[i - 1], order[i]);
   return entry;
 }
 
@@ -356,16 +358,8 @@ void DeliveryWindow::choose_customer() {
   } else {
     combo_del_boy_->setCurrentIndex(-1);
   }
-  const QStringList panel = customer_->panel_lines();
-  g_->setColumnCount(1);
-  g_->horizontalHeader()->hide();
-  g_->setShowGrid(false);
-  g_->setRowCount(static_cast<int>(panel.size()));
-  for (int i = 0; i < static_cast<int>(panel.size()); ++i) g_->setItem(i, 0, new QTableWidgetItem(panel[i]));
-  customer_panel_ = true;
-  g_->show();
-  txt_dis1_->setText(core::percent_text(customer_->discount));
-  party_discount_ = customer_->discount;
+  panel_->show_party(customer_->panel_lines());
+  panel_->set_party_discount(customer_->discount);
   overdue_ = party->overdue;
   g5_->setRowCount(static_cast<int>(overdue_.size()));
   for (int i = 0; i < static_cast<int>(overdue_.size()); ++i) {
@@ -374,7 +368,12 @@ void DeliveryWindow::choose_customer() {
                             core::money_text(b.open), QString::number(b.days_overdue), QString()};
     for (int c = 0; c < 6; ++c) g5_->setItem(i, c, new QTableWidgetItem(cols[c]));
   }
-  if (!overdue_.empty()) g5_->show();
+  if (!overdue_.empty()) {
+    // Wide while it lists bills, in front of the party's panel.
+    g5_->setFixedWidth(kOverdueWideWidth);
+    g5_->show();
+    g5_->raise();
+  }
 }
 
 // The party check as the focus leaves the customer box: false keeps it there.
@@ -471,7 +470,7 @@ bool DeliveryWindow::recover_lines() {
   for (const auto& l : bill.lines) append_line_row(l, false);
   combo_inv_type_->setEnabled(false);
   tex_->setEnabled(false);
-  clear_line_fields(false);
+  panel_->clear_line_fields(false);
   recompute_totals();
   if (editing_saved_note_) set_state(document::DocumentState::Modification);
   core::show_message({"", "UN SAVED DC ITEMS RETREIVED.", core::Icon::None, core::Buttons::Ok, {}}, this);
@@ -525,8 +524,7 @@ void DeliveryWindow::open_instance(int n) {
 
 void DeliveryWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F8 && !lines_.empty()) {
-    lines_grid()->setFocus();
-    lines_grid()->selectRow(lines_grid()->rowCount() - 1);
+    panel_->focus_lines();
     return;
   }
   document::DocumentWindow::keyPressEvent(event);
@@ -555,27 +553,26 @@ bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
     // Its own list opening, or another window taking the focus, is not leaving the box.
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-      if (!check_customer_on_leave()) QTimer::singleShot(0, combo_accounts_, [this] { combo_accounts_->setFocus(); });
-      if (customer_panel_) g_->hide();
+      if (!check_customer_on_leave())
+        QTimer::singleShot(0, combo_accounts_, [this] {
+          refused_leave_ = true;  // sent back: its list stays up
+          combo_accounts_->setFocus();
+          refused_leave_ = false;
+        });
+      panel_->hide_party(false);
       lbl_msg_->clear();
     }
   }
-  if (watched == combo_accounts_ && event->type() == QEvent::FocusIn && customer_panel_ && customer_) g_->show();
-  if (watched == txt_product_ && event->type() == QEvent::KeyPress) return product_key(static_cast<QKeyEvent*>(event));
-  if ((watched == txt_sqty_ || watched == txt_fqty_) && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Plus) {
-      const bool sale = watched == txt_sqty_;
-      auto* b = sale ? txt_sqty_ : txt_fqty_;
-      if (b->property("avail").toLongLong() < b->text().trimmed().toLongLong()) check_quantity_box(sale);
-      else add_line();
-      return true;
-    }
+  if (watched == combo_accounts_ && event->type() == QEvent::FocusIn) {
+    if (panel_->party_shown() && customer_) g_->show();
+    // Coming into the box (not back from its own list) drops its list down.
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !refused_leave_)
+      QTimer::singleShot(0, combo_accounts_, [this] {
+        if (combo_accounts_->hasFocus() && combo_accounts_->count() > 0) combo_accounts_->showPopup();
+      });
   }
-  if ((watched == txt_sqty_ || watched == txt_fqty_) && event->type() == QEvent::FocusOut) {
-    if (!check_quantity_box(watched == txt_sqty_))
-      QTimer::singleShot(0, static_cast<QWidget*>(watched), [w = static_cast<QWidget*>(watched)] { w->setFocus(); });
-  }
+  if (watched == g5_ && event->type() == QEvent::FocusOut) g5_->setFixedWidth(kOverdueNarrowWidth);
   return document::DocumentWindow::eventFilter(watched, event);
 }
 

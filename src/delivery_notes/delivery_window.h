@@ -21,6 +21,7 @@
 #include "stock_out/bill_lines.h"
 #include "stock_out/customers.h"
 #include "stock_out/line_figures.h"
+#include "stock_out/line_panel.h"
 #include "stock_out/products.h"
 
 class QCheckBox;
@@ -36,13 +37,9 @@ class DateBox;
 
 namespace pelm::delivery {
 
-// Columns of the line grid `g1`.
-enum NoteColumn {
-  kColProduct, kColPacking, kColBatch, kColQty, kColFreeQty, kColDisc, kColSchemeDisc, kColRate, kColAmount,
-  kColExpiry, kColTaxRate, kColMrpIn, kColMrp, kColSalesLow, kColVatLow, kColSalesHigh, kColVatHigh,
-  kColSalesExempt, kColDiscLow, kColDiscHigh, kColDiscExempt, kColCode, kColTaxType, kColTaxable, kColLandingCost,
-  kColNetRate, kNoteColumnCount
-};
+// Columns of the line grid `g1`: the stock-out line panel's.
+using enum sale::LineColumn;
+inline constexpr int kNoteColumnCount = sale::kLineColumnCount;
 
 class DeliveryWindow : public document::DocumentWindow {
   Q_OBJECT
@@ -89,18 +86,8 @@ class DeliveryWindow : public document::DocumentWindow {
   void save();
 
   // delivery_window_lines.cpp
-  void product_changed();
-  void search_products();
-  bool product_key(QKeyEvent* key);
-  void fill_batch_grid();
-  void move_lot(int step);
-  void click_lot(int row);
-  void click_product(int row);
-  void choose_batch();
-  bool check_quantity_box(bool sale);
-  void add_line();
+  void connect_lines();
   void append_line_row(const sale::InvoiceLine& line, bool low_margin);
-  void clear_line_fields(bool with_trade_discount);
   void recompute_totals();
 
   pqxx::connection& conn_;
@@ -109,20 +96,15 @@ class DeliveryWindow : public document::DocumentWindow {
 
   std::vector<sale::InvoiceLine> lines_;
   sale::InvoiceTotals totals_;
-  std::vector<sale::ProductRow> products_;
-  std::vector<sale::Lot> lots_;
   std::optional<sale::Customer> customer_;
   std::vector<sale::OverdueBill> overdue_;
   bool party_stopped_ = false;
+  bool refused_leave_ = false;  // the party check sends the focus back to the box
   bool editing_saved_note_ = false;
-  bool batch_choice_confirmed_ = false;
-  bool customer_panel_ = false;  // `g` shows the party, not products
-  Percent party_discount_;
-  QString last_product_;
-  int chosen_product_ = -1, chosen_lot_ = -1;
   int note_vno_ = 0, note_dn_no_ = 0;
   int last_saved_vno_ = 0, last_saved_dn_no_ = 0;
 
+  sale::LinePanel* panel_ = nullptr;
   QLabel* lbl_active_ = nullptr;
   QLineEdit *txt_bill_no_ = nullptr, *txt_vno_ = nullptr;
   core::DateBox* tex_ = nullptr;

@@ -35,7 +35,7 @@
 #include "document/date_boxes.h"
 #include "sale_invoice/customer_account_panel.h"
 #include "sale_invoice/invoice_print_buttons.h"
-#include "sale_invoice/invoice_window_parts.h"
+#include "stock_out/window_parts.h"
 
 namespace pelm::sale {
 
@@ -113,6 +113,7 @@ void InvoiceWindow::build() {
   centre->setSpacing(2);
   centre->addWidget(build_popups());
   auto* grid = make_lines_grid(line_headers(), line_widths());
+  panel_->set_lines(grid);
   grid->setMinimumHeight(150);
   centre->addWidget(grid, 1);
   middle->addLayout(centre, 1);
@@ -235,26 +236,31 @@ QWidget* InvoiceWindow::build_entry() {
   auto* entry = new QWidget(this);
   auto* row = new QGridLayout(entry);
   row->setContentsMargins(0, 0, 0, 0);
-  txt_product_ = box(entry, "txt_product");
+  LinePanelConfig lines;
+  lines.kind = &kind_;
+  lines.ca_sale = kind_.ca_sale;
+  panel_ = new LinePanel(conn_, this, lines);
+  txt_product_ = panel_->txt_product;
   txt_product_->setMinimumWidth(220);
-  txt_product_->installEventFilter(this);
-  combo_man_ = named(new QComboBox(entry), "combo_man");
-  txt_packing_ = box(entry, "txt_packing");
-  txt_packing_->setReadOnly(true);
-  txt_batch_ = box(entry, "txt_batch");
-  txt_batch_->setReadOnly(true);
-  txt_sqty_ = box(entry, "txt_sqty");
-  txt_fqty_ = box(entry, "txt_fqty");
-  txt_rate_ = box(entry, "txt_rate");
-  txt_dis1_ = box(entry, "txt_dis1");
-  txt_dis2_ = box(entry, "txt_dis2");
-  for (QLineEdit* q : {txt_sqty_, txt_fqty_, txt_dis1_}) q->installEventFilter(this);
+  // The maker's list follows the product box, as the clerk moves on.
+  QWidget::setTabOrder(txt_product_, panel_->combo_man);
+  QWidget::setTabOrder(panel_->combo_man, panel_->txt_packing);
+  combo_man_ = panel_->combo_man;
+  txt_packing_ = panel_->txt_packing;
+  txt_batch_ = panel_->txt_batch;
+  txt_sqty_ = panel_->txt_sqty;
+  txt_fqty_ = panel_->txt_fqty;
+  txt_rate_ = panel_->txt_rate;
+  txt_dis1_ = panel_->txt_dis1;
+  txt_dis2_ = panel_->txt_dis2;
+  // Characters the texts of a bill never take (see eventFilter).
+  for (QLineEdit* q : {txt_product_, txt_sqty_, txt_fqty_, txt_dis1_}) q->installEventFilter(this);
   for (QLineEdit* q : {txt_sqty_, txt_fqty_, txt_rate_, txt_dis1_, txt_dis2_}) q->setMaximumWidth(80);
   for (QLineEdit* q : {txt_packing_, txt_batch_}) q->setMaximumWidth(120);
   lbl_dis1_ = label(entry, "lbl_dis1", "DIS %");
   lbl_dis1_->setCursor(Qt::PointingHandCursor);
   lbl_dis1_->installEventFilter(this);
-  cmd_add_ = named(new QPushButton("&ADD", entry), "cmd_add");
+  cmd_add_ = panel_->cmd_add;
   const struct {
     const char* name;
     const char* text;
@@ -281,18 +287,18 @@ QWidget* InvoiceWindow::build_popups() {
   box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(0, 0, 0, 0);
-  g_ = pick_grid(box, "g", product_headers());
+  g_ = panel_->g;
   g_->installEventFilter(this);
-  g2_ = pick_grid(box, "g2", lot_headers());
-  g6_ = pick_grid(box, "g6", {"RATE", "BATCH", "REF", "DATE", "TYPE", "DISC", "S.DISC"});
+  g2_ = panel_->g2;
+  g6_ = panel_->g6;
   fg1_ = pick_grid(box, "fg1", {"PRODUCT NAME", "PACK", "S.QTY", "F.QTY", "MANUFACTURER"});
   for (QTableWidget* t : {g_, g2_, g6_, fg1_}) {
     t->setMaximumHeight(150);  // the lines grid keeps room for several lines below
     t->hide();
     col->addWidget(t);
   }
-  lbl_msg_ = label(box, "lbl_msg", "");
-  lbl_msg1_ = label(box, "lbl_msg1", "");
+  lbl_msg_ = panel_->lbl_msg;
+  lbl_msg1_ = panel_->lbl_msg1;
   for (QLabel* l : {lbl_msg_, lbl_msg1_}) {
     l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // the grid below takes the height
     QFont f = l->font();
@@ -650,45 +656,18 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
       } else {
         leave_customer();
       }
-    } else if (watched == txt_sqty_ || watched == txt_fqty_) {
-      if (!check_quantity_box(watched == txt_sqty_))
-        QMetaObject::invokeMethod(static_cast<QWidget*>(watched), [w = static_cast<QWidget*>(watched)] { w->setFocus(); },
-                                  Qt::QueuedConnection);
     } else if (watched == txt_password_) {
       txt_password_->clear();
     }
   }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == txt_product_ && product_key(key->key())) return true;
     if (watched == txt_password_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
       super_user();
       return true;
     }
-    if ((watched == txt_sqty_ || watched == txt_fqty_ || watched == txt_dis1_) && key->text() == "+") {
-      if (watched != txt_dis1_) {
-        auto* box = static_cast<QLineEdit*>(watched);
-        const long typed = box->text().trimmed().toLong();
-        const long avail = box->property("avail").toLongLong();
-        if (typed > avail) {
-          check_quantity_box(watched == txt_sqty_);
-          return true;
-        }
-      }
-      add_line();
-      return true;
-    }
-    if (watched == lines_grid() && key->key() == Qt::Key_Delete) {
-      delete_line();
-      return true;
-    }
-    if (watched == lines_grid() && key->key() == Qt::Key_F8) {
-      txt_product_->setFocus();
-      return true;
-    }
     if (watched == this && key->key() == Qt::Key_F8 && !lines_.empty()) {
-      lines_grid()->setFocus();
-      lines_grid()->selectRow(lines_grid()->rowCount() - 1);
+      panel_->focus_lines();
       return true;
     }
     // Characters the texts of a bill never take: ' * # are dropped, and

@@ -28,7 +28,7 @@
 #include "posting/posting_error.h"
 #include "sale_invoice/invoice_print_buttons.h"
 #include "sale_invoice/invoice_window.h"
-#include "sale_invoice/invoice_window_parts.h"
+#include "stock_out/window_parts.h"
 
 namespace pelm::sale {
 

@@ -1,5 +1,5 @@
-// Small pieces of the invoice window; see invoice_window_parts.h.
-#include "sale_invoice/invoice_window_parts.h"
+// Small pieces of the stock-out windows; see window_parts.h.
+#include "stock_out/window_parts.h"
 
 #include <QComboBox>
 #include <QHeaderView>

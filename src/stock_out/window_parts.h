@@ -1,4 +1,5 @@
-// Small pieces of the invoice window: making named controls, the grids'
+// Small pieces of the stock-out windows (the sale invoice, delivery and
+// debit notes): making named controls, the grids'
 // headers and widths, the tax-type list, the
 // class captions of the VAT regime and the colours of the bill kind.
 #pragma once
