@@ -25,56 +25,23 @@ namespace {
 
 // A product of the pick as the panel lists it.
 sale::ProductRow listed(const ProductRow& p) {
-  sale::ProductRow r;
-  r.mcode = p.mcode;
-  r.name = p.name;
-  r.packing = p.packing;
-  r.manufacturer = p.manufacturer;
-  r.sqty = p.sqty;
-  r.fqty = p.fqty;
-  r.eqty = p.eqty;
-  r.box = p.box;
-  return r;
+  return {.mcode = p.mcode, .name = p.name, .packing = p.packing, .manufacturer = p.manufacturer,
+          .sqty = p.sqty, .fqty = p.fqty, .eqty = p.eqty, .box = p.box};
 }
 
 // A batch of the pick as the panel lists it (a debit note shows no landing cost).
 sale::Lot listed(const Batch& b) {
-  sale::Lot l;
-  l.code = b.code;
-  l.batch = b.batch;
-  l.bill_no = b.bill_no;
-  l.scheme = b.scheme;
-  l.exp_dt = b.exp_dt;
-  l.bill_dt = b.bill_dt;
-  l.a_sqty = b.a_sqty;
-  l.a_fqty = b.a_fqty;
-  l.s_rate1 = b.s_rate1;
-  l.s_rate2 = b.s_rate2;
-  l.mrp = b.mrp;
-  l.mrp_in = b.mrp_in;
-  l.tax_rate = b.tax_rate;
-  l.schm_s_percent = b.schm_s_percent;
-  l.incl = b.incl;
-  l.tax_type = b.tax_type;
-  return l;
+  return {.code = b.code, .batch = b.batch, .bill_no = b.bill_no, .scheme = b.scheme, .exp_dt = b.exp_dt,
+          .bill_dt = b.bill_dt, .a_sqty = b.a_sqty, .a_fqty = b.a_fqty, .s_rate1 = b.s_rate1, .s_rate2 = b.s_rate2,
+          .mrp = b.mrp, .mrp_in = b.mrp_in, .tax_rate = b.tax_rate, .schm_s_percent = b.schm_s_percent,
+          .incl = b.incl, .tax_type = b.tax_type};
 }
 
 // A line of the note as the lines grid shows it.
 sale::InvoiceLine shown(const DebitLine& d) {
-  sale::InvoiceLine l;
-  l.code = d.code;
-  l.mcode = d.mcode;
-  l.lot = d.lot;
-  l.product = d.product;
-  l.packing = d.packing;
-  l.batch = d.batch;
-  l.exp_dt = d.exp_dt;
-  l.input = d.input;
-  l.tax_rate = d.tax_rate;
-  l.mrp_in = d.mrp_in;
-  l.tax_type = d.tax_type;
-  l.figures = d.figures;
-  return l;
+  return {.code = d.code, .mcode = d.mcode, .lot = d.lot, .product = d.product, .packing = d.packing,
+          .batch = d.batch, .exp_dt = d.exp_dt, .input = d.input, .tax_rate = d.tax_rate, .mrp_in = d.mrp_in,
+          .tax_type = d.tax_type, .figures = d.figures};
 }
 
 }  // namespace
@@ -108,6 +75,7 @@ void DebitNoteWindow::connect_lines() {
   hooks.date = [this] { return note_date(); };
   hooks.notice = [this](const core::Notice& n) { show_notice(n); };
   hooks.add = [this] { add_line(); };
+  hooks.discount_all = [this] { note_discount(); };
   hooks.products = [this](pqxx::read_transaction& tx, const QString& typed, const QDate& d, int maker) {
     std::vector<sale::ProductRow> rows;
     for (const auto& p : search_products(tx, kind_, typed, d, maker)) rows.push_back(listed(p));
@@ -138,16 +106,16 @@ void DebitNoteWindow::add_line() {
   line.vno = saved_note_open_ ? note_vno_ : 0;
   line.tax_type = combo_inv_type_->currentIndex() + 1;
   line.lot = lot ? lot->code : 0;
-  line.rate = core::leading_money(txt_rate_->text());
-  line.sqty = txt_sqty_->text().trimmed().toLong();
-  line.fqty = txt_fqty_->text().trimmed().toLong();
-  line.disc1 = core::leading_percent(txt_dis1_->text());
-  line.disc2 = core::leading_percent(txt_dis2_->text());
-  if (line.lot <= 0) txt_product_->setText("?");
-  if (line.lot > 0 && line.sqty == 0 && line.fqty == 0) txt_sqty_->setText("?");
+  line.rate = core::leading_money(panel_->txt_rate->text());
+  line.sqty = panel_->txt_sqty->text().trimmed().toLong();
+  line.fqty = panel_->txt_fqty->text().trimmed().toLong();
+  line.disc1 = core::leading_percent(panel_->txt_dis1->text());
+  line.disc2 = core::leading_percent(panel_->txt_dis2->text());
+  if (line.lot <= 0) panel_->txt_product->setText("?");
+  if (line.lot > 0 && line.sqty == 0 && line.fqty == 0) panel_->txt_sqty->setText("?");
   const AddedLine added = add_debit_line(conn_, kind_, owner(), line);
   if (!added.outcome.ok) {
-    if (added.outcome.notice->icon != core::NoticeIcon::HelpLine) txt_product_->clear();
+    if (added.outcome.notice->icon != core::NoticeIcon::HelpLine) panel_->txt_product->clear();
     return show_notice(*added.outcome.notice);
   }
   lines_.push_back(added.line);
@@ -176,7 +144,7 @@ void DebitNoteWindow::delete_line() {
 
 void DebitNoteWindow::fill_non_salable_lines() {
   FillRequest rq;
-  rq.man_code = combo_man_->currentIndex() >= 1 ? combo_man_->currentData().toInt() : 0;
+  rq.man_code = panel_->combo_man->currentIndex() >= 1 ? panel_->combo_man->currentData().toInt() : 0;
   rq.party = combo_accounts_->code();
   rq.vno = saved_note_open_ ? note_vno_ : 0;
   rq.note_date = note_date();
@@ -197,7 +165,7 @@ void DebitNoteWindow::fill_non_salable_lines() {
 void DebitNoteWindow::note_discount() {
   if (lines_.empty()) return;
   const DiscountResult d =
-      apply_note_discount(conn_, kind_, owner(), core::leading_percent(txt_dis1_->text()), combo_inv_type_->currentIndex() + 1);
+      apply_note_discount(conn_, kind_, owner(), core::leading_percent(panel_->txt_dis1->text()), combo_inv_type_->currentIndex() + 1);
   if (!d.outcome.ok) return show_notice(*d.outcome.notice);
   lines_ = d.lines;
   lines_grid()->setRowCount(0);

@@ -56,25 +56,23 @@ DeliveryWindow::DeliveryWindow(pqxx::connection& conn, int instance, QWidget* pa
   set_close_refusal("SAVE BEFORE CLOSING.");
   build();
   connect_lines();
-  add_escape_step(g2_);
-  add_escape_step(g_);
-  add_escape_step(g6_);
+  add_escape_step(panel_->g2);
+  add_escape_step(panel_->g);
+  add_escape_step(panel_->g6);
 
   // Load: captions of the regime, rights, line entry, sale type, lists, date.
   set_class_captions(this, core::logon_state().vat_regime);
   if (!core::logon_state().is_admin()) apply_rights();
-  panel_->clear_line_fields(true);
+  panel_->reset_entry();
   check1_->setChecked(false);
-  combo_inv_type_->setCurrentIndex(default_tax_type_index(core::cust_opt().opt_taxation_type));
   refresh_lists();
-  tex_->set_year({core::logon_state().fy_start, core::logon_state().fy_end});
-  tex_->set_date(today_);
+  start_date(tex_, today_);
   lbl_active_->setText(QString::number(instance));
   chk_account_->setVisible(core::cust_opt().opt_no_accounts == 1);
   set_invoice_totals_blank(this);
   txt_round_->setText("0.00");
   // The party box and the lists of the line turn light grey when left.
-  for (QWidget* w : std::initializer_list<QWidget*>{combo_accounts_, combo_man_, combo_inv_type_})
+  for (QWidget* w : std::initializer_list<QWidget*>{combo_accounts_, panel_->combo_man, combo_inv_type_})
     set_leave_colour(w, kLeftGrey);
 }
 
@@ -83,14 +81,8 @@ void DeliveryWindow::set_today(const QDate& today) {
   if (lines_.empty()) tex_->set_date(today);
 }
 
-sale::LineOwner DeliveryWindow::owner() const { return {core::logon_state().cur_user_id, instance()}; }
-
-QDate DeliveryWindow::note_date() const { return tex_->date(); }
-
 void DeliveryWindow::build() {
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(6, 6, 6, 6);
-  root->setSpacing(4);
+  auto* root = window_column(this, 6, 4);
   root->addWidget(build_head());
   root->addWidget(build_entry());
   auto* grid = make_lines_grid(line_headers(), line_widths());
@@ -107,24 +99,17 @@ void DeliveryWindow::build() {
   setAutoFillBackground(true);
 }
 
+sale::LineOwner DeliveryWindow::owner() const { return {core::logon_state().cur_user_id, instance()}; }
+
+QDate DeliveryWindow::note_date() const { return tex_->date(); }
+
 QWidget* DeliveryWindow::build_head() {
   auto* head = new QWidget(this);
   auto* row = new QGridLayout(head);
   row->setContentsMargins(0, 0, 0, 0);
 
   auto* strip = new QHBoxLayout;
-  strip->addWidget(label(head, "Label26", "ACTIVE"));
-  lbl_active_ = label(head, "lbl_active", "0");
-  strip->addWidget(lbl_active_);
-  const char* switches[] = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};
-  for (int n = 1; n <= 6; ++n) {
-    auto* s = label(head, switches[n - 1], QString::number(n));
-    s->setFrameShape(QFrame::Box);
-    s->setCursor(Qt::PointingHandCursor);
-    s->installEventFilter(this);
-    strip->addWidget(s);
-  }
-  strip->addStretch();
+  lbl_active_ = add_instance_strip(strip, head, 6, this);
   row->addLayout(strip, 0, 0, 1, 8);
 
   row->addWidget(label(head, "Label1", "D.C. No"), 1, 0);
@@ -164,30 +149,28 @@ QWidget* DeliveryWindow::build_head() {
   lines.lot_password_refusal = "PERMISSION DENIED";
   lines.plus_needs_keypad = true;
   panel_ = new sale::LinePanel(conn_, this, lines);
-  lbl_msg1_ = panel_->lbl_msg1;
-  lbl_msg1_->setStyleSheet("color: red; font-weight: bold");
-  row->addWidget(lbl_msg1_, 1, 7, 2, 1);
+  panel_->lbl_msg1->setStyleSheet("color: red; font-weight: bold");
+  row->addWidget(panel_->lbl_msg1, 1, 7, 2, 1);
 
   // The party panel (and, once a product is typed, the product list) and the overdue bills.
-  g_ = panel_->g;
   g5_ = pick_grid(head, "g5", {"Ref", "Date", "Due Date", "Amount", "O. Due By", "% Disc"});
   g5_->horizontalHeader()->setStretchLastSection(false);
   g5_->setColumnWidth(4, kOverdueDaysWidth);
   g5_->installEventFilter(this);
   g5_->hide();
-  row->addWidget(g_, 3, 0, 1, 5);
+  row->addWidget(panel_->g, 3, 0, 1, 5);
   row->addWidget(g5_, 3, 5, 1, 3);
 
   connect(combo_accounts_, QOverload<int>::of(&QComboBox::activated), this, [this] { choose_customer(); });
-  connect(combo_inv_type_, QOverload<int>::of(&QComboBox::activated), this, [this] { lbl_msg1_->clear(); });
+  connect(combo_inv_type_, QOverload<int>::of(&QComboBox::activated), this, [this] { panel_->lbl_msg1->clear(); });
   connect(cmd_refresh_, &QPushButton::clicked, this, [this] { refresh_lists(); });
   connect(tex_, &QLineEdit::editingFinished, this, [this] {
     if (tex_->reading().problem != core::DateProblem::None) {
-      lbl_msg1_->setText("INVALID DATE");
+      panel_->lbl_msg1->setText("INVALID DATE");
       tex_->selectAll();
       tex_->setFocus();
     } else {
-      lbl_msg1_->clear();
+      panel_->lbl_msg1->clear();
     }
   });
   return head;
@@ -199,34 +182,25 @@ QWidget* DeliveryWindow::build_entry() {
   row->setContentsMargins(0, 0, 0, 0);
   const char* names[] = {"Product", "Packing", "Batch", "S.Qty", "F.Qty", "RATE", "DIS %", "Scheme"};
   for (int i = 0; i < 8; ++i) row->addWidget(label(entry, QString("Label%1").arg(40 + i).toLatin1(), names[i]), 0, i);
-  txt_product_ = panel_->txt_product;
-  txt_product_->setMinimumWidth(260);
+  panel_->txt_product->setMinimumWidth(260);
   int col = 0;
-  for (QLineEdit* b : {txt_product_, panel_->txt_packing, panel_->txt_batch, panel_->txt_sqty, panel_->txt_fqty,
+  for (QLineEdit* b : {panel_->txt_product, panel_->txt_packing, panel_->txt_batch, panel_->txt_sqty, panel_->txt_fqty,
                        panel_->txt_rate, panel_->txt_dis1, panel_->txt_dis2})
     row->addWidget(b, 1, col++);
-  txt_rate_ = panel_->txt_rate;
-  txt_dis1_ = panel_->txt_dis1;
-  txt_dis2_ = panel_->txt_dis2;
-  txt_rate_->setEnabled(false);
+  panel_->txt_rate->setEnabled(false);
   check1_ = named(new QCheckBox("RATE", entry), "Check1");
   row->addWidget(check1_, 0, 8);
-  cmd_add_ = panel_->cmd_add;
-  row->addWidget(cmd_add_, 1, 8);
-  combo_man_ = panel_->combo_man;
-  row->addWidget(combo_man_, 0, 9);
-  lbl_msg_ = panel_->lbl_msg;
-  lbl_msg_->setStyleSheet("color: blue");
-  row->addWidget(lbl_msg_, 1, 9);
-  g2_ = panel_->g2;
-  g6_ = panel_->g6;
-  row->addWidget(g2_, 2, 0, 1, 7);
-  row->addWidget(g6_, 2, 7, 1, 3);
-  connect(check1_, &QCheckBox::toggled, txt_rate_, &QLineEdit::setEnabled);
+  row->addWidget(panel_->cmd_add, 1, 8);
+  row->addWidget(panel_->combo_man, 0, 9);
+  panel_->lbl_msg->setStyleSheet("color: blue");
+  row->addWidget(panel_->lbl_msg, 1, 9);
+  row->addWidget(panel_->g2, 2, 0, 1, 7);
+  row->addWidget(panel_->g6, 2, 7, 1, 3);
+  connect(check1_, &QCheckBox::toggled, panel_->txt_rate, &QLineEdit::setEnabled);
   // The focus moves through the head, the party's grids, the entry boxes, "RATE", ADD and the maker.
-  QWidget* const order[] = {chk_pre_rates_, g_, g5_, txt_product_, panel_->txt_packing, panel_->txt_batch,
-                            panel_->txt_sqty, panel_->txt_fqty, txt_rate_, txt_dis1_, txt_dis2_, check1_, cmd_add_,
-                            combo_man_, g2_, g6_};
+  QWidget* const order[] = {chk_pre_rates_, panel_->g, g5_, panel_->txt_product, panel_->txt_packing, panel_->txt_batch,
+                            panel_->txt_sqty, panel_->txt_fqty, panel_->txt_rate, panel_->txt_dis1, panel_->txt_dis2, check1_, panel_->cmd_add,
+                            panel_->combo_man, panel_->g2, panel_->g6};
   for (std::size_t i = 1; i < std::size(order); ++i)
     QWidget::setTabOrder(order[i - 1], order[i]);
   return entry;
@@ -277,8 +251,8 @@ QWidget* DeliveryWindow::build_foot() {
 
 void DeliveryWindow::apply_rights() {
   check1_->setEnabled(core::holds_right(core::Right::RateChanges));
-  txt_dis1_->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
-  txt_dis2_->setEnabled(core::holds_right(core::Right::SchemeDiscount));
+  panel_->txt_dis1->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
+  panel_->txt_dis2->setEnabled(core::holds_right(core::Right::SchemeDiscount));
 }
 
 void DeliveryWindow::refresh_lists() {
@@ -300,23 +274,13 @@ void DeliveryWindow::refresh_lists() {
     return;
   }
   fill_combo(combo_accounts_, lists->customers);
-  fill_combo(combo_mrep_, lists->reps);
-  fill_combo(combo_srep_, lists->salesmen);
-  fill_combo(combo_del_boy_, lists->boys);
-  if (lists->makers.empty()) {
-    core::show_message({"Pelm : MISSING DATA INFORMATION", "NO MANUFACTURERS FOUND. UNABLE TO INITIALISE INVOICE.",
-                        core::Icon::Critical, core::Buttons::Ok, {}},
-                       this);
-    return;
-  }
-  fill_combo(combo_man_, lists->makers);
-  combo_man_->insertItem(0, "ALL PRODUCTS", 0);
-  combo_man_->setCurrentIndex(0);
+  fill_people(combo_srep_, combo_mrep_, combo_del_boy_, lists->salesmen, lists->reps, lists->boys);
+  if (!panel_->fill_makers(lists->makers, "ALL PRODUCTS")) return;
   if (remembered > 0) {
     combo_accounts_->setCurrentIndex(combo_accounts_->findData(remembered));
     if (combo_accounts_->currentIndex() >= 0) choose_customer();
   }
-  g_->hide();
+  panel_->g->hide();
 }
 
 // The party step: rights again, panels, defaults, overdue bills.
@@ -396,10 +360,10 @@ bool DeliveryWindow::check_customer_on_leave() {
       break;
   }
   if (party_stopped_) {
-    lbl_msg1_->setText("DELIVERY NOTE STOPPED");
+    panel_->lbl_msg1->setText("DELIVERY NOTE STOPPED");
     return false;
   }
-  lbl_msg1_->clear();
+  panel_->lbl_msg1->clear();
   return true;
 }
 
@@ -423,7 +387,7 @@ void DeliveryWindow::set_invoice() {
   editing_saved_note_ = false;
   note_vno_ = note_dn_no_ = 0;
   lines_grid()->setEnabled(true);
-  g_->hide();
+  panel_->g->hide();
   g5_->hide();
   set_state(document::DocumentState::New);
 }
@@ -501,25 +465,21 @@ void DeliveryWindow::save() {
   apply_rights();
   if (core::logon_state().is_admin()) {
     check1_->setEnabled(true);
-    txt_dis1_->setEnabled(true);
-    txt_dis2_->setEnabled(true);
+    panel_->txt_dis1->setEnabled(true);
+    panel_->txt_dis2->setEnabled(true);
   }
   combo_accounts_->setFocus();
-  cmd_add_->setEnabled(true);
+  panel_->cmd_add->setEnabled(true);
 }
 
-void DeliveryWindow::show_notice(const core::Notice& n) { core::show_notice(this, n, lbl_msg_); }
+void DeliveryWindow::show_notice(const core::Notice& n) { core::show_notice(this, n, panel_->lbl_msg); }
 
 void DeliveryWindow::open_instance(int n) {
   if (n == instance()) {
     raise();
     return;
   }
-  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-    if (auto* main = qobject_cast<core::MainWindow*>(w)) {
-      main->windows().open_instance("delivery", n, core::InstanceOpener::Menu);
-      return;
-    }
+  sale::window_parts::open_instance(this, "delivery", n);
 }
 
 void DeliveryWindow::keyPressEvent(QKeyEvent* event) {
@@ -533,12 +493,10 @@ void DeliveryWindow::keyPressEvent(QKeyEvent* event) {
 bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
   const QString name = watched->objectName();
   if (event->type() == QEvent::MouseButtonPress) {
-    const char* switches[] = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};
-    for (int n = 1; n <= 6; ++n)
-      if (name == switches[n - 1]) {
-        open_instance(n);
-        return true;
-      }
+    if (const int n = instance_switch(watched)) {
+      open_instance(n);
+      return true;
+    }
     if (name == "Label14" && (!editing_saved_note_ || core::logon_state().is_admin() ||
                               core::holds_right(core::Right::DeliveryNoteModification))) {
       combo_accounts_->setEnabled(true);
@@ -560,11 +518,11 @@ bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
           refused_leave_ = false;
         });
       panel_->hide_party(false);
-      lbl_msg_->clear();
+      panel_->lbl_msg->clear();
     }
   }
   if (watched == combo_accounts_ && event->type() == QEvent::FocusIn) {
-    if (panel_->party_shown() && customer_) g_->show();
+    if (panel_->party_shown() && customer_) panel_->g->show();
     // Coming into the box (not back from its own list) drops its list down.
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !refused_leave_)

@@ -11,26 +11,10 @@
 // open(OpenMode::Reopen / View, vno), which this window does not take yet.
 #pragma once
 
-#include <QDate>
-#include <functional>
-#include <optional>
-#include <pqxx/pqxx>
-#include <vector>
-
 #include "document/document_window.h"
-#include "stock_out/bill_lines.h"
-#include "stock_out/customers.h"
-#include "stock_out/line_figures.h"
 #include "stock_out/line_panel.h"
-#include "stock_out/products.h"
 
 class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
-
 namespace pelm::core {
 class DateBox;
 }
@@ -53,16 +37,16 @@ class DeliveryWindow : public document::DocumentWindow {
   void set_password_check(PasswordCheck check) { password_check_ = std::move(check); }
   void set_today(const QDate& today);
 
+  // A blank new note.
+  void set_invoice();
+  // "&Refresh Lists": parties, representatives, salesmen, delivery boys, makers.
+  void refresh_lists();
+
   const std::vector<sale::InvoiceLine>& lines() const { return lines_; }
   const sale::InvoiceTotals& totals() const { return totals_; }
   // The note saved last in this window (the print button prints it).
   int last_saved_vno() const { return last_saved_vno_; }
   int last_saved_dn_no() const { return last_saved_dn_no_; }
-
-  // A blank new note.
-  void set_invoice();
-  // "&Refresh Lists": parties, representatives, salesmen, delivery boys, makers.
-  void refresh_lists();
 
  protected:
   bool open_document(document::OpenMode mode, int id) override;
@@ -109,13 +93,10 @@ class DeliveryWindow : public document::DocumentWindow {
   QLineEdit *txt_bill_no_ = nullptr, *txt_vno_ = nullptr;
   core::DateBox* tex_ = nullptr;
   QComboBox *combo_accounts_ = nullptr, *combo_inv_type_ = nullptr, *combo_mrep_ = nullptr, *combo_srep_ = nullptr,
-            *combo_del_boy_ = nullptr, *combo_man_ = nullptr;
+            *combo_del_boy_ = nullptr;
   QCheckBox *chk_account_ = nullptr, *chk_pre_rates_ = nullptr, *check1_ = nullptr;
-  QLineEdit *txt_product_ = nullptr, *txt_packing_ = nullptr, *txt_batch_ = nullptr, *txt_sqty_ = nullptr,
-            *txt_fqty_ = nullptr, *txt_rate_ = nullptr, *txt_dis1_ = nullptr, *txt_dis2_ = nullptr;
-  QPushButton *cmd_add_ = nullptr, *cmd_save_ = nullptr, *cmd_refresh_ = nullptr;
-  QTableWidget *g_ = nullptr, *g2_ = nullptr, *g5_ = nullptr, *g6_ = nullptr;
-  QLabel *lbl_msg_ = nullptr, *lbl_msg1_ = nullptr;
+  QPushButton *cmd_save_ = nullptr, *cmd_refresh_ = nullptr;
+  QTableWidget* g5_ = nullptr;
   QLabel *tot_vat_sales4_ = nullptr, *tot_vat_sales12_ = nullptr, *tot_te_sales_ = nullptr, *tot_dis4_ = nullptr,
          *tot_dis12_ = nullptr, *tot_dis0_ = nullptr, *tot_vat4_ = nullptr, *tot_vat12_ = nullptr,
          *tot_mrp_4_ = nullptr, *tot_mrp_12_ = nullptr, *txt_round_ = nullptr, *inv_value_ = nullptr,

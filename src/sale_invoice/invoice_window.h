@@ -162,12 +162,7 @@ class InvoiceWindow : public document::DocumentWindow {
   QGroupBox *frame2_ = nullptr, *frame3_ = nullptr, *frame4_ = nullptr;
   // Line entry: the panel's controls
   LinePanel* panel_ = nullptr;
-  QLineEdit *txt_product_ = nullptr, *txt_packing_ = nullptr, *txt_batch_ = nullptr, *txt_sqty_ = nullptr,
-            *txt_fqty_ = nullptr, *txt_rate_ = nullptr, *txt_dis1_ = nullptr, *txt_dis2_ = nullptr;
-  QComboBox* combo_man_ = nullptr;
-  QLabel* lbl_dis1_ = nullptr;
-  QPushButton* cmd_add_ = nullptr;
-  QTableWidget *g_ = nullptr, *g2_ = nullptr, *g6_ = nullptr, *fg1_ = nullptr;
+  QTableWidget* fg1_ = nullptr;
   // Side
   QTableWidget *g3_ = nullptr, *g4_ = nullptr, *g5_ = nullptr;
   charts::BarChart* msc1_ = nullptr;
@@ -180,7 +175,7 @@ class InvoiceWindow : public document::DocumentWindow {
   QLabel *tot_vat_sales4_ = nullptr, *tot_vat_sales12_ = nullptr, *tot_te_sales_ = nullptr, *tot_dis4_ = nullptr,
          *tot_dis12_ = nullptr, *tot_dis0_ = nullptr, *tot_vat4_ = nullptr, *tot_vat12_ = nullptr,
          *tot_mrp_4_ = nullptr, *tot_mrp_12_ = nullptr, *inv_value_ = nullptr, *tot_credits_ = nullptr,
-         *tot_debits_ = nullptr, *tot_payable_ = nullptr, *lbl_msg_ = nullptr, *lbl_msg1_ = nullptr;
+         *tot_debits_ = nullptr, *tot_payable_ = nullptr;
   QWidget* buttons_ = nullptr;
   QPushButton *cmd_save_ = nullptr, *cmd_delete_ = nullptr, *cmd_refresh_ = nullptr, *cmd_super_ = nullptr;
   CustomerAccountPanel* account_panel_ = nullptr;

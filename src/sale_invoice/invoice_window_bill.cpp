@@ -61,11 +61,11 @@ void InvoiceWindow::connect_controls() {
     const QDate d = invoice_date();
     const auto& s = core::logon_state();
     if (!d.isValid() || (s.fy_start.isValid() && (d < s.fy_start || d > s.fy_end))) {
-      lbl_msg1_->setText("INVALID DATE");
+      panel_->lbl_msg1->setText("INVALID DATE");
       tex_->selectAll();
       return;
     }
-    lbl_msg1_->clear();
+    panel_->lbl_msg1->clear();
     update_due_date();
   });
   connect(txt_lrno_, &QLineEdit::textChanged, this,
@@ -75,8 +75,8 @@ void InvoiceWindow::connect_controls() {
       core::show_message({"", "TOO LARGE NARRATION THINK BEFORE CONTINUING.", core::Icon::None, core::Buttons::Ok, {}},
                          this);
   });
-  connect(combo_inv_type_, QOverload<int>::of(&QComboBox::activated), this, [this] { lbl_msg1_->clear(); });
-  connect(check1_, &QCheckBox::toggled, txt_rate_, &QLineEdit::setEnabled);
+  connect(combo_inv_type_, QOverload<int>::of(&QComboBox::activated), this, [this] { panel_->lbl_msg1->clear(); });
+  connect(check1_, &QCheckBox::toggled, panel_->txt_rate, &QLineEdit::setEnabled);
   connect(check2_, &QCheckBox::toggled, this, [this](bool on) {
     if (on) fill_chart();
     msc1_->setVisible(on);
@@ -103,7 +103,7 @@ void InvoiceWindow::connect_controls() {
 }
 
 void InvoiceWindow::choose_customer() {
-  lbl_msg1_->clear();
+  panel_->lbl_msg1->clear();
   if (!core::logon_state().is_admin()) {
     credit_stopped_ = false;
     apply_rights(false);
@@ -182,10 +182,10 @@ bool InvoiceWindow::check_customer_on_leave() {
     }
   }
   if (credit_stopped_) {
-    lbl_msg1_->setText("CREDIT BILLING STOPPED");
+    panel_->lbl_msg1->setText("CREDIT BILLING STOPPED");
     if (opt_credit_->isChecked()) return false;
   } else if (customer_) {
-    lbl_msg1_->clear();
+    panel_->lbl_msg1->clear();
   }
   return true;
 }
@@ -193,7 +193,7 @@ bool InvoiceWindow::check_customer_on_leave() {
 void InvoiceWindow::leave_customer() {
   panel_->hide_party(true);
   show_delivery_notes();
-  lbl_msg_->clear();
+  panel_->lbl_msg->clear();
 }
 
 void InvoiceWindow::cash_or_credit(bool credit) {
@@ -392,10 +392,10 @@ void InvoiceWindow::save() {
   if (opt_cash_->isChecked())
     paint_back_all(kCashSavedColour);
   check1_->setEnabled(core::holds_right(core::Right::RateChanges));
-  txt_dis1_->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
-  txt_dis2_->setEnabled(core::holds_right(core::Right::SchemeDiscount));
+  panel_->txt_dis1->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
+  panel_->txt_dis2->setEnabled(core::holds_right(core::Right::SchemeDiscount));
   combo_bills_->setEnabled(true);
-  cmd_add_->setEnabled(true);
+  panel_->cmd_add->setEnabled(true);
   combo_accounts_->setFocus();
 }
 

@@ -44,21 +44,22 @@ void InvoiceWindow::connect_lines() {
     line.dealer_rate = chk_dealer_->isChecked();
   };
   hooks.added = [this](const InvoiceLine& line, bool low_margin) { line_added(line, low_margin); };
+  hooks.discount_all = [this] { bill_discount(); };
 
   // Enter in an empty product box goes on to the other debits.
   const auto empty_enter = [this](QKeyEvent*) {
-    if (!txt_product_->text().trimmed().isEmpty()) return false;
+    if (!panel_->txt_product->text().trimmed().isEmpty()) return false;
     combo_debit_->setFocus();
     return true;
   };
   for (int key : {Qt::Key_Return, Qt::Key_Enter}) panel_->set_key(LineKeyPlace::Product, key, empty_enter);
   panel_->set_key(LineKeyPlace::Product, Qt::Key_F11, [this](QKeyEvent*) {
-    if (!g2_->isVisible() && panel_->current_product()) list_substitutes();
+    if (!panel_->g2->isVisible() && panel_->current_product()) list_substitutes();
     return true;
   });
   panel_->set_key(LineKeyPlace::Product, Qt::Key_Minus, [this](QKeyEvent*) {
-    if (!txt_product_->text().isEmpty()) return false;
-    txt_product_->setText(previous_product_stem_);
+    if (!panel_->txt_product->text().isEmpty()) return false;
+    panel_->txt_product->setText(previous_product_stem_);
     panel_->product_changed();
     return true;
   });
@@ -116,7 +117,7 @@ void InvoiceWindow::delete_line() {
   }
   if (core::show_message({"Pelm ", "DELETE THIS ENTRY?", core::Icon::None, core::Buttons::YesNo, {}}, this) !=
       core::Answer::Yes) {
-    txt_product_->setFocus();
+    panel_->txt_product->setFocus();
     return;
   }
   if (lines_.size() == 1 && editing_saved_invoice_) {
@@ -139,7 +140,7 @@ void InvoiceWindow::delete_line() {
     chk_dealer_->setChecked(false);
   }
   recompute_totals();
-  txt_product_->setFocus();
+  panel_->txt_product->setFocus();
 }
 
 void InvoiceWindow::bill_discount() {
@@ -147,7 +148,7 @@ void InvoiceWindow::bill_discount() {
   const bool admin = core::logon_state().is_admin();
   try {
     mark_changed();
-    lines_ = apply_bill_discount(conn_, lines_, core::leading_percent(txt_dis1_->text()), [&](std::size_t i) {
+    lines_ = apply_bill_discount(conn_, lines_, core::leading_percent(panel_->txt_dis1->text()), [&](std::size_t i) {
       return sale_mod_right_ || static_cast<int>(i) + 1 > saved_line_count_ || admin || !editing_saved_invoice_;
     });
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 #include "stock_out/line_panel.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,6 +103,32 @@ void LinePanel::make_controls(QWidget* window) {
   }
 }
 
+QWidget* LinePanel::entry_row(int code_width) {
+  auto* entry = new QWidget(window_);
+  auto* row = new QGridLayout(entry);
+  row->setContentsMargins(0, 0, 0, 0);
+  txt_product->setMinimumWidth(220);
+  for (QLineEdit* q : {txt_sqty, txt_fqty, txt_rate, txt_dis1, txt_dis2}) q->setMaximumWidth(80);
+  for (QLineEdit* q : {txt_packing, txt_batch}) q->setMaximumWidth(code_width);
+  lbl_dis1 = label(entry, "lbl_dis1", "DIS %");
+  lbl_dis1->setCursor(Qt::PointingHandCursor);
+  lbl_dis1->installEventFilter(this);
+  const std::pair<QLabel*, QWidget*> cols[] = {
+      {label(entry, "Label_product", "PRODUCT"), txt_product}, {label(entry, "lbl_packing", "PACKING"), txt_packing},
+      {label(entry, "lbl_batch", "BATCH"), txt_batch},         {label(entry, "lbl_sqty", "QTY"), txt_sqty},
+      {label(entry, "lbl_fqty", "F QTY"), txt_fqty},           {label(entry, "Label_rate", "RATE"), txt_rate},
+      {lbl_dis1, txt_dis1},                                    {label(entry, "Label23", "SC %"), txt_dis2},
+      {label(entry, "Label_man", "MANUFACTURER"), combo_man}};
+  int c = 0;
+  for (const auto& [caption, field] : cols) {
+    row->addWidget(caption, 0, c);
+    row->addWidget(field, 1, c++);
+  }
+  row->addWidget(cmd_add, 1, c);
+  row->setColumnStretch(0, 4);
+  return entry;
+}
+
 void LinePanel::set_lines(QTableWidget* lines) {
   lines_ = lines;
   lines_->installEventFilter(this);
@@ -133,6 +160,23 @@ const ProductRow* LinePanel::chosen_product() const {
 const Lot* LinePanel::chosen_lot() const { return chosen_lot_ >= 0 && chosen_product_ >= 0 ? &lots_[chosen_lot_] : nullptr; }
 
 bool LinePanel::listed() const { return !party_shown_ && !products_.empty() && g->isVisible(); }
+
+bool LinePanel::fill_makers(const std::vector<ListItem>& makers, const QString& all) {
+  if (makers.empty()) {
+    core::fail("Pelm : MISSING DATA INFORMATION", "NO MANUFACTURERS FOUND. UNABLE TO INITIALISE INVOICE.", {}, window_);
+    return false;
+  }
+  combo_man->clear();
+  combo_man->addItem(all, 0);
+  for (const auto& m : makers) combo_man->addItem(m.text, m.code);
+  combo_man->setCurrentIndex(0);
+  return true;
+}
+
+void LinePanel::reset_entry() {
+  clear_line_fields(true);
+  if (head_.sale_type) head_.sale_type->setCurrentIndex(default_tax_type_index(core::cust_opt().opt_taxation_type));
+}
 
 void LinePanel::clear_line_fields(bool with_trade_discount) {
   for (QLineEdit* b : {txt_packing, txt_batch, txt_sqty, txt_fqty, txt_rate, txt_dis2}) b->clear();
@@ -672,6 +716,10 @@ void LinePanel::show_totals(const InvoiceTotals& t) {
 }
 
 bool LinePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lbl_dis1 && event->type() == QEvent::MouseButtonRelease) {
+    if (hooks_.discount_all) hooks_.discount_all();
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == txt_product) return product_key(key);

@@ -27,9 +27,11 @@
 
 #include "core/shared/notice.h"
 #include "stock_out/bill_lines.h"
+#include "stock_out/customers.h"
 #include "stock_out/products.h"
 
 class QComboBox;
+class QGridLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -102,6 +104,7 @@ class LinePanel : public QObject {
     std::function<void(NewLine&)> complete_line;          // ADD: the window's part of a new sale line
     std::function<void(const InvoiceLine&, bool)> added;  // ADD: the window keeps the line (low margin?)
     std::function<void()> add;                            // the window's own ADD instead of the sale line's
+    std::function<void()> discount_all;                   // "DIS %" clicked: the first discount on every line
     // The product list and the lots (default: the salable stock of the trade).
     std::function<std::vector<ProductRow>(pqxx::read_transaction&, const QString&, const QDate&, int)> products;
     std::function<std::vector<Lot>(pqxx::read_transaction&, int, const QDate&)> lots;
@@ -125,6 +128,13 @@ class LinePanel : public QObject {
   QPushButton* cmd_add = nullptr;
   QTableWidget *g = nullptr, *g2 = nullptr, *g6 = nullptr;
   QLabel *lbl_msg = nullptr, *lbl_msg1 = nullptr;
+  QLabel* lbl_dis1 = nullptr;  // "DIS %", made by lay_entry
+
+  // The entry row as the invoice lays it: captions over the boxes from
+  // "PRODUCT" to "MANUFACTURER", ADD beside them in column kEntryColumns - 1;
+  // packing and batch `code_width` wide. The row's layout is a QGridLayout.
+  static constexpr int kEntryColumns = 10;
+  QWidget* entry_row(int code_width);
 
   // The product listed at the current row of `g` (null when `g` shows no product).
   const ProductRow* current_product() const;
@@ -133,6 +143,12 @@ class LinePanel : public QObject {
   const Lot* chosen_lot() const;
   const QString& last_product() const { return last_product_; }
 
+  // Fills `combo_man`: `all` (every maker) first and chosen, then the makers;
+  // with no maker in the file it says so and returns false.
+  bool fill_makers(const std::vector<ListItem>& makers, const QString& all);
+  // The entry as a new document starts it: cleared with the first discount,
+  // the options' sale type chosen.
+  void reset_entry();
   // Clears the line being entered (with the first discount when asked).
   void clear_line_fields(bool with_trade_discount);
   // The product box was typed in: the list from the third letter.

@@ -1,11 +1,18 @@
 // Small pieces of the stock-out windows; see window_parts.h.
 #include "stock_out/window_parts.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+
+#include "core/mainwindow/main_window.h"
+#include "core/shared/date_box.h"
+#include "core/startup/logon_state.h"
+#include "core/mainwindow/window_registry.h"
 
 namespace pelm::sale::window_parts {
 
@@ -33,6 +40,86 @@ void fill_combo(QComboBox* combo, const std::vector<ListItem>& items) {
   for (const auto& i : items) combo->addItem(i.text, i.code);
   combo->setCurrentIndex(-1);
   combo->blockSignals(false);
+}
+
+namespace {
+
+const QStringList kSwitches = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};
+
+}  // namespace
+
+QLabel* add_instance_strip(QBoxLayout* strip, QWidget* parent, int labels, QObject* filter) {
+  strip->addWidget(label(parent, "Label26", "ACTIVE"));
+  auto* active = label(parent, "lbl_active", "0");
+  strip->addWidget(active);
+  for (int n = 1; n <= labels && n <= kSwitches.size(); ++n) {
+    auto* s = named(new QLabel(QString::number(n), parent), kSwitches[n - 1].toLatin1().constData());
+    s->setFrameShape(QFrame::Box);
+    s->setCursor(Qt::PointingHandCursor);
+    s->installEventFilter(filter);
+    strip->addWidget(s);
+  }
+  strip->addStretch();
+  return active;
+}
+
+int instance_switch(const QObject* label) {
+  return qobject_cast<const QLabel*>(label) ? static_cast<int>(kSwitches.indexOf(label->objectName())) + 1 : 0;
+}
+
+void open_instance(QWidget* from, const QString& kind, int n) {
+  for (QWidget* w = from->parentWidget(); w; w = w->parentWidget())
+    if (auto* main = qobject_cast<core::MainWindow*>(w)) {
+      main->windows().open_instance(kind, n, core::InstanceOpener::Menu);
+      return;
+    }
+}
+
+void add_people_lists(QGridLayout* grid, QWidget* parent, QComboBox*& srep, QComboBox*& mrep, QComboBox*& boy) {
+  srep = named(new QComboBox(parent), "combo_srep");
+  mrep = named(new QComboBox(parent), "combo_mrep");
+  boy = named(new QComboBox(parent), "combo_del_boy");
+  const std::pair<QLabel*, QComboBox*> rows[] = {{label(parent, "Label8", "Salesman"), srep},
+                                                 {label(parent, "Label11", "Medical Rep."), mrep},
+                                                 {label(parent, "Label12", "Delivery Boy"), boy}};
+  int r = 0;
+  for (const auto& [caption, list] : rows) {
+    grid->addWidget(caption, r, 0);
+    grid->addWidget(list, r++, 1);
+  }
+}
+
+void fill_people(QComboBox* srep, QComboBox* mrep, QComboBox* boy, const std::vector<ListItem>& salesmen,
+                 const std::vector<ListItem>& reps, const std::vector<ListItem>& boys) {
+  const std::pair<QComboBox*, const std::vector<ListItem>*> lists[] = {{srep, &salesmen}, {mrep, &reps}, {boy, &boys}};
+  for (const auto& [combo, items] : lists) fill_combo(combo, *items);
+}
+
+void add_number_line(QGridLayout* row, int r, int c, int span, QLabel* party_caption, QComboBox* party,
+                     const QString& number_caption, QLineEdit* number, QLineEdit* date, QLineEdit* vno) {
+  QWidget* parent = party->parentWidget();
+  row->addWidget(party_caption, r, c);
+  row->addWidget(party, r, c + 1, 1, span);
+  c += 1 + span;
+  const std::pair<QWidget*, QWidget*> pairs[] = {{label(parent, "Label1_2", number_caption), number},
+                                                 {label(parent, "label112", "Date"), date}};
+  for (const auto& [caption, field] : pairs) {
+    row->addWidget(caption, r, c++);
+    row->addWidget(field, r, c++);
+  }
+  row->addWidget(vno, r, c);
+}
+
+QVBoxLayout* window_column(QWidget* window, int margin, int spacing) {
+  auto* column = new QVBoxLayout(window);
+  column->setContentsMargins(margin, margin, margin, margin);
+  column->setSpacing(spacing);
+  return column;
+}
+
+void start_date(core::DateBox* box, const QDate& today) {
+  box->set_year({core::logon_state().fy_start, core::logon_state().fy_end});
+  box->set_date(today);
 }
 
 QStringList line_headers() {

@@ -13,11 +13,19 @@
 #include "stock_out/customers.h"
 #include "stock_out/sale_kind.h"
 
+class QBoxLayout;
 class QComboBox;
+class QGridLayout;
+class QObject;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
+class QVBoxLayout;
 class QWidget;
+
+namespace pelm::core {
+class DateBox;
+}
 
 namespace pelm::sale::window_parts {
 
@@ -30,6 +38,35 @@ QLabel* label(QWidget* parent, const char* name, const QString& text);
 QLineEdit* box(QWidget* parent, const char* name);
 QTableWidget* pick_grid(QWidget* parent, const char* name, const QStringList& headers);
 void fill_combo(QComboBox* combo, const std::vector<ListItem>& items);
+
+// The instance strip: "ACTIVE", this window's number (`lbl_active`) and the
+// switch labels 1 to `labels` (`ibl_ins1`, `ibl_ins2`, `Label30` ...), each
+// boxed, with a hand cursor, watched by `filter`. Returns `lbl_active`.
+QLabel* add_instance_strip(QBoxLayout* strip, QWidget* parent, int labels, QObject* filter);
+// The instance a switch label opens; 0 for any other object.
+int instance_switch(const QObject* label);
+// Opens instance `n` of the window kind `kind` in the main window `from` stands in.
+void open_instance(QWidget* from, const QString& kind, int n);
+
+// "Salesman", "Medical Rep." and "Delivery Boy" with their lists
+// (`combo_srep`, `combo_mrep`, `combo_del_boy`) in rows 0 to 2 of `grid`.
+void add_people_lists(QGridLayout* grid, QWidget* parent, QComboBox*& srep, QComboBox*& mrep, QComboBox*& boy);
+
+// Fills the three lists of add_people_lists, none chosen.
+void fill_people(QComboBox* srep, QComboBox* mrep, QComboBox* boy, const std::vector<ListItem>& salesmen,
+                 const std::vector<ListItem>& reps, const std::vector<ListItem>& boys);
+
+// The head's line of the party and the number in row `r` from column `c`:
+// the party's caption and list (`span` columns wide), `number_caption`
+// (`Label1_2`) with the number box, "Date" (`label112`) with the date box,
+// and the voucher number.
+void add_number_line(QGridLayout* row, int r, int c, int span, QLabel* party_caption, QComboBox* party,
+                     const QString& number_caption, QLineEdit* number, QLineEdit* date, QLineEdit* vno);
+
+// The window's own column: its head, line entry, lines and foot stacked.
+QVBoxLayout* window_column(QWidget* window, int margin, int spacing);
+// A document's date box at the start: the financial year's bounds, today.
+void start_date(core::DateBox* box, const QDate& today);
 
 QStringList line_headers();
 std::vector<int> line_widths();
