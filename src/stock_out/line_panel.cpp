@@ -110,9 +110,7 @@ QWidget* LinePanel::entry_row(int code_width) {
   txt_product->setMinimumWidth(220);
   for (QLineEdit* q : {txt_sqty, txt_fqty, txt_rate, txt_dis1, txt_dis2}) q->setMaximumWidth(80);
   for (QLineEdit* q : {txt_packing, txt_batch}) q->setMaximumWidth(code_width);
-  lbl_dis1 = label(entry, "lbl_dis1", "DIS %");
-  lbl_dis1->setCursor(Qt::PointingHandCursor);
-  lbl_dis1->installEventFilter(this);
+  set_discount_caption(label(entry, "lbl_dis1", "DIS %"));
   const std::pair<QLabel*, QWidget*> cols[] = {
       {label(entry, "Label_product", "PRODUCT"), txt_product}, {label(entry, "lbl_packing", "PACKING"), txt_packing},
       {label(entry, "lbl_batch", "BATCH"), txt_batch},         {label(entry, "lbl_sqty", "QTY"), txt_sqty},
@@ -127,6 +125,12 @@ QWidget* LinePanel::entry_row(int code_width) {
   row->addWidget(cmd_add, 1, c);
   row->setColumnStretch(0, 4);
   return entry;
+}
+
+void LinePanel::set_discount_caption(QLabel* caption) {
+  lbl_dis1 = caption;
+  lbl_dis1->setCursor(Qt::PointingHandCursor);
+  lbl_dis1->installEventFilter(this);
 }
 
 void LinePanel::set_lines(QTableWidget* lines) {
@@ -716,7 +720,7 @@ void LinePanel::show_totals(const InvoiceTotals& t) {
 }
 
 bool LinePanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lbl_dis1 && event->type() == QEvent::MouseButtonRelease) {
+  if (watched == lbl_dis1 && lbl_dis1 && event->type() == QEvent::MouseButtonRelease) {
     if (hooks_.discount_all) hooks_.discount_all();
     return true;
   }

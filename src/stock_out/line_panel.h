@@ -120,6 +120,9 @@ class LinePanel : public QObject {
   void set_head(LineHeadControls head) { head_ = std::move(head); }
   // Adds or overrides a key at `place`; the handler runs before the panel's own.
   void set_key(LineKeyPlace place, int key, KeyHandler handler);
+  // A window that lays its own captions makes `caption` the "DIS %" one: a
+  // click on it runs hooks().discount_all.
+  void set_discount_caption(QLabel* caption);
 
   // The controls, for the window's layout.
   QLineEdit *txt_product = nullptr, *txt_packing = nullptr, *txt_batch = nullptr, *txt_sqty = nullptr,
@@ -128,7 +131,7 @@ class LinePanel : public QObject {
   QPushButton* cmd_add = nullptr;
   QTableWidget *g = nullptr, *g2 = nullptr, *g6 = nullptr;
   QLabel *lbl_msg = nullptr, *lbl_msg1 = nullptr;
-  QLabel* lbl_dis1 = nullptr;  // "DIS %", made by lay_entry
+  QLabel* lbl_dis1 = nullptr;  // "DIS %", made by entry_row or given by set_discount_caption
 
   // The entry row as the invoice lays it: captions over the boxes from
   // "PRODUCT" to "MANUFACTURER", ADD beside them in column kEntryColumns - 1;

@@ -16,10 +16,13 @@
 #include <QTableWidget>
 #include <QtTest/QTest>
 
+#include "core/mainwindow/window_registry.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/messages.h"
 #include "core/shared/window_frame.h"
+#include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
+#include "delivery_notes/convert_windows.h"
 #include "delivery_notes/delivery_window.h"
 #include "note_fixture.h"
 
@@ -132,6 +135,46 @@ TEST_F(DeliveryWindowLookTest, TheOverdueBillsWidenWhileListedAndNarrowWhenLeft)
   child<QLineEdit>(w, "txt_product")->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(g5->width(), 51);  // 765 twips
+}
+
+TEST_F(DeliveryWindowLookTest, TheConversionWindowsOpenInsideTheMainWindowsArea) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  register_windows();
+  core::keep_session(file.connect());
+  {
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.setGeometry(0, 0, 1024, 768);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    core::WindowRegistry registry(area);
+    // Opened as the menu opens them (F9 at its normal size), over a note being entered.
+    ASSERT_NE(registry.open_instance("delivery", 1, core::InstanceOpener::Menu), nullptr);
+    QApplication::processEvents();
+    for (const char* name : {"convert_dnotes", "convert_single"}) {
+      QWidget* w = registry.open(name, name, core::WindowRegistry::Show::NormalSize);
+      ASSERT_NE(w, nullptr) << name;
+      EXPECT_EQ(w->objectName(), name);
+      QApplication::processEvents();
+      QMdiSubWindow* frame = core::mdi_frame(w);
+      ASSERT_NE(frame, nullptr) << name << " stands outside the main window";
+      EXPECT_EQ(frame->mdiArea(), area) << name;
+      EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry())) << name;
+      EXPECT_EQ(area->activeSubWindow(), frame) << name;
+      // Activated again, it stays where the clerk left it (never sent back to the corner).
+      frame->move(20, 30);
+      const QPoint left_at = frame->pos();
+      area->setActiveSubWindow(nullptr);
+      area->setActiveSubWindow(frame);
+      QApplication::processEvents();
+      EXPECT_EQ(frame->pos(), left_at) << name;
+      EXPECT_NE(frame->pos(), QPoint(0, 0)) << name;
+      if (const char* dir = std::getenv("PELM_SCREENSHOTS"))
+        main.grab().save(QDir(dir).filePath(QString(name) + ".png"));
+    }
+  }
+  core::end_session();
 }
 
 }  // namespace
