@@ -28,10 +28,10 @@
 #include "core/startup/logon_state.h"
 #include "debit_notes/debit_listing_window.h"
 #include "debit_notes/debit_print.h"
+#include "debit_notes/debit_saving.h"
 #include "platform/print/printers.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/printer_output.h"
-#include "debit_notes/debit_saving.h"
 #include "stock_out/customers.h"
 #include "stock_out/window_parts.h"
 
@@ -206,7 +206,8 @@ QWidget* DebitNoteWindow::build_foot() {
 void DebitNoteWindow::show_notice(const core::Notice& notice) {
   if (notice.icon == core::NoticeIcon::HelpLine) {
     // Notes of the pick and the product go to the first line, the rest to the second.
-    (notice.focus == "txt_product" || notice.focus == "combo_bills" ? panel_->lbl_msg : panel_->lbl_msg1)->setText(notice.text);
+    (notice.focus == "txt_product" || notice.focus == "combo_bills" ? panel_->lbl_msg : panel_->lbl_msg1)
+        ->setText(notice.text);
     if (!notice.focus.isEmpty()) core::focus_field(this, notice.focus);
     return;
   }

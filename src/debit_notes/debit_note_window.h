@@ -89,8 +89,8 @@ class DebitNoteWindow : public document::DocumentWindow {
   QLineEdit *txt_bill_no_ = nullptr, *txt_vno_ = nullptr;
   QComboBox *combo_inv_type_ = nullptr, *combo_bills_ = nullptr;
   QComboBox *combo_mrep_ = nullptr, *combo_srep_ = nullptr, *combo_del_boy_ = nullptr;
-  QPushButton *cmd_bills_ = nullptr, *cmd_save_ = nullptr, *cmd_delete_ = nullptr,
-              *cmd_refresh_ = nullptr, *cmd_fill_ = nullptr, *cmd_print_ = nullptr, *cmd_print1_ = nullptr;
+  QPushButton *cmd_bills_ = nullptr, *cmd_save_ = nullptr, *cmd_delete_ = nullptr, *cmd_refresh_ = nullptr,
+              *cmd_fill_ = nullptr, *cmd_print_ = nullptr, *cmd_print1_ = nullptr;
   QCheckBox* check1_ = nullptr;
   QLineEdit* txt_round_ = nullptr;
   QLabel* lbl_customer_ = nullptr;

@@ -23,6 +23,7 @@ namespace pelm::debit {
 
 namespace {
 
+// clang-format off
 // A product of the pick as the panel lists it.
 sale::ProductRow listed(const ProductRow& p) {
   return {.mcode = p.mcode, .name = p.name, .packing = p.packing, .manufacturer = p.manufacturer,
@@ -43,6 +44,7 @@ sale::InvoiceLine shown(const DebitLine& d) {
           .batch = d.batch, .exp_dt = d.exp_dt, .input = d.input, .tax_rate = d.tax_rate, .mrp_in = d.mrp_in,
           .tax_type = d.tax_type, .figures = d.figures};
 }
+// clang-format on
 
 }  // namespace
 
@@ -164,8 +166,8 @@ void DebitNoteWindow::fill_non_salable_lines() {
 
 void DebitNoteWindow::note_discount() {
   if (lines_.empty()) return;
-  const DiscountResult d =
-      apply_note_discount(conn_, kind_, owner(), core::leading_percent(panel_->txt_dis1->text()), combo_inv_type_->currentIndex() + 1);
+  const DiscountResult d = apply_note_discount(conn_, kind_, owner(), core::leading_percent(panel_->txt_dis1->text()),
+                                               combo_inv_type_->currentIndex() + 1);
   if (!d.outcome.ok) return show_notice(*d.outcome.notice);
   lines_ = d.lines;
   lines_grid()->setRowCount(0);

@@ -198,11 +198,13 @@ QWidget* DeliveryWindow::build_entry() {
   row->addWidget(panel_->g6, 2, 7, 1, 3);
   connect(check1_, &QCheckBox::toggled, panel_->txt_rate, &QLineEdit::setEnabled);
   // The focus moves through the head, the party's grids, the entry boxes, "RATE", ADD and the maker.
-  QWidget* const order[] = {chk_pre_rates_, panel_->g, g5_, panel_->txt_product, panel_->txt_packing, panel_->txt_batch,
-                            panel_->txt_sqty, panel_->txt_fqty, panel_->txt_rate, panel_->txt_dis1, panel_->txt_dis2, check1_, panel_->cmd_add,
-                            panel_->combo_man, panel_->g2, panel_->g6};
-  for (std::size_t i = 1; i < std::size(order); ++i)
-    QWidget::setTabOrder(order[i - 1], order[i]);
+  QWidget* const order[] = {chk_pre_rates_,      panel_->g,           g5_,
+                            panel_->txt_product, panel_->txt_packing, panel_->txt_batch,
+                            panel_->txt_sqty,    panel_->txt_fqty,    panel_->txt_rate,
+                            panel_->txt_dis1,    panel_->txt_dis2,    check1_,
+                            panel_->cmd_add,     panel_->combo_man,   panel_->g2,
+                            panel_->g6};
+  for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
   return entry;
 }
 

@@ -194,8 +194,8 @@ QWidget* InvoiceWindow::build_head() {
   txt_bill_no_->setMaximumWidth(90);
   row->addWidget(strip, 0, 0, 1, 9);
   row->addWidget(frame1, 1, 0, 2, 1);
-  add_number_line(row, 1, 1, 3, label(head, "Label113", "Customer ( &5 )"), combo_accounts_, "Bill No", txt_bill_no_, tex_,
-                  txt_vno_);
+  add_number_line(row, 1, 1, 3, label(head, "Label113", "Customer ( &5 )"), combo_accounts_, "Bill No", txt_bill_no_,
+                  tex_, txt_vno_);
   row->addWidget(combo_inv_type_, 2, 1, 1, 2);
   if (txt_cst_) {
     auto* cst_box = new QHBoxLayout;
@@ -437,7 +437,8 @@ void InvoiceWindow::open_instance(int n) {
 
 void InvoiceWindow::super_user() {
   const bool right = password_check_ && password_check_(txt_password_->text());
-  for (QWidget* w : std::initializer_list<QWidget*>{check1_, cmd_bills_, panel_->txt_dis1, panel_->txt_dis2}) w->setEnabled(right);
+  for (QWidget* w : std::initializer_list<QWidget*>{check1_, cmd_bills_, panel_->txt_dis1, panel_->txt_dis2})
+    w->setEnabled(right);
   if (!right) {
     txt_password_->clear();
     core::show_message({"Pelm", "ACCESS DENIED", core::Icon::None, core::Buttons::Ok, {}}, this);

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "document/document_window.h"
-#include "stock_out/customers.h"
-#include "stock_out/sale_kind.h"
-#include "stock_out/bill_lines.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/invoice_saving.h"
+#include "stock_out/bill_lines.h"
+#include "stock_out/customers.h"
 #include "stock_out/line_panel.h"
 #include "stock_out/products.h"
+#include "stock_out/sale_kind.h"
 
 class QCheckBox;
 class QComboBox;

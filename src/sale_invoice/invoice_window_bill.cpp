@@ -19,9 +19,9 @@
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
 #include "core/startup/logon_state.h"
-#include "sale_invoice/invoice_window.h"
 #include "document/date_boxes.h"
 #include "sale_invoice/invoice_print_buttons.h"
+#include "sale_invoice/invoice_window.h"
 #include "stock_out/window_parts.h"
 
 namespace pelm::sale {

@@ -4,8 +4,6 @@
 // back), "Delete" deletes the reopened bill, "Customer ( &5 )" lets the
 // customer be chosen again, and a reopened bill left unsaved comes back at
 // start-up with the same parts. The operations are in invoice_reopen.h.
-#include <algorithm>
-
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,12 +15,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <algorithm>
 
-#include "core/shared/run.h"
 #include "core/mainwindow/menu_rights.h"
 #include "core/shared/db_failure.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
+#include "core/shared/run.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
 #include "posting/posting_error.h"
@@ -150,8 +149,9 @@ bool InvoiceWindow::release_document() {
 void InvoiceWindow::watch_bill_edits() {
   // What is typed into the bill's head and foot, and every line written,
   // changes it; the line entry boxes change nothing until ADD.
-  const std::vector<QWidget*> entry = {panel_->txt_product, panel_->txt_packing, panel_->txt_batch, panel_->txt_sqty, panel_->txt_fqty,
-                                       panel_->txt_rate,    panel_->txt_dis1,    panel_->txt_dis2,  txt_password_};
+  const std::vector<QWidget*> entry = {panel_->txt_product, panel_->txt_packing, panel_->txt_batch,
+                                       panel_->txt_sqty,    panel_->txt_fqty,    panel_->txt_rate,
+                                       panel_->txt_dis1,    panel_->txt_dis2,    txt_password_};
   for (QLineEdit* b : findChildren<QLineEdit*>()) {
     if (std::find(entry.begin(), entry.end(), b) != entry.end() || qobject_cast<QComboBox*>(b->parentWidget())) continue;
     connect(b, &QLineEdit::textEdited, this, [this] { mark_changed(); });
@@ -226,7 +226,8 @@ void InvoiceWindow::show_saved_bill(const ReopenedBill& bill, bool with_lines) {
   // A bill of a locked month is shown for viewing; view mode keeps lines
   // from being added and the bill from being deleted.
   const bool editable = !bill.month_locked;
-  for (QWidget* w : std::initializer_list<QWidget*>{cmd_delete_, lines_grid(), frame3_, panel_->cmd_add}) w->setEnabled(editable);
+  for (QWidget* w : std::initializer_list<QWidget*>{cmd_delete_, lines_grid(), frame3_, panel_->cmd_add})
+    w->setEnabled(editable);
   if (bill.view_mode) {
     panel_->cmd_add->setEnabled(false);
     cmd_delete_->setEnabled(false);

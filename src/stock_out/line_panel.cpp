@@ -86,7 +86,8 @@ void LinePanel::make_controls(QWidget* window) {
   lbl_msg = label(window, "lbl_msg", "");
   lbl_msg1 = label(window, "lbl_msg1", "");
 
-  for (QObject* o : std::initializer_list<QObject*>{txt_product, txt_sqty, txt_fqty, txt_dis1}) o->installEventFilter(this);
+  for (QObject* o : std::initializer_list<QObject*>{txt_product, txt_sqty, txt_fqty, txt_dis1})
+    o->installEventFilter(this);
   connect(txt_product, &QLineEdit::textEdited, this, [this] { product_changed(); });
   connect(g, &QTableWidget::cellClicked, this, [this](int row) { click_product(row); });
   connect(g2, &QTableWidget::cellClicked, this, [this](int row) { click_lot(row); });
@@ -111,12 +112,15 @@ QWidget* LinePanel::entry_row(int code_width) {
   for (QLineEdit* q : {txt_sqty, txt_fqty, txt_rate, txt_dis1, txt_dis2}) q->setMaximumWidth(80);
   for (QLineEdit* q : {txt_packing, txt_batch}) q->setMaximumWidth(code_width);
   set_discount_caption(label(entry, "lbl_dis1", "DIS %"));
-  const std::pair<QLabel*, QWidget*> cols[] = {
-      {label(entry, "Label_product", "PRODUCT"), txt_product}, {label(entry, "lbl_packing", "PACKING"), txt_packing},
-      {label(entry, "lbl_batch", "BATCH"), txt_batch},         {label(entry, "lbl_sqty", "QTY"), txt_sqty},
-      {label(entry, "lbl_fqty", "F QTY"), txt_fqty},           {label(entry, "Label_rate", "RATE"), txt_rate},
-      {lbl_dis1, txt_dis1},                                    {label(entry, "Label23", "SC %"), txt_dis2},
-      {label(entry, "Label_man", "MANUFACTURER"), combo_man}};
+  const std::pair<QLabel*, QWidget*> cols[] = {{label(entry, "Label_product", "PRODUCT"), txt_product},
+                                               {label(entry, "lbl_packing", "PACKING"), txt_packing},
+                                               {label(entry, "lbl_batch", "BATCH"), txt_batch},
+                                               {label(entry, "lbl_sqty", "QTY"), txt_sqty},
+                                               {label(entry, "lbl_fqty", "F QTY"), txt_fqty},
+                                               {label(entry, "Label_rate", "RATE"), txt_rate},
+                                               {lbl_dis1, txt_dis1},
+                                               {label(entry, "Label23", "SC %"), txt_dis2},
+                                               {label(entry, "Label_man", "MANUFACTURER"), combo_man}};
   int c = 0;
   for (const auto& [caption, field] : cols) {
     row->addWidget(caption, 0, c);
@@ -138,9 +142,7 @@ void LinePanel::set_lines(QTableWidget* lines) {
   lines_->installEventFilter(this);
 }
 
-void LinePanel::set_key(LineKeyPlace place, int key, KeyHandler handler) {
-  keys_[{place, key}] = std::move(handler);
-}
+void LinePanel::set_key(LineKeyPlace place, int key, KeyHandler handler) { keys_[{place, key}] = std::move(handler); }
 
 bool LinePanel::run_key(LineKeyPlace place, QKeyEvent* key) {
   const auto found = keys_.find({place, key->key()});
@@ -148,8 +150,10 @@ bool LinePanel::run_key(LineKeyPlace place, QKeyEvent* key) {
 }
 
 void LinePanel::show_notice(const core::Notice& notice) {
-  if (hooks_.notice) hooks_.notice(notice);
-  else core::show_notice(window_, notice, lbl_msg);
+  if (hooks_.notice)
+    hooks_.notice(notice);
+  else
+    core::show_notice(window_, notice, lbl_msg);
 }
 
 const ProductRow* LinePanel::current_product() const {
@@ -161,7 +165,9 @@ const ProductRow* LinePanel::chosen_product() const {
   return chosen_lot_ >= 0 && chosen_product_ >= 0 ? &products_[chosen_product_] : nullptr;
 }
 
-const Lot* LinePanel::chosen_lot() const { return chosen_lot_ >= 0 && chosen_product_ >= 0 ? &lots_[chosen_lot_] : nullptr; }
+const Lot* LinePanel::chosen_lot() const {
+  return chosen_lot_ >= 0 && chosen_product_ >= 0 ? &lots_[chosen_lot_] : nullptr;
+}
 
 bool LinePanel::listed() const { return !party_shown_ && !products_.empty() && g->isVisible(); }
 
@@ -228,8 +234,10 @@ void LinePanel::search_products() {
   for (int i = 0; i < static_cast<int>(products_.size()); ++i) {
     const auto& p = products_[i];
     auto* name = cell(p.name, false);
-    if (p.fqty > 0) name->setBackground(kFreeStock);
-    else if (p.sqty <= 0) name->setBackground(kNoStock);
+    if (p.fqty > 0)
+      name->setBackground(kFreeStock);
+    else if (p.sqty <= 0)
+      name->setBackground(kNoStock);
     const QString cols[] = {p.packing,
                             qty_text(p.sqty),
                             qty_text(p.fqty),
@@ -290,8 +298,10 @@ bool LinePanel::product_key(QKeyEvent* event) {
   switch (key) {
     case Qt::Key_Down:
     case Qt::Key_Up:
-      if (lots_shown) move_lot(key == Qt::Key_Down ? 1 : -1);
-      else if (listed()) select(g, std::clamp(g->currentRow() + (key == Qt::Key_Down ? 1 : -1), 0, g->rowCount() - 1));
+      if (lots_shown)
+        move_lot(key == Qt::Key_Down ? 1 : -1);
+      else if (listed())
+        select(g, std::clamp(g->currentRow() + (key == Qt::Key_Down ? 1 : -1), 0, g->rowCount() - 1));
       return true;
     case Qt::Key_PageDown:
     case Qt::Key_PageUp:
@@ -301,8 +311,10 @@ bool LinePanel::product_key(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (!listed()) return !txt_product->text().trimmed().isEmpty();
-      if (lots_shown) choose_lot();
-      else pick_product(g->currentRow());
+      if (lots_shown)
+        choose_lot();
+      else
+        pick_product(g->currentRow());
       return true;
     case Qt::Key_F8:
       focus_lines();
@@ -315,8 +327,10 @@ bool LinePanel::product_key(QKeyEvent* event) {
         if (listed()) fill_lot_grid();
       }
       return true;  // "+" is never typed
-    case Qt::Key_Apostrophe: return true;
-    default: return false;
+    case Qt::Key_Apostrophe:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -324,8 +338,10 @@ bool LinePanel::product_key(QKeyEvent* event) {
 void LinePanel::pick_product(int row) {
   if (row < 0 || row >= static_cast<int>(products_.size())) return;
   const ProductRow& p = products_[row];
-  if (p.sqty != 0 || p.fqty != 0 || (config_.counts_other_stock && p.eqty != 0)) fill_lot_grid();
-  else lbl_msg->setText("NO STOCK");
+  if (p.sqty != 0 || p.fqty != 0 || (config_.counts_other_stock && p.eqty != 0))
+    fill_lot_grid();
+  else
+    lbl_msg->setText("NO STOCK");
 }
 
 void LinePanel::click_product(int row) {
@@ -343,8 +359,11 @@ void LinePanel::click_product(int row) {
 }
 
 void LinePanel::out_of_stock_rates(int row) {
-  if (core::show_message({"Pelm", "SELECTED PRODUCT OUT OF STOCK DISPLAY PREVIUOS RATES?", core::Icon::Critical,
-                          core::Buttons::YesNo, {}},
+  if (core::show_message({"Pelm",
+                          "SELECTED PRODUCT OUT OF STOCK DISPLAY PREVIUOS RATES?",
+                          core::Icon::Critical,
+                          core::Buttons::YesNo,
+                          {}},
                          window_) != core::Answer::Yes)
     return;
   const int mcode = products_[row].mcode;
@@ -420,7 +439,8 @@ void LinePanel::fill_lot_grid() {
                             QString::number(l.tax_type),
                             config_.dealer_rate_column ? core::money_text(l.s_rate2) : QString()};
     for (int c = 0; c < columns; ++c)
-      g2->setItem(i, c, cell(cols[c], right && (c == 2 || c == 3 || c == 7 || (c == 18 && config_.dealer_rate_column))));
+      g2->setItem(i, c,
+                  cell(cols[c], right && (c == 2 || c == 3 || c == 7 || (c == 18 && config_.dealer_rate_column))));
   }
   for (int c : {11, 12, 13}) g2->setColumnHidden(c, true);
   if (columns > 18) g2->setColumnHidden(18, !config_.dealer_rate_column);
@@ -484,8 +504,8 @@ void LinePanel::choose_lot() {
   txt_sqty->setProperty("avail", static_cast<qlonglong>(lot.a_sqty));
   txt_fqty->setProperty("avail", static_cast<qlonglong>(lot.a_fqty));
   txt_rate->setText(core::money_text(hooks_.lot_rate(lot)));
-  if (config_.follows_lot_tax_type && head_.sale_type && core::cust_opt().opt_taxation_type == 5 &&
-      lot.tax_type >= 1 && lot.tax_type <= 4)
+  if (config_.follows_lot_tax_type && head_.sale_type && core::cust_opt().opt_taxation_type == 5 && lot.tax_type >= 1 &&
+      lot.tax_type <= 4)
     head_.sale_type->setCurrentIndex(lot.tax_type - 1);
   lbl_msg->setText(available_text(lot.a_sqty, lot.a_fqty));
   if (!config_.converts_quantity || core::cust_opt().conv_qty == 0) {
@@ -496,8 +516,10 @@ void LinePanel::choose_lot() {
   }
   g->hide();
   if (g6) g6->hide();
-  if (txt_sqty->isEnabled()) txt_sqty->setFocus();
-  else if (txt_fqty->isEnabled()) txt_fqty->setFocus();
+  if (txt_sqty->isEnabled())
+    txt_sqty->setFocus();
+  else if (txt_fqty->isEnabled())
+    txt_fqty->setFocus();
 }
 
 bool LinePanel::check_quantity_box(bool sale) {
@@ -510,8 +532,10 @@ bool LinePanel::check_quantity_box(bool sale) {
   const long other_avail = other->property("avail").toLongLong();
   const int conv = config_.converts_quantity ? core::cust_opt().conv_qty : 0;
   switch (check_quantity(typed, other_typed, avail, other_avail, conv)) {
-    case QtyVerdict::Accept: return true;
-    case QtyVerdict::Refuse: return false;
+    case QtyVerdict::Accept:
+      return true;
+    case QtyVerdict::Refuse:
+      return false;
     case QtyVerdict::InvalidLabel:
       box->selectAll();
       lbl_msg1->setText("INVALID QUANTITY");
@@ -521,8 +545,11 @@ bool LinePanel::check_quantity_box(bool sale) {
                          window_);
       return false;
     case QtyVerdict::AskConvert: {
-      if (core::show_message({"Pelm", sale ? "CONVERT FROM FREE QTY" : "CONVERT FROM SALE QTY", core::Icon::None,
-                              core::Buttons::YesNo, {}},
+      if (core::show_message({"Pelm",
+                              sale ? "CONVERT FROM FREE QTY" : "CONVERT FROM SALE QTY",
+                              core::Icon::None,
+                              core::Buttons::YesNo,
+                              {}},
                              window_) != core::Answer::Yes)
         return false;
       const long d = typed - avail;
@@ -708,14 +735,16 @@ void LinePanel::append_row(const InvoiceLine& l, bool low_margin) {
 
 void LinePanel::show_totals(const InvoiceTotals& t) {
   const std::pair<const char*, Money> shown[] = {
-      {"tot_vat_sales4", t.low.sales},   {"tot_dis4", t.low.discount},        {"tot_vat4", t.low.vat},
-      {"tot_mrp_4", t.low.taxable},      {"tot_vat_sales12", t.high.sales},   {"tot_dis12", t.high.discount},
-      {"tot_vat12", t.high.vat},         {"tot_mrp_12", t.high.taxable},      {"tot_te_sales", t.exempt.sales},
-      {"tot_dis0", t.exempt.discount},   {"txt_round", t.rounding},           {"inv_value", t.inv_value}};
+      {"tot_vat_sales4", t.low.sales}, {"tot_dis4", t.low.discount},      {"tot_vat4", t.low.vat},
+      {"tot_mrp_4", t.low.taxable},    {"tot_vat_sales12", t.high.sales}, {"tot_dis12", t.high.discount},
+      {"tot_vat12", t.high.vat},       {"tot_mrp_12", t.high.taxable},    {"tot_te_sales", t.exempt.sales},
+      {"tot_dis0", t.exempt.discount}, {"txt_round", t.rounding},         {"inv_value", t.inv_value}};
   for (const auto& [name, value] : shown) {
     QWidget* w = window_->findChild<QWidget*>(name);
-    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(core::money_text(value));
-    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(core::money_text(value));
+    if (auto* l = qobject_cast<QLabel*>(w))
+      l->setText(core::money_text(value));
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+      e->setText(core::money_text(value));
   }
 }
 
@@ -740,8 +769,10 @@ bool LinePanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txt_dis1 && run_key(LineKeyPlace::Discount, key)) return true;
     if (quantity && key->key() == Qt::Key_Plus) {
       auto* box = static_cast<QLineEdit*>(watched);
-      if (box->text().trimmed().toLong() > box->property("avail").toLongLong()) check_quantity_box(box == txt_sqty);
-      else add_line();
+      if (box->text().trimmed().toLong() > box->property("avail").toLongLong())
+        check_quantity_box(box == txt_sqty);
+      else
+        add_line();
       return true;
     }
   }

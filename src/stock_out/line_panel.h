@@ -43,9 +43,32 @@ namespace pelm::sale {
 
 // Columns of the line grid `g1`.
 enum LineColumn {
-  kColProduct, kColPacking, kColBatch, kColQty, kColFreeQty, kColDisc, kColSchemeDisc, kColRate, kColAmount,
-  kColExpiry, kColTaxRate, kColMrpIn, kColMrp, kColSalesLow, kColVatLow, kColSalesHigh, kColVatHigh, kColSalesExempt,
-  kColDiscLow, kColDiscHigh, kColDiscExempt, kColCode, kColTaxType, kColTaxable, kColLandingCost, kColNetRate,
+  kColProduct,
+  kColPacking,
+  kColBatch,
+  kColQty,
+  kColFreeQty,
+  kColDisc,
+  kColSchemeDisc,
+  kColRate,
+  kColAmount,
+  kColExpiry,
+  kColTaxRate,
+  kColMrpIn,
+  kColMrp,
+  kColSalesLow,
+  kColVatLow,
+  kColSalesHigh,
+  kColVatHigh,
+  kColSalesExempt,
+  kColDiscLow,
+  kColDiscHigh,
+  kColDiscExempt,
+  kColCode,
+  kColTaxType,
+  kColTaxable,
+  kColLandingCost,
+  kColNetRate,
   kLineColumnCount
 };
 
@@ -53,24 +76,24 @@ enum LineColumn {
 struct LinePanelConfig {
   // The kind the sale lines are written as (null: the window adds its own lines).
   const KindConfig* kind = nullptr;
-  int ca_sale = 0;                  // the trade of the products and lots listed
-  bool earlier_rates = true;        // `g6`: the party's earlier rates beside the lots
-  int lot_columns = 19;             // `g2` shows the first columns of the lot list
-  bool dealer_rate_column = true;   // `g2`'s last column shows the dealer rate
-  bool product_disc_column = true;  // `g`'s last column tells whether discounts apply
-  int product_name_width = 270;     // `g`'s first column (0: left as it is)
-  QString margin_error = "ERROR";   // a lot's margin where it has no base
+  int ca_sale = 0;                    // the trade of the products and lots listed
+  bool earlier_rates = true;          // `g6`: the party's earlier rates beside the lots
+  int lot_columns = 19;               // `g2` shows the first columns of the lot list
+  bool dealer_rate_column = true;     // `g2`'s last column shows the dealer rate
+  bool product_disc_column = true;    // `g`'s last column tells whether discounts apply
+  int product_name_width = 270;       // `g`'s first column (0: left as it is)
+  QString margin_error = "ERROR";     // a lot's margin where it has no base
   QString expiry_format = "MM/yyyy";  // the lines' expiry in `g1`
-  bool align_figures = true;        // figures of `g1` and `g2` stand right-aligned
+  bool align_figures = true;          // figures of `g1` and `g2` stand right-aligned
   // The refusal shown when the supervisor's password to leave the first lot
   // is wrong; empty: any lot may be taken without it.
   QString lot_password_refusal = "INVALID PASSWORD";
-  bool counts_other_stock = false;  // Enter lists the lots of a product with non-salable stock only
-  bool out_of_stock_rates = true;   // a click on a product without stock offers its purchase rates
-  bool converts_quantity = true;    // the options' sale/free conversion applies
-  bool remembers_discount = true;   // the party's first discount comes back on products that take it
-  bool follows_lot_tax_type = true; // with the options' type 5 the lot's tax type chooses the sale type
-  bool plus_needs_keypad = false;   // "+" recalls the last product only from the number pad
+  bool counts_other_stock = false;   // Enter lists the lots of a product with non-salable stock only
+  bool out_of_stock_rates = true;    // a click on a product without stock offers its purchase rates
+  bool converts_quantity = true;     // the options' sale/free conversion applies
+  bool remembers_discount = true;    // the party's first discount comes back on products that take it
+  bool follows_lot_tax_type = true;  // with the options' type 5 the lot's tax type chooses the sale type
+  bool plus_needs_keypad = false;    // "+" recalls the last product only from the number pad
 };
 
 // Where a line key is pressed.
@@ -204,8 +227,8 @@ class LinePanel : public QObject {
 
   std::vector<ProductRow> products_;
   std::vector<Lot> lots_;
-  bool party_shown_ = false;  // `g` holds the party's panel, not products
-  bool lot_unlocked_ = false; // the supervisor let this line leave the first lot
+  bool party_shown_ = false;   // `g` holds the party's panel, not products
+  bool lot_unlocked_ = false;  // the supervisor let this line leave the first lot
   Percent party_discount_;
   QString last_product_;
   int chosen_product_ = -1, chosen_lot_ = -1;

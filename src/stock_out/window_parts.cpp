@@ -10,15 +10,13 @@
 #include <QTableWidget>
 
 #include "core/mainwindow/main_window.h"
+#include "core/mainwindow/window_registry.h"
 #include "core/shared/date_box.h"
 #include "core/startup/logon_state.h"
-#include "core/mainwindow/window_registry.h"
 
 namespace pelm::sale::window_parts {
 
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-  return named(new QLabel(text, parent), name);
-}
+QLabel* label(QWidget* parent, const char* name, const QString& text) { return named(new QLabel(text, parent), name); }
 
 QLineEdit* box(QWidget* parent, const char* name) { return named(new QLineEdit(parent), name); }
 
@@ -123,13 +121,13 @@ void start_date(core::DateBox* box, const QDate& today) {
 }
 
 QStringList line_headers() {
-  return {"Product", "Packing",  "Batch",     "Qty",       "F Qty", "Disc %",     "Scheme Disc", "PTR",   "Amount",
-          "Exp. Dt", "Tax Rate", "MRP In.",   "MRP",       "V.S 4%", "VAT 4%",    "V.S 12.5%",   "VAT 12.5%",
-          "T.E.S",   "Disc 4%",  "Disc 12.5%", "Disc TE",  "BCODE", "Tax Type",   "Tax Col On",  "L.Cost", "S.Cost"};
+  return {"Product", "Packing",    "Batch",   "Qty",   "F Qty",    "Disc %",     "Scheme Disc", "PTR",       "Amount",
+          "Exp. Dt", "Tax Rate",   "MRP In.", "MRP",   "V.S 4%",   "VAT 4%",     "V.S 12.5%",   "VAT 12.5%", "T.E.S",
+          "Disc 4%", "Disc 12.5%", "Disc TE", "BCODE", "Tax Type", "Tax Col On", "L.Cost",      "S.Cost"};
 }
 
 std::vector<int> line_widths() {
-  return {4000, 1200, 1200, 800, 800, 1100, 1400, 1100, 1100, 1100, 1100, 1100, 1100,
+  return {4000, 1200, 1200, 800,  800,  1100, 1400, 1100, 1100, 1100, 1100, 1100, 1100,
           1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 2000, 1100, 1100};
 }
 
@@ -138,13 +136,16 @@ QStringList product_headers() {
 }
 
 QStringList lot_headers() {
-  return {"Batch",  "Exp.", "S Qty.", "F Qty.", "Bill No", "Bill Date", "Scheme", "S Rate", "Tax %", "M R P Incl.",
-          "For Tax", "Inv Ref", "", "", "% R.Prof", "INCL", "SCH DIS", "", "D.Rate"};
+  return {"Batch",    "Exp.",  "S Qty.",      "F Qty.",  "Bill No", "Bill Date", "Scheme",
+          "S Rate",   "Tax %", "M R P Incl.", "For Tax", "Inv Ref", "",          "",
+          "% R.Prof", "INCL",  "SCH DIS",     "",        "D.Rate"};
 }
 
 QStringList tax_type_items(bool cst) {
   QStringList items{"1. TRP ON S.QTY", "2. TRP ON S.QTY + F.QTY", "3. MRP ON S.QTY", "4. MRP ON S.QTY + F.QTY"};
-  if (cst) items << "5. UN DEFINED" << "6. C S T BILLING";
+  if (cst)
+    items << "5. UN DEFINED"
+          << "6. C S T BILLING";
   return items;
 }
 
@@ -179,11 +180,16 @@ void set_kind_captions(QWidget* window, InvoiceKind kind) {
     const char* cst;
     const char* agent;
   } captions[] = {
-      {"Label2", " 4 % VAT SALES", " 4 % CA SALES"},     {"Label3", "CST SALES", " 12.5 %  CA SALES"},
-      {"Label4", " TAX EXEMPT SALES", " TAX EXEMPT SALES CA"}, {"Label6", " DIS ON 4", " DIS 4% CA"},
-      {"Label7", " DIS ON CST", " DIS 12.5 % CA"},       {"Label5", " DIS ON TE", " DIS TE CA"},
-      {"Label10", " VAT 4 %", " VAT 4 %"},               {"Label9", "CST", " VAT 12.5  %"},
-      {"Label29", " TAX COL ON 4%", " TAX COL ON 4%"},   {"Label28", "CST COL ON", " TAX COL ON 12.5"},
+      {"Label2", " 4 % VAT SALES", " 4 % CA SALES"},
+      {"Label3", "CST SALES", " 12.5 %  CA SALES"},
+      {"Label4", " TAX EXEMPT SALES", " TAX EXEMPT SALES CA"},
+      {"Label6", " DIS ON 4", " DIS 4% CA"},
+      {"Label7", " DIS ON CST", " DIS 12.5 % CA"},
+      {"Label5", " DIS ON TE", " DIS TE CA"},
+      {"Label10", " VAT 4 %", " VAT 4 %"},
+      {"Label9", "CST", " VAT 12.5  %"},
+      {"Label29", " TAX COL ON 4%", " TAX COL ON 4%"},
+      {"Label28", "CST COL ON", " TAX COL ON 12.5"},
   };
   for (const auto& c : captions)
     if (auto* l = window->findChild<QLabel*>(c.name)) l->setText(cst ? c.cst : c.agent);
@@ -191,9 +197,12 @@ void set_kind_captions(QWidget* window, InvoiceKind kind) {
 
 KindColours kind_colours(InvoiceKind kind) {
   switch (kind) {
-    case InvoiceKind::CentralSalesTax: return {kCreditColour, kCashColour, QColor(0xC0, 0xFF, 0xC0)};
-    case InvoiceKind::Agent: return {QColor(0xFF, 0xFF, 0xC0), QColor(0xDD, 0xCB, 0x82), QColor(0xFF, 0xFF, 0xC0)};
-    case InvoiceKind::Vat: break;
+    case InvoiceKind::CentralSalesTax:
+      return {kCreditColour, kCashColour, QColor(0xC0, 0xFF, 0xC0)};
+    case InvoiceKind::Agent:
+      return {QColor(0xFF, 0xFF, 0xC0), QColor(0xDD, 0xCB, 0x82), QColor(0xFF, 0xFF, 0xC0)};
+    case InvoiceKind::Vat:
+      break;
   }
   return {kCreditColour, kCashColour, kCreditColour};
 }

@@ -86,15 +86,15 @@ void set_kind_captions(QWidget* window, InvoiceKind kind);
 void set_invoice_totals_blank(QWidget* window);
 
 // Colours of the design (given there as &HBBGGRR).
-inline const QColor kCreditColour{0x98, 0xBE, 0xD1};   // &HD1BE98
-inline const QColor kCashColour{0x8A, 0xAF, 0x7C};     // &H7CAF8A
+inline const QColor kCreditColour{0x98, 0xBE, 0xD1};     // &HD1BE98
+inline const QColor kCashColour{0x8A, 0xAF, 0x7C};       // &H7CAF8A
 inline const QColor kCashSavedColour{0x98, 0xFF, 0xF1};  // &HF1FF98
-inline const QColor kChosenKind{0x80, 0xFF, 0x80};     // &H80FF80
-inline const QColor kOtherKind{0x00, 0xC0, 0x00};      // &HC000
-inline const QColor kNoStock{0xFF, 0xC0, 0xC0};        // &HC0C0FF
-inline const QColor kFreeStock{0xC0, 0xFF, 0xC0};      // &HC0FFC0
-inline const QColor kLowMargin{0xFF, 0x80, 0x80};      // &H8080FF
-inline const QColor kLeftGrey{0xE0, 0xE0, 0xE0};       // &HE0E0E0
+inline const QColor kChosenKind{0x80, 0xFF, 0x80};       // &H80FF80
+inline const QColor kOtherKind{0x00, 0xC0, 0x00};        // &HC000
+inline const QColor kNoStock{0xFF, 0xC0, 0xC0};          // &HC0C0FF
+inline const QColor kFreeStock{0xC0, 0xFF, 0xC0};        // &HC0FFC0
+inline const QColor kLowMargin{0xFF, 0x80, 0x80};        // &H8080FF
+inline const QColor kLeftGrey{0xE0, 0xE0, 0xE0};         // &HE0E0E0
 
 // The colours of the window and its frames for a credit bill, a cash bill
 // and a window just opened, by kind.

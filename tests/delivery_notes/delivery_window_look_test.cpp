@@ -112,9 +112,10 @@ TEST_F(DeliveryWindowLookTest, ThePartyBoxDropsDownAndTurnsGreyWhenLeft) {
 }
 
 TEST_F(DeliveryWindowLookTest, TheOverdueBillsWidenWhileListedAndNarrowWhenLeft) {
-  exec_params("insert into outstandings (vno, bill_no, bill_dt, due_dt, party_act, v_type, ori_dr_amt) "
-              "values (7001, 'B-7', '2026-04-01', '2026-04-20', $1, 'SR', 500)",
-              sale::test::kCustomer);
+  exec_params(
+      "insert into outstandings (vno, bill_no, bill_dt, due_dt, party_act, v_type, ori_dr_amt) "
+      "values (7001, 'B-7', '2026-04-01', '2026-04-20', $1, 'SR', 500)",
+      sale::test::kCustomer);
   core::MessageRecorder messages(core::Answer::Yes);
   DeliveryWindow w(conn(), 1);
   w.set_today(kBillDate);
@@ -129,7 +130,7 @@ TEST_F(DeliveryWindowLookTest, TheOverdueBillsWidenWhileListedAndNarrowWhenLeft)
   auto* g5 = child<QTableWidget>(w, "g5");
   ASSERT_EQ(g5->rowCount(), 1);
   EXPECT_TRUE(g5->isVisible());
-  EXPECT_EQ(g5->width(), 382);  // 5725 twips
+  EXPECT_EQ(g5->width(), 382);        // 5725 twips
   EXPECT_EQ(g5->columnWidth(4), 33);  // "O. Due By": 500 twips
   g5->setFocus();
   child<QLineEdit>(w, "txt_product")->setFocus();
