@@ -28,40 +28,16 @@
 #include "core/startup/logon_state.h"
 #include "debit_notes/debit_listing_window.h"
 #include "debit_notes/debit_print.h"
+#include "debit_notes/debit_saving.h"
 #include "platform/print/printers.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/printer_output.h"
-#include "debit_notes/debit_saving.h"
 #include "stock_out/customers.h"
+#include "stock_out/window_parts.h"
 
 namespace pelm::debit {
 
-namespace {
-
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(name);
-  return w;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text) { return named(new QLabel(text, parent), name); }
-QLineEdit* box(QWidget* parent, const char* name) { return named(new QLineEdit(parent), name); }
-
-const QStringList kTaxTypes = {"1. TRP ON S.QTY", "2. TRP ON S.QTY + F.QTY", "3. MRP ON S.QTY",
-                               "4. MRP ON S.QTY + F.QTY"};
-const QStringList kSwitches = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};
-
-// The options' sale type: its item, or "3. MRP ON S.QTY" above 4.
-int default_tax_type_index(int opt_taxation_type) {
-  return opt_taxation_type >= 1 && opt_taxation_type <= 4 ? opt_taxation_type - 1 : 2;
-}
-
-void fill_small(QComboBox* combo, const std::vector<sale::ListItem>& items) {
-  combo->clear();
-  for (const auto& i : items) combo->addItem(i.text, i.code);
-}
-
-}  // namespace
+using namespace sale::window_parts;
 
 DebitNoteWindow::DebitNoteWindow(pqxx::connection& conn, const DebitKind& kind, int instance, QWidget* parent)
     : document::DocumentWindow(kind.window, kind.caption + " Instance - # " + QString::number(instance), instance,
@@ -71,16 +47,15 @@ DebitNoteWindow::DebitNoteWindow(pqxx::connection& conn, const DebitKind& kind, 
   today_ = QDate::currentDate();
   set_close_refusal("SAVE BEFORE CLOSING.");
   build();
-  add_escape_step(g2_);
-  add_escape_step(g_);
+  connect_lines();
+  add_escape_step(panel_->g2);
+  add_escape_step(panel_->g);
   if (!core::logon_state().is_admin()) cmd_bills_->setEnabled(core::holds_right(core::Right::DebitNoteModification));
-  clear_line_entry(true);
+  panel_->txt_rate->setEnabled(false);
+  panel_->reset_entry();
   check1_->setChecked(false);
-  txt_rate_->setEnabled(false);
-  combo_inv_type_->setCurrentIndex(default_tax_type_index(core::cust_opt().opt_taxation_type));
   refresh_lists();
-  tex_->set_year({core::logon_state().fy_start, core::logon_state().fy_end});
-  tex_->set_date(today_);
+  start_date(tex_, today_);
   lbl_active_->setText(QString::number(instance));
   combo_accounts_->lineEdit()->setPlaceholderText("Select Customer");
 }
@@ -90,46 +65,16 @@ NoteOwner DebitNoteWindow::owner() const { return {core::logon_state().cur_user_
 QDate DebitNoteWindow::note_date() const { return tex_->date(); }
 
 void DebitNoteWindow::build() {
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(6, 6, 6, 6);
-  root->setSpacing(4);
+  auto* root = window_column(this, 6, 4);
   root->addWidget(build_head());
   root->addWidget(build_entry());
-  g_ = named(new QTableWidget(0, 9, this), "g");
-  g_->setHorizontalHeaderLabels({"PRODUCT NAME", "PACKING", "S. Qty", "F. Qty", "Non S. QTY", "Code", "BOX TQY",
-                                 "MANUFACTURER", ""});
-  g2_ = named(new QTableWidget(0, 17, this), "g2");
-  g2_->setHorizontalHeaderLabels({"Batch", "Exp.", "S Qty.", "F Qty.", "Bill No", "Bill Date", "Scheme", "S Rate",
-                                  "Tax %", "M R P Incl.", "For Tax", "Inv Ref", "", "", "% R.Prof", "INCL",
-                                  "SCH DIS"});
-  g2_->setColumnHidden(11, true);
-  g2_->setColumnHidden(12, true);
-  g2_->setColumnHidden(13, true);
-  for (QTableWidget* t : {g_, g2_}) {
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->verticalHeader()->hide();
+  for (QTableWidget* t : {panel_->g, panel_->g2}) {
     t->setMaximumHeight(220);
-    t->hide();
     t->installEventFilter(this);
     root->addWidget(t);
   }
-  connect(g2_, &QTableWidget::cellClicked, this, [this] { choose_batch(); });
-  connect(g_, &QTableWidget::cellClicked, this, [this](int row) {
-    g2_->hide();
-    if (row < 0 || row >= static_cast<int>(products_.size())) return;
-    if (products_[row].sqty == 0 && products_[row].fqty == 0) {
-      core::fail("Pelm", "SELECTED PRODUCT OUT OF STOCK", {}, this);
-      return;
-    }
-    list_batches();
-    txt_product_->setFocus();
-  });
   auto* msgs = new QHBoxLayout;
-  lbl_msg_ = label(this, "lbl_msg", "");
-  lbl_msg1_ = label(this, "lbl_msg1", "");
-  for (QLabel* l : {lbl_msg_, lbl_msg1_}) {
+  for (QLabel* l : {panel_->lbl_msg, panel_->lbl_msg1}) {
     l->setStyleSheet("color: #a00000; font-weight: bold");
     msgs->addWidget(l, 1);
   }
@@ -140,6 +85,7 @@ void DebitNoteWindow::build() {
                          "S.Cost"};
   std::vector<int> widths = {267, 80, 80, 53, 53, 0, 0, 0, 93, 60, 60, 70, 70, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   auto* grid = make_lines_grid(headers, widths);
+  panel_->set_lines(grid);
   grid->installEventFilter(this);
   root->addWidget(grid, 1);
   root->addWidget(build_foot());
@@ -150,17 +96,7 @@ QWidget* DebitNoteWindow::build_head() {
   auto* row = new QGridLayout(head);
   row->setContentsMargins(0, 0, 0, 0);
   auto* strip = new QHBoxLayout;
-  strip->addWidget(label(head, "Label26", "ACTIVE"));
-  lbl_active_ = label(head, "lbl_active", "0");
-  strip->addWidget(lbl_active_);
-  for (int n = 1; n <= kInstances; ++n) {
-    auto* s = label(head, kSwitches[n - 1].toLatin1().constData(), QString::number(n));
-    s->setFrameShape(QFrame::Box);
-    s->setCursor(Qt::PointingHandCursor);
-    s->installEventFilter(this);
-    strip->addWidget(s);
-  }
-  strip->addStretch();
+  lbl_active_ = add_instance_strip(strip, head, kInstances, this);
   combo_accounts_ = new core::Picker("combo_accounts", head);
   combo_accounts_->setEditable(true);
   combo_accounts_->setInsertPolicy(QComboBox::NoInsert);
@@ -178,8 +114,8 @@ QWidget* DebitNoteWindow::build_head() {
   tex_ = new core::DateBox("tex", head);
   tex_->setMinimumWidth(80);
   combo_inv_type_ = named(new QComboBox(head), "combo_inv_type");
-  combo_inv_type_->addItems(kTaxTypes);
-  connect(combo_inv_type_, QOverload<int>::of(&QComboBox::activated), this, [this] { lbl_msg1_->clear(); });
+  combo_inv_type_->addItems(tax_type_items(false));
+  connect(combo_inv_type_, QOverload<int>::of(&QComboBox::activated), this, [this] { panel_->lbl_msg1->clear(); });
   cmd_bills_ = named(new QPushButton("Pre. Note ( &1 )", head), "cmd_bills");
   connect(cmd_bills_, &QPushButton::clicked, this, [this] { list_saved_notes(); });
   combo_bills_ = named(new QComboBox(head), "combo_bills");
@@ -187,15 +123,9 @@ QWidget* DebitNoteWindow::build_head() {
   combo_bills_->setMinimumWidth(90);
   combo_bills_->installEventFilter(this);
   check1_ = named(new QCheckBox("RATE", head), "Check1");
-  connect(check1_, &QCheckBox::toggled, this, [this](bool on) { txt_rate_->setEnabled(on); });
+  connect(check1_, &QCheckBox::toggled, this, [this](bool on) { panel_->txt_rate->setEnabled(on); });
   row->addLayout(strip, 0, 0, 1, 8);
-  row->addWidget(lbl_customer_, 1, 0);
-  row->addWidget(combo_accounts_, 1, 1, 1, 2);
-  row->addWidget(label(head, "Label1_2", "Note No"), 1, 3);
-  row->addWidget(txt_bill_no_, 1, 4);
-  row->addWidget(label(head, "label112", "Date"), 1, 5);
-  row->addWidget(tex_, 1, 6);
-  row->addWidget(txt_vno_, 1, 7);
+  add_number_line(row, 1, 0, 2, lbl_customer_, combo_accounts_, "Note No", txt_bill_no_, tex_, txt_vno_);
   row->addWidget(combo_inv_type_, 2, 1);
   row->addWidget(cmd_bills_, 2, 2);
   row->addWidget(combo_bills_, 2, 3, 1, 2);
@@ -205,51 +135,13 @@ QWidget* DebitNoteWindow::build_head() {
 }
 
 QWidget* DebitNoteWindow::build_entry() {
-  auto* entry = new QWidget(this);
-  auto* row = new QGridLayout(entry);
-  row->setContentsMargins(0, 0, 0, 0);
-  txt_product_ = box(entry, "txt_product");
-  txt_product_->setMinimumWidth(220);
-  txt_product_->installEventFilter(this);
-  connect(txt_product_, &QLineEdit::textEdited, this, [this] { product_changed(); });
-  txt_packing_ = box(entry, "txt_packing");
-  txt_batch_ = box(entry, "txt_batch");
-  for (QLineEdit* b : {txt_packing_, txt_batch_}) {
-    b->setReadOnly(true);
-    b->setMaximumWidth(110);
-  }
-  txt_sqty_ = box(entry, "txt_sqty");
-  txt_fqty_ = box(entry, "txt_fqty");
-  txt_rate_ = box(entry, "txt_rate");
-  txt_dis1_ = box(entry, "txt_dis1");
-  txt_dis2_ = box(entry, "txt_dis2");
-  for (QLineEdit* q : {txt_sqty_, txt_fqty_, txt_rate_, txt_dis1_, txt_dis2_}) q->setMaximumWidth(80);
-  for (QLineEdit* q : {txt_sqty_, txt_fqty_}) {
-    q->installEventFilter(this);
-    connect(q, &QLineEdit::textEdited, this, [this] { lbl_msg1_->clear(); });
-  }
-  lbl_dis1_ = label(entry, "lbl_dis1", "DIS %");
-  lbl_dis1_->setCursor(Qt::PointingHandCursor);
-  lbl_dis1_->installEventFilter(this);
-  combo_man_ = named(new QComboBox(entry), "combo_man");
-  cmd_add_ = named(new QPushButton("&ADD", entry), "cmd_add");
-  connect(cmd_add_, &QPushButton::clicked, this, [this] { add_line(); });
+  panel_ = new sale::LinePanel(conn_, this, line_panel_config(kind_));
+  QWidget* entry = panel_->entry_row(110);
+  // F12 and F8 of the window come first (the panel takes the other keys of these boxes).
+  for (QLineEdit* q : {panel_->txt_product, panel_->txt_sqty, panel_->txt_fqty}) q->installEventFilter(this);
   cmd_fill_ = named(new QPushButton("FILL NON SALABLE PRODUCTS", entry), "Command2");
   connect(cmd_fill_, &QPushButton::clicked, this, [this] { fill_non_salable_lines(); });
-  const std::pair<QWidget*, QWidget*> cols[] = {
-      {label(entry, "Label_product", "PRODUCT"), txt_product_}, {label(entry, "lbl_packing", "PACKING"), txt_packing_},
-      {label(entry, "lbl_batch", "BATCH"), txt_batch_},         {label(entry, "lbl_sqty", "QTY"), txt_sqty_},
-      {label(entry, "lbl_fqty", "F QTY"), txt_fqty_},           {label(entry, "Label_rate", "RATE"), txt_rate_},
-      {lbl_dis1_, txt_dis1_},                                    {label(entry, "Label23", "SC %"), txt_dis2_},
-      {label(entry, "Label_man", "MANUFACTURER"), combo_man_}};
-  int c = 0;
-  for (const auto& [caption, field] : cols) {
-    row->addWidget(caption, 0, c);
-    row->addWidget(field, 1, c++);
-  }
-  row->addWidget(cmd_add_, 1, c++);
-  row->addWidget(cmd_fill_, 1, c);
-  row->setColumnStretch(0, 4);
+  static_cast<QGridLayout*>(entry->layout())->addWidget(cmd_fill_, 1, sale::LinePanel::kEntryColumns);
   return entry;
 }
 
@@ -259,15 +151,7 @@ QWidget* DebitNoteWindow::build_foot() {
   row->setContentsMargins(0, 0, 0, 0);
   auto* frame2 = named(new QGroupBox("Delivery Details", foot), "Frame2");
   auto* d = new QGridLayout(frame2);
-  combo_srep_ = named(new QComboBox(frame2), "combo_srep");
-  combo_mrep_ = named(new QComboBox(frame2), "combo_mrep");
-  combo_del_boy_ = named(new QComboBox(frame2), "combo_del_boy");
-  d->addWidget(label(frame2, "Label8", "Salesman"), 0, 0);
-  d->addWidget(combo_srep_, 0, 1);
-  d->addWidget(label(frame2, "Label11", "Medical Rep."), 1, 0);
-  d->addWidget(combo_mrep_, 1, 1);
-  d->addWidget(label(frame2, "Label12", "Delivery Boy"), 2, 0);
-  d->addWidget(combo_del_boy_, 2, 1);
+  add_people_lists(d, frame2, combo_srep_, combo_mrep_, combo_del_boy_);
   row->addWidget(frame2);
 
   auto* totals = named(new QGroupBox("Totals", foot), "Frame5");
@@ -322,7 +206,8 @@ QWidget* DebitNoteWindow::build_foot() {
 void DebitNoteWindow::show_notice(const core::Notice& notice) {
   if (notice.icon == core::NoticeIcon::HelpLine) {
     // Notes of the pick and the product go to the first line, the rest to the second.
-    (notice.focus == "txt_product" || notice.focus == "combo_bills" ? lbl_msg_ : lbl_msg1_)->setText(notice.text);
+    (notice.focus == "txt_product" || notice.focus == "combo_bills" ? panel_->lbl_msg : panel_->lbl_msg1)
+        ->setText(notice.text);
     if (!notice.focus.isEmpty()) core::focus_field(this, notice.focus);
     return;
   }
@@ -346,21 +231,11 @@ void DebitNoteWindow::refresh_lists() {
     core::fail("Pelm : MISSING DATA INFORMATION", "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.", {}, this);
     return;
   }
-  fill_small(combo_mrep_, lists->reps);
-  fill_small(combo_srep_, lists->salesmen);
-  fill_small(combo_del_boy_, lists->boys);
-  for (QComboBox* c : {combo_mrep_, combo_srep_, combo_del_boy_}) c->setCurrentIndex(-1);
-  if (lists->makers.empty()) {
-    core::fail("Pelm : MISSING DATA INFORMATION", "NO MANUFACTURERS FOUND. UNABLE TO INITIALISE INVOICE.", {}, this);
-    return;
-  }
+  fill_people(combo_srep_, combo_mrep_, combo_del_boy_, lists->salesmen, lists->reps, lists->boys);
   // "ALL" first: the pick lists every maker with it; FILL needs a real one.
-  combo_man_->clear();
-  combo_man_->addItem("ALL", 0);
-  for (const auto& m : lists->makers) combo_man_->addItem(m.text, m.code);
-  combo_man_->setCurrentIndex(0);
+  if (!panel_->fill_makers(lists->makers, "ALL")) return;
   if (party > 0) combo_accounts_->choose(party);
-  g_->hide();
+  panel_->g->hide();
 }
 
 void DebitNoteWindow::choose_party() {
@@ -374,14 +249,9 @@ void DebitNoteWindow::choose_party() {
     core::fail("Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", {}, this);
     return;
   }
-  txt_dis1_->setText(QString::fromStdString((*party)->discount.to_string(2)));
-  const QStringList panel = (*party)->panel_lines();
-  g_->clear();
-  g_->setColumnCount(1);
-  g_->setRowCount(panel.size());
-  for (int r = 0; r < panel.size(); ++r) g_->setItem(r, 0, new QTableWidgetItem(panel[r]));
-  g_->horizontalHeader()->hide();
-  g_->show();
+  panel_->set_party_discount((*party)->discount);
+  // The party's panel takes `g`: a click there picks nothing.
+  panel_->show_party((*party)->panel_lines());
 }
 
 void DebitNoteWindow::set_invoice() {
@@ -451,7 +321,7 @@ void DebitNoteWindow::show_loaded(const std::vector<DebitLine>& lines) {
   combo_inv_type_->setEnabled(false);
   tex_->setEnabled(false);
   recompute_totals();
-  clear_line_entry(false);
+  panel_->clear_line_fields(false);
   set_state(saved_note_open_ ? document::DocumentState::Modification : document::DocumentState::New);
 }
 
@@ -474,19 +344,19 @@ void DebitNoteWindow::save() {
   last_saved_vno_ = saved.vno;
   set_invoice();
   combo_bills_->setEnabled(true);
-  lbl_msg_->setText(QString("DEBIT NOTE %1 SAVED.").arg(saved.note_no));
+  panel_->lbl_msg->setText(QString("DEBIT NOTE %1 SAVED.").arg(saved.note_no));
   combo_accounts_->setFocus();
 }
 
 void DebitNoteWindow::list_saved_notes() {
-  if (!lines_.empty()) return void(lbl_msg_->setText("MODIFICATION NOT POSSIBLE. COMPLETE EXISTING BILL."));
+  if (!lines_.empty()) return void(panel_->lbl_msg->setText("MODIFICATION NOT POSSIBLE. COMPLETE EXISTING BILL."));
   combo_bills_->clear();
   const int party = combo_accounts_->code();
   if (party <= 0) return show_notice({"", "INVALID SELECTION", core::NoticeIcon::HelpLine, "combo_accounts"});
   const auto notes = core::read(this, conn_, "THE DEBIT NOTES",
                                 [&](auto& tx) { return party_debit_notes(tx, kind_, party); });
   if (!notes) return;
-  if (notes->empty()) return void(lbl_msg_->setText("NO DEBIT NOTE FOUND"));
+  if (notes->empty()) return void(panel_->lbl_msg->setText("NO DEBIT NOTE FOUND"));
   for (const auto& n : *notes) combo_bills_->addItem(QString::number(n.note_no), n.vno);
   combo_bills_->setEnabled(true);
   combo_bills_->setFocus();
@@ -508,7 +378,7 @@ void DebitNoteWindow::reopen_saved_note() {
   show_loaded(note.lines);
   mark_changed();
   combo_bills_->setEnabled(false);
-  txt_product_->setFocus();
+  panel_->txt_product->setFocus();
 }
 
 void DebitNoteWindow::delete_note() {
@@ -537,22 +407,14 @@ void DebitNoteWindow::open_instance(int n) {
     raise();
     return;
   }
-  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-    if (auto* main = qobject_cast<core::MainWindow*>(w)) {
-      main->windows().open_instance(kind_.window, n, core::InstanceOpener::Menu);
-      return;
-    }
+  sale::window_parts::open_instance(this, kind_.window, n);
 }
 
 bool DebitNoteWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease) {
     if (auto* l = qobject_cast<QLabel*>(watched)) {
-      if (const int n = kSwitches.indexOf(l->objectName()); n >= 0) {
-        open_instance(n + 1);
-        return true;
-      }
-      if (l == lbl_dis1_) {
-        note_discount();
+      if (const int n = instance_switch(l)) {
+        open_instance(n);
         return true;
       }
       if (l == lbl_customer_) {
@@ -562,32 +424,11 @@ bool DebitNoteWindow::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
-  if (event->type() == QEvent::FocusOut) {
-    if (watched == txt_sqty_ || watched == txt_fqty_) {
-      if (!check_quantity_box(watched == txt_sqty_))
-        QMetaObject::invokeMethod(static_cast<QWidget*>(watched), [w = static_cast<QWidget*>(watched)] { w->setFocus(); },
-                                  Qt::QueuedConnection);
-    } else if (watched == cmd_bills_) {
-      lbl_msg_->clear();
-    }
-  }
+  if (event->type() == QEvent::FocusOut && watched == cmd_bills_) panel_->lbl_msg->clear();
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == txt_product_ && product_key(key->key())) return true;
     if (watched == combo_bills_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
       reopen_saved_note();
-      return true;
-    }
-    if ((watched == txt_sqty_ || watched == txt_fqty_) && key->text() == "+") {
-      if (check_quantity_box(watched == txt_sqty_)) add_line();
-      return true;
-    }
-    if (watched == lines_grid() && key->key() == Qt::Key_Delete) {
-      delete_line();
-      return true;
-    }
-    if (watched == lines_grid() && key->key() == Qt::Key_F8) {
-      txt_product_->setFocus();
       return true;
     }
     if (key->key() == Qt::Key_F12) {

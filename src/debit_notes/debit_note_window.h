@@ -7,20 +7,12 @@
 // (debit_note_window_lines.cpp).
 #pragma once
 
-#include <QDate>
-#include <pqxx/pqxx>
-#include <vector>
-
 #include "debit_notes/debit_lines.h"
 #include "debit_notes/debit_stock.h"
 #include "document/document_window.h"
+#include "stock_out/line_panel.h"
 
 class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
 
 namespace pelm::core {
 class DateBox;
@@ -29,13 +21,11 @@ class Picker;
 
 namespace pelm::debit {
 
-// Columns of the line grid `g1`.
-enum LineColumn {
-  kColProduct, kColPacking, kColBatch, kColQty, kColFreeQty, kColDisc, kColSchemeDisc, kColRate, kColAmount,
-  kColExpiry, kColTaxRate, kColMrpIn, kColMrp, kColSalesLow, kColVatLow, kColSalesHigh, kColVatHigh, kColSalesExempt,
-  kColDiscLow, kColDiscHigh, kColDiscExempt, kColCode, kColTaxType, kColTaxable, kColLandingCost, kColNetRate,
-  kLineColumnCount
-};
+// Columns of the line grid `g1`: the stock-out line panel's.
+using enum sale::LineColumn;
+
+// What a debit note of `kind` asks of the line panel.
+sale::LinePanelConfig line_panel_config(const DebitKind& kind);
 
 class DebitNoteWindow : public document::DocumentWindow {
   Q_OBJECT
@@ -76,44 +66,34 @@ class DebitNoteWindow : public document::DocumentWindow {
   void print_note(bool preview);
 
   // debit_note_window_lines.cpp
-  void product_changed();
-  bool product_key(int key);
-  void list_products();
-  void list_batches();
-  void choose_batch();
-  bool check_quantity_box(bool sale);
+  void connect_lines();
   void add_line();
   void append_line_row(const DebitLine& line);
   void delete_line();
   void fill_non_salable_lines();
   void note_discount();
   void recompute_totals();
-  void clear_line_entry(bool with_discount);
 
   pqxx::connection& conn_;
   const DebitKind& kind_;
   QDate today_;
   std::vector<DebitLine> lines_;
-  std::vector<ProductRow> products_;
-  std::vector<Batch> batches_;
   bool saved_note_open_ = false;
   int note_vno_ = 0, note_no_ = 0;
   int last_saved_vno_ = 0;
 
+  sale::LinePanel* panel_ = nullptr;
   QLabel* lbl_active_ = nullptr;
   core::Picker* combo_accounts_ = nullptr;
   core::DateBox* tex_ = nullptr;
   QLineEdit *txt_bill_no_ = nullptr, *txt_vno_ = nullptr;
-  QComboBox *combo_inv_type_ = nullptr, *combo_bills_ = nullptr, *combo_man_ = nullptr;
+  QComboBox *combo_inv_type_ = nullptr, *combo_bills_ = nullptr;
   QComboBox *combo_mrep_ = nullptr, *combo_srep_ = nullptr, *combo_del_boy_ = nullptr;
-  QPushButton *cmd_bills_ = nullptr, *cmd_add_ = nullptr, *cmd_save_ = nullptr, *cmd_delete_ = nullptr,
-              *cmd_refresh_ = nullptr, *cmd_fill_ = nullptr, *cmd_print_ = nullptr, *cmd_print1_ = nullptr;
+  QPushButton *cmd_bills_ = nullptr, *cmd_save_ = nullptr, *cmd_delete_ = nullptr, *cmd_refresh_ = nullptr,
+              *cmd_fill_ = nullptr, *cmd_print_ = nullptr, *cmd_print1_ = nullptr;
   QCheckBox* check1_ = nullptr;
-  QLineEdit *txt_product_ = nullptr, *txt_packing_ = nullptr, *txt_batch_ = nullptr, *txt_sqty_ = nullptr,
-            *txt_fqty_ = nullptr, *txt_rate_ = nullptr, *txt_dis1_ = nullptr, *txt_dis2_ = nullptr,
-            *txt_round_ = nullptr;
-  QLabel *lbl_dis1_ = nullptr, *lbl_customer_ = nullptr, *lbl_msg_ = nullptr, *lbl_msg1_ = nullptr;
-  QTableWidget *g_ = nullptr, *g2_ = nullptr;
+  QLineEdit* txt_round_ = nullptr;
+  QLabel* lbl_customer_ = nullptr;
   QLabel *tot_vat_sales4_ = nullptr, *tot_vat_sales12_ = nullptr, *tot_te_sales_ = nullptr, *tot_vat4_ = nullptr,
          *tot_vat12_ = nullptr, *tot_dis4_ = nullptr, *tot_dis12_ = nullptr, *tot_dis0_ = nullptr,
          *tot_mrp_4_ = nullptr, *tot_mrp_12_ = nullptr, *inv_value_ = nullptr, *tot_debits_ = nullptr,

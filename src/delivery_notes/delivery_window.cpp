@@ -30,13 +30,17 @@
 #include "delivery_notes/note_party.h"
 #include "delivery_notes/note_saving.h"
 #include "document/date_boxes.h"
-#include "sale_invoice/invoice_window_parts.h"
+#include "stock_out/window_parts.h"
 
 namespace pelm::delivery {
 
 using namespace sale::window_parts;
 
 namespace {
+
+// The overdue bills' grid: "O. Due By" 500 twips; the grid 5725 twips
+// while it lists bills, 765 once it has lost the focus.
+constexpr int kOverdueDaysWidth = 33, kOverdueWideWidth = 382, kOverdueNarrowWidth = 51;
 
 // "Select Customer" shows in the box until a party is chosen.
 constexpr const char* kSelectCustomer = "Select Customer";
@@ -51,24 +55,26 @@ DeliveryWindow::DeliveryWindow(pqxx::connection& conn, int instance, QWidget* pa
   password_check_ = [](const QString& password) { return core::administrator_password_check()(password); };
   set_close_refusal("SAVE BEFORE CLOSING.");
   build();
+  connect_lines();
   build_saved_note_controls();
-  add_escape_step(g2_);
-  add_escape_step(g_);
-  add_escape_step(g6_);
+  add_escape_step(panel_->g2);
+  add_escape_step(panel_->g);
+  add_escape_step(panel_->g6);
 
   // Load: captions of the regime, rights, line entry, sale type, lists, date.
   set_class_captions(this, core::logon_state().vat_regime);
   if (!core::logon_state().is_admin()) apply_rights();
-  clear_line_fields(true);
+  panel_->reset_entry();
   check1_->setChecked(false);
-  combo_inv_type_->setCurrentIndex(default_tax_type_index(core::cust_opt().opt_taxation_type));
   refresh_lists();
-  tex_->set_year({core::logon_state().fy_start, core::logon_state().fy_end});
-  tex_->set_date(today_);
+  start_date(tex_, today_);
   lbl_active_->setText(QString::number(instance));
   chk_account_->setVisible(core::cust_opt().opt_no_accounts == 1);
   set_invoice_totals_blank(this);
   txt_round_->setText("0.00");
+  // The party box and the lists of the line turn light grey when left.
+  for (QWidget* w : std::initializer_list<QWidget*>{combo_accounts_, panel_->combo_man, combo_inv_type_})
+    set_leave_colour(w, kLeftGrey);
 }
 
 void DeliveryWindow::set_today(const QDate& today) {
@@ -76,17 +82,12 @@ void DeliveryWindow::set_today(const QDate& today) {
   if (lines_.empty()) tex_->set_date(today);
 }
 
-sale::LineOwner DeliveryWindow::owner() const { return {core::logon_state().cur_user_id, instance()}; }
-
-QDate DeliveryWindow::note_date() const { return tex_->date(); }
-
 void DeliveryWindow::build() {
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(6, 6, 6, 6);
-  root->setSpacing(4);
+  auto* root = window_column(this, 6, 4);
   root->addWidget(build_head());
   root->addWidget(build_entry());
   auto* grid = make_lines_grid(line_headers(), line_widths());
+  panel_->set_lines(grid);
   grid->setMinimumHeight(160);
   grid->setMouseTracking(true);
   grid->installEventFilter(this);
@@ -99,24 +100,17 @@ void DeliveryWindow::build() {
   setAutoFillBackground(true);
 }
 
+sale::LineOwner DeliveryWindow::owner() const { return {core::logon_state().cur_user_id, instance()}; }
+
+QDate DeliveryWindow::note_date() const { return tex_->date(); }
+
 QWidget* DeliveryWindow::build_head() {
   auto* head = new QWidget(this);
   auto* row = new QGridLayout(head);
   row->setContentsMargins(0, 0, 0, 0);
 
   auto* strip = new QHBoxLayout;
-  strip->addWidget(label(head, "Label26", "ACTIVE"));
-  lbl_active_ = label(head, "lbl_active", "0");
-  strip->addWidget(lbl_active_);
-  const char* switches[] = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};
-  for (int n = 1; n <= 6; ++n) {
-    auto* s = label(head, switches[n - 1], QString::number(n));
-    s->setFrameShape(QFrame::Box);
-    s->setCursor(Qt::PointingHandCursor);
-    s->installEventFilter(this);
-    strip->addWidget(s);
-  }
-  strip->addStretch();
+  lbl_active_ = add_instance_strip(strip, head, 6, this);
   row->addLayout(strip, 0, 0, 1, 8);
 
   row->addWidget(label(head, "Label1", "D.C. No"), 1, 0);
@@ -148,28 +142,36 @@ QWidget* DeliveryWindow::build_head() {
   row->addWidget(chk_account_, 1, 5);
   chk_pre_rates_ = named(new QCheckBox("Dispaly Pre  Rates", head), "chk_pre_rates");
   row->addWidget(chk_pre_rates_, 1, 6);
-  lbl_msg1_ = label(head, "lbl_msg1", "");
-  lbl_msg1_->setStyleSheet("color: red; font-weight: bold");
-  row->addWidget(lbl_msg1_, 1, 7, 2, 1);
+  // The line panel: its messages stand here, its boxes in the entry row below.
+  sale::LinePanelConfig lines;
+  lines.kind = &delivery_kind();
+  lines.expiry_format = "MM/yy";
+  lines.dealer_rate_column = false;
+  lines.lot_password_refusal = "PERMISSION DENIED";
+  lines.plus_needs_keypad = true;
+  panel_ = new sale::LinePanel(conn_, this, lines);
+  panel_->lbl_msg1->setStyleSheet("color: red; font-weight: bold");
+  row->addWidget(panel_->lbl_msg1, 1, 7, 2, 1);
 
   // The party panel (and, once a product is typed, the product list) and the overdue bills.
-  g_ = pick_grid(head, "g", {""});
-  g_->hide();
   g5_ = pick_grid(head, "g5", {"Ref", "Date", "Due Date", "Amount", "O. Due By", "% Disc"});
+  g5_->horizontalHeader()->setStretchLastSection(false);
+  g5_->setColumnWidth(4, kOverdueDaysWidth);
+  g5_->installEventFilter(this);
   g5_->hide();
-  row->addWidget(g_, 3, 0, 1, 5);
+  row->addWidget(panel_->g, 3, 0, 1, 5);
   row->addWidget(g5_, 3, 5, 1, 3);
 
   connect(combo_accounts_, QOverload<int>::of(&QComboBox::activated), this, [this] { choose_customer(); });
-  connect(combo_inv_type_, QOverload<int>::of(&QComboBox::activated), this, [this] { lbl_msg1_->clear(); });
+  connect(combo_inv_type_, QOverload<int>::of(&QComboBox::activated), this, [this] { panel_->lbl_msg1->clear(); });
   connect(cmd_refresh_, &QPushButton::clicked, this, [this] { refresh_lists(); });
   connect(tex_, &QLineEdit::editingFinished, this, [this] {
     if (tex_->reading().problem != core::DateProblem::None) {
-      lbl_msg1_->setText("INVALID DATE");
+      panel_->lbl_msg1->setText("INVALID DATE");
       tex_->selectAll();
       tex_->setFocus();
     } else {
-      lbl_msg1_->clear();
+      panel_->lbl_msg1->clear();
     }
   });
   return head;
@@ -181,53 +183,29 @@ QWidget* DeliveryWindow::build_entry() {
   row->setContentsMargins(0, 0, 0, 0);
   const char* names[] = {"Product", "Packing", "Batch", "S.Qty", "F.Qty", "RATE", "DIS %", "Scheme"};
   for (int i = 0; i < 8; ++i) row->addWidget(label(entry, QString("Label%1").arg(40 + i).toLatin1(), names[i]), 0, i);
-  txt_product_ = box(entry, "txt_product");
-  txt_product_->setMinimumWidth(260);
-  txt_packing_ = box(entry, "txt_packing");
-  txt_batch_ = box(entry, "txt_batch");
-  txt_sqty_ = box(entry, "txt_sqty");
-  txt_fqty_ = box(entry, "txt_fqty");
-  txt_rate_ = box(entry, "txt_rate");
-  txt_dis1_ = box(entry, "txt_dis1");
-  txt_dis2_ = box(entry, "txt_dis2");
+  panel_->txt_product->setMinimumWidth(260);
   int col = 0;
-  for (QLineEdit* b : {txt_product_, txt_packing_, txt_batch_, txt_sqty_, txt_fqty_, txt_rate_, txt_dis1_, txt_dis2_})
+  for (QLineEdit* b : {panel_->txt_product, panel_->txt_packing, panel_->txt_batch, panel_->txt_sqty, panel_->txt_fqty,
+                       panel_->txt_rate, panel_->txt_dis1, panel_->txt_dis2})
     row->addWidget(b, 1, col++);
-  txt_packing_->setReadOnly(true);
-  txt_batch_->setReadOnly(true);
-  txt_rate_->setEnabled(false);
+  panel_->txt_rate->setEnabled(false);
   check1_ = named(new QCheckBox("RATE", entry), "Check1");
   row->addWidget(check1_, 0, 8);
-  cmd_add_ = named(new QPushButton("&ADD", entry), "cmd_add");
-  row->addWidget(cmd_add_, 1, 8);
-  combo_man_ = named(new QComboBox(entry), "combo_man");
-  row->addWidget(combo_man_, 0, 9);
-  lbl_msg_ = label(entry, "lbl_msg", "");
-  lbl_msg_->setStyleSheet("color: blue");
-  row->addWidget(lbl_msg_, 1, 9);
-
-  g2_ = pick_grid(entry, "g2", lot_headers());
-  g2_->hide();
-  g6_ = pick_grid(entry, "g6", {"RATE", "BATCH", "REF", "DATE", "TYPE", "DISC", "S.DISC"});
-  g6_->hide();
-  row->addWidget(g2_, 2, 0, 1, 7);
-  row->addWidget(g6_, 2, 7, 1, 3);
-
-  txt_product_->installEventFilter(this);
-  for (QLineEdit* q : {txt_sqty_, txt_fqty_}) q->installEventFilter(this);
-  connect(txt_product_, &QLineEdit::textEdited, this, [this] { product_changed(); });
-  connect(g_, &QTableWidget::cellClicked, this, [this](int r) { click_product(r); });
-  connect(g2_, &QTableWidget::cellClicked, this, [this](int r) { click_lot(r); });
-  connect(check1_, &QCheckBox::toggled, txt_rate_, &QLineEdit::setEnabled);
-  connect(txt_dis1_, &QLineEdit::textChanged, this, [this] {
-    const Percent d = core::leading_percent(txt_dis1_->text());
-    if (d > Percent{}) party_discount_ = d.rounded(2);
-  });
-  connect(txt_dis1_, &QLineEdit::editingFinished, this,
-          [this] { txt_dis1_->setText(core::percent_text(core::leading_percent(txt_dis1_->text()))); });
-  connect(txt_sqty_, &QLineEdit::textChanged, lbl_msg1_, &QLabel::clear);
-  connect(txt_fqty_, &QLineEdit::textChanged, lbl_msg1_, &QLabel::clear);
-  connect(cmd_add_, &QPushButton::clicked, this, [this] { add_line(); });
+  row->addWidget(panel_->cmd_add, 1, 8);
+  row->addWidget(panel_->combo_man, 0, 9);
+  panel_->lbl_msg->setStyleSheet("color: blue");
+  row->addWidget(panel_->lbl_msg, 1, 9);
+  row->addWidget(panel_->g2, 2, 0, 1, 7);
+  row->addWidget(panel_->g6, 2, 7, 1, 3);
+  connect(check1_, &QCheckBox::toggled, panel_->txt_rate, &QLineEdit::setEnabled);
+  // The focus moves through the head, the party's grids, the entry boxes, "RATE", ADD and the maker.
+  QWidget* const order[] = {chk_pre_rates_,      panel_->g,           g5_,
+                            panel_->txt_product, panel_->txt_packing, panel_->txt_batch,
+                            panel_->txt_sqty,    panel_->txt_fqty,    panel_->txt_rate,
+                            panel_->txt_dis1,    panel_->txt_dis2,    check1_,
+                            panel_->cmd_add,     panel_->combo_man,   panel_->g2,
+                            panel_->g6};
+  for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
   return entry;
 }
 
@@ -276,8 +254,8 @@ QWidget* DeliveryWindow::build_foot() {
 
 void DeliveryWindow::apply_rights() {
   check1_->setEnabled(core::holds_right(core::Right::RateChanges));
-  txt_dis1_->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
-  txt_dis2_->setEnabled(core::holds_right(core::Right::SchemeDiscount));
+  panel_->txt_dis1->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
+  panel_->txt_dis2->setEnabled(core::holds_right(core::Right::SchemeDiscount));
 }
 
 void DeliveryWindow::refresh_lists() {
@@ -299,23 +277,13 @@ void DeliveryWindow::refresh_lists() {
     return;
   }
   fill_combo(combo_accounts_, lists->customers);
-  fill_combo(combo_mrep_, lists->reps);
-  fill_combo(combo_srep_, lists->salesmen);
-  fill_combo(combo_del_boy_, lists->boys);
-  if (lists->makers.empty()) {
-    core::show_message({"Pelm : MISSING DATA INFORMATION", "NO MANUFACTURERS FOUND. UNABLE TO INITIALISE INVOICE.",
-                        core::Icon::Critical, core::Buttons::Ok, {}},
-                       this);
-    return;
-  }
-  fill_combo(combo_man_, lists->makers);
-  combo_man_->insertItem(0, "ALL PRODUCTS", 0);
-  combo_man_->setCurrentIndex(0);
+  fill_people(combo_srep_, combo_mrep_, combo_del_boy_, lists->salesmen, lists->reps, lists->boys);
+  if (!panel_->fill_makers(lists->makers, "ALL PRODUCTS")) return;
   if (remembered > 0) {
     combo_accounts_->setCurrentIndex(combo_accounts_->findData(remembered));
     if (combo_accounts_->currentIndex() >= 0) choose_customer();
   }
-  g_->hide();
+  panel_->g->hide();
 }
 
 // The party step: rights again, panels, defaults, overdue bills.
@@ -357,16 +325,8 @@ void DeliveryWindow::choose_customer() {
   } else {
     combo_del_boy_->setCurrentIndex(-1);
   }
-  const QStringList panel = customer_->panel_lines();
-  g_->setColumnCount(1);
-  g_->horizontalHeader()->hide();
-  g_->setShowGrid(false);
-  g_->setRowCount(static_cast<int>(panel.size()));
-  for (int i = 0; i < static_cast<int>(panel.size()); ++i) g_->setItem(i, 0, new QTableWidgetItem(panel[i]));
-  customer_panel_ = true;
-  g_->show();
-  txt_dis1_->setText(core::percent_text(customer_->discount));
-  party_discount_ = customer_->discount;
+  panel_->show_party(customer_->panel_lines());
+  panel_->set_party_discount(customer_->discount);
   overdue_ = party->overdue;
   g5_->setRowCount(static_cast<int>(overdue_.size()));
   for (int i = 0; i < static_cast<int>(overdue_.size()); ++i) {
@@ -375,7 +335,12 @@ void DeliveryWindow::choose_customer() {
                             core::money_text(b.open), QString::number(b.days_overdue), QString()};
     for (int c = 0; c < 6; ++c) g5_->setItem(i, c, new QTableWidgetItem(cols[c]));
   }
-  if (!overdue_.empty()) g5_->show();
+  if (!overdue_.empty()) {
+    // Wide while it lists bills, in front of the party's panel.
+    g5_->setFixedWidth(kOverdueWideWidth);
+    g5_->show();
+    g5_->raise();
+  }
 }
 
 // The party check as the focus leaves the customer box: false keeps it there.
@@ -398,10 +363,10 @@ bool DeliveryWindow::check_customer_on_leave() {
       break;
   }
   if (party_stopped_) {
-    lbl_msg1_->setText("DELIVERY NOTE STOPPED");
+    panel_->lbl_msg1->setText("DELIVERY NOTE STOPPED");
     return false;
   }
-  lbl_msg1_->clear();
+  panel_->lbl_msg1->clear();
   return true;
 }
 
@@ -425,7 +390,7 @@ void DeliveryWindow::set_invoice() {
   editing_saved_note_ = false;
   note_vno_ = note_dn_no_ = 0;
   lines_grid()->setEnabled(true);
-  g_->hide();
+  panel_->g->hide();
   g5_->hide();
   set_state(document::DocumentState::New);
 }
@@ -472,7 +437,7 @@ bool DeliveryWindow::recover_lines() {
   for (const auto& l : bill.lines) append_line_row(l, false);
   combo_inv_type_->setEnabled(false);
   tex_->setEnabled(false);
-  clear_line_fields(false);
+  panel_->clear_line_fields(false);
   recompute_totals();
   if (editing_saved_note_) set_state(document::DocumentState::Modification);
   core::show_message({"", "UN SAVED DC ITEMS RETREIVED.", core::Icon::None, core::Buttons::Ok, {}}, this);
@@ -503,25 +468,21 @@ void DeliveryWindow::save() {
   apply_rights();
   if (core::logon_state().is_admin()) {
     check1_->setEnabled(true);
-    txt_dis1_->setEnabled(true);
-    txt_dis2_->setEnabled(true);
+    panel_->txt_dis1->setEnabled(true);
+    panel_->txt_dis2->setEnabled(true);
   }
   combo_accounts_->setFocus();
-  cmd_add_->setEnabled(true);
+  panel_->cmd_add->setEnabled(true);
 }
 
-void DeliveryWindow::show_notice(const core::Notice& n) { core::show_notice(this, n, lbl_msg_); }
+void DeliveryWindow::show_notice(const core::Notice& n) { core::show_notice(this, n, panel_->lbl_msg); }
 
 void DeliveryWindow::open_instance(int n) {
   if (n == instance()) {
     raise();
     return;
   }
-  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-    if (auto* main = qobject_cast<core::MainWindow*>(w)) {
-      main->windows().open_instance("delivery", n, core::InstanceOpener::Menu);
-      return;
-    }
+  sale::window_parts::open_instance(this, "delivery", n);
 }
 
 void DeliveryWindow::keyPressEvent(QKeyEvent* event) {
@@ -530,8 +491,7 @@ void DeliveryWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (event->key() == Qt::Key_F8 && !lines_.empty()) {
-    lines_grid()->setFocus();
-    lines_grid()->selectRow(lines_grid()->rowCount() - 1);
+    panel_->focus_lines();
     return;
   }
   document::DocumentWindow::keyPressEvent(event);
@@ -541,12 +501,10 @@ bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
   if (saved_filter(watched, event)) return true;
   const QString name = watched->objectName();
   if (event->type() == QEvent::MouseButtonPress) {
-    const char* switches[] = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};
-    for (int n = 1; n <= 6; ++n)
-      if (name == switches[n - 1]) {
-        open_instance(n);
-        return true;
-      }
+    if (const int n = instance_switch(watched)) {
+      open_instance(n);
+      return true;
+    }
     if (name == "Label14" && (!editing_saved_note_ || core::logon_state().is_admin() ||
                               core::holds_right(core::Right::DeliveryNoteModification))) {
       combo_accounts_->setEnabled(true);
@@ -561,27 +519,26 @@ bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
     // Its own list opening, or another window taking the focus, is not leaving the box.
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-      if (!check_customer_on_leave()) QTimer::singleShot(0, combo_accounts_, [this] { combo_accounts_->setFocus(); });
-      if (customer_panel_) g_->hide();
-      lbl_msg_->clear();
+      if (!check_customer_on_leave())
+        QTimer::singleShot(0, combo_accounts_, [this] {
+          refused_leave_ = true;  // sent back: its list stays up
+          combo_accounts_->setFocus();
+          refused_leave_ = false;
+        });
+      panel_->hide_party(false);
+      panel_->lbl_msg->clear();
     }
   }
-  if (watched == combo_accounts_ && event->type() == QEvent::FocusIn && customer_panel_ && customer_) g_->show();
-  if (watched == txt_product_ && event->type() == QEvent::KeyPress) return product_key(static_cast<QKeyEvent*>(event));
-  if ((watched == txt_sqty_ || watched == txt_fqty_) && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Plus) {
-      const bool sale = watched == txt_sqty_;
-      auto* b = sale ? txt_sqty_ : txt_fqty_;
-      if (b->property("avail").toLongLong() < b->text().trimmed().toLongLong()) check_quantity_box(sale);
-      else add_line();
-      return true;
-    }
+  if (watched == combo_accounts_ && event->type() == QEvent::FocusIn) {
+    if (panel_->party_shown() && customer_) panel_->g->show();
+    // Coming into the box (not back from its own list) drops its list down.
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !refused_leave_)
+      QTimer::singleShot(0, combo_accounts_, [this] {
+        if (combo_accounts_->hasFocus() && combo_accounts_->count() > 0) combo_accounts_->showPopup();
+      });
   }
-  if ((watched == txt_sqty_ || watched == txt_fqty_) && event->type() == QEvent::FocusOut) {
-    if (!check_quantity_box(watched == txt_sqty_))
-      QTimer::singleShot(0, static_cast<QWidget*>(watched), [w = static_cast<QWidget*>(watched)] { w->setFocus(); });
-  }
+  if (watched == g5_ && event->type() == QEvent::FocusOut) g5_->setFixedWidth(kOverdueNarrowWidth);
   return document::DocumentWindow::eventFilter(watched, event);
 }
 

@@ -14,24 +14,15 @@
 // note_changes.h and note_print.h.
 #pragma once
 
-#include <QDate>
-#include <functional>
-#include <optional>
-#include <pqxx/pqxx>
-#include <vector>
-
 #include "document/document_window.h"
+#include <functional>
+
 #include "platform/report/report_job.h"
-#include "stock_out/bill_lines.h"
-#include "stock_out/customers.h"
-#include "stock_out/line_figures.h"
-#include "stock_out/products.h"
+#include "stock_out/line_panel.h"
 
 class QCheckBox;
-class QKeyEvent;
 class QComboBox;
-class QLabel;
-class QLineEdit;
+class QKeyEvent;
 class QPushButton;
 class QTableWidget;
 
@@ -41,13 +32,9 @@ class DateBox;
 
 namespace pelm::delivery {
 
-// Columns of the line grid `g1`.
-enum NoteColumn {
-  kColProduct, kColPacking, kColBatch, kColQty, kColFreeQty, kColDisc, kColSchemeDisc, kColRate, kColAmount,
-  kColExpiry, kColTaxRate, kColMrpIn, kColMrp, kColSalesLow, kColVatLow, kColSalesHigh, kColVatHigh,
-  kColSalesExempt, kColDiscLow, kColDiscHigh, kColDiscExempt, kColCode, kColTaxType, kColTaxable, kColLandingCost,
-  kColNetRate, kNoteColumnCount
-};
+// Columns of the line grid `g1`: the stock-out line panel's.
+using enum sale::LineColumn;
+inline constexpr int kNoteColumnCount = sale::kLineColumnCount;
 
 class DeliveryWindow : public document::DocumentWindow {
   Q_OBJECT
@@ -61,16 +48,16 @@ class DeliveryWindow : public document::DocumentWindow {
   void set_password_check(PasswordCheck check) { password_check_ = std::move(check); }
   void set_today(const QDate& today);
 
+  // A blank new note.
+  void set_invoice();
+  // "&Refresh Lists": parties, representatives, salesmen, delivery boys, makers.
+  void refresh_lists();
+
   const std::vector<sale::InvoiceLine>& lines() const { return lines_; }
   const sale::InvoiceTotals& totals() const { return totals_; }
   // The note saved last in this window (the print button prints it).
   int last_saved_vno() const { return last_saved_vno_; }
   int last_saved_dn_no() const { return last_saved_dn_no_; }
-
-  // A blank new note.
-  void set_invoice();
-  // "&Refresh Lists": parties, representatives, salesmen, delivery boys, makers.
-  void refresh_lists();
 
  protected:
   bool open_document(document::OpenMode mode, int id) override;
@@ -96,18 +83,8 @@ class DeliveryWindow : public document::DocumentWindow {
   void save();
 
   // delivery_window_lines.cpp
-  void product_changed();
-  void search_products();
-  bool product_key(QKeyEvent* key);
-  void fill_batch_grid();
-  void move_lot(int step);
-  void click_lot(int row);
-  void click_product(int row);
-  void choose_batch();
-  bool check_quantity_box(bool sale);
-  void add_line();
+  void connect_lines();
   void append_line_row(const sale::InvoiceLine& line, bool low_margin);
-  void clear_line_fields(bool with_trade_discount);
   void recompute_totals();
 
   // delivery_window_saved.cpp
@@ -149,31 +126,23 @@ class DeliveryWindow : public document::DocumentWindow {
 
   std::vector<sale::InvoiceLine> lines_;
   sale::InvoiceTotals totals_;
-  std::vector<sale::ProductRow> products_;
-  std::vector<sale::Lot> lots_;
   std::optional<sale::Customer> customer_;
   std::vector<sale::OverdueBill> overdue_;
   bool party_stopped_ = false;
+  bool refused_leave_ = false;  // the party check sends the focus back to the box
   bool editing_saved_note_ = false;
-  bool batch_choice_confirmed_ = false;
-  bool customer_panel_ = false;  // `g` shows the party, not products
-  Percent party_discount_;
-  QString last_product_;
-  int chosen_product_ = -1, chosen_lot_ = -1;
   int note_vno_ = 0, note_dn_no_ = 0;
   int last_saved_vno_ = 0, last_saved_dn_no_ = 0;
 
+  sale::LinePanel* panel_ = nullptr;
   QLabel* lbl_active_ = nullptr;
   QLineEdit *txt_bill_no_ = nullptr, *txt_vno_ = nullptr;
   core::DateBox* tex_ = nullptr;
   QComboBox *combo_accounts_ = nullptr, *combo_inv_type_ = nullptr, *combo_mrep_ = nullptr, *combo_srep_ = nullptr,
-            *combo_del_boy_ = nullptr, *combo_man_ = nullptr;
+            *combo_del_boy_ = nullptr;
   QCheckBox *chk_account_ = nullptr, *chk_pre_rates_ = nullptr, *check1_ = nullptr;
-  QLineEdit *txt_product_ = nullptr, *txt_packing_ = nullptr, *txt_batch_ = nullptr, *txt_sqty_ = nullptr,
-            *txt_fqty_ = nullptr, *txt_rate_ = nullptr, *txt_dis1_ = nullptr, *txt_dis2_ = nullptr;
-  QPushButton *cmd_add_ = nullptr, *cmd_save_ = nullptr, *cmd_refresh_ = nullptr;
-  QTableWidget *g_ = nullptr, *g2_ = nullptr, *g5_ = nullptr, *g6_ = nullptr;
-  QLabel *lbl_msg_ = nullptr, *lbl_msg1_ = nullptr;
+  QPushButton *cmd_save_ = nullptr, *cmd_refresh_ = nullptr;
+  QTableWidget* g5_ = nullptr;
   QLabel *tot_vat_sales4_ = nullptr, *tot_vat_sales12_ = nullptr, *tot_te_sales_ = nullptr, *tot_dis4_ = nullptr,
          *tot_dis12_ = nullptr, *tot_dis0_ = nullptr, *tot_vat4_ = nullptr, *tot_vat12_ = nullptr,
          *tot_mrp_4_ = nullptr, *tot_mrp_12_ = nullptr, *txt_round_ = nullptr, *inv_value_ = nullptr,

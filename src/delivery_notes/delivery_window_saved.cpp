@@ -88,7 +88,11 @@ void DeliveryWindow::build_saved_note_controls() {
   connect(g3_, &QTableWidget::cellClicked, this, [this] { show_pending_notes(); });
   combo_bills_->installEventFilter(this);
   g3_->installEventFilter(this);
-  if (auto* dis = findChild<QLabel*>("Label46")) dis->installEventFilter(this);  // "DIS %"
+  // "DIS %" and the line keys of g1 go through the line panel.
+  if (auto* dis = findChild<QLabel*>("Label46")) panel_->set_discount_caption(dis);
+  panel_->hooks().discount_all = [this] { rediscount_lines(); };
+  for (int key : {Qt::Key_Delete, Qt::Key_F11, Qt::Key_F12})
+    panel_->set_key(sale::LineKeyPlace::Lines, key, [this](QKeyEvent* e) { return line_key(e); });
   print_sink_ = [this](report::ReportData data, bool preview, const QString& wanted, int copies) {
     if (preview) {
       report::ReportPreview::show_report(std::move(data), 114);
@@ -106,7 +110,6 @@ void DeliveryWindow::build_saved_note_controls() {
 }
 
 bool DeliveryWindow::saved_filter(QObject* watched, QEvent* event) {
-  if (watched == lines_grid() && event->type() == QEvent::KeyPress) return line_key(static_cast<QKeyEvent*>(event));
   if (watched == combo_bills_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -115,10 +118,6 @@ bool DeliveryWindow::saved_filter(QObject* watched, QEvent* event) {
     }
   }
   if (watched == g3_ && event->type() == QEvent::FocusOut) g3_->setFixedWidth(kPanelNarrow);
-  if (watched->objectName() == "Label46" && event->type() == QEvent::MouseButtonPress) {
-    rediscount_lines();
-    return true;
-  }
   return false;
 }
 
@@ -162,7 +161,7 @@ bool DeliveryWindow::line_key(QKeyEvent* key) {
     }
     if (core::show_message({"Pelm ", "DELETE THIS ENTRY?", core::Icon::Question, core::Buttons::YesNo}, this) !=
         core::Answer::Yes) {
-      txt_product_->setFocus();
+      panel_->txt_product->setFocus();
       return true;
     }
     if (lines_.size() == 1 && editing_saved_note_) {
@@ -183,7 +182,7 @@ bool DeliveryWindow::line_key(QKeyEvent* key) {
   }
   mark_changed();
   recompute_totals();
-  txt_product_->setFocus();
+  panel_->txt_product->setFocus();
   return true;
 }
 
@@ -191,7 +190,7 @@ void DeliveryWindow::rediscount_lines() {
   if (lines_.empty() || !lines_grid()->isEnabled() || note_read_only_) return;
   std::vector<int> codes;
   for (const auto& l : lines_) codes.push_back(l.code);
-  const Rediscounted r = rediscount_note(conn_, owner(), codes, core::leading_percent(txt_dis1_->text()));
+  const Rediscounted r = rediscount_note(conn_, owner(), codes, core::leading_percent(panel_->txt_dis1->text()));
   if (!r.outcome.ok) {
     show_notice(*r.outcome.notice);
     return;
@@ -205,27 +204,27 @@ void DeliveryWindow::rediscount_lines() {
 
 void DeliveryWindow::super_user() {
   const bool granted = core::SupervisorPrompt::ask(password_check_, this);
-  for (QWidget* w : std::initializer_list<QWidget*>{check1_, cmd_bills_, txt_dis1_, txt_dis2_}) w->setEnabled(granted);
+  for (QWidget* w : std::initializer_list<QWidget*>{check1_, cmd_bills_, panel_->txt_dis1, panel_->txt_dis2}) w->setEnabled(granted);
   if (!granted) core::show_message({"", "ACCESS DENIED", core::Icon::None}, this);
 }
 
 void DeliveryWindow::list_saved_notes() {
-  lbl_msg_->clear();
+  panel_->lbl_msg->clear();
   if (!lines_.empty()) {
-    lbl_msg_->setText(kCompleteExistingText);
+    panel_->lbl_msg->setText(kCompleteExistingText);
     return;
   }
   combo_bills_->clear();
   const int customer = combo_accounts_->currentIndex() >= 0 ? combo_accounts_->currentData().toInt() : 0;
   if (customer <= 0) {
-    lbl_msg_->setText("INVALID SELECTION");
+    panel_->lbl_msg->setText("INVALID SELECTION");
     combo_accounts_->setFocus();
     return;
   }
   const auto notes = core::read(this, conn_, "THE DELIVERY NOTES", [&](auto& tx) { return saved_notes(tx, customer); });
   if (!notes) return;
   if (notes->empty()) {
-    lbl_msg_->setText(kNoNotesText);
+    panel_->lbl_msg->setText(kNoNotesText);
     return;
   }
   for (const auto& n : *notes) combo_bills_->addItem(QString::number(n.dn_no), n.vno);
@@ -242,7 +241,7 @@ bool DeliveryWindow::open_saved_note(int vno, bool view) {
   }
   combo_accounts_->setCurrentIndex(combo_accounts_->findData(n.customer));
   if (combo_accounts_->currentIndex() >= 0) choose_customer();
-  g_->hide();
+  panel_->g->hide();
   txt_vno_->setText(QString::number(n.vno));
   txt_bill_no_->setText(QString::number(n.dn_no));
   tex_->set_date(n.dn_date);
@@ -260,13 +259,13 @@ bool DeliveryWindow::open_saved_note(int vno, bool view) {
   combo_inv_type_->setEnabled(false);
   tex_->setEnabled(false);
   lines_grid()->setEnabled(!n.read_only);
-  cmd_add_->setEnabled(!n.read_only && !n.view_mode);
+  panel_->cmd_add->setEnabled(!n.read_only && !n.view_mode);
   cmd_save_->setEnabled(!n.read_only);
   cmd_delete_->setEnabled(!n.read_only && !n.view_mode);
-  clear_line_fields(false);
+  panel_->clear_line_fields(false);
   recompute_totals();
   set_state(n.read_only ? document::DocumentState::ReadOnly : document::DocumentState::Modification);
-  txt_product_->setFocus();
+  panel_->txt_product->setFocus();
   return true;
 }
 
@@ -304,7 +303,7 @@ bool DeliveryWindow::delete_saved_note() {
     return false;
   }
   set_invoice();
-  cmd_add_->setEnabled(true);
+  panel_->cmd_add->setEnabled(true);
   cmd_save_->setEnabled(true);
   return true;
 }
@@ -327,7 +326,7 @@ void DeliveryWindow::before_close() {
     set_invoice();
     note_read_only_ = false;
     lines_grid()->setEnabled(true);
-    cmd_add_->setEnabled(true);
+    panel_->cmd_add->setEnabled(true);
     cmd_save_->setEnabled(true);
   }
 }

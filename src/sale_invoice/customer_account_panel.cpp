@@ -22,7 +22,7 @@
 #include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
-#include "sale_invoice/invoice_window_parts.h"
+#include "stock_out/window_parts.h"
 
 namespace pelm::sale {
 namespace {

@@ -35,7 +35,7 @@
 #include "document/date_boxes.h"
 #include "sale_invoice/customer_account_panel.h"
 #include "sale_invoice/invoice_print_buttons.h"
-#include "sale_invoice/invoice_window_parts.h"
+#include "stock_out/window_parts.h"
 
 namespace pelm::sale {
 
@@ -54,9 +54,9 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   watch_bill_edits();
   add_escape_step(fg1_);
   add_escape_step(msc1_);
-  add_escape_step(g2_);
-  add_escape_step(g_);
-  add_escape_step(g6_);
+  add_escape_step(panel_->g2);
+  add_escape_step(panel_->g);
+  add_escape_step(panel_->g6);
 
   // Load: rights, captions of the regime, tax type, lists, dates.
   if (!core::logon_state().is_admin()) apply_rights(true);
@@ -103,9 +103,7 @@ void InvoiceWindow::build() {
   // the lines grid and the totals all in view; the grid takes the height
   // that is left (the pick lists drop down over its share), the side lists
   // stay narrow and the buttons stand in one row at the foot.
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(4, 4, 4, 4);
-  root->setSpacing(2);
+  auto* root = window_column(this, 4, 2);
   root->addWidget(build_head());
   root->addWidget(build_entry());
   auto* middle = new QHBoxLayout;
@@ -113,6 +111,7 @@ void InvoiceWindow::build() {
   centre->setSpacing(2);
   centre->addWidget(build_popups());
   auto* grid = make_lines_grid(line_headers(), line_widths());
+  panel_->set_lines(grid);
   grid->setMinimumHeight(150);
   centre->addWidget(grid, 1);
   middle->addLayout(centre, 1);
@@ -137,20 +136,8 @@ QWidget* InvoiceWindow::build_head() {
   auto* strip = named(new QFrame(head), "Picture2");
   auto* strip_row = new QHBoxLayout(strip);
   strip_row->setContentsMargins(0, 0, 0, 0);
-  strip_row->addWidget(label(strip, "Label26", "ACTIVE"));
-  lbl_active_ = label(strip, "lbl_active", "0");
-  strip_row->addWidget(lbl_active_);
-  const char* switches[] = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};
   // The agent window's labels 4 to 6 open the VAT invoice's instances.
-  const int labels = kind_.kind == InvoiceKind::Agent ? 6 : kind_.instances;
-  for (int n = 1; n <= labels && n <= 6; ++n) {
-    auto* s = label(strip, switches[n - 1], QString::number(n));
-    s->setFrameShape(QFrame::Box);
-    s->setCursor(Qt::PointingHandCursor);
-    s->installEventFilter(this);
-    strip_row->addWidget(s);
-  }
-  strip_row->addStretch();
+  lbl_active_ = add_instance_strip(strip_row, strip, kind_.kind == InvoiceKind::Agent ? 6 : kind_.instances, this);
 
   auto* frame1 = named(new QGroupBox(head), "Frame1");
   auto* kind_row = new QVBoxLayout(frame1);  // Cash over Credit: narrow
@@ -207,13 +194,8 @@ QWidget* InvoiceWindow::build_head() {
   txt_bill_no_->setMaximumWidth(90);
   row->addWidget(strip, 0, 0, 1, 9);
   row->addWidget(frame1, 1, 0, 2, 1);
-  row->addWidget(label(head, "Label113", "Customer ( &5 )"), 1, 1);
-  row->addWidget(combo_accounts_, 1, 2, 1, 3);
-  row->addWidget(label(head, "Label1_2", "Bill No"), 1, 5);
-  row->addWidget(txt_bill_no_, 1, 6);
-  row->addWidget(label(head, "label112", "Date"), 1, 7);
-  row->addWidget(tex_, 1, 8);
-  row->addWidget(txt_vno_, 1, 9);
+  add_number_line(row, 1, 1, 3, label(head, "Label113", "Customer ( &5 )"), combo_accounts_, "Bill No", txt_bill_no_,
+                  tex_, txt_vno_);
   row->addWidget(combo_inv_type_, 2, 1, 1, 2);
   if (txt_cst_) {
     auto* cst_box = new QHBoxLayout;
@@ -232,48 +214,17 @@ QWidget* InvoiceWindow::build_head() {
 }
 
 QWidget* InvoiceWindow::build_entry() {
-  auto* entry = new QWidget(this);
-  auto* row = new QGridLayout(entry);
-  row->setContentsMargins(0, 0, 0, 0);
-  txt_product_ = box(entry, "txt_product");
-  txt_product_->setMinimumWidth(220);
-  txt_product_->installEventFilter(this);
-  combo_man_ = named(new QComboBox(entry), "combo_man");
-  txt_packing_ = box(entry, "txt_packing");
-  txt_packing_->setReadOnly(true);
-  txt_batch_ = box(entry, "txt_batch");
-  txt_batch_->setReadOnly(true);
-  txt_sqty_ = box(entry, "txt_sqty");
-  txt_fqty_ = box(entry, "txt_fqty");
-  txt_rate_ = box(entry, "txt_rate");
-  txt_dis1_ = box(entry, "txt_dis1");
-  txt_dis2_ = box(entry, "txt_dis2");
-  for (QLineEdit* q : {txt_sqty_, txt_fqty_, txt_dis1_}) q->installEventFilter(this);
-  for (QLineEdit* q : {txt_sqty_, txt_fqty_, txt_rate_, txt_dis1_, txt_dis2_}) q->setMaximumWidth(80);
-  for (QLineEdit* q : {txt_packing_, txt_batch_}) q->setMaximumWidth(120);
-  lbl_dis1_ = label(entry, "lbl_dis1", "DIS %");
-  lbl_dis1_->setCursor(Qt::PointingHandCursor);
-  lbl_dis1_->installEventFilter(this);
-  cmd_add_ = named(new QPushButton("&ADD", entry), "cmd_add");
-  const struct {
-    const char* name;
-    const char* text;
-    QWidget* field;
-  } cols[] = {{"Label_product", "PRODUCT", txt_product_}, {"lbl_packing", "PACKING", txt_packing_},
-              {"lbl_batch", "BATCH", txt_batch_},         {"lbl_sqty", "QTY", txt_sqty_},
-              {"lbl_fqty", "F QTY", txt_fqty_},           {"Label_rate", "RATE", txt_rate_},
-              {nullptr, nullptr, txt_dis1_},              {"Label23", "SC %", txt_dis2_}};
-  int c = 0;
-  for (const auto& col : cols) {
-    row->addWidget(col.name ? label(entry, col.name, col.text) : lbl_dis1_, 0, c);
-    row->addWidget(col.field, 1, c);
-    ++c;
-  }
-  row->addWidget(label(entry, "Label_man", "MANUFACTURER"), 0, c);
-  row->addWidget(combo_man_, 1, c++);
-  row->addWidget(cmd_add_, 1, c);
-  row->setColumnStretch(0, 4);
-  return entry;
+  LinePanelConfig lines;
+  lines.kind = &kind_;
+  lines.ca_sale = kind_.ca_sale;
+  panel_ = new LinePanel(conn_, this, lines);
+  // The maker's list follows the product box, as the clerk moves on.
+  QWidget::setTabOrder(panel_->txt_product, panel_->combo_man);
+  QWidget::setTabOrder(panel_->combo_man, panel_->txt_packing);
+  // Characters the texts of a bill never take (see eventFilter).
+  for (QLineEdit* q : {panel_->txt_product, panel_->txt_sqty, panel_->txt_fqty, panel_->txt_dis1})
+    q->installEventFilter(this);
+  return panel_->entry_row(120);
 }
 
 QWidget* InvoiceWindow::build_popups() {
@@ -281,19 +232,14 @@ QWidget* InvoiceWindow::build_popups() {
   box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(0, 0, 0, 0);
-  g_ = pick_grid(box, "g", product_headers());
-  g_->installEventFilter(this);
-  g2_ = pick_grid(box, "g2", lot_headers());
-  g6_ = pick_grid(box, "g6", {"RATE", "BATCH", "REF", "DATE", "TYPE", "DISC", "S.DISC"});
+  panel_->g->installEventFilter(this);
   fg1_ = pick_grid(box, "fg1", {"PRODUCT NAME", "PACK", "S.QTY", "F.QTY", "MANUFACTURER"});
-  for (QTableWidget* t : {g_, g2_, g6_, fg1_}) {
+  for (QTableWidget* t : {panel_->g, panel_->g2, panel_->g6, fg1_}) {
     t->setMaximumHeight(150);  // the lines grid keeps room for several lines below
     t->hide();
     col->addWidget(t);
   }
-  lbl_msg_ = label(box, "lbl_msg", "");
-  lbl_msg1_ = label(box, "lbl_msg1", "");
-  for (QLabel* l : {lbl_msg_, lbl_msg1_}) {
+  for (QLabel* l : {panel_->lbl_msg, panel_->lbl_msg1}) {
     l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // the grid below takes the height
     QFont f = l->font();
     f.setBold(true);
@@ -301,8 +247,8 @@ QWidget* InvoiceWindow::build_popups() {
     l->setStyleSheet("color: #a00000");
   }
   auto* msgs = new QHBoxLayout;
-  msgs->addWidget(lbl_msg_, 1);
-  msgs->addWidget(lbl_msg1_, 1);
+  msgs->addWidget(panel_->lbl_msg, 1);
+  msgs->addWidget(panel_->lbl_msg1, 1);
   col->addLayout(msgs);
   return box;
 }
@@ -341,9 +287,7 @@ QWidget* InvoiceWindow::build_foot() {
   auto* frames = new QVBoxLayout;
   frame2_ = named(new QGroupBox("Delivery Details", foot), "Frame2");
   auto* d = new QGridLayout(frame2_);
-  combo_srep_ = named(new QComboBox(frame2_), "combo_srep");
-  combo_mrep_ = named(new QComboBox(frame2_), "combo_mrep");
-  combo_del_boy_ = named(new QComboBox(frame2_), "combo_del_boy");
+  add_people_lists(d, frame2_, combo_srep_, combo_mrep_, combo_del_boy_);
   txt_lrno_ = box(frame2_, "txt_lrno");
   tex_lrdate_ = document::make_date_box(frame2_, "tex_lrdate");
   tex_lrdate_->setEnabled(false);
@@ -355,12 +299,6 @@ QWidget* InvoiceWindow::build_foot() {
   tex_lrdate_->setMinimumWidth(80);
   chk_account_ = named(new QCheckBox("No Accounts", frame2_), "chk_account");
   chk_account_->setVisible(core::cust_opt().opt_no_accounts == 1);
-  d->addWidget(label(frame2_, "Label8", "Salesman"), 0, 0);
-  d->addWidget(combo_srep_, 0, 1);
-  d->addWidget(label(frame2_, "Label11", "Medical Rep."), 1, 0);
-  d->addWidget(combo_mrep_, 1, 1);
-  d->addWidget(label(frame2_, "Label12", "Delivery Boy"), 2, 0);
-  d->addWidget(combo_del_boy_, 2, 1);
   d->addWidget(label(frame2_, "Label14", " L.R.No"), 0, 2);
   d->addWidget(txt_lrno_, 0, 3);
   d->addWidget(label(frame2_, "Label13", " L.R. Date"), 1, 2);
@@ -458,8 +396,8 @@ QWidget* InvoiceWindow::build_foot() {
 
 void InvoiceWindow::apply_rights(bool with_delete) {
   check1_->setEnabled(core::holds_right(core::Right::RateChanges));
-  txt_dis1_->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
-  txt_dis2_->setEnabled(core::holds_right(core::Right::SchemeDiscount));
+  panel_->txt_dis1->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
+  panel_->txt_dis2->setEnabled(core::holds_right(core::Right::SchemeDiscount));
   sale_mod_right_ = holds_modification_right();
   if (with_delete) cmd_delete_->setEnabled(sale_mod_right_);
   // The agent's saved bills are reached only with the right to modify them.
@@ -468,7 +406,7 @@ void InvoiceWindow::apply_rights(bool with_delete) {
 
 void InvoiceWindow::show_notice(const core::Notice& n) {
   if (n.icon == core::NoticeIcon::HelpLine) {
-    if (!n.text.isEmpty()) lbl_msg_->setText(n.text);
+    if (!n.text.isEmpty()) panel_->lbl_msg->setText(n.text);
   } else {
     core::show_message({n.title, n.text,
                         n.icon == core::NoticeIcon::Critical ? core::Icon::Critical
@@ -493,18 +431,14 @@ void InvoiceWindow::open_instance(int n) {
     raise();
     return;
   }
-  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-    if (auto* main = qobject_cast<core::MainWindow*>(w)) {
-      // Past the kind's own instances (the agent window's 4 to 6) stand the VAT invoice's.
-      main->windows().open_instance(n > kind_.instances ? kind_config(InvoiceKind::Vat).window : kind_.window, n,
-                                    core::InstanceOpener::Menu);
-      return;
-    }
+  // Past the kind's own instances (the agent window's 4 to 6) stand the VAT invoice's.
+  window_parts::open_instance(this, n > kind_.instances ? kind_config(InvoiceKind::Vat).window : kind_.window, n);
 }
 
 void InvoiceWindow::super_user() {
   const bool right = password_check_ && password_check_(txt_password_->text());
-  for (QWidget* w : std::initializer_list<QWidget*>{check1_, cmd_bills_, txt_dis1_, txt_dis2_}) w->setEnabled(right);
+  for (QWidget* w : std::initializer_list<QWidget*>{check1_, cmd_bills_, panel_->txt_dis1, panel_->txt_dis2})
+    w->setEnabled(right);
   if (!right) {
     txt_password_->clear();
     core::show_message({"Pelm", "ACCESS DENIED", core::Icon::None, core::Buttons::Ok, {}}, this);
@@ -537,17 +471,8 @@ void InvoiceWindow::refresh_lists() {
   }
   fill_combo(combo_debit_, lists->other_accounts);
   fill_combo(combo_credit_, lists->other_accounts);
-  fill_combo(combo_mrep_, lists->reps);
-  fill_combo(combo_srep_, lists->salesmen);
-  fill_combo(combo_del_boy_, lists->delivery_boys);
-  if (lists->manufacturers.empty()) {
-    core::fail("Pelm : MISSING DATA INFORMATION", "NO MANUFACTURERS FOUND. UNABLE TO INITIALISE INVOICE.", {}, this);
-    return;
-  }
-  combo_man_->clear();
-  combo_man_->addItem("ALL PRODUCTS", 0);
-  for (const auto& m : lists->manufacturers) combo_man_->addItem(m.text, m.code);
-  combo_man_->setCurrentIndex(0);
+  fill_people(combo_srep_, combo_mrep_, combo_del_boy_, lists->salesmen, lists->reps, lists->delivery_boys);
+  if (!panel_->fill_makers(lists->manufacturers, "ALL PRODUCTS")) return;
   if (customer > 0) {
     combo_accounts_->setCurrentIndex(combo_accounts_->findData(customer));
     choose_customer();
@@ -622,7 +547,7 @@ bool InvoiceWindow::recover_lines() {
   combo_accounts_->setEnabled(false);
   chk_dealer_->setEnabled(false);
   combo_bills_->setEnabled(false);
-  g_->hide();
+  panel_->g->hide();
   core::show_message({"", "UN SAVED BILL ITEMS RETREIVED.", core::Icon::None, core::Buttons::Ok, {}}, this);
   return true;
 }
@@ -631,13 +556,8 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
   if (reopen_event(watched, event)) return true;
   if (event->type() == QEvent::MouseButtonRelease) {
     if (auto* l = qobject_cast<QLabel*>(watched)) {
-      static const QStringList switches = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};
-      if (const int n = switches.indexOf(l->objectName()); n >= 0) {
-        open_instance(n + 1);
-        return true;
-      }
-      if (l == lbl_dis1_) {
-        bill_discount();
+      if (const int n = instance_switch(l)) {
+        open_instance(n);
         return true;
       }
     }
@@ -650,45 +570,18 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
       } else {
         leave_customer();
       }
-    } else if (watched == txt_sqty_ || watched == txt_fqty_) {
-      if (!check_quantity_box(watched == txt_sqty_))
-        QMetaObject::invokeMethod(static_cast<QWidget*>(watched), [w = static_cast<QWidget*>(watched)] { w->setFocus(); },
-                                  Qt::QueuedConnection);
     } else if (watched == txt_password_) {
       txt_password_->clear();
     }
   }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == txt_product_ && product_key(key->key())) return true;
     if (watched == txt_password_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
       super_user();
       return true;
     }
-    if ((watched == txt_sqty_ || watched == txt_fqty_ || watched == txt_dis1_) && key->text() == "+") {
-      if (watched != txt_dis1_) {
-        auto* box = static_cast<QLineEdit*>(watched);
-        const long typed = box->text().trimmed().toLong();
-        const long avail = box->property("avail").toLongLong();
-        if (typed > avail) {
-          check_quantity_box(watched == txt_sqty_);
-          return true;
-        }
-      }
-      add_line();
-      return true;
-    }
-    if (watched == lines_grid() && key->key() == Qt::Key_Delete) {
-      delete_line();
-      return true;
-    }
-    if (watched == lines_grid() && key->key() == Qt::Key_F8) {
-      txt_product_->setFocus();
-      return true;
-    }
     if (watched == this && key->key() == Qt::Key_F8 && !lines_.empty()) {
-      lines_grid()->setFocus();
-      lines_grid()->selectRow(lines_grid()->rowCount() - 1);
+      panel_->focus_lines();
       return true;
     }
     // Characters the texts of a bill never take: ' * # are dropped, and

@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "document/document_window.h"
-#include "stock_out/customers.h"
-#include "stock_out/sale_kind.h"
-#include "stock_out/bill_lines.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/invoice_saving.h"
+#include "stock_out/bill_lines.h"
+#include "stock_out/customers.h"
+#include "stock_out/line_panel.h"
 #include "stock_out/products.h"
+#include "stock_out/sale_kind.h"
 
 class QCheckBox;
 class QComboBox;
@@ -39,14 +40,6 @@ class BarChart;
 namespace pelm::sale {
 
 class CustomerAccountPanel;
-
-// Columns of the line grid `g1`.
-enum LineColumn {
-  kColProduct, kColPacking, kColBatch, kColQty, kColFreeQty, kColDisc, kColSchemeDisc, kColRate, kColAmount,
-  kColExpiry, kColTaxRate, kColMrpIn, kColMrp, kColSalesLow, kColVatLow, kColSalesHigh, kColVatHigh, kColSalesExempt,
-  kColDiscLow, kColDiscHigh, kColDiscExempt, kColCode, kColTaxType, kColTaxable, kColLandingCost, kColNetRate,
-  kLineColumnCount
-};
 
 class InvoiceWindow : public document::DocumentWindow {
   Q_OBJECT
@@ -116,23 +109,15 @@ class InvoiceWindow : public document::DocumentWindow {
   void save();
   SaleBill bill_head() const;
 
-  // invoice_window_lines.cpp: products, lots and lines
-  void product_changed();
-  void search_products();
-  bool product_key(int key);
-  void fill_batch_grid();
-  void move_lot(int step);
-  void click_lot(int row);
-  void choose_batch();
+  // invoice_window_lines.cpp: the line panel's part of this window, the
+  // substitutes, removing a line and the bill discount
+  void connect_lines();
   void list_substitutes();
-  void out_of_stock_rates(int row);
-  bool check_quantity_box(bool sale);
-  void add_line();
-  void append_line_row(const InvoiceLine& line, bool low_margin);
+  void line_added(const InvoiceLine& line, bool low_margin);
+  void append_line_row(const InvoiceLine& line, bool low_margin) { panel_->append_row(line, low_margin); }
   void delete_line();
   void bill_discount();
-  void clear_line_fields(bool with_trade_discount);
-  void lines_changed();
+  void clear_line_fields(bool with_trade_discount) { panel_->clear_line_fields(with_trade_discount); }
 
   // invoice_window_reopen.cpp: previous bills, reopening, deleting, and the
   // saved parts of a reopened bill brought back at start-up
@@ -154,8 +139,6 @@ class InvoiceWindow : public document::DocumentWindow {
 
   std::vector<InvoiceLine> lines_;
   InvoiceTotals totals_;
-  std::vector<ProductRow> products_;
-  std::vector<Lot> lots_;
   std::vector<OpenCredit> credits_;
   std::optional<Customer> customer_;
   std::vector<OverdueBill> overdue_;
@@ -163,13 +146,7 @@ class InvoiceWindow : public document::DocumentWindow {
   bool editing_saved_invoice_ = false;
   int saved_line_count_ = 0;
   bool sale_mod_right_ = false;
-  bool batch_choice_unlocked_ = false;
-  Percent proposed_discount_;
   QString previous_product_stem_;
-  QString last_product_text_;
-  bool customer_panel_ = false;
-  int chosen_product_ = -1;  // row in products_ of the chosen lot's product
-  int chosen_lot_ = -1;      // row in lots_
   int saved_vno_ = 0, saved_bill_no_ = 0;
   int bill_vno_ = 0;
   PostedRows posted_;  // the reopened bill's day-book rows by head
@@ -183,13 +160,9 @@ class InvoiceWindow : public document::DocumentWindow {
   QPushButton* cmd_bills_ = nullptr;
   QLabel* lbl_active_ = nullptr;
   QGroupBox *frame2_ = nullptr, *frame3_ = nullptr, *frame4_ = nullptr;
-  // Line entry
-  QLineEdit *txt_product_ = nullptr, *txt_packing_ = nullptr, *txt_batch_ = nullptr, *txt_sqty_ = nullptr,
-            *txt_fqty_ = nullptr, *txt_rate_ = nullptr, *txt_dis1_ = nullptr, *txt_dis2_ = nullptr;
-  QComboBox* combo_man_ = nullptr;
-  QLabel* lbl_dis1_ = nullptr;
-  QPushButton* cmd_add_ = nullptr;
-  QTableWidget *g_ = nullptr, *g2_ = nullptr, *g6_ = nullptr, *fg1_ = nullptr;
+  // Line entry: the panel's controls
+  LinePanel* panel_ = nullptr;
+  QTableWidget* fg1_ = nullptr;
   // Side
   QTableWidget *g3_ = nullptr, *g4_ = nullptr, *g5_ = nullptr;
   charts::BarChart* msc1_ = nullptr;
@@ -202,7 +175,7 @@ class InvoiceWindow : public document::DocumentWindow {
   QLabel *tot_vat_sales4_ = nullptr, *tot_vat_sales12_ = nullptr, *tot_te_sales_ = nullptr, *tot_dis4_ = nullptr,
          *tot_dis12_ = nullptr, *tot_dis0_ = nullptr, *tot_vat4_ = nullptr, *tot_vat12_ = nullptr,
          *tot_mrp_4_ = nullptr, *tot_mrp_12_ = nullptr, *inv_value_ = nullptr, *tot_credits_ = nullptr,
-         *tot_debits_ = nullptr, *tot_payable_ = nullptr, *lbl_msg_ = nullptr, *lbl_msg1_ = nullptr;
+         *tot_debits_ = nullptr, *tot_payable_ = nullptr;
   QWidget* buttons_ = nullptr;
   QPushButton *cmd_save_ = nullptr, *cmd_delete_ = nullptr, *cmd_refresh_ = nullptr, *cmd_super_ = nullptr;
   CustomerAccountPanel* account_panel_ = nullptr;

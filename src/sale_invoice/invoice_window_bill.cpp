@@ -19,10 +19,10 @@
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
 #include "core/startup/logon_state.h"
-#include "sale_invoice/invoice_window.h"
 #include "document/date_boxes.h"
 #include "sale_invoice/invoice_print_buttons.h"
-#include "sale_invoice/invoice_window_parts.h"
+#include "sale_invoice/invoice_window.h"
+#include "stock_out/window_parts.h"
 
 namespace pelm::sale {
 
@@ -61,11 +61,11 @@ void InvoiceWindow::connect_controls() {
     const QDate d = invoice_date();
     const auto& s = core::logon_state();
     if (!d.isValid() || (s.fy_start.isValid() && (d < s.fy_start || d > s.fy_end))) {
-      lbl_msg1_->setText("INVALID DATE");
+      panel_->lbl_msg1->setText("INVALID DATE");
       tex_->selectAll();
       return;
     }
-    lbl_msg1_->clear();
+    panel_->lbl_msg1->clear();
     update_due_date();
   });
   connect(txt_lrno_, &QLineEdit::textChanged, this,
@@ -75,8 +75,8 @@ void InvoiceWindow::connect_controls() {
       core::show_message({"", "TOO LARGE NARRATION THINK BEFORE CONTINUING.", core::Icon::None, core::Buttons::Ok, {}},
                          this);
   });
-  connect(combo_inv_type_, QOverload<int>::of(&QComboBox::activated), this, [this] { lbl_msg1_->clear(); });
-  connect(check1_, &QCheckBox::toggled, txt_rate_, &QLineEdit::setEnabled);
+  connect(combo_inv_type_, QOverload<int>::of(&QComboBox::activated), this, [this] { panel_->lbl_msg1->clear(); });
+  connect(check1_, &QCheckBox::toggled, panel_->txt_rate, &QLineEdit::setEnabled);
   connect(check2_, &QCheckBox::toggled, this, [this](bool on) {
     if (on) fill_chart();
     msc1_->setVisible(on);
@@ -92,31 +92,9 @@ void InvoiceWindow::connect_controls() {
     if (col == 4) toggle_credit(row);
   });
   connect(cmd_save_, &QPushButton::clicked, this, [this] { save(); });
-  connect(cmd_add_, &QPushButton::clicked, this, [this] { add_line(); });
   connect(cmd_refresh_, &QPushButton::clicked, this, [this] { refresh_lists(); });
   connect(cmd_super_, &QPushButton::clicked, this, [this] { txt_password_->setFocus(); });
-  connect(txt_product_, &QLineEdit::textEdited, this, [this] { product_changed(); });
-  connect(g_, &QTableWidget::cellClicked, this, [this](int row) {
-    g2_->hide();
-    if (customer_panel_) return;
-    g_->selectRow(row);
-    if (row < static_cast<int>(products_.size()) && (products_[row].sqty != 0 || products_[row].fqty != 0)) {
-      fill_batch_grid();
-      txt_product_->setFocus();
-    } else {
-      out_of_stock_rates(row);
-    }
-  });
-  connect(g2_, &QTableWidget::cellClicked, this, [this](int row) { click_lot(row); });
-  connect(g6_, &QTableWidget::cellClicked, g6_, &QWidget::hide);
-  connect(txt_dis1_, &QLineEdit::textChanged, this, [this](const QString& t) {
-    const Percent p = core::leading_percent(t);
-    if (p > Percent{}) proposed_discount_ = p.rounded(2);
-  });
-  connect(txt_dis1_, &QLineEdit::editingFinished, this,
-          [this] { txt_dis1_->setText(core::percent_text(core::leading_percent(txt_dis1_->text()))); });
-  connect(txt_sqty_, &QLineEdit::textChanged, lbl_msg1_, &QLabel::clear);
-  connect(txt_fqty_, &QLineEdit::textChanged, lbl_msg1_, &QLabel::clear);
+  connect_lines();
   lines_grid()->installEventFilter(this);
   connect(lines_grid(), &QTableWidget::currentCellChanged, this, [this](int row) {
     if (row >= 0 && row < static_cast<int>(lines_.size()))
@@ -125,7 +103,7 @@ void InvoiceWindow::connect_controls() {
 }
 
 void InvoiceWindow::choose_customer() {
-  lbl_msg1_->clear();
+  panel_->lbl_msg1->clear();
   if (!core::logon_state().is_admin()) {
     credit_stopped_ = false;
     apply_rights(false);
@@ -159,18 +137,9 @@ void InvoiceWindow::choose_customer() {
   credit_stopped_ = customer_->stop_billing;
   combo_srep_->setCurrentIndex(customer_->salesman > 0 ? combo_srep_->findData(customer_->salesman) : -1);
   // The product list serves as the customer's panel while the box is chosen.
-  const QStringList panel = customer_->panel_lines();
-  customer_panel_ = true;
-  g_->clear();
-  g_->setColumnCount(1);
-  g_->horizontalHeader()->hide();
-  g_->setShowGrid(false);
-  g_->setRowCount(static_cast<int>(panel.size()));
-  for (int i = 0; i < panel.size(); ++i) g_->setItem(i, 0, cell(panel[i]));
-  g_->show();
+  panel_->show_party(customer_->panel_lines());
   txt_days_->setText(QString::number(customer_->credit_days));
-  txt_dis1_->setText(core::percent_text(customer_->discount));
-  proposed_discount_ = customer_->discount;
+  panel_->set_party_discount(customer_->discount);
   if (!d.isValid()) {
     tex_->setFocus();
     return;
@@ -213,24 +182,18 @@ bool InvoiceWindow::check_customer_on_leave() {
     }
   }
   if (credit_stopped_) {
-    lbl_msg1_->setText("CREDIT BILLING STOPPED");
+    panel_->lbl_msg1->setText("CREDIT BILLING STOPPED");
     if (opt_credit_->isChecked()) return false;
   } else if (customer_) {
-    lbl_msg1_->clear();
+    panel_->lbl_msg1->clear();
   }
   return true;
 }
 
 void InvoiceWindow::leave_customer() {
-  if (customer_panel_) {
-    customer_panel_ = false;
-    g_->hide();
-    g_->setShowGrid(true);
-    g_->horizontalHeader()->show();
-    g_->setRowCount(0);
-  }
+  panel_->hide_party(true);
   show_delivery_notes();
-  lbl_msg_->clear();
+  panel_->lbl_msg->clear();
 }
 
 void InvoiceWindow::cash_or_credit(bool credit) {
@@ -429,10 +392,10 @@ void InvoiceWindow::save() {
   if (opt_cash_->isChecked())
     paint_back_all(kCashSavedColour);
   check1_->setEnabled(core::holds_right(core::Right::RateChanges));
-  txt_dis1_->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
-  txt_dis2_->setEnabled(core::holds_right(core::Right::SchemeDiscount));
+  panel_->txt_dis1->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
+  panel_->txt_dis2->setEnabled(core::holds_right(core::Right::SchemeDiscount));
   combo_bills_->setEnabled(true);
-  cmd_add_->setEnabled(true);
+  panel_->cmd_add->setEnabled(true);
   combo_accounts_->setFocus();
 }
 

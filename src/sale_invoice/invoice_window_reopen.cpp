@@ -4,8 +4,6 @@
 // back), "Delete" deletes the reopened bill, "Customer ( &5 )" lets the
 // customer be chosen again, and a reopened bill left unsaved comes back at
 // start-up with the same parts. The operations are in invoice_reopen.h.
-#include <algorithm>
-
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,18 +15,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <algorithm>
 
-#include "core/shared/run.h"
 #include "core/mainwindow/menu_rights.h"
 #include "core/shared/db_failure.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
+#include "core/shared/run.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
 #include "posting/posting_error.h"
 #include "sale_invoice/invoice_print_buttons.h"
 #include "sale_invoice/invoice_window.h"
-#include "sale_invoice/invoice_window_parts.h"
+#include "stock_out/window_parts.h"
 
 namespace pelm::sale {
 
@@ -66,19 +65,19 @@ bool InvoiceWindow::reopen_event(QObject* watched, QEvent* event) {
     change_customer();
     return true;
   }
-  if (watched == cmd_bills_ && event->type() == QEvent::FocusOut) lbl_msg_->clear();
+  if (watched == cmd_bills_ && event->type() == QEvent::FocusOut) panel_->lbl_msg->clear();
   return false;
 }
 
 void InvoiceWindow::list_previous_bills() {
   if (!lines_.empty()) {
-    lbl_msg_->setText(kModificationNotPossibleText);
+    panel_->lbl_msg->setText(kModificationNotPossibleText);
     return;
   }
   combo_bills_->clear();
   const int customer = combo_accounts_->currentIndex() >= 0 ? combo_accounts_->currentData().toInt() : 0;
   if (customer <= 0) {
-    lbl_msg_->setText("INVALID SELECTION");
+    panel_->lbl_msg->setText("INVALID SELECTION");
     combo_accounts_->setFocus();
     return;
   }
@@ -88,7 +87,7 @@ void InvoiceWindow::list_previous_bills() {
   if (!found) return;
   const std::vector<PreviousBill>& bills = *found;
   if (bills.empty()) {
-    lbl_msg_->setText(kNoBillsFoundText);
+    panel_->lbl_msg->setText(kNoBillsFoundText);
     return;
   }
   for (const auto& b : bills) combo_bills_->addItem(QString::number(b.bill_no), b.vno);
@@ -142,7 +141,7 @@ bool InvoiceWindow::release_document() {
   opt_cash_->setEnabled(true);
   opt_credit_->setEnabled(true);
   set_invoice();
-  cmd_add_->setEnabled(true);
+  panel_->cmd_add->setEnabled(true);
   combo_bills_->setEnabled(true);
   return true;
 }
@@ -150,8 +149,9 @@ bool InvoiceWindow::release_document() {
 void InvoiceWindow::watch_bill_edits() {
   // What is typed into the bill's head and foot, and every line written,
   // changes it; the line entry boxes change nothing until ADD.
-  const std::vector<QWidget*> entry = {txt_product_, txt_packing_, txt_batch_, txt_sqty_, txt_fqty_,
-                                       txt_rate_,    txt_dis1_,    txt_dis2_,  txt_password_};
+  const std::vector<QWidget*> entry = {panel_->txt_product, panel_->txt_packing, panel_->txt_batch,
+                                       panel_->txt_sqty,    panel_->txt_fqty,    panel_->txt_rate,
+                                       panel_->txt_dis1,    panel_->txt_dis2,    txt_password_};
   for (QLineEdit* b : findChildren<QLineEdit*>()) {
     if (std::find(entry.begin(), entry.end(), b) != entry.end() || qobject_cast<QComboBox*>(b->parentWidget())) continue;
     connect(b, &QLineEdit::textEdited, this, [this] { mark_changed(); });
@@ -217,7 +217,7 @@ void InvoiceWindow::show_saved_bill(const ReopenedBill& bill, bool with_lines) {
     }
   }
   const QString difference = accounted_difference(posted_, totals_);
-  if (!difference.isEmpty()) lbl_msg_->setText(difference);
+  if (!difference.isEmpty()) panel_->lbl_msg->setText(difference);
 
   credits_ = bill.credits;
   show_open_credits(false);
@@ -226,17 +226,18 @@ void InvoiceWindow::show_saved_bill(const ReopenedBill& bill, bool with_lines) {
   // A bill of a locked month is shown for viewing; view mode keeps lines
   // from being added and the bill from being deleted.
   const bool editable = !bill.month_locked;
-  for (QWidget* w : std::initializer_list<QWidget*>{cmd_delete_, lines_grid(), frame3_, cmd_add_}) w->setEnabled(editable);
+  for (QWidget* w : std::initializer_list<QWidget*>{cmd_delete_, lines_grid(), frame3_, panel_->cmd_add})
+    w->setEnabled(editable);
   if (bill.view_mode) {
-    cmd_add_->setEnabled(false);
+    panel_->cmd_add->setEnabled(false);
     cmd_delete_->setEnabled(false);
   }
   editing_saved_invoice_ = true;
   if (with_lines) saved_line_count_ = static_cast<int>(lines_.size());
   combo_bills_->setEnabled(false);
   combo_accounts_->setEnabled(false);
-  g_->hide();
-  txt_product_->setFocus();
+  panel_->g->hide();
+  panel_->txt_product->setFocus();
 }
 
 void InvoiceWindow::recover_saved_parts() {
@@ -276,7 +277,7 @@ void InvoiceWindow::delete_bill() {
   opt_cash_->setEnabled(true);
   opt_credit_->setEnabled(true);
   set_invoice();
-  cmd_add_->setEnabled(true);
+  panel_->cmd_add->setEnabled(true);
   combo_bills_->setEnabled(true);
 }
 

@@ -1,0 +1,182 @@
+// The delivery note window inside the main window's area at 1024x768 as a
+// clerk sees it, and the party box's ways: its list drops down as it takes
+// the focus, it turns light grey when left, and the overdue bills' grid
+// widens while it lists bills and narrows when left. With PELM_SCREENSHOTS
+// set to a folder, the window is saved there as a picture.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest/QTest>
+
+#include "core/mainwindow/window_registry.h"
+#include "core/settings/cust_options.h"
+#include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
+#include "core/startup/logon.h"
+#include "core/startup/logon_state.h"
+#include "delivery_notes/convert_windows.h"
+#include "delivery_notes/delivery_window.h"
+#include "note_fixture.h"
+
+namespace pelm::delivery::test {
+namespace {
+
+class DeliveryWindowLookTest : public NoteFixture {
+ protected:
+  DeliveryWindowLookTest() {
+    auto& s = core::logon_state();
+    s.cur_user_id = 1;
+    s.fy_start = QDate(2026, 4, 1);
+    s.fy_end = QDate(2027, 3, 31);
+    s.vat_regime = 3;
+    core::cust_opt() = core::CustOptions{};
+    core::cust_opt().opt_taxation_type = 1;
+  }
+  template <typename T>
+  static T* child(QWidget& w, const char* name) {
+    auto* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  static void save_picture(QWidget& w, const QString& name) {
+    if (const char* dir = std::getenv("PELM_SCREENSHOTS")) w.grab().save(QDir(dir).filePath(name + ".png"));
+  }
+};
+
+TEST_F(DeliveryWindowLookTest, TheWindowWithALineInsideTheMainWindow) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  QMainWindow main;
+  auto* area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  main.setGeometry(0, 0, 1024, 768);
+  main.show();
+  auto* w = new DeliveryWindow(conn(), 1);
+  w->set_today(kBillDate);
+  QMdiSubWindow* frame = core::add_framed(area, w);
+  frame->show();
+  QApplication::setActiveWindow(&main);
+  area->setActiveSubWindow(frame);
+  QApplication::processEvents();
+  auto* accounts = child<QComboBox>(*w, "combo_accounts");
+  accounts->setCurrentIndex(accounts->findData(sale::test::kCustomer));
+  emit accounts->activated(accounts->currentIndex());
+  auto* p = child<QLineEdit>(*w, "txt_product");
+  p->setFocus();
+  QTest::keyClicks(p, "parac");
+  QTest::keyClick(p, Qt::Key_Return);
+  QTest::keyClick(p, Qt::Key_Return);
+  child<QLineEdit>(*w, "txt_sqty")->setText("3");
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_add"), Qt::LeftButton);
+  QTest::qWait(50);
+  ASSERT_EQ(w->lines().size(), 1u) << (messages.last() ? messages.last()->text.toStdString() : "");
+  EXPECT_TRUE(p->hasFocus());
+  // The frame stands inside the area and the window's grid holds the line.
+  EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry()));
+  EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 1);
+  save_picture(main, "delivery_window");
+}
+
+TEST_F(DeliveryWindowLookTest, ThePartyBoxDropsDownAndTurnsGreyWhenLeft) {
+  core::MessageRecorder messages;
+  DeliveryWindow w(conn(), 1);
+  w.set_today(kBillDate);
+  w.resize(1024, 700);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();
+  auto* accounts = child<QComboBox>(w, "combo_accounts");
+  accounts->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(accounts->view()->isVisible()) << "the list drops down as the box takes the focus";
+  accounts->hidePopup();
+  accounts->setCurrentIndex(accounts->findData(sale::test::kCustomer));
+  emit accounts->activated(accounts->currentIndex());
+  child<QLineEdit>(w, "txt_product")->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(accounts->palette().color(QPalette::Base), QColor(0xE0, 0xE0, 0xE0));
+  for (const char* name : {"combo_man", "combo_inv_type"}) {
+    auto* c = child<QComboBox>(w, name);
+    c->setFocus();
+    child<QLineEdit>(w, "txt_product")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(c->palette().color(QPalette::Base), QColor(0xE0, 0xE0, 0xE0)) << name;
+  }
+}
+
+TEST_F(DeliveryWindowLookTest, TheOverdueBillsWidenWhileListedAndNarrowWhenLeft) {
+  exec_params(
+      "insert into outstandings (vno, bill_no, bill_dt, due_dt, party_act, v_type, ori_dr_amt) "
+      "values (7001, 'B-7', '2026-04-01', '2026-04-20', $1, 'SR', 500)",
+      sale::test::kCustomer);
+  core::MessageRecorder messages(core::Answer::Yes);
+  DeliveryWindow w(conn(), 1);
+  w.set_today(kBillDate);
+  w.resize(1024, 700);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();
+  auto* accounts = child<QComboBox>(w, "combo_accounts");
+  accounts->setCurrentIndex(accounts->findData(sale::test::kCustomer));
+  emit accounts->activated(accounts->currentIndex());
+  QApplication::processEvents();
+  auto* g5 = child<QTableWidget>(w, "g5");
+  ASSERT_EQ(g5->rowCount(), 1);
+  EXPECT_TRUE(g5->isVisible());
+  EXPECT_EQ(g5->width(), 382);        // 5725 twips
+  EXPECT_EQ(g5->columnWidth(4), 33);  // "O. Due By": 500 twips
+  g5->setFocus();
+  child<QLineEdit>(w, "txt_product")->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(g5->width(), 51);  // 765 twips
+}
+
+TEST_F(DeliveryWindowLookTest, TheConversionWindowsOpenInsideTheMainWindowsArea) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  register_windows();
+  core::keep_session(file.connect());
+  {
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.setGeometry(0, 0, 1024, 768);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    core::WindowRegistry registry(area);
+    // Opened as the menu opens them (F9 at its normal size), over a note being entered.
+    ASSERT_NE(registry.open_instance("delivery", 1, core::InstanceOpener::Menu), nullptr);
+    QApplication::processEvents();
+    for (const char* name : {"convert_dnotes", "convert_single"}) {
+      QWidget* w = registry.open(name, name, core::WindowRegistry::Show::NormalSize);
+      ASSERT_NE(w, nullptr) << name;
+      EXPECT_EQ(w->objectName(), name);
+      QApplication::processEvents();
+      QMdiSubWindow* frame = core::mdi_frame(w);
+      ASSERT_NE(frame, nullptr) << name << " stands outside the main window";
+      EXPECT_EQ(frame->mdiArea(), area) << name;
+      EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry())) << name;
+      EXPECT_EQ(area->activeSubWindow(), frame) << name;
+      // Activated again, it stays where the clerk left it (never sent back to the corner).
+      frame->move(20, 30);
+      const QPoint left_at = frame->pos();
+      area->setActiveSubWindow(nullptr);
+      area->setActiveSubWindow(frame);
+      QApplication::processEvents();
+      EXPECT_EQ(frame->pos(), left_at) << name;
+      EXPECT_NE(frame->pos(), QPoint(0, 0)) << name;
+      if (const char* dir = std::getenv("PELM_SCREENSHOTS"))
+        main.grab().save(QDir(dir).filePath(QString(name) + ".png"));
+    }
+  }
+  core::end_session();
+}
+
+}  // namespace
+}  // namespace pelm::delivery::test
