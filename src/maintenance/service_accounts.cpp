@@ -2,6 +2,7 @@
 
 #include "core/shared/notice.h"
 #include "maintenance/service_access.h"
+#include "posting/open_item_repairs.h"
 
 namespace pelm::maintenance {
 namespace {
@@ -146,10 +147,7 @@ std::vector<ReceiptLink> check_receipt_links(pqxx::transaction_base& tx) {
 
 long relink_receipt_items(pqxx::transaction_base& tx) {
   require_administrator(tx);
-  return static_cast<long>(tx.exec("update outstandings o set adj_no = d.adj1 from daybok d "
-                                   "where d.v_type = 'RV' and d.vno = o.vno and d.sl_no = o.sl_no "
-                                   "and o.adj_no <> d.adj1")
-                               .affected_rows());
+  return posting::relink_receipt_items(tx);
 }
 
 std::vector<int> check_agent_accounts(pqxx::transaction_base& tx) {

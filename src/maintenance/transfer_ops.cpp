@@ -8,6 +8,7 @@
 #include "maintenance/service_access.h"
 #include "maintenance/service_stock.h"
 #include "maintenance/transfer_csv.h"
+#include "posting/open_item_repairs.h"
 #include "schema/counters.h"
 
 namespace pelm::maintenance {
@@ -49,9 +50,7 @@ TransferOutcome old_bill_amounts(pqxx::transaction_base& tx, const TransferInput
     const QString account = old.at(i, sale ? "recact" : "payact");
     if (leading_number(account).toLongLong() != item[0][1].as<long long>())
       out.warnings.push_back(QString("%1: BILL %2").arg(sale ? "REC" : "pay", old.at(i, "billno")));
-    tx.exec_params(sale ? "update outstandings set ori_dr_amt = $1::numeric where code = $2"
-                        : "update outstandings set ori_cr_amt = $1::numeric where code = $2",
-                   money_of(old.at(i, "amount")).to_string(2), item[0][0].as<int>());
+    posting::set_billed_amount(tx, item[0][0].as<int>(), sale, money_of(old.at(i, "amount")));
     ++out.count;
   }
   out.message = QString::number(out.count);
