@@ -22,10 +22,8 @@
 namespace pelm::vat_reports {
 namespace {
 
-report::Value text_value(const QString& text) { return report::Value::of_text(text.toStdString()); }
-
 // The agent registers' firm line: the firm's name and " (C A)".
-report::Value agent_firm_name() { return text_value(core::logon_state().firm_name + " (C A)"); }
+report::Value agent_firm_name() { return report::Value::of_text((core::logon_state().firm_name + " (C A)").toStdString()); }
 
 }  // namespace
 
@@ -114,20 +112,10 @@ bool AgentVatWindow::print_registers(const report_window::Period& period) {
   report_window::ReportRequest request{"acc_rpts", register_layout(format, vat_format), laser()};
   request.paper = vat_format ? "fourteen_by_twelve" : "eight_by_twelve";
   request.formulas.push_back({"co_name", agent_firm_name()});
-  for (const auto& [name, titles] : column_title_formulas(core::logon_state().vat_regime))
-    request.formulas.push_back({name, report::Value::of_text(titles)});
-  request.formulas.push_back({"d1", text_value(from_->text())});
-  request.formulas.push_back({"d2", text_value(to_->text())});
+  add_register_formulas(request, core::logon_state().vat_regime, from_->text(), to_->text());
   RegisterPeriod registers_period{period.from, period.to, unaccounted_->isChecked(), VatTrade::Agent};
   const std::vector<Register> registers = agent_registers_of_choice(registers_->currentIndex());
-  request.fill = [registers, registers_period](pqxx::work& tx, const report_window::Progress& progress) {
-    create_register_table(tx);
-    int done = 0;
-    for (Register r : registers) {
-      build_register(tx, r, registers_period);
-      if (progress) progress(++done, static_cast<int>(registers.size()));
-    }
-  };
+  request.fill = registers_fill(registers, registers_period);
   return in_preview(request);
 }
 
@@ -142,13 +130,7 @@ bool AgentVatWindow::print_summary(const report_window::Period& period) {
   }
   report_window::ReportRequest request{"acc_rpts", "vat_summary", false};
   request.paper = vat_format_->isChecked() ? "fourteen_by_twelve" : "eight_by_twelve";
-  request.formulas.push_back({"hd1", report::Value::of_text(summary_heading(from_->text(), to_->text()))});
-  for (const auto& [name, value] : summary.figures)
-    request.formulas.push_back({name, report::Value::of_number(value.to_string(2))});
-  request.formulas.push_back({"ca_start_no", report::Value::of_number(summary.ca_start_no)});
-  request.formulas.push_back({"ca_end_no", report::Value::of_number(summary.ca_end_no)});
-  request.formulas.push_back({"cr_start_no", report::Value::of_number(summary.cr_start_no)});
-  request.formulas.push_back({"cr_end_no", report::Value::of_number(summary.cr_end_no)});
+  add_summary_formulas(request, summary, from_->text(), to_->text());
   return in_preview(request);
 }
 

@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/money/money_sql.h"
 #include "report_window/work_table.h"
@@ -25,16 +26,16 @@ namespace {
 // One contribution to a column: `value` (an expression over the row x) for
 // every row of the document that meets `condition`.
 struct Head {
-  const char* column;
-  const char* value;
-  const char* condition;
+  std::string column;
+  std::string value;
+  std::string condition;
 };
 
 struct RegisterShape {
   int group;
   const char* v_type;
   // The documents of the period: vno, b_dt, b_no, party and the register's own header columns.
-  const char* documents;
+  std::string documents;
   const char* header_columns;  // of sal_reg, after main_grp and sl_no
   const char* header_values;   // over h
   const char* order;           // sl_no order
@@ -42,59 +43,103 @@ struct RegisterShape {
   bool only_with_heads;        // a document none of whose rows is a head adds no row
 };
 
-// The agent trade's sales and returns: the same heads on the agent accounts
-// (28, 29, 30 sales, 31, 32, 33 discounts, 27 non-VAT returns), output VAT
-// and rounding on the shared accounts, vouchers of ca_sale 1 only.
+// A trade's sales accounts: the sales of each VAT class and their
+// discounts, the vouchers' ca_sale, and the heads only its sales bills carry
+// (after the 4 % VAT head).
+struct SalesTrade {
+  int ca_sale;
+  int sales_4, sales_12, sales_0;
+  int discount_4, discount_12, discount_0;
+  std::vector<Head> more_sales_heads;
+};
+
+// The own trade: sales 2, 3, 4, discounts 7, 8, 9, and the inter-state sale
+// (6, its discount 11) and central sales tax (14) on its bills.
+const SalesTrade& own_trade() {
+  static const SalesTrade trade{0, 2, 3, 4, 7, 8, 9,
+                                {{"is_pur", "x.amount", "x.payact = 6"},
+                                 {"dis_4", "-x.amount", "x.recact = 11"},
+                                 {"cst_pur", "x.amount", "x.payact = 14"}}};
+  return trade;
+}
+
+// The agent trade: the same heads on the agent accounts (28, 29, 30 sales,
+// 31, 32, 33 discounts), output VAT and rounding on the shared accounts,
+// vouchers of ca_sale 1 only.
+const SalesTrade& agent_trade() {
+  static const SalesTrade trade{1, 28, 29, 30, 31, 32, 33, {}};
+  return trade;
+}
+
+std::string account_is(const char* side, int account) { return std::string("x.") + side + " = " + std::to_string(account); }
+
+// The documents of a sales voucher type of the trade.
+std::string sales_documents(const char* columns, const SalesTrade& trade) {
+  return std::string("select vno, max(vdate) as b_dt, max(bill_no) as b_no,") + BILL_NUMBER + columns +
+         "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 and ca_sale = " +
+         std::to_string(trade.ca_sale) + " group by vno";
+}
+
+// A cash bill names its customer in p_act and owes through the cash
+// account 1; a credit bill names and owes through the customer (c_act).
+RegisterShape sales_shape(const SalesTrade& trade) {
+  std::vector<Head> heads{{"sal_4", "x.amount", account_is("payact", trade.sales_4)},
+                          {"mrp_4", "x.mrp_tot_4", account_is("payact", trade.sales_4)},
+                          {"dis_4", "-x.amount", account_is("recact", trade.discount_4)},
+                          {"vat_4", "x.amount", "x.payact = 12"}};
+  heads.insert(heads.end(), trade.more_sales_heads.begin(), trade.more_sales_heads.end());
+  heads.insert(heads.end(), {{"sal_12", "x.amount", account_is("payact", trade.sales_12)},
+                             {"mrp_12", "x.mrp_tot_12", account_is("payact", trade.sales_12)},
+                             {"dis_12", "-x.amount", account_is("recact", trade.discount_12)},
+                             {"vat_12", "x.amount", "x.payact = 13"},
+                             {"sal_0", "x.amount", account_is("payact", trade.sales_0)},
+                             {"dis_0", "-x.amount", account_is("recact", trade.discount_0)},
+                             {"round", "x.amount", "x.payact = 24"},
+                             {"round", "-x.amount", "x.recact = 24"},
+                             {"other_dr", "x.amount", "x.recact = h.debtor and x.payact > 100"},
+                             {"other_cr", "-x.amount", "x.payact = h.debtor and x.recact > 100"}});
+  return {3, "SR",
+          sales_documents("       case when max(c_act) > 0 then max(c_act) else max(p_act) end as party,"
+                          "       case when max(c_act) > 0 then max(c_act) else 1 end as debtor,"
+                          " max(c_act) > 0 as credit",
+                          trade),
+          "b_type, act, b_no, b_dt, cr_amt",
+          "case when h.credit then 'Sales Register ( Credit )' else 'Sales Register ( Cash )' end, h.party,"
+          " h.b_num::text, h.b_dt,"
+          " (select coalesce(sum(o.cr_amt), 0) from outstandings o where o.v_type = 'CN' and o.adj_no = h.vno)",
+          "h.b_num, h.b_no, h.vno",
+          std::move(heads),
+          false};
+}
+
+RegisterShape sales_returns_shape(const SalesTrade& trade) {
+  return {4, "CN",
+          sales_documents(" max(cn_act) as party", trade),
+          "act, b_type, b_no, b_dt",
+          "h.party, 'Sales Return Register', h.b_num::text, h.b_dt",
+          "h.b_num, h.b_no, h.vno",
+          {{"sal_4", "x.amount", account_is("recact", trade.sales_4)},
+           {"mrp_4", "x.mrp_tot_4", account_is("recact", trade.sales_4)},
+           {"dis_4", "x.amount", account_is("payact", trade.discount_4)},
+           {"vat_4", "x.amount", "x.recact = 12"},
+           {"sal_12", "x.amount", account_is("recact", trade.sales_12)},
+           {"mrp_12", "x.mrp_tot_12", account_is("recact", trade.sales_12)},
+           {"dis_12", "x.amount", account_is("payact", trade.discount_12)},
+           {"vat_12", "x.amount", "x.recact = 13"},
+           {"sal_0", "x.amount", account_is("recact", trade.sales_0)},
+           {"dis_0", "x.amount", account_is("payact", trade.discount_0)},
+           {"non_vat_rtn", "x.amount", "x.recact = 27"},
+           {"round", "x.amount", "x.recact = 24"},
+           {"round", "-x.amount", "x.payact = 24"},
+           {"other_dr", "-x.amount", "x.recact = h.party and x.payact > 100"},
+           {"other_cr", "x.amount", "x.payact = h.party and x.recact > 100"}},
+          false};
+}
+
+// The agent trade has the sales registers only.
 const RegisterShape& agent_shape_of(Register which) {
-  static const RegisterShape sales{
-      3, "SR",
-      "select vno, max(vdate) as b_dt, max(bill_no) as b_no," BILL_NUMBER
-      "       case when max(c_act) > 0 then max(c_act) else max(p_act) end as party,"
-      "       case when max(c_act) > 0 then max(c_act) else 1 end as debtor, max(c_act) > 0 as credit"
-      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 and ca_sale = 1 group by vno",
-      "b_type, act, b_no, b_dt, cr_amt",
-      "case when h.credit then 'Sales Register ( Credit )' else 'Sales Register ( Cash )' end, h.party,"
-      " h.b_num::text, h.b_dt,"
-      " (select coalesce(sum(o.cr_amt), 0) from outstandings o where o.v_type = 'CN' and o.adj_no = h.vno)",
-      "h.b_num, h.b_no, h.vno",
-      {{"sal_4", "x.amount", "x.payact = 28"},
-       {"mrp_4", "x.mrp_tot_4", "x.payact = 28"},
-       {"dis_4", "-x.amount", "x.recact = 31"},
-       {"vat_4", "x.amount", "x.payact = 12"},
-       {"sal_12", "x.amount", "x.payact = 29"},
-       {"mrp_12", "x.mrp_tot_12", "x.payact = 29"},
-       {"dis_12", "-x.amount", "x.recact = 32"},
-       {"vat_12", "x.amount", "x.payact = 13"},
-       {"sal_0", "x.amount", "x.payact = 30"},
-       {"dis_0", "-x.amount", "x.recact = 33"},
-       {"round", "x.amount", "x.payact = 24"},
-       {"round", "-x.amount", "x.recact = 24"},
-       {"other_dr", "x.amount", "x.recact = h.debtor and x.payact > 100"},
-       {"other_cr", "-x.amount", "x.payact = h.debtor and x.recact > 100"}},
-      false};
-  static const RegisterShape sales_returns{
-      4, "CN",
-      "select vno, max(vdate) as b_dt, max(bill_no) as b_no," BILL_NUMBER " max(cn_act) as party"
-      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 and ca_sale = 1 group by vno",
-      "act, b_type, b_no, b_dt",
-      "h.party, 'Sales Return Register', h.b_num::text, h.b_dt",
-      "h.b_num, h.b_no, h.vno",
-      {{"sal_4", "x.amount", "x.recact = 28"},
-       {"mrp_4", "x.mrp_tot_4", "x.recact = 28"},
-       {"dis_4", "x.amount", "x.payact = 31"},
-       {"vat_4", "x.amount", "x.recact = 12"},
-       {"sal_12", "x.amount", "x.recact = 29"},
-       {"mrp_12", "x.mrp_tot_12", "x.recact = 29"},
-       {"dis_12", "x.amount", "x.payact = 32"},
-       {"vat_12", "x.amount", "x.recact = 13"},
-       {"sal_0", "x.amount", "x.recact = 30"},
-       {"dis_0", "x.amount", "x.payact = 33"},
-       {"non_vat_rtn", "x.amount", "x.recact = 27"},
-       {"round", "x.amount", "x.recact = 24"},
-       {"round", "-x.amount", "x.payact = 24"},
-       {"other_dr", "-x.amount", "x.recact = h.party and x.payact > 100"},
-       {"other_cr", "x.amount", "x.payact = h.party and x.recact > 100"}},
-      false};
+  static const RegisterShape sales = sales_shape(agent_trade());
+  static const RegisterShape sales_returns = sales_returns_shape(agent_trade());
   if (which == Register::SalesReturns) return sales_returns;
   if (which == Register::Sales) return sales;
   throw std::invalid_argument("the agent trade has no purchase registers");
@@ -147,60 +192,8 @@ const RegisterShape& shape_of(Register which) {
        {"other_dr", "x.amount", "x.recact = h.party and x.payact > 100"},
        {"other_cr", "-x.amount", "x.payact = h.party and x.recact > 100"}},
       true};
-  // A cash bill names its customer in p_act and owes through the cash
-  // account 1; a credit bill names and owes through the customer (c_act).
-  static const RegisterShape sales{
-      3, "SR",
-      "select vno, max(vdate) as b_dt, max(bill_no) as b_no," BILL_NUMBER
-      "       case when max(c_act) > 0 then max(c_act) else max(p_act) end as party,"
-      "       case when max(c_act) > 0 then max(c_act) else 1 end as debtor, max(c_act) > 0 as credit"
-      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 and ca_sale = 0 group by vno",
-      "b_type, act, b_no, b_dt, cr_amt",
-      "case when h.credit then 'Sales Register ( Credit )' else 'Sales Register ( Cash )' end, h.party,"
-      " h.b_num::text, h.b_dt,"
-      " (select coalesce(sum(o.cr_amt), 0) from outstandings o where o.v_type = 'CN' and o.adj_no = h.vno)",
-      "h.b_num, h.b_no, h.vno",
-      {{"sal_4", "x.amount", "x.payact = 2"},
-       {"mrp_4", "x.mrp_tot_4", "x.payact = 2"},
-       {"dis_4", "-x.amount", "x.recact = 7"},
-       {"vat_4", "x.amount", "x.payact = 12"},
-       {"is_pur", "x.amount", "x.payact = 6"},
-       {"dis_4", "-x.amount", "x.recact = 11"},
-       {"cst_pur", "x.amount", "x.payact = 14"},
-       {"sal_12", "x.amount", "x.payact = 3"},
-       {"mrp_12", "x.mrp_tot_12", "x.payact = 3"},
-       {"dis_12", "-x.amount", "x.recact = 8"},
-       {"vat_12", "x.amount", "x.payact = 13"},
-       {"sal_0", "x.amount", "x.payact = 4"},
-       {"dis_0", "-x.amount", "x.recact = 9"},
-       {"round", "x.amount", "x.payact = 24"},
-       {"round", "-x.amount", "x.recact = 24"},
-       {"other_dr", "x.amount", "x.recact = h.debtor and x.payact > 100"},
-       {"other_cr", "-x.amount", "x.payact = h.debtor and x.recact > 100"}},
-      false};
-  static const RegisterShape sales_returns{
-      4, "CN",
-      "select vno, max(vdate) as b_dt, max(bill_no) as b_no," BILL_NUMBER " max(cn_act) as party"
-      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 and ca_sale = 0 group by vno",
-      "act, b_type, b_no, b_dt",
-      "h.party, 'Sales Return Register', h.b_num::text, h.b_dt",
-      "h.b_num, h.b_no, h.vno",
-      {{"sal_4", "x.amount", "x.recact = 2"},
-       {"mrp_4", "x.mrp_tot_4", "x.recact = 2"},
-       {"dis_4", "x.amount", "x.payact = 7"},
-       {"vat_4", "x.amount", "x.recact = 12"},
-       {"sal_12", "x.amount", "x.recact = 3"},
-       {"mrp_12", "x.mrp_tot_12", "x.recact = 3"},
-       {"dis_12", "x.amount", "x.payact = 8"},
-       {"vat_12", "x.amount", "x.recact = 13"},
-       {"sal_0", "x.amount", "x.recact = 4"},
-       {"dis_0", "x.amount", "x.payact = 9"},
-       {"non_vat_rtn", "x.amount", "x.recact = 27"},
-       {"round", "x.amount", "x.recact = 24"},
-       {"round", "-x.amount", "x.payact = 24"},
-       {"other_dr", "-x.amount", "x.recact = h.party and x.payact > 100"},
-       {"other_cr", "x.amount", "x.payact = h.party and x.recact > 100"}},
-      false};
+  static const RegisterShape sales = sales_shape(own_trade());
+  static const RegisterShape sales_returns = sales_returns_shape(own_trade());
   switch (which) {
     case Register::Purchases: return purchases;
     case Register::PurchaseReturns: return purchase_returns;
@@ -258,6 +251,17 @@ int build_register(pqxx::transaction_base& tx, Register which, const RegisterPer
                                      period.from.toString(Qt::ISODate).toStdString(),
                                      period.to.addDays(1).toString(Qt::ISODate).toStdString());
   return static_cast<int>(result.affected_rows());
+}
+
+report_window::Fill registers_fill(std::vector<Register> registers, RegisterPeriod period) {
+  return [registers = std::move(registers), period](pqxx::work& tx, const report_window::Progress& progress) {
+    create_register_table(tx);
+    int done = 0;
+    for (Register r : registers) {
+      build_register(tx, r, period);
+      if (progress) progress(++done, static_cast<int>(registers.size()));
+    }
+  };
 }
 
 std::vector<Register> registers_of_choice(int index) {

@@ -12,6 +12,8 @@
 #include <pqxx/pqxx>
 #include <vector>
 
+#include "report_window/report_run.h"
+
 namespace pelm::vat_reports {
 
 // sal_reg.main_grp.
@@ -34,6 +36,10 @@ void create_register_table(pqxx::transaction_base& tx);
 // Adds one row per document of the register and the period, numbered from 1
 // in `sl_no`; returns the number of rows added.
 int build_register(pqxx::transaction_base& tx, Register which, const RegisterPeriod& period);
+
+// The fill of a registers report: `sal_reg` made empty, then each register
+// of the list built in turn, the progress told after each.
+report_window::Fill registers_fill(std::vector<Register> registers, RegisterPeriod period);
 
 // The registers of a choice of the window's list: 0 "ALL" (the four in
 // order), 1 to 4 one register each.

@@ -45,6 +45,25 @@ std::string summary_heading(const QString& from_text, const QString& to_text) {
   return ("VAT SUMMARY FROM " + from_text + " TO " + to_text).toStdString();
 }
 
+void add_register_formulas(report_window::ReportRequest& request, int vat_regime, const QString& from_text,
+                           const QString& to_text) {
+  for (const auto& [name, titles] : column_title_formulas(vat_regime))
+    request.formulas.push_back({name, report::Value::of_text(titles)});
+  request.formulas.push_back({"d1", report::Value::of_text(from_text.toStdString())});
+  request.formulas.push_back({"d2", report::Value::of_text(to_text.toStdString())});
+}
+
+void add_summary_formulas(report_window::ReportRequest& request, const VatSummary& summary, const QString& from_text,
+                          const QString& to_text) {
+  request.formulas.push_back({"hd1", report::Value::of_text(summary_heading(from_text, to_text))});
+  for (const auto& [name, value] : summary.figures)
+    request.formulas.push_back({name, report::Value::of_number(value.to_string(2))});
+  request.formulas.push_back({"ca_start_no", report::Value::of_number(summary.ca_start_no)});
+  request.formulas.push_back({"ca_end_no", report::Value::of_number(summary.ca_end_no)});
+  request.formulas.push_back({"cr_start_no", report::Value::of_number(summary.cr_start_no)});
+  request.formulas.push_back({"cr_end_no", report::Value::of_number(summary.cr_end_no)});
+}
+
 bool has_unaccounted_purchases(pqxx::transaction_base& tx) {
   return !tx.exec(
                 "select inventory.vno from inventory left outer join daybok on daybok.vno = inventory.vno"

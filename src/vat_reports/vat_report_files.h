@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "report_window/report_run.h"
+#include "vat_reports/vat_summary.h"
+
 namespace pelm::vat_reports {
 
 // The window's "Report &Format" options, in order.
@@ -39,6 +42,15 @@ std::string annexure_selection(const QDate& from, const QDate& to);
 
 // hd1 of the summary: "VAT SUMMARY FROM <from> TO <to>".
 std::string summary_heading(const QString& from_text, const QString& to_text);
+
+// A register report's formulas after any already set: the column titles of
+// the regime, then d1 and d2, the period as typed.
+void add_register_formulas(report_window::ReportRequest& request, int vat_regime, const QString& from_text,
+                           const QString& to_text);
+// The summary report's formulas: hd1, every figure, then the first and last
+// cash and credit bill numbers.
+void add_summary_formulas(report_window::ReportRequest& request, const VatSummary& summary, const QString& from_text,
+                          const QString& to_text);
 
 // Own-stock purchase lots (op 2, a supplier, not agent stock) whose voucher
 // has no day-book row: bills whose accounts are still to be made.

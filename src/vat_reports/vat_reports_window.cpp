@@ -31,8 +31,6 @@ void open_pending_list_in_main_window() {
     }
 }
 
-report::Value text_value(const QString& text) { return report::Value::of_text(text.toStdString()); }
-
 }  // namespace
 
 VatReportsWindow::VatReportsWindow(pqxx::connection& conn, QWidget* parent)
@@ -156,20 +154,10 @@ void VatReportsWindow::print_registers(const report_window::Period& period) {
   const bool vat_format = vat_format_->isChecked();
   report_window::ReportRequest request{"acc_rpts", register_layout(format, vat_format), laser()};
   request.paper = register_paper(laser(), vat_format);
-  for (const auto& [name, titles] : column_title_formulas(core::logon_state().vat_regime))
-    request.formulas.push_back({name, report::Value::of_text(titles)});
-  request.formulas.push_back({"d1", text_value(from_->text())});
-  request.formulas.push_back({"d2", text_value(to_->text())});
+  add_register_formulas(request, core::logon_state().vat_regime, from_->text(), to_->text());
   const RegisterPeriod registers_period{period.from, period.to, unaccounted_->isChecked()};
   const std::vector<Register> registers = registers_of_choice(registers_->currentIndex());
-  request.fill = [registers, registers_period](pqxx::work& tx, const report_window::Progress& progress) {
-    create_register_table(tx);
-    int done = 0;
-    for (Register r : registers) {
-      build_register(tx, r, registers_period);
-      if (progress) progress(++done, static_cast<int>(registers.size()));
-    }
-  };
+  request.fill = registers_fill(registers, registers_period);
   run_in_preview(request);
 }
 
@@ -184,13 +172,7 @@ void VatReportsWindow::print_summary(const report_window::Period& period) {
   }
   report_window::ReportRequest request{"acc_rpts", "vat_summary", laser()};
   request.paper = register_paper(laser(), vat_format_->isChecked());
-  request.formulas.push_back({"hd1", report::Value::of_text(summary_heading(from_->text(), to_->text()))});
-  for (const auto& [name, value] : summary.figures)
-    request.formulas.push_back({name, report::Value::of_number(value.to_string(2))});
-  request.formulas.push_back({"ca_start_no", report::Value::of_number(summary.ca_start_no)});
-  request.formulas.push_back({"ca_end_no", report::Value::of_number(summary.ca_end_no)});
-  request.formulas.push_back({"cr_start_no", report::Value::of_number(summary.cr_start_no)});
-  request.formulas.push_back({"cr_end_no", report::Value::of_number(summary.cr_end_no)});
+  add_summary_formulas(request, summary, from_->text(), to_->text());
   run_in_preview(request);
 }
 
