@@ -29,6 +29,21 @@ QDate box_date(QLineEdit* box, const report_window::FinancialYear& year) {
   return report_window::read_box_date(box->text(), year.start.isValid() ? year.start : QDate::currentDate());
 }
 
+// The first period box without a date, or nullptr.
+QLineEdit* without_date(QLineEdit* from, QLineEdit* to, const report_window::FinancialYear& year) {
+  for (QLineEdit* box : {from, to})
+    if (!box_date(box, year).isValid()) return box;
+  return nullptr;
+}
+
+// The period the boxes hold, with their texts, into a report's choice.
+template <typename C>
+void take_period(C& c, QLineEdit* from, QLineEdit* to, const report_window::FinancialYear& year) {
+  c.period = {box_date(from, year), box_date(to, year)};
+  c.from_text = from->text();
+  c.to_text = to->text();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -92,19 +107,15 @@ bool AreaSalesWindow::show_report() {
     if (!own_dates_checked()) return false;
   } else {
     // Tested as they were left; a box without a date still stops the run.
-    for (QLineEdit* box : {from_, to_}) {
-      if (!box_date(box, year()).isValid()) {
-        box->setFocus();
-        return false;
-      }
+    if (QLineEdit* box = without_date(from_, to_, year())) {
+      box->setFocus();
+      return false;
     }
   }
   AreaChoice c;
   c.source = source_;
   c.format = static_cast<AreaFormat>(format_->checkedId());
-  c.period = {box_date(from_, year()), box_date(to_, year())};
-  c.from_text = from_->text();
-  c.to_text = to_->text();
+  take_period(c, from_, to_, year());
   c.with_tax = in_tax_->isChecked();
   c.with_free = in_free_->isChecked();
   c.laser = laser();
@@ -131,17 +142,13 @@ SalesmanWindow::SalesmanWindow(pqxx::connection& conn, QWidget* parent)
 
 bool SalesmanWindow::show_report() {
   // SHOW wants two dates; the year was tested as each box was left.
-  for (QLineEdit* box : {from_, to_}) {
-    if (!box_date(box, year()).isValid()) {
-      error_label()->setText(report_window::kInvalidDate);
-      box->setFocus();
-      return false;
-    }
+  if (QLineEdit* box = without_date(from_, to_, year())) {
+    error_label()->setText(report_window::kInvalidDate);
+    box->setFocus();
+    return false;
   }
   SalesmanChoice c;
-  c.period = {box_date(from_, year()), box_date(to_, year())};
-  c.from_text = from_->text();
-  c.to_text = to_->text();
+  take_period(c, from_, to_, year());
   c.summary = format_->checkedId() == 1;
   c.laser = laser();
   return run_report(salesman_request(c));
@@ -245,19 +252,15 @@ ProfitWindow::ProfitWindow(pqxx::connection& conn, bool by_product, QWidget* par
 
 bool ProfitWindow::show_report() {
   // SHOW refuses only a box without a date, silently.
-  for (QLineEdit* box : {from_, to_}) {
-    if (!box_date(box, year()).isValid()) {
-      box->setFocus();
-      return false;
-    }
+  if (QLineEdit* box = without_date(from_, to_, year())) {
+    box->setFocus();
+    return false;
   }
   ProfitChoice c;
   c.by_product = by_product_;
   if (list_->currentIndex() > 0) c.code = list_->currentData().toInt();
   c.form = static_cast<ProfitForm>(format_->checkedId());
-  c.period = {box_date(from_, year()), box_date(to_, year())};
-  c.from_text = from_->text();
-  c.to_text = to_->text();
+  take_period(c, from_, to_, year());
   c.laser = laser();
   return run_report(profit_request(c));
 }
