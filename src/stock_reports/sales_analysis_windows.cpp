@@ -29,13 +29,28 @@ QDate box_date(QLineEdit* box, const report_window::FinancialYear& year) {
   return report_window::read_box_date(box->text(), year.start.isValid() ? year.start : QDate::currentDate());
 }
 
+// The first period box without a date, or nullptr.
+QLineEdit* without_date(QLineEdit* from, QLineEdit* to, const report_window::FinancialYear& year) {
+  for (QLineEdit* box : {from, to})
+    if (!box_date(box, year).isValid()) return box;
+  return nullptr;
+}
+
+// The period the boxes hold, with their texts, into a report's choice.
+template <typename C>
+void take_period(C& c, QLineEdit* from, QLineEdit* to, const report_window::FinancialYear& year) {
+  c.period = {box_date(from, year), box_date(to, year)};
+  c.from_text = from->text();
+  c.to_text = to->text();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Area-wise sales and returns
 
 AreaSalesWindow::AreaSalesWindow(pqxx::connection& conn, AreaSource source, QWidget* parent)
-    : ReportWindow(conn,
+    : SalesReportWindow(conn,
                    source == AreaSource::Returns      ? "sal_rtn_areawise"
                    : source == AreaSource::AgentSales ? "sal_areawise_ca"
                                                       : "sal_areawise",
@@ -50,35 +65,25 @@ AreaSalesWindow::AreaSalesWindow(pqxx::connection& conn, AreaSource source, QWid
   to_ = add_date_box("tex2", QDate::currentDate(), errors);
   layout->addLayout(period_row(from_, to_, this));
 
-  auto* formats = new QGroupBox("Report &Format", this);
-  auto* fv = new QVBoxLayout(formats);
-  format_ = new QButtonGroup(this);
-  const char* names[] = {"Opt1", "Opt2", "Opt3", "Opt4", "Opt5", "opt6", "opt7", "opt8"};
-  const char* captions[] = {"Manufacturer,  Area,  Customer,  Product",
-                            "Manufacturer,  Area,  Customer",
-                            "Manufacturer,  Area",
-                            "Product,  Area,  Customer",
-                            "Product,  Area",
-                            "Area Totals",
-                            "Area Customerwise Totals",
-                            "Area Product Totals"};
-  for (int i = 0; i < (own ? 8 : 5); ++i) fv->addWidget(option(names[i], captions[i], formats, format_, i));
-  format_->button(0)->setChecked(true);
-  layout->addWidget(formats);
+  static const Choice formats[] = {{"Opt1", "Manufacturer,  Area,  Customer,  Product"},
+                                   {"Opt2", "Manufacturer,  Area,  Customer"},
+                                   {"Opt3", "Manufacturer,  Area"},
+                                   {"Opt4", "Product,  Area,  Customer"},
+                                   {"Opt5", "Product,  Area"},
+                                   {"opt6", "Area Totals"},
+                                   {"opt7", "Area Customerwise Totals"},
+                                   {"opt8", "Area Product Totals"}};
+  format_ = add_options(layout, "Report &Format", std::vector<Choice>(formats, formats + (own ? 8 : 5)), 0,
+                        Qt::Vertical);
   in_tax_ = new QCheckBox("Valuate Including Tax", this);
   in_tax_->setObjectName("In_tax");
   in_free_ = new QCheckBox("Valuate Including Free Qty", this);
   in_free_->setObjectName("In_Fre");
   layout->addWidget(in_tax_);
   layout->addWidget(in_free_);
-  layout->addWidget(add_output_choice());
-  set_output(report_window::Output::Preview);
-  auto* show = button("Command2", "&SHOW", this);
-  connect(show, &QPushButton::clicked, this, [this] { show_report(); });
-  layout->addWidget(show);
-  if (!own) layout->addWidget(error_label());
-  layout->addWidget(progress_bar());
-  layout->addStretch(1);
+  add_output(layout);
+  add_show(layout, "Command2");
+  add_foot(layout, !own);
 }
 
 bool AreaSalesWindow::own_dates_checked() {
@@ -102,19 +107,15 @@ bool AreaSalesWindow::show_report() {
     if (!own_dates_checked()) return false;
   } else {
     // Tested as they were left; a box without a date still stops the run.
-    for (QLineEdit* box : {from_, to_}) {
-      if (!box_date(box, year()).isValid()) {
-        box->setFocus();
-        return false;
-      }
+    if (QLineEdit* box = without_date(from_, to_, year())) {
+      box->setFocus();
+      return false;
     }
   }
   AreaChoice c;
   c.source = source_;
   c.format = static_cast<AreaFormat>(format_->checkedId());
-  c.period = {box_date(from_, year()), box_date(to_, year())};
-  c.from_text = from_->text();
-  c.to_text = to_->text();
+  take_period(c, from_, to_, year());
   c.with_tax = in_tax_->isChecked();
   c.with_free = in_free_->isChecked();
   c.laser = laser();
@@ -125,44 +126,29 @@ bool AreaSalesWindow::show_report() {
 // Salesman performance
 
 SalesmanWindow::SalesmanWindow(pqxx::connection& conn, QWidget* parent)
-    : ReportWindow(conn, "sal_man_per", "Salesmanwise Performance", parent) {
+    : SalesReportWindow(conn, "sal_man_per", "Salesmanwise Performance", parent) {
   auto* layout = new QVBoxLayout(this);
   from_ = add_date_box("tex1", {});
   to_ = add_date_box("tex2", {});
   layout->addLayout(period_row(from_, to_, this));
-  auto* formats = new QGroupBox("Report &Format", this);
-  auto* fv = new QHBoxLayout(formats);
-  format_ = new QButtonGroup(this);
-  fv->addWidget(option("optDET", "Detail", formats, format_, 0));
-  fv->addWidget(option("optSUM", "Summary", formats, format_, 1));
-  format_->button(0)->setChecked(true);
-  layout->addWidget(formats);
-  layout->addWidget(add_output_choice());
-  set_output(report_window::Output::Preview);
-  auto* show = button("Command1", "&SHOW", this);
-  connect(show, &QPushButton::clicked, this, [this] { show_report(); });
-  layout->addWidget(show);
+  format_ = add_options(layout, "Report &Format", {{"optDET", "Detail"}, {"optSUM", "Summary"}}, 0);
+  add_output(layout);
+  add_show(layout, "Command1");
   auto* note = new QLabel("All values in report EXCLUDE TAX AMOUNT and FREE QTY.\nDELIVERY NOTES NOT INCLUDED.", this);
   note->setObjectName("Label_note");
   layout->addWidget(note);
-  layout->addWidget(error_label());
-  layout->addWidget(progress_bar());
-  layout->addStretch(1);
+  add_foot(layout);
 }
 
 bool SalesmanWindow::show_report() {
   // SHOW wants two dates; the year was tested as each box was left.
-  for (QLineEdit* box : {from_, to_}) {
-    if (!box_date(box, year()).isValid()) {
-      error_label()->setText(report_window::kInvalidDate);
-      box->setFocus();
-      return false;
-    }
+  if (QLineEdit* box = without_date(from_, to_, year())) {
+    error_label()->setText(report_window::kInvalidDate);
+    box->setFocus();
+    return false;
   }
   SalesmanChoice c;
-  c.period = {box_date(from_, year()), box_date(to_, year())};
-  c.from_text = from_->text();
-  c.to_text = to_->text();
+  take_period(c, from_, to_, year());
   c.summary = format_->checkedId() == 1;
   c.laser = laser();
   return run_report(salesman_request(c));
@@ -172,7 +158,7 @@ bool SalesmanWindow::show_report() {
 // Sales by salesman and by representative: the choice only
 
 SalesChooserWindow::SalesChooserWindow(pqxx::connection& conn, Of of, QWidget* parent)
-    : ReportWindow(conn, of == Of::Salesman ? "Sal_man_sales" : "mr_sale",
+    : SalesReportWindow(conn, of == Of::Salesman ? "Sal_man_sales" : "mr_sale",
                    of == Of::Salesman ? "Salesmanwise  Sales" : "M.R. Sales", parent) {
   auto* layout = new QVBoxLayout(this);
   person_ = new QComboBox(this);
@@ -183,25 +169,14 @@ SalesChooserWindow::SalesChooserWindow(pqxx::connection& conn, Of of, QWidget* p
   from_ = add_date_box("tex1", year().start);
   to_ = add_date_box("tex2", year().end.isValid() && year().end < today ? year().end : today);
   layout->addLayout(period_row(from_, to_, this));
-  auto* formats = new QGroupBox("Report &Format", this);
-  auto* fv = new QVBoxLayout(formats);
-  auto* group = new QButtonGroup(this);
-  QRadioButton* areawise = nullptr;
-  if (of == Of::Salesman) {
-    fv->addWidget(option("Opt1", "Manufacturerwise", formats, group, 0));
-    fv->addWidget(areawise = option("Opt2", "Areawise", formats, group, 1));
-    fv->addWidget(option("Opt3", "Productwise", formats, group, 2));
-  } else {
-    fv->addWidget(option("Opt1", "Productwise", formats, group, 0));
-    fv->addWidget(areawise = option("Opt2", "Areawise", formats, group, 1));
-  }
-  areawise->setChecked(true);
-  layout->addWidget(formats);
-  auto* show = button("cmd_show", "&SHOW", this);
-  connect(show, &QPushButton::clicked, this, [this] { show_report(); });
-  layout->addWidget(show);
-  layout->addWidget(error_label());
-  layout->addStretch(1);
+  // Areawise is chosen in both.
+  add_options(layout, "Report &Format",
+              of == Of::Salesman
+                  ? std::vector<Choice>{{"Opt1", "Manufacturerwise"}, {"Opt2", "Areawise"}, {"Opt3", "Productwise"}}
+                  : std::vector<Choice>{{"Opt1", "Productwise"}, {"Opt2", "Areawise"}},
+              1, Qt::Vertical);
+  add_show(layout, "cmd_show");
+  add_foot(layout, true, false);
   move(0, 0);
 
   const auto people = core::read(this, conn, of == Of::Salesman ? "THE SALESMEN" : "THE REPRESENTATIVES",
@@ -236,7 +211,7 @@ bool SalesChooserWindow::show_report() {
 // Profit analyses
 
 ProfitWindow::ProfitWindow(pqxx::connection& conn, bool by_product, QWidget* parent)
-    : ReportWindow(conn, by_product ? "profits_prodwise" : "profits_billwise",
+    : SalesReportWindow(conn, by_product ? "profits_prodwise" : "profits_billwise",
                    by_product ? "Profit Analysis Productwise" : "Profit Analysis Billwise", parent),
       by_product_(by_product) {
   auto* layout = new QVBoxLayout(this);
@@ -247,23 +222,15 @@ ProfitWindow::ProfitWindow(pqxx::connection& conn, bool by_product, QWidget* par
   from_ = add_date_box("tex1", {});
   to_ = add_date_box("tex2", {});
   layout->addLayout(period_row(from_, to_, this));
-  auto* formats = new QGroupBox("Report &Format", this);
-  auto* fv = new QVBoxLayout(formats);
-  form_ = new QButtonGroup(this);
-  fv->addWidget(option("Option1", "Billwise Detailed", formats, form_, 0));
-  fv->addWidget(option("Option2", "Billwsie Summary", formats, form_, 1));
-  fv->addWidget(option("Option3", "Daywise Summary", formats, form_, 2));
-  fv->addWidget(option("Option4", "Monthwise Summary", formats, form_, 3));
-  form_->button(1)->setChecked(true);
-  layout->addWidget(formats);
-  layout->addWidget(add_output_choice());
-  set_output(report_window::Output::Preview);
-  auto* show = button("Command1", "&SHOW", this);
-  connect(show, &QPushButton::clicked, this, [this] { show_report(); });
-  layout->addWidget(show);
-  layout->addWidget(error_label());
-  layout->addWidget(progress_bar());
-  layout->addStretch(1);
+  format_ = add_options(layout, "Report &Format",
+                        {{"Option1", "Billwise Detailed"},
+                         {"Option2", "Billwsie Summary"},
+                         {"Option3", "Daywise Summary"},
+                         {"Option4", "Monthwise Summary"}},
+                        1, Qt::Vertical);
+  add_output(layout);
+  add_show(layout, "Command1");
+  add_foot(layout);
 
   const auto entries = core::read(this, conn, by_product_ ? "THE PRODUCTS" : "THE CUSTOMERS", [this](auto& tx) {
     return by_product_ ? product_list(tx)
@@ -285,19 +252,15 @@ ProfitWindow::ProfitWindow(pqxx::connection& conn, bool by_product, QWidget* par
 
 bool ProfitWindow::show_report() {
   // SHOW refuses only a box without a date, silently.
-  for (QLineEdit* box : {from_, to_}) {
-    if (!box_date(box, year()).isValid()) {
-      box->setFocus();
-      return false;
-    }
+  if (QLineEdit* box = without_date(from_, to_, year())) {
+    box->setFocus();
+    return false;
   }
   ProfitChoice c;
   c.by_product = by_product_;
   if (list_->currentIndex() > 0) c.code = list_->currentData().toInt();
-  c.form = static_cast<ProfitForm>(form_->checkedId());
-  c.period = {box_date(from_, year()), box_date(to_, year())};
-  c.from_text = from_->text();
-  c.to_text = to_->text();
+  c.form = static_cast<ProfitForm>(format_->checkedId());
+  take_period(c, from_, to_, year());
   c.laser = laser();
   return run_report(profit_request(c));
 }
@@ -306,7 +269,7 @@ bool ProfitWindow::show_report() {
 // Negative profits
 
 NegativeProfitWindow::NegativeProfitWindow(pqxx::connection& conn, QWidget* parent)
-    : ReportWindow(conn, "prof_negetive", "Trace Negetive Profits", parent) {
+    : SalesReportWindow(conn, "prof_negetive", "Trace Negetive Profits", parent) {
   // Seen before the shared keys: Escape does nothing in this window.
   installEventFilter(this);
   auto* layout = new QVBoxLayout(this);
@@ -322,11 +285,8 @@ NegativeProfitWindow::NegativeProfitWindow(pqxx::connection& conn, QWidget* pare
   row->addWidget(upper_);
   row->addWidget(new QLabel("%", this));
   layout->addLayout(row);
-  auto* show = button("cmd_show", "&SHOW", this);
-  connect(show, &QPushButton::clicked, this, [this] { show_report(); });
-  layout->addWidget(show);
-  layout->addWidget(progress_bar());
-  layout->addStretch(1);
+  add_show(layout, "cmd_show");
+  add_foot(layout, false);
   set_output(report_window::Output::Preview);
 }
 

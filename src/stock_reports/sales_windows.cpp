@@ -27,10 +27,43 @@ namespace pelm::stock_reports {
 using namespace sales_kit;
 
 // ---------------------------------------------------------------------------
+// The shared frame
+
+QButtonGroup* SalesReportWindow::add_options(QBoxLayout* layout, const QString& title,
+                                             const std::vector<Choice>& choices, int checked,
+                                             Qt::Orientation orientation) {
+  auto* frame = new QGroupBox(title, this);
+  auto* rows = orientation == Qt::Horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(frame)) : new QVBoxLayout(frame);
+  auto* group = new QButtonGroup(this);
+  int id = 0;
+  for (const Choice& c : choices) rows->addWidget(option(c.name, c.caption, frame, group, id++));
+  group->button(checked)->setChecked(true);
+  layout->addWidget(frame);
+  return group;
+}
+
+void SalesReportWindow::add_output(QBoxLayout* layout, const QStringList& captions) {
+  layout->addWidget(add_output_choice(captions));
+  set_output(report_window::Output::Preview);
+}
+
+void SalesReportWindow::add_show(QBoxLayout* layout, const QString& name) {
+  auto* show = button(name, "&SHOW", this);
+  connect(show, &QPushButton::clicked, this, [this] { show_report(); });
+  layout->addWidget(show);
+}
+
+void SalesReportWindow::add_foot(QBoxLayout* layout, bool with_error, bool with_progress) {
+  if (with_error) layout->addWidget(error_label());
+  if (with_progress) layout->addWidget(progress_bar());
+  layout->addStretch(1);
+}
+
+// ---------------------------------------------------------------------------
 // Batch-wise sales
 
 BatchSalesWindow::BatchSalesWindow(pqxx::connection& conn, Trade trade, QWidget* parent)
-    : ReportWindow(conn, trade == Trade::Agent ? "sales_batch_CA" : "sales_batch", "Stock Out - Batchwise", parent),
+    : SalesReportWindow(conn, trade == Trade::Agent ? "sales_batch_CA" : "sales_batch", "Stock Out - Batchwise", parent),
       trade_(trade) {
   auto* layout = new QVBoxLayout(this);
   product_ = new QComboBox(this);
@@ -50,12 +83,8 @@ BatchSalesWindow::BatchSalesWindow(pqxx::connection& conn, Trade trade, QWidget*
     set_date_rule(to_, rule);
   }
   layout->addLayout(period_row(from_, to_, this));
-  auto* show = button("Command1", "&SHOW", this);
-  connect(show, &QPushButton::clicked, this, [this] { show_report(); });
-  layout->addWidget(show);
-  if (agent) layout->addWidget(error_label());
-  layout->addWidget(progress_bar());
-  layout->addStretch(1);
+  add_show(layout, "Command1");
+  add_foot(layout, agent);
 
   const auto list = core::read(this, conn, "THE PRODUCTS", [&](auto& tx) { return batch_product_list(tx, trade_); });
   if (!list) return;
@@ -115,7 +144,7 @@ bool BatchSalesWindow::show_report() {
 // Day sales
 
 DaySalesWindow::DaySalesWindow(pqxx::connection& conn, QWidget* parent)
-    : ReportWindow(conn, "day_sales", "Manufacturerwise Sales", parent) {
+    : SalesReportWindow(conn, "day_sales", "Manufacturerwise Sales", parent) {
   auto* layout = new QVBoxLayout(this);
   maker_ = new QComboBox(this);
   maker_->setObjectName("Combo1");
@@ -126,21 +155,10 @@ DaySalesWindow::DaySalesWindow(pqxx::connection& conn, QWidget* parent)
   from_ = add_date_box("tex1", QDate(today.year(), today.month(), 1));
   to_ = add_date_box("tex2", today);
   layout->addLayout(period_row(from_, to_, this));
-  auto* frame = new QGroupBox("Report &Format", this);
-  auto* fv = new QHBoxLayout(frame);
-  format_ = new QButtonGroup(this);
-  fv->addWidget(option("optPPB", "Detail", frame, format_, 0));
-  fv->addWidget(option("optMAN", "Summary", frame, format_, 1));
-  format_->button(0)->setChecked(true);
-  layout->addWidget(frame);
-  layout->addWidget(add_output_choice());
-  set_output(report_window::Output::Preview);
-  auto* show = button("Command1", "&SHOW", this);
-  connect(show, &QPushButton::clicked, this, [this] { show_report(); });
-  layout->addWidget(show);
-  layout->addWidget(error_label());
-  layout->addWidget(progress_bar());
-  layout->addStretch(1);
+  format_ = add_options(layout, "Report &Format", {{"optPPB", "Detail"}, {"optMAN", "Summary"}}, 0);
+  add_output(layout);
+  add_show(layout, "Command1");
+  add_foot(layout);
 
   const auto makers = core::read(this, conn, "THE MANUFACTURERS", [](auto& tx) { return core::maker_list(tx); });
   if (!makers) return;
@@ -191,19 +209,13 @@ bool DaySalesWindow::show_report() {
 // Products sold
 
 ProductsSoldWindow::ProductsSoldWindow(pqxx::connection& conn, bool by_delivery_boy, QWidget* parent)
-    : ReportWindow(conn, by_delivery_boy ? "ItemList_del_boy" : "ItemList",
+    : SalesReportWindow(conn, by_delivery_boy ? "ItemList_del_boy" : "ItemList",
                    by_delivery_boy ? "List Of Sold Products - Grouped By Delivery Boy" : "List Of Products Sold",
                    parent),
       by_boy_(by_delivery_boy) {
   auto* layout = new QVBoxLayout(this);
-  auto* kinds = new QGroupBox("Document", this);
-  auto* kv = new QHBoxLayout(kinds);
-  kind_ = new QButtonGroup(this);
-  kv->addWidget(option("Opt1", "Cash Bill", kinds, kind_, 0));
-  kv->addWidget(option("Opt2", "Delivery Note", kinds, kind_, 1));
-  kv->addWidget(option("Opt3", "Credit Bill", kinds, kind_, 2));
-  kind_->button(by_boy_ ? 1 : 0)->setChecked(true);
-  layout->addWidget(kinds);
+  kind_ = add_options(layout, "Document", {{"Opt1", "Cash Bill"}, {"Opt2", "Delivery Note"}, {"Opt3", "Credit Bill"}},
+                      by_boy_ ? 1 : 0);
 
   from_ = new QLineEdit(this);
   from_->setObjectName("Text1");
@@ -213,13 +225,7 @@ ProductsSoldWindow::ProductsSoldWindow(pqxx::connection& conn, bool by_delivery_
     box->setMaximumWidth(110);
     box->installEventFilter(this);
   }
-  auto* range = new QHBoxLayout;
-  range->addWidget(new QLabel("From", this));
-  range->addWidget(from_);
-  range->addWidget(new QLabel("To", this));
-  range->addWidget(to_);
-  range->addStretch(1);
-  layout->addLayout(range);
+  layout->addLayout(period_row(from_, to_, this));
 
   if (by_boy_) {
     boy_ = new QComboBox(this);
@@ -228,23 +234,12 @@ ProductsSoldWindow::ProductsSoldWindow(pqxx::connection& conn, bool by_delivery_
     layout->addLayout(labelled("Delivery Boy", boy_, this));
   }
 
-  auto* formats = new QGroupBox("Report &Format", this);
-  auto* fv = new QHBoxLayout(formats);
-  format_ = new QButtonGroup(this);
-  fv->addWidget(option("Opt4", "Alphabetical", formats, format_, 0));
-  fv->addWidget(option("Opt5", "Manufacturer", formats, format_, 1));
-  fv->addWidget(option("Opt6", "Rack ID ", formats, format_, 2));
-  format_->button(by_boy_ ? 1 : 2)->setChecked(true);
-  layout->addWidget(formats);
-  layout->addWidget(add_output_choice({by_boy_ ? "Screen / Inkjet / Laser" : "Screen / Inkjet / Laser Print",
-                                       "Draft Print Preview", "Draft Print"}));
-  set_output(report_window::Output::Preview);
-  auto* show = button("Command1", "&SHOW", this);
-  connect(show, &QPushButton::clicked, this, [this] { show_report(); });
-  layout->addWidget(show);
-  layout->addWidget(error_label());
-  layout->addWidget(progress_bar());
-  layout->addStretch(1);
+  format_ = add_options(layout, "Report &Format",
+                        {{"Opt4", "Alphabetical"}, {"Opt5", "Manufacturer"}, {"Opt6", "Rack ID "}}, by_boy_ ? 1 : 2);
+  add_output(layout, {by_boy_ ? "Screen / Inkjet / Laser" : "Screen / Inkjet / Laser Print", "Draft Print Preview",
+                      "Draft Print"});
+  add_show(layout, "Command1");
+  add_foot(layout);
 
   if (by_boy_) {
     boy_->addItem("ALL", 0);
