@@ -8,6 +8,7 @@
 #include "document/line_store.h"
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
+#include "stock_out/bill_row.h"
 
 namespace pelm::debit {
 
@@ -40,22 +41,7 @@ constexpr const char* kLineColumns =
 
 DebitLine line_of(const DebitKind& kind, const pqxx::row& row) {
   DebitLine l;
-  l.code = row["code"].as<int>();
-  l.mcode = row["mcode"].as<int>();
-  l.lot = row["invt_ref"].as<int>();
-  l.product = qtext(row["mname"]).toUpper();
-  l.packing = qtext(row["packing"]);
-  l.batch = qtext(row["batch"]);
-  l.exp_dt = core::date_of(row["exp_dt"]);
-  l.input.rate = row["rate"].as<Money>();
-  l.input.sqty = row["sqty"].as<long>();
-  l.input.fqty = row["fqty"].as<long>();
-  l.input.disc1 = row["disc1"].as<Percent>();
-  l.input.disc2 = row["disc2"].as<Percent>();
-  l.input.mrp = row["mrp"].as<Money>();
-  l.tax_rate = row["tax_rate"].as<Percent>();
-  l.mrp_in = row["mrp_in"].as<Money>();
-  l.tax_type = row["tax_type"].as<int>();
+  sale::read_bill_line(row, l);
   l.figures = debit_line_figures(kind, l.input, l.tax_type, l.tax_rate);
   return l;
 }

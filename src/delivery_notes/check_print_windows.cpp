@@ -25,16 +25,13 @@
 #include "platform/print/printers.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/printer_output.h"
+#include "stock_out/window_parts.h"
 
 namespace pelm::delivery {
 
 namespace {
 
-template <typename W>
-W* named(W* w, const char* name) {
-  w->setObjectName(name);
-  return w;
-}
+using sale::window_parts::named;
 
 // Twips as the layouts give them, in pixels at 96 dots an inch, a quarter
 // wider for the larger font of the grids.

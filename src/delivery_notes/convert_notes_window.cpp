@@ -20,16 +20,13 @@
 #include "platform/report/preview_window.h"
 #include "sale_invoice/sale_bill_print.h"
 #include "stock_out/sale_kind.h"
+#include "stock_out/window_parts.h"
 
 namespace pelm::delivery {
 
 namespace {
 
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(name);
-  return w;
-}
+using sale::window_parts::named;
 
 constexpr const char* kIrreversible =
     "DELIVERY NOTES WILL BE CONVERTED TO INVOICES FOR THE SELECTED PARTY. THIS OPERATION IS IRREVERSIBLE. PROCEED?";

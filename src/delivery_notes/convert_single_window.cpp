@@ -18,16 +18,13 @@
 #include "delivery_notes/convert_windows.h"
 #include "document/date_boxes.h"
 #include "stock_out/customers.h"
+#include "stock_out/window_parts.h"
 
 namespace pelm::delivery {
 
 namespace {
 
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(name);
-  return w;
-}
+using sale::window_parts::named;
 
 constexpr const char* kIrreversible =
     "DELIVERY NOTES WILL BE CONVERTED TO INVOICES FOR THE SELECTED PARTY. THIS OPERATION IS IRREVERSIBLE. PROCEED?";

@@ -31,6 +31,7 @@
 #include "platform/report/preview_window.h"
 #include "platform/report/printer_output.h"
 #include "sale_invoice/invoice_print.h"
+#include "stock_out/window_parts.h"
 
 namespace pelm::delivery {
 
@@ -39,11 +40,7 @@ namespace {
 constexpr int kPanelNarrow = 765 * 96 / 1440;
 constexpr int kPanelWide = 5000 * 96 / 1440;
 
-template <typename W>
-W* named(W* w, const char* name) {
-  w->setObjectName(name);
-  return w;
-}
+using sale::window_parts::named;
 
 }  // namespace
 
@@ -215,12 +212,8 @@ void DeliveryWindow::list_saved_notes() {
     return;
   }
   combo_bills_->clear();
-  const int customer = combo_accounts_->currentIndex() >= 0 ? combo_accounts_->currentData().toInt() : 0;
-  if (customer <= 0) {
-    panel_->lbl_msg->setText("INVALID SELECTION");
-    combo_accounts_->setFocus();
-    return;
-  }
+  const int customer = sale::window_parts::chosen_party(combo_accounts_, panel_->lbl_msg);
+  if (customer <= 0) return;
   const auto notes = core::read(this, conn_, "THE DELIVERY NOTES", [&](auto& tx) { return saved_notes(tx, customer); });
   if (!notes) return;
   if (notes->empty()) {

@@ -14,6 +14,7 @@
 #include "posting/open_items.h"
 #include "sale_invoice/sale_bill_posting.h"
 #include "schema/counters.h"
+#include "stock_out/bill_row.h"
 
 namespace pelm::delivery {
 
@@ -54,12 +55,7 @@ std::vector<LockedLine> read_locked(const pqxx::result& r) {
     l.dn_no = row["dn_no"].as<int>();
     l.mcode = row["mcode"].as<int>();
     l.tax_type = row["tax_type"].as<int>();
-    l.input.rate = row["rate"].as<Money>();
-    l.input.sqty = row["sqty"].as<long>();
-    l.input.fqty = row["fqty"].as<long>();
-    l.input.disc1 = row["disc1"].as<Percent>();
-    l.input.disc2 = row["disc2"].as<Percent>();
-    l.input.mrp = row["mrp"].as<Money>();
+    l.input = sale::line_input_of(row);
     l.tax_rate = row["tax_rate"].as<Percent>();
     l.pending = row["pending"].as<bool>();
     l.disc_app = row["disc_app"].as<bool>();

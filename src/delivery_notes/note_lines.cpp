@@ -10,7 +10,6 @@
 
 namespace pelm::delivery {
 
-using core::qtext;
 
 namespace {
 
@@ -22,25 +21,7 @@ constexpr const char* kColumns =
 
 HeldLine held_of(const pqxx::row& row) {
   HeldLine h;
-  sale::InvoiceLine& l = h.line;
-  l.code = row["code"].as<int>();
-  l.mcode = row["mcode"].as<int>();
-  l.lot = row["invt_ref"].as<int>();
-  l.product = qtext(row["mname"]).toUpper();
-  l.packing = qtext(row["packing"]);
-  l.batch = qtext(row["batch"]);
-  l.exp_dt = core::date_of(row["exp_dt"]);
-  l.input.rate = row["rate"].as<Money>();
-  l.input.sqty = row["sqty"].as<long>();
-  l.input.fqty = row["fqty"].as<long>();
-  l.input.disc1 = row["disc1"].as<Percent>();
-  l.input.disc2 = row["disc2"].as<Percent>();
-  l.input.mrp = row["mrp"].as<Money>();
-  l.tax_rate = row["tax_rate"].as<Percent>();
-  l.mrp_in = row["mrp_in"].as<Money>();
-  l.tax_type = row["tax_type"].as<int>();
-  l.l_cost = row["l_cost_no_tax"].as<Money>();
-  l.figures = sale::line_figures(l.input, l.tax_type, l.tax_rate);
+  h.line = sale::invoice_line_of(row);
   h.dn_no = row["dn_no"].as<int>();
   h.disc_app = row["disc_app"].as<bool>();
   return h;

@@ -15,16 +15,13 @@
 #include "core/shared/run.h"
 #include "core/startup/logon_state.h"
 #include "delivery_notes/dn_list.h"
+#include "stock_out/window_parts.h"
 
 namespace pelm::delivery {
 
 namespace {
 
-template <typename W>
-W* named(W* w, const char* name) {
-  w->setObjectName(name);
-  return w;
-}
+using sale::window_parts::named;
 
 QRadioButton* option(QWidget* parent, QVBoxLayout* into, const char* name, const char* caption, bool on = false) {
   auto* b = named(new QRadioButton(caption, parent), name);

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <set>
 
+#include "maintenance/data_files.h"
 #include "maintenance/restore_ops.h"
 #include "platform/db/db_error.h"
 #include "platform/system/dump_file.h"
@@ -22,21 +23,6 @@ std::set<std::string> tables_of(const db::Target& file) {
   for (const auto& r : tx.exec("select tablename from pg_tables where schemaname = 'public'"))
     out.insert(r[0].as<std::string>());
   return out;
-}
-
-bool exists(const db::Target& server, const std::string& name) {
-  auto conn = db::open(server);
-  pqxx::nontransaction tx(*conn);
-  return !tx.exec_params("select 1 from pg_database where datname = $1", name).empty();
-}
-
-void drop(const db::Target& server, const std::string& name) {
-  try {
-    auto conn = db::open(server);
-    pqxx::nontransaction tx(*conn);
-    tx.exec0("drop database if exists " + tx.quote_name(name) + " with (force)");
-  } catch (const std::exception&) {
-  }
 }
 
 }  // namespace
@@ -62,7 +48,7 @@ DuplicateOutcome make_duplicate_file(const DuplicateRequest& request, const Dupl
       if (!tx.exec1("select public.pelm_caller_may(null)")[0].as<bool>())
         return failed("ONLY THE ADMINISTRATOR MAY MAKE A DUPLICATE FILE.");
     }
-    if (exists(server, kDuplicateFileName))
+    if (database_exists(server, kDuplicateFileName))
       return failed("DATA FILE newfile ALREADY EXISTS. IT IS LEFT AS IT IS AND NO DUPLICATE WAS MADE.");
 
     QTemporaryDir dir(request.work_dir.empty() ? QDir::tempPath() + "/pelm-duplicate-XXXXXX"
@@ -94,7 +80,7 @@ DuplicateOutcome make_duplicate_file(const DuplicateRequest& request, const Dupl
     const auto after = tables_of(copy);
     for (const auto& table : tables_of(source))
       if (!after.count(table)) {
-        drop(server, kDuplicateFileName);
+        drop_database_quietly(server, kDuplicateFileName);
         return failed("VERIFICATION OF " + QString::fromStdString(table) + " FAILED. THE DUPLICATE FILE WAS REMOVED.");
       }
     return {.ok = true, .message = "NEW FILE CREATED. EXIT FROM SOFTWARE."};

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "maintenance/data_files.h"
 #include "platform/db/db_error.h"
 #include "schema/data_file_creation.h"
 #include "schema/file_rights.h"
@@ -200,16 +201,6 @@ void apply_new_year_tax(pqxx::transaction_base& tx, NewYearTax tax) {
   }
 }
 
-void drop_database(const db::Target& server, const std::string& name) {
-  try {
-    auto conn = db::open(server);
-    pqxx::nontransaction tx(*conn);
-    tx.exec0("drop database if exists " + tx.quote_name(name) + " with (force)");
-  } catch (const std::exception&) {
-    // Reported with the failure that brought us here; the name stays taken.
-  }
-}
-
 }  // namespace
 
 QDate one_year_on(const QDate& date) { return date.addYears(1); }
@@ -355,7 +346,7 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
     out.details = QString::fromStdString(e.what());
   }
   if (created) {
-    drop_database(server, name);
+    drop_database_quietly(server, name);
     out.message += " THE HALF-MADE FILE " + out.new_file + " WAS REMOVED.";
   }
   return out;

@@ -20,6 +20,32 @@
 
 namespace pelm::maintenance {
 
+namespace {
+
+bool proceed(QWidget* parent, const QString& question) {
+  return core::show_message({.title = "Pelm", .text = question, .icon = core::Icon::Question, .buttons = core::Buttons::YesNo},
+                            parent) == core::Answer::Yes;
+}
+
+// Runs `carry` from the previous year's data file into the open one, off the
+// window's thread; the outcome tells when there is no such file or `carry`
+// failed (`failed_text`).
+template <class Carry>
+CarryOutcome carry_from_previous_year(const YearContext& c, const QString& failed_text, Carry carry) {
+  const auto previous = find_previous_year_file(c.user, c.data_files, c.fy_start);
+  if (!previous) return CarryOutcome{.message = "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED."};
+  db::Target prev = c.user;
+  prev.database = *previous;
+  try {
+    auto here = db::open(c.user);
+    return carry(*here, prev);
+  } catch (const std::exception& e) {
+    return CarryOutcome{.message = failed_text, .details = QString::fromUtf8(e.what())};
+  }
+}
+
+}  // namespace
+
 YearWindow::YearWindow(YearContext context, QWidget* parent) : QWidget(parent), context_(std::move(context)) {
   setObjectName("fin_year");
   setWindowTitle("MOVE TO NEW FINANCIAL YEAR");
@@ -158,28 +184,14 @@ void YearWindow::make_next_year_file() {
 
 void YearWindow::fetch_pending_bills() {
   if (busy_) return;
-  if (core::show_message({.title = "Pelm",
-                          .text = "THIS WILL TRANSFER PREVIOUS BALANCES TO THIS FILE. PROCEED?",
-                          .icon = core::Icon::Question,
-                          .buttons = core::Buttons::YesNo},
-                         this) != core::Answer::Yes)
-    return;
+  if (!proceed(this, "THIS WILL TRANSFER PREVIOUS BALANCES TO THIS FILE. PROCEED?")) return;
   set_busy(true);
   const YearContext c = context_;
   run_in_background<CarryOutcome>(
       this,
       [c] {
-        const auto previous = find_previous_year_file(c.user, c.data_files, c.fy_start);
-        if (!previous) return CarryOutcome{.message = "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED."};
-        db::Target prev = c.user;
-        prev.database = *previous;
-        try {
-          auto here = db::open(c.user);
-          return maintenance::fetch_pending_bills(*here, prev);
-        } catch (const std::exception& e) {
-          return CarryOutcome{.message = "THE PENDING BILLS COULD NOT BE TRANSFERRED. NOTHING WAS CHANGED.",
-                              .details = QString::fromUtf8(e.what())};
-        }
+        return carry_from_previous_year(c, "THE PENDING BILLS COULD NOT BE TRANSFERRED. NOTHING WAS CHANGED.",
+                                        [](auto& here, const db::Target& prev) { return maintenance::fetch_pending_bills(here, prev); });
       },
       [this](CarryOutcome outcome) {
         set_busy(false);
@@ -195,28 +207,14 @@ void YearWindow::fetch_pending_bills() {
 
 void YearWindow::fetch_closing_balances() {
   if (busy_) return;
-  if (core::show_message({.title = "Pelm",
-                          .text = "THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?",
-                          .icon = core::Icon::Question,
-                          .buttons = core::Buttons::YesNo},
-                         this) != core::Answer::Yes)
-    return;
+  if (!proceed(this, "THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?")) return;
   set_busy(true);
   const YearContext c = context_;
   run_in_background<CarryOutcome>(
       this,
       [c] {
-        const auto previous = find_previous_year_file(c.user, c.data_files, c.fy_start);
-        if (!previous) return CarryOutcome{.message = "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED."};
-        db::Target prev = c.user;
-        prev.database = *previous;
-        try {
-          auto here = db::open(c.user);
-          return maintenance::fetch_closing_balances(*here, prev, c.fy_start);
-        } catch (const std::exception& e) {
-          return CarryOutcome{.message = "THE OPENING BALANCES COULD NOT BE UPDATED. NOTHING WAS CHANGED.",
-                              .details = QString::fromUtf8(e.what())};
-        }
+        return carry_from_previous_year(c, "THE OPENING BALANCES COULD NOT BE UPDATED. NOTHING WAS CHANGED.",
+                                        [&c](auto& here, const db::Target& prev) { return maintenance::fetch_closing_balances(here, prev, c.fy_start); });
       },
       [this](CarryOutcome outcome) {
         set_busy(false);

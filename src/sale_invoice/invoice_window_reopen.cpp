@@ -75,12 +75,8 @@ void InvoiceWindow::list_previous_bills() {
     return;
   }
   combo_bills_->clear();
-  const int customer = combo_accounts_->currentIndex() >= 0 ? combo_accounts_->currentData().toInt() : 0;
-  if (customer <= 0) {
-    panel_->lbl_msg->setText("INVALID SELECTION");
-    combo_accounts_->setFocus();
-    return;
-  }
+  const int customer = chosen_party(combo_accounts_, panel_->lbl_msg);
+  if (customer <= 0) return;
   const bool cash = opt_cash_->isChecked();
   const auto found = core::read(this, conn_, "THE PREVIOUS BILLS",
                                 [&](auto& tx) { return previous_bills(tx, kind_, customer, cash); });

@@ -9,6 +9,7 @@
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
 #include "schema/counters.h"
+#include "stock_out/bill_row.h"
 
 namespace pelm::sale {
 
@@ -175,30 +176,15 @@ Outcome delete_invoice_line(pqxx::connection& conn, int code, const LineOwner& o
   }
 }
 
-namespace {
-
-InvoiceLine line_of(const pqxx::row& row) {
+InvoiceLine invoice_line_of(const pqxx::row& row) {
   InvoiceLine l;
-  l.code = row["code"].as<int>();
-  l.mcode = row["mcode"].as<int>();
-  l.lot = row["invt_ref"].as<int>();
-  l.product = qtext(row["mname"]).toUpper();
-  l.packing = qtext(row["packing"]);
-  l.batch = qtext(row["batch"]);
-  l.exp_dt = core::date_of(row["exp_dt"]);
-  l.input.rate = row["rate"].as<Money>();
-  l.input.sqty = row["sqty"].as<long>();
-  l.input.fqty = row["fqty"].as<long>();
-  l.input.disc1 = row["disc1"].as<Percent>();
-  l.input.disc2 = row["disc2"].as<Percent>();
-  l.input.mrp = row["mrp"].as<Money>();
-  l.tax_rate = row["tax_rate"].as<Percent>();
-  l.mrp_in = row["mrp_in"].as<Money>();
-  l.tax_type = row["tax_type"].as<int>();
+  read_bill_line(row, l);
   l.l_cost = row["l_cost_no_tax"].as<Money>();
   l.figures = line_figures(l.input, l.tax_type, l.tax_rate);
   return l;
 }
+
+namespace {
 
 constexpr const char* kLineColumns =
     "select b.code, b.mcode, b.invt_ref, coalesce(m.mname, '') as mname, coalesce(m.packing, '') as packing, "
@@ -223,7 +209,7 @@ std::string kind_line_condition(const KindConfig& kind, const std::string& p) {
 
 std::vector<InvoiceLine> lock_owner_lines(pqxx::transaction_base& tx, const KindConfig& kind, const LineOwner& owner) {
   std::vector<InvoiceLine> out;
-  for (const auto& row : owner_lines(tx, kind, owner, true)) out.push_back(line_of(row));
+  for (const auto& row : owner_lines(tx, kind, owner, true)) out.push_back(invoice_line_of(row));
   return out;
 }
 
@@ -241,7 +227,7 @@ std::optional<UnsavedBill> load_unsaved_bill(pqxx::connection& conn, const KindC
   bill.bill_no = first["op"].as<int>() == kCashBill ? cash_no : credit_no;
   bill.invoice_date = core::date_of(first["inv_date"]);
   bill.dealer_rate = first["dealer_bill"].as<int>() == 1;
-  for (const auto& row : r) bill.lines.push_back(line_of(row));
+  for (const auto& row : r) bill.lines.push_back(invoice_line_of(row));
   return bill;
 }
 

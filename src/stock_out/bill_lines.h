@@ -90,6 +90,11 @@ struct InvoiceLine {
   LineFigures figures;
 };
 
+// A line read from a `bills` row with `mname` and `packing` of its product,
+// `l_cost_no_tax` and the columns of read_bill_line (stock_out/bill_row.h),
+// figured by its VAT class.
+InvoiceLine invoice_line_of(const pqxx::row& row);
+
 // A bill left unsaved in a window.
 struct UnsavedBill {
   int customer = 0;

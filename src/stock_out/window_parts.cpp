@@ -40,6 +40,14 @@ void fill_combo(QComboBox* combo, const std::vector<ListItem>& items) {
   combo->blockSignals(false);
 }
 
+int chosen_party(QComboBox* accounts, QLabel* msg) {
+  const int party = accounts->currentIndex() >= 0 ? accounts->currentData().toInt() : 0;
+  if (party > 0) return party;
+  msg->setText("INVALID SELECTION");
+  accounts->setFocus();
+  return 0;
+}
+
 namespace {
 
 const QStringList kSwitches = {"ibl_ins1", "ibl_ins2", "Label30", "Label31", "Label32", "Label33"};

@@ -38,6 +38,9 @@ QLabel* label(QWidget* parent, const char* name, const QString& text);
 QLineEdit* box(QWidget* parent, const char* name);
 QTableWidget* pick_grid(QWidget* parent, const char* name, const QStringList& headers);
 void fill_combo(QComboBox* combo, const std::vector<ListItem>& items);
+// The party chosen in `accounts`; 0 when none is, after "INVALID SELECTION"
+// in `msg` and the focus back on the list.
+int chosen_party(QComboBox* accounts, QLabel* msg);
 
 // The instance strip: "ACTIVE", this window's number (`lbl_active`) and the
 // switch labels 1 to `labels` (`ibl_ins1`, `ibl_ins2`, `Label30` ...), each

@@ -1,0 +1,20 @@
+// Looking at and dropping whole data files on the server, for the
+// maintenance operations that make new files (the next year's file, the
+// duplicate file).
+#pragma once
+
+#include <string>
+
+#include "platform/db/connection.h"
+
+namespace pelm::maintenance {
+
+// Whether the server holds a database named `name`.
+bool database_exists(const db::Target& server, const std::string& name);
+
+// Drops `name` (closing its sessions) after a failed making of it. A failure
+// here is reported with the failure that brought us here, so it is not
+// thrown; the name stays taken.
+void drop_database_quietly(const db::Target& server, const std::string& name);
+
+}  // namespace pelm::maintenance
