@@ -23,42 +23,22 @@
 #include "account_reports/balance_sheet.h"
 #include "account_reports/trial_balance.h"
 #include "platform/report/pdf_output.h"
-#include "platform/report/preview_window.h"
 #include "report_window/report_run.h"
 #include "bench_file.h"
+#include "report_timing.h"
 
 using Clock = std::chrono::steady_clock;
-
-namespace {
-
-double best_of(int rounds, const std::function<void()>& step) {
-  double best = 1e9;
-  for (int r = 0; r < rounds; ++r) {
-    const auto t0 = Clock::now();
-    step();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
-
-double first_page(pelm::report::ReportData data) {
-  const auto t0 = Clock::now();
-  auto* preview = pelm::report::ReportPreview::show_report(std::move(data));
-  QApplication::processEvents();
-  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-  preview->close();
-  delete preview;
-  return s;
-}
-
-}  // namespace
+using pelm::bench::best_of;
+using pelm::bench::first_page;
+using pelm::bench::seconds_since;
+using pelm::bench::verdict;
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  pelm::bench::offscreen_by_default();
   QApplication app(argc, argv);
-  const int rows = argc > 1 ? std::atoi(argv[1]) : 500000;
-  const int accounts = argc > 2 ? std::atoi(argv[2]) : 2000;
-  const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+  const int rows = pelm::bench::int_arg(argc, argv, 1, 500000);
+  const int accounts = pelm::bench::int_arg(argc, argv, 2, 2000);
+  const int rounds = pelm::bench::int_arg(argc, argv, 3, 5);
   const QDate fy_start(2026, 4, 1), fy_end(2027, 3, 31);
 
   pelm::bench::BenchFile file("accounts_" + std::to_string(rows) + "_" + std::to_string(accounts));
@@ -85,9 +65,9 @@ int main(int argc, char** argv) {
         rows, pelm::report_window::sql_date(fy_start), accounts);
     tx.exec0("alter table daybok enable trigger user");
     tx.commit();
-    pqxx::nontransaction(*conn).exec0("vacuum analyze");
+    pelm::bench::analyze(*conn);
     file.mark_filled(*conn);
-    std::printf("day book made in %.1f s\n", std::chrono::duration<double>(Clock::now() - t0).count());
+    std::printf("day book made in %.1f s\n", seconds_since(t0));
   }
 
   const QString firm = "BENCH PHARMA";
@@ -128,7 +108,7 @@ int main(int argc, char** argv) {
       pqxx::read_transaction tx(*conn);
       s = pelm::account_reports::build_balance_sheet(tx, fy_end);
     }
-    sheet_figures = std::min(sheet_figures, std::chrono::duration<double>(Clock::now() - t0).count());
+    sheet_figures = std::min(sheet_figures, seconds_since(t0));
     sheet_data = pelm::report_window::build_report(
         *conn, pelm::account_reports::balance_sheet_request(s, fy_start, "31/03/27"), firm);
   });
@@ -143,7 +123,6 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsSet("PELM_BENCH_PDF"))
     pelm::report::write_pdf(trial_data, qEnvironmentVariable("PELM_BENCH_PDF"));
 
-  auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
   std::printf("day book: %d rows, %d accounts (%zu with postings)\n", rows, accounts, floor_rows);
   std::printf("floor (one grouped aggregate, one pass):  %.3f s\n", floor);
   std::printf("floor (two grouped aggregates):           %.3f s\n", floor_two);

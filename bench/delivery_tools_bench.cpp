@@ -18,16 +18,17 @@
 #include "delivery_notes/continuous_print.h"
 #include "delivery_notes/dn_list.h"
 #include "platform/report/pdf_output.h"
-#include "platform/report/preview_window.h"
 #include "report_window/report_run.h"
 #include "support/test_server.h"
+#include "report_timing.h"
 
 using Clock = std::chrono::steady_clock;
+using pelm::bench::first_page;
+using pelm::bench::seconds_since;
+using pelm::bench::verdict;
 using namespace pelm;
 
 namespace {
-
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 void make_book(pqxx::connection& conn, int invoices, int note_lines) {
   pqxx::work tx(conn);
@@ -64,17 +65,17 @@ void make_book(pqxx::connection& conn, int invoices, int note_lines) {
       "cross join (values (2, 250.00), (12, 12.50)) a(acct, amt)",
       invoices);
   tx.commit();
-  pqxx::nontransaction(conn).exec0("vacuum analyze");
+  pelm::bench::analyze(conn);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  pelm::bench::offscreen_by_default();
   QApplication app(argc, argv);
-  const int invoices = argc > 1 ? std::atoi(argv[1]) : 500;
-  const int note_lines = argc > 2 ? std::atoi(argv[2]) : 100000;
-  const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+  const int invoices = pelm::bench::int_arg(argc, argv, 1, 500);
+  const int note_lines = pelm::bench::int_arg(argc, argv, 2, 100000);
+  const int rounds = pelm::bench::int_arg(argc, argv, 3, 3);
 
   test::DataFile file;
   auto conn = file.connect();
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
   std::printf("continuous print: %d invoices\n", printed);
   std::printf("  fetch of the jobs:     %.3f s\n", fetch);
   std::printf("  run, PDF written:      %.3f s (%.1f ms an invoice)\n", run, 1000 * run / std::max(1, printed));
-  std::printf("  run / fetch: %.2fx (goal <= 2x) %s\n", run / fetch, run / fetch <= 2 ? "met" : "NOT MET");
+  std::printf("  run / fetch: %.2fx (goal <= 2x) %s\n", run / fetch, verdict(run / fetch <= 2));
 
   // 2. The listing.
   delivery::ListChoice c;
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
   report_window::ReportRequest req{"sal_rpts", delivery::listing_report(c), false};
   req.formulas.push_back({"hd1", report::Value::of_text(delivery::listing_heading(c))});
   req.selection = delivery::listing_selection(c);
-  double floor = 1e9, listing = 1e9, first_page = 1e9;
+  double floor = 1e9, listing = 1e9, page = 1e9;
   std::size_t rows = 0;
   for (int r = 0; r < rounds; ++r) {
     auto t0 = Clock::now();
@@ -154,17 +155,12 @@ int main(int argc, char** argv) {
     report::ReportData data = report_window::build_report(*conn, req, "BENCH PHARMA");
     listing = std::min(listing, seconds_since(t0));
     rows = data.rows.size();
-    t0 = Clock::now();
-    auto* preview = report::ReportPreview::show_report(std::move(data));
-    QApplication::processEvents();
-    first_page = std::min(first_page, seconds_since(t0));
-    preview->close();
-    delete preview;
+    page = std::min(page, first_page(std::move(data)));
   }
   std::printf("listing dn_list_cus_det: %zu lines over a year\n", rows);
   std::printf("  grouped SQL floor:  %.3f s\n", floor);
   std::printf("  report fetch:       %.3f s  ratio %.2fx (goal <= 1.5x) %s\n", listing, listing / floor,
-              listing / floor <= 1.5 ? "met" : "NOT MET");
-  std::printf("  first preview page: %.3f s (goal <= 0.5 s) %s\n", first_page, first_page <= 0.5 ? "met" : "NOT MET");
+              verdict(listing / floor <= 1.5));
+  std::printf("  first preview page: %.3f s (goal <= 0.5 s) %s\n", page, verdict(page <= 0.5));
   return 0;
 }

@@ -22,34 +22,18 @@
 
 #include "bench_file.h"
 #include "platform/report/pdf_output.h"
-#include "platform/report/preview_window.h"
 #include "report_window/report_run.h"
 #include "stock_reports/sales_reports.h"
+#include "report_timing.h"
 
 using Clock = std::chrono::steady_clock;
+using pelm::bench::best_of;
+using pelm::bench::first_page;
+using pelm::bench::seconds_since;
+using pelm::bench::verdict;
 using pelm::report_window::sql_date;
 
 namespace {
-
-double best_of(int rounds, const std::function<void()>& step) {
-  double best = 1e9;
-  for (int r = 0; r < rounds; ++r) {
-    const auto t0 = Clock::now();
-    step();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
-
-double first_page(pelm::report::ReportData data) {
-  const auto t0 = Clock::now();
-  auto* preview = pelm::report::ReportPreview::show_report(std::move(data));
-  QApplication::processEvents();
-  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-  preview->close();
-  delete preview;
-  return s;
-}
 
 void generate(pqxx::connection& conn, int lines, const QDate& fy_start) {
   pqxx::work tx(conn);
@@ -100,16 +84,16 @@ void generate(pqxx::connection& conn, int lines, const QDate& fy_start) {
   tx.exec0("alter table bills enable trigger user");
   tx.exec0("alter table inventory enable trigger user");
   tx.commit();
-  pqxx::nontransaction(conn).exec0("vacuum analyze");
+  pelm::bench::analyze(conn);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  pelm::bench::offscreen_by_default();
   QApplication app(argc, argv);
-  const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  const int lines = pelm::bench::int_arg(argc, argv, 1, 1000000);
+  const int rounds = pelm::bench::int_arg(argc, argv, 2, 5);
   const QDate fy_start(2026, 4, 1), fy_end(2027, 3, 31);
   const pelm::report_window::Period year{fy_start, fy_end};
   const std::string from = sql_date(fy_start), to = sql_date(fy_end.addDays(1));
@@ -120,7 +104,7 @@ int main(int argc, char** argv) {
     const auto t0 = Clock::now();
     generate(*conn, lines, fy_start);
     file.mark_filled(*conn);
-    std::printf("lines made in %.1f s\n", std::chrono::duration<double>(Clock::now() - t0).count());
+    std::printf("lines made in %.1f s\n", seconds_since(t0));
   }
   const QString firm = "BENCH PHARMA";
   auto fetch = [&](const std::string& sql, const std::vector<std::string>& params) {
@@ -132,7 +116,6 @@ int main(int argc, char** argv) {
   auto report = [&](const pelm::report_window::ReportRequest& req, pelm::report::ReportData& keep) {
     return best_of(rounds, [&] { keep = pelm::report_window::build_report(*conn, req, firm); });
   };
-  auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
   struct Result {
     const char* name;
     double floor, run, page;

@@ -26,39 +26,21 @@
 
 #include "bench_file.h"
 #include "core/startup/logon_state.h"
-#include "platform/report/preview_window.h"
 #include "report_window/report_run.h"
 #include "stock_reports/product_reports.h"
 #include "stock_reports/statement_reports.h"
 #include "stock_reports/stock_reports.h"
+#include "report_timing.h"
 
 using Clock = std::chrono::steady_clock;
+using pelm::bench::best_of;
+using pelm::bench::first_page;
+using pelm::bench::seconds_since;
+using pelm::bench::verdict;
 namespace sr = pelm::stock_reports;
 namespace rw = pelm::report_window;
 
 namespace {
-
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-double best_of(int rounds, const std::function<void()>& step) {
-  double best = 1e9;
-  for (int r = 0; r < rounds; ++r) {
-    const auto t0 = Clock::now();
-    step();
-    best = std::min(best, seconds_since(t0));
-  }
-  return best;
-}
-
-double first_page(pelm::report::ReportData data) {
-  const auto t0 = Clock::now();
-  auto* preview = pelm::report::ReportPreview::show_report(std::move(data));
-  QApplication::processEvents();
-  const double s = seconds_since(t0);
-  preview->close();
-  delete preview;
-  return s;
-}
 
 constexpr int kProducts = 20000;
 constexpr int kMakers = 20;
@@ -107,17 +89,17 @@ void generate(pqxx::connection& conn, int lots, int lines) {
            "from (select invt_ref, sum(sqty) as s, sum(fqty) as f from bills group by invt_ref) b "
            "where b.invt_ref = i.code");
   tx.commit();
-  pqxx::nontransaction(conn).exec0("vacuum analyze");
+  pelm::bench::analyze(conn);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  pelm::bench::offscreen_by_default();
   QApplication app(argc, argv);
-  const int lots = argc > 1 ? std::atoi(argv[1]) : 200000;
-  const int lines = argc > 2 ? std::atoi(argv[2]) : 1000000;
-  const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+  const int lots = pelm::bench::int_arg(argc, argv, 1, 200000);
+  const int lines = pelm::bench::int_arg(argc, argv, 2, 1000000);
+  const int rounds = pelm::bench::int_arg(argc, argv, 3, 5);
   auto& logon = pelm::core::logon_state();
   logon.cur_user_id = 1;
   logon.fy_start = QDate(2026, 4, 1);
@@ -132,7 +114,6 @@ int main(int argc, char** argv) {
     std::printf("stock made in %.1f s\n", seconds_since(t0));
   }
   const QString firm = "BENCH PHARMA";
-  auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
   auto ratio = [&](const char* what, double t, double floor) {
     std::printf("%-44s %.3f s = %.2fx its floor %.3f s (goal <= 1.5x) %s\n", what, t, t / floor, floor,
                 verdict(t <= 1.5 * floor));

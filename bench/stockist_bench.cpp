@@ -18,23 +18,16 @@
 #include <functional>
 
 #include "bench_file.h"
-#include "platform/report/preview_window.h"
 #include "stock_reports/grid_print.h"
 #include "stock_reports/grid_sales.h"
+#include "report_timing.h"
 
 using Clock = std::chrono::steady_clock;
+using pelm::bench::best_of;
+using pelm::bench::first_page;
+using pelm::bench::seconds_since;
 
 namespace {
-
-double best_of(int rounds, const std::function<void()>& step) {
-  double best = 1e9;
-  for (int r = 0; r < rounds; ++r) {
-    const auto t0 = Clock::now();
-    step();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
 
 // The grid as the window shows it, handed to the grid print.
 pelm::stock_reports::PrintedGrid as_printed(const pelm::stock_reports::StockistTab& tab) {
@@ -71,12 +64,12 @@ pelm::stock_reports::PrintedGrid as_printed(const pelm::stock_reports::StockistT
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  pelm::bench::offscreen_by_default();
   QApplication app(argc, argv);
-  const int lines = argc > 1 ? std::atoi(argv[1]) : 300000;
-  const int products = argc > 2 ? std::atoi(argv[2]) : 2000;
-  const int accounts = argc > 3 ? std::atoi(argv[3]) : 300;
-  const int rounds = argc > 4 ? std::atoi(argv[4]) : 5;
+  const int lines = pelm::bench::int_arg(argc, argv, 1, 300000);
+  const int products = pelm::bench::int_arg(argc, argv, 2, 2000);
+  const int accounts = pelm::bench::int_arg(argc, argv, 3, 300);
+  const int rounds = pelm::bench::int_arg(argc, argv, 4, 5);
 
   pelm::bench::BenchFile file("stockist_" + std::to_string(lines) + "_" + std::to_string(products) + "_" +
                               std::to_string(accounts));
@@ -105,9 +98,9 @@ int main(int argc, char** argv) {
         lines, products, accounts);
     tx.exec0("alter table bills enable trigger user");
     tx.commit();
-    pqxx::nontransaction(*conn).exec0("vacuum analyze");
+    pelm::bench::analyze(*conn);
     file.mark_filled(*conn);
-    std::printf("%d lines made in %.1f s\n", lines, std::chrono::duration<double>(Clock::now() - t0).count());
+    std::printf("%d lines made in %.1f s\n", lines, seconds_since(t0));
   }
 
   const QDate from(2026, 4, 1), to(2027, 3, 31);
@@ -129,14 +122,7 @@ int main(int argc, char** argv) {
   pelm::report::ReportData data;
   const double print_data = best_of(rounds, [&] { data = pelm::stock_reports::grid_report(as_printed(tab), "BENCH"); });
   double page = 1e9;
-  for (int r = 0; r < rounds; ++r) {
-    const auto t0 = Clock::now();
-    auto* preview = pelm::report::ReportPreview::show_report(data);
-    QApplication::processEvents();
-    page = std::min(page, std::chrono::duration<double>(Clock::now() - t0).count());
-    preview->close();
-    delete preview;
-  }
+  for (int r = 0; r < rounds; ++r) page = std::min(page, first_page(data));
   std::printf("stockist cross tab: %d lines, %zu products x %zu accounts (%zu cells with sales)\n", lines,
               tab.products.size(), tab.accounts.size(), floor_rows);
   std::printf("  floor (grouped statement)    %8.3f s\n", floor);

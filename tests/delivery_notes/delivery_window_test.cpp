@@ -19,28 +19,13 @@
 #include "core/startup/logon_state.h"
 #include "delivery_notes/convert_windows.h"
 #include "delivery_notes/delivery_window.h"
-#include "note_fixture.h"
+#include "note_window_fixture.h"
 
 namespace pelm::delivery::test {
 namespace {
 
-class DeliveryWindowTest : public NoteFixture {
+class DeliveryWindowTest : public NoteWindowFixture {
  protected:
-  DeliveryWindowTest() {
-    auto& s = core::logon_state();
-    s.cur_user_id = 1;
-    s.fy_start = QDate(2026, 4, 1);
-    s.fy_end = QDate(2027, 3, 31);
-    s.vat_regime = 3;
-    core::cust_opt() = core::CustOptions{};
-    core::cust_opt().opt_taxation_type = 1;
-  }
-  template <typename T>
-  static T* child(QWidget& w, const char* name) {
-    auto* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
   static void show(QWidget& w) {
     w.show();
     QApplication::setActiveWindow(&w);

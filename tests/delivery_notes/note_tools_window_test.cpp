@@ -25,7 +25,7 @@
 #include "delivery_notes/qty_convert.h"
 #include "delivery_notes/qty_convert_window.h"
 #include "delivery_notes/report_windows.h"
-#include "note_fixture.h"
+#include "note_window_fixture.h"
 #include "platform/report/text_output.h"
 
 namespace pelm::delivery::test {
@@ -47,23 +47,8 @@ void snap(QWidget& w, const QString& name) {
   }
 }
 
-class NoteToolsWindowTest : public NoteFixture {
+class NoteToolsWindowTest : public NoteWindowFixture {
  protected:
-  NoteToolsWindowTest() {
-    auto& s = core::logon_state();
-    s.cur_user_id = 1;
-    s.fy_start = QDate(2026, 4, 1);
-    s.fy_end = QDate(2027, 3, 31);
-    s.vat_regime = 3;
-    core::cust_opt() = core::CustOptions{};
-    core::cust_opt().opt_taxation_type = 1;
-  }
-  template <typename T>
-  static T* child(QWidget& w, const char* name) {
-    auto* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
   static void show(QWidget& w) {
     w.show();
     QApplication::setActiveWindow(&w);

@@ -20,14 +20,6 @@
 namespace pelm::maintenance {
 namespace {
 
-// With PELM_SCREENSHOTS naming a folder, the windows are saved there as seen.
-void snapshot(QWidget& w, const QString& name) {
-  const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS");
-  if (dir.isEmpty()) return;
-  QApplication::processEvents();
-  w.grab().save(QDir(dir).filePath(name + ".png"));
-}
-
 class ServiceWindowTest : public test::WindowTest {
  protected:
   void a_maker() { exec("insert into manufactures (man_code, man_name) values (1, 'ACME')"); }

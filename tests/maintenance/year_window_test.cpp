@@ -17,13 +17,6 @@
 namespace pelm::maintenance {
 namespace {
 
-void snapshot(QWidget& w, const QString& name) {
-  const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS");
-  if (dir.isEmpty()) return;
-  QApplication::processEvents();
-  w.grab().save(QDir(dir).filePath(name + ".png"));
-}
-
 class YearWindowTest : public test::WindowTest {
  protected:
   YearContext context() {

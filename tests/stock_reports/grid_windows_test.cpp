@@ -17,6 +17,7 @@
 
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
+#include "report_window_fixture.h"
 #include "sales_grid_fixture.h"
 #include "stock_reports/doc_windows.h"
 #include "stock_reports/grid_windows.h"
@@ -25,39 +26,11 @@
 namespace pelm::stock_reports {
 namespace {
 
-class GridWindows : public test::SalesBookTest {
+class GridWindows : public test::ReportWindowTest<test::SalesBookTest> {
  protected:
-  GridWindows() {
-    auto& s = core::logon_state();
-    s.fy_start = test::kSalesYearStart;
-    s.fy_end = test::kSalesYearEnd;
-    s.firm_name = "PELM TEST TRADERS";
-    s.cur_user_id = 1;
-  }
-  ~GridWindows() override { core::logon_state() = core::LogOnState{}; }
+  GridWindows() : ReportWindowTest(test::kSalesYearStart, test::kSalesYearEnd) {}
 
-  template <typename T>
-  static T* child(QWidget& w, const char* name) {
-    auto* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
-  void prepare(report_window::ReportWindow& w, const char* pdf) {
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.set_reports_dir(PELM_REPORTS_DIR);
-    w.set_pdf_target(dir_.filePath(pdf));
-    w.show();
-    QApplication::processEvents();
-  }
-  QString pdf_text(const char* pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", dir_.filePath(pdf), "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-  }
   static QString cell(QTableWidget* g, int r, int c) { return g->item(r, c) ? g->item(r, c)->text() : QString(); }
-
-  QTemporaryDir dir_;
 };
 
 TEST_F(GridWindows, SalesGridShowsValueThenQuantityAndPrintsWhatItHolds) {

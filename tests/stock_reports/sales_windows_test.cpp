@@ -22,32 +22,12 @@
 
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
+#include "report_window_fixture.h"
 #include "sales_fixture.h"
 #include "stock_reports/sales_windows.h"
 
 namespace pelm::stock_reports {
 namespace {
-
-void use_year() {
-  auto& s = core::logon_state();
-  s.fy_start = test::kSalesYearStart;
-  s.fy_end = test::kSalesYearEnd;
-  s.firm_name = "PELM TEST TRADERS";
-  s.cur_user_id = 1;
-}
-
-template <typename T>
-T* child(QWidget& w, const char* name) {
-  auto* c = w.findChild<T*>(name);
-  EXPECT_NE(c, nullptr) << name;
-  return c;
-}
-
-void type(QLineEdit* box, const QString& text) {
-  box->setFocus();
-  box->selectAll();
-  QTest::keyClicks(box, text);
-}
 
 // The user leaves the field with Tab.
 void leave(QWidget* field) {
@@ -56,30 +36,14 @@ void leave(QWidget* field) {
   QApplication::processEvents();
 }
 
-class SalesWindows : public test::SalesTest {
+class SalesWindows : public test::ReportWindowTest<test::SalesTest> {
  protected:
-  SalesWindows() { use_year(); }
-  ~SalesWindows() override { core::logon_state() = core::LogOnState{}; }
+  SalesWindows() : ReportWindowTest(test::kSalesYearStart, test::kSalesYearEnd) {}
 
-  void prepare(report_window::ReportWindow& w, const char* pdf) {
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.set_reports_dir(PELM_REPORTS_DIR);
-    w.set_pdf_target(dir_.filePath(pdf));
-    w.show();
-    QApplication::processEvents();
-  }
-  QString pdf_text(const char* pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", dir_.filePath(pdf), "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-  }
   void period(QWidget& w, const char* from, const char* to) {
     type(child<QLineEdit>(w, "tex1"), from);
     type(child<QLineEdit>(w, "tex2"), to);
   }
-
-  QTemporaryDir dir_;
 };
 
 TEST_F(SalesWindows, BatchwiseOwnAndAgent) {
@@ -336,13 +300,11 @@ TEST_F(SalesWindows, ProfitWindowsAndNegativeProfits) {
 }
 
 // Windows opened on a data file without products, makers or customers.
-class EmptyFileWindows : public pelm::test::DataFileTest {
+class EmptyFileWindows : public test::ReportWindowTest<pelm::test::DataFileTest> {
  protected:
-  EmptyFileWindows() {
-    use_year();
-    exec("delete from deliveryboy; delete from salesman");  // the file's UNDEFINED rows too
+  EmptyFileWindows() : ReportWindowTest(test::kSalesYearStart, test::kSalesYearEnd) {
+    this->exec("delete from deliveryboy; delete from salesman");  // the file's UNDEFINED rows too
   }
-  ~EmptyFileWindows() override { core::logon_state() = core::LogOnState{}; }
 };
 
 TEST_F(EmptyFileWindows, ListsThatCannotBeFilledAreTold) {

@@ -18,6 +18,7 @@
 
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
+#include "report_window_fixture.h"
 #include "statement_fixture.h"
 #include "stock_reports/min_stock_window.h"
 #include "stock_reports/order_window.h"
@@ -26,42 +27,16 @@
 namespace pelm::stock_reports {
 namespace {
 
-class StatementWindows : public test::StatementTest {
+class StatementWindows : public test::ReportWindowTest<test::StatementTest> {
  protected:
-  StatementWindows() {
-    auto& s = core::logon_state();
-    s.fy_start = test::kYearStart;
-    s.fy_end = test::kYearEnd;
-    s.firm_name = "PELM TEST TRADERS";
-    s.cur_user_id = 1;
-  }
-  ~StatementWindows() override { core::logon_state() = core::LogOnState{}; }
+  StatementWindows() : ReportWindowTest(test::kYearStart, test::kYearEnd) {}
 
-  template <typename T>
-  static T* child(QWidget& w, const char* name) {
-    auto* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
+  // Shown at a set size as the active window.
   void prepare(report_window::ReportWindow& w, const char* pdf) {
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.set_reports_dir(PELM_REPORTS_DIR);
-    w.set_pdf_target(dir_.filePath(pdf));
     w.resize(1000, 700);
-    w.show();
+    ReportWindowTest::prepare(w, pdf);
     QApplication::setActiveWindow(&w);
     QApplication::processEvents();
-  }
-  QString pdf_text(const char* pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", dir_.filePath(pdf), "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-  }
-  static void type(QLineEdit* box, const QString& text) {
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
   }
   static QString cell(QTableWidget* g, int row, int column) {
     auto* item = g->item(row, column);
@@ -72,8 +47,6 @@ class StatementWindows : public test::StatementTest {
     ASSERT_GE(at, 0) << text.toStdString();
     list->setCurrentIndex(at);
   }
-
-  QTemporaryDir dir_;
 };
 
 TEST_F(StatementWindows, ShowFillsTheGridAndTheEditorTakesOrders) {

@@ -17,6 +17,7 @@
 
 #include "core/mainwindow/menu_rights.h"
 #include "core/startup/logon_state.h"
+#include "report_window_fixture.h"
 #include "stock_fixture.h"
 #include "stock_reports/product_windows.h"
 #include "stock_reports/stock_windows.h"
@@ -24,46 +25,10 @@
 namespace pelm::stock_reports {
 namespace {
 
-class StockWindows : public test::StockTest {
+class StockWindows : public test::ReportWindowTest<test::StockTest> {
  protected:
-  StockWindows() {
-    auto& s = core::logon_state();
-    s.fy_start = test::kYearStart;
-    s.fy_end = test::kYearEnd;
-    s.firm_name = "PELM TEST TRADERS";
-    s.cur_user_id = 1;
-  }
-  ~StockWindows() override {
-    core::logon_state() = core::LogOnState{};
-    core::set_current_rights({});
-  }
-
-  template <typename T>
-  static T* child(QWidget& w, const char* name) {
-    auto* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
-  void prepare(report_window::ReportWindow& w, const char* pdf) {
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.set_reports_dir(PELM_REPORTS_DIR);
-    w.set_pdf_target(dir_.filePath(pdf));
-    w.show();
-    QApplication::processEvents();
-  }
-  QString pdf_text(const char* pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", dir_.filePath(pdf), "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-  }
-  static void type(QLineEdit* box, const QString& text) {
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-  }
-
-  QTemporaryDir dir_;
+  StockWindows() : ReportWindowTest(test::kYearStart, test::kYearEnd) {}
+  ~StockWindows() override { core::set_current_rights({}); }
 };
 
 TEST_F(StockWindows, CurrentStockPrintsQuantitiesThenValues) {

@@ -1,8 +1,11 @@
 // Base of window tests: a fresh data file (DataFileTest) plus finding a
-// window's controls by objectName and showing a window as the active one.
+// window's controls by objectName, showing a window as the active one and
+// saving it as seen.
 #pragma once
 
 #include <QApplication>
+#include <QDir>
+#include <QString>
 #include <QWidget>
 
 #include "support/test_server.h"
@@ -22,6 +25,13 @@ class WindowTest : public DataFileTest {
     w.show();
     QApplication::setActiveWindow(&w);
     QApplication::processEvents();
+  }
+  // With PELM_SCREENSHOTS naming a folder, the window is saved there as seen.
+  static void snapshot(QWidget& w, const QString& name) {
+    const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS");
+    if (dir.isEmpty()) return;
+    QApplication::processEvents();
+    w.grab().save(QDir(dir).filePath(name + ".png"));
   }
 };
 
