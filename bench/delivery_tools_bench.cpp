@@ -45,19 +45,20 @@ void make_book(pqxx::connection& conn, int invoices, int note_lines) {
   tx.exec_params0(
       "insert into bills (code, dn_no, dn_date, cuscode, mcode, batch, sqty, fqty, rate, tax_rate, op, vno, del_boy, "
       "tax_type, disc_4, vat4_amt, inv_no_credit, inv_date) "
-      "select g, 1 + (g - 1) / 5, date '2026-04-01' + ((g - 1) / 5) % 365, 1001 + ((g - 1) / 5) % 400, 1 + g % 2000, "
-      "'B' || (g % 97), 1 + g % 9, 0, 10 + g % 50, 5, case when ((g - 1) / 5) % 3 = 0 then 3 else 1 end, "
-      "1000000 + (g - 1) / 5, 1 + g % 10, 1, 0, round((1 + g % 9) * (10 + g % 50) * 0.05, 2), 0, null "
+      "select g, 1 + (g - 1) / 5, $2::date + ((g - 1) / 5) % 365, 1001 + ((g - 1) / 5) % 400, 1 + g % 2000, "
+      "$3::text || (g % 97), 1 + g % 9, 0, 10 + g % 50, $4::numeric, "
+      "case when ((g - 1) / 5) % 3 = 0 then $5::integer else $6::integer end, "
+      "1000000 + (g - 1) / 5, 1 + g % 10, 1, 0, round((1 + g % 9) * (10 + g % 50) * $4::numeric / 100, 2), 0, null "
       "from generate_series(1, $1) g",
-      note_lines);
+      note_lines, std::string("2026-04-01"), std::string("B"), 5, 3, 1);
   // The invoices to print: their own numbers, lines and sale vouchers.
   tx.exec_params0(
       "insert into bills (code, cuscode, mcode, batch, sqty, fqty, rate, tax_rate, op, vno, tax_type, vat4_amt, "
       "inv_no_credit, inv_date) "
-      "select 2000000 + g, 1001 + ((g - 1) / 5) % 400, 1 + g % 2000, 'B' || (g % 97), 2, 0, 25, 5, 3, "
-      "(g - 1) / 5 + 1, 1, 2.50, (g - 1) / 5 + 1, date '2026-05-01' + ((g - 1) / 5) % 30 "
+      "select 2000000 + g, 1001 + ((g - 1) / 5) % 400, 1 + g % 2000, $2::text || (g % 97), 2, 0, 25, $3::numeric, $4::integer, "
+      "(g - 1) / 5 + 1, 1, 2.50, (g - 1) / 5 + 1, $5::date + ((g - 1) / 5) % 30 "
       "from generate_series(1, $1 * 5) g",
-      invoices);
+      invoices, std::string("B"), 5, 3, std::string("2026-05-01"));
   tx.exec_params0(
       "insert into daybok (vno, vdate, recact, payact, amount, v_type, narration, due_dt) "
       "select v, date '2026-05-01' + (v - 1) % 30, 1001 + (v - 1) % 400, a.acct, a.amt, 'SR', 'Sale bill', "

@@ -38,18 +38,19 @@ void generate(pqxx::connection& conn, long lots, long lines) {
           "from generate_series(1, 300) g");
   tx.exec("insert into medicines (mcode, mname, manufacturer) select g, 'PRODUCT ' || g, 1 + g % 300 "
           "from generate_series(1, 8000) g");
-  tx.exec("insert into ledger_acts (code, name, type, op_dt, opbal) select 100 + g, 'PARTY ' || g, 24, "
-          "'2026-04-01', g from generate_series(1, 3000) g");
+  tx.exec_params("insert into ledger_acts (code, name, type, op_dt, opbal) select 100 + g, $1::text || g, 24, "
+                 "$2::date, g from generate_series(1, 3000) g",
+                 std::string("PARTY "), std::string("2026-04-01"));
   // Five lines per lot; every tenth lot sold out.
   const long per_lot = lines / lots;
   tx.exec_params("insert into inventory (code, mcode, op, p_sqty, p_fqty, t_sqty, t_fqty, a_sqty, a_fqty, batch, "
                  "exp_dt, p_rate, s_rate1, mrp, mrp_in, incl, tax_rate, tax_act, sale_act, stk_status, ca_sale) "
                  "select g, 1 + g % 8000, 2, $2::integer * 10, 5, $2::integer * 10, 5, "
                  "case when g % 10 = 0 then 0 else $2::integer * 2 end, case when g % 10 = 0 then 0 else 5 end, "
-                 "'B' || g, date '2028-01-31' + (g % 300), 80, 90, 100, 114, 1, "
+                 "$3::text || g, $4::date + (g % 300), 80, 90, 100, 114, 1, "
                  "case when g % 3 = 0 then 13.5 else 5 end, 12, 2, 1, (g % 7 = 0)::int "
                  "from generate_series(1, $1::integer) g",
-                 lots, per_lot);
+                 lots, per_lot, std::string("B"), std::string("2028-01-31"));
   tx.exec_params("insert into bills (code, invt_ref, mcode, sqty, fqty, rate, tax_rate, inv_no_credit, vno, "
                  "inv_date, cuscode) "
                  "select g, 1 + (g - 1) / $2::integer, 1, 8, 0, 95, 5, g / 10, g / 10, date '2026-05-01' + (g % 300), "

@@ -19,10 +19,11 @@ CarryOutcome failed_on(const std::exception& e, const QString& message) {
 }
 
 // The previous file's rows, as the JSON array the server reads them from.
-std::string read_json(const db::Target& previous, const std::string& sql) {
+template <typename... Args>
+std::string read_json(const db::Target& previous, const std::string& sql, const Args&... args) {
   auto conn = db::open(previous);
   pqxx::transaction<pqxx::repeatable_read, pqxx::read_only> tx(*conn);
-  return tx.exec1(sql)[0].as<std::string>();
+  return tx.exec_params1(sql, args...)[0].template as<std::string>();
 }
 
 }  // namespace
@@ -55,11 +56,11 @@ CarryOutcome fetch_pending_bills(pqxx::connection& here, const db::Target& previ
     }
     const std::string items = read_json(
         previous,
-        "select coalesce(json_agg(json_build_object('vno', vno, 'bill_no', bill_no, 'bill_dt', bill_dt, "
-        "'due_dt', due_dt, 'dr_amt', dr_amt, 'cr_amt', cr_amt, 'party_act', party_act, 'dn_act', dn_act, "
-        "'v_type', v_type, 'info_credits', info_credits, 'narration', narration, 'not_to_list', not_to_list, "
-        "'dis_amt', dis_amt, 'type', type, 'unact', unact, 'ca_sale', ca_sale) order by code), '[]') "
-        "from outstandings where v_type <> 'CN' and (cr_amt > 0 or dr_amt > 0) and adj_no = 0");
+        "select coalesce(json_agg(row_to_json(o) order by o.code), $1::json) from "
+        "(select code, vno, bill_no, bill_dt, due_dt, dr_amt, cr_amt, party_act, dn_act, v_type, info_credits, "
+        "narration, not_to_list, dis_amt, type, unact, ca_sale from outstandings "
+        "where v_type <> $2 and (cr_amt > $3::integer or dr_amt > $3::integer) and adj_no = $3::integer) o",
+        std::string("[]"), std::string("CN"), 0);
     if (items == "[]") return failed("NO PREVIOUS OUTSTANDING LIST FOUND. ABORTING TRANSFER.");
     pqxx::work tx(here);
     const long n = tx.exec_params1("select public.pelm_carry_open_items($1::json)", items)[0].as<long>();
@@ -81,10 +82,11 @@ CarryOutcome fetch_closing_balances(pqxx::connection& here, const db::Target& pr
     // (recact) adds, a credit (payact) subtracts.
     const std::string balances = read_json(
         previous,
-        "select coalesce(json_agg(json_build_object('code', a.code, 'bal', a.opbal + coalesce(m.amt, 0)) "
-        "order by a.code), '[]') from ledger_acts a left join "
-        "(select act, sum(amt) as amt from (select recact as act, amount as amt from daybok where unact = 0 "
-        "union all select payact, -amount from daybok where unact = 0) x group by act) m on m.act = a.code");
+        "select coalesce(json_agg(row_to_json(b) order by b.code), $1::json) from "
+        "(select a.code, a.opbal + coalesce(m.amt, $2::integer) as bal from ledger_acts a left join "
+        "(select act, sum(amt) as amt from (select recact as act, amount as amt from daybok where unact = $2::integer "
+        "union all select payact, -amount from daybok where unact = $2::integer) x group by act) m on m.act = a.code) b",
+        std::string("[]"), 0);
     const std::string start = fy_start.toString("yyyy-MM-dd").toStdString();
     pqxx::work tx(here);
     CarryOutcome out{.ok = true, .message = "OPENING BALANCE UPDATED."};
