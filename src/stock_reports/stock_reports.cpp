@@ -5,6 +5,7 @@
 
 #include "core/mainwindow/menu_rights.h"
 #include "core/shared/notice.h"
+#include "platform/money/money.h"
 
 namespace pelm::stock_reports {
 namespace {
@@ -48,10 +49,8 @@ void refuse_values_without_right(const StockChoice& choice) {
 
 void check_criteria(const StockChoice& choice) {
   if (!choice.criteria) return;
-  bool ok = false;
-  const double amount = QString::fromStdString(choice.criteria->amount).toDouble(&ok);
-  if (!ok) throw core::Refused(kNegativeCriteria, "Text1", "Pelm : INVALID DATA");
-  if (amount < 0) throw core::Refused(kNegativeCriteria, "Text1", "Pelm : INVALID DATA");
+  const auto amount = Money::parse(QString::fromStdString(choice.criteria->amount).trimmed().toStdString());
+  if (!amount || *amount < Money()) throw core::Refused(kNegativeCriteria, "Text1", "Pelm : INVALID DATA");
 }
 
 // The formulas that the current and as-on layouts share: headings, the
