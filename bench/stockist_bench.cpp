@@ -18,7 +18,7 @@
 #include <functional>
 
 #include "bench_file.h"
-#include "stock_reports/grid_print.h"
+#include "report_window/grid_report.h"
 #include "stock_reports/grid_sales.h"
 #include "report_timing.h"
 
@@ -30,19 +30,19 @@ using pelm::bench::seconds_since;
 namespace {
 
 // The grid as the window shows it, handed to the grid print.
-pelm::stock_reports::PrintedGrid as_printed(const pelm::stock_reports::StockistTab& tab) {
-  using namespace pelm::stock_reports;
-  PrintedGrid g;
+pelm::report_window::GridReport as_printed(const pelm::stock_reports::StockistTab& tab) {
+  using pelm::report_window::GridHeading;
+  pelm::report_window::GridReport g;
   g.title = "Stockistwise Sales - Crosstab";
-  const std::size_t columns = 2 + 3 * tab.accounts.size();
-  std::vector<GridHeaderCell> names = {{"", 1}}, kinds = {{"", 1}};
+  g.columns.resize(2 + 3 * tab.accounts.size());
+  std::vector<GridHeading> names = {{"", 1}}, kinds = {{"", 1}};
   for (const auto& a : tab.accounts) {
     names.push_back({a.name, 3});
     kinds.insert(kinds.end(), {{"SQ", 1}, {"FQ", 1}, {"Value", 1}});
   }
   names.push_back({"Totals", 1});
   kinds.push_back({"", 1});
-  g.header = {names, kinds};
+  g.headings = {names, kinds};
   for (std::size_t i = 0; i < tab.products.size(); ++i) {
     std::vector<std::string> row = {tab.products[i].label};
     for (std::size_t k = 0; k < tab.accounts.size(); ++k) {
@@ -52,12 +52,7 @@ pelm::stock_reports::PrintedGrid as_printed(const pelm::stock_reports::StockistT
     row.push_back(tab.product_totals[i].to_string(2));
     g.rows.push_back(std::move(row));
   }
-  g.widths.assign(columns, 6);
-  g.right.assign(columns, true);
-  g.widths[0] = 30;
-  g.right[0] = false;
-  for (std::size_t c = 3; c < columns; c += 3) g.widths[c] = 11;
-  g.widths[columns - 1] = 12;
+  pelm::stock_reports::lay_out_stockist_print(g);
   return g;
 }
 
@@ -120,7 +115,7 @@ int main(int argc, char** argv) {
     tab = pelm::stock_reports::stockist_cross_tab(tx, {1, std::nullopt, from, to});
   });
   pelm::report::ReportData data;
-  const double print_data = best_of(rounds, [&] { data = pelm::stock_reports::grid_report(as_printed(tab), "BENCH"); });
+  const double print_data = best_of(rounds, [&] { data = pelm::report_window::grid_report(as_printed(tab), "BENCH"); });
   double page = 1e9;
   for (int r = 0; r < rounds; ++r) page = std::min(page, first_page(data));
   std::printf("stockist cross tab: %d lines, %zu products x %zu accounts (%zu cells with sales)\n", lines,

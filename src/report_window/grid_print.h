@@ -13,7 +13,11 @@ class QTableWidget;
 namespace pelm::report_window {
 
 // Widths in characters follow the columns' widths on screen; columns in
-// `totals` are summed on the last line; hidden columns are left out.
-GridReport grid_of(const QTableWidget* table, const std::string& title, const std::set<int>& totals = {});
+// `totals` are summed on the last line; hidden columns are left out. The
+// table's first `heading_rows` rows are its heading rows (their merged
+// cells kept as merged headings) rather than rows of the print; without
+// them the table's header gives the one heading row.
+GridReport grid_of(const QTableWidget* table, const std::string& title, const std::set<int>& totals = {},
+                   int heading_rows = 0);
 
 }  // namespace pelm::report_window

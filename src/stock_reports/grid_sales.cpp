@@ -7,6 +7,7 @@
 
 #include "core/shared/notice.h"
 #include "platform/money/money_sql.h"
+#include "report_window/grid_report.h"
 #include "report_window/work_table.h"
 
 namespace pelm::stock_reports {
@@ -193,6 +194,17 @@ StockistTab stockist_cross_tab(pqxx::transaction_base& tx, const StockistChoice&
       tab.grand_total += v;
     }
   return tab;
+}
+
+void lay_out_stockist_print(report_window::GridReport& print) {
+  print.paper = "fourteen_by_twelve";
+  print.slice_width = 170;
+  const std::size_t columns = print.columns.size();
+  for (std::size_t c = 0; c < columns; ++c) {
+    report_window::GridColumn& col = print.columns[c];
+    col.width = c == 0 ? 30 : c + 1 == columns ? 12 : c % 3 == 0 ? 11 : 6;
+    col.align = c == 0 ? report::Align::Left : report::Align::Right;
+  }
 }
 
 std::array<Money, 12> RepresentativeSales::totals() const {

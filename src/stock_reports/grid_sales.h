@@ -20,6 +20,10 @@
 #include "platform/money/money.h"
 #include "report_window/report_run.h"
 
+namespace pelm::report_window {
+struct GridReport;
+}
+
 namespace pelm::stock_reports {
 
 int month_slot(int calendar_month);  // 4 -> 0 ... 3 -> 11
@@ -94,6 +98,11 @@ inline constexpr const char* kNoAccountsInArea = "NO ACCOUNTS FOUND IN SELECTED 
 // from..to, in one grouped statement. An area without accounts is refused
 // with kNoAccountsInArea (focus to `Combo1`).
 StockistTab stockist_cross_tab(pqxx::transaction_base& tx, const StockistChoice& choice);
+
+// The print of the cross tab read from its grid: the products' labels, then
+// each account's SQ, FQ and Value and the products' totals, figures set to
+// the right, on fourteen by twelve paper in slices as wide as it holds.
+void lay_out_stockist_print(report_window::GridReport& print);
 
 // --- The representatives' grid (`mr_grid_sales`) ---
 

@@ -19,9 +19,9 @@
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 #include "core/startup/logon_state.h"
+#include "report_window/grid_print.h"
 #include "report_window/report_period.h"
 #include "stock_reports/doc_windows.h"
-#include "stock_reports/grid_print.h"
 
 namespace pelm::stock_reports {
 namespace {
@@ -307,35 +307,13 @@ bool StockistWindow::show_grid() {
 }
 
 bool StockistWindow::print_grid() {
-  // The grid as it stands, its two header rows repeated on every page.
-  PrintedGrid print;
-  print.title = "Stockistwise Sales - Crosstab";
-  const int columns = grid_->columnCount();
-  const int rows = grid_->rowCount();
-  if (columns == 0) return false;
-  auto text = [&](int r, int c) { return grid_->item(r, c) ? grid_->item(r, c)->text().toStdString() : std::string(); };
-  for (int h = 0; h < std::min(2, rows); ++h) {
-    std::vector<GridHeaderCell> line;
-    for (int c = 0; c < columns;) {
-      const int span = std::max(1, grid_->columnSpan(h, c));
-      line.push_back({text(h, c), span});
-      c += span;
-    }
-    print.header.push_back(line);
-  }
-  for (int r = 2; r < rows; ++r) {
-    std::vector<std::string> line;
-    for (int c = 0; c < columns; ++c) line.push_back(text(r, c));
-    print.rows.push_back(line);
-  }
-  print.widths.assign(columns, 6);
-  print.right.assign(columns, true);
-  print.widths[0] = 30;
-  print.right[0] = false;
-  for (int c = 3; c < columns; c += 3) print.widths[c] = 11;
-  print.widths[columns - 1] = 12;
+  if (grid_->columnCount() == 0) return false;
+  // The grid as it stands, its two heading rows repeated on every page, in
+  // slices across pages where the accounts do not fit the paper's width.
+  report_window::GridReport print = report_window::grid_of(grid_, "Stockistwise Sales - Crosstab", {}, 2);
+  lay_out_stockist_print(print);
   set_output(report_window::Output::Preview);
-  return send(grid_report(print, core::logon_state().firm_name.toStdString()));
+  return send(report_window::grid_report(print, core::logon_state().firm_name));
 }
 
 // --- mr_grid_sales ---

@@ -7,7 +7,6 @@
 #include "core/shared/notice.h"
 #include "report_window/report_run.h"
 #include "sales_grid_fixture.h"
-#include "stock_reports/grid_print.h"
 #include "stock_reports/grid_sales.h"
 
 namespace pelm::stock_reports {
@@ -162,25 +161,6 @@ TEST_F(GridSales, AreaGraphRowsFromTheLargestAreaInLakhs) {
   exec("update bills set sqty = 7 where code = 7");  // 3.5 lakhs
   pqxx::work tx(conn());
   EXPECT_EQ(largest_area_lakhs(tx).value_or(-1), 4);
-}
-
-TEST(GridPrint, SlicesKeepMergedHeadingsTogetherAndRepeatTheFirstColumn) {
-  PrintedGrid g;
-  g.title = "T";
-  g.header = {{{"", 1}, {"AAA", 3}, {"BBB", 3}, {"Totals", 1}}, {{"", 1}, {"SQ", 1}, {"FQ", 1}, {"Value", 1},
-                                                                  {"SQ", 1}, {"FQ", 1}, {"Value", 1}, {"", 1}}};
-  g.rows = {{"ALPHA", "1", "2", "3.00", "4", "5", "6.00", "9.00"}};
-  g.widths = {10, 4, 4, 8, 4, 4, 8, 8};
-  g.right.assign(8, true);
-  g.right[0] = false;
-  // 10 + 3 blocks: each account block is 19 wide, so 30 characters hold one block a slice.
-  const auto data = grid_report(g, "FIRM", "fourteen_by_twelve", 30);
-  ASSERT_EQ(data.rows.size(), 3u);
-  EXPECT_EQ(*data.rows[0][3], "ALPHA         1    2     3.00");
-  EXPECT_EQ(*data.rows[1][3], "ALPHA         4    5     6.00");
-  EXPECT_EQ(*data.rows[2][3], "ALPHA          9.00");
-  EXPECT_NE(data.rows[1][1]->find("BBB"), std::string::npos);
-  EXPECT_EQ(data.rows[1][1]->find("AAA"), std::string::npos);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +98,10 @@ TEST_F(GridWindows, StockistGridAndItsPrintAcrossPages) {
   const QString text = pdf_text("stockist.pdf");
   EXPECT_TRUE(text.contains("CITY MEDICALS")) << text.toStdString();
   EXPECT_TRUE(text.contains("192.46"));
+  // Both heading rows over the accounts, the products' labels on the left.
+  EXPECT_TRUE(text.contains("Stockistwise Sales - Crosstab"));
+  EXPECT_TRUE(text.contains(QRegularExpression("SQ +FQ +Value +SQ +FQ +Value")));
+  EXPECT_TRUE(text.contains(QRegularExpression("\\nALPHA TAB >> 10S +1 +0 +12.50 +10 +2 +125.00 +137.50\\n")));
 }
 
 TEST_F(GridWindows, EscapeLeavesTheCrossTabWindowsOpen) {

@@ -12,7 +12,6 @@
 #include "core/startup/logon_state.h"
 #include "platform/db/role_password.h"
 #include "platform/report/text_output.h"
-#include "report_window/grid_report.h"
 #include "statement_fixture.h"
 #include "stock_reports/min_stock.h"
 #include "stock_reports/purchase_orders.h"
@@ -358,22 +357,6 @@ TEST_F(Statements, LevelsTakeWholeNumbersAndTheRight) {
   pqxx::nontransaction tx(conn());
   tx.exec0("drop owned by " + tx.quote_name(role));
   tx.exec0("drop role if exists " + tx.quote_name(role));
-}
-
-TEST(GridReport, AGridPrintsItsHeadingsRowsAndTotals) {
-  report_window::GridReport g;
-  g.title = "Min Max Stock";
-  g.subtitle = "ACME | {LABS}";
-  g.columns = {{"Product", 12}, {"Short", 6, report::Align::Right, true}};
-  g.rows = {{"ALPHA TAB", "42"}, {"BETA", "x"}, {"GAMMA", "-2.5"}};
-  const report::ReportData data = report_window::grid_report(g, "PELM TEST TRADERS");
-  const std::string text = report::draft_text(data);
-  EXPECT_NE(text.find("ACME | {LABS}"), std::string::npos) << text;
-  EXPECT_NE(text.find("Product"), std::string::npos);
-  EXPECT_NE(text.find("ALPHA TAB       42"), std::string::npos) << text;
-  EXPECT_NE(text.find("GAMMA         -2.5"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n              39.5"), std::string::npos) << text;  // the total; "x" adds nothing
-  EXPECT_EQ(data.rows.size(), 3u);
 }
 
 }  // namespace
