@@ -30,6 +30,8 @@ const char* align_name(report::Align a) {
 
 std::string number(std::size_t i) { return std::to_string(i); }
 
+constexpr int kMostSpan = 50;  // columns a row cell of report text may span
+
 // The heading rows over exactly the grid's columns: the grid's own, spans
 // cut at the last column and short rows ended in blanks, or one row of the
 // columns' headings.
@@ -118,12 +120,10 @@ report::ReportData whole_report(const GridReport& grid, const QString& firm_name
     heading_lines += "bold row: ";
     for (std::size_t i = 0; i < headings[r].size(); ++i) {
       formulas += heading(r, i) + " = text\n";
-      // A merged heading is centred over its columns (a row cell spans at
-      // most 50 columns: a wider one goes on in blank cells).
+      // A merged heading is centred over its columns.
       const int span = headings[r][i].span;
-      heading_lines += (i ? " | " : "") +
-                       (span > 1 ? "*" + number(std::min(span, 50)) + " ^" : std::string()) + "{" + heading(r, i) + "}";
-      for (int rest = span - 50; rest > 0; rest -= 50) heading_lines += " | *" + number(std::min(rest, 50)) + " ";
+      const std::string merged = span > 1 ? "*" + std::to_string(std::min(span, kMostSpan)) + " ^" : "";
+      heading_lines += (i ? " | " : "") + merged + "{" + heading(r, i) + "}";
     }
     heading_lines += "\n";
   }
@@ -143,7 +143,15 @@ report::ReportData whole_report(const GridReport& grid, const QString& firm_name
   if (any_total(grid)) text += "bold row: " + totals + "\n";
 
   report::ReportData data = start_data(text, grid, firm_name);
-  for (std::size_t r = 0; r < headings.size(); ++r)
+  // A cell of report text spans at most kMostSpan columns: the heading rows,
+  // the page header's only rows, get their cells' whole spans here.
+  std::size_t r = 0;
+  for (report::LineTemplate& line : data.definition.page_header) {
+    if (line.kind != report::LineKind::Row || r == headings.size()) continue;
+    for (std::size_t i = 0; i < headings[r].size(); ++i) line.cells[i].span = headings[r][i].span;
+    ++r;
+  }
+  for (r = 0; r < headings.size(); ++r)
     for (std::size_t i = 0; i < headings[r].size(); ++i)
       data.formulas[heading(r, i)] = report::Value::of_text(headings[r][i].text);
   for (const auto& cells : grid.rows) {

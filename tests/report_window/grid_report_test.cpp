@@ -111,5 +111,15 @@ TEST(GridReport, MergedHeadingsOverAWholeGridSpanTheirColumns) {
   EXPECT_NE(text.find("\nALPHA        1   2    3.00   4   5    6.00    9.00\n"), std::string::npos) << text;
 }
 
+TEST(GridReport, AHeadingOverManyColumnsIsCentredOverAllOfThem) {
+  GridReport g;
+  g.columns.assign(120, GridColumn{"", 1});
+  g.headings = {{{"ALL", 120}}};
+  g.rows = {std::vector<std::string>(120, "x")};
+  const std::string text = report::draft_text(grid_report(g, "FIRM"));
+  EXPECT_NE(text.find("\n" + std::string(58, ' ') + "ALL\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n" + std::string(120, 'x') + "\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace pelm::report_window
