@@ -146,8 +146,8 @@ class Pager {
     put(def_.detail, {&rows[i], nullptr});
     if (done_) return;
     for (std::size_t g = changed; g < levels; ++g) groups_[g] = {};
-    for (auto& t : groups_) add(t, rows[i]);
-    add(grand_, rows[i]);
+    for (auto& t : groups_) add(t, i);
+    add(grand_, i);
   }
 
   void end_step() {
@@ -196,40 +196,33 @@ class Pager {
     for (const LineTemplate& t : def_.page_footer) page.footer.push_back(line(t, ctx));
   }
 
-  void add(Totals& totals, const Row& row) const {
-    ++totals.count;
+  // Adds row `i` (one line, or the sums of several) to the totals.
+  void add(Totals& totals, std::size_t i) const {
+    const Row& row = data_.rows[i];
+    const bool summed = !data_.lines.empty();
+    totals.count += summed ? data_.lines[i] : 1;
     if (summed_.empty()) return;
     if (totals.sums.size() < def_.fields.size()) totals.sums.resize(def_.fields.size());
-    for (std::size_t i : summed_) {
-      if (def_.fields[i].type != ValueType::Number || !row[i]) continue;
-      auto amount = Money::parse(*row[i]);
+    for (std::size_t f : summed_) {
+      if (def_.fields[f].type != ValueType::Number || !row[f]) continue;
+      auto amount = Money::parse(*row[f]);
+      // A sum made on the server is a number: one that cannot be read is out of range.
+      if (!amount && summed) throw ReportError("the sum of " + def_.fields[f].name + " is out of range");
       if (!amount) continue;
       try {
-        totals.sums[i] += *amount;
+        totals.sums[f] += *amount;
       } catch (const MoneyOverflow&) {
-        throw ReportError("the sum of " + def_.fields[i].name + " is out of range");
+        throw ReportError("the sum of " + def_.fields[f].name + " is out of range");
       }
     }
   }
 
   // The fields some band prints the sum of: only they are added up.
   std::vector<std::size_t> summed_fields() const {
-    std::vector<bool> seen(def_.fields.size(), false);
-    auto scan = [&](const Band& band) {
-      for (const LineTemplate& t : band)
-        for (const CellTemplate& c : t.cells)
-          for (const Segment& s : c.segments)
-            if (s.kind == Segment::Kind::Sum) {
-              auto it = field_index_.find(s.text);
-              if (it != field_index_.end()) seen[it->second] = true;
-            }
-    };
-    for (const Band* b : {&def_.page_header, &def_.page_footer, &def_.report_header, &def_.report_footer, &def_.detail})
-      scan(*b);
-    for (const Group& g : def_.groups) scan(g.header), scan(g.footer);
+    const std::vector<bool> summed = field_use(def_).summed;
     std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < seen.size(); ++i)
-      if (seen[i]) out.push_back(i);
+    for (std::size_t i = 0; i < summed.size(); ++i)
+      if (summed[i]) out.push_back(i);
     return out;
   }
 
