@@ -2,10 +2,13 @@
 //   1. continuous printing of 500 credit invoices (5 lines each, their
 //      day-book rows read back) to PDF files: the whole run against the
 //      fetch of the same 500 jobs (goal: the run <= 2x the fetch);
-//   2. the delivery note listing (`dnlist`, by customer, detail) over a
-//      year of 100,000 note lines, pending and converted: the report's
-//      fetch against the grouped SQL over the same lines in the same run
-//      (goal <= 1.5x), and the first page of its preview (goal <= 0.5 s).
+//   2. the delivery note listing (`dnlist`, by customer) over a year of
+//      100,000 note lines, pending and converted, in both layouts, each
+//      against the least SQL that yields what it prints, in the same run
+//      (goal <= 1.5x): the summary (a line a note) against the grouped
+//      SQL of the notes' values, the detail (every line with its note and
+//      customer) against the select of those lines in their printed order;
+//      and the first page of each preview (goal <= 0.5 s).
 // Each step is run several times and the best time kept.
 // Usage: bench_delivery_tools [invoices] [note lines] [rounds]
 #include <QApplication>
@@ -120,48 +123,62 @@ int main(int argc, char** argv) {
   std::printf("  run, PDF written:      %.3f s (%.1f ms an invoice)\n", run, 1000 * run / std::max(1, printed));
   std::printf("  run / fetch: %.2fx (goal <= 2x) %s\n", run / fetch, verdict(run / fetch <= 2));
 
-  // 2. The listing.
-  delivery::ListChoice c;
-  c.from = QDate(2026, 4, 1);
-  c.to = QDate(2027, 3, 31);
-  c.from_text = "01/04/26";
-  c.to_text = "31/03/27";
-  c.detail = true;
-  report_window::ReportRequest req{"sal_rpts", delivery::listing_report(c), false};
-  req.formulas.push_back({"hd1", report::Value::of_text(delivery::listing_heading(c))});
-  req.selection = delivery::listing_selection(c);
-  double floor = 1e9, listing = 1e9, page = 1e9;
-  std::size_t rows = 0;
-  for (int r = 0; r < rounds; ++r) {
-    auto t0 = Clock::now();
-    {
-      pqxx::read_transaction tx(*conn);
-      const auto g = tx.exec(
-          "select c.name, b.dn_no, sum(round(b.sqty * b.rate, 2) - b.disc_4 - b.disc_12 - b.disc_0 + b.vat4_amt + "
-          "b.vat12_amt), count(*) from bills b join ledger_acts c on c.code = b.cuscode "
-          "left join area a on a.code = c.area left join medicines m on m.mcode = b.mcode "
-          "left join deliveryboy d on d.code = b.del_boy "
-          "where b.ca_sale = 0 and b.unsaved = 0 and b.dn_no > 0 and b.op < 4 and b.dn_date >= date '2026-04-01' "
-          "and b.dn_date < date '2027-04-01' group by c.name, b.dn_no");
-      (void)g;
+  // 2. The listing, in its summary and detail layouts.
+  const std::string joins =
+      "from bills b join ledger_acts c on c.code = b.cuscode "
+      "left join area a on a.code = c.area left join medicines m on m.mcode = b.mcode "
+      "left join deliveryboy d on d.code = b.del_boy "
+      "where b.ca_sale = $1 and b.unsaved = $1 and b.dn_no > $1 and b.op < $2 and b.dn_date >= $3::date "
+      "and b.dn_date < $4::date ";
+  const std::string value = "round(b.sqty * b.rate, 2) - b.disc_4 - b.disc_12 - b.disc_0 + b.vat4_amt + b.vat12_amt";
+  struct Listing {
+    bool detail;
+    std::string floor_name, floor_sql;
+  };
+  const Listing listings[] = {
+      {false, "grouped SQL of the notes",
+       "select c.name, b.dn_no, min(b.dn_date), sum(" + value + "), count(*) " + joins + "group by c.name, b.dn_no"},
+      {true, "select of the lines in order",
+       "select c.name, b.dn_no, b.dn_date, case when b.op = 1 then 'PENDING' else 'CONVERTED' end, m.mname, b.batch, "
+       "b.sqty, b.fqty, b.rate, " + value + " " + joins + "order by c.name, c.code, b.dn_no, b.code"},
+  };
+  for (const Listing& l : listings) {
+    delivery::ListChoice c;
+    c.from = QDate(2026, 4, 1);
+    c.to = QDate(2027, 3, 31);
+    c.from_text = "01/04/26";
+    c.to_text = "31/03/27";
+    c.detail = l.detail;
+    report_window::ReportRequest req{"sal_rpts", delivery::listing_report(c), false};
+    req.formulas.push_back({"hd1", report::Value::of_text(delivery::listing_heading(c))});
+    req.selection = delivery::listing_selection(c);
+    double floor = 1e9, listing = 1e9, page = 1e9;
+    std::size_t rows = 0;
+    for (int r = 0; r < rounds; ++r) {
+      auto t0 = Clock::now();
+      {
+        pqxx::read_transaction tx(*conn);
+        (void)tx.exec_params(l.floor_sql, 0, 4, std::string("2026-04-01"), std::string("2027-04-01"));
+      }
+      floor = std::min(floor, seconds_since(t0));
+      if (r == 0 && qEnvironmentVariableIsSet("PELM_BENCH_EXPLAIN")) {
+        const auto st = report_window::make_job(req, "BENCH PHARMA").statement();
+        pqxx::work tx(*conn);
+        for (const auto& row :
+             tx.exec_params("explain analyze " + st.sql, pqxx::prepare::make_dynamic_params(st.params)))
+          std::printf("%s\n", row[0].c_str());
+      }
+      t0 = Clock::now();
+      report::ReportData data = report_window::build_report(*conn, req, "BENCH PHARMA");
+      listing = std::min(listing, seconds_since(t0));
+      rows = data.rows.size();
+      page = std::min(page, first_page(std::move(data)));
     }
-    floor = std::min(floor, seconds_since(t0));
-    if (r == 0 && qEnvironmentVariableIsSet("PELM_BENCH_EXPLAIN")) {
-      const auto st = report_window::make_job(req, "BENCH PHARMA").statement();
-      pqxx::work tx(*conn);
-      for (const auto& row : tx.exec_params("explain analyze " + st.sql, pqxx::prepare::make_dynamic_params(st.params)))
-        std::printf("%s\n", row[0].c_str());
-    }
-    t0 = Clock::now();
-    report::ReportData data = report_window::build_report(*conn, req, "BENCH PHARMA");
-    listing = std::min(listing, seconds_since(t0));
-    rows = data.rows.size();
-    page = std::min(page, first_page(std::move(data)));
+    std::printf("listing %s: %zu rows fetched over a year of lines\n", delivery::listing_report(c).c_str(), rows);
+    std::printf("  floor, %s: %.3f s\n", l.floor_name.c_str(), floor);
+    std::printf("  report fetch:       %.3f s  ratio %.2fx (goal <= 1.5x) %s\n", listing, listing / floor,
+                verdict(listing / floor <= 1.5));
+    std::printf("  first preview page: %.3f s (goal <= 0.5 s) %s\n", page, verdict(page <= 0.5));
   }
-  std::printf("listing dn_list_cus_det: %zu lines over a year\n", rows);
-  std::printf("  grouped SQL floor:  %.3f s\n", floor);
-  std::printf("  report fetch:       %.3f s  ratio %.2fx (goal <= 1.5x) %s\n", listing, listing / floor,
-              verdict(listing / floor <= 1.5));
-  std::printf("  first preview page: %.3f s (goal <= 0.5 s) %s\n", page, verdict(page <= 0.5));
   return 0;
 }

@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     rows = data.rows.size();
 
     t0 = Clock::now();
-    (void)pelm::report::lay_out(data, 60);
+    pelm::report::Document(data, 60).for_each_page([](int, pelm::report::Page&&) {});
     lay_out = std::min(lay_out, seconds_since(t0));
 
     t0 = Clock::now();

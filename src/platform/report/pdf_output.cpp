@@ -189,10 +189,14 @@ struct PainterSink {
 
 }  // namespace
 
-void paint_page(QPainter& painter, const Document& doc, int index, const PaintMetrics& m) {
-  Placer placer(doc.definition, m, painter.device());
+void paint_page(QPainter& painter, const ReportDefinition& definition, const Page& page, const PaintMetrics& m) {
+  Placer placer(definition, m, painter.device());
   PainterSink sink{painter, m.font, Placer::bold_of(m.font)};
-  placer.place(doc.pages.at(index), sink);
+  placer.place(page, sink);
+}
+
+void paint_page(QPainter& painter, const Document& doc, int index, const PaintMetrics& m) {
+  paint_page(painter, doc.definition(), doc.page(index), m);
 }
 
 void paint_report(const ReportData& data, QPagedPaintDevice& device) {
@@ -203,11 +207,11 @@ void paint_report(const ReportData& data, QPagedPaintDevice& device) {
   if (!painter.isActive()) throw ReportError("The report " + data.definition.name + " cannot be printed or written");
   const QRectF page_px(0, 0, device.width(), device.height());
   const PaintMetrics m = paint_metrics(data.definition, device, page_px);
-  const Document doc = lay_out(data, m.lines_per_page());
-  for (int p = 0; p < static_cast<int>(doc.pages.size()); ++p) {
+  const Document doc(data, m.lines_per_page());
+  doc.for_each_page([&](int p, Page&& page) {
     if (p > 0) device.newPage();
-    paint_page(painter, doc, p, m);
-  }
+    paint_page(painter, data.definition, page, m);
+  });
   painter.end();
 }
 
@@ -565,7 +569,7 @@ QByteArray haru_pdf(const ReportData& data, const std::string& path, const std::
   device.setDotsPerMeterY(qRound(kPdfLayoutDpi / 0.0254));
   const QRectF page_px(0, 0, paper->width_um / 25400.0 * kPdfLayoutDpi, paper->height_um / 25400.0 * kPdfLayoutDpi);
   const PaintMetrics m = paint_metrics(def, device, page_px);
-  const Document doc = lay_out(data, m.lines_per_page());
+  const Document doc(data, m.lines_per_page());
 
   HaruDocument pdf(path);
   // Page text is deflated (here, or by libharu for a page it writes); the
@@ -592,25 +596,25 @@ QByteArray haru_pdf(const ReportData& data, const std::string& path, const std::
   const double height_pt = paper->height_um / 25400.0 * 72.0;
   Placer placer(def, m, &device);
   GlyphWidths widths;
-  for (std::size_t p = 0; p < doc.pages.size(); ++p) {
+  doc.for_each_page([&](int p, Page&& laid_out) {
     HPDF_Page page = HPDF_AddPage(pdf.get());
     pdf.check("adding page " + std::to_string(p + 1));
     HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(width_pt));
     HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(height_pt));
     ContentSink content(page, height_pt, size, plain, bold, widths);
-    placer.place(doc.pages[p], content);
+    placer.place(laid_out, content);
     if (!content.unicode()) {
       write_content(page, content.finish());
     } else {
       // Text outside Latin-1 goes in the UTF-8 font, which libharu encodes.
       HaruPageSink sink(page, height_pt, size, plain, bold);
       HPDF_Page_BeginText(page);
-      placer.place(doc.pages[p], sink);
+      placer.place(laid_out, sink);
       HPDF_Page_EndText(page);
       sink.stroke_rules();
     }
     pdf.check("writing page " + std::to_string(p + 1));
-  }
+  });
 
   HPDF_SaveToStream(pdf.get());
   pdf.check("saving the document");

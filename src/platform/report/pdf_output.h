@@ -30,6 +30,8 @@ struct PaintMetrics {
 // pixels). A report wider than the page gets a smaller font.
 PaintMetrics paint_metrics(const ReportDefinition& definition, QPaintDevice& device, const QRectF& page_px);
 
+// Paints one page: laid out already, or page `page` of `document`.
+void paint_page(QPainter& painter, const ReportDefinition& definition, const Page& page, const PaintMetrics& metrics);
 void paint_page(QPainter& painter, const Document& document, int page, const PaintMetrics& metrics);
 
 // Sets the device's page size to the report's paper (exact, named "pelm"),

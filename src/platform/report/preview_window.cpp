@@ -90,7 +90,8 @@ ReportPreview::ReportPreview(ReportData data, int zoom_percent, QWidget* parent)
   QImage device = layout_device();
   const QSizeF page = page_pixels(data_.definition);
   metrics_ = paint_metrics(data_.definition, device, QRectF(QPointF(0, 0), page));
-  document_ = lay_out(data_, metrics_.lines_per_page());
+  // Counts the pages; each is laid out when it is shown.
+  document_.emplace(data_, metrics_.lines_per_page());
 
   auto button = [this](const char* name, const QString& text) {
     auto* b = new QPushButton(text, this);
@@ -174,7 +175,7 @@ void ReportPreview::render() {
   QPainter painter(&img);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.scale(scale, scale);
-  paint_page(painter, document_, page_, metrics_);
+  paint_page(painter, *document_, page_, metrics_);
   painter.end();
   page_view_->setPixmap(QPixmap::fromImage(img));
   page_label_->setText(QString("Page %1 of %2").arg(page_ + 1).arg(page_count()));

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "platform/report/document.h"
 #include "platform/report/pdf_output.h"
@@ -34,7 +35,7 @@ class ReportPreview : public QWidget {
   // The report file shown ("mas_rpts/ph_list_s.report"); the caption names the report.
   const std::string& report_name() const { return data_.definition.name; }
   int page() const { return page_; }  // from 0
-  int page_count() const { return static_cast<int>(document_.pages.size()); }
+  int page_count() const { return document_->page_count(); }
   int zoom() const { return zoom_; }
   void set_page(int page);
   void set_zoom(int percent);
@@ -54,7 +55,7 @@ class ReportPreview : public QWidget {
 
   ReportData data_;
   PaintMetrics metrics_;
-  Document document_;
+  std::optional<Document> document_;
   int page_ = 0;
   int zoom_ = 114;
   QLabel* page_view_ = nullptr;

@@ -435,4 +435,25 @@ ReportDefinition load_report(const std::string& folder, const std::string& name,
   return parse_report(read_file(path), folder + "/" + path.filename().string(), include);
 }
 
+FieldUse field_use(const ReportDefinition& def) {
+  FieldUse use{std::vector<bool>(def.fields.size(), false), std::vector<bool>(def.fields.size(), false)};
+  auto place = [&](const std::string& name) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < def.fields.size(); ++i)
+      if (def.fields[i].name == name) return i;
+    return std::nullopt;
+  };
+  auto scan = [&](const Band& band) {
+    for (const LineTemplate& t : band)
+      for (const CellTemplate& c : t.cells)
+        for (const Segment& s : c.segments) {
+          if (s.kind != Segment::Kind::Field && s.kind != Segment::Kind::Sum) continue;
+          if (auto i = place(s.text)) (s.kind == Segment::Kind::Field ? use.printed : use.summed)[*i] = true;
+        }
+  };
+  for (const Band* b : {&def.page_header, &def.page_footer, &def.report_header, &def.report_footer, &def.detail})
+    scan(*b);
+  for (const Group& g : def.groups) scan(g.header), scan(g.footer);
+  return use;
+}
+
 }  // namespace pelm::report

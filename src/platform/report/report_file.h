@@ -100,6 +100,13 @@ struct ReportDefinition {
   int width() const;  // characters of a line: the sum of the column widths (80 without columns)
 };
 
+// How the bands use each declared field, by its place in `fields`: printed
+// as it is ({field}), or added up ({sum(field)}).
+struct FieldUse {
+  std::vector<bool> printed, summed;
+};
+FieldUse field_use(const ReportDefinition& definition);
+
 // Parses a report's text. `include` resolves included file names to their
 // text. Every reference in the bands is checked against the declarations;
 // errors name the report and the line.

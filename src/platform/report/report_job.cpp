@@ -123,11 +123,52 @@ Statement ReportJob::statement() const {
     from += "\nwindow pelm_group as (partition by q." + quoted_column(definition_.groups.front().by) + ")";
     st.params.insert(st.params.end(), groups.params.begin(), groups.params.end());
   }
-  st.sql = "select " + columns + "\nfrom (" + rows + from + "\n) as q";
-  if (!groups.sql.empty()) st.sql += "\nwhere q.pelm_group_kept";
+  // Groups first, then the sort fields; a summed fetch orders its rows by
+  // the first line each stands for.
   std::vector<std::string> order;
   for (const Group& g : definition_.groups) order.push_back("q." + quoted_column(g.by));
-  for (const std::string& s : definition_.sort) order.push_back("q." + quoted_column(s));
+
+  const FieldUse use = field_use(definition_);
+  st.summed = definition_.detail.empty() && !definition_.fields.empty();
+  for (std::size_t i = 0; i < definition_.fields.size(); ++i)
+    if (use.printed[i] && use.summed[i]) st.summed = false;  // a value printed and added up: keep every line
+  if (!st.summed) {
+    st.sql = "select " + columns + "\nfrom (" + rows + from + "\n) as q";
+    for (const std::string& s : definition_.sort) order.push_back("q." + quoted_column(s));
+  } else {
+    std::vector<bool> kept = use.printed;
+    for (const Group& g : definition_.groups)
+      for (std::size_t i = 0; i < definition_.fields.size(); ++i)
+        if (definition_.fields[i].name == g.by) kept[i] = true;
+    std::string select, group_by;
+    for (std::size_t i = 0; i < definition_.fields.size(); ++i) {
+      const Declared& f = definition_.fields[i];
+      const std::string col = "q." + quoted_column(f.name);
+      if (!select.empty()) select += ", ";
+      if (kept[i]) {
+        select += f.type == ValueType::Date ? "to_char(" + col + ", 'YYYY-MM-DD')" : col + "::text";
+        group_by += (group_by.empty() ? "" : ", ") + col;
+      } else if (use.summed[i]) {
+        // Each line counted as the layout counts it: a number to four
+        // decimals, rounded half away from zero; other text left out.
+        select += "sum(case when " + col + "::text ~ '^\\s*[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)\\s*$' then round(" + col +
+                  "::text::numeric, 4) end)::text";
+      } else {
+        select += "null";
+      }
+    }
+    st.sql = "select " + select + ", count(*)\nfrom (" + rows + from + "\n) as q";
+    if (!groups.sql.empty()) st.sql += "\nwhere q.pelm_group_kept";
+    if (!group_by.empty()) st.sql += "\ngroup by " + group_by;
+    st.sql += "\nhaving count(*) > 0";
+    for (const std::string& s : definition_.sort) {
+      bool key = false;
+      for (std::size_t i = 0; i < definition_.fields.size(); ++i)
+        if (definition_.fields[i].name == s) key = kept[i];
+      order.push_back(key ? "q." + quoted_column(s) : "min(q." + quoted_column(s) + ")");
+    }
+  }
+  if (!st.summed && !groups.sql.empty()) st.sql += "\nwhere q.pelm_group_kept";
   if (!order.empty()) {
     st.sql += "\norder by ";
     for (std::size_t i = 0; i < order.size(); ++i) st.sql += (i ? ", " : "") + order[i];
@@ -144,6 +185,9 @@ ReportData ReportJob::fetch(pqxx::transaction_base& tx) const {
   // page by page afterwards. A report's statement reads the work table its
   // fill made (no parallel worker may read a session's temporary table), so
   // the cursor costs it no parallel plan.
+  // Room for the statement's sort and grouping, which would otherwise
+  // spill a long report to disk; only for this transaction.
+  tx.exec0("set local work_mem = '64MB'");
   tx.exec_params("declare pelm_report_rows no scroll cursor for " + st.sql,
                  pqxx::prepare::make_dynamic_params(st.params));
   const std::size_t n = definition_.fields.size();
@@ -156,6 +200,7 @@ ReportData ReportJob::fetch(pqxx::transaction_base& tx) const {
         const pqxx::field f = row[static_cast<int>(i)];
         if (!f.is_null()) out[i].emplace(f.c_str(), f.size());
       }
+      if (st.summed) data.lines.push_back(row[static_cast<int>(n)].as<long>());
     }
     if (r.size() < kFetchBlock) break;
   }

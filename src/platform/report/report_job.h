@@ -28,11 +28,17 @@ struct ReportData {
   ReportDefinition definition;
   std::map<std::string, Value> formulas;  // every declared formula
   std::vector<Row> rows;
+  // A layout without detail lines prints only what its groups and sums
+  // make of the lines, so it is fetched with one row for each set of the
+  // values it prints, its sums added up on the server: `lines` holds how
+  // many lines each row stands for. Empty when each row is one line.
+  std::vector<long> lines;
 };
 
 struct Statement {
   std::string sql;
   std::vector<std::string> params;  // $1, $2 ... as text; the SQL casts each to its type
+  bool summed = false;              // rows stand for several lines; a last column counts them
 };
 
 class ReportJob {

@@ -65,24 +65,24 @@ int draft_lines_per_page(const ReportDefinition& definition) {
 
 std::string render_text(const Document& doc, int lines_per_page) {
   std::string out;
-  for (std::size_t p = 0; p < doc.pages.size(); ++p) {
-    const Page& page = doc.pages[p];
+  const ReportDefinition& def = doc.definition();
+  doc.for_each_page([&](int p, Page&& page) {
     if (p > 0) out += '\f';
     int used = 0;
-    for (const Line& l : page.header) out += render_line(l, doc.definition) + "\n", ++used;
-    for (const Line& l : page.body) out += render_line(l, doc.definition) + "\n", ++used;
+    for (const Line& l : page.header) out += render_line(l, def) + "\n", ++used;
+    for (const Line& l : page.body) out += render_line(l, def) + "\n", ++used;
     // The footer sits at the foot of the page; the last page may stop short.
     if (!page.footer.empty()) {
       for (int pad = lines_per_page - used - static_cast<int>(page.footer.size()); pad > 0; --pad) out += "\n";
-      for (const Line& l : page.footer) out += render_line(l, doc.definition) + "\n";
+      for (const Line& l : page.footer) out += render_line(l, def) + "\n";
     }
-  }
+  });
   return out;
 }
 
 std::string draft_text(const ReportData& data) {
   const int lines = draft_lines_per_page(data.definition);
-  return render_text(lay_out(data, lines), lines);
+  return render_text(Document(data, lines), lines);
 }
 
 }  // namespace pelm::report

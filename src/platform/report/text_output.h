@@ -15,7 +15,7 @@ int draft_lines_per_page(const ReportDefinition& definition);
 
 std::string render_text(const Document& document, int lines_per_page);
 
-// lay_out + render_text with the draft page length.
+// render_text of the report laid out at the draft page length.
 std::string draft_text(const ReportData& data);
 
 }  // namespace pelm::report

@@ -34,8 +34,14 @@ class OpenItemListsTest : public test::DataFileTest {
                 "adj_no) values ($1, $2, $3, $4::numeric, $5::numeric, $6::date, $7::date, $8, $9)",
                 vno, bill, party, dr, cr, bill_dt, due_dt, kind, adj);
   }
+  static constexpr const char* kBillLine = "[fields]\noutstandings.bill_no = text\n[query]\nselect 1\n[detail]\ntext: {outstandings.bill_no}\n";
+
   std::set<std::string> bills(const ListRun& run) {
-    auto job = report::ReportJob::open("acc_rpts", run.layout, false, PELM_REPORTS_DIR);
+    // The items the selection keeps: a summary layout is given a detail
+    // line, so that its rows are the items rather than their sums.
+    report::ReportDefinition def = report::load_report("acc_rpts", run.layout, false, PELM_REPORTS_DIR);
+    if (def.detail.empty()) def.detail = report::parse_report(kBillLine, "test/bill_line").detail;
+    report::ReportJob job(def);
     job.set_formula("hd1", report::Value::of_text(run.heading.toStdString()));
     job.set_selection(run.selection);
     pqxx::work tx(conn());

@@ -86,12 +86,12 @@ TEST_F(PdfOutput, PagesAndTextStandWhereThePreviewDrawsThem) {
   const auto paper = print::paper_named(data.definition.paper);
   const QRectF page(0, 0, paper->width_um / 25400.0 * dpi, paper->height_um / 25400.0 * dpi);
   const PaintMetrics m = paint_metrics(data.definition, device, page);
-  const Document doc = lay_out(data, m.lines_per_page());
+  const Document doc(data, m.lines_per_page());
 
   const std::string info = run_tool("pdfinfo", {pdf});
   std::smatch pages;
   ASSERT_TRUE(std::regex_search(info, pages, std::regex(R"(Pages:\s+(\d+))"))) << info;
-  EXPECT_EQ(std::stoul(pages[1]), doc.pages.size());
+  EXPECT_EQ(std::stoul(pages[1]), static_cast<unsigned long>(doc.page_count()));
   EXPECT_NE(info.find("Page size:       611.15 x 864 pts"), std::string::npos) << info;  // 215.6 x 304.8 mm
 
   // Word boxes in points: "Grand" starts a quarter character into the

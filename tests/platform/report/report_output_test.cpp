@@ -37,6 +37,15 @@ class ReportOutput : public pelm::test::DataFileTest {
     return j;
   }
 
+  // The same layout without its detail lines: totals only.
+  ReportJob summary_job() {
+    ReportDefinition def = parse_report(test::kLedgerReport, "acc_rpts/ledger");
+    def.detail.clear();
+    ReportJob j(def);
+    j.set_formula("co_name", Value::of_text("Sharma's \"Best\" Pharma"));
+    return j;
+  }
+
   static std::string pdf_text(const QString& pdf) {
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
@@ -97,13 +106,37 @@ TEST_F(ReportOutput, NumbersFormatAndSumExactlyHalfAwayFromZero) {
 
 TEST_F(ReportOutput, SumBeyondTheMoneyRangeIsReportedNotWrapped) {
   exec("insert into rpt_lines select 'Huge', 100 + g, '2024-06-01', 9999999999999.99 from generate_series(1, 100) g");
-  ReportJob j = job();
-  try {
-    draft_text(run(j));
-    FAIL() << "a sum beyond the range printed";
-  } catch (const ReportError& e) {
-    EXPECT_EQ(std::string(e.what()), "the sum of t.amount is out of range");
+  for (bool summary : {false, true}) {
+    ReportJob j = summary ? summary_job() : job();
+    try {
+      draft_text(run(j));
+      ADD_FAILURE() << "a sum beyond the range printed" << (summary ? " (summary)" : "");
+    } catch (const ReportError& e) {
+      EXPECT_EQ(std::string(e.what()), "the sum of t.amount is out of range");
+    }
   }
+}
+
+TEST_F(ReportOutput, LayoutWithoutDetailLinesIsSummedOnTheServerAndPrintsTheSame) {
+  // Two lines of one account on one day: one row of the summary.
+  exec("insert into rpt_lines values ('Ram Traders', 6, '2024-05-01', 0.015), ('Ram Traders', 7, '2024-05-01', 'NaN')");
+  ReportJob full = job();
+  ReportJob summary = summary_job();
+  ASSERT_FALSE(full.statement().summed);
+  ASSERT_TRUE(summary.statement().summed);
+  const ReportData lines = run(full);
+  const ReportData sums = run(summary);
+  EXPECT_EQ(sums.rows.size(), 2u);  // one an account
+  EXPECT_EQ(sums.lines, (std::vector<long>{2, 5}));
+  // Totals as the per-line layout makes them: 0.015 counted to four
+  // decimals, NaN, which is not a number, counted as a line but not summed.
+  for (const std::string& text : {draft_text(lines), draft_text(sums)}) {
+    EXPECT_NE(text.find("Total D'Souza & Co        120.75"), std::string::npos) << text;
+    EXPECT_NE(text.find("Total Ram Traders          15.17"), std::string::npos) << text;
+    EXPECT_NE(text.find("Grand total (7 bills)                       135.92"), std::string::npos) << text;
+  }
+  EXPECT_NE(draft_text(lines).find("Ram Traders                 0.02"), std::string::npos);  // a detail line
+  EXPECT_EQ(draft_text(sums).find("Ram Traders                 0.02"), std::string::npos);
 }
 
 TEST_F(ReportOutput, SelectionFiltersByBoundValues) {
