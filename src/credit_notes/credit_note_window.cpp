@@ -508,10 +508,12 @@ void CreditNoteWindow::show_customer_details() {
   g_->setColumnCount(1);
   g_->horizontalHeader()->hide();
   g_->setRowCount(static_cast<int>(c.lines.size()));
+  const int line_height = g_->fontMetrics().height() + 6;  // all eight lines fit the pop-up
   for (int r = 0; r < c.lines.size(); ++r) {
     auto* item = new QTableWidgetItem(c.lines[r]);
     item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     g_->setItem(r, 0, item);
+    g_->setRowHeight(r, line_height);
   }
   g_->horizontalHeader()->setStretchLastSection(true);
   g_->show();

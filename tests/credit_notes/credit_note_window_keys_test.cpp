@@ -276,11 +276,15 @@ TEST_F(CreditNoteKeysTest, ChoosingACustomerShowsItsDetailsBesideTheListUntilThe
     SCOPED_TRACE(c.customer);
     CreditNoteWindow w(conn(), c.trade);
     show(w);
+    w.resize(1024, 768);
+    QApplication::processEvents();
     auto* g = at<QTableWidget>(w, "g");
     auto* accounts = at<QComboBox>(w, "combo_accounts");
     accounts->setFocus();
     choose_customer(w, c.customer);
     ASSERT_TRUE(g->isVisible());
+    if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
+      w.grab().save(dir + QString("/credit_note_customer_%1.png").arg(c.customer));
     EXPECT_EQ(g->columnCount(), 1);
     EXPECT_FALSE(g->horizontalHeader()->isVisible());
     EXPECT_FALSE(g->showGrid());
