@@ -1,9 +1,11 @@
 // The lists of the credit-note windows; see credit_note_lists.h.
 #include "credit_notes/credit_note_lists.h"
 
+#include "core/shared/money_text.h"
 #include "core/shared/pick_lists.h"
 #include "core/shared/text_helpers.h"
 #include "purchase/purchase_lists.h"
+#include "stock_out/customers.h"
 
 namespace pelm::credit_notes {
 namespace {
@@ -35,10 +37,19 @@ NoteLists read_lists(pqxx::transaction_base& tx) {
   return l;
 }
 
-std::optional<int> customer_salesman(pqxx::transaction_base& tx, int customer) {
-  const auto r = tx.exec_params("select coalesce(sales_man, 0) from ledger_acts where code = $1", customer);
-  if (r.empty()) return std::nullopt;
-  return r[0][0].as<int>();
+std::optional<CustomerDetails> customer_details(pqxx::transaction_base& tx, int customer) {
+  const auto c = sale::read_customer(tx, customer);
+  if (!c) return std::nullopt;
+  // The captions as they are, the account's texts in capitals; a credit
+  // balance keeps its minus sign.
+  QStringList lines{c->addr1.toUpper(), c->addr2.toUpper(), "Phone No : " + c->phone.toUpper(),
+                    "Contact Name : " + c->contact.toUpper(), "Discount : " + core::percent_text(c->discount)};
+  if (c->stop_billing) lines << "WARNING : BILLING STOPPED";
+  lines << "Credit Limit : " + core::money_text(c->credit_limit) +
+               (c->closing_balance > Money{} ? " Closing Balance = Dr: " : " Closing Balance = Cr: ") +
+               core::money_text(c->closing_balance);
+  lines << "City : " + c->city.toUpper();
+  return CustomerDetails{.lines = lines, .salesman = c->salesman};
 }
 
 }  // namespace pelm::credit_notes

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <pqxx/pqxx>
 #include <vector>
@@ -20,8 +21,14 @@ struct NoteLists {
 };
 NoteLists read_lists(pqxx::transaction_base& tx);
 
-// The salesman of a customer's account (`sales_man`, 0 for none); nothing
-// when the account row cannot be read.
-std::optional<int> customer_salesman(pqxx::transaction_base& tx, int customer);
+// What the customer-details pop-up shows of a chosen customer: address,
+// phone, contact, discount, billing stop, credit limit with the closing
+// balance, and city, a line each; with the account's salesman (`sales_man`,
+// 0 for none). Nothing when the account row cannot be read.
+struct CustomerDetails {
+  QStringList lines;
+  int salesman = 0;
+};
+std::optional<CustomerDetails> customer_details(pqxx::transaction_base& tx, int customer);
 
 }  // namespace pelm::credit_notes

@@ -138,13 +138,11 @@ void CreditNoteWindow::build() {
 
   g_ = new QTableWidget(0, 8, this);
   g_->setObjectName("g");
-  g_->setHorizontalHeaderLabels({"PRODUCT NAME", "PACKING", "S. Qty", "F. Qty", "E. Qty", "Code", "BOX TQY",
-                                 "MANUFACTURER"});
   g_->verticalHeader()->hide();
   g_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g_->setSelectionBehavior(QAbstractItemView::SelectRows);
   g_->setFocusPolicy(Qt::NoFocus);
-  g_->setColumnWidth(0, 260);
+  as_pick_list();
   g_->hide();
 
   g3_ = new QTableWidget(0, 10, this);
@@ -171,7 +169,7 @@ void CreditNoteWindow::build() {
           [this] { print_credit_note(conn_, trade_, last_saved_vno_, NoteOutput::Printer, this); });
   connect(combo_accounts_, qOverload<int>(&QComboBox::activated), this, [this] {
     txt_product_->setEnabled(true);
-    take_customer_salesman();
+    show_customer_details();
   });
   for (QLabel* label : {label24_, label25_, label26_}) label->installEventFilter(this);
 }
@@ -469,26 +467,67 @@ void CreditNoteWindow::refresh_lists() {
   if (combo_rak_->count() > 0) combo_rak_->setCurrentIndex(std::max(0, combo_rak_->findData(rack)));
   restore(combo_debit_, debit > 0 ? debit : -1);
   restore(combo_credit_, credit > 0 ? credit : -1);
-  // The salesman comes again from the customer (own window), else none.
+  // The salesman comes again from the customer (own window), else none;
+  // the customer's details are read again and not shown.
   combo_srep_->setCurrentIndex(-1);
-  if (customer() > 0) take_customer_salesman();
+  if (customer() > 0) {
+    show_customer_details();
+    g_->hide();
+  }
 }
 
-// Own window: the customer's salesman becomes the note's; a customer with
-// none clears the choice, one the list lacks leaves it as it was. The agent
-// window leaves the salesman alone.
-void CreditNoteWindow::take_customer_salesman() {
-  if (trade_ != Trade::Own || customer() <= 0) return;
+void CreditNoteWindow::show_customer_details() {
+  lbl_msg_->clear();
+  // The previous notes listed belong to the customer shown.
+  if (!modifying_note()) combo_bills_->clear();
+  g_->setShowGrid(false);
+  if (customer() <= 0) return;
   const int code = customer();
-  const auto salesman = core::read(this, conn_, "THE CUSTOMER", [code](auto& tx) { return customer_salesman(tx, code); });
-  if (!salesman) return;
-  if (!*salesman) {
+  const auto details = core::read(this, conn_, "THE CUSTOMER", [code](auto& tx) { return customer_details(tx, code); });
+  if (!details) return;
+  if (!*details) {
     core::show_notice(this, {"Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.",
                              core::NoticeIcon::Critical, "combo_accounts"});
     return;
   }
-  if (**salesman <= 0) combo_srep_->setCurrentIndex(-1);
-  else if (const int i = combo_srep_->findData(**salesman); i >= 0) combo_srep_->setCurrentIndex(i);
+  const CustomerDetails& c = **details;
+  // Beside the customer list, 400 x 200 pixels.
+  const QPoint beside = combo_accounts_->mapTo(this, QPoint(combo_accounts_->width(), 0));
+  g_->setGeometry(beside.x(), 267, 400, 200);
+  // Own window: the customer's salesman becomes the note's; a customer with
+  // none clears the choice, one the list lacks leaves it as it was. The
+  // agent window leaves the salesman alone.
+  if (trade_ == Trade::Own) {
+    if (c.salesman <= 0) combo_srep_->setCurrentIndex(-1);
+    else if (const int i = combo_srep_->findData(c.salesman); i >= 0) combo_srep_->setCurrentIndex(i);
+  }
+  // One column, no heading, a text line a row; no product row to pick.
+  picks_.clear();
+  g_shows_customer_ = true;
+  g_->clear();
+  g_->setColumnCount(1);
+  g_->horizontalHeader()->hide();
+  g_->setRowCount(static_cast<int>(c.lines.size()));
+  const int line_height = g_->fontMetrics().height() + 6;  // all eight lines fit the pop-up
+  for (int r = 0; r < c.lines.size(); ++r) {
+    auto* item = new QTableWidgetItem(c.lines[r]);
+    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    g_->setItem(r, 0, item);
+    g_->setRowHeight(r, line_height);
+  }
+  g_->horizontalHeader()->setStretchLastSection(true);
+  g_->show();
+  g_->raise();
+}
+
+void CreditNoteWindow::as_pick_list() {
+  g_shows_customer_ = false;
+  g_->setColumnCount(8);
+  g_->setHorizontalHeaderLabels({"PRODUCT NAME", "PACKING", "S. Qty", "F. Qty", "E. Qty", "Code", "BOX TQY",
+                                 "MANUFACTURER"});
+  g_->horizontalHeader()->setStretchLastSection(false);
+  g_->horizontalHeader()->show();
+  g_->setColumnWidth(0, 260);
 }
 
 int CreditNoteWindow::customer() const {
@@ -748,6 +787,11 @@ void CreditNoteWindow::fit_to_screen(const QSize& screen) {
 }
 
 bool CreditNoteWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The customer's details go when the customer list is left (not when
+  // its own drop-down opens).
+  if (event->type() == QEvent::FocusOut && watched == combo_accounts_ && g_shows_customer_ &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+    g_->hide();
   if (event->type() == QEvent::MouseButtonPress) {
     // A click on a caption enables its box and puts the focus in it.
     QWidget* target = watched == label26_ ? static_cast<QWidget*>(combo_accounts_)

@@ -117,7 +117,11 @@ class CreditNoteWindow : public document::DocumentWindow {
   std::optional<NoteLine> read_line();
   void clear_line_entry();
   void message(const QString& text, QWidget* focus = nullptr, bool mark = false);
-  void take_customer_salesman();
+  // The chosen customer's details in the pop-up `g`, and (own window) the
+  // customer's salesman taken into the note.
+  void show_customer_details();
+  // `g` made ready for the product pick list again after the details.
+  void as_pick_list();
   bool window_keys_on() const;
   void show_refusal(const core::Notice& n);
 
@@ -210,7 +214,8 @@ class CreditNoteWindow : public document::DocumentWindow {
   std::array<QLabel*, 8> regime_labels_{};
 
   QTableWidget* g1_ = nullptr;
-  QTableWidget* g_ = nullptr;   // product pick list
+  QTableWidget* g_ = nullptr;   // product pick list, or the customer's details
+  bool g_shows_customer_ = false;
   QTableWidget* g3_ = nullptr;  // the customer's sales history
   std::shared_ptr<HistoryReader> history_;  // shared with the read under way
   int history_generation_ = 0;  // a history of an earlier pick is dropped

@@ -127,6 +127,7 @@ void CreditNoteWindow::search_products() {
   picks_ = *found;
   g_->setUpdatesEnabled(false);
   g_->setRowCount(0);
+  if (g_->columnCount() != 8) as_pick_list();
   for (const auto& p : picks_) {
     const int r = g_->rowCount();
     g_->insertRow(r);

@@ -45,6 +45,13 @@ bool may_change_saved_lines(pqxx::transaction_base& tx) {
   return core::settings::connection_may_use_item(tx, kNoteModificationItem);
 }
 
+bool in_view_mode(pqxx::transaction_base& tx) {
+  // pelm_caller_may with no item: user 1 (or the program's superuser).
+  return tx.exec("select coalesce((select tot_ban from cust_options limit 1), 0) = 1 "
+                 "and not public.pelm_caller_may(null)")[0][0]
+      .as<bool>();
+}
+
 LineChange change_quantity(pqxx::connection& conn, const sale::LineOwner& owner, int code, QuantityKey key) {
   LineChange out;
   try {

@@ -70,4 +70,9 @@ Rediscounted rediscount_note(pqxx::connection& conn, const sale::LineOwner& owne
 // reopened (the window's `may_change_saved_lines`); asked on the server.
 bool may_change_saved_lines(pqxx::transaction_base& tx);
 
+// "View mode for modify" (the firm's option): every user but user 1 may
+// open a saved note and look at it, never add lines to it or delete it.
+// Asked on the server, of the connected user and the stored option.
+bool in_view_mode(pqxx::transaction_base& tx);
+
 }  // namespace pelm::delivery

@@ -1,7 +1,6 @@
 // Saved delivery notes reopened and deleted; see note_reopen.h.
 #include "delivery_notes/note_reopen.h"
 
-#include "core/settings/cust_options.h"
 #include "core/settings/month_lock.h"
 #include "core/settings/settings_notice.h"
 #include "core/shared/text_helpers.h"
@@ -78,7 +77,7 @@ ReopenedNote reopen_note(pqxx::connection& conn, const sale::LineOwner& owner, i
       n.customer = first[0][5].as<int>();
       n.tax_type = first[0][6].as<int>();
       n.read_only = view || (n.dn_date.isValid() && core::settings::month_locked(tx, n.dn_date.month()));
-      n.view_mode = core::cust_opt().opt_tot_ban == 1 && !may_change_saved_lines(tx);
+      n.view_mode = in_view_mode(tx);
       if (!n.read_only) {
         const document::LineHolder holder{kUnsavedNote, owner.user_id, 0, owner.instance};
         // Every row of the VNO must be a saved note line nobody holds: a
@@ -117,7 +116,7 @@ DeletedNote delete_note(pqxx::connection& conn, const sale::LineOwner& owner, in
                           r[2].as<int>() == owner.user_id && r[3].as<int>() == owner.instance;
         if (!ours) throw Refused(kNoteConvertedText, "Command1", "Pelm", NoticeIcon::Critical);
       }
-      if (!may_change_saved_lines(tx)) throw Refused(core::settings::permission_denied());
+      if (!may_change_saved_lines(tx) || in_view_mode(tx)) throw Refused(core::settings::permission_denied());
       const QDate date = core::date_of(rows[0][4]);
       if (date.isValid() && core::settings::month_locked(tx, date.month()))
         throw Refused(kNoteMonthLockedText, "Command1", "Pelm", NoticeIcon::Critical);

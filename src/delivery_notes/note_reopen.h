@@ -10,9 +10,9 @@
 // note dated in a locked month is shown without being claimed (read-only).
 //
 // Deleting removes only the note's lines this window holds, in one
-// transaction, with "Delivery Note Modification" asked on the server; a
-// note any of whose rows is no longer held here (converted, or released)
-// is refused and nothing is removed.
+// transaction, with "Delivery Note Modification" and the view mode asked on
+// the server; a note any of whose rows is no longer held here (converted,
+// or released) is refused and nothing is removed.
 #pragma once
 
 #include <QDate>
@@ -56,7 +56,7 @@ struct ReopenedNote {
   int tax_type = 0;
   std::vector<sale::InvoiceLine> lines;  // in code order
   bool read_only = false;  // a locked month, or opened to view: nothing claimed
-  bool view_mode = false;  // "view mode for modify": no ADD, no DELETE
+  bool view_mode = false;  // "view mode for modify", a user but user 1: no ADD, no DELETE
 };
 
 // Reopens note `vno` into the owner's window; `view` only reads it.

@@ -10,4 +10,9 @@ void require_administrator(pqxx::transaction_base& tx) {
     throw core::Refused(core::settings::permission_denied());
 }
 
+long admin_change(pqxx::transaction_base& tx, const std::string& sql) {
+  require_administrator(tx);
+  return static_cast<long>(tx.exec(sql).affected_rows());
+}
+
 }  // namespace pelm::maintenance

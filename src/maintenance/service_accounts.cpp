@@ -33,12 +33,8 @@ constexpr AgentAccount kAgentAccounts[] = {
 }  // namespace
 
 std::vector<UnpostedItem> check_unposted_sale_items(pqxx::transaction_base& tx) {
-  require_administrator(tx);
-  std::vector<UnpostedItem> out;
-  for (const auto& r : tx.exec(std::string("select o.vno, count(*), max(o.bill_no) ") + kUnposted +
-                               " group by o.vno order by o.vno"))
-    out.push_back({r[0].as<int>(), r[1].as<long>(), text(r[2])});
-  return out;
+  return admin_list(tx, std::string("select o.vno, count(*), max(o.bill_no) ") + kUnposted + " group by o.vno order by o.vno",
+                    [](const pqxx::row& r) { return UnpostedItem{r[0].as<int>(), r[1].as<long>(), text(r[2])}; });
 }
 
 long delete_unposted_sale_items(pqxx::transaction_base& tx) {
@@ -63,40 +59,37 @@ std::vector<QString> check_posting_accounts(pqxx::transaction_base& tx) {
 }
 
 std::vector<QString> check_account_groups(pqxx::transaction_base& tx) {
-  require_administrator(tx);
-  std::vector<QString> out;
-  for (const auto& r : tx.exec("select distinct a.type from ledger_acts a where not exists "
-                               "(select 1 from ledger_grps g where g.code = a.type) order by 1"))
-    out.push_back("TYPE FOUND IN ledger_acts ABSENT IN LEDGER GRPS : TYPE CODE: " + text(r[0]));
-  return out;
+  return admin_list(tx,
+                    "select distinct a.type from ledger_acts a where not exists "
+                    "(select 1 from ledger_grps g where g.code = a.type) order by 1",
+                    [](const pqxx::row& r) { return "TYPE FOUND IN ledger_acts ABSENT IN LEDGER GRPS : TYPE CODE: " + text(r[0]); });
 }
 
 std::vector<ItemWithoutPosting> list_items_without_postings(pqxx::transaction_base& tx) {
-  require_administrator(tx);
-  std::vector<ItemWithoutPosting> out;
-  for (const auto& r : tx.exec_params(
-           "select a.name, o.vno, o.ori_dr_amt, o.ori_cr_amt, o.dr_amt, o.cr_amt, o.v_type "
-           "from outstandings o join ledger_acts a on a.code = o.party_act "
-           "where o.due_dt > $1::date and not exists "
-           "(select 1 from daybok d where d.vno = o.vno and d.sl_no = o.sl_no) order by o.party_act, o.code",
-           "2007-03-31"))
-    out.push_back({text(r[0]), r[1].as<int>(), positive(r[2]), positive(r[3]), positive(r[4]), positive(r[5]),
-                   text(r[6])});
-  return out;
+  return admin_list(
+      tx,
+      "select a.name, o.vno, o.ori_dr_amt, o.ori_cr_amt, o.dr_amt, o.cr_amt, o.v_type "
+      "from outstandings o join ledger_acts a on a.code = o.party_act "
+      "where o.due_dt > $1::date and not exists "
+      "(select 1 from daybok d where d.vno = o.vno and d.sl_no = o.sl_no) order by o.party_act, o.code",
+      [](const pqxx::row& r) {
+        return ItemWithoutPosting{text(r[0]),     r[1].as<int>(), positive(r[2]), positive(r[3]),
+                                  positive(r[4]), positive(r[5]), text(r[6])};
+      },
+      std::string("2007-03-31"));
 }
 
 std::vector<SaleWithoutItem> list_sales_without_items(pqxx::transaction_base& tx) {
-  require_administrator(tx);
-  std::vector<SaleWithoutItem> out;
-  for (const auto& r : tx.exec(
-           "select upper(a.name), s.c_act, s.bno from (select d.vno, max(d.c_act) as c_act, max(d.bill_no) as bno "
-           "from daybok d where d.v_type = 'SR' and d.c_act > 0 group by d.vno) s "
-           "left join ledger_acts a on a.code = s.c_act "
-           "where not exists (select 1 from outstandings o where o.vno = s.vno) order by s.vno")) {
-    const QString customer = r[0].is_null() ? QString("ACCOUNT %1 MISSING").arg(r[1].as<int>()) : text(r[0]);
-    out.push_back({customer, text(r[2])});
-  }
-  return out;
+  return admin_list(
+      tx,
+      "select upper(a.name), s.c_act, s.bno from (select d.vno, max(d.c_act) as c_act, max(d.bill_no) as bno "
+      "from daybok d where d.v_type = 'SR' and d.c_act > 0 group by d.vno) s "
+      "left join ledger_acts a on a.code = s.c_act "
+      "where not exists (select 1 from outstandings o where o.vno = s.vno) order by s.vno",
+      [](const pqxx::row& r) {
+        const QString customer = r[0].is_null() ? QString("ACCOUNT %1 MISSING").arg(r[1].as<int>()) : text(r[0]);
+        return SaleWithoutItem{customer, text(r[2])};
+      });
 }
 
 namespace {
@@ -105,29 +98,22 @@ constexpr const char* kIncomeExpense =
 }
 
 std::vector<AccountBalance> check_income_expense_opening(pqxx::transaction_base& tx) {
-  require_administrator(tx);
-  std::vector<AccountBalance> out;
-  for (const auto& r : tx.exec(std::string("select code, name, opbal from ledger_acts where opbal <> 0 and ") +
-                               kIncomeExpense + " order by code"))
-    out.push_back({r[0].as<int>(), text(r[1]), text(r[2])});
-  return out;
+  return admin_list(tx,
+                    std::string("select code, name, opbal from ledger_acts where opbal <> 0 and ") + kIncomeExpense +
+                        " order by code",
+                    [](const pqxx::row& r) { return AccountBalance{r[0].as<int>(), text(r[1]), text(r[2])}; });
 }
 
 long zero_income_expense_opening(pqxx::transaction_base& tx) {
-  require_administrator(tx);
-  return static_cast<long>(
-      tx.exec(std::string("update ledger_acts set opbal = 0 where opbal <> 0 and ") + kIncomeExpense).affected_rows());
+  return admin_change(tx, std::string("update ledger_acts set opbal = 0 where opbal <> 0 and ") + kIncomeExpense);
 }
 
 std::vector<DuplicateVno> check_duplicate_vno(pqxx::transaction_base& tx) {
-  require_administrator(tx);
-  std::vector<DuplicateVno> out;
-  for (const auto& r : tx.exec(
-           "select vno, string_agg(v_type, ', ' order by v_type) from (select distinct vno, v_type from daybok) d "
-           "group by vno having count(*) > 1 "
-           "and array_agg(v_type order by v_type) <> array['DN', 'PR']::varchar[] order by vno"))
-    out.push_back({r[0].as<int>(), text(r[1])});
-  return out;
+  return admin_list(tx,
+                    "select vno, string_agg(v_type, ', ' order by v_type) from (select distinct vno, v_type from daybok) d "
+                    "group by vno having count(*) > 1 "
+                    "and array_agg(v_type order by v_type) <> array['DN', 'PR']::varchar[] order by vno",
+                    [](const pqxx::row& r) { return DuplicateVno{r[0].as<int>(), text(r[1])}; });
 }
 
 namespace {
@@ -137,12 +123,10 @@ constexpr const char* kReceiptLinks =
 }
 
 std::vector<ReceiptLink> check_receipt_links(pqxx::transaction_base& tx) {
-  require_administrator(tx);
-  std::vector<ReceiptLink> out;
-  for (const auto& r : tx.exec(std::string("select o.vno, o.sl_no, o.adj_no, d.adj1 ") + kReceiptLinks +
-                               " order by o.vno, o.sl_no"))
-    out.push_back({r[0].as<int>(), r[1].as<int>(), r[2].as<int>(), r[3].as<int>()});
-  return out;
+  return admin_list(tx, std::string("select o.vno, o.sl_no, o.adj_no, d.adj1 ") + kReceiptLinks + " order by o.vno, o.sl_no",
+                    [](const pqxx::row& r) {
+                      return ReceiptLink{r[0].as<int>(), r[1].as<int>(), r[2].as<int>(), r[3].as<int>()};
+                    });
 }
 
 long relink_receipt_items(pqxx::transaction_base& tx) {
@@ -175,14 +159,12 @@ constexpr const char* kUncoded = "from ledger_acts where code = 0 and name <> 'U
 }
 
 std::vector<UncodedAccount> check_uncoded_accounts(pqxx::transaction_base& tx) {
-  require_administrator(tx);
-  std::vector<UncodedAccount> out;
   // Numbered in name order from the largest code plus one, at least 101.
-  for (const auto& r : tx.exec(std::string("select name, greatest((select max(code) from ledger_acts) + 1, 101) + "
-                                           "row_number() over (order by name) - 1 ") +
-                               kUncoded + " order by name"))
-    out.push_back({text(r[0]), r[1].as<int>()});
-  return out;
+  return admin_list(tx,
+                    std::string("select name, greatest((select max(code) from ledger_acts) + 1, 101) + "
+                                "row_number() over (order by name) - 1 ") +
+                        kUncoded + " order by name",
+                    [](const pqxx::row& r) { return UncodedAccount{text(r[0]), r[1].as<int>()}; });
 }
 
 long number_uncoded_accounts(pqxx::transaction_base& tx) {
@@ -206,15 +188,13 @@ long execute_statement(pqxx::transaction_base& tx, const QString& statement) {
 }
 
 std::vector<CashBillVat> check_cash_bill_vat(pqxx::transaction_base& tx) {
-  require_administrator(tx);
-  std::vector<CashBillVat> out;
-  for (const auto& r : tx.exec(
-           "select b.mvno, b.bill, b.vat, p.amt from (select max(vno) as mvno, inv_no_cash as bill, "
-           "sum(vat4_amt) as vat from bills where inv_no_cash > 0 and un_acc = 0 group by inv_no_cash) b "
-           "join (select vno, sum(amount) as amt from daybok where payact = 12 group by vno) p on p.vno = b.mvno "
-           "where p.amt <> b.vat order by b.bill"))
-    out.push_back({r[0].as<int>(), r[1].as<int>(), text(r[2]), text(r[3])});
-  return out;
+  return admin_list(
+      tx,
+      "select b.mvno, b.bill, b.vat, p.amt from (select max(vno) as mvno, inv_no_cash as bill, "
+      "sum(vat4_amt) as vat from bills where inv_no_cash > 0 and un_acc = 0 group by inv_no_cash) b "
+      "join (select vno, sum(amount) as amt from daybok where payact = 12 group by vno) p on p.vno = b.mvno "
+      "where p.amt <> b.vat order by b.bill",
+      [](const pqxx::row& r) { return CashBillVat{r[0].as<int>(), r[1].as<int>(), text(r[2]), text(r[3])}; });
 }
 
 }  // namespace pelm::maintenance

@@ -68,12 +68,10 @@ long repair_stock_variations(pqxx::transaction_base& tx) {
 }
 
 std::vector<int> check_line_batches(pqxx::transaction_base& tx) {
-  require_administrator(tx);
-  std::vector<int> out;
-  for (const auto& r : tx.exec("select distinct b.invt_ref from bills b "
-                               "where not exists (select 1 from inventory i where i.code = b.invt_ref) order by 1"))
-    out.push_back(r[0].as<int>());
-  return out;
+  return admin_list(tx,
+                    "select distinct b.invt_ref from bills b "
+                    "where not exists (select 1 from inventory i where i.code = b.invt_ref) order by 1",
+                    [](const pqxx::row& r) { return r[0].as<int>(); });
 }
 
 long count_lines(pqxx::transaction_base& tx) {
@@ -82,57 +80,50 @@ long count_lines(pqxx::transaction_base& tx) {
 }
 
 long touch_all_lines(pqxx::transaction_base& tx) {
-  require_administrator(tx);
   // unsaved = 0: a saved line. Unsaved lines keep the user who holds them.
-  const auto r = tx.exec("update bills set modify = case when unsaved = 0 then 0 else modify end");
-  return static_cast<long>(r.affected_rows());
+  return admin_change(tx, "update bills set modify = case when unsaved = 0 then 0 else modify end");
 }
 
 std::vector<NegativeBatch> check_negative_batches(pqxx::transaction_base& tx) {
-  require_administrator(tx);
-  std::vector<NegativeBatch> out;
-  for (const auto& r : tx.exec("select code, p_sqty, a_sqty, p_fqty, a_fqty from inventory "
-                               "where a_sqty < 0 or a_fqty < 0 order by code"))
-    out.push_back({r[0].as<int>(), r[1].as<long>(), r[2].as<long>(), r[3].as<long>(), r[4].as<long>()});
-  return out;
+  return admin_list(tx,
+                    "select code, p_sqty, a_sqty, p_fqty, a_fqty from inventory "
+                    "where a_sqty < 0 or a_fqty < 0 order by code",
+                    [](const pqxx::row& r) {
+                      return NegativeBatch{r[0].as<int>(), r[1].as<long>(), r[2].as<long>(), r[3].as<long>(),
+                                           r[4].as<long>()};
+                    });
 }
 
 long raise_negative_batches(pqxx::transaction_base& tx) {
-  require_administrator(tx);
   // The lot rule moves the converted and available quantities with p_.
-  const auto r = tx.exec(
-      "update inventory set p_sqty = p_sqty - least(a_sqty, 0), p_fqty = p_fqty - least(a_fqty, 0) "
-      "where a_sqty < 0 or a_fqty < 0");
-  return static_cast<long>(r.affected_rows());
+  return admin_change(tx,
+                      "update inventory set p_sqty = p_sqty - least(a_sqty, 0), p_fqty = p_fqty - least(a_fqty, 0) "
+                      "where a_sqty < 0 or a_fqty < 0");
 }
 
 namespace {
 // The first line of each non-salable or agent batch, when it is a debit-note
-// line (op 4) whose status differs from the batch's.
+// line (op 4) whose status differs from the batch's: what the check lists
+// and the repair changes.
 constexpr const char* kStatusMismatches =
-    "select i.code, f.code, i.stk_status, f.stk_status from inventory i "
+    "from inventory i "
     "join lateral (select b.code, b.stk_status, b.op from bills b where b.invt_ref = i.code "
     "order by b.code limit 1) f on true "
-    "where i.stk_status > 5 and f.op = 4 and f.stk_status <> i.stk_status order by i.code";
+    "where i.stk_status > 5 and f.op = 4 and f.stk_status <> i.stk_status";
 }  // namespace
 
 std::vector<StatusMismatch> check_debit_line_status(pqxx::transaction_base& tx) {
-  require_administrator(tx);
-  std::vector<StatusMismatch> out;
-  for (const auto& r : tx.exec(kStatusMismatches))
-    out.push_back({r[0].as<int>(), r[1].as<int>(), r[2].as<int>(), r[3].as<int>()});
-  return out;
+  return admin_list(tx, std::string("select i.code, f.code, i.stk_status, f.stk_status ") + kStatusMismatches +
+                            " order by i.code",
+                    [](const pqxx::row& r) {
+                      return StatusMismatch{r[0].as<int>(), r[1].as<int>(), r[2].as<int>(), r[3].as<int>()};
+                    });
 }
 
 long copy_batch_status_to_debit_line(pqxx::transaction_base& tx) {
-  require_administrator(tx);
-  const auto r = tx.exec(std::string("update bills b set stk_status = m.batch_status from (") +
-                         "select i.code as batch, f.code as line, i.stk_status as batch_status from inventory i "
-                         "join lateral (select b.code, b.stk_status, b.op from bills b where b.invt_ref = i.code "
-                         "order by b.code limit 1) f on true "
-                         "where i.stk_status > 5 and f.op = 4 and f.stk_status <> i.stk_status) m "
-                         "where b.code = m.line");
-  return static_cast<long>(r.affected_rows());
+  return admin_change(tx, std::string("update bills b set stk_status = m.batch_status from (") +
+                              "select f.code as line, i.stk_status as batch_status " + kStatusMismatches +
+                              ") m where b.code = m.line");
 }
 
 ManufacturerStock check_manufacturer_stock(pqxx::transaction_base& tx, int man_code) {
@@ -187,10 +178,8 @@ long apply_manufacturer_discount(pqxx::transaction_base& tx, int man_code, const
 }
 
 std::vector<QString> check_packings(pqxx::transaction_base& tx) {
-  require_administrator(tx);
-  std::vector<QString> out;
-  for (const auto& r : tx.exec("select distinct packing from medicines where packing is not null order by 1"))
-    out.push_back(QString::fromStdString(r[0].as<std::string>()));
+  auto out = admin_list(tx, "select distinct packing from medicines where packing is not null order by 1",
+                        [](const pqxx::row& r) { return QString::fromStdString(r[0].as<std::string>()); });
   if (out.empty()) throw core::Refused("NO PRODUCTS FOUND.", {});
   return out;
 }

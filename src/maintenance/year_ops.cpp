@@ -10,7 +10,6 @@
 #include "platform/db/db_error.h"
 #include "schema/data_file_creation.h"
 #include "schema/file_rights.h"
-#include "posting/carried_items.h"
 
 namespace pelm::maintenance {
 namespace {
@@ -318,12 +317,11 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
     step(-1, "VERIFICATION PROCESS STARTED");
     compare_counts(from, into, step);
 
-    // The file's own group, which every carried user joins; the functions
-    // that keep users and rights, and the carry of the previous year's
-    // open items.
+    // The file's own group, which every carried user joins, and the
+    // functions that keep users and rights. The carry of the previous
+    // year's open items came with the creation scripts.
     into.exec(schema::server_functions_sql());
     into.exec(schema::file_group_sql());
-    into.exec(posting::carried_items_sql());
     into.commit();
     step(40, "ALL RECORDS TRANSFRRED SUCCUSSFULLY");
     out.ok = true;

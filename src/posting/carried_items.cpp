@@ -3,6 +3,7 @@
 namespace pelm::posting {
 namespace {
 
+#define PELM_CARRIED_ITEMS_VERSION "pelm carry 1"
 
 // An item is carried with what is left of it as its billed amount too: the
 // open-item rule works the balance out again from the billed amount less the
@@ -49,9 +50,16 @@ begin
   update sequences_row set vno = first_no + n;
   return n;
 end $$;
-)sql";
+)sql" "comment on function public.pelm_carry_open_items(json) is '" PELM_CARRIED_ITEMS_VERSION "';\n";
 
 }  // namespace
+
+const char* carried_items_version() { return PELM_CARRIED_ITEMS_VERSION; }
+
+const char* carried_items_needed_sql() {
+  return "select coalesce(obj_description(to_regprocedure('public.pelm_carry_open_items(json)'), 'pg_proc'), '') "
+         "<> $1";
+}
 
 const std::string& carried_items_sql() {
   static const std::string sql = kSql;

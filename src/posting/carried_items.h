@@ -2,13 +2,20 @@
 // data file of the next year: it checks the caller's right to the year-end
 // window, refuses a second carry of the same items, takes their numbers from
 // the counter row under its lock and writes them, all in the caller's
-// transaction. The making of a next year's file puts it into the new file.
+// transaction. Every data file has it: a new one from its making, an older
+// one from the upgrade at log-on. Both run the same SQL. Plain text with no
+// link to the rest of the posting module, so the schema layer installs it.
 #pragma once
 
 #include <string>
 
 namespace pelm::posting {
 
+// The version the function carries, as its comment.
+const char* carried_items_version();
+// True (as SQL: a query of one boolean, the version bound as $1) while the
+// file lacks the function or has an older one.
+const char* carried_items_needed_sql();
 // Idempotent (create or replace); run by the role that owns the file.
 const std::string& carried_items_sql();
 

@@ -1,5 +1,6 @@
 #include "schema/schema_upgrade.h"
 
+#include "posting/carried_items.h"
 #include "schema/counter_rules.h"
 #include "schema/file_rights.h"
 #include "schema/name_order.h"
@@ -252,6 +253,10 @@ std::vector<UpgradeStep> make_steps() {
                "ran_by varchar(50) not null default session_user, note varchar(255) not null default '-'); "
                "do $$ begin execute format('grant select, insert on service_runs to %I', public.pelm_file_group()); end $$",
                "select to_regclass('service_runs') is null"});
+  // The carry of the previous year's open items, which files made before it
+  // or not by the year end lack.
+  s.push_back({"carry of open items", posting::carried_items_sql(), posting::carried_items_needed_sql(),
+               {posting::carried_items_version()}});
   return s;
 }
 

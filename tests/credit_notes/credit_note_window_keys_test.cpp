@@ -3,7 +3,8 @@
 // Delete in the grid, which fields keep Enter, F8 and F12 to themselves in
 // each window, Escape's order, F11 without meaning, the caption clicks, the
 // agent window's fields that keep their colour, the own window fitted to the
-// screen, and the customer's salesman taken into the note.
+// screen, the customer's salesman taken into the note, and the customer's
+// details shown beside the customer list.
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -244,6 +245,95 @@ TEST_F(CreditNoteKeysTest, TheOwnWindowTakesTheCustomersSalesman) {
     EXPECT_EQ(chosen(), c.after_refresh) << (c.trade == Trade::Own ? "own " : "agent ") << c.customer << " refreshed";
     EXPECT_EQ(at<QComboBox>(w, "combo_accounts")->currentData().toInt(), c.customer);
   }
+}
+
+TEST_F(CreditNoteKeysTest, ChoosingACustomerShowsItsDetailsBesideTheListUntilTheListIsLeft) {
+  exec("insert into city (code, name) values (40, 'kochi')");
+  exec("update ledger_acts set addr1 = 'main road', addr2 = 'near park', ph = '0484 22', contact = 'jose', "
+       "disc = 5, stop_billing = 1, credit_lmt_amt = 5000, opbal = 1234.5, city = 40 where code = 501");
+  exec("update ledger_acts set addr1 = 'a', addr2 = 'b', ph = '1', contact = 'c', opbal = 0, city = 40 "
+       "where code = 502");
+  exec("update ledger_acts set addr1 = 'x', addr2 = 'y', ph = '2', contact = 'd', opbal = -1234.5, "
+       "stop_billing = 2, city = 99 where code = 503");
+  struct Case {
+    Trade trade;
+    int customer;
+    QStringList lines;
+  };
+  const Case cases[] = {
+      {Trade::Own, 501,
+       {"MAIN ROAD", "NEAR PARK", "Phone No : 0484 22", "Contact Name : JOSE", "Discount : 5.00",
+        "WARNING : BILLING STOPPED", "Credit Limit : 5000.00 Closing Balance = Dr: 1234.50", "City : KOCHI"}},
+      {Trade::Own, 502,
+       {"A", "B", "Phone No : 1", "Contact Name : C", "Discount : 0.00",
+        "Credit Limit : 0.00 Closing Balance = Cr: 0.00", "City : KOCHI"}},
+      // No billing stop but 1; a city the file does not have.
+      {Trade::Agent, 503,
+       {"X", "Y", "Phone No : 2", "Contact Name : D", "Discount : 0.00",
+        "Credit Limit : 0.00 Closing Balance = Cr: -1234.50", "City : "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.customer);
+    CreditNoteWindow w(conn(), c.trade);
+    show(w);
+    w.resize(1024, 768);
+    QApplication::processEvents();
+    auto* g = at<QTableWidget>(w, "g");
+    auto* accounts = at<QComboBox>(w, "combo_accounts");
+    accounts->setFocus();
+    choose_customer(w, c.customer);
+    ASSERT_TRUE(g->isVisible());
+    if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
+      w.grab().save(dir + QString("/credit_note_customer_%1.png").arg(c.customer));
+    EXPECT_EQ(g->columnCount(), 1);
+    EXPECT_FALSE(g->horizontalHeader()->isVisible());
+    EXPECT_FALSE(g->showGrid());
+    QStringList shown;
+    for (int r = 0; r < g->rowCount(); ++r) shown << g->item(r, 0)->text();
+    EXPECT_EQ(shown, c.lines);
+    // Beside the list, in front of the window.
+    EXPECT_EQ(g->x(), accounts->mapTo(&w, QPoint(accounts->width(), 0)).x());
+    EXPECT_EQ(w.children().last(), g);
+
+    // Leaving the list hides it; the product list after it is a pick list again.
+    at<QLineEdit>(w, "txt_product")->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(g->isVisible());
+    type(w, "txt_product", "PAR");
+    ASSERT_TRUE(g->isVisible());
+    EXPECT_EQ(g->columnCount(), 8);
+    EXPECT_TRUE(g->horizontalHeader()->isVisible());
+    EXPECT_EQ(g->item(0, 0)->text(), "PARACIP");
+  }
+}
+
+TEST_F(CreditNoteKeysTest, ACustomerWhoseAccountIsGoneShowsNoDetailsAndKeepsTheSalesman) {
+  CreditNoteWindow w(conn(), Trade::Own);
+  show(w);
+  auto* srep = at<QComboBox>(w, "combo_srep");
+  srep->setCurrentIndex(srep->findData(5));
+  at<QLabel>(w, "lbl_msg")->setText("AN EARLIER MESSAGE");
+  exec("delete from ledger_acts where code = 502");  // after the list was read
+  core::MessageRecorder messages;
+  choose_customer(w, 502);
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "ERROR READING ACCOUNT DETAILS.");
+  EXPECT_EQ(messages.last()->title, "Pelm : MISSING DATA INFORMATION");
+  EXPECT_FALSE(at<QTableWidget>(w, "g")->isVisible());
+  EXPECT_EQ(srep->currentData().toInt(), 5);
+  EXPECT_EQ(at<QLabel>(w, "lbl_msg")->text(), "");
+}
+
+TEST_F(CreditNoteKeysTest, ARefreshReadsTheChosenCustomerAgainWithoutShowingTheDetails) {
+  CreditNoteWindow w(conn(), Trade::Own);
+  show(w);
+  choose_customer(w, 501);
+  auto* g = at<QTableWidget>(w, "g");
+  ASSERT_TRUE(g->isVisible());
+  at<QPushButton>(w, "Command9")->click();
+  EXPECT_FALSE(g->isVisible());
+  EXPECT_EQ(at<QComboBox>(w, "combo_accounts")->currentData().toInt(), 501);
+  EXPECT_EQ(at<QComboBox>(w, "combo_srep")->currentData().toInt(), 2);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The delivery note window and the conversion windows as a user drives
 // them, on the offscreen platform against the real server: a note from
 // party to SAVE, the party checks, the instance's unsaved lines brought
-// back, and the bulk conversion listing the invoice it made.
+// back, a saved note reopened in view mode, and the bulk conversion listing
+// the invoice it made.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -20,6 +21,8 @@
 #include "delivery_notes/convert_windows.h"
 #include "delivery_notes/delivery_window.h"
 #include "note_window_fixture.h"
+#include "platform/db/connection.h"
+#include "platform/db/role_password.h"
 
 namespace pelm::delivery::test {
 namespace {
@@ -136,6 +139,41 @@ TEST_F(DeliveryWindowTest, TheInstancesUnsavedLinesComeBackWithTheirOwner) {
   EXPECT_EQ(child<QLabel>(*w, "inv_value")->text(), "65.00");  // 40 + 2 + 20 + 2.80, rounded
   EXPECT_EQ(value_of<long>("select count(*) from bills where unsaved = 1 and modify = 1 and instance = 3"), 2);
   EXPECT_EQ(value_of<long>("select count(*) from bills where unsaved = 1 and modify = 9 and instance = 3"), 1);
+}
+
+TEST_F(DeliveryWindowTest, InViewModeAReopenedNoteTakesNoAddOrDeleteFromAnyUserButUserOne) {
+  // A clerk who holds "Delivery Note Modification" is in view mode all the same.
+  const std::string role = "viewer_" + file.name();
+  const int id = value_of<int>("select pelm_add_user($1, $2)", role, db::scram_verifier("pw"));
+  exec_params("insert into protect (mnu_name, user_id, permit) values ('mnu_sec_op', $1, -1), "
+              "('mnu_del_note_mod', $1, -1)", id);
+  exec("update cust_options set tot_ban = 1");
+  core::cust_opt().opt_tot_ban = 1;
+  db::Target t = file.target();
+  t.role = role;
+  t.password = "pw";
+  auto clerk = db::open(t);
+  for (const bool user_one : {true, false}) {
+    SCOPED_TRACE(user_one ? "user 1" : "clerk");
+    const SavedNote s = note({line(1, 2, "10.00", "5")});
+    core::logon_state().cur_user_id = user_one ? 1 : id;
+    DeliveryWindow w(user_one ? conn() : *clerk, 2);
+    w.set_today(kBillDate);
+    show(w);
+    ASSERT_TRUE(w.open(document::OpenMode::Reopen, s.vno));
+    EXPECT_EQ(child<QTableWidget>(w, "g1")->rowCount(), 1);
+    EXPECT_TRUE(child<QTableWidget>(w, "g1")->isEnabled());
+    EXPECT_EQ(child<QPushButton>(w, "cmd_add")->isEnabled(), user_one);
+    EXPECT_EQ(child<QPushButton>(w, "Command1")->isEnabled(), user_one);
+    EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and unsaved = 1 and modify = $2", s.vno,
+                             user_one ? 1 : id),
+              1);
+  }
+  core::logon_state().cur_user_id = 1;
+  clerk.reset();
+  pqxx::nontransaction tx(conn());
+  tx.exec0("drop owned by " + tx.quote_name(role));
+  tx.exec0("drop role if exists " + tx.quote_name(role));
 }
 
 TEST_F(DeliveryWindowTest, TheBulkConversionListsTheInvoiceItMade) {

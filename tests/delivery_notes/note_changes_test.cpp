@@ -2,7 +2,8 @@
 // list, the continuous print and the lot conversion, on the real server:
 // the keys change quantities and the stored amounts together, so a
 // conversion posts the changed note; a reopening and a conversion of the
-// same note never both win; a note no longer held is never deleted; every
+// same note never both win; a note no longer held is never deleted; in
+// view mode only user 1 may add to or delete a reopened note; every
 // layout prints its lines and value; a range with a gap prints what is
 // there and a failing job stops the run; the server refuses a lot below 0.
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@
 #include "delivery_notes/note_reopen.h"
 #include "delivery_notes/qty_convert.h"
 #include "note_fixture.h"
+#include "platform/db/connection.h"
+#include "platform/db/role_password.h"
 #include "platform/money/money_sql.h"
 #include "platform/report/pdf_output.h"
 
@@ -239,6 +242,53 @@ TEST_F(NoteChangesTest, AReopenedNoteLeavesTheOtherUsersLists) {
   ASSERT_TRUE(locked.outcome.ok);
   EXPECT_TRUE(locked.read_only);
   EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and modify <> 0", s.vno), 0);
+}
+
+TEST_F(NoteChangesTest, InViewModeEveryUserButUserOneOnlyLooksAtAReopenedNote) {
+  const std::string role = "viewer_" + file.name();
+  const int id = value_of<int>("select pelm_add_user($1, $2)", role, db::scram_verifier("pw"));
+  db::Target t = file.target();
+  t.role = role;
+  t.password = "pw";
+  auto clerk = db::open(t);
+  struct Case {
+    int tot_ban;
+    bool user_one;
+    bool modify_right;
+    bool view_mode;
+    bool deletes;
+  };
+  const Case cases[] = {
+      {0, true, true, false, true},    {0, false, true, false, true},
+      {0, false, false, false, false},  // without the right, as ever
+      {1, true, true, false, true},
+      {1, false, true, true, false},  // the right does not lift the view mode
+      {1, false, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tot_ban " << c.tot_ban << (c.user_one ? " user 1" : " clerk")
+                                    << (c.modify_right ? " with the right" : ""));
+    exec_params("update cust_options set tot_ban = $1", c.tot_ban);
+    exec_params("delete from protect where user_id = $1", id);
+    if (c.modify_right)
+      exec_params("insert into protect (mnu_name, user_id, permit) values ('mnu_sec_op', $1, -1), ($2, $1, -1)", id,
+                  std::string(kNoteModificationItem));
+    const SavedNote s = note({line(1, 1, "10.00", "5")});
+    pqxx::connection& as = c.user_one ? conn() : *clerk;
+    const sale::LineOwner owner{c.user_one ? 1 : id, 3};
+    const ReopenedNote r = reopen_note(as, owner, s.vno);
+    ASSERT_TRUE(r.outcome.ok) << r.outcome.notice->text.toStdString();
+    EXPECT_FALSE(r.read_only);
+    EXPECT_EQ(r.view_mode, c.view_mode);
+    const DeletedNote d = delete_note(as, owner, s.vno);
+    EXPECT_EQ(d.outcome.ok, c.deletes);
+    EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", s.vno), c.deletes ? 0 : 1);
+    if (!c.deletes) ASSERT_EQ(sale::release_bill_lines(conn(), delivery_kind(), owner, s.vno), 1);
+  }
+  clerk.reset();
+  pqxx::nontransaction tx(conn());
+  tx.exec0("drop owned by " + tx.quote_name(role));
+  tx.exec0("drop role if exists " + tx.quote_name(role));
 }
 
 TEST_F(NoteChangesTest, EveryNoteLayoutPrintsItsLinesAndValue) {

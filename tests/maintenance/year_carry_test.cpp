@@ -6,7 +6,7 @@
 
 #include "maintenance/year_carry.h"
 #include "platform/db/role_password.h"
-#include "posting/carried_items.h"
+#include "schema/schema_upgrade.h"
 #include "support/test_server.h"
 
 namespace pelm::maintenance {
@@ -17,8 +17,6 @@ class YearCarryTest : public test::DataFileTest {
   // `file` (from DataFileTest) is the previous year 2026-27; `here` the new one.
   YearCarryTest() : here_conn(here.connect()) {
     run(*here_conn, "update super set dt1 = '2027-04-01', dt2 = '2028-03-31'");
-    // As the making of the next year's file leaves it.
-    run(*here_conn, posting::carried_items_sql());
   }
   ~YearCarryTest() override {
     here_conn.reset();
@@ -105,6 +103,38 @@ TEST_F(YearCarryTest, PendingBillsComeOverOnceNumberedFromTheCounterWithWhatIsLe
   EXPECT_EQ(out.message.toStdString(), "THIS OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND TRANSFER IS DENIED.");
   EXPECT_EQ(here_value<int>("select count(*) from outstandings"), 3);
   EXPECT_EQ(here_value<int>("select vno from sequences"), 42);
+}
+
+TEST_F(YearCarryTest, AFileWithoutTheCarryGetsItFromTheUpgradeAtLogOn) {
+  // A file made before the carry was a server function, and one whose carry
+  // is of an earlier release (no version on it).
+  const struct {
+    const char* older;
+    bool carries_before;
+  } cases[] = {{"drop function public.pelm_carry_open_items(json)", false},
+               {"comment on function public.pelm_carry_open_items(json) is null", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.older);
+    run(*here_conn, "delete from outstandings; delete from ledger_acts where code = 101");
+    exec("delete from outstandings; delete from ledger_acts where code in (101, 102)");
+    run(*here_conn, c.older);
+    if (!c.carries_before) {
+      previous_items();
+      EXPECT_FALSE(fetch_pending_bills(*here_conn, previous()).ok);
+      run(*here_conn, "delete from ledger_acts where code = 101");
+      exec("delete from outstandings; delete from ledger_acts where code in (101, 102)");
+    }
+
+    const auto report = schema::upgrade_schema(*here_conn);
+    EXPECT_TRUE(report.ok()) << report.failures.front();
+    EXPECT_EQ(here_value("select obj_description('public.pelm_carry_open_items(json)'::regprocedure, 'pg_proc')"),
+              "pelm carry 1");
+    previous_items();
+    const auto out = fetch_pending_bills(*here_conn, previous());
+    ASSERT_TRUE(out.ok) << out.message.toStdString() << "\n" << out.details.toStdString();
+    EXPECT_EQ(out.items, 2);
+    EXPECT_EQ(here_value<int>("select count(*) from outstandings where old_vno in (10, 11)"), 2);
+  }
 }
 
 TEST_F(YearCarryTest, NothingToCarryAndAClerkWithoutTheRightChangeNothing) {

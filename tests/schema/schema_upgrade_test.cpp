@@ -37,6 +37,10 @@ class UpgradeTest : public test::DataFileTest {
       out.push_back(r[0].as<std::string>());
     for (const auto& r : tx.exec("select 'extension ' || extname from pg_extension order by 1"))
       out.push_back(r[0].as<std::string>());
+    for (const auto& r : tx.exec("select 'function ' || p.oid::regprocedure::text || ' ' || "
+                                 "coalesce(obj_description(p.oid, 'pg_proc'), '') from pg_proc p "
+                                 "where p.pronamespace = 'public'::regnamespace order by 1"))
+      out.push_back(r[0].as<std::string>());
     return out;
   }
   // Lines in one shape and not the other, for a readable failure.
@@ -105,7 +109,8 @@ TEST_F(UpgradeTest, BringsAnOlderFileToTodaysShape) {
        "update ledger_acts set type = 26 where code = 35;"
        "drop extension pgstattuple;"
        "alter table daybok drop constraint daybok_recact_fkey, drop constraint daybok_payact_fkey;"
-       "alter table outstandings drop constraint outstandings_party_act_fkey;");
+       "alter table outstandings drop constraint outstandings_party_act_fkey;"
+       "drop function pelm_carry_open_items(json);");
   ASSERT_FALSE(difference(current, shape()).empty());
 
   auto report = upgrade_schema(conn());
