@@ -79,11 +79,13 @@ inline void refocus(QWidget* field) {
 }
 
 // Moves the window's frame to the top left corner of the main window's area
-// when the window is shown and every time it becomes the active window
-// there. A window outside the main window stays where it is.
-class TopLeftOnActivation : public QObject {
+// when the window is first shown and, with `every_activation`, every time
+// it becomes the active window there. A window outside the main window
+// stays where it is.
+class TopLeft : public QObject {
  public:
-  explicit TopLeftOnActivation(QWidget* window) : QObject(window), window_(window) {
+  TopLeft(QWidget* window, bool every_activation)
+      : QObject(window), window_(window), every_activation_(every_activation) {
     window->installEventFilter(this);
   }
 
@@ -93,11 +95,14 @@ class TopLeftOnActivation : public QObject {
       QMdiSubWindow* frame = core::mdi_frame(window_);
       if (frame && frame != frame_) {
         frame_ = frame;
-        connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates was, Qt::WindowStates now) {
-          if ((now & Qt::WindowActive) && !(was & Qt::WindowActive)) to_top_left();
-        });
+        frame->move(0, 0);
+        if (every_activation_)
+          connect(frame, &QMdiSubWindow::windowStateChanged, this,
+                  [this](Qt::WindowStates was, Qt::WindowStates now) {
+                    if ((now & Qt::WindowActive) && !(was & Qt::WindowActive)) to_top_left();
+                  });
       }
-      to_top_left();
+      if (every_activation_) to_top_left();
     }
     return false;
   }
@@ -107,9 +112,11 @@ class TopLeftOnActivation : public QObject {
     if (frame_ && !frame_->isMaximized() && !frame_->isMinimized()) frame_->move(0, 0);
   }
   QWidget* window_;
+  bool every_activation_;
   QPointer<QMdiSubWindow> frame_;
 };
 
-inline void top_left_on_activation(QWidget* window) { new TopLeftOnActivation(window); }
+inline void top_left_on_activation(QWidget* window) { new TopLeft(window, true); }
+inline void top_left_when_opened(QWidget* window) { new TopLeft(window, false); }
 
 }  // namespace pelm::stock_reports::sales_kit

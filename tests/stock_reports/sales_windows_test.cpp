@@ -290,6 +290,28 @@ TEST_F(SalesWindows, FramesInTheMainWindowShowTheWholeCaption) {
   }
 }
 
+TEST_F(SalesWindows, SalesmanAndRepresentativeSalesOpenAtTheTopLeft) {
+  QMdiArea area;
+  area.resize(1600, 1100);
+  area.show();
+  QMdiSubWindow* other = core::add_framed(&area, new QWidget);
+  other->show();
+  for (const auto of : {SalesChooserWindow::Of::Salesman, SalesChooserWindow::Of::Representative}) {
+    QMdiSubWindow* frame = core::add_framed(&area, new SalesChooserWindow(conn(), of));
+    frame->move(300, 200);
+    frame->show();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->pos(), QPoint(0, 0));
+    // Only when it opens: moved by the user, it stays when it is active again.
+    frame->move(300, 200);
+    area.setActiveSubWindow(other);
+    area.setActiveSubWindow(frame);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->pos(), QPoint(300, 200));
+    frame->close();
+  }
+}
+
 TEST_F(SalesWindows, ProfitWindowsAndNegativeProfits) {
   ProfitWindow bills(conn(), false);
   prepare(bills, "pro.pdf");
