@@ -10,10 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 
@@ -190,6 +193,16 @@ DoctorSalesWindow::DoctorSalesWindow(pqxx::connection& conn, QWidget* parent)
     products_->addItem(item->text(), item->data(Qt::UserRole));
     delete item;
   });
+  for (QLineEdit* box : {from_, to_})
+    connect(box, &QLineEdit::cursorPositionChanged, this, [this, box](int, int now) {
+      if (auto_tab_ != box || now != 8) return;
+      auto_tab_ = nullptr;
+      // After the key has been handled: the box holds its last digit.
+      QPointer<QLineEdit> keep(box);
+      QTimer::singleShot(0, this, [keep] {
+        if (keep && keep->hasFocus()) core::enter_moves_on(keep);
+      });
+    });
   connect(show, &QPushButton::clicked, this, &DoctorSalesWindow::show_details);
   connect(previous, &QPushButton::clicked, this, [this] {
     bool ok = false;
@@ -207,6 +220,22 @@ void DoctorSalesWindow::move_entry(QComboBox* from, QListWidget* to) {
 }
 
 bool DoctorSalesWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A date box moves on by itself once its last digit is typed: a digit
+  // typed with the caret just before the year's last digit ("??/??/?" to
+  // its left) arms it, and the caret passing that digit moves the focus on.
+  if (watched == from_ || watched == to_) {
+    auto* box = static_cast<QLineEdit*>(watched);
+    if (event->type() == QEvent::KeyPress) {
+      const QString typed = static_cast<QKeyEvent*>(event)->text();
+      const QString left = box->displayText().left(box->cursorPosition());
+      auto_tab_ = box->cursorPosition() == 7 && left.size() == 7 && left[2] == '/' && left[5] == '/' &&
+                          typed.size() == 1 && typed[0].isDigit()
+                      ? box
+                      : nullptr;
+    } else if (event->type() == QEvent::FocusOut) {
+      auto_tab_ = nullptr;
+    }
+  }
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F12) {
     if (watched == parties_) move_entry(parties_, chosen_parties_);
     if (watched == products_) move_entry(products_, chosen_products_);

@@ -22,6 +22,7 @@
 #include "report_window/grid_print.h"
 #include "report_window/report_period.h"
 #include "stock_reports/doc_windows.h"
+#include "stock_reports/sales_window_kit.h"
 
 namespace pelm::stock_reports {
 namespace {
@@ -210,6 +211,7 @@ StockistWindow::StockistWindow(pqxx::connection& conn, QWidget* parent)
   core::FormKeyOptions keys;
   keys.escape_closes = false;  // Enter moves on; Escape leaves the window open
   replace_window_keys(this, keys);
+  sales_kit::top_left_on_activation(this);
   connect(show, &QPushButton::clicked, this, &StockistWindow::show_grid);
   connect(print, &QPushButton::clicked, this, &StockistWindow::print_grid);
 }
@@ -321,8 +323,10 @@ bool StockistWindow::print_grid() {
 RepresentativeGridWindow::RepresentativeGridWindow(pqxx::connection& conn, QWidget* parent)
     : ReportWindow(conn, "mr_grid_sales", "Form3", parent) {
   const report_window::FinancialYear y = year();
-  auto* from = add_date_box("tex1", y.start, report_window::DateErrors::MessageBox);
-  auto* to = add_date_box("tex2", std::min(y.end, QDate::currentDate()), report_window::DateErrors::MessageBox);
+  // The boxes tell a text that is no date as they are left (eventFilter);
+  // SHOW reads neither.
+  from_ = add_date_box("tex1", y.start, report_window::DateErrors::Silent);
+  to_ = add_date_box("tex2", std::min(y.end, QDate::currentDate()), report_window::DateErrors::Silent);
   auto* show = button("cmd_show", "&SHOW", this);
   auto* print = button("cmd_print", "&PRINT", this);
   grid_ = make_grid(this);
@@ -335,9 +339,9 @@ RepresentativeGridWindow::RepresentativeGridWindow(pqxx::connection& conn, QWidg
   for (int c = 2; c < heads.size(); ++c) grid_->setColumnWidth(c, px(1000) + 10);
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel("From", this));
-  top->addWidget(from);
+  top->addWidget(from_);
   top->addWidget(new QLabel("To", this));
-  top->addWidget(to);
+  top->addWidget(to_);
   top->addStretch(1);
   top->addWidget(show);
   top->addWidget(print);
@@ -346,6 +350,16 @@ RepresentativeGridWindow::RepresentativeGridWindow(pqxx::connection& conn, QWidg
   v->addWidget(grid_, 1);
   resize(1000, 600);
   connect(show, &QPushButton::clicked, this, &RepresentativeGridWindow::show_grid);
+}
+
+bool RepresentativeGridWindow::eventFilter(QObject* watched, QEvent* event) {
+  auto* box = qobject_cast<QLineEdit*>(watched);
+  if (box && (box == from_ || box == to_) && sales_kit::left_by_user(event) &&
+      !report_window::read_box_date(box->text(), year().start).isValid()) {
+    core::show_message({"Pelm : INFORMATION", report_window::kInvalidDate, core::Icon::Information}, this);
+    sales_kit::refocus(box);
+  }
+  return ReportWindow::eventFilter(watched, event);
 }
 
 void RepresentativeGridWindow::show_grid() {

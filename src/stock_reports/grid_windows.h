@@ -66,7 +66,13 @@ class RepresentativeGridWindow : public report_window::ReportWindow {
   explicit RepresentativeGridWindow(pqxx::connection& conn, QWidget* parent = nullptr);
   void show_grid();  // "&SHOW"
 
+ protected:
+  // A date box left holding no date says so and takes the focus back.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  QLineEdit* from_ = nullptr;
+  QLineEdit* to_ = nullptr;
   QTableWidget* grid_ = nullptr;
 };
 

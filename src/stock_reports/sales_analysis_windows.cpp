@@ -177,7 +177,7 @@ SalesChooserWindow::SalesChooserWindow(pqxx::connection& conn, Of of, QWidget* p
               1, Qt::Vertical);
   add_show(layout, "cmd_show");
   add_foot(layout, true, false);
-  move(0, 0);
+  top_left_when_opened(this);
 
   const auto people = core::read(this, conn, of == Of::Salesman ? "THE SALESMEN" : "THE REPRESENTATIVES",
                                  [of](auto& tx) { return of == Of::Salesman ? salesman_list(tx) : rep_list(tx); });

@@ -299,20 +299,29 @@ ReportRequest profit_request(const ProfitChoice& c) {
 
   // Keys from code: lines (detailed), bills, days or months; the product in
   // front in the product-wise forms. A line's date is its delivery date on
-  // a delivery note, its invoice date on a bill.
+  // a delivery note, its invoice date on a bill. Only the keys the form
+  // groups by are grouped (the others are constants), the day first: the
+  // groups come out in the order the bill and day layouts print them.
   const bool lines = c.form == ProfitForm::BillDetailed;
   const bool bills = lines || c.form == ProfitForm::BillSummary;
+  const bool product = c.by_product || lines;
   const std::string day = "case when b.op = 1 then b.dn_date else b.inv_date end";
+  std::string keys = "group by 4";
+  if (bills) keys += ", 2, 3, 5";
+  if (product) keys += ", 1";
+  if (lines) keys += ", 6, 7";
   const std::string sql =
-      "select " + std::string(c.by_product || lines ? "b.mcode" : "0") + ", " + (bills ? "b.op" : "0") + ", " +
+      "select " + std::string(product ? "b.mcode" : "0") + ", " + (bills ? "b.op" : "0") + ", " +
       (bills ? "case b.op when 1 then b.dn_no when 2 then b.inv_no_cash else b.inv_no_credit end" : "0") + ", " +
       (c.form == ProfitForm::MonthSummary ? "date_trunc('month', " + day + ")::date" : day) + ", " +
       (bills ? "b.cuscode" : "0") + ", " + (lines ? "b.code" : "0") + ", " + (lines ? "b.batch" : "'-'") +
-      ", sum(b.sqty::bigint), sum(b.fqty::bigint), sum(round(b.sqty * b.eff_sal_price_no_tax, 2)), "
+      // sum() of an integer column is a bigint summed in 64 bits: exact, and
+      // cheaper than a sum of bigints, which is kept as a numeric.
+      ", sum(b.sqty), sum(b.fqty), sum(round(b.sqty * b.eff_sal_price_no_tax, 2)), "
       "sum(round(b.sqty * b.l_cost_no_tax, 2)) from bills b "
       "where b.op between 1 and 3 and " + day + " >= $1::date and " + day + " < $2::date " +
       (c.code ? std::string(c.by_product ? "and b.mcode = $3::int " : "and b.cuscode = $3::int ") : std::string()) +
-      "group by 1, 2, 3, 4, 5, 6, 7";
+      keys;
   std::vector<std::string> params = {sql_date(c.period.from), sql_date(c.period.end_bound())};
   if (c.code) params.push_back(std::to_string(*c.code));
   req.selects = {{work_table("profit_rpt"),

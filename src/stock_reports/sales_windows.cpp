@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,16 @@ using namespace sales_kit;
 
 // ---------------------------------------------------------------------------
 // The shared frame
+
+QSize SalesReportWindow::sizeHint() const {
+  // The title bar holds the caption, in bold, between the frame's icon and
+  // its three buttons (about 7 lines' height of room in all).
+  QFont bold = font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  const int caption = metrics.horizontalAdvance(windowTitle()) + 7 * metrics.height() + 24;
+  return ReportWindow::sizeHint().expandedTo(QSize(caption, 0));
+}
 
 QButtonGroup* SalesReportWindow::add_options(QBoxLayout* layout, const QString& title,
                                              const std::vector<Choice>& choices, int checked,

@@ -26,6 +26,8 @@ class SalesReportWindow : public report_window::ReportWindow {
  public:
   using ReportWindow::ReportWindow;
   virtual bool show_report() = 0;
+  // Wide enough for the whole caption in the frame's title bar.
+  QSize sizeHint() const override;
 
  protected:
   struct Choice {

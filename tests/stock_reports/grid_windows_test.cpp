@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +19,7 @@
 #include <QTest>
 
 #include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "report_window_fixture.h"
 #include "sales_grid_fixture.h"
@@ -123,6 +126,128 @@ TEST_F(GridWindows, EscapeLeavesTheCrossTabWindowsOpen) {
   EXPECT_TRUE(sales.isVisible());
   EXPECT_TRUE(stockist.isVisible());
   EXPECT_FALSE(reps.isVisible());  // the other report windows close on Escape
+}
+
+TEST_F(GridWindows, StockistWindowMovesToTheTopLeftWheneverItBecomesActive) {
+  QMdiArea area;
+  area.resize(1600, 1100);  // room to move the window about
+  area.show();
+  QApplication::setActiveWindow(&area);
+  QMdiSubWindow* stockist = core::add_framed(&area, new StockistWindow(conn()));
+  QMdiSubWindow* other = core::add_framed(&area, new QWidget);
+  other->show();
+  other->move(40, 30);
+  stockist->move(200, 150);
+  stockist->show();
+  QApplication::processEvents();
+  EXPECT_EQ(stockist->pos(), QPoint(0, 0));  // shown: at the top left
+
+  for (const QPoint moved : {QPoint(200, 150), QPoint(5, 80)}) {
+    area.setActiveSubWindow(other);
+    stockist->move(moved);
+    QApplication::processEvents();
+    EXPECT_EQ(stockist->pos(), moved);  // left where the user put it while another window is active
+    area.setActiveSubWindow(stockist);
+    QApplication::processEvents();
+    EXPECT_EQ(stockist->pos(), QPoint(0, 0)) << "from " << moved.x() << "," << moved.y();
+  }
+  EXPECT_EQ(other->pos(), QPoint(40, 30));  // the other window is not moved
+}
+
+TEST_F(GridWindows, RepresentativeDateBoxLeftWithoutADateSaysSoAndKeepsTheFocus) {
+  core::MessageRecorder messages;
+  RepresentativeGridWindow w(conn());
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();
+  struct Case {
+    const char* box;
+    const char* text;
+    bool refused;
+  };
+  const Case cases[] = {{"tex1", "31/02/26", true}, {"tex1", "15/05/26", false}, {"tex2", "99/99/99", true},
+                        {"tex2", "", true},         {"tex2", "30/06/26", false}, {"tex1", "01/01/30", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.box) + " " + c.text);
+    auto* box = child<QLineEdit>(w, c.box);
+    box->setFocus();
+    QApplication::processEvents();
+    box->setText(c.text);
+    const std::size_t before = messages.seen.size();
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+    if (c.refused) {
+      ASSERT_EQ(messages.seen.size(), before + 1);
+      EXPECT_EQ(messages.last()->title, "Pelm : INFORMATION");
+      EXPECT_EQ(messages.last()->text, "INVALID DATE");
+      EXPECT_TRUE(box->hasFocus());
+    } else {
+      EXPECT_EQ(messages.seen.size(), before);
+      EXPECT_FALSE(box->hasFocus());
+    }
+  }
+}
+
+TEST_F(GridWindows, DoctorDateBoxMovesOnOnceItsLastDigitIsTyped) {
+  exec("insert into doctors (code, name) values (1, 'Menon')");
+  DoctorSalesWindow w(conn());
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();
+  auto* from = child<QLineEdit>(w, "tex1");
+  auto* to = child<QLineEdit>(w, "tex2");
+  auto* show = child<QPushButton>(w, "Command1");
+  struct Case {
+    const char* box;
+    int caret;         // where the caret stands before the keys
+    const char* keys;  // typed one by one
+    const char* text;  // the box's text after them
+    bool moves;        // the focus has left the box
+  };
+  const Case cases[] = {
+      {"tex1", 0, "150526", "15/05/26", true},  // the whole date typed
+      {"tex1", 7, "7", "15/05/27", true},       // the last digit over the old one
+      {"tex1", 0, "2", "25/05/27", false},      // a digit elsewhere
+      {"tex1", 6, "3", "25/05/37", false},      // the year's first digit
+      {"tex2", 0, "30062", "30/06/2_", false},  // one digit short
+      {"tex2", 7, "6", "30/06/26", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.box) + " " + c.keys);
+    auto* box = child<QLineEdit>(w, c.box);
+    if (std::string(c.box) == "tex2" && c.caret == 0) box->clear();
+    box->setFocus();
+    QApplication::processEvents();
+    box->deselect();
+    box->setCursorPosition(c.caret);
+    QTest::keyClicks(box, c.keys);
+    QApplication::processEvents();
+    EXPECT_EQ(box->displayText(), c.text);
+    EXPECT_EQ(box->hasFocus(), !c.moves);
+  }
+  // From moves on to To, To to the Show button.
+  from->setFocus();
+  QApplication::processEvents();
+  from->deselect();
+  from->setCursorPosition(7);
+  QTest::keyClicks(from, "6");
+  QApplication::processEvents();
+  EXPECT_TRUE(to->hasFocus());
+  to->deselect();
+  to->setCursorPosition(7);
+  QTest::keyClicks(to, "6");
+  QApplication::processEvents();
+  EXPECT_TRUE(show->hasFocus());
+  // Arrow keys and other keys at the last place do not move on.
+  to->setFocus();
+  QApplication::processEvents();
+  to->deselect();
+  to->setCursorPosition(7);
+  QTest::keyClick(to, Qt::Key_Right);
+  QApplication::processEvents();
+  EXPECT_TRUE(to->hasFocus());
 }
 
 TEST_F(GridWindows, RepresentativeGridFiveRowsEach) {

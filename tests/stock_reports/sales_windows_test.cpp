@@ -12,15 +12,21 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "report_window_fixture.h"
 #include "sales_fixture.h"
@@ -251,6 +257,59 @@ TEST_F(SalesWindows, SalesmanPerformanceAndTheChoosers) {
   EXPECT_EQ(child<QComboBox>(reps, "Combo1")->itemText(0), "MOHAN");
   EXPECT_FALSE(reps.show_report());
   EXPECT_EQ(child<QLabel>(reps, "err_msg")->text(), "INVALID SELECTION");
+}
+
+TEST_F(SalesWindows, FramesInTheMainWindowShowTheWholeCaption) {
+  QMdiArea area;
+  area.resize(1024, 700);
+  area.show();
+  const std::vector<std::function<QWidget*()>> windows = {
+      [&] { return new ProductsSoldWindow(conn(), true); },  // the longest caption
+      [&] { return new ProductsSoldWindow(conn(), false); },
+      [&] { return new NegativeProfitWindow(conn()); },
+      [&] { return new BatchSalesWindow(conn(), Trade::Own); },
+  };
+  for (const auto& make : windows) {
+    QMdiSubWindow* frame = core::add_framed(&area, make());
+    frame->show();
+    QApplication::processEvents();
+    const QString caption = frame->windowTitle();
+    SCOPED_TRACE(caption.toStdString());
+    // The room the frame's style gives the caption between its icon and buttons.
+    QStyleOptionTitleBar bar;
+    bar.initFrom(frame);
+    bar.rect = QRect(0, 0, frame->width(), frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, frame));
+    bar.titleBarFlags = frame->windowFlags();
+    bar.subControls = QStyle::SC_All;
+    bar.text = caption;
+    const QRect label = frame->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, frame);
+    QFont title = QApplication::font("QMdiSubWindowTitleBar");
+    title.setBold(true);  // the caption is drawn in bold
+    EXPECT_GE(label.width(), QFontMetrics(title).horizontalAdvance(caption));
+    frame->close();
+  }
+}
+
+TEST_F(SalesWindows, SalesmanAndRepresentativeSalesOpenAtTheTopLeft) {
+  QMdiArea area;
+  area.resize(1600, 1100);
+  area.show();
+  QMdiSubWindow* other = core::add_framed(&area, new QWidget);
+  other->show();
+  for (const auto of : {SalesChooserWindow::Of::Salesman, SalesChooserWindow::Of::Representative}) {
+    QMdiSubWindow* frame = core::add_framed(&area, new SalesChooserWindow(conn(), of));
+    frame->move(300, 200);
+    frame->show();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->pos(), QPoint(0, 0));
+    // Only when it opens: moved by the user, it stays when it is active again.
+    frame->move(300, 200);
+    area.setActiveSubWindow(other);
+    area.setActiveSubWindow(frame);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->pos(), QPoint(300, 200));
+    frame->close();
+  }
 }
 
 TEST_F(SalesWindows, ProfitWindowsAndNegativeProfits) {
