@@ -2,7 +2,8 @@
 // 200,000 lots of 20,000 products, 1,000,000 stock-out lines), each against
 // its grouped SQL floor timed in the same run:
 //   current    the current-stock report read through its layout, against the
-//              plain select of the lots in stock with their products;
+//              plain select of the lots in stock with their products, in
+//              the report's order;
 //   as on      the as-on work table made from its grouped statement, then
 //              read through its layout, each against that grouped
 //              statement's rows fetched alone;
@@ -14,9 +15,14 @@
 //              10,000 lines, made and shown to its first preview page.
 // Goals: fill and fetch each <= 1.5x the floor; the first preview page of
 // each report <= 0.5 s; the product ledger's first page (made and shown)
-// <= 0.5 s. Each step is run several times and the best time kept.
+// <= 0.5 s. Each step is run several times, taking turns with its floor,
+// and the best time kept.
 // Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster); with
 // PELM_BENCH_KEEP set the generated file is kept and reused (bench_file.h).
+// With PELM_BENCH_EXPLAIN set, a first untimed pass of every step prints
+// the plan the server ran for each statement of the step that took longer
+// than 20 ms (the reports' cursors, the work tables' fills and read-backs,
+// the floors), with its times and buffers.
 // Usage: bench_stock_reports [lots] [lines] [rounds]
 #include <QApplication>
 #include <algorithm>
@@ -46,6 +52,33 @@ constexpr int kProducts = 20000;
 constexpr int kMakers = 20;
 constexpr int kMakerProducts = 2000;  // maker 1's products: mcode 1 to 2,000
 constexpr int kLedgerLines = 10000;   // lines of product 1
+
+// Prints what the server sends the session while it is set (the plans the
+// server's auto_explain logs) and stops it being logged again when it goes.
+class PlanPrinter : public pqxx::errorhandler {
+ public:
+  explicit PlanPrinter(pqxx::connection& conn) : pqxx::errorhandler(conn), conn_(conn) {
+    pqxx::nontransaction tx(conn_);
+    tx.exec0("load 'auto_explain'");
+    tx.exec0("set auto_explain.log_min_duration = 20");
+    tx.exec0("set auto_explain.log_analyze = on");
+    tx.exec0("set auto_explain.log_buffers = on");
+    tx.exec0("set auto_explain.log_nested_statements = on");
+    tx.exec0("set client_min_messages = log");
+  }
+  ~PlanPrinter() override {
+    pqxx::nontransaction tx(conn_);
+    tx.exec0("set auto_explain.log_min_duration = -1");
+    tx.exec0("reset client_min_messages");
+  }
+  bool operator()(const char msg[]) noexcept override {
+    std::printf("%s", msg);
+    return false;
+  }
+
+ private:
+  pqxx::connection& conn_;
+};
 
 void generate(pqxx::connection& conn, int lots, int lines) {
   pqxx::work tx(conn);
@@ -125,13 +158,17 @@ int main(int argc, char** argv) {
   // ---- current stock: no work table; the layout's read against the plain select.
   sr::StockChoice cur;
   pelm::report::ReportData cur_data;
-  const double cur_fetch = best_of(rounds, [&] { cur_data = rw::build_report(*conn, sr::current_stock_request(cur), firm); });
-  const double cur_floor = best_of(rounds, [&] {
+  auto cur_report = [&] { cur_data = rw::build_report(*conn, sr::current_stock_request(cur), firm); };
+  // The floor: the lots the report prints, in its order. A lot whose product
+  // is gone still prints (named "-"), and lots of one batch follow their
+  // expiry, as in the report.
+  auto cur_floor_step = [&] {
     pqxx::work tx(*conn);
-    tx.exec("select m.mname, m.packing, i.batch, i.exp_dt, i.a_sqty, i.a_fqty from inventory i "
-            "join medicines m on m.mcode = i.mcode where i.stk_status between 0 and 5 and i.a_sqty + i.a_fqty > 0 "
-            "order by m.mname, m.packing, i.batch");
-  });
+    tx.exec("select coalesce(m.mname, '-') as mname, coalesce(m.packing, '-') as packing, i.batch, i.exp_dt, "
+            "i.a_sqty, i.a_fqty from inventory i left join medicines m on m.mcode = i.mcode "
+            "where i.stk_status between 0 and 5 and i.a_sqty + i.a_fqty > 0 "
+            "order by mname, packing, i.batch, i.exp_dt");
+  };
 
   // ---- stock as on a day: fill (the grouped statement into the table) and fetch.
   const QDate as_on(2026, 12, 31);
@@ -139,7 +176,7 @@ int main(int argc, char** argv) {
   const pelm::report::Statement& as_fill_sql = as_req.selects.front().select;
   double as_fill = 1e9, as_fetch = 1e9;
   pelm::report::ReportData as_data;
-  for (int r = 0; r < rounds; ++r) {
+  auto as_report = [&] {
     pqxx::work tx(*conn);
     auto t0 = Clock::now();
     rw::create_work_table_as(tx, as_req.selects.front());
@@ -149,28 +186,28 @@ int main(int argc, char** argv) {
     as_data = job.fetch(tx);
     as_fetch = std::min(as_fetch, seconds_since(t0));
     tx.commit();
-  }
+  };
   // The floor of both: the grouped statement's rows fetched alone.
-  const double as_floor = best_of(rounds, [&] {
+  auto as_floor_step = [&] {
     pqxx::work tx(*conn);
     tx.exec_params(as_fill_sql.sql, pqxx::prepare::make_dynamic_params(as_fill_sql.params));
-  });
+  };
 
   // ---- the statement of maker 1 (2,000 products) for the year so far.
   const sr::StatementChoice st_choice{sr::Trade::Own, {1}, {QDate(2026, 10, 1), QDate(2026, 12, 31)}};
   std::size_t st_lines = 0;
-  const double st_show = best_of(rounds, [&] {
+  auto st_show_step = [&] {
     pqxx::work tx(*conn);
     st_lines = sr::make_statement(tx, st_choice, sr::order_factor("2")).size();
     tx.commit();
-  });
+  };
   pelm::report::ReportData st_data;
   sr::StatementPrint st_print;
   st_print.heading = sr::statement_heading("01/10/26", "31/12/26");
   st_print.factor = sr::order_factor("2");
   st_print.values_in_columns = true;
   double st_fetch = 1e9;
-  for (int r = 0; r < rounds; ++r) {
+  auto st_print_step = [&] {
     pqxx::work tx(*conn);
     sr::make_statement(tx, st_choice, sr::order_factor("2"));
     const auto job = rw::make_job(sr::statement_print_request(st_print), firm);
@@ -178,13 +215,44 @@ int main(int argc, char** argv) {
     st_data = job.fetch(tx);
     st_fetch = std::min(st_fetch, seconds_since(t0));
     tx.commit();
-  }
+  };
   // The floor: the same grouped statement's rows fetched alone (made into no table).
   const pelm::report::Statement st_sql = sr::statement_select(st_choice);
-  const double st_floor = best_of(rounds, [&] {
+  auto st_floor_step = [&] {
     pqxx::work tx(*conn);
     tx.exec_params(st_sql.sql, pqxx::prepare::make_dynamic_params(st_sql.params));
-  });
+  };
+
+  if (qEnvironmentVariableIsSet("PELM_BENCH_EXPLAIN")) {
+    PlanPrinter plans(*conn);
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"current stock, read through its layout", cur_report}, {"current stock, floor", cur_floor_step},
+        {"stock as on, fill and read", as_report},               {"stock as on, floor", as_floor_step},
+        {"statement, SHOW", st_show_step},                       {"statement, PRINT", st_print_step},
+        {"statement, floor", st_floor_step}};
+    for (const auto& [what, step] : steps) {
+      std::printf("==== %s\n", what);
+      step();
+    }
+    as_fill = as_fetch = st_fetch = 1e9;
+  }
+
+  // Each report and its floor take turns, round by round, so that both see
+  // the same load of a shared machine; the best round of each is kept.
+  double cur_fetch = 1e9, cur_floor = 1e9, as_floor = 1e9, st_show = 1e9, st_floor = 1e9;
+  for (int r = 0; r < rounds; ++r) {
+    cur_fetch = std::min(cur_fetch, best_of(1, cur_report));
+    cur_floor = std::min(cur_floor, best_of(1, cur_floor_step));
+  }
+  for (int r = 0; r < rounds; ++r) {
+    as_report();
+    as_floor = std::min(as_floor, best_of(1, as_floor_step));
+  }
+  for (int r = 0; r < rounds; ++r) {
+    st_show = std::min(st_show, best_of(1, st_show_step));
+    st_print_step();
+    st_floor = std::min(st_floor, best_of(1, st_floor_step));
+  }
 
   // ---- the product ledger of product 1 (10,000 lines), made and shown.
   double led_bill = 1e9, led_day = 1e9;

@@ -25,8 +25,16 @@ std::string int_array(const std::vector<int>& values) {
 // of op 0 to 3 (unsaved, delivery notes, invoices) are sales and op 4
 // (debit notes) returns to suppliers. Values at landing cost without tax,
 // sales also at the effective sale price without tax.
+//
+// The products `p` are written into each part rather than made once: the
+// planner then knows them for what they are (one row per product of the
+// makers) and hashes the few products against the lots and lines, read
+// with parallel workers. Made once, they would be an opaque list of
+// unknown codes: the lines would be hashed against it instead, the row
+// count guessed thousands of times too high, and the statement compiled
+// at length before it ran.
 constexpr const char* kStatementSql = R"sql(
-with p as (select mcode from medicines where discontinue = 0 and manufacturer = any($1::int[])),
+with p as not materialized (select mcode from medicines where discontinue = 0 and manufacturer = any($1::int[])),
 lots as (
   select i.mcode,
     sum(case when i.vdate < $2::date then i.t_sqty::bigint else 0 end) as o_s,
