@@ -29,6 +29,7 @@
 #include "platform/report/pdf_output.h"
 #include "platform/report/report_job.h"
 #include "bench_file.h"
+#include "report_timing.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
   const int account_rows = argc > 2 ? std::atoi(argv[2]) : 50000;
   pelm::bench::BenchFile file("ledger_" + std::to_string(rows) + "_" + std::to_string(account_rows));
   auto conn = file.connect();
+  pelm::bench::same_work_mem(*conn);
   auto t0 = Clock::now();
   if (file.needs_data()) {
     make_day_book(*conn, rows, account_rows);

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/report/preview_window.h"
+#include "platform/report/report_job.h"
 
 namespace pelm::bench {
 
@@ -53,7 +54,18 @@ inline void offscreen_by_default() {
 // The whole-number argument `i` of the command line, or `fallback`.
 inline int int_arg(int argc, char** argv, int i, int fallback) { return argc > i ? std::atoi(argv[i]) : fallback; }
 
-// After a bulk load: the planner's statistics of the new rows.
-inline void analyze(pqxx::connection& conn) { pqxx::nontransaction(conn).exec0("vacuum analyze"); }
+// The memory the report engine gives its statements, for the whole
+// session: a floor measured on the same connection sorts and groups in as
+// much memory as the report it is compared with.
+inline void same_work_mem(pqxx::connection& conn) {
+  pqxx::nontransaction(conn).exec_params("select set_config('work_mem', $1, false)", std::string(report::kReportWorkMem));
+}
+
+// After a bulk load: the planner's statistics of the new rows; and the
+// report engine's sort memory for the session.
+inline void analyze(pqxx::connection& conn) {
+  pqxx::nontransaction(conn).exec0("vacuum analyze");
+  same_work_mem(conn);
+}
 
 }  // namespace pelm::bench

@@ -101,11 +101,24 @@ std::map<std::string, Value> ReportJob::formula_values() const {
 Statement ReportJob::statement() const {
   Statement st;
   const std::string inner = bind_formulas(definition_, formula_values(), st.params);
+  // A field no band prints, sums, groups or sorts by comes back null: the
+  // server need not make it nor send it.
+  const FieldUse use = field_use(definition_);
+  std::vector<bool> used(definition_.fields.size(), false);
+  for (std::size_t i = 0; i < definition_.fields.size(); ++i) {
+    const std::string& name = definition_.fields[i].name;
+    used[i] = use.printed[i] || use.summed[i] ||
+              std::find(definition_.sort.begin(), definition_.sort.end(), name) != definition_.sort.end() ||
+              std::any_of(definition_.groups.begin(), definition_.groups.end(),
+                          [&](const Group& g) { return g.by == name; });
+  }
   std::string columns;
-  for (const Declared& f : definition_.fields) {
+  for (std::size_t i = 0; i < definition_.fields.size(); ++i) {
+    const Declared& f = definition_.fields[i];
     const std::string col = "q." + quoted_column(f.name);
     if (!columns.empty()) columns += ", ";
-    columns += f.type == ValueType::Date ? "to_char(" + col + ", 'YYYY-MM-DD')" : col + "::text";
+    if (!used[i]) columns += "null";
+    else columns += f.type == ValueType::Date ? "to_char(" + col + ", 'YYYY-MM-DD')" : col + "::text";
   }
   if (columns.empty()) columns = "1";
   std::string rows = "select q.*";
@@ -128,7 +141,6 @@ Statement ReportJob::statement() const {
   std::vector<std::string> order;
   for (const Group& g : definition_.groups) order.push_back("q." + quoted_column(g.by));
 
-  const FieldUse use = field_use(definition_);
   st.summed = definition_.detail.empty() && !definition_.fields.empty();
   for (std::size_t i = 0; i < definition_.fields.size(); ++i)
     if (use.printed[i] && use.summed[i]) st.summed = false;  // a value printed and added up: keep every line
@@ -185,9 +197,8 @@ ReportData ReportJob::fetch(pqxx::transaction_base& tx) const {
   // page by page afterwards. A report's statement reads the work table its
   // fill made (no parallel worker may read a session's temporary table), so
   // the cursor costs it no parallel plan.
-  // Room for the statement's sort and grouping, which would otherwise
-  // spill a long report to disk; only for this transaction.
-  tx.exec0("set local work_mem = '64MB'");
+  // Room for the statement's sort and grouping; only for this transaction.
+  tx.exec_params("select set_config('work_mem', $1, true)", std::string(kReportWorkMem));
   tx.exec_params("declare pelm_report_rows no scroll cursor for " + st.sql,
                  pqxx::prepare::make_dynamic_params(st.params));
   const std::size_t n = definition_.fields.size();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <regex>
 
 namespace pelm::report {
 namespace {
@@ -173,7 +174,11 @@ class SelectionParser {
       fail("{" + field.name + "} is a " + value_type_name(field.type) + " field; " + literal + " is a " +
            value_type_name(v.type));
     params_.push_back(v.text);
-    return "$" + std::to_string(next_param_++) + "::" + sql_type(field.type);
+    // A whole number is bound as one: an integer column is then compared as
+    // it is, not turned into a decimal on every row (which also hides the
+    // comparison from the planner's estimates and the column's indexes).
+    const bool whole = field.type == ValueType::Number && std::regex_match(v.text, std::regex(R"(-?[0-9]{1,18})"));
+    return "$" + std::to_string(next_param_++) + "::" + (whole ? "bigint" : sql_type(field.type));
   }
 
   const std::string& text_;

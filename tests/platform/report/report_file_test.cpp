@@ -89,18 +89,19 @@ TEST(Selection, BecomesBoundConditionsOverDeclaredFields) {
     const char* sql;
     std::vector<std::string> params;
   } cases[] = {
-      {"{t.vno}=123", R"((q."t.vno" = $1::numeric))", {"123"}},
+      {"{t.vno}=123", R"((q."t.vno" = $1::bigint))", {"123"}},
       {"{T.VNO} <> -4.5", R"((q."t.vno" <> $1::numeric))", {"-4.5"}},
+      {"{t.vno} > 1234567890123456789", R"((q."t.vno" > $1::numeric))", {"1234567890123456789"}},
       {"{t.dt} in date(2024,4,1) to date(2024,6,30) and {t.vno}>=2",
-       R"(((q."t.dt" between $1::date and $2::date) and (q."t.vno" >= $3::numeric)))",
+       R"(((q."t.dt" between $1::date and $2::date) and (q."t.vno" >= $3::bigint)))",
        {"2024-04-01", "2024-06-30", "3"}},
       {"{t.acc}='D''Souza' or not ({t.vno}<1 and {t.vno}>9)",
-       R"(((q."t.acc" = $1::text) or (not ((q."t.vno" < $2::numeric) and (q."t.vno" > $3::numeric)))))",
+       R"(((q."t.acc" = $1::text) or (not ((q."t.vno" < $2::bigint) and (q."t.vno" > $3::bigint)))))",
        {"D'Souza", "1", "9"}},
       {"{t.acc}=\"x' or 1=1 --\"", R"((q."t.acc" = $1::text))", {"x' or 1=1 --"}},
       {"  ", "", {}},
   };
-  cases[2].params[2] = "2";
+  cases[3].params[2] = "2";
   for (const auto& c : cases) {
     SqlCondition cond = selection_to_sql(c.selection, def, "q", 1);
     EXPECT_EQ(cond.sql, c.sql) << c.selection;
@@ -145,14 +146,14 @@ TEST(Selection, RefusesUndeclaredFieldsAndWrongValues) {
   ReportJob job(def);
   job.set_selection("{t.vno}=1");
   EXPECT_THROW(job.set_selection("{bills.vno}=1"), ReportError);
-  EXPECT_NE(job.statement().sql.find(R"(where (q."t.vno" = $2::numeric))"), std::string::npos) << job.statement().sql;
+  EXPECT_NE(job.statement().sql.find(R"(where (q."t.vno" = $2::bigint))"), std::string::npos) << job.statement().sql;
 }
 
 TEST(GroupSelection, WindowConditionsOverTheOutermostGroup) {
   ReportDefinition def = ledger();
   SqlCondition cond = group_selection_to_sql("sum({t.amount}) > 50 and count >= 2 or {t.acc}='x'", def, "q", 4);
   EXPECT_EQ(cond.sql,
-            R"((((sum(q."t.amount") over pelm_group > $4::numeric) and (count(*) over pelm_group >= $5::numeric)) or )"
+            R"((((sum(q."t.amount") over pelm_group > $4::bigint) and (count(*) over pelm_group >= $5::bigint)) or )"
             R"((q."t.acc" = $6::text)))");
   EXPECT_EQ(cond.params, (std::vector<std::string>{"50", "2", "x"}));
   EXPECT_NE(error_of([&] { group_selection_to_sql("{t.vno}=1", def, "q", 1); })
