@@ -101,24 +101,11 @@ std::map<std::string, Value> ReportJob::formula_values() const {
 Statement ReportJob::statement() const {
   Statement st;
   const std::string inner = bind_formulas(definition_, formula_values(), st.params);
-  // A field no band prints, sums, groups or sorts by comes back null: the
-  // server need not make it nor send it.
-  const FieldUse use = field_use(definition_);
-  std::vector<bool> used(definition_.fields.size(), false);
-  for (std::size_t i = 0; i < definition_.fields.size(); ++i) {
-    const std::string& name = definition_.fields[i].name;
-    used[i] = use.printed[i] || use.summed[i] ||
-              std::find(definition_.sort.begin(), definition_.sort.end(), name) != definition_.sort.end() ||
-              std::any_of(definition_.groups.begin(), definition_.groups.end(),
-                          [&](const Group& g) { return g.by == name; });
-  }
   std::string columns;
-  for (std::size_t i = 0; i < definition_.fields.size(); ++i) {
-    const Declared& f = definition_.fields[i];
+  for (const Declared& f : definition_.fields) {
     const std::string col = "q." + quoted_column(f.name);
     if (!columns.empty()) columns += ", ";
-    if (!used[i]) columns += "null";
-    else columns += f.type == ValueType::Date ? "to_char(" + col + ", 'YYYY-MM-DD')" : col + "::text";
+    columns += f.type == ValueType::Date ? "to_char(" + col + ", 'YYYY-MM-DD')" : col + "::text";
   }
   if (columns.empty()) columns = "1";
   std::string rows = "select q.*";
@@ -141,6 +128,7 @@ Statement ReportJob::statement() const {
   std::vector<std::string> order;
   for (const Group& g : definition_.groups) order.push_back("q." + quoted_column(g.by));
 
+  const FieldUse use = field_use(definition_);
   st.summed = definition_.detail.empty() && !definition_.fields.empty();
   for (std::size_t i = 0; i < definition_.fields.size(); ++i)
     if (use.printed[i] && use.summed[i]) st.summed = false;  // a value printed and added up: keep every line
