@@ -154,8 +154,9 @@ long carry_table(pqxx::transaction_base& from, pqxx::transaction_base& into, con
 }
 
 void restart_serial(pqxx::transaction_base& tx, const char* table) {
-  tx.exec("select setval(pg_get_serial_sequence('public." + std::string(table) +
-          "', 'code'), coalesce(max(code), 0) + 1, false) from " + table);
+  tx.exec_params("select setval(pg_get_serial_sequence($1, $2), coalesce(max(code), 0) + 1, false) from " +
+                     tx.quote_name(table),
+                 "public." + tx.quote_name(table), std::string("code"));
 }
 
 // Both files' counts of a check, the closing year's in its snapshot.

@@ -204,9 +204,9 @@ TEST_F(RegisterWindowTest, RequiredCellsTakeTheFocusAndASaveEmptiesTheEntry) {
   pick(list(w, 15), "15000.00");
   snapshot(w, "ser_calls");
   ASSERT_TRUE(w.save());
-  EXPECT_EQ(value<std::string>("select shop_name || '/' || city || '/' || type || '/' || user1 || '/' || call_type || "
-                               "'/' || price || '/' || t_price || '/' || vdate || '/' || fdate || '/' || phone "
-                               "from enquiry"),
+  EXPECT_EQ(value_of<std::string>("select concat_ws($1, shop_name, city, type, user1, call_type, price, t_price, "
+                                  "vdate, fdate, phone) from enquiry",
+                                  std::string("/")),
             "ABCD MEDICALSCity :KOCHI/41/5/AK/1/15000.00/0.00/2026-06-03/2026-06-10/0484-22");
   EXPECT_EQ(date->date(), QDate(2026, 6, 3)) << "the date stays for the next call";
   EXPECT_EQ(list(w, 2)->currentText(), "");
@@ -231,7 +231,7 @@ TEST_F(RegisterWindowTest, TheEnquiryFormTakesTheShopAsText) {
   child<core::DateBox>(w, "g1_r13")->set_date(QDate(2026, 7, 1));
   snapshot(w, "enq");
   ASSERT_TRUE(w.save());
-  EXPECT_EQ(value<std::string>("select shop_name || '/' || city || '/' || type || '/' || contact from enquiry"),
+  EXPECT_EQ(value_of<std::string>("select concat_ws($1, shop_name, city, type, contact) from enquiry", std::string("/")),
             "NEW SHOP/42/2/-");
 }
 

@@ -67,9 +67,10 @@ class SalesBookTest : public pelm::test::DataFileTest {
     for (const auto& l : lots)
       exec_params("insert into inventory (code, mcode, supcode, batch, stk_status, ca_sale, op, vdate, pur_bill_dt, "
                   "p_sqty, p_fqty, p_tax, p_rate, tax_type, mrp_in, exp_dt, pur_bill_no) "
-                  "values ($1, $2, 301, $3, $4, $5, $6, $7::date, $7::date, $8, $9, 0, 8.00, 1, 15.00, "
-                  "'2028-01-31'::date, $10)",
-                  l.code, l.mcode, l.batch, l.status, l.ca_sale, l.op, l.vdate, l.sqty, l.fqty, l.bill);
+                  "values ($1, $2, $11, $3, $4, $5, $6, $7::date, $7::date, $8, $9, $12, $13::numeric, $14, "
+                  "$15::numeric, $16::date, $10)",
+                  l.code, l.mcode, l.batch, l.status, l.ca_sale, l.op, l.vdate, l.sqty, l.fqty, l.bill, 301, 0,
+                  std::string("8.00"), 1, std::string("15.00"), std::string("2028-01-31"));
     line(1, 1, 101, 10, 2, "2026-04-10", 2, 601, 1, "12.50", "0", 1, 0, 1, 0);
     line(2, 1, 101, 5, 0, "2027-03-15", 3, 602, 2, "12.50", "10", 0, 0, 0, 1);
     line(3, 6, 102, 4, 1, "2026-06-25", 1, 601, 1, "9.99", "0", 0, 0, 0, 0);
