@@ -64,10 +64,10 @@ void make_book(pqxx::connection& conn, int invoices, int note_lines) {
       invoices, std::string("B"), 5, 3, std::string("2026-05-01"));
   tx.exec_params0(
       "insert into daybok (vno, vdate, recact, payact, amount, v_type, narration, due_dt) "
-      "select v, date '2026-05-01' + (v - 1) % 30, 1001 + (v - 1) % 400, a.acct, a.amt, 'SR', 'Sale bill', "
-      "date '2026-06-01' from generate_series(1, $1) v "
+      "select v, $2::date + (v - 1) % 30, 1001 + (v - 1) % 400, a.acct, a.amt, $3, $4, "
+      "$5::date from generate_series(1, $1) v "
       "cross join (values (2, 250.00), (12, 12.50)) a(acct, amt)",
-      invoices);
+      invoices, std::string("2026-05-01"), std::string("SR"), std::string("Sale bill"), std::string("2026-06-01"));
   tx.commit();
   pelm::bench::analyze(conn);
 }

@@ -50,10 +50,10 @@ void generate(pqxx::connection& conn, int lines, const QDate& fy_start) {
   tx.exec_params0(
       "insert into inventory (code, mcode, supcode, batch, stk_status, ca_sale, vdate, p_sqty, p_rate, "
       "l_cost_no_tax, l_cost_tax, op) "
-      "select g, 1 + g % 2000, 900, 'B' || (g / 2000), case when g % 10 = 0 then 13 else 1 end, "
+      "select g, 1 + g % 2000, 900, $2 || (g / 2000), case when g % 10 = 0 then 13 else 1 end, "
       "case when g % 10 = 0 then 1 else 0 end, $1::date, 1000000, 5 + g % 40, 5 + g % 40, 5.5 + g % 40, 2 "
       "from generate_series(1, 4000) g",
-      sql_date(fy_start));
+      sql_date(fy_start), std::string("B"));
   // Bills of five lines; one line in twenty is of product 1 (the batch-wise
   // report's product). Ops: 60% cash, 30% credit, 8% delivery notes, 1%
   // debit notes, 1% unsaved; one line in ten of agent stock.
@@ -64,7 +64,7 @@ void generate(pqxx::connection& conn, int lines, const QDate& fy_start) {
       "select g, k.op, g / 5, case when k.op = 1 then g / 5 else 0 end, case when k.op = 2 then g / 5 else 0 end, "
       "case when k.op = 3 then g / 5 else 0 end, case when k.op = 4 then g / 5 else 0 end, "
       "$2::date + ((g / 5) % 365), case when k.op = 1 then null else $2::date + ((g / 5) % 365) end, "
-      "1001 + (g / 5) % 2000, k.lot, k.mcode, 'B' || (k.lot / 2000), 1 + g % 20, g % 3, k.rate, 5, "
+      "1001 + (g / 5) % 2000, k.lot, k.mcode, $3 || (k.lot / 2000), 1 + g % 20, g % 3, k.rate, 5, "
       "k.rate * 0.95, k.rate * 0.95 * 1.05, k.cost, k.cost * 1.05, g % 5, k.agent, "
       "case when k.agent = 1 then 13 else 1 end "
       "from generate_series(1, $1) g cross join lateral (select "
@@ -73,14 +73,14 @@ void generate(pqxx::connection& conn, int lines, const QDate& fy_start) {
       "  case when g % 20 = 0 then 1 else 1 + (g::bigint * 7919) % 2000 end as mcode, "
       "  case when g % 10 = 3 then 1 else 0 end as agent, 6 + g % 50 as rate, 5 + g % 40 as cost) k0 "
       "cross join lateral (select k0.*, k0.mcode + 2000 * (g % 2) as lot) k",
-      lines, sql_date(fy_start));
+      lines, sql_date(fy_start), std::string("B"));
   // Credit notes: one returned lot for every hundred lines.
   tx.exec_params0(
       "insert into inventory (code, vno, op, cr_note_no, vdate, supcode, mcode, batch, stk_status, ca_sale, p_sqty, "
       "p_fqty, p_rate, l_cost_no_tax, l_cost_tax, s_rep) "
-      "select 10000 + g, 500000 + g, 3, g, $2::date + g % 365, 1001 + g % 2000, 1 + g % 2000, 'R', 1, 0, 1 + g % 5, "
+      "select 10000 + g, 500000 + g, 3, g, $2::date + g % 365, 1001 + g % 2000, 1 + g % 2000, $3, 1, 0, 1 + g % 5, "
       "g % 2, 7, 7, 7.35, g % 5 from generate_series(1, $1 / 100) g",
-      lines, sql_date(fy_start));
+      lines, sql_date(fy_start), std::string("R"));
   tx.exec0("alter table bills enable trigger user");
   tx.exec0("alter table inventory enable trigger user");
   tx.commit();

@@ -97,11 +97,11 @@ void generate(pqxx::connection& conn, int lots, int lines) {
   tx.exec_params0(
       "insert into inventory (code, mcode, supcode, batch, stk_status, ca_sale, vdate, pur_bill_dt, pur_bill_no, "
       "  p_sqty, p_fqty, p_rate, p_tax, tax_type, mrp_in, exp_dt, op) "
-      "select g, 1 + (g - 1) % $2, 301, 'B' || g, case g % 10 when 7 then 8 when 8 then 13 else 1 end, "
-      "       case g % 10 when 8 then 1 else 0 end, date '2026-04-01' + (g % 300), date '2026-04-01' + (g % 300), "
-      "       'P' || (g / 10), 10000, 2000 + g % 50, 10 + (g % 90), 5, 1, 20 + (g % 90), date '2028-01-01', 2 "
+      "select g, 1 + (g - 1) % $2, 301, $3 || g, case g % 10 when 7 then 8 when 8 then 13 else 1 end, "
+      "       case g % 10 when 8 then 1 else 0 end, $4::date + (g % 300), $4::date + (g % 300), "
+      "       $5 || (g / 10), 10000, 2000 + g % 50, 10 + (g % 90), 5, 1, 20 + (g % 90), $6::date, 2 "
       "from generate_series(1, $1) g",
-      lots, kProducts);
+      lots, kProducts, std::string("B"), std::string("2026-04-01"), std::string("P"), std::string("2028-01-01"));
   // The lines, loaded without their per-row rules (each would take stock
   // from its lot one update at a time): they take what the rules would from
   // their lots, then each lot's stock is worked out once. Line g <= 10,000

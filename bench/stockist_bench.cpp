@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
         "                   stk_status)"
         " select g, 10001 + (g::bigint * 7919) % $2, 1001 + ((g / $2) * 37 + g::bigint * 101) % ($3 + 100), 1 + g % 20,"
         "        g % 3,"
-        "        10 + g % 50, 10 + g % 50, 5, '2026-04-01'::date + (g % 365), 1 + g % 3, 1"
+        "        10 + g % 50, 10 + g % 50, 5, $4::date + (g % 365), 1 + g % 3, 1"
         " from generate_series(1, $1) g",
-        lines, products, accounts);
+        lines, products, accounts, std::string("2026-04-01"));
     tx.exec0("alter table bills enable trigger user");
     tx.commit();
     pelm::bench::analyze(*conn);
