@@ -18,6 +18,7 @@
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "report_window/grid_print.h"
 #include "report_window/report_period.h"
@@ -211,7 +212,7 @@ StockistWindow::StockistWindow(pqxx::connection& conn, QWidget* parent)
   core::FormKeyOptions keys;
   keys.escape_closes = false;  // Enter moves on; Escape leaves the window open
   replace_window_keys(this, keys);
-  sales_kit::top_left_on_activation(this);
+  core::top_left_when_shown(this, true);
   connect(show, &QPushButton::clicked, this, &StockistWindow::show_grid);
   connect(print, &QPushButton::clicked, this, &StockistWindow::print_grid);
 }

@@ -16,6 +16,7 @@
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 #include "stock_reports/product_reports.h"
+#include "core/shared/window_frame.h"
 #include "stock_reports/sales_window_kit.h"
 #include "stock_reports/sales_windows.h"
 
@@ -177,7 +178,7 @@ SalesChooserWindow::SalesChooserWindow(pqxx::connection& conn, Of of, QWidget* p
               1, Qt::Vertical);
   add_show(layout, "cmd_show");
   add_foot(layout, true, false);
-  top_left_when_opened(this);
+  core::top_left_when_shown(this, false);
 
   const auto people = core::read(this, conn, of == Of::Salesman ? "THE SALESMEN" : "THE REPRESENTATIVES",
                                  [of](auto& tx) { return of == Of::Salesman ? salesman_list(tx) : rep_list(tx); });

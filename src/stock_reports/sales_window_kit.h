@@ -9,14 +9,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
 #include "core/shared/pick_lists.h"
-#include "core/shared/window_frame.h"
 #include "report_window/report_period.h"
 
 namespace pelm::stock_reports::sales_kit {
@@ -78,45 +76,5 @@ inline void refocus(QWidget* field) {
   });
 }
 
-// Moves the window's frame to the top left corner of the main window's area
-// when the window is first shown and, with `every_activation`, every time
-// it becomes the active window there. A window outside the main window
-// stays where it is.
-class TopLeft : public QObject {
- public:
-  TopLeft(QWidget* window, bool every_activation)
-      : QObject(window), window_(window), every_activation_(every_activation) {
-    window->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::Show) {
-      QMdiSubWindow* frame = core::mdi_frame(window_);
-      if (frame && frame != frame_) {
-        frame_ = frame;
-        frame->move(0, 0);
-        if (every_activation_)
-          connect(frame, &QMdiSubWindow::windowStateChanged, this,
-                  [this](Qt::WindowStates was, Qt::WindowStates now) {
-                    if ((now & Qt::WindowActive) && !(was & Qt::WindowActive)) to_top_left();
-                  });
-      }
-      if (every_activation_) to_top_left();
-    }
-    return false;
-  }
-
- private:
-  void to_top_left() {
-    if (frame_ && !frame_->isMaximized() && !frame_->isMinimized()) frame_->move(0, 0);
-  }
-  QWidget* window_;
-  bool every_activation_;
-  QPointer<QMdiSubWindow> frame_;
-};
-
-inline void top_left_on_activation(QWidget* window) { new TopLeft(window, true); }
-inline void top_left_when_opened(QWidget* window) { new TopLeft(window, false); }
 
 }  // namespace pelm::stock_reports::sales_kit

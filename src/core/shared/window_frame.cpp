@@ -130,6 +130,46 @@ class MaximiseOnActivation : public QObject {
 
 void maximise_on_activation(QWidget* window) { new MaximiseOnActivation(window); }
 
+namespace {
+
+class TopLeftWhenShown : public QObject {
+ public:
+  TopLeftWhenShown(QWidget* window, bool every_activation)
+      : QObject(window), window_(window), every_activation_(every_activation) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Show) {
+      QMdiSubWindow* frame = mdi_frame(window_);
+      if (frame && frame != frame_) {
+        frame_ = frame;
+        frame->move(0, 0);
+        if (every_activation_)
+          connect(frame, &QMdiSubWindow::windowStateChanged, this,
+                  [this](Qt::WindowStates was, Qt::WindowStates now) {
+                    if ((now & Qt::WindowActive) && !(was & Qt::WindowActive)) to_top_left();
+                  });
+      }
+      if (every_activation_) to_top_left();
+    }
+    return false;
+  }
+
+ private:
+  void to_top_left() {
+    if (frame_ && !frame_->isMaximized() && !frame_->isMinimized()) frame_->move(0, 0);
+  }
+  QWidget* window_;
+  bool every_activation_;
+  QPointer<QMdiSubWindow> frame_;
+};
+
+}  // namespace
+
+void top_left_when_shown(QWidget* window, bool every_activation) { new TopLeftWhenShown(window, every_activation); }
+
 QMdiSubWindow* add_framed(QMdiArea* area, QWidget* window) {
   // Read before the window gets a parent, which may change what it reports.
   auto* scroll = new WindowScroll(window);

@@ -29,6 +29,12 @@ void fit_frame(QMdiSubWindow* frame);
 // and whenever it is activated.
 void maximise_on_activation(QWidget* window);
 
+// The window moves its frame to the top left corner of the main window's
+// area when it is first shown and, with `every_activation`, every time it
+// becomes the active window there (not while maximised or minimised). A
+// window outside the main window stays where it is.
+void top_left_when_shown(QWidget* window, bool every_activation);
+
 // Closes the window: its frame when it has one, else the window itself.
 void close_window(QWidget* window);
 
