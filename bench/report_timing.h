@@ -58,7 +58,8 @@ inline int int_arg(int argc, char** argv, int i, int fallback) { return argc > i
 // session: a floor measured on the same connection sorts and groups in as
 // much memory as the report it is compared with.
 inline void same_work_mem(pqxx::connection& conn) {
-  pqxx::nontransaction(conn).exec_params("select set_config('work_mem', $1, false)", std::string(report::kReportWorkMem));
+  pqxx::nontransaction(conn).exec_params("select set_config($1, $2, false)", std::string("work_mem"),
+                                        std::string(report::kReportWorkMem));
 }
 
 // After a bulk load: the planner's statistics of the new rows; and the

@@ -186,7 +186,7 @@ ReportData ReportJob::fetch(pqxx::transaction_base& tx) const {
   // fill made (no parallel worker may read a session's temporary table), so
   // the cursor costs it no parallel plan.
   // Room for the statement's sort and grouping; only for this transaction.
-  tx.exec_params("select set_config('work_mem', $1, true)", std::string(kReportWorkMem));
+  tx.exec_params("select set_config($1, $2, true)", std::string("work_mem"), std::string(kReportWorkMem));
   tx.exec_params("declare pelm_report_rows no scroll cursor for " + st.sql,
                  pqxx::prepare::make_dynamic_params(st.params));
   const std::size_t n = definition_.fields.size();
