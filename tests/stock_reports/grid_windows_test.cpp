@@ -141,6 +141,8 @@ TEST_F(GridWindows, StockistWindowMovesToTheTopLeftWheneverItBecomesActive) {
   stockist->show();
   QApplication::processEvents();
   EXPECT_EQ(stockist->pos(), QPoint(0, 0));  // shown: at the top left
+  if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
+    area.grab(QRect(0, 0, 1024, 768)).save(dir + "/stokist.png");
 
   for (const QPoint moved : {QPoint(200, 150), QPoint(5, 80)}) {
     area.setActiveSubWindow(other);
