@@ -1,5 +1,7 @@
 #include "delivery_notes/delivery_kind.h"
 
+#include "delivery_notes/note_changes.h"
+
 namespace pelm::delivery {
 
 const sale::KindConfig& delivery_kind() {
@@ -11,6 +13,7 @@ const sale::KindConfig& delivery_kind() {
     k.unsaved = kUnsavedNote;
     k.ca_sale = 0;
     k.cst_lines = false;
+    k.add_check = &check_note_add;
     return k;
   }();
   return kind;

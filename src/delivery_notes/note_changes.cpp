@@ -52,6 +52,19 @@ bool in_view_mode(pqxx::transaction_base& tx) {
       .as<bool>();
 }
 
+void check_note_add(pqxx::transaction_base& tx, const sale::LineOwner& owner, const sale::NewLine& line) {
+  if (!in_view_mode(tx)) return;
+  const bool reopened =
+      line.vno > 0 || !tx.exec_params("select 1 from bills where modify = $1 and instance = $2 and unsaved = $3 and "
+                                      "ca_sale = 0 and op = $4 and dn_no > 0 limit 1",
+                                      owner.user_id, owner.instance, kUnsavedNote, kDeliveryNoteLine)
+                           .empty();
+  if (!reopened) return;
+  Notice refusal = core::settings::permission_denied();
+  refusal.focus = "txt_product";
+  throw Refused(refusal);
+}
+
 LineChange change_quantity(pqxx::connection& conn, const sale::LineOwner& owner, int code, QuantityKey key) {
   LineChange out;
   try {

@@ -75,4 +75,10 @@ bool may_change_saved_lines(pqxx::transaction_base& tx);
 // Asked on the server, of the connected user and the stored option.
 bool in_view_mode(pqxx::transaction_base& tx);
 
+// The delivery note's check of ADD (the kind's add_check): in view mode a
+// line is not added to a reopened note (the line names the note's VNO, or
+// the owner's window holds lines of a saved note); refused with the
+// permission notice at the product box.
+void check_note_add(pqxx::transaction_base& tx, const sale::LineOwner& owner, const sale::NewLine& line);
+
 }  // namespace pelm::delivery

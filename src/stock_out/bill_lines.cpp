@@ -126,11 +126,16 @@ AddResult add_invoice_line(pqxx::connection& conn, const KindConfig& kind, const
     // The lot must be one of the kind's lots of this product; the insert's
     // own rule has taken its quantities and refused what is not there.
     result.code = static_cast<int>(document::add_line(conn, policy, holder, values, [&](pqxx::work& tx, long) {
+      if (kind.add_check) kind.add_check(tx, owner, line);
       if (tx.exec_params("select 1 from inventory where code = $1 and mcode = $2 and " + lot_condition(kind),
                          line.lot, line.mcode)
               .empty())
         throw NotTheLot();  // rolls the line and the counter back
     }));
+  } catch (const core::Refused& r) {
+    result.code = 0;
+    result.outcome = Outcome::refused(r.notice());
+    return result;
   } catch (const NotTheLot&) {
     result.code = 0;
     result.outcome = Outcome::refused({"", "Invalid selection of 'PRODUCT'.", NoticeIcon::HelpLine, "txt_product"});

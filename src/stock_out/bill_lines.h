@@ -65,8 +65,8 @@ QString oversized_box(const core::LineInput& input);
 
 // Refuses a quantity or rate too large ("INVALID DATA" at its box), a rate
 // without a VAT class, a line without quantity and a lot that has not enough
-// left (at once, with what is left); retries only what another workstation
-// caused, up to kAddAttempts.
+// left (at once, with what is left), and whatever the kind's own add_check
+// refuses; retries only what another workstation caused, up to kAddAttempts.
 AddResult add_invoice_line(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner,
                            const NewLine& line);
 

@@ -769,9 +769,10 @@ bool LinePanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txt_dis1 && run_key(LineKeyPlace::Discount, key)) return true;
     if (quantity && key->key() == Qt::Key_Plus) {
       auto* box = static_cast<QLineEdit*>(watched);
+      // '+' is ADD's key: nothing while ADD is barred (a locked month, view mode).
       if (box->text().trimmed().toLong() > box->property("avail").toLongLong())
         check_quantity_box(box == txt_sqty);
-      else
+      else if (cmd_add->isEnabled())
         add_line();
       return true;
     }

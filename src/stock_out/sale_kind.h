@@ -9,7 +9,19 @@
 
 #include "schema/counters.h"
 
+namespace pqxx {
+class transaction_base;
+}
+
 namespace pelm::sale {
+
+struct LineOwner;
+struct NewLine;
+
+// A kind's own test of a line ADD is about to write, run on the server in
+// ADD's transaction; it refuses the line by throwing core::Refused (nothing
+// is written).
+using AddCheck = void (*)(pqxx::transaction_base& tx, const LineOwner& owner, const NewLine& line);
 
 enum class InvoiceKind { Vat, CentralSalesTax, Agent };
 
@@ -32,6 +44,7 @@ struct KindConfig {
   schema::Counter cash_counter = schema::Counter::CashBillNo;
   schema::Counter credit_counter = schema::Counter::CreditBillNo;
   SaleAccounts accounts;
+  AddCheck add_check = nullptr;  // none: every line the stock allows is written
 };
 
 const KindConfig& kind_config(InvoiceKind kind);

@@ -21,8 +21,7 @@
 #include "delivery_notes/convert_windows.h"
 #include "delivery_notes/delivery_window.h"
 #include "note_window_fixture.h"
-#include "platform/db/connection.h"
-#include "platform/db/role_password.h"
+#include "support/second_user.h"
 
 namespace pelm::delivery::test {
 namespace {
@@ -142,17 +141,14 @@ TEST_F(DeliveryWindowTest, TheInstancesUnsavedLinesComeBackWithTheirOwner) {
 }
 
 TEST_F(DeliveryWindowTest, InViewModeAReopenedNoteTakesNoAddOrDeleteFromAnyUserButUserOne) {
+  core::MessageRecorder messages(core::Answer::Yes);
   // A clerk who holds "Delivery Note Modification" is in view mode all the same.
-  const std::string role = "viewer_" + file.name();
-  const int id = value_of<int>("select pelm_add_user($1, $2)", role, db::scram_verifier("pw"));
-  exec_params("insert into protect (mnu_name, user_id, permit) values ('mnu_sec_op', $1, -1), "
-              "('mnu_del_note_mod', $1, -1)", id);
+  pelm::test::SecondUser viewer(conn(), file, "viewer");
+  viewer.allow({"mnu_sec_op", "mnu_del_note_mod"});
+  const int id = viewer.id();
   exec("update cust_options set tot_ban = 1");
   core::cust_opt().opt_tot_ban = 1;
-  db::Target t = file.target();
-  t.role = role;
-  t.password = "pw";
-  auto clerk = db::open(t);
+  auto clerk = viewer.connect();
   for (const bool user_one : {true, false}) {
     SCOPED_TRACE(user_one ? "user 1" : "clerk");
     const SavedNote s = note({line(1, 2, "10.00", "5")});
@@ -168,12 +164,22 @@ TEST_F(DeliveryWindowTest, InViewModeAReopenedNoteTakesNoAddOrDeleteFromAnyUserB
     EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and unsaved = 1 and modify = $2", s.vno,
                              user_one ? 1 : id),
               1);
+    // '+' in a quantity box is ADD's key, and is barred with it.
+    auto* p = child<QLineEdit>(w, "txt_product");
+    p->setFocus();
+    QTest::keyClicks(p, "parac");
+    QTest::keyClick(p, Qt::Key_Return);
+    QTest::keyClick(p, Qt::Key_Return);
+    auto* sqty = child<QLineEdit>(w, "txt_sqty");
+    sqty->setText("1");
+    const std::size_t shown = messages.seen.size();
+    QTest::keyClick(sqty, Qt::Key_Plus);
+    EXPECT_EQ(child<QTableWidget>(w, "g1")->rowCount(), user_one ? 2 : 1);
+    EXPECT_EQ(value_of<long>("select count(*) from bills where unsaved = 1 and modify = $1", user_one ? 1 : id),
+              user_one ? 2 : 1);
+    if (!user_one) EXPECT_EQ(messages.seen.size(), shown);
   }
   core::logon_state().cur_user_id = 1;
-  clerk.reset();
-  pqxx::nontransaction tx(conn());
-  tx.exec0("drop owned by " + tx.quote_name(role));
-  tx.exec0("drop role if exists " + tx.quote_name(role));
 }
 
 TEST_F(DeliveryWindowTest, TheBulkConversionListsTheInvoiceItMade) {

@@ -24,9 +24,9 @@
 #include "delivery_notes/qty_convert.h"
 #include "note_fixture.h"
 #include "platform/db/connection.h"
-#include "platform/db/role_password.h"
 #include "platform/money/money_sql.h"
 #include "platform/report/pdf_output.h"
+#include "support/second_user.h"
 
 namespace pelm::delivery::test {
 namespace {
@@ -245,12 +245,8 @@ TEST_F(NoteChangesTest, AReopenedNoteLeavesTheOtherUsersLists) {
 }
 
 TEST_F(NoteChangesTest, InViewModeEveryUserButUserOneOnlyLooksAtAReopenedNote) {
-  const std::string role = "viewer_" + file.name();
-  const int id = value_of<int>("select pelm_add_user($1, $2)", role, db::scram_verifier("pw"));
-  db::Target t = file.target();
-  t.role = role;
-  t.password = "pw";
-  auto clerk = db::open(t);
+  pelm::test::SecondUser viewer(conn(), file, "viewer");
+  auto clerk = viewer.connect();
   struct Case {
     int tot_ban;
     bool user_one;
@@ -269,13 +265,11 @@ TEST_F(NoteChangesTest, InViewModeEveryUserButUserOneOnlyLooksAtAReopenedNote) {
     SCOPED_TRACE(testing::Message() << "tot_ban " << c.tot_ban << (c.user_one ? " user 1" : " clerk")
                                     << (c.modify_right ? " with the right" : ""));
     exec_params("update cust_options set tot_ban = $1", c.tot_ban);
-    exec_params("delete from protect where user_id = $1", id);
-    if (c.modify_right)
-      exec_params("insert into protect (mnu_name, user_id, permit) values ('mnu_sec_op', $1, -1), ($2, $1, -1)", id,
-                  std::string(kNoteModificationItem));
+    viewer.forbid_all();
+    if (c.modify_right) viewer.allow({"mnu_sec_op", kNoteModificationItem});
     const SavedNote s = note({line(1, 1, "10.00", "5")});
     pqxx::connection& as = c.user_one ? conn() : *clerk;
-    const sale::LineOwner owner{c.user_one ? 1 : id, 3};
+    const sale::LineOwner owner{c.user_one ? 1 : viewer.id(), 3};
     const ReopenedNote r = reopen_note(as, owner, s.vno);
     ASSERT_TRUE(r.outcome.ok) << r.outcome.notice->text.toStdString();
     EXPECT_FALSE(r.read_only);
@@ -285,10 +279,56 @@ TEST_F(NoteChangesTest, InViewModeEveryUserButUserOneOnlyLooksAtAReopenedNote) {
     EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", s.vno), c.deletes ? 0 : 1);
     if (!c.deletes) ASSERT_EQ(sale::release_bill_lines(conn(), delivery_kind(), owner, s.vno), 1);
   }
-  clerk.reset();
-  pqxx::nontransaction tx(conn());
-  tx.exec0("drop owned by " + tx.quote_name(role));
-  tx.exec0("drop role if exists " + tx.quote_name(role));
+}
+
+// ADD itself asks the view mode on the server: a client that leaves the
+// window out adds nothing to a reopened note, and nothing is written (no
+// row, no stock taken).
+TEST_F(NoteChangesTest, InViewModeTheServerAddsNoLineToAReopenedNoteButUserOnes) {
+  pelm::test::SecondUser viewer(conn(), file, "viewer");
+  viewer.allow({"mnu_sec_op", kNoteModificationItem});  // the right does not lift the view mode
+  auto clerk = viewer.connect();
+  struct Case {
+    int tot_ban;
+    bool user_one;
+    bool adds;
+  };
+  const Case cases[] = {{0, true, true}, {0, false, true}, {1, true, true}, {1, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tot_ban " << c.tot_ban << (c.user_one ? " user 1" : " clerk"));
+    exec_params("update cust_options set tot_ban = $1", c.tot_ban);
+    const SavedNote s = note({line(1, 1, "10.00", "5")});
+    pqxx::connection& as = c.user_one ? conn() : *clerk;
+    const sale::LineOwner owner{c.user_one ? 1 : viewer.id(), 3};
+    ASSERT_TRUE(reopen_note(as, owner, s.vno).outcome.ok);
+    const long rows = value_of<long>("select count(*) from bills where vno = $1", 0);
+    const long stock = value_of<long>("select a_sqty from inventory where code = $1", 3);
+
+    sale::NewLine named = line(3, 2, "3.33", "0");
+    named.vno = s.vno;
+    sale::NewLine unnamed = line(3, 2, "3.33", "0");  // the window's note all the same
+    for (const sale::NewLine& l : {named, unnamed}) {
+      const sale::AddResult r = sale::add_invoice_line(as, delivery_kind(), owner, l);
+      EXPECT_EQ(r.outcome.ok, c.adds);
+      if (!c.adds) {
+        ASSERT_TRUE(r.outcome.notice);
+        EXPECT_EQ(r.outcome.notice->title, "Pelm : PERMISSION DENIED.");
+        EXPECT_EQ(r.outcome.notice->focus, "txt_product");
+        EXPECT_EQ(r.code, 0);
+      }
+    }
+    const long added = c.adds ? 2 : 0;
+    EXPECT_EQ(value_of<long>("select count(*) from bills where modify = $1 and instance = $2", owner.user_id,
+                             owner.instance),
+              1 + added);
+    EXPECT_EQ(value_of<long>("select a_sqty from inventory where code = $1", 3), stock - 2 * added);
+    if (!c.adds) EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", 0), rows);
+    ASSERT_TRUE(delete_note(conn(), owner, s.vno).outcome.ok);
+    exec_params("delete from bills where modify = $1 and instance = $2", owner.user_id, owner.instance);
+  }
+  // A new note of the clerk's takes lines in view mode.
+  sale::NewLine fresh = line(3, 1, "3.33", "0");
+  EXPECT_TRUE(sale::add_invoice_line(*clerk, delivery_kind(), {viewer.id(), 4}, fresh).outcome.ok);
 }
 
 TEST_F(NoteChangesTest, EveryNoteLayoutPrintsItsLinesAndValue) {

@@ -1,0 +1,53 @@
+// A second user of a test's data file, beside the superuser connection of
+// the fixture: an application user made by the file's own routine (its
+// `users` row, a login role in the file's group), the menu items a test
+// allows it, and connections as that role, so that the server decides by
+// the connected user. The role, and whatever it owns in the file, go when
+// the user goes, also when a test stops early.
+//
+//   test::SecondUser clerk(conn(), file);
+//   auto as_clerk = clerk.connect();
+//   EXPECT_FALSE(delete_something(*as_clerk, code).ok);
+//   clerk.allow({"mnu_sec_op", "mnu_sale_mod"});
+//   EXPECT_TRUE(delete_something(*as_clerk, code).ok);
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <pqxx/pqxx>
+#include <string>
+#include <string_view>
+
+#include "support/test_server.h"
+
+namespace pelm::test {
+
+class SecondUser {
+ public:
+  // `admin` is a superuser connection to `file`; the role is named
+  // `prefix` + "_" + the file's name.
+  SecondUser(pqxx::connection& admin, const DataFile& file, const std::string& prefix = "clerk");
+  ~SecondUser();
+  SecondUser(const SecondUser&) = delete;
+  SecondUser& operator=(const SecondUser&) = delete;
+
+  int id() const { return id_; }  // `users.user_id`
+  const std::string& role() const { return role_; }
+
+  // A new connection to the file as this user; close it before the user goes.
+  std::unique_ptr<pqxx::connection> connect() const;
+
+  // Allows the menu items (`protect`, permit -1), in one transaction. The
+  // menus above an item are items of their own: name them too.
+  void allow(std::initializer_list<std::string_view> items);
+  // Takes every item allowed away again.
+  void forbid_all();
+
+ private:
+  pqxx::connection& admin_;
+  const DataFile& file_;
+  std::string role_;
+  int id_ = 0;
+};
+
+}  // namespace pelm::test
