@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -234,6 +235,14 @@ bool DoctorSalesWindow::eventFilter(QObject* watched, QEvent* event) {
                       : nullptr;
     } else if (event->type() == QEvent::FocusOut) {
       auto_tab_ = nullptr;
+    } else if (event->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      // A click selects the first character (typing replaces the day's
+      // first digit); queued behind the whole-text selection of the focus.
+      QPointer<QLineEdit> keep(box);
+      QTimer::singleShot(0, this, [keep] {
+        if (keep) keep->setSelection(0, 1);
+      });
     }
   }
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F12) {

@@ -252,6 +252,42 @@ TEST_F(GridWindows, DoctorDateBoxMovesOnOnceItsLastDigitIsTyped) {
   EXPECT_TRUE(to->hasFocus());
 }
 
+TEST_F(GridWindows, DoctorDateBoxClickSelectsItsFirstCharacter) {
+  exec("insert into doctors (code, name) values (1, 'Menon')");
+  DoctorSalesWindow w(conn());
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();
+  auto* doctors = child<QComboBox>(w, "Combo1");
+  struct Case {
+    const char* box;
+    bool focused_before;  // the click lands in the box that has the focus
+    int x;                // where in the box, from its left
+  };
+  const Case cases[] = {{"tex1", false, 40}, {"tex1", true, 60}, {"tex2", false, 10}, {"tex2", true, 70}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.box) + (c.focused_before ? " focused" : " from another control") + " at " +
+                 std::to_string(c.x));
+    auto* box = child<QLineEdit>(w, c.box);
+    (c.focused_before ? static_cast<QWidget*>(box) : doctors)->setFocus();
+    QApplication::processEvents();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(c.x, box->height() / 2));
+    QApplication::processEvents();
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->selectionStart(), 0);
+    EXPECT_EQ(box->selectedText(), box->text().left(1));
+  }
+  // Tab into a box still selects its whole text.
+  auto* to = child<QLineEdit>(w, "tex2");
+  child<QLineEdit>(w, "tex1")->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(child<QLineEdit>(w, "tex1"), Qt::Key_Tab);
+  QApplication::processEvents();
+  ASSERT_TRUE(to->hasFocus());
+  EXPECT_EQ(to->selectedText(), to->text());
+}
+
 TEST_F(GridWindows, RepresentativeGridFiveRowsEach) {
   RepresentativeGridWindow w(conn());
   w.setAttribute(Qt::WA_DeleteOnClose, false);
