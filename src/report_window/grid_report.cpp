@@ -213,7 +213,8 @@ std::vector<std::vector<int>> slices_of(const GridReport& grid, const Headings& 
 }
 
 // Heading row `row` over the columns of a slice: each cell that starts in
-// the slice, centred over its columns there; the first column's on the left.
+// the slice, a merged one centred over its columns there, one over a single
+// column on that column's side; the first column's on the left.
 std::string heading_line(const GridReport& grid, const std::vector<GridHeading>& row, const std::vector<int>& slice) {
   const int columns = static_cast<int>(grid.columns.size());
   std::vector<const GridHeading*> starting(columns, nullptr);
@@ -230,7 +231,9 @@ std::string heading_line(const GridReport& grid, const std::vector<GridHeading>&
     if (h)
       while (span < h->span && i + span < slice.size() && slice[i + span] == col + span)
         width += 1 + grid.columns[col + span++].width;
-    line += " " + fit(h ? h->text : std::string(), width, report::Align::Center);
+    // A heading over one column takes the column's side, as in the whole grid.
+    const report::Align side = h && h->span == 1 ? grid.columns[col].align : report::Align::Center;
+    line += " " + fit(h ? h->text : std::string(), width, side);
     i += span;
   }
   return line;

@@ -61,10 +61,11 @@ TEST(GridReport, SlicesKeepMergedHeadingsTogetherAndRepeatTheFirstColumn) {
   EXPECT_EQ(*data.rows[2][3], "ALPHA          9.00");
   EXPECT_NE(data.rows[1][1]->find("BBB"), std::string::npos);
   EXPECT_EQ(data.rows[1][1]->find("AAA"), std::string::npos);
-  // Each slice from a new page under both heading rows.
+  // Each slice from a new page under both heading rows; a heading over one
+  // column ends where the column's figures end.
   const std::string text = report::draft_text(data);
   EXPECT_EQ(count_of(text, "Page 3 of 3"), 1u) << text;
-  EXPECT_EQ(count_of(text, "\n            SQ   FQ   Value\n"), 2u) << text;
+  EXPECT_EQ(count_of(text, "\n             SQ   FQ    Value\n"), 2u) << text;
 }
 
 TEST(GridReport, APlainGridInSlicesRepeatsItsKeyAndTotalsEachSlice) {
@@ -80,9 +81,9 @@ TEST(GridReport, APlainGridInSlicesRepeatsItsKeyAndTotalsEachSlice) {
   ASSERT_EQ(data.rows.size(), 9u);
   EXPECT_EQ(count_of(text, "ACME LABS"), 3u) << text;  // the subtitle heads every page
   EXPECT_EQ(count_of(text, "Product"), 3u);
-  // Headings centred over their columns, figures to the right.
-  EXPECT_NE(text.find("\nProduct     Min\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nProduct     Max\n"), std::string::npos);
+  // Figures and their headings to the right, ending in line.
+  EXPECT_NE(text.find("\nProduct       Min\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nProduct       Max\n"), std::string::npos);
   EXPECT_NE(text.find("\nALPHA          10\n"), std::string::npos);
   EXPECT_NE(text.find("\nBETA            x\n"), std::string::npos);  // "x" prints as it stands
   EXPECT_NE(text.find("\nGAMMA\n"), std::string::npos);              // a short row ends in blanks
