@@ -31,6 +31,9 @@ ImsWindow::ImsWindow(pqxx::connection& conn, QWidget* parent) : QWidget(parent),
     code_->setText(QString::number(*code));
   auto* change = new QPushButton("Change Stockist Code", this);
   change->setObjectName("Command1");
+  // Room on both sides of the caption, as the other buttons have.
+  change->setMinimumWidth(change->fontMetrics().horizontalAdvance(change->text()) +
+                          4 * change->fontMetrics().averageCharWidth());
   month_ = new QComboBox(this);
   month_->setObjectName("Combo2");
   const char* months[] = {"April", "May", "June", "July", "August", "September", "October", "November", "December",

@@ -347,6 +347,13 @@ TEST_F(GridWindows, ImsAndCompanyStatementWindowsWriteTheirFiles) {
   ImsWindow ims(conn());
   ims.set_folder(dir_.filePath("ims").toStdString());
   auto* code = child<QLineEdit>(ims, "Text1");
+  // "Change Stockist Code" keeps room around its caption.
+  ims.setAttribute(Qt::WA_DeleteOnClose, false);
+  ims.show();
+  QApplication::processEvents();
+  auto* change = child<QPushButton>(ims, "Command1");
+  const QFontMetrics metrics = change->fontMetrics();
+  EXPECT_GE(change->width(), metrics.horizontalAdvance(change->text()) + 3 * metrics.averageCharWidth());
   code->setText("40000");
   EXPECT_FALSE(ims.change_code());
   EXPECT_EQ(messages.last()->text, "INVALID CODE");
