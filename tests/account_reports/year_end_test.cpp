@@ -6,10 +6,10 @@
 #include "account_reports/monthly_balances.h"
 #include "account_reports/year_end_transfer.h"
 #include "day_book_fixture.h"
-#include "platform/db/role_password.h"
 #include "platform/money/money_sql.h"
 #include "report_window/work_table.h"
 #include "schema/counters.h"
+#include "support/second_user.h"
 
 namespace pelm::account_reports {
 namespace {
@@ -86,18 +86,13 @@ TEST_F(YearEnd, WithoutProfitAndLossOrTheRightNothingIsWritten) {
   const long vno = next_vno();
   const int rows = count("select count(*) from daybok");
   // A clerk without the menu item's right.
-  const std::string role = "clerk_" + file.name();
-  const int id = value_of<int>("select pelm_add_user($1, $2)", role, db::scram_verifier("pw"));
-  db::Target t = file.target();
-  t.role = role;
-  t.password = "pw";
+  pelm::test::SecondUser clerk_user(conn(), file);
   {
-    auto clerk = db::open(t);
+    auto clerk = clerk_user.connect();
     EXPECT_EQ(create_transfer(*clerk, "a", "b", kYearEnd).outcome, TransferOutcome::Denied);
     EXPECT_EQ(remove_transfer(*clerk).outcome, TransferOutcome::Denied);
     // The item and the menu above it.
-    for (const char* item : {kTransferRight, "mfile"})
-      exec_params("insert into protect (mnu_name, user_id, permit) values ($1, $2, -1)", item, id);
+    clerk_user.allow({kTransferRight, "mfile"});
     EXPECT_EQ(create_transfer(*clerk, "a", "b", kYearEnd).rows, 4);
     EXPECT_EQ(remove_transfer(*clerk).rows, 4);
   }
@@ -105,8 +100,6 @@ TEST_F(YearEnd, WithoutProfitAndLossOrTheRightNothingIsWritten) {
   EXPECT_EQ(create_transfer(conn(), "a", "b", kYearEnd).outcome, TransferOutcome::ProfitAndLossMissing);
   EXPECT_EQ(count("select count(*) from daybok"), rows);
   EXPECT_EQ(next_vno(), vno + 4);  // only the clerk's transfer took numbers
-  pqxx::nontransaction drop(conn());
-  drop.exec0("drop role if exists " + drop.quote_name(role));
 }
 
 TEST_F(YearEnd, MonthlyBalancesOfARangeCountBothBooks) {

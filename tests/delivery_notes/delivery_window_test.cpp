@@ -177,7 +177,9 @@ TEST_F(DeliveryWindowTest, InViewModeAReopenedNoteTakesNoAddOrDeleteFromAnyUserB
     EXPECT_EQ(child<QTableWidget>(w, "g1")->rowCount(), user_one ? 2 : 1);
     EXPECT_EQ(value_of<long>("select count(*) from bills where unsaved = 1 and modify = $1", user_one ? 1 : id),
               user_one ? 2 : 1);
-    if (!user_one) EXPECT_EQ(messages.seen.size(), shown);
+    if (!user_one) {
+      EXPECT_EQ(messages.seen.size(), shown);
+    }
   }
   core::logon_state().cur_user_id = 1;
 }

@@ -277,7 +277,9 @@ TEST_F(NoteChangesTest, InViewModeEveryUserButUserOneOnlyLooksAtAReopenedNote) {
     const DeletedNote d = delete_note(as, owner, s.vno);
     EXPECT_EQ(d.outcome.ok, c.deletes);
     EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", s.vno), c.deletes ? 0 : 1);
-    if (!c.deletes) ASSERT_EQ(sale::release_bill_lines(conn(), delivery_kind(), owner, s.vno), 1);
+    if (!c.deletes) {
+      ASSERT_EQ(sale::release_bill_lines(conn(), delivery_kind(), owner, s.vno), 1);
+    }
   }
 }
 
@@ -322,7 +324,9 @@ TEST_F(NoteChangesTest, InViewModeTheServerAddsNoLineToAReopenedNoteButUserOnes)
                              owner.instance),
               1 + added);
     EXPECT_EQ(value_of<long>("select a_sqty from inventory where code = $1", 3), stock - 2 * added);
-    if (!c.adds) EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", 0), rows);
+    if (!c.adds) {
+      EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", 0), rows);
+    }
     ASSERT_TRUE(delete_note(conn(), owner, s.vno).outcome.ok);
     exec_params("delete from bills where modify = $1 and instance = $2", owner.user_id, owner.instance);
   }

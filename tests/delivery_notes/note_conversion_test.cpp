@@ -11,10 +11,9 @@
 #include "core/shared/notice.h"
 #include "delivery_notes/note_conversion.h"
 #include "note_fixture.h"
-#include "platform/db/connection.h"
-#include "platform/db/role_password.h"
 #include "posting/ledger_identity.h"
 #include "sale_invoice/invoice_saving.h"
+#include "support/second_user.h"
 
 namespace pelm::delivery::test {
 namespace {
@@ -299,13 +298,9 @@ TEST_F(NoteConversionTest, RightsLockedMonthsAndLaterInvoicesStopAConversion) {
   EXPECT_EQ(refusal(conn(), bulk({kCustomer}, false)), std::string(kLateDateText) + "|Pelm");
   exec("update bills set op = 1 where op = 3");
 
-  const std::string role = "clerk_" + file.name();
-  const int id = value_of<int>("select pelm_add_user($1, $2)", role, db::scram_verifier("pw"));
-  db::Target t = file.target();
-  t.role = role;
-  t.password = "pw";
+  pelm::test::SecondUser clerk_user(conn(), file);
   {
-    auto clerk = db::open(t);
+    auto clerk = clerk_user.connect();
     EXPECT_EQ(refusal(*clerk, bulk({kCustomer}, false)).substr(0, 28), "YOU ARE NOT ALLOWED TO DO TH");
     SelectedRequest r;
     {
@@ -315,13 +310,9 @@ TEST_F(NoteConversionTest, RightsLockedMonthsAndLaterInvoicesStopAConversion) {
     r.in_name_of = kCustomer;
     r.invoice_date = kInvoiceDate;
     EXPECT_THROW(convert_selected_notes(*clerk, r), core::Refused);
-    exec_params("insert into protect (mnu_name, user_id, permit) values ('mmpur', $1, -1), ('mnu_dcconvert', $1, -1)",
-                id);
+    clerk_user.allow({"mmpur", "mnu_dcconvert"});
     EXPECT_EQ(refusal(*clerk, bulk({kCustomer}, false)), "converted");
   }
-  pqxx::nontransaction tx(conn());
-  tx.exec0("drop owned by " + tx.quote_name(role));
-  tx.exec0("drop role if exists " + tx.quote_name(role));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "maintenance/duplicate_ops.h"
 #include "maintenance/table_contents.h"
 #include "maintenance/year_fixture.h"
-#include "platform/db/role_password.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 namespace pelm::maintenance {
@@ -25,7 +25,6 @@ class DuplicateFileTest : public test::DataFileTest {
     test::drop_database(kDuplicateFileName);
     try {
       pqxx::nontransaction tx(*server_);
-      if (!clerk_role.empty()) tx.exec0("drop role if exists " + tx.quote_name(clerk_role));
       tx.exec("select pg_advisory_unlock(774412)");
     } catch (const std::exception&) {
     }
@@ -35,7 +34,6 @@ class DuplicateFileTest : public test::DataFileTest {
             .data_file = file.name()};
   }
   std::unique_ptr<pqxx::connection> server_;
-  std::string clerk_role;
 };
 
 TEST_F(DuplicateFileTest, EveryTableOfTheCopyEqualsTheOriginal) {
@@ -88,15 +86,9 @@ TEST_F(DuplicateFileTest, RefusedWhileNewfileExistsAndThatFileIsKept) {
 }
 
 TEST_F(DuplicateFileTest, AClerkIsRefused) {
-  clerk_role = "clerk_" + file.name();
-  {
-    pqxx::work tx(conn());
-    tx.exec_params1("select pelm_add_user($1, $2)", clerk_role, db::scram_verifier("pw"));
-    tx.commit();
-  }
+  pelm::test::SecondUser clerk(conn(), file);
   auto r = request();
-  r.user.role = clerk_role;
-  r.user.password = "pw";
+  r.user = clerk.target();
   const auto out = make_duplicate_file(r);
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(out.message.toStdString(), "ONLY THE ADMINISTRATOR MAY MAKE A DUPLICATE FILE.");

@@ -11,7 +11,7 @@
 #include "maintenance/service_rate_reduction.h"
 #include "maintenance/service_stock.h"
 #include "maintenance/transfer_ops.h"
-#include "platform/db/role_password.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 namespace pelm::maintenance {
@@ -340,24 +340,8 @@ TEST_F(ServiceToolsTest, TheFreeStatementRunsInItsOwnTransactionAndItsErrorComes
 // anything is read or written.
 class ServiceToolsClerkTest : public ServiceToolsTest {
  protected:
-  ServiceToolsClerkTest() {
-    role_ = "clerk_" + file.name();
-    exec_params("select pelm_add_user($1, $2)", role_, db::scram_verifier("pw"));
-    db::Target t = file.target();
-    t.role = role_;
-    t.password = "pw";
-    clerk_ = db::open(t);
-  }
-  ~ServiceToolsClerkTest() override {
-    clerk_.reset();
-    try {
-      pqxx::nontransaction tx(conn());
-      tx.exec0("drop role if exists " + tx.quote_name(role_));
-    } catch (const std::exception&) {
-    }
-  }
-  std::string role_;
-  std::unique_ptr<pqxx::connection> clerk_;
+  pelm::test::SecondUser clerk_user_{conn(), file};
+  std::unique_ptr<pqxx::connection> clerk_ = clerk_user_.connect();
 };
 
 TEST_F(ServiceToolsClerkTest, EveryToolRefusesAClerk) {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "maintenance/year_carry.h"
-#include "platform/db/role_password.h"
 #include "schema/schema_upgrade.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 namespace pelm::maintenance {
@@ -18,16 +18,7 @@ class YearCarryTest : public test::DataFileTest {
   YearCarryTest() : here_conn(here.connect()) {
     run(*here_conn, "update super set dt1 = '2027-04-01', dt2 = '2028-03-31'");
   }
-  ~YearCarryTest() override {
-    here_conn.reset();
-    if (!clerk_role.empty()) {
-      try {
-        pqxx::nontransaction tx(conn());
-        tx.exec0("drop role if exists " + tx.quote_name(clerk_role));
-      } catch (const std::exception&) {
-      }
-    }
-  }
+  ~YearCarryTest() override { here_conn.reset(); }
   static void run(pqxx::connection& c, const std::string& sql) {
     pqxx::work tx(c);
     tx.exec(sql);
@@ -57,7 +48,6 @@ class YearCarryTest : public test::DataFileTest {
 
   test::DataFile here;
   std::unique_ptr<pqxx::connection> here_conn;
-  std::string clerk_role;
 };
 
 TEST_F(YearCarryTest, ThePreviousYearIsTheListedFileWhoseYearEndsTheDayBefore) {
@@ -145,14 +135,8 @@ TEST_F(YearCarryTest, NothingToCarryAndAClerkWithoutTheRightChangeNothing) {
   EXPECT_EQ(out.message.toStdString(), "NO PREVIOUS OUTSTANDING LIST FOUND. ABORTING TRANSFER.");
 
   previous_items();
-  clerk_role = "clerk_" + here.name();
-  pqxx::work tx(*here_conn);
-  tx.exec_params1("select pelm_add_user($1, $2)", clerk_role, db::scram_verifier("pw"));
-  tx.commit();
-  db::Target as_clerk = here.target();
-  as_clerk.role = clerk_role;
-  as_clerk.password = "pw";
-  auto clerk_conn = db::open(as_clerk);
+  pelm::test::SecondUser clerk(*here_conn, here);
+  auto clerk_conn = clerk.connect();
   out = fetch_pending_bills(*clerk_conn, previous());
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(out.message.toStdString(), "YOU ARE NOT AUTHORISED TO MOVE TO A NEW FINANCIAL YEAR.");

@@ -300,7 +300,11 @@ TEST_F(NextYearTest, OnlyAHolderOfTheRightMakesTheFile) {
   EXPECT_EQ(out.message.toStdString(), "YOU ARE NOT AUTHORISED TO MAKE THE FILE OF THE NEXT YEAR.");
   EXPECT_FALSE(exists(file.next_year()));
 
-  exec("insert into protect (mnu_name, user_id, permit) values ('mmyrend', " + std::to_string(clerk_id) + ", -1)");
+  {
+    pqxx::work tx(*conn_);
+    tx.exec_params0("insert into protect (mnu_name, user_id, permit) values ($1, $2, -1)", "mmyrend", clerk_id);
+    tx.commit();
+  }
   out = make_next_year_file(as_clerk);
   EXPECT_TRUE(out.ok) << out.message.toStdString() << "\n" << out.details.toStdString();
   // His rights come along.

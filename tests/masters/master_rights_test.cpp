@@ -11,6 +11,7 @@
 #include "masters/simple_masters.h"
 #include "platform/db/db_error.h"
 #include "platform/db/role_password.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 namespace pelm::masters {
@@ -18,37 +19,14 @@ namespace {
 
 class MasterRightsTest : public test::DataFileTest {
  protected:
-  MasterRightsTest() {
-    role_ = "clerk_" + file.name();
-    pqxx::work tx(conn());
-    id_ = tx.exec_params1("select pelm_add_user($1, $2)", role_, db::scram_verifier("pw"))[0].as<int>();
-    tx.commit();
-    db::Target t = file.target();
-    t.role = role_;
-    t.password = "pw";
-    clerk_ = db::open(t);
-  }
-  ~MasterRightsTest() override {
-    clerk_.reset();
-    try {
-      pqxx::nontransaction tx(conn());
-      tx.exec0("drop role if exists " + tx.quote_name(role_));
-    } catch (const std::exception&) {
-    }
-  }
-
   // Allows the clerk the items (and nothing else is needed: the parents too).
-  void allow(std::initializer_list<const char*> items) {
-    for (const char* item : items)
-      exec_params("insert into protect (mnu_name, user_id, permit) values ($1, $2, -1)", item, id_);
-  }
+  void allow(std::initializer_list<std::string_view> items) { clerk_user_.allow(items); }
 
   pqxx::connection& clerk() { return *clerk_; }
 
  private:
-  std::string role_;
-  int id_ = 0;
-  std::unique_ptr<pqxx::connection> clerk_;
+  pelm::test::SecondUser clerk_user_{conn(), file};
+  std::unique_ptr<pqxx::connection> clerk_ = clerk_user_.connect();
 };
 
 bool denied(const std::optional<Refusal>& r) {

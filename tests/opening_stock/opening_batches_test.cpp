@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "opening_stock/opening_batches.h"
-#include "platform/db/role_password.h"
 #include "platform/money/money_sql.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 namespace pelm::opening_stock {
@@ -262,30 +262,10 @@ TEST_F(OpeningBatchesTest, RecallShowsTheProductsOpeningBatchesOfTheWindowsKindO
 
 class OpeningRightsTest : public OpeningBatchesTest {
  protected:
-  OpeningRightsTest() {
-    role_ = "clerk_" + file.name();
-    pqxx::work tx(conn());
-    id_ = tx.exec_params1("select pelm_add_user($1, $2)", role_, db::scram_verifier("pw"))[0].as<int>();
-    tx.commit();
-    db::Target t = file.target();
-    t.role = role_;
-    t.password = "pw";
-    clerk_ = db::open(t);
-  }
-  ~OpeningRightsTest() override {
-    clerk_.reset();
-    try {
-      pqxx::nontransaction tx(conn());
-      tx.exec0("drop role if exists " + tx.quote_name(role_));
-    } catch (const std::exception&) {
-    }
-  }
-  void allow(const char* item) {
-    exec_params("insert into protect (mnu_name, user_id, permit) values ($1, $2, -1)", item, id_);
-  }
-  std::string role_;
-  int id_ = 0;
-  std::unique_ptr<pqxx::connection> clerk_;
+  void allow(const char* item) { clerk_user_.allow({item}); }
+  pelm::test::SecondUser clerk_user_{conn(), file};
+  const int id_ = clerk_user_.id();
+  std::unique_ptr<pqxx::connection> clerk_ = clerk_user_.connect();
 };
 
 TEST_F(OpeningRightsTest, TheOperationsAskForOpeningStockModification) {

@@ -10,10 +10,10 @@
 
 #include "document/line_store.h"
 #include "platform/db/db_error.h"
-#include "platform/db/role_password.h"
 #include "posting/ledger_identity.h"
 #include "purchase/purchase_reopen.h"
 #include "purchase/purchase_saving.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 namespace pelm::purchase {
@@ -245,14 +245,11 @@ TEST_F(PurchaseReopenTest, ALockedMonthOpensForViewingOnly) {
 
 TEST_F(PurchaseReopenTest, OpeningNeedsTheModificationRight) {
   const int vno = save_purchase(conn(), bill({new_lot()}), fy_start, fy_end).vno;
-  const std::string role = "clerk_" + file.name();
-  const int id = value_of<int>("select pelm_add_user($1, $2)", role, db::scram_verifier("pw"));
-  db::Target t = file.target();
-  t.role = role;
-  t.password = "pw";
+  pelm::test::SecondUser clerk_user(conn(), file);
+  const int id = clerk_user.id();
   {
-    auto clerk = db::open(t);
-    exec_params("insert into protect (mnu_name, user_id, permit) values ('mnu_sec_op', $1, -1), ('mnu_sale_mod', $1, -1)", id);
+    auto clerk = clerk_user.connect();
+    clerk_user.allow({"mnu_sec_op", "mnu_sale_mod"});
     try {
       open_saved_bill(*clerk, PurchaseKind::Own, id, vno);
       ADD_FAILURE() << "opened without the right";
@@ -260,10 +257,9 @@ TEST_F(PurchaseReopenTest, OpeningNeedsTheModificationRight) {
       EXPECT_EQ(e.title(), kDeniedTitle);
     }
     EXPECT_EQ(value_of("select modify from inventory where vno = $1", vno), 0);
-    exec_params("insert into protect (mnu_name, user_id, permit) values ('mnu_pur_mod', $1, -1)", id);
+    clerk_user.allow({"mnu_pur_mod"});
     EXPECT_EQ(open_saved_bill(*clerk, PurchaseKind::Own, id, vno), OpenMode::Modify);
   }
-  pqxx::nontransaction(conn()).exec0("drop role if exists " + conn().quote_name(role));
 }
 
 TEST_F(PurchaseReopenTest, ReopenedChangedAndSavedKeepsItsNumberAndRewritesRowsInPlace) {

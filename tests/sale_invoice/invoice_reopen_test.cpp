@@ -12,12 +12,11 @@
 #include "posting/ledger_identity.h"
 #include "core/settings/settings_notice.h"
 #include "document/line_store.h"
-#include "platform/db/connection.h"
-#include "platform/db/role_password.h"
 #include "posting/posting_error.h"
 #include "sale_fixture.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/invoice_saving.h"
+#include "support/second_user.h"
 
 namespace pelm::sale::test {
 namespace {
@@ -349,13 +348,10 @@ TEST_F(InvoiceReopenTest, AReopenedBillLeftUnsavedIsFoundAgainWithItsParts) {
 
 TEST_F(InvoiceReopenTest, EveryPathAsksTheSaleModificationRight) {
   const SavedBill s = saved_bill();
-  const std::string role = "clerk_" + file.name();
-  const int id = value_of<int>("select pelm_add_user($1, $2)", role, db::scram_verifier("pw"));
-  db::Target t = file.target();
-  t.role = role;
-  t.password = "pw";
+  pelm::test::SecondUser clerk_user(conn(), file);
+  const int id = clerk_user.id();
   {
-    auto clerk = db::open(t);
+    auto clerk = clerk_user.connect();
     const ReopenedBill r = reopen_sale_invoice(*clerk, vat(), {id, 1}, s.vno);
     ASSERT_FALSE(r.outcome.ok);
     EXPECT_EQ(r.outcome.notice->title, "Pelm : PERMISSION DENIED.");
@@ -366,15 +362,11 @@ TEST_F(InvoiceReopenTest, EveryPathAsksTheSaleModificationRight) {
               "Pelm : PERMISSION DENIED.");
     EXPECT_EQ(delete_sale_invoice(*clerk, vat(), {id, 1}, s.vno).notice->title, "Pelm : PERMISSION DENIED.");
     EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", s.vno), 2);
-    for (const char* item : {"mnu_sec_op", "mnu_sale_mod"})
-      exec_params("insert into protect (mnu_name, user_id, permit) values ($1, $2, -1)", item, id);
+    clerk_user.allow({"mnu_sec_op", "mnu_sale_mod"});
     const ReopenedBill allowed = reopen_sale_invoice(*clerk, vat(), {id, 1}, s.vno);
     EXPECT_TRUE(allowed.outcome.ok) << allowed.outcome.notice->text.toStdString()
                                     << allowed.outcome.notice->details.toStdString();
   }
-  pqxx::nontransaction tx(conn());
-  tx.exec0("drop owned by " + tx.quote_name(role));
-  tx.exec0("drop role if exists " + tx.quote_name(role));
 }
 
 TEST_F(InvoiceReopenTest, PreviousBillsOfTheKindNewestFirst) {

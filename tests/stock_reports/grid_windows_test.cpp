@@ -35,6 +35,13 @@ class GridWindows : public test::ReportWindowTest<test::SalesBookTest> {
   GridWindows() : ReportWindowTest(test::kSalesYearStart, test::kSalesYearEnd) {}
 
   static QString cell(QTableWidget* g, int r, int c) { return g->item(r, c) ? g->item(r, c)->text() : QString(); }
+  // Shown as the active window, kept when closed.
+  static void show_active(QWidget& w) {
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+  }
 };
 
 TEST_F(GridWindows, SalesGridShowsValueThenQuantityAndPrintsWhatItHolds) {
@@ -194,10 +201,7 @@ TEST_F(GridWindows, RepresentativeDateBoxLeftWithoutADateSaysSoAndKeepsTheFocus)
 TEST_F(GridWindows, DoctorDateBoxMovesOnOnceItsLastDigitIsTyped) {
   exec("insert into doctors (code, name) values (1, 'Menon')");
   DoctorSalesWindow w(conn());
-  w.setAttribute(Qt::WA_DeleteOnClose, false);
-  w.show();
-  QApplication::setActiveWindow(&w);
-  QApplication::processEvents();
+  show_active(w);
   auto* from = child<QLineEdit>(w, "tex1");
   auto* to = child<QLineEdit>(w, "tex2");
   auto* show = child<QPushButton>(w, "Command1");
@@ -255,10 +259,7 @@ TEST_F(GridWindows, DoctorDateBoxMovesOnOnceItsLastDigitIsTyped) {
 TEST_F(GridWindows, DoctorDateBoxClickSelectsItsFirstCharacter) {
   exec("insert into doctors (code, name) values (1, 'Menon')");
   DoctorSalesWindow w(conn());
-  w.setAttribute(Qt::WA_DeleteOnClose, false);
-  w.show();
-  QApplication::setActiveWindow(&w);
-  QApplication::processEvents();
+  show_active(w);
   auto* doctors = child<QComboBox>(w, "Combo1");
   struct Case {
     const char* box;

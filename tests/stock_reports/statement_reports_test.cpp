@@ -10,12 +10,12 @@
 
 #include "core/shared/notice.h"
 #include "core/startup/logon_state.h"
-#include "platform/db/role_password.h"
 #include "platform/report/text_output.h"
 #include "statement_fixture.h"
 #include "stock_reports/min_stock.h"
 #include "stock_reports/purchase_orders.h"
 #include "stock_reports/statement_reports.h"
+#include "support/second_user.h"
 
 namespace pelm::stock_reports {
 namespace {
@@ -334,29 +334,20 @@ TEST_F(Statements, LevelsTakeWholeNumbersAndTheRight) {
   }
   EXPECT_EQ(value<std::string>("select min_stk || '/' || max_stk from medicines where mcode = 101"), "5/40");
 
-  const std::string role = "clerk_" + file.name();
-  const int id = value_of<int>("select pelm_add_user($1, $2)", role, db::scram_verifier("pw"));
-  db::Target t = file.target();
-  t.role = role;
-  t.password = "pw";
+  pelm::test::SecondUser clerk_user(conn(), file);
   {
-    auto clerk = db::open(t);
+    auto clerk = clerk_user.connect();
     pqxx::work tx(*clerk);
     EXPECT_THROW(set_stock_level(tx, 101, Level::Min, "7"), core::Refused);
   }
-  exec_params("insert into protect (mnu_name, user_id, permit) values ('mreport', $1, -1), ('mnu_inv', $1, -1), "
-              "('mnu_stk', $1, -1), ('mnu_min', $1, -1)",
-              id);
+  clerk_user.allow({"mreport", "mnu_inv", "mnu_stk", "mnu_min"});
   {
-    auto clerk = db::open(t);
+    auto clerk = clerk_user.connect();
     pqxx::work tx(*clerk);
     set_stock_level(tx, 101, Level::Min, "7");
     tx.commit();
   }
   EXPECT_EQ(value<int>("select min_stk from medicines where mcode = 101"), 7);
-  pqxx::nontransaction tx(conn());
-  tx.exec0("drop owned by " + tx.quote_name(role));
-  tx.exec0("drop role if exists " + tx.quote_name(role));
 }
 
 }  // namespace

@@ -25,12 +25,14 @@ SecondUser::~SecondUser() {
   }
 }
 
-std::unique_ptr<pqxx::connection> SecondUser::connect() const {
+db::Target SecondUser::target() const {
   db::Target t = file_.target();
   t.role = role_;
   t.password = kPassword;
-  return db::open(t);
+  return t;
 }
+
+std::unique_ptr<pqxx::connection> SecondUser::connect() const { return db::open(target()); }
 
 void SecondUser::allow(std::initializer_list<std::string_view> items) {
   pqxx::work tx(admin_);

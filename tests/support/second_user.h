@@ -34,6 +34,9 @@ class SecondUser {
   int id() const { return id_; }  // `users.user_id`
   const std::string& role() const { return role_; }
 
+  // Where and as whom this user logs on to the file (for operations that
+  // open their own connections).
+  db::Target target() const;
   // A new connection to the file as this user; close it before the user goes.
   std::unique_ptr<pqxx::connection> connect() const;
 

@@ -5,7 +5,7 @@
 // credit-note window.
 #include <gtest/gtest.h>
 
-#include "platform/db/role_password.h"
+#include "support/second_user.h"
 #include "vouchers/voucher_editing.h"
 #include "voucher_fixture.h"
 
@@ -89,27 +89,19 @@ TEST_F(VoucherEditingTest, LockedMonthRefusesReopenDeleteAndRedate) {
 
 TEST_F(VoucherEditingTest, AClerkWithoutVoucherModificationChangesNothing) {
   const auto vno = receipt();
-  const std::string role = "clerk_" + file.name();
-  const int id = value_of<int>("select pelm_add_user($1, $2)", role, db::scram_verifier("pw"));
-  db::Target t = file.target();
-  t.role = role;
-  t.password = "pw";
+  pelm::test::SecondUser clerk_user(conn(), file);
   {
-    auto clerk = db::open(t);
+    auto clerk = clerk_user.connect();
     EXPECT_EQ(std::get<core::Notice>(open_voucher(*clerk, VoucherKind::Receipt, vno)).title,
               "Pelm : PERMISSION DENIED.");
     EXPECT_TRUE(std::holds_alternative<core::Notice>(delete_line(*clerk, VoucherKind::Receipt, vno, 1)));
     EXPECT_TRUE(redate_voucher(*clerk, VoucherKind::Receipt, vno, QDate(2026, 6, 11), year).has_value());
     EXPECT_EQ(open_of(bill600), "350.00");
-    for (const char* item : {"mnu_sec_op", kVoucherModificationItem})
-      exec_params("insert into protect (mnu_name, user_id, permit) values ($1, $2, -1)", item, id);
+    clerk_user.allow({"mnu_sec_op", kVoucherModificationItem});
     auto allowed = open_voucher(*clerk, VoucherKind::Receipt, vno);
     EXPECT_TRUE(std::holds_alternative<SavedVoucher>(allowed))
         << std::get<core::Notice>(allowed).text.toStdString() << std::get<core::Notice>(allowed).details.toStdString();
   }
-  pqxx::nontransaction tx(conn());
-  tx.exec0("drop owned by " + tx.quote_name(role));
-  tx.exec0("drop role if exists " + tx.quote_name(role));
 }
 
 TEST_F(VoucherEditingTest, StockCreditNotesStayOutOfTheAccountNoteWindow) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "account_reports/ledgers/opening_bills.h"
-#include "platform/db/role_password.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 namespace pelm::ledgers {
@@ -113,17 +113,8 @@ TEST_F(OpeningBillsTest, ModifyAndDeleteWorkOnTheRow) {
 }
 
 TEST_F(OpeningBillsTest, ClerkWithoutTheRightIsRefusedByTheOperation) {
-  const std::string role = "clerk_" + file.name();
-  int id = 0;
-  {
-    pqxx::work tx(conn());
-    id = tx.exec_params1("select pelm_add_user($1, $2)", role, db::scram_verifier("pw"))[0].as<int>();
-    tx.commit();
-  }
-  db::Target t = file.target();
-  t.role = role;
-  t.password = "pw";
-  auto clerk = db::open(t);
+  pelm::test::SecondUser clerk_user(conn(), file);
+  auto clerk = clerk_user.connect();
   const auto added = add_opening_bill(conn(), bill(), kFyStart);
   const long before = counter();
 
@@ -135,13 +126,9 @@ TEST_F(OpeningBillsTest, ClerkWithoutTheRightIsRefusedByTheOperation) {
   EXPECT_EQ(counter(), before);
   EXPECT_EQ(value("select count(*) from outstandings"), 1);
 
-  for (const char* item : {"mledac", "mled_acts", "mnu_bill_op_bal"})
-    exec_params("insert into protect (mnu_name, user_id, permit) values ($1, $2, -1)", item, id);
+  clerk_user.allow({"mledac", "mled_acts", "mnu_bill_op_bal"});
   EXPECT_TRUE(add_opening_bill(*clerk, bill(), kFyStart).outcome.ok);
   EXPECT_TRUE(delete_opening_bill(*clerk, added.code).ok);
-  clerk.reset();
-  pqxx::nontransaction tx(conn());
-  tx.exec0("drop role if exists " + tx.quote_name(role));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // deletion only with the right.
 #include <gtest/gtest.h>
 
-#include "platform/db/role_password.h"
+#include "support/second_user.h"
 #include "vouchers/journal/voucher_book.h"
 #include "vouchers/purchase_return/purchase_return_ops.h"
 
@@ -205,25 +205,17 @@ TEST_F(PurchaseReturnTest, DeleteNeedsTheRightAndANoteOfItsOwnKind) {
   EXPECT_EQ(other.notice->text, "NO VOUCHER FOUND");
   EXPECT_EQ(value("select count(*) from daybok where vno = 9999"), 1);
 
-  const std::string role = "clerk_" + file.name();
-  const int id = value_of("select pelm_add_user($1, $2)", role, db::scram_verifier("pw"));
-  for (const char* item : {"mdaybok", "mnu_dr_vat"})
-    exec_params("insert into protect (mnu_name, user_id, permit) values ($1, $2, -1)", item, id);
+  pelm::test::SecondUser clerk_user(conn(), file);
+  clerk_user.allow({"mdaybok", "mnu_dr_vat"});
   {
-    db::Target t = file.target();
-    t.role = role;
-    t.password = "pw";
-    auto clerk = db::open(t);
+    auto clerk = clerk_user.connect();
     auto refused = delete_purchase_return(*clerk, vno);
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.notice->text, "YOU ARE NOT ALLOWED TO DO THIS. ASK THE ADMINISTRATOR.");
     EXPECT_EQ(value_of("select count(*) from daybok where vno = $1", vno), 1);
-    for (const char* item : {"mnu_sec_op", "mnu_vouc_mod"})
-      exec_params("insert into protect (mnu_name, user_id, permit) values ($1, $2, -1)", item, id);
+    clerk_user.allow({"mnu_sec_op", "mnu_vouc_mod"});
     EXPECT_TRUE(delete_purchase_return(*clerk, vno).ok);
   }
-  pqxx::nontransaction tx(conn());
-  tx.exec0("drop role if exists " + tx.quote_name(role));
 }
 
 }  // namespace
