@@ -155,10 +155,10 @@ report::ReportData whole_report(const GridReport& grid, const QString& firm_name
     for (std::size_t i = 0; i < headings[r].size(); ++i)
       data.formulas[heading(r, i)] = report::Value::of_text(headings[r][i].text);
   for (const auto& cells : grid.rows) {
-    report::Row row(n);
+    std::vector<std::optional<std::string>> row(n);
     for (std::size_t i = 0; i < n && i < cells.size(); ++i)
       row[i] = grid.columns[i].total ? number_of(cells[i]) : std::optional<std::string>(cells[i]);
-    data.rows.push_back(std::move(row));
+    data.rows.emplace_back(row);
   }
   return data;
 }
@@ -286,12 +286,12 @@ report::ReportData sliced_report(const GridReport& grid, const QString& firm_nam
     for (const auto& row : headings) heads.push_back(heading_line(grid, row, slices[s]));
     const std::string total = totals ? slice_line(grid, "", slices[s], sums) : std::string();
     for (const auto& cells : grid.rows) {
-      report::Row r;
+      std::vector<std::optional<std::string>> r;
       r.push_back(number(s + 1));
       for (const std::string& h : heads) r.push_back(h);
       r.push_back(slice_line(grid, cells.empty() ? std::string() : cells[0], slices[s], cells));
       if (totals) r.push_back(total);
-      data.rows.push_back(std::move(r));
+      data.rows.emplace_back(r);
     }
   }
   return data;

@@ -50,7 +50,7 @@ class DebitListingTest : public DebitFixture {
     pqxx::read_transaction tx(conn());
     const auto data = job.fetch(tx);
     std::vector<int> out;
-    for (const auto& row : data.rows) out.push_back(std::stoi(*row[0]));
+    for (const auto& row : data.rows) out.push_back(std::stoi(std::string(*row[0])));
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;

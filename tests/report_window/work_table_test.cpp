@@ -77,7 +77,7 @@ class WorkTables : public pelm::test::DataFileTest {
 
 std::vector<std::string> codes_of(const report::ReportData& data) {
   std::vector<std::string> out;
-  for (const auto& row : data.rows) out.push_back(row[0].value_or("null"));
+  for (const auto& row : data.rows) out.emplace_back(row[0].value_or("null"));
   return out;
 }
 

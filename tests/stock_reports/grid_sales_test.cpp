@@ -60,7 +60,7 @@ TEST_F(GridSales, CrossTabPrintsTheGridRowsInOrder) {
     const auto& fields = data.definition.fields;
     auto at = [&](const report::Row& r, const std::string& name) {
       for (std::size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].name == name) return r[i].value_or("");
+        if (fields[i].name == name) return std::string(r[i].value_or(""));
       return std::string("?");
     };
     EXPECT_EQ(at(data.rows[0], "x.product"), "ALPHA TAB");

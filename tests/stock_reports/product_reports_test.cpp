@@ -25,7 +25,7 @@ class ProductReports : public test::StockTest {
     for (std::size_t i = 0; i < data.definition.fields.size(); ++i) at[data.definition.fields[i].name] = i;
     std::string out;
     for (const auto& r : data.rows) {
-      auto f = [&](const char* n) { return r[at.at(n)].value_or(""); };
+      auto f = [&](const char* n) { return std::string(r[at.at(n)].value_or("")); };
       out += (out.empty() ? "" : ", ") + f("led.type") + " " + f("led.doc") + " " + f("led.psqty") + "/" +
              f("led.pfqty") + " " + f("led.bsqty") + "/" + f("led.bfqty") + " =" + f("led.sbal");
     }

@@ -252,7 +252,7 @@ class Pager {
           if (!v) break;
           // A text, or a number printed as it came, is copied as it is.
           if (f.type == ValueType::Text || (f.type == ValueType::Number && s.format.empty())) out += *v;
-          else out += format_value({f.type, *v}, s.format);
+          else out += format_value({f.type, std::string(*v)}, s.format);
           break;
         }
         case Segment::Kind::Formula:

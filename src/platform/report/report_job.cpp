@@ -98,7 +98,9 @@ std::map<std::string, Value> ReportJob::formula_values() const {
   return values;
 }
 
-Statement ReportJob::statement() const {
+Statement ReportJob::statement() const { return statement({}); }
+
+Statement ReportJob::statement(const std::vector<bool>& numeric) const {
   Statement st;
   const std::string inner = bind_formulas(definition_, formula_values(), st.params);
   std::string columns;
@@ -148,6 +150,10 @@ Statement ReportJob::statement() const {
       if (kept[i]) {
         select += f.type == ValueType::Date ? "to_char(" + col + ", 'YYYY-MM-DD')" : col + "::text";
         group_by += (group_by.empty() ? "" : ", ") + col;
+      } else if (use.summed[i] && i < numeric.size() && numeric[i]) {
+        // A column of numbers: each line to four decimals, as below; NaN
+        // and the infinities, which are not written as numbers, left out.
+        select += "sum(case when " + col + " - " + col + " = 0 then round(" + col + ", 4) end)::text";
       } else if (use.summed[i]) {
         // Each line counted as the layout counts it: a number to four
         // decimals, rounded half away from zero; other text left out.
@@ -176,9 +182,27 @@ Statement ReportJob::statement() const {
   return st;
 }
 
+std::vector<bool> ReportJob::numeric_columns(pqxx::transaction_base& tx) const {
+  // Only a fetch summed on the server uses them.
+  if (!definition_.detail.empty() || definition_.fields.empty()) return {};
+  std::vector<std::string> params;
+  const std::string inner = bind_formulas(definition_, formula_values(), params);
+  const pqxx::result r =
+      tx.exec_params("select * from (\n" + inner + "\n) as q limit 0", pqxx::prepare::make_dynamic_params(params));
+  // int2, int4, int8 and numeric: added up as they are, as the layout would.
+  constexpr pqxx::oid kNumbers[] = {21, 23, 20, 1700};
+  std::vector<bool> numeric(definition_.fields.size(), false);
+  for (pqxx::row::size_type c = 0; c < r.columns(); ++c) {
+    if (std::find(std::begin(kNumbers), std::end(kNumbers), r.column_type(c)) == std::end(kNumbers)) continue;
+    for (std::size_t i = 0; i < numeric.size(); ++i)
+      if (definition_.fields[i].name == r.column_name(c)) numeric[i] = true;
+  }
+  return numeric;
+}
+
 ReportData ReportJob::fetch(pqxx::transaction_base& tx) const {
   ReportData data{definition_, formula_values(), {}};
-  const Statement st = statement();
+  const Statement st = statement(numeric_columns(tx));
   // The rows come through a cursor a block at a time: the client holds one
   // block of the server's result at a time, which the allocator hands back
   // for the next, instead of a result as large as the report that is freed
@@ -190,15 +214,19 @@ ReportData ReportJob::fetch(pqxx::transaction_base& tx) const {
   tx.exec_params("declare pelm_report_rows no scroll cursor for " + st.sql,
                  pqxx::prepare::make_dynamic_params(st.params));
   const std::size_t n = definition_.fields.size();
+  std::vector<Row::Cell> cells(n);  // the current row's fields, as the result holds them
   for (;;) {
     const pqxx::result r = tx.exec("fetch forward " + std::to_string(kFetchBlock) + " from pelm_report_rows");
-    data.rows.reserve(data.rows.size() + r.size());
     for (const auto& row : r) {
-      Row& out = data.rows.emplace_back(n);
+      std::size_t bytes = 0;
       for (std::size_t i = 0; i < n; ++i) {
         const pqxx::field f = row[static_cast<int>(i)];
-        if (!f.is_null()) out[i].emplace(f.c_str(), f.size());
+        cells[i] = f.is_null() ? Row::Cell() : Row::Cell(std::string_view(f.c_str(), f.size()));
+        bytes += f.size();
       }
+      Row& out = data.rows.emplace_back();
+      out.begin(n, bytes);
+      for (std::size_t i = 0; i < n; ++i) out.append(cells[i]);
       if (st.summed) data.lines.push_back(row[static_cast<int>(n)].as<long>());
     }
     if (r.size() < kFetchBlock) break;

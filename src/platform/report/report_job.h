@@ -18,16 +18,15 @@
 #include <vector>
 
 #include "platform/report/report_file.h"
+#include "platform/report/row.h"
 
 namespace pelm::report {
 
-// A row holds the declared fields in declaration order; a null is nullopt.
-using Row = std::vector<std::optional<std::string>>;
 
 struct ReportData {
   ReportDefinition definition;
   std::map<std::string, Value> formulas;  // every declared formula
-  std::vector<Row> rows;
+  std::vector<Row> rows;  // the declared fields in declaration order
   // A layout without detail lines prints only what its groups and sums
   // make of the lines, so it is fetched with one row for each set of the
   // values it prints, its sums added up on the server: `lines` holds how
@@ -68,8 +67,11 @@ class ReportJob {
   // "sum({daybok.amount}) <> 0"; checked at once like the selection.
   void set_group_selection(const std::string& selection);
 
-  // The statement that fetch runs.
+  // The statement that fetch runs. `numeric` marks the query's columns of
+  // numbers (by declared field), which a summed fetch adds up as they are
+  // instead of reading each line's text.
   Statement statement() const;
+  Statement statement(const std::vector<bool>& numeric) const;
 
   // Reads the rows. Throws ReportError for a formula that has neither a value
   // nor a default; server errors pass through as pqxx exceptions.
@@ -77,6 +79,7 @@ class ReportJob {
 
  private:
   std::map<std::string, Value> formula_values() const;
+  std::vector<bool> numeric_columns(pqxx::transaction_base& tx) const;
 
   ReportDefinition definition_;
   std::map<std::string, Value> formulas_;

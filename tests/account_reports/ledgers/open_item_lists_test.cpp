@@ -49,7 +49,7 @@ class OpenItemListsTest : public test::DataFileTest {
     std::size_t column = 0;
     while (data.definition.fields[column].name != "outstandings.bill_no") ++column;
     std::set<std::string> out;
-    for (const auto& row : data.rows) out.insert(*row[column]);
+    for (const auto& row : data.rows) out.emplace(*row[column]);
     return out;
   }
 };

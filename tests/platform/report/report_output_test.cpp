@@ -37,10 +37,16 @@ class ReportOutput : public pelm::test::DataFileTest {
     return j;
   }
 
-  // The same layout without its detail lines: totals only.
-  ReportJob summary_job() {
+  // The same layout without its detail lines: totals only; with
+  // `amount_as_text`, its query hands the amounts over as text.
+  ReportJob summary_job(bool amount_as_text = false) {
     ReportDefinition def = parse_report(test::kLedgerReport, "acc_rpts/ledger");
     def.detail.clear();
+    if (amount_as_text) {
+      const std::string column = "amount as \"t.amount\"";
+      if (def.query.find(column) == std::string::npos) throw std::logic_error("the ledger's query changed");
+      def.query.replace(def.query.find(column), column.size(), "amount::text as \"t.amount\"");
+    }
     ReportJob j(def);
     j.set_formula("co_name", Value::of_text("Sharma's \"Best\" Pharma"));
     return j;
@@ -121,22 +127,26 @@ TEST_F(ReportOutput, LayoutWithoutDetailLinesIsSummedOnTheServerAndPrintsTheSame
   // Two lines of one account on one day: one row of the summary.
   exec("insert into rpt_lines values ('Ram Traders', 6, '2024-05-01', 0.015), ('Ram Traders', 7, '2024-05-01', 'NaN')");
   ReportJob full = job();
-  ReportJob summary = summary_job();
   ASSERT_FALSE(full.statement().summed);
-  ASSERT_TRUE(summary.statement().summed);
   const ReportData lines = run(full);
-  const ReportData sums = run(summary);
-  EXPECT_EQ(sums.rows.size(), 2u);  // one an account
-  EXPECT_EQ(sums.lines, (std::vector<long>{2, 5}));
-  // Totals as the per-line layout makes them: 0.015 counted to four
-  // decimals, NaN, which is not a number, counted as a line but not summed.
-  for (const std::string& text : {draft_text(lines), draft_text(sums)}) {
-    EXPECT_NE(text.find("Total D'Souza & Co        120.75"), std::string::npos) << text;
-    EXPECT_NE(text.find("Total Ram Traders          15.17"), std::string::npos) << text;
-    EXPECT_NE(text.find("Grand total (7 bills)                       135.92"), std::string::npos) << text;
-  }
   EXPECT_NE(draft_text(lines).find("Ram Traders                 0.02"), std::string::npos);  // a detail line
-  EXPECT_EQ(draft_text(sums).find("Ram Traders                 0.02"), std::string::npos);
+  // Amounts of a numeric column are added up as numbers, amounts handed
+  // over as text are read from their text: both as the layout counts them.
+  for (bool as_text : {false, true}) {
+    ReportJob summary = summary_job(as_text);
+    ASSERT_TRUE(summary.statement().summed);
+    const ReportData sums = run(summary);
+    EXPECT_EQ(sums.rows.size(), 2u);  // one an account
+    EXPECT_EQ(sums.lines, (std::vector<long>{2, 5}));
+    // Totals as the per-line layout makes them: 0.015 counted to four
+    // decimals, NaN, which is not a number, counted as a line but not summed.
+    for (const std::string& text : {draft_text(lines), draft_text(sums)}) {
+      EXPECT_NE(text.find("Total D'Souza & Co        120.75"), std::string::npos) << text << as_text;
+      EXPECT_NE(text.find("Total Ram Traders          15.17"), std::string::npos) << text << as_text;
+      EXPECT_NE(text.find("Grand total (7 bills)                       135.92"), std::string::npos) << text;
+    }
+    EXPECT_EQ(draft_text(sums).find("Ram Traders                 0.02"), std::string::npos);
+  }
 }
 
 TEST_F(ReportOutput, SelectionFiltersByBoundValues) {
