@@ -91,12 +91,12 @@ RunResult print_run(pqxx::connection& conn, RunKind kind, int from, int to, cons
     return result;
   }
   result.found = static_cast<int>(docs.size());
-  RunReader reader(kind, opts, reports_dir);
   if (docs.empty()) {
     result.outcome =
         Outcome::refused({"Pelm : DATA NOT FOUND", nothing_found_text(kind), NoticeIcon::Information, "Text1"});
     return result;
   }
+  RunReader reader(kind, opts, reports_dir);
   for (const RunDocument& doc : docs) {
     const QString name = kind == RunKind::DeliveryNotes ? QString("DELIVERY NOTE %1").arg(doc.number)
                          : kind == RunKind::CashBills   ? QString("CASH INVOICE %1").arg(doc.number)

@@ -19,8 +19,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <string>
 #include <pqxx/pqxx>
+#include <string>
 #include <vector>
 
 #include "core/settings/cust_options.h"

@@ -476,8 +476,7 @@ class ContentSink {
 
  private:
   void show(const std::string& text, const QPointF& at) {
-    // Coordinates as libharu's single-precision calls placed them.
-    const double tx = static_cast<float>(at_.x(at)), ty = static_cast<float>(at_.y(at));
+    const double tx = at_.x(at), ty = at_.y(at);
     const int font = bold_ ? 1 : 0;
     if (!in_line_ || ty != line_y_ || font != font_) {
       close_line();
