@@ -1,7 +1,9 @@
 // bench_delivery_tools: the delivery notes' printing and listing.
 //   1. continuous printing of 500 credit invoices (5 lines each, their
 //      day-book rows read back) to PDF files: the whole run against the
-//      fetch of the same 500 jobs (goal: the run <= 2x the fetch);
+//      fetch of the same 500 jobs, read as the run reads them (each layout
+//      once), and the part of the run spent writing the PDFs (goal: the
+//      run <= 2x the fetch);
 //   2. the delivery note listing (`dnlist`, by customer) over a year of
 //      100,000 note lines, pending and converted, in both layouts, each
 //      against the least SQL that yields what it prints, in the same run
@@ -90,9 +92,15 @@ int main(int argc, char** argv) {
   options.cr_printer = "BENCH";
   const sale::PrinterList printers{{"BENCH"}, "BENCH"};
   QTemporaryDir dir;
+  // PELM_BENCH_KEEP_PDF set: every invoice's PDF is kept, to be looked at.
+  const bool keep = qEnvironmentVariableIsSet("PELM_BENCH_KEEP_PDF");
+  if (keep) {
+    dir.setAutoRemove(false);
+    std::printf("the invoices' PDF files are kept in %s\n", qPrintable(dir.path()));
+  }
 
   // 1. Continuous printing.
-  double fetch = 1e9, run = 1e9;
+  double fetch = 1e9, run = 1e9, pdf = 0;
   int printed = 0;
   for (int r = 0; r < rounds; ++r) {
     auto t0 = Clock::now();
@@ -102,25 +110,35 @@ int main(int argc, char** argv) {
         pqxx::read_transaction tx(*conn);
         docs = delivery::run_documents(tx, delivery::RunKind::CreditBills, 1, invoices);
       }
-      const core::CustOptions opts = delivery::run_options(options, "ten_by_six");
+      delivery::RunReader reader(delivery::RunKind::CreditBills, delivery::run_options(options, "ten_by_six"));
       for (const auto& d : docs) {
         pqxx::read_transaction tx(*conn);
-        (void)delivery::prepare_run_document(tx, delivery::RunKind::CreditBills, d, opts);
+        (void)reader.read(tx, d);
       }
     }
     fetch = std::min(fetch, seconds_since(t0));
     int n = 0;
+    double writing = 0;
     t0 = Clock::now();
     const auto result = delivery::print_run(
         *conn, delivery::RunKind::CreditBills, 1, invoices, "ten_by_six", options,
-        [&](report::ReportData data, const QString&, int) { report::write_pdf(data, dir.filePath(QString("%1.pdf").arg(n++ % 8))); },
+        [&](report::ReportData data, const QString&, int) {
+          const auto w0 = Clock::now();
+          report::write_pdf(data, dir.filePath(QString("%1.pdf").arg(keep ? n++ : n++ % 8)));
+          writing += seconds_since(w0);
+        },
         printers);
-    run = std::min(run, seconds_since(t0));
+    const double this_run = seconds_since(t0);
+    if (this_run < run) {
+      run = this_run;
+      pdf = writing;
+    }
     printed = result.printed;
   }
   std::printf("continuous print: %d invoices\n", printed);
   std::printf("  fetch of the jobs:     %.3f s\n", fetch);
   std::printf("  run, PDF written:      %.3f s (%.1f ms an invoice)\n", run, 1000 * run / std::max(1, printed));
+  std::printf("    of which the PDFs:   %.3f s (%.2f ms an invoice)\n", pdf, 1000 * pdf / std::max(1, printed));
   std::printf("  run / fetch: %.2fx (goal <= 2x) %s\n", run / fetch, verdict(run / fetch <= 2));
 
   // 2. The listing, in its summary and detail layouts.

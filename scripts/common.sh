@@ -6,7 +6,7 @@ PELM_PACKAGES=(
   qt6-base-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev libgl-dev fonts-dejavu-core
   libpqxx-dev libpq-dev libssl-dev
   postgresql-15 postgresql-client-15
-  libgtest-dev poppler-utils libhpdf-dev
+  libgtest-dev poppler-utils libhpdf-dev zlib1g-dev
   libsqlite3-dev sqlite3
 )
 

@@ -57,12 +57,23 @@ core::CustOptions run_options(const core::CustOptions& options, const QString& p
   return o;
 }
 
-report::ReportData prepare_run_document(pqxx::transaction_base& tx, RunKind kind, const RunDocument& doc,
-                                        const core::CustOptions& options, const std::filesystem::path& reports_dir) {
-  if (kind == RunKind::DeliveryNotes)
-    return prepare_note_print(tx, choose_note_print(options), NoteKey::by_number(doc.number), reports_dir);
+RunReader::RunReader(RunKind kind, core::CustOptions options, std::filesystem::path reports_dir)
+    : kind_(kind), options_(std::move(options)), reports_dir_(std::move(reports_dir)) {}
+
+const report::ReportDefinition& RunReader::layout(const std::string& name) {
+  auto found = layouts_.find(name);
+  if (found == layouts_.end())
+    found = layouts_.emplace(name, report::load_report("invoices", name, false, reports_dir_)).first;
+  return found->second;
+}
+
+report::ReportData RunReader::read(pqxx::transaction_base& tx, const RunDocument& doc) {
+  if (kind_ == RunKind::DeliveryNotes)
+    return prepare_note_print(tx, choose_note_print(options_), NoteKey::by_number(doc.number), reports_dir_);
   const sale::PrintState state{doc.vno, doc.kind, doc.party, doc.date, doc.invoice};
-  return sale::prepare_invoice_print(tx, state, sale::InvoiceOutput::Printer, options, reports_dir);
+  const sale::InvoiceJobChoice choice =
+      sale::choose_invoice_job(options_, doc.kind, sale::InvoiceOutput::Printer, doc.invoice);
+  return sale::prepare_invoice_print(tx, state, sale::InvoiceOutput::Printer, options_, layout(choice.layout));
 }
 
 RunResult print_run(pqxx::connection& conn, RunKind kind, int from, int to, const QString& paper,
@@ -85,6 +96,7 @@ RunResult print_run(pqxx::connection& conn, RunKind kind, int from, int to, cons
         Outcome::refused({"Pelm : DATA NOT FOUND", nothing_found_text(kind), NoticeIcon::Information, "Text1"});
     return result;
   }
+  RunReader reader(kind, opts, reports_dir);
   for (const RunDocument& doc : docs) {
     const QString name = kind == RunKind::DeliveryNotes ? QString("DELIVERY NOTE %1").arg(doc.number)
                          : kind == RunKind::CashBills   ? QString("CASH INVOICE %1").arg(doc.number)
@@ -115,7 +127,7 @@ RunResult print_run(pqxx::connection& conn, RunKind kind, int from, int to, cons
       report::ReportData data;
       {
         pqxx::read_transaction tx(conn);
-        data = prepare_run_document(tx, kind, doc, opts, reports_dir);
+        data = reader.read(tx, doc);
       }
       sink(std::move(data), printer, copies);
     } catch (const report::ReportError& e) {

@@ -18,7 +18,9 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <pqxx/pqxx>
+#include <string>
 #include <vector>
 
 #include "core/settings/cust_options.h"
@@ -72,10 +74,26 @@ RunResult print_run(pqxx::connection& conn, RunKind kind, int from, int to, cons
                     const core::CustOptions& options, const RunSink& sink, const sale::PrinterList& printers,
                     const std::filesystem::path& reports_dir = report::default_reports_dir());
 
-// One document's rows, as print_run makes them (the benchmark's fetch).
-report::ReportData prepare_run_document(pqxx::transaction_base& tx, RunKind kind, const RunDocument& doc,
-                                        const core::CustOptions& options,
-                                        const std::filesystem::path& reports_dir = report::default_reports_dir());
+// The documents' rows as print_run reads them (and the benchmark's fetch):
+// each layout read once for the run, each document in the transaction it
+// is given. A layout that is missing or does not read throws
+// report::ReportError, each time it is asked for.
+class RunReader {
+ public:
+  // `options` as run_options makes them.
+  RunReader(RunKind kind, core::CustOptions options,
+            std::filesystem::path reports_dir = report::default_reports_dir());
+
+  report::ReportData read(pqxx::transaction_base& tx, const RunDocument& doc);
+
+ private:
+  const report::ReportDefinition& layout(const std::string& name);
+
+  RunKind kind_;
+  core::CustOptions options_;
+  std::filesystem::path reports_dir_;
+  std::map<std::string, report::ReportDefinition> layouts_;
+};
 
 // The options of a run: the paper chosen replaces both invoice papers.
 core::CustOptions run_options(const core::CustOptions& options, const QString& paper);

@@ -47,9 +47,15 @@ report::ReportData prepare_invoice_print(pqxx::transaction_base& tx, const Print
                                          const core::CustOptions& options,
                                          const std::filesystem::path& reports_dir) {
   const InvoiceJobChoice choice = choose_invoice_job(options, state.kind, output, state.invoice);
-  report::ReportDefinition def = report::load_report("invoices", choice.layout, false, reports_dir);
-  if (!choice.paper.empty()) def.paper = choice.paper;
-  return core::sale_bill_job(tx, std::move(def), state.vno, state.kind, state.party, state.next_day(),
+  return prepare_invoice_print(tx, state, output, options,
+                               report::load_report("invoices", choice.layout, false, reports_dir));
+}
+
+report::ReportData prepare_invoice_print(pqxx::transaction_base& tx, const PrintState& state, InvoiceOutput output,
+                                         const core::CustOptions& options, report::ReportDefinition layout) {
+  const InvoiceJobChoice choice = choose_invoice_job(options, state.kind, output, state.invoice);
+  if (!choice.paper.empty()) layout.paper = choice.paper;
+  return core::sale_bill_job(tx, std::move(layout), state.vno, state.kind, state.party, state.next_day(),
                              kind_config(state.invoice).accounts)
       .fetch(tx);
 }

@@ -78,6 +78,11 @@ report::ReportData prepare_invoice_print(pqxx::transaction_base& tx, const Print
                                          const core::CustOptions& options,
                                          const std::filesystem::path& reports_dir = report::default_reports_dir());
 
+// The same with the layout already read: the one choose_invoice_job names,
+// as load_report reads it (a run of bills reads each layout once).
+report::ReportData prepare_invoice_print(pqxx::transaction_base& tx, const PrintState& state, InvoiceOutput output,
+                                         const core::CustOptions& options, report::ReportDefinition layout);
+
 // Where a finished job goes: the preview, or `printer` (resolved) for one copy.
 using InvoiceSink = std::function<void(report::ReportData data, InvoiceOutput output, const QString& printer)>;
 

@@ -510,5 +510,34 @@ TEST_F(NoteChangesTest, TheListingNamesItsLayoutsHeadingsAndSelections) {
   EXPECT_EQ(listing_selection(c).find("ledger_acts"), std::string::npos);
 }
 
+// A run reads each layout once and gives every bill its own: a central
+// sales-tax bill between two VAT bills prints in the CST layout, the bills
+// either side in the layout of the options, each on the paper of the run.
+TEST_F(NoteChangesTest, ARunGivesEachBillItsOwnLayout) {
+  for (int party : {kCustomer, kSecondCustomer, kThirdCustomer}) note({line(1, 1, "10.00", "5")}, party);
+  BulkRequest req;
+  req.parties = {kCustomer, kSecondCustomer, kThirdCustomer};
+  req.from = QDate(2026, 4, 1);
+  req.to = kBillDate;
+  req.invoice_date = QDate(2026, 5, 20);
+  ASSERT_EQ(convert_pending_notes(conn(), req).size(), 3u);
+  exec_params("update bills set tax_type = $1 where op = $2 and inv_no_credit = $3", 6, 3, 2);
+  core::CustOptions o;
+  o.bill_format = 2;
+  o.cr_printer = "P1";
+  std::vector<std::pair<std::string, std::string>> jobs;  // layout, paper
+  const RunResult r = print_run(conn(), RunKind::CreditBills, 1, 3, "ten_by_six", o,
+                                [&](report::ReportData data, const QString&, int) {
+                                  jobs.emplace_back(data.definition.name, data.definition.paper);
+                                },
+                                sale::PrinterList{{"P1"}, "P1"});
+  ASSERT_TRUE(r.outcome.ok);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"invoices/invoice2.report", "ten_by_six"},
+      {"invoices/invoice_cst.report", "ten_by_six"},
+      {"invoices/invoice2.report", "ten_by_six"}};
+  EXPECT_EQ(jobs, expected);
+}
+
 }  // namespace
 }  // namespace pelm::delivery::test

@@ -42,10 +42,14 @@ void paint_report(const ReportData& data, QPagedPaintDevice& device);
 inline const std::filesystem::path kReportFontDir = "/usr/share/fonts/truetype/dejavu";
 
 // Writes the report as a PDF with its fonts embedded, laid out as the
-// preview lays it out. The file appears only when it is complete: it is
-// written under a temporary name and renamed. Throws ReportError when it
-// cannot be written (libharu's error included); an earlier file of that
-// name is then left as it was.
+// preview lays it out. Text in Latin-1 is written in single-byte fonts whose
+// embedded subset (every character of WinAnsiEncoding) is made once a
+// process for each font file; a document with other text is written by
+// libharu with the glyphs it uses. The file appears only when it is
+// complete: it is written under a temporary name beside it and renamed
+// (not synced to disk: a report can be written again). Throws ReportError
+// when it cannot be written (libharu's error included); an earlier file of
+// that name is then left as it was.
 void write_pdf(const ReportData& data, const QString& path, const std::filesystem::path& font_dir = kReportFontDir);
 
 }  // namespace pelm::report

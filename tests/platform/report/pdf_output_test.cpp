@@ -9,9 +9,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 #include <regex>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/print/paper.h"
@@ -207,6 +209,103 @@ TEST_F(PdfOutput, InvoiceLayoutsCarryTheBill) {
           "Frachtkosten ₹", "4.00", "NET AMOUNT", "104.00", "BALANCE PAYABLE"})
       EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   }
+}
+
+// A report in Latin-1 text: its plain and bold faces embedded as
+// single-byte TrueType fonts, made once for the process and made again
+// when a font file changes; a font file gone is reported, not hidden by
+// the face made before.
+TEST_F(PdfOutput, Latin1ReportEmbedsItsFacesAndFollowsAChangedFontFile) {
+  ReportData data{parse_report(test::kLedgerReport, "acc_rpts/ledger"), {}, {}};
+  data.formulas["co_name"] = Value::of_text("Café Médicals (Kochi) \\ 5µg");
+  data.formulas["hd1"] = Value::of_text("Sales Ledger");
+  data.formulas["from_date"] = Value::of_date(QDate(2024, 4, 1));
+  data.rows.push_back({"D'Souza & Co", "1", "2024-04-02", "100.50"});
+  data.rows.push_back({"Ram Traders", "2", "2024-04-03", "10.10"});
+
+  QTemporaryDir fonts;
+  const QString plain = fonts.filePath("DejaVuSansMono.ttf"), bold = fonts.filePath("DejaVuSansMono-Bold.ttf");
+  const QString installed = QString::fromStdString(kReportFontDir.string());
+  ASSERT_TRUE(QFile::copy(installed + "/DejaVuSansMono.ttf", plain));
+  ASSERT_TRUE(QFile::copy(installed + "/DejaVuSansMono-Bold.ttf", bold));
+
+  struct Round {
+    const char* plain_file;  // copied over the plain face's file first (none: as it is)
+    const char* plain_font;  // the font pdffonts names for the plain face
+  };
+  for (const Round& r : {Round{nullptr, "+DejaVuSansMono,Book"}, Round{nullptr, "+DejaVuSansMono,Book"},
+                         Round{"DejaVuSans.ttf", "+DejaVuSans,Book"}}) {
+    SCOPED_TRACE(r.plain_file ? r.plain_file : "as installed");
+    if (r.plain_file) {
+      ASSERT_TRUE(QFile::remove(plain));
+      ASSERT_TRUE(QFile::copy(installed + "/" + r.plain_file, plain));
+    }
+    const QString pdf = dir.filePath("latin.pdf");
+    write_pdf(data, pdf, fonts.path().toStdString());
+    const std::string text = pdf_text(pdf);
+    for (const char* expected : {"Café Médicals (Kochi) \\ 5µg", "Sales Ledger", "D'Souza & Co", "100.50",
+                                 "Total Ram Traders", "Grand total (2 bills)", "110.60", "Page 1 of 1"})
+      EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    const std::string listed = run_tool("pdffonts", {pdf});
+    std::regex font_line(R"(\n(\S+)\s+TrueType\s+WinAnsi\s+(yes|no)\s+(yes|no))");
+    std::vector<std::string> names;
+    for (std::sregex_iterator it(listed.begin(), listed.end(), font_line), end; it != end; ++it) {
+      names.push_back((*it)[1]);
+      EXPECT_EQ((*it)[2], "yes") << (*it)[1] << " is not embedded";
+    }
+    ASSERT_EQ(names.size(), 2u) << listed;
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [&](const std::string& n) { return n.find(r.plain_font) != std::string::npos; }),
+              1) << listed;
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.find("+DejaVuSansMono-Bold") != std::string::npos; }),
+              1) << listed;
+  }
+
+  ASSERT_TRUE(QFile::remove(plain));
+  try {
+    write_pdf(data, dir.filePath("gone.pdf"), fonts.path().toStdString());
+    ADD_FAILURE() << "written without its font";
+  } catch (const ReportError& e) {
+    EXPECT_NE(std::string(e.what()).find("DejaVuSansMono.ttf"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(files_in(dir.path()), QStringList{"latin.pdf"});
+}
+
+// A file written again replaces the earlier one and keeps its permissions;
+// a new one gets those of the umask; through a link, the file linked to is
+// replaced and the link stays.
+TEST_F(PdfOutput, WritingAgainReplacesTheFileAndKeepsItsPermissions) {
+  ReportData data{parse_report(test::kLedgerReport, "acc_rpts/ledger"), {}, {}};
+  data.formulas["co_name"] = Value::of_text("Sharma's Pharma");
+  data.formulas["hd1"] = Value::of_text("Sales Ledger");
+  data.formulas["from_date"] = Value::of_date(QDate(2024, 4, 1));
+  data.rows.push_back({"Ram Traders", "2", "2024-04-03", "10.10"});
+  const QString pdf = dir.filePath("ledger.pdf");
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  auto mode_of = [](const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode;
+  };
+
+  write_pdf(data, pdf);
+  EXPECT_EQ(mode_of(pdf) & 07777, 0666 & ~mask);
+  ASSERT_EQ(::chmod(QFile::encodeName(pdf).constData(), 0640), 0);
+  data.rows.push_back({"Ram Traders", "4", "2024-04-06", "77.05"});
+  write_pdf(data, pdf);
+  EXPECT_EQ(mode_of(pdf) & 07777, 0640u);
+  EXPECT_NE(pdf_text(pdf).find("77.05"), std::string::npos);
+
+  const QString link = dir.filePath("link.pdf");
+  ASSERT_TRUE(QFile::link(pdf, link));
+  data.rows.push_back({"Ram Traders", "5", "2024-05-01", "31.45"});
+  write_pdf(data, link);
+  EXPECT_TRUE(S_ISLNK(mode_of(link)));
+  EXPECT_NE(pdf_text(pdf).find("31.45"), std::string::npos);
+  EXPECT_EQ(mode_of(pdf) & 07777, 0640u);
+  EXPECT_EQ(files_in(dir.path()), (QStringList{"ledger.pdf", "link.pdf"}));
 }
 
 TEST_F(PdfOutput, FailedWriteLeavesNoFile) {
