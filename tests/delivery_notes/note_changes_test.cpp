@@ -50,6 +50,16 @@ class NoteChangesTest : public NoteFixture {
     tx.commit();
     return r;
   }
+  // A note of one line for each of three parties, converted: credit bills 1 to 3.
+  void three_credit_bills() {
+    for (int party : {kCustomer, kSecondCustomer, kThirdCustomer}) note({line(1, 1, "10.00", "5")}, party);
+    BulkRequest req;
+    req.parties = {kCustomer, kSecondCustomer, kThirdCustomer};
+    req.from = QDate(2026, 4, 1);
+    req.to = kBillDate;
+    req.invoice_date = QDate(2026, 5, 20);
+    ASSERT_EQ(convert_pending_notes(conn(), req).size(), 3u);
+  }
   // What the stored amounts say of the owner's lines, against the line routine.
   void expect_stored_equals_figures(int code) {
     const auto r = exec_params(
@@ -362,13 +372,7 @@ TEST_F(NoteChangesTest, EveryNoteLayoutPrintsItsLinesAndValue) {
 }
 
 TEST_F(NoteChangesTest, AContinuousRangeWithAGapPrintsWhatIsThereAndAFailingJobStopsTheRun) {
-  for (int party : {kCustomer, kSecondCustomer, kThirdCustomer}) note({line(1, 1, "10.00", "5")}, party);
-  BulkRequest req;
-  req.parties = {kCustomer, kSecondCustomer, kThirdCustomer};
-  req.from = QDate(2026, 4, 1);
-  req.to = kBillDate;
-  req.invoice_date = QDate(2026, 5, 20);
-  ASSERT_EQ(convert_pending_notes(conn(), req).size(), 3u);
+  ASSERT_NO_FATAL_FAILURE(three_credit_bills());
   // Invoice 2 is gone: a gap in the range.
   const int gap_vno = value_of<int>("select vno from bills where op = 3 and inv_no_credit = 2 limit 1");
   exec_params("update bills set inv_no_credit = 0, op = 1 where vno = $1", gap_vno);
@@ -514,13 +518,7 @@ TEST_F(NoteChangesTest, TheListingNamesItsLayoutsHeadingsAndSelections) {
 // sales-tax bill between two VAT bills prints in the CST layout, the bills
 // either side in the layout of the options, each on the paper of the run.
 TEST_F(NoteChangesTest, ARunGivesEachBillItsOwnLayout) {
-  for (int party : {kCustomer, kSecondCustomer, kThirdCustomer}) note({line(1, 1, "10.00", "5")}, party);
-  BulkRequest req;
-  req.parties = {kCustomer, kSecondCustomer, kThirdCustomer};
-  req.from = QDate(2026, 4, 1);
-  req.to = kBillDate;
-  req.invoice_date = QDate(2026, 5, 20);
-  ASSERT_EQ(convert_pending_notes(conn(), req).size(), 3u);
+  ASSERT_NO_FATAL_FAILURE(three_credit_bills());
   exec_params("update bills set tax_type = $1 where op = $2 and inv_no_credit = $3", 6, 3, 2);
   core::CustOptions o;
   o.bill_format = 2;
