@@ -152,8 +152,9 @@ Statement ReportJob::statement(const std::vector<bool>& numeric) const {
         group_by += (group_by.empty() ? "" : ", ") + col;
       } else if (use.summed[i] && i < numeric.size() && numeric[i]) {
         // A column of numbers: each line to four decimals, as below; NaN
-        // and the infinities, which are not written as numbers, left out.
-        select += "sum(case when " + col + " - " + col + " = 0 then round(" + col + ", 4) end)::text";
+        // and the infinities, which are not written as numbers (and have
+        // no scale), left out.
+        select += "sum(case when scale(" + col + ") is not null then round(" + col + ", 4) end)::text";
       } else if (use.summed[i]) {
         // Each line counted as the layout counts it: a number to four
         // decimals, rounded half away from zero; other text left out.
