@@ -68,8 +68,10 @@ const report::ReportDefinition& RunReader::layout(const std::string& name) {
 }
 
 report::ReportData RunReader::read(pqxx::transaction_base& tx, const RunDocument& doc) {
-  if (kind_ == RunKind::DeliveryNotes)
-    return prepare_note_print(tx, choose_note_print(options_), NoteKey::by_number(doc.number), reports_dir_);
+  if (kind_ == RunKind::DeliveryNotes) {
+    const NotePrintChoice choice = choose_note_print(options_);
+    return prepare_note_print(tx, choice, NoteKey::by_number(doc.number), layout(choice.layout));
+  }
   const sale::PrintState state{doc.vno, doc.kind, doc.party, doc.date, doc.invoice};
   const sale::InvoiceJobChoice choice =
       sale::choose_invoice_job(options_, doc.kind, sale::InvoiceOutput::Printer, doc.invoice);

@@ -30,9 +30,13 @@ NotePrintChoice check_list_print(const core::CustOptions& options) {
 
 report::ReportData prepare_note_print(pqxx::transaction_base& tx, const NotePrintChoice& choice, const NoteKey& key,
                                       const std::filesystem::path& reports_dir) {
-  report::ReportDefinition def = report::load_report("invoices", choice.layout, false, reports_dir);
-  if (!choice.paper.empty()) def.paper = choice.paper;
-  report::ReportJob job(std::move(def));
+  return prepare_note_print(tx, choice, key, report::load_report("invoices", choice.layout, false, reports_dir));
+}
+
+report::ReportData prepare_note_print(pqxx::transaction_base& tx, const NotePrintChoice& choice, const NoteKey& key,
+                                      report::ReportDefinition layout) {
+  if (!choice.paper.empty()) layout.paper = choice.paper;
+  report::ReportJob job(std::move(layout));
   job.set_selection("{" + key.field + "}=" + std::to_string(key.value));
   return job.fetch(tx);
 }

@@ -46,5 +46,8 @@ struct NoteKey {
 // when the layout is missing or does not read.
 report::ReportData prepare_note_print(pqxx::transaction_base& tx, const NotePrintChoice& choice, const NoteKey& key,
                                       const std::filesystem::path& reports_dir = report::default_reports_dir());
+// The same with the chosen layout already read (a run reads it once).
+report::ReportData prepare_note_print(pqxx::transaction_base& tx, const NotePrintChoice& choice, const NoteKey& key,
+                                      report::ReportDefinition layout);
 
 }  // namespace pelm::delivery
