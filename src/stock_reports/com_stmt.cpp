@@ -6,11 +6,11 @@
 
 #include <QFile>
 #include <QTextStream>
-#include <fstream>
 #include <system_error>
 
 #include "core/shared/notice.h"
 #include "platform/system/app_paths.h"
+#include "platform/system/replacing_file.h"
 #include "stock_reports/ims_files.h"
 
 namespace pelm::stock_reports {
@@ -124,23 +124,11 @@ std::filesystem::path write_company_statement(pqxx::transaction_base& tx, int ma
                                                code_page);
   std::filesystem::create_directories(folder);
   const std::filesystem::path target = folder / company_statement_file_name(day);
-  std::filesystem::path temp = target;
-  temp += ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      throw std::runtime_error("The company statement could not be written to " + temp.string());
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    throw std::runtime_error("The company statement could not be renamed to " + target.string());
+  try {
+    sys::ReplacingFile file(QString::fromStdString(target.string()));
+    file.commit(QByteArray::fromStdString(bytes));
+  } catch (const sys::FileError&) {
+    throw std::runtime_error("The company statement could not be written to " + target.string());
   }
   return target;
 }

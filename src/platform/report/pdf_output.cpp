@@ -2,19 +2,13 @@
 #include "platform/report/pdf_output.h"
 
 #include <hpdf.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <QFontMetricsF>
 #include <QImage>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <charconv>
 #include <cstdio>
@@ -26,6 +20,7 @@
 #include <utility>
 
 #include "platform/print/paper.h"
+#include "platform/system/replacing_file.h"
 
 namespace pelm::report {
 namespace {
@@ -1007,79 +1002,20 @@ QByteArray haru_pdf(const ReportData& data, const std::string& path, const std::
 
 }  // namespace
 
-namespace {
-
-// A file written so that it appears only when it is complete: under a
-// temporary name beside it, then renamed over it. A file replaced keeps its
-// permissions; a new one gets those of the process's umask. Dropped before
-// commit(), the temporary file is removed. The file is not synced to disk:
-// a report file can be written again, and waiting for the disk after each
-// invoice of a continuous run took longer than making the invoices.
-class ReplacingFile {
- public:
-  explicit ReplacingFile(const QString& path) : path_(path) {
-    QFileInfo info(path);
-    if (info.isSymLink()) info = QFileInfo(info.symLinkTarget());  // the file the link names is replaced
-    target_ = QFile::encodeName(info.absoluteFilePath()).toStdString();
-    struct stat existing {};
-    const bool replaces = ::stat(target_.c_str(), &existing) == 0;
-    if (replaces && S_ISDIR(existing.st_mode)) fail(EISDIR);
-    static std::atomic<unsigned> serial{0};
-    for (int attempt = 0; fd_ < 0; ++attempt) {
-      char suffix[48];
-      std::snprintf(suffix, sizeof suffix, ".%d.%u.tmp", static_cast<int>(::getpid()), serial++);
-      temp_ = target_ + suffix;
-      fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ < 0 && (errno != EEXIST || attempt > 100)) fail(errno);
-    }
-    if (replaces && ::fchmod(fd_, existing.st_mode & 07777) != 0) fail(errno);
-  }
-  ~ReplacingFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-  }
-  ReplacingFile(const ReplacingFile&) = delete;
-  ReplacingFile& operator=(const ReplacingFile&) = delete;
-
-  void commit(const QByteArray& bytes) {
-    const char* at = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-      const ssize_t n = ::write(fd_, at, static_cast<std::size_t>(left));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) fail(n < 0 ? errno : EIO);
-      at += n;
-      left -= n;
-    }
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) fail(errno);
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno);
-    temp_.clear();
-  }
-
- private:
-  [[noreturn]] void fail(int error) const {
-    throw ReportError("Cannot write " + path_.toStdString() + ": " + std::strerror(error));
-  }
-
-  QString path_;
-  std::string target_, temp_;
-  int fd_ = -1;
-};
-
-}  // namespace
-
 void write_pdf(const ReportData& data, const QString& path, const std::filesystem::path& font_dir) {
-  ReplacingFile file(path);
-  const std::string name = path.toStdString();
-  QByteArray pdf;
   try {
-    pdf = latin_pdf(data, name, font_dir);
-  } catch (const NeedsUnicode&) {
-    pdf = haru_pdf(data, name, font_dir);
+    sys::ReplacingFile file(path);  // a path that cannot be written stops the run before the PDF is made
+    const std::string name = path.toStdString();
+    QByteArray pdf;
+    try {
+      pdf = latin_pdf(data, name, font_dir);
+    } catch (const NeedsUnicode&) {
+      pdf = haru_pdf(data, name, font_dir);
+    }
+    file.commit(pdf);
+  } catch (const sys::FileError& e) {
+    throw ReportError(e.what());
   }
-  file.commit(pdf);
 }
 
 }  // namespace pelm::report

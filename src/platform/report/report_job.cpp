@@ -54,6 +54,16 @@ std::string bind_formulas(const ReportDefinition& def, const std::map<std::strin
   return out;
 }
 
+// A layout without detail lines is fetched a row for each set of the values
+// it prints, its sums made on the server; unless it prints a value it also
+// adds up, which needs every line.
+bool fetched_summed(const ReportDefinition& def, const FieldUse& use) {
+  if (!def.detail.empty() || def.fields.empty()) return false;
+  for (std::size_t i = 0; i < def.fields.size(); ++i)
+    if (use.printed[i] && use.summed[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 ReportJob::ReportJob(ReportDefinition definition) : definition_(std::move(definition)) {}
@@ -131,9 +141,7 @@ Statement ReportJob::statement(const std::vector<bool>& numeric) const {
   for (const Group& g : definition_.groups) order.push_back("q." + quoted_column(g.by));
 
   const FieldUse use = field_use(definition_);
-  st.summed = definition_.detail.empty() && !definition_.fields.empty();
-  for (std::size_t i = 0; i < definition_.fields.size(); ++i)
-    if (use.printed[i] && use.summed[i]) st.summed = false;  // a value printed and added up: keep every line
+  st.summed = fetched_summed(definition_, use);
   if (!st.summed) {
     st.sql = "select " + columns + "\nfrom (" + rows + from + "\n) as q";
     for (const std::string& s : definition_.sort) order.push_back("q." + quoted_column(s));
@@ -184,8 +192,10 @@ Statement ReportJob::statement(const std::vector<bool>& numeric) const {
 }
 
 std::vector<bool> ReportJob::numeric_columns(pqxx::transaction_base& tx) const {
-  // Only a fetch summed on the server uses them.
-  if (!definition_.detail.empty() || definition_.fields.empty()) return {};
+  // Only a fetch summed on the server that adds something up uses them.
+  const FieldUse use = field_use(definition_);
+  if (!fetched_summed(definition_, use) || std::none_of(use.summed.begin(), use.summed.end(), [](bool s) { return s; }))
+    return {};
   std::vector<std::string> params;
   const std::string inner = bind_formulas(definition_, formula_values(), params);
   const pqxx::result r =

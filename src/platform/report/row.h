@@ -27,20 +27,9 @@ class Row {
   Row() = default;
   // A row of `fields` nulls.
   explicit Row(std::size_t fields) { begin(fields, 0); }
-  Row(std::initializer_list<Cell> cells) {
-    std::size_t bytes = 0;
-    for (const Cell& c : cells) bytes += c ? c->size() : 0;
-    begin(cells.size(), bytes);
-    for (const Cell& c : cells) append(c);
-  }
-
+  Row(std::initializer_list<Cell> cells) { fill(cells); }
   // A row of the given texts (a null is std::nullopt).
-  explicit Row(const std::vector<std::optional<std::string>>& cells) {
-    std::size_t bytes = 0;
-    for (const auto& c : cells) bytes += c ? c->size() : 0;
-    begin(cells.size(), bytes);
-    for (const auto& c : cells) append(c ? Cell(*c) : Cell());
-  }
+  explicit Row(const std::vector<std::optional<std::string>>& cells) { fill(cells); }
 
   // Filling a row field by field, in order: `begin` with the number of
   // fields and of text bytes, then `append` each field.
@@ -71,12 +60,10 @@ class Row {
 
   // Changes one field; the others keep their texts.
   void set(std::size_t i, const Cell& text) {
+    std::vector<Cell> cells;
+    for (std::size_t k = 0; k < size(); ++k) cells.push_back(k == i ? text : (*this)[k]);
     Row changed;
-    std::size_t bytes = text ? text->size() : 0;
-    for (std::size_t k = 0; k < size(); ++k)
-      if (k != i && (*this)[k]) bytes += (*this)[k]->size();
-    changed.begin(size(), bytes);
-    for (std::size_t k = 0; k < size(); ++k) changed.append(k == i ? text : (*this)[k]);
+    changed.fill(cells);  // reads this row's texts, replaced only after
     *this = std::move(changed);
   }
 
@@ -89,6 +76,14 @@ class Row {
 
  private:
   static constexpr std::uint32_t kNull = 0xffffffffu;
+
+  template <typename Cells>
+  void fill(const Cells& cells) {
+    std::size_t bytes = 0;
+    for (const auto& c : cells) bytes += c ? c->size() : 0;
+    begin(cells.size(), bytes);
+    for (const auto& c : cells) append(c ? Cell(*c) : Cell());
+  }
   static std::size_t header(std::size_t fields) { return (fields + 1) * sizeof(std::uint32_t); }
 
   // The end of field i's text; a null ends where the field before it did.
