@@ -260,6 +260,7 @@ TEST_F(GridWindows, DoctorDateBoxClickSelectsItsFirstCharacter) {
   exec("insert into doctors (code, name) values (1, 'Menon')");
   DoctorSalesWindow w(conn());
   show_active(w);
+  if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty()) w.grab().save(dir + "/doc_sales.png");
   auto* doctors = child<QComboBox>(w, "Combo1");
   struct Case {
     const char* box;
@@ -352,6 +353,7 @@ TEST_F(GridWindows, ImsAndCompanyStatementWindowsWriteTheirFiles) {
   ims.setAttribute(Qt::WA_DeleteOnClose, false);
   ims.show();
   QApplication::processEvents();
+  if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty()) ims.grab().save(dir + "/ims.png");
   auto* change = child<QPushButton>(ims, "Command1");
   const QFontMetrics metrics = change->fontMetrics();
   EXPECT_GE(change->width(), metrics.horizontalAdvance(change->text()) + 3 * metrics.averageCharWidth());
