@@ -64,7 +64,7 @@ TEST_F(GridSales, CrossTabPrintsTheGridRowsInOrder) {
       return std::string("?");
     };
     EXPECT_EQ(at(data.rows[0], "x.product"), "ALPHA TAB");
-    EXPECT_EQ(at(data.rows[1], "x.sl_no"), "2");
+    EXPECT_EQ(at(data.rows[1], "x.product"), "BETA SYRUP");
     if (kind == CrossKind::Value) {
       EXPECT_EQ(at(data.rows[0], "x.total"), "277.75");
       EXPECT_EQ(at(data.rows[0], "x.april"), "221.50");

@@ -17,7 +17,9 @@ class ProductReports : public test::StockTest {
     exec("update inventory set op = 2, pur_bill_no = 'P' || code where code in (1, 2, 4)");
     exec("update inventory set op = 3, cr_note_no = 77, pur_bill_no = 'R6' where code = 6");
   }
-  // The ledger's rows as "type psqty/pfqty bsqty/bfqty" in their order.
+  // The ledger's rows in their order, as the layout prints them: day-wise
+  // "type doc psqty/pfqty bsqty/bfqty =balance", bill-wise "type bought in
+  // psqty/pfqty bsqty/bfqty sold on".
   std::string ledger(int mcode, Trade trade, LedgerView view, QDate from, QDate to) {
     const auto req = product_ledger_request(mcode, trade, view, {from, to}, "", "", false);
     const auto data = report_window::build_report(conn(), req, "PELM TEST TRADERS", {}, PELM_REPORTS_DIR);
@@ -26,8 +28,10 @@ class ProductReports : public test::StockTest {
     std::string out;
     for (const auto& r : data.rows) {
       auto f = [&](const char* n) { return std::string(r[at.at(n)].value_or("")); };
-      out += (out.empty() ? "" : ", ") + f("led.type") + " " + f("led.doc") + " " + f("led.psqty") + "/" +
-             f("led.pfqty") + " " + f("led.bsqty") + "/" + f("led.bfqty") + " =" + f("led.sbal");
+      const std::string quantities = f("led.psqty") + "/" + f("led.pfqty") + " " + f("led.bsqty") + "/" + f("led.bfqty");
+      out += (out.empty() ? "" : ", ") + f("led.type") + " ";
+      if (view == LedgerView::Daywise) out += f("led.doc") + " " + quantities + " =" + f("led.sbal");
+      else out += f("led.pb_no") + " " + quantities + " " + f("led.b_no");
     }
     return out;
   }
@@ -36,11 +40,11 @@ class ProductReports : public test::StockTest {
 TEST_F(ProductReports, LedgerBillwiseListsEveryLineOfTheLotsBought) {
   // Lot A1 bought in April and its two lines (one after the period), then A2.
   EXPECT_EQ(ledger(101, Trade::Own, LedgerView::Billwise, QDate(2026, 4, 1), QDate(2026, 6, 30)),
-            "PR P1 100/10 0/0 =100, Ca P1 0/0 30/5 =70, Ca P1 0/0 20/0 =50, PR P2 50/0 0/0 =100");
+            "PR P1 100/10 0/0 0, Ca P1 0/0 30/5 0, Ca P1 0/0 20/0 0, PR P2 50/0 0/0 0");
   EXPECT_EQ(ledger(101, Trade::Own, LedgerView::Billwise, QDate(2026, 6, 1), QDate(2026, 6, 30)), "");
   // A return lot shows its credit note.
   EXPECT_EQ(ledger(102, Trade::Own, LedgerView::Billwise, QDate(2026, 6, 20), QDate(2026, 6, 20)),
-            "CN 77 40/0 0/0 =40");
+            "CN 77 40/0 0/0 0");
 }
 
 TEST_F(ProductReports, LedgerDaywiseOpensWithTheStockBefore) {

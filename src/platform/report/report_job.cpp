@@ -113,11 +113,21 @@ Statement ReportJob::statement() const { return statement({}); }
 Statement ReportJob::statement(const std::vector<bool>& numeric) const {
   Statement st;
   const std::string inner = bind_formulas(definition_, formula_values(), st.params);
+  const FieldUse use = field_use(definition_);
+  // The fields printed or grouped by; with those added up, all the layout
+  // reads. Any other field is read as a null: it costs the server no
+  // conversion and the client no copy.
+  std::vector<bool> keys = use.printed;
+  for (const Group& g : definition_.groups)
+    for (std::size_t i = 0; i < definition_.fields.size(); ++i)
+      if (definition_.fields[i].name == g.by) keys[i] = true;
   std::string columns;
-  for (const Declared& f : definition_.fields) {
+  for (std::size_t i = 0; i < definition_.fields.size(); ++i) {
+    const Declared& f = definition_.fields[i];
     const std::string col = "q." + quoted_column(f.name);
     if (!columns.empty()) columns += ", ";
-    columns += f.type == ValueType::Date ? "to_char(" + col + ", 'YYYY-MM-DD')" : col + "::text";
+    if (!keys[i] && !use.summed[i]) columns += "null";
+    else columns += f.type == ValueType::Date ? "to_char(" + col + ", 'YYYY-MM-DD')" : col + "::text";
   }
   if (columns.empty()) columns = "1";
   std::string rows = "select q.*";
@@ -140,22 +150,19 @@ Statement ReportJob::statement(const std::vector<bool>& numeric) const {
   std::vector<std::string> order;
   for (const Group& g : definition_.groups) order.push_back("q." + quoted_column(g.by));
 
-  const FieldUse use = field_use(definition_);
   st.summed = fetched_summed(definition_, use);
   if (!st.summed) {
     st.sql = "select " + columns + "\nfrom (" + rows + from + "\n) as q";
     for (const std::string& s : definition_.sort) order.push_back("q." + quoted_column(s));
   } else {
-    std::vector<bool> kept = use.printed;
-    for (const Group& g : definition_.groups)
-      for (std::size_t i = 0; i < definition_.fields.size(); ++i)
-        if (definition_.fields[i].name == g.by) kept[i] = true;
+    // Each set of the printed and grouped-by values is one row; the fields
+    // added up are summed over it.
     std::string select, group_by;
     for (std::size_t i = 0; i < definition_.fields.size(); ++i) {
       const Declared& f = definition_.fields[i];
       const std::string col = "q." + quoted_column(f.name);
       if (!select.empty()) select += ", ";
-      if (kept[i]) {
+      if (keys[i]) {
         select += f.type == ValueType::Date ? "to_char(" + col + ", 'YYYY-MM-DD')" : col + "::text";
         group_by += (group_by.empty() ? "" : ", ") + col;
       } else if (use.summed[i] && i < numeric.size() && numeric[i]) {
@@ -179,7 +186,7 @@ Statement ReportJob::statement(const std::vector<bool>& numeric) const {
     for (const std::string& s : definition_.sort) {
       bool key = false;
       for (std::size_t i = 0; i < definition_.fields.size(); ++i)
-        if (definition_.fields[i].name == s) key = kept[i];
+        if (definition_.fields[i].name == s) key = keys[i];
       order.push_back(key ? "q." + quoted_column(s) : "min(q." + quoted_column(s) + ")");
     }
   }

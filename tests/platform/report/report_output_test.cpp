@@ -149,6 +149,26 @@ TEST_F(ReportOutput, LayoutWithoutDetailLinesIsSummedOnTheServerAndPrintsTheSame
   }
 }
 
+TEST_F(ReportOutput, AFieldTheLayoutNeverReadsIsFetchedAsNull) {
+  // The detail line without its date and account: the date is read by no
+  // band; the account is still grouped by and the amount still added up.
+  std::string text = test::kLedgerReport;
+  const std::string detail = "row: {t.vno} | {t.dt:dd/MM/yyyy} | {t.acc} | {t.amount:0.00}";
+  ASSERT_NE(text.find(detail), std::string::npos);
+  text.replace(text.find(detail), detail.size(), "row: {t.vno} | | |");
+  ReportJob j(parse_report(text, "acc_rpts/ledger"));
+  j.set_formula("co_name", Value::of_text("Pharma"));
+  const ReportData data = run(j);
+  ASSERT_EQ(data.rows.size(), 5u);
+  for (const Row& r : data.rows) {
+    EXPECT_TRUE(r[0] && r[1] && r[3]);  // account, number, amount
+    EXPECT_FALSE(r[2]);                 // the date
+  }
+  const std::string printed = draft_text(data);
+  EXPECT_NE(printed.find("Total D'Souza & Co        120.75"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Grand total (5 bills)                       135.90"), std::string::npos) << printed;
+}
+
 TEST_F(ReportOutput, SelectionFiltersByBoundValues) {
   ReportJob j = job();
   j.set_selection("{t.acc}='D''Souza & Co' and {t.dt} in date(2024,4,1) to date(2024,4,30)");
