@@ -11,7 +11,8 @@
 //      SQL of the notes' values, the detail (every line with its note and
 //      customer) against the select of those lines in their printed order;
 //      and the first page of each preview (goal <= 0.5 s).
-// Each step is run several times and the best time kept.
+// Each step is run several times and the best time kept. With
+// PELM_BENCH_KEEP set the generated file is kept and reused (bench_file.h).
 // Usage: bench_delivery_tools [invoices] [note lines] [rounds]
 #include <QApplication>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include "platform/report/pdf_output.h"
 #include "report_window/report_run.h"
 #include "support/test_server.h"
+#include "bench_file.h"
 #include "report_timing.h"
 
 using Clock = std::chrono::steady_clock;
@@ -83,9 +85,12 @@ int main(int argc, char** argv) {
   const int note_lines = pelm::bench::int_arg(argc, argv, 2, 100000);
   const int rounds = pelm::bench::int_arg(argc, argv, 3, 3);
 
-  test::DataFile file;
+  pelm::bench::BenchFile file("delivery_" + std::to_string(invoices) + "_" + std::to_string(note_lines));
   auto conn = file.connect();
-  make_book(*conn, invoices, note_lines);
+  if (file.needs_data()) {
+    make_book(*conn, invoices, note_lines);
+    file.mark_filled(*conn);
+  }
 
   core::CustOptions options;
   options.bill_format = 1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "platform/report/selection.h"
 #include "platform/system/text.h"
@@ -110,7 +111,7 @@ std::map<std::string, Value> ReportJob::formula_values() const {
 
 Statement ReportJob::statement() const { return statement({}); }
 
-Statement ReportJob::statement(const std::vector<bool>& numeric) const {
+Statement ReportJob::statement(const std::vector<bool>& numeric, bool plain_sums) const {
   Statement st;
   const std::string inner = bind_formulas(definition_, formula_values(), st.params);
   const FieldUse use = field_use(definition_);
@@ -169,7 +170,12 @@ Statement ReportJob::statement(const std::vector<bool>& numeric) const {
         // A column of numbers: each line to four decimals, as below; NaN
         // and the infinities, which are not written as numbers (and have
         // no scale), left out.
-        select += "sum(case when scale(" + col + ") is not null then round(" + col + ", 4) end)::text";
+        if (plain_sums) {
+          select += "sum(" + col + ")::text";
+          st.plain_sums.push_back(i);
+        } else {
+          select += "sum(case when scale(" + col + ") is not null then round(" + col + ", 4) end)::text";
+        }
       } else if (use.summed[i]) {
         // Each line counted as the layout counts it: a number to four
         // decimals, rounded half away from zero; other text left out.
@@ -218,17 +224,54 @@ std::vector<bool> ReportJob::numeric_columns(pqxx::transaction_base& tx) const {
   return numeric;
 }
 
+namespace {
+
+// Whether a plain sum is the sum the layout makes: a finite number with at
+// most four decimals. A sum takes the most decimals of its lines and is NaN
+// or infinite when a line is, so such a sum means every line was one the
+// layout adds up as it is.
+bool plain_sum_exact(std::string_view sum) {
+  std::size_t i = !sum.empty() && sum[0] == '-' ? 1 : 0;
+  const std::size_t digits = i;
+  while (i < sum.size() && std::isdigit(static_cast<unsigned char>(sum[i]))) ++i;
+  if (i == digits) return false;  // NaN, Infinity
+  if (i == sum.size()) return true;
+  if (sum[i] != '.') return false;
+  const std::size_t point = i++;
+  while (i < sum.size() && std::isdigit(static_cast<unsigned char>(sum[i]))) ++i;
+  return i == sum.size() && i - point - 1 <= 4;
+}
+
+}  // namespace
+
 ReportData ReportJob::fetch(pqxx::transaction_base& tx) const {
   ReportData data{definition_, formula_values(), {}};
-  const Statement st = statement(numeric_columns(tx));
+  const std::vector<bool> numeric = numeric_columns(tx);
+  // Room for the statement's sort and grouping; only for this transaction.
+  tx.exec_params("select set_config($1, $2, true)", std::string("work_mem"), std::string(kReportWorkMem));
+  // Sums of numbers are first made plainly, which costs the server less; in
+  // the rare report where a line has more than four decimals or is not a
+  // finite number, they are made again line by line.
+  const Statement st = statement(numeric, true);
+  read(tx, st, data);
+  for (const Row& row : data.rows)
+    for (std::size_t i : st.plain_sums) {
+      if (!row[i] || plain_sum_exact(*row[i])) continue;
+      data.rows.clear();
+      data.lines.clear();
+      read(tx, statement(numeric), data);
+      return data;
+    }
+  return data;
+}
+
+void ReportJob::read(pqxx::transaction_base& tx, const Statement& st, ReportData& data) const {
   // The rows come through a cursor a block at a time: the client holds one
   // block of the server's result at a time, which the allocator hands back
   // for the next, instead of a result as large as the report that is freed
   // page by page afterwards. A report's statement reads the work table its
   // fill made (no parallel worker may read a session's temporary table), so
   // the cursor costs it no parallel plan.
-  // Room for the statement's sort and grouping; only for this transaction.
-  tx.exec_params("select set_config($1, $2, true)", std::string("work_mem"), std::string(kReportWorkMem));
   tx.exec_params("declare pelm_report_rows no scroll cursor for " + st.sql,
                  pqxx::prepare::make_dynamic_params(st.params));
   const std::size_t n = definition_.fields.size();
@@ -250,7 +293,6 @@ ReportData ReportJob::fetch(pqxx::transaction_base& tx) const {
     if (r.size() < kFetchBlock) break;
   }
   tx.exec0("close pelm_report_rows");
-  return data;
 }
 
 }  // namespace pelm::report

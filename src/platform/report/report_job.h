@@ -43,6 +43,7 @@ struct Statement {
   std::string sql;
   std::vector<std::string> params;  // $1, $2 ... as text; the SQL casts each to its type
   bool summed = false;              // rows stand for several lines; a last column counts them
+  std::vector<std::size_t> plain_sums;  // the fields summed plainly (see ReportJob::statement)
 };
 
 class ReportJob {
@@ -69,9 +70,12 @@ class ReportJob {
 
   // The statement that fetch runs. `numeric` marks the query's columns of
   // numbers (by declared field), which a summed fetch adds up as they are
-  // instead of reading each line's text.
+  // instead of reading each line's text: each line to four decimals, NaN
+  // and the infinities left out, as the layout counts them; or, with
+  // `plain_sums`, by a plain sum, which is the same whenever no line has
+  // more than four decimals or is not a finite number (its sum shows it).
   Statement statement() const;
-  Statement statement(const std::vector<bool>& numeric) const;
+  Statement statement(const std::vector<bool>& numeric, bool plain_sums = false) const;
 
   // Reads the rows. Throws ReportError for a formula that has neither a value
   // nor a default; server errors pass through as pqxx exceptions.
@@ -80,6 +84,7 @@ class ReportJob {
  private:
   std::map<std::string, Value> formula_values() const;
   std::vector<bool> numeric_columns(pqxx::transaction_base& tx) const;
+  void read(pqxx::transaction_base& tx, const Statement& st, ReportData& data) const;
 
   ReportDefinition definition_;
   std::map<std::string, Value> formulas_;

@@ -149,6 +149,37 @@ TEST_F(ReportOutput, LayoutWithoutDetailLinesIsSummedOnTheServerAndPrintsTheSame
   }
 }
 
+TEST_F(ReportOutput, SummedFetchCountsLinesBeyondFourDecimalsAndNonNumbersAsEachLineWould) {
+  // Per account: two lines that each round up at the fourth decimal; a
+  // number and NaN; an infinity; plain amounts. Each total as the layout
+  // makes it line by line, with and without detail lines.
+  const std::string layout = R"([report]
+[fields]
+t.acc = text
+t.v = number
+[query]
+select acc as "t.acc", v as "t.v"
+  from (values ('A', 0.00005), ('A', 0.00005), ('B', 1.5), ('B', 'NaN'), ('C', 'Infinity'), ('C', 2),
+               ('D', 1.25), ('D', -0.125)) as l(acc, v)
+[group 1]
+by = t.acc
+[group 1 footer]
+text: {t.acc} {sum(t.v):0.0000}
+[detail]
+text: {t.v}
+)";
+  ReportDefinition lines = parse_report(layout, "acc_rpts/sums");
+  ReportDefinition summary = lines;
+  summary.detail.clear();
+  for (const ReportDefinition& def : {lines, summary}) {
+    ReportJob j(def);
+    ASSERT_EQ(j.statement().summed, def.detail.empty());
+    const std::string text = draft_text(run(j));
+    for (const char* total : {"A 0.0002", "B 1.5000", "C 2.0000", "D 1.1250"})
+      EXPECT_NE(text.find(total), std::string::npos) << total << "\n" << text;
+  }
+}
+
 TEST_F(ReportOutput, AFieldTheLayoutNeverReadsIsFetchedAsNull) {
   // The detail line without its date and account: the date is read by no
   // band; the account is still grouped by and the amount still added up.
