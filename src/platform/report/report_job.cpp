@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string_view>
 
+#include <pqxx/pipeline>
+
 #include "platform/report/selection.h"
 #include "platform/system/text.h"
 
@@ -123,11 +125,13 @@ Statement ReportJob::statement(const std::vector<bool>& numeric, bool plain_sums
     for (std::size_t i = 0; i < definition_.fields.size(); ++i)
       if (definition_.fields[i].name == g.by) keys[i] = true;
   std::string columns;
+  st.unread.assign(definition_.fields.size(), false);
   for (std::size_t i = 0; i < definition_.fields.size(); ++i) {
     const Declared& f = definition_.fields[i];
     const std::string col = "q." + quoted_column(f.name);
     if (!columns.empty()) columns += ", ";
-    if (!keys[i] && !use.summed[i]) columns += "null";
+    st.unread[i] = !keys[i] && !use.summed[i];
+    if (st.unread[i]) columns += "null";
     else columns += f.type == ValueType::Date ? "to_char(" + col + ", 'YYYY-MM-DD')" : col + "::text";
   }
   if (columns.empty()) columns = "1";
@@ -275,22 +279,36 @@ void ReportJob::read(pqxx::transaction_base& tx, const Statement& st, ReportData
   tx.exec_params("declare pelm_report_rows no scroll cursor for " + st.sql,
                  pqxx::prepare::make_dynamic_params(st.params));
   const std::size_t n = definition_.fields.size();
+  std::vector<int> read;  // the fields the statement gives
+  for (std::size_t i = 0; i < n; ++i)
+    if (i >= st.unread.size() || !st.unread[i]) read.push_back(static_cast<int>(i));
   std::vector<Row::Cell> cells(n);  // the current row's fields, as the result holds them
-  for (;;) {
-    const pqxx::result r = tx.exec("fetch forward " + std::to_string(kFetchBlock) + " from pelm_report_rows");
-    for (const auto& row : r) {
-      std::size_t bytes = 0;
-      for (std::size_t i = 0; i < n; ++i) {
-        const pqxx::field f = row[static_cast<int>(i)];
-        cells[i] = f.is_null() ? Row::Cell() : Row::Cell(std::string_view(f.c_str(), f.size()));
-        bytes += f.size();
+  {
+    // The next block is asked for before this one is copied, so that the
+    // server makes it meanwhile.
+    const std::string next_block = "fetch forward " + std::to_string(kFetchBlock) + " from pelm_report_rows";
+    pqxx::pipeline blocks(tx);
+    blocks.retain(0);
+    auto asked = blocks.insert(next_block);
+    for (;;) {
+      const pqxx::result r = blocks.retrieve(asked);
+      const bool more = r.size() == kFetchBlock;
+      if (more) asked = blocks.insert(next_block);
+      for (const auto& row : r) {
+        std::size_t bytes = 0;
+        for (int i : read) {
+          const pqxx::field f = row[i];
+          cells[i] = f.is_null() ? Row::Cell() : Row::Cell(std::string_view(f.c_str(), f.size()));
+          bytes += f.size();
+        }
+        Row& out = data.rows.emplace_back();
+        out.begin(n, bytes);
+        for (std::size_t i = 0; i < n; ++i) out.append(cells[i]);
+        if (st.summed) data.lines.push_back(row[static_cast<int>(n)].as<long>());
       }
-      Row& out = data.rows.emplace_back();
-      out.begin(n, bytes);
-      for (std::size_t i = 0; i < n; ++i) out.append(cells[i]);
-      if (st.summed) data.lines.push_back(row[static_cast<int>(n)].as<long>());
+      if (!more) break;
     }
-    if (r.size() < kFetchBlock) break;
+    blocks.complete();
   }
   tx.exec0("close pelm_report_rows");
 }
