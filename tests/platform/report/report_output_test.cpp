@@ -180,6 +180,32 @@ text: {t.v}
   }
 }
 
+TEST_F(ReportOutput, AServerErrorInALaterBlockOfRowsStopsTheFetch) {
+  // Rows come a block at a time, the next asked for while one is copied.
+  // Unsorted, the rows are made as they are fetched: the error of row 9,000
+  // comes with a later block, and still reaches the caller.
+  const std::string layout = R"([report]
+[fields]
+t.n = number
+t.v = number
+[query]
+select g as "t.n", 10 / (g - 9000) as "t.v" from generate_series(1, 10000) g
+[detail]
+text: {t.n} {t.v}
+)";
+  ReportDefinition def = parse_report(layout, "acc_rpts/blocks");
+  {
+    pqxx::work tx(conn());
+    EXPECT_THROW(ReportJob(def).fetch(tx), pqxx::data_exception);
+  }
+  // Without the error every block is read, in order.
+  def.query.replace(def.query.find("g - 9000"), 8, "g + 1");
+  pqxx::work tx(conn());
+  const ReportData data = ReportJob(def).fetch(tx);
+  ASSERT_EQ(data.rows.size(), 10000u);
+  EXPECT_EQ(data.rows[9999][0].value_or(""), "10000");
+}
+
 TEST_F(ReportOutput, AFieldTheLayoutNeverReadsIsFetchedAsNull) {
   // The detail line without its date and account: the date is read by no
   // band; the account is still grouped by and the amount still added up.
