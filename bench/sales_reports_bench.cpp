@@ -6,7 +6,8 @@
 //   area       sal_MA (maker, area) and areawise_cus (area, customer) of own
 //              sales: the session's table made by the grouped fill and read
 //              through the layout (what SHOW does before the preview);
-//   profit     PROfit_billwise: every bill's sale, cost and profit;
+//   profit     PROfit_billwise: every bill's sale, cost and profit, against
+//              the grouped statement of what it prints, in its order;
 //   batch      sal_bat of the best-selling product (about 50,000 lines);
 //   preview    the first page of each report's preview.
 // Goals: each report's fill and fetch <= 1.5x its floor; its first preview
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
     const char* name;
     double floor, run, page;
     std::size_t rows;
+    double sums_alone = 0;  // a floor of the figures without what is printed beside them
   };
   std::vector<Result> results;
 
@@ -146,22 +148,30 @@ int main(int argc, char** argv) {
                        floor, run, first_page(data), data.rows.size()});
   }
 
-  // Bill-wise profit.
+  // Bill-wise profit: the floor gives what the layout prints, in its order
+  // (each bill's number, date, party, quantity, sale, cost, profit and
+  // percentage); the bills' sums alone are timed too, for comparison.
   {
-    const std::string floor_sql =
-        "select b.op, case b.op when 1 then b.dn_no when 2 then b.inv_no_cash else b.inv_no_credit end, "
-        "case when b.op = 1 then b.dn_date else b.inv_date end, b.cuscode, sum(round(b.sqty * b.eff_sal_price_no_tax, 2)), "
-        "sum(round(b.sqty * b.l_cost_no_tax, 2)) from bills b where b.op between 1 and 3 "
+    const std::string sums_sql =
+        "select b.op, case b.op when 1 then b.dn_no when 2 then b.inv_no_cash else b.inv_no_credit end as no, "
+        "case when b.op = 1 then b.dn_date else b.inv_date end as dt, b.cuscode, sum(b.sqty) as sqty, "
+        "sum(round(b.sqty * b.eff_sal_price_no_tax, 2)) as sale, "
+        "sum(round(b.sqty * b.l_cost_no_tax, 2)) as cost from bills b where b.op between 1 and 3 "
         "and case when b.op = 1 then b.dn_date else b.inv_date end >= $1::date "
         "and case when b.op = 1 then b.dn_date else b.inv_date end < $2::date group by 1, 2, 3, 4";
+    const std::string floor_sql =
+        "select case s.op when 1 then 'DC ' when 2 then 'Ca ' else 'Cr ' end || s.no, s.dt, c.name, s.sqty, s.sale, "
+        "s.cost, s.sale - s.cost, case when s.cost <> 0 then round((s.sale - s.cost) * 100 / s.cost, 2) end "
+        "from (" + sums_sql + ") s left join ledger_acts c on c.code = s.cuscode order by s.dt, s.op, s.no";
     pelm::stock_reports::ProfitChoice c;
     c.period = year;
     c.from_text = "01/04/26";
     c.to_text = "31/03/27";
     pelm::report::ReportData data;
     const double floor = fetch(floor_sql, {from, to});
+    const double sums = fetch(sums_sql, {from, to});
     const double run = report(pelm::stock_reports::profit_request(c), data);
-    results.push_back({"bill-wise profit, PROfit_billwise", floor, run, first_page(data), data.rows.size()});
+    results.push_back({"bill-wise profit, PROfit_billwise", floor, run, first_page(data), data.rows.size(), sums});
     if (qEnvironmentVariableIsSet("PELM_BENCH_PDF"))
       pelm::report::write_pdf(data, qEnvironmentVariable("PELM_BENCH_PDF"));
   }
@@ -187,6 +197,8 @@ int main(int argc, char** argv) {
   for (const Result& r : results) {
     std::printf("%-36s floor %.3f s, fill and fetch %.3f s = %.2fx (goal <= 1.5x) %s; %zu rows\n", r.name, r.floor,
                 r.run, r.run / r.floor, verdict(r.run <= 1.5 * r.floor), r.rows);
+    if (r.sums_alone > 0)
+      std::printf("%-36s (the sums alone: %.3f s, %.2fx)\n", "", r.sums_alone, r.run / r.sums_alone);
     std::printf("%-36s first preview page %.3f s (goal <= 0.5 s) %s\n", "", r.page, verdict(r.page <= 0.5));
   }
   return 0;
