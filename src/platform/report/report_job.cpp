@@ -57,6 +57,12 @@ std::string bind_formulas(const ReportDefinition& def, const std::map<std::strin
   return out;
 }
 
+// A field's value as the rows carry it: a date as yyyy-MM-dd, anything
+// else as its text.
+std::string as_text(const Declared& field, const std::string& column) {
+  return field.type == ValueType::Date ? "to_char(" + column + ", 'YYYY-MM-DD')" : column + "::text";
+}
+
 // A layout without detail lines is fetched a row for each set of the values
 // it prints, its sums made on the server; unless it prints a value it also
 // adds up, which needs every line.
@@ -131,8 +137,7 @@ Statement ReportJob::statement(const std::vector<bool>& numeric, bool plain_sums
     const std::string col = "q." + quoted_column(f.name);
     if (!columns.empty()) columns += ", ";
     st.unread[i] = !keys[i] && !use.summed[i];
-    if (st.unread[i]) columns += "null";
-    else columns += f.type == ValueType::Date ? "to_char(" + col + ", 'YYYY-MM-DD')" : col + "::text";
+    columns += st.unread[i] ? std::string("null") : as_text(f, col);
   }
   if (columns.empty()) columns = "1";
   std::string rows = "select q.*";
@@ -168,7 +173,7 @@ Statement ReportJob::statement(const std::vector<bool>& numeric, bool plain_sums
       const std::string col = "q." + quoted_column(f.name);
       if (!select.empty()) select += ", ";
       if (keys[i]) {
-        select += f.type == ValueType::Date ? "to_char(" + col + ", 'YYYY-MM-DD')" : col + "::text";
+        select += as_text(f, col);
         group_by += (group_by.empty() ? "" : ", ") + col;
       } else if (use.summed[i] && i < numeric.size() && numeric[i]) {
         // A column of numbers: each line to four decimals, as below; NaN
@@ -258,14 +263,15 @@ ReportData ReportJob::fetch(pqxx::transaction_base& tx) const {
   // finite number, they are made again line by line.
   const Statement st = statement(numeric, true);
   read(tx, st, data);
-  for (const Row& row : data.rows)
-    for (std::size_t i : st.plain_sums) {
-      if (!row[i] || plain_sum_exact(*row[i])) continue;
-      data.rows.clear();
-      data.lines.clear();
-      read(tx, statement(numeric), data);
-      return data;
-    }
+  const bool exact = std::all_of(data.rows.begin(), data.rows.end(), [&](const Row& row) {
+    return std::all_of(st.plain_sums.begin(), st.plain_sums.end(),
+                       [&](std::size_t i) { return !row[i] || plain_sum_exact(*row[i]); });
+  });
+  if (!exact) {
+    data.rows.clear();
+    data.lines.clear();
+    read(tx, statement(numeric), data);
+  }
   return data;
 }
 
@@ -273,15 +279,15 @@ void ReportJob::read(pqxx::transaction_base& tx, const Statement& st, ReportData
   // The rows come through a cursor a block at a time: the client holds one
   // block of the server's result at a time, which the allocator hands back
   // for the next, instead of a result as large as the report that is freed
-  // page by page afterwards. A report's statement reads the work table its
-  // fill made (no parallel worker may read a session's temporary table), so
-  // the cursor costs it no parallel plan.
+  // page by page afterwards. The price: PostgreSQL runs a cursor's plan
+  // without parallel workers (a statement over a session's work table could
+  // have none anyway).
   tx.exec_params("declare pelm_report_rows no scroll cursor for " + st.sql,
                  pqxx::prepare::make_dynamic_params(st.params));
   const std::size_t n = definition_.fields.size();
-  std::vector<int> read;  // the fields the statement gives
+  std::vector<int> given;  // the fields the statement reads from the server
   for (std::size_t i = 0; i < n; ++i)
-    if (i >= st.unread.size() || !st.unread[i]) read.push_back(static_cast<int>(i));
+    if (!st.unread[i]) given.push_back(static_cast<int>(i));
   std::vector<Row::Cell> cells(n);  // the current row's fields, as the result holds them
   {
     // The next block is asked for before this one is copied, so that the
@@ -296,7 +302,7 @@ void ReportJob::read(pqxx::transaction_base& tx, const Statement& st, ReportData
       if (more) asked = blocks.insert(next_block);
       for (const auto& row : r) {
         std::size_t bytes = 0;
-        for (int i : read) {
+        for (int i : given) {
           const pqxx::field f = row[i];
           cells[i] = f.is_null() ? Row::Cell() : Row::Cell(std::string_view(f.c_str(), f.size()));
           bytes += f.size();

@@ -22,7 +22,6 @@
 
 namespace pelm::report {
 
-
 struct ReportData {
   ReportDefinition definition;
   std::map<std::string, Value> formulas;  // every declared formula
