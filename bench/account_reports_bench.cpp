@@ -43,7 +43,6 @@ int main(int argc, char** argv) {
 
   pelm::bench::BenchFile file("accounts_" + std::to_string(rows) + "_" + std::to_string(accounts));
   auto conn = file.connect();
-  pelm::bench::same_work_mem(*conn);
   if (file.needs_data()) {
     const auto t0 = Clock::now();
     pqxx::work tx(*conn);

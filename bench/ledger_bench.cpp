@@ -119,7 +119,6 @@ int main(int argc, char** argv) {
   const int account_rows = argc > 2 ? std::atoi(argv[2]) : 50000;
   pelm::bench::BenchFile file("ledger_" + std::to_string(rows) + "_" + std::to_string(account_rows));
   auto conn = file.connect();
-  pelm::bench::same_work_mem(*conn);
   auto t0 = Clock::now();
   if (file.needs_data()) {
     make_day_book(*conn, rows, account_rows);

@@ -54,19 +54,7 @@ inline void offscreen_by_default() {
 // The whole-number argument `i` of the command line, or `fallback`.
 inline int int_arg(int argc, char** argv, int i, int fallback) { return argc > i ? std::atoi(argv[i]) : fallback; }
 
-// The memory the report engine gives its statements, for the whole
-// session: a floor measured on the same connection sorts and groups in as
-// much memory as the report it is compared with.
-inline void same_work_mem(pqxx::connection& conn) {
-  pqxx::nontransaction(conn).exec_params("select set_config($1, $2, false)", std::string("work_mem"),
-                                        std::string(report::kReportWorkMem));
-}
-
-// After a bulk load: the planner's statistics of the new rows; and the
-// report engine's sort memory for the session.
-inline void analyze(pqxx::connection& conn) {
-  pqxx::nontransaction(conn).exec0("vacuum analyze");
-  same_work_mem(conn);
-}
+// After a bulk load: the planner's statistics of the new rows.
+inline void analyze(pqxx::connection& conn) { pqxx::nontransaction(conn).exec0("vacuum analyze"); }
 
 }  // namespace pelm::bench

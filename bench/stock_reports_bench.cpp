@@ -21,7 +21,7 @@
 // PELM_BENCH_KEEP set the generated file is kept and reused (bench_file.h).
 // With PELM_BENCH_EXPLAIN set, a first untimed pass of every step prints
 // the plan the server ran for each statement of the step that took longer
-// than 20 ms (the reports' cursors, the work tables' fills and read-backs,
+// than 20 ms (the reports' statements, the work tables' fills and read-backs,
 // the floors), with its times and buffers.
 // Usage: bench_stock_reports [lots] [lines] [rounds]
 #include <QApplication>

@@ -26,6 +26,8 @@
 #include "platform/db/connection.h"
 #include "platform/money/money_sql.h"
 #include "platform/report/pdf_output.h"
+#include "platform/report/text_output.h"
+#include "report_window/report_run.h"
 #include "support/second_user.h"
 
 namespace pelm::delivery::test {
@@ -512,6 +514,54 @@ TEST_F(NoteChangesTest, TheListingNamesItsLayoutsHeadingsAndSelections) {
   c.arrangement = ListArrangement::Number;
   EXPECT_EQ(listing_report(c), "dn_list_no_det");
   EXPECT_EQ(listing_selection(c).find("ledger_acts"), std::string::npos);
+}
+
+// The listing prints its customers in the order of their names, two of one
+// name apart, each with all its notes; and its delivery boys by name, the
+// file's own UNDEFINED among them.
+TEST_F(NoteChangesTest, TheListingOrdersCustomersAndDeliveryBoysByName) {
+  exec("insert into ledger_acts (code, name, type, city, credit_lmt_days) values "
+       "(349, 'Beta Chemists', 91, 5, 0), (350, 'Alpha Traders', 91, 5, 0)");
+  exec("insert into deliveryboy (code, name) values (1, 'Aaron')");
+  const SavedNote n1 = note({line(1, 1, "10.00", "5")}, 349);
+  const SavedNote n2 = note({line(1, 2, "10.00", "5")}, kSecondCustomer);
+  const SavedNote n3 = note({line(1, 3, "10.00", "5")}, 349);
+  const SavedNote n4 = note({line(1, 4, "10.00", "5")}, 350);
+  exec_params("update bills set del_boy = 1 where vno = $1", n4.vno);
+  ListChoice c;
+  c.from = QDate(2026, 4, 1);
+  c.to = QDate(2027, 3, 31);
+  c.from_text = "01/04/26";
+  c.to_text = "31/03/27";
+  auto printed = [&](const ListChoice& choice) {
+    report_window::ReportRequest req{"sal_rpts", listing_report(choice), false};
+    req.formulas.push_back({"hd1", report::Value::of_text(listing_heading(choice))});
+    req.selection = listing_selection(choice);
+    return report::draft_text(report_window::build_report(conn(), req, "PHARMA"));
+  };
+  // Where each text first prints; every one must.
+  auto at = [](const std::string& text, const std::string& what) {
+    const auto p = text.find(what);
+    EXPECT_NE(p, std::string::npos) << what << " in\n" << text;
+    return p;
+  };
+  auto dc = [](const SavedNote& n) { return "D.C. " + std::to_string(n.dn_no) + " "; };
+  for (bool detail : {true, false}) {
+    c.detail = detail;
+    c.arrangement = ListArrangement::Customer;
+    const std::string text = printed(c);
+    // Alpha (350), Beta (347), Beta (349): n4, n2, then n1 and n3 together.
+    EXPECT_LT(at(text, dc(n4)), at(text, dc(n2))) << text;
+    EXPECT_LT(at(text, dc(n2)), at(text, "Total Beta Chemists")) << text;
+    EXPECT_LT(at(text, "Total Beta Chemists"), at(text, dc(n1))) << text;
+    EXPECT_LT(at(text, dc(n1)), at(text, dc(n3))) << text;
+    EXPECT_EQ(text.find("Total Beta Chemists", at(text, dc(n1))), text.rfind("Total Beta Chemists")) << text;
+  }
+  c.detail = false;
+  c.arrangement = ListArrangement::DeliveryBoy;
+  const std::string text = printed(c);
+  EXPECT_LT(at(text, "DELIVERY BOY Aaron"), at(text, "DELIVERY BOY UNDEFINED")) << text;
+  EXPECT_LT(at(text, dc(n4)), at(text, dc(n1))) << text;
 }
 
 // A run reads each layout once and gives every bill its own: a central

@@ -26,6 +26,14 @@ std::vector<std::string> split_words(const std::string& s) {
   return out;
 }
 
+// "a.b, c.d": the field names, lower case.
+std::vector<std::string> field_list(const std::string& value) {
+  std::istringstream in(value);
+  std::vector<std::string> out;
+  for (std::string f; std::getline(in, f, ',');) out.push_back(lower(trim(f)));
+  return out;
+}
+
 const std::regex kFieldName(R"([A-Za-z_][A-Za-z0-9_]*\.[A-Za-z_][A-Za-z0-9_]*)");
 const std::regex kPlainName(R"([A-Za-z_][A-Za-z0-9_]*)");
 
@@ -123,9 +131,7 @@ class Parser {
     } else if (key == "lines") {
       def_.lines_per_page = number(value, 5, 500);
     } else if (key == "sort") {
-      def_.sort.clear();
-      std::istringstream in(value);
-      for (std::string f; std::getline(in, f, ',');) def_.sort.push_back(lower(trim(f)));
+      def_.sort = field_list(value);
     } else if (key == "include") {
       if (!include_) fail("include is not possible here");
       std::string saved = where_;
@@ -189,6 +195,7 @@ class Parser {
     auto [key, value] = key_value(line);
     if (key == "by") g.by = lower(value);
     else if (key == "new page") g.new_page = lower(value) == "yes";
+    else if (key == "order") g.order = field_list(value);
     else fail("unknown group setting \"" + key + "\"");
   }
 
@@ -355,6 +362,8 @@ void check(const ReportDefinition& def) {
     const Group& g = def.groups[i];
     std::string n = "group " + std::to_string(i + 1);
     if (!def.field(g.by)) throw ReportError(def.name + ", [" + n + "]: by = " + g.by + " is not a declared field");
+    for (const std::string& o : g.order)
+      if (!def.field(o)) throw ReportError(def.name + ", [" + n + "]: order names " + o + ", which is not a declared field");
     check_band(def, g.header, n + " header", false, false);
     check_band(def, g.footer, n + " footer", true, false);
   }

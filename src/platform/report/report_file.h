@@ -12,7 +12,9 @@
 //                   :formula stands for a bound formula value
 //   [columns]       name = width [left|right|center]   (width in characters)
 //   [page header] [page footer] [report header] [report footer] [detail]
-//   [group N]       by = table.column, new page = yes|no
+//   [group N]       by = table.column, new page = yes|no,
+//                   order = field, field ...  (the groups come in the order
+//                   of these fields, then of their own; default: their own)
 //   [group N header] [group N footer]
 //
 // Band lines: `[bold] row: cell | cell ...` (cells in the columns; a cell
@@ -78,6 +80,10 @@ struct Declared {
 
 struct Group {
   std::string by;  // a declared field
+  // The fields the groups are ordered by before their own, e.g. customers
+  // grouped by code and printed in the order of their names. Ordering by
+  // them and then by `by` keeps each group's rows together.
+  std::vector<std::string> order;
   bool new_page = false;
   Band header, footer;
 };

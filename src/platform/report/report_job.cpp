@@ -5,7 +5,6 @@
 #include <cctype>
 #include <string_view>
 
-#include <pqxx/pipeline>
 
 #include "platform/report/selection.h"
 #include "platform/system/text.h"
@@ -14,9 +13,6 @@ namespace pelm::report {
 namespace {
 
 using sys::lower;
-
-// Rows fetched from the server at a time.
-constexpr std::size_t kFetchBlock = 4096;
 
 bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
@@ -73,6 +69,81 @@ bool fetched_summed(const ReportDefinition& def, const FieldUse& use) {
   return true;
 }
 
+
+// COPY takes no parameters: each $n of the statement (outside quotes and
+// comments) is written as its value instead, quoted by libpq for this
+// connection. The statement casts each to its type, as it would a parameter.
+std::string with_values(pqxx::transaction_base& tx, const std::string& sql, const std::vector<std::string>& params) {
+  std::string out;
+  out.reserve(sql.size());
+  for (std::size_t i = 0; i < sql.size(); ++i) {
+    const char c = sql[i];
+    std::size_t end = i + 1;
+    if (c == '\'' || c == '"') {
+      end = sql.find(c, i + 1);
+      end = end == std::string::npos ? sql.size() : end + 1;
+    } else if (sql.compare(i, 2, "--") == 0) {
+      end = sql.find('\n', i);
+      if (end == std::string::npos) end = sql.size();
+    } else if (sql.compare(i, 2, "/*") == 0) {
+      end = sql.find("*/", i + 2);
+      end = end == std::string::npos ? sql.size() : end + 2;
+    } else if (c == '$' && (i == 0 || !is_name_char(sql[i - 1])) && i + 1 < sql.size() &&
+               std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+      while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end]))) ++end;
+      const std::size_t k = std::stoul(sql.substr(i + 1, end - i - 1));
+      if (k < 1 || k > params.size()) throw ReportError("The report statement names $" + std::to_string(k) + ", which it has no value for");
+      out += tx.quote(params[k - 1]);
+      i = end - 1;
+      continue;
+    }
+    out.append(sql, i, end - i);
+    i = end - 1;
+  }
+  return out;
+}
+
+// A line of COPY text into its fields: tab-separated, \N for a null, and a
+// backslash before a tab, newline, carriage return or backslash within a
+// value (and \b, \f, \v). A field with a backslash is unescaped into its
+// `unescaped` string, which the cell then shows. False when the line does
+// not have as many fields as `cells`.
+bool split_copy_line(std::string_view line, std::vector<Row::Cell>& cells, std::vector<std::string>& unescaped) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  std::size_t field = 0;
+  for (std::size_t start = 0;; ++field) {
+    std::size_t end = line.find('\t', start);
+    if (end == std::string_view::npos) end = line.size();
+    if (field == cells.size()) return false;
+    const std::string_view text = line.substr(start, end - start);
+    if (text == "\\N") {
+      cells[field].reset();
+    } else if (text.find('\\') == std::string_view::npos) {
+      cells[field] = text;
+    } else {
+      std::string& u = unescaped[field];
+      u.clear();
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\\' && i + 1 < text.size()) {
+          switch (c = text[++i]) {
+            case 'b': c = '\b'; break;
+            case 'f': c = '\f'; break;
+            case 'n': c = '\n'; break;
+            case 'r': c = '\r'; break;
+            case 't': c = '\t'; break;
+            case 'v': c = '\v'; break;
+            default: break;  // the character itself: \\ and the rest
+          }
+        }
+        u += c;
+      }
+      cells[field] = std::string_view(u);
+    }
+    if (end == line.size()) return field + 1 == cells.size();
+    start = end + 1;
+  }
+}
 }  // namespace
 
 ReportJob::ReportJob(ReportDefinition definition) : definition_(std::move(definition)) {}
@@ -155,15 +226,26 @@ Statement ReportJob::statement(const std::vector<bool>& numeric, bool plain_sums
     from += "\nwindow pelm_group as (partition by q." + quoted_column(definition_.groups.front().by) + ")";
     st.params.insert(st.params.end(), groups.params.begin(), groups.params.end());
   }
-  // Groups first, then the sort fields; a summed fetch orders its rows by
-  // the first line each stands for.
-  std::vector<std::string> order;
-  for (const Group& g : definition_.groups) order.push_back("q." + quoted_column(g.by));
-
+  // Groups first (each in the order of its order fields, then of its own),
+  // then the sort fields; a summed fetch orders its rows by the first line
+  // each stands for.
   st.summed = fetched_summed(definition_, use);
+  auto order_by = [&](const std::string& name) {
+    const std::string col = "q." + quoted_column(name);
+    if (!st.summed) return col;
+    for (std::size_t i = 0; i < definition_.fields.size(); ++i)
+      if (definition_.fields[i].name == name && keys[i]) return col;
+    return "min(" + col + ")";
+  };
+  std::vector<std::string> order;
+  for (const Group& g : definition_.groups) {
+    for (const std::string& o : g.order) order.push_back(order_by(o));
+    order.push_back(order_by(g.by));
+  }
+  for (const std::string& s : definition_.sort) order.push_back(order_by(s));
+
   if (!st.summed) {
     st.sql = "select " + columns + "\nfrom (" + rows + from + "\n) as q";
-    for (const std::string& s : definition_.sort) order.push_back("q." + quoted_column(s));
   } else {
     // Each set of the printed and grouped-by values is one row; the fields
     // added up are summed over it.
@@ -198,12 +280,6 @@ Statement ReportJob::statement(const std::vector<bool>& numeric, bool plain_sums
     if (!groups.sql.empty()) st.sql += "\nwhere q.pelm_group_kept";
     if (!group_by.empty()) st.sql += "\ngroup by " + group_by;
     st.sql += "\nhaving count(*) > 0";
-    for (const std::string& s : definition_.sort) {
-      bool key = false;
-      for (std::size_t i = 0; i < definition_.fields.size(); ++i)
-        if (definition_.fields[i].name == s) key = keys[i];
-      order.push_back(key ? "q." + quoted_column(s) : "min(q." + quoted_column(s) + ")");
-    }
   }
   if (!st.summed && !groups.sql.empty()) st.sql += "\nwhere q.pelm_group_kept";
   if (!order.empty()) {
@@ -256,8 +332,6 @@ bool plain_sum_exact(std::string_view sum) {
 ReportData ReportJob::fetch(pqxx::transaction_base& tx) const {
   ReportData data{definition_, formula_values(), {}};
   const std::vector<bool> numeric = numeric_columns(tx);
-  // Room for the statement's sort and grouping; only for this transaction.
-  tx.exec_params("select set_config($1, $2, true)", std::string("work_mem"), std::string(kReportWorkMem));
   // Sums of numbers are first made plainly, which costs the server less; in
   // the rare report where a line has more than four decimals or is not a
   // finite number, they are made again line by line.
@@ -276,47 +350,27 @@ ReportData ReportJob::fetch(pqxx::transaction_base& tx) const {
 }
 
 void ReportJob::read(pqxx::transaction_base& tx, const Statement& st, ReportData& data) const {
-  // The rows come through a cursor a block at a time: the client holds one
-  // block of the server's result at a time, which the allocator hands back
-  // for the next, instead of a result as large as the report that is freed
-  // page by page afterwards. The price: PostgreSQL runs a cursor's plan
-  // without parallel workers (a statement over a session's work table could
-  // have none anyway).
-  tx.exec_params("declare pelm_report_rows no scroll cursor for " + st.sql,
-                 pqxx::prepare::make_dynamic_params(st.params));
+  // The rows stream in as COPY text, a line at a time, so the client never
+  // holds more of the server's result than one row, and the server may
+  // share the statement's work among parallel workers (which it never does
+  // for a cursor's).
+  pqxx::stream_from lines(tx, "(" + with_values(tx, st.sql, st.params) + "\n)");
   const std::size_t n = definition_.fields.size();
-  std::vector<int> given;  // the fields the statement reads from the server
-  for (std::size_t i = 0; i < n; ++i)
-    if (!st.unread[i]) given.push_back(static_cast<int>(i));
-  std::vector<Row::Cell> cells(n);  // the current row's fields, as the result holds them
-  {
-    // The next block is asked for before this one is copied, so that the
-    // server makes it meanwhile.
-    const std::string next_block = "fetch forward " + std::to_string(kFetchBlock) + " from pelm_report_rows";
-    pqxx::pipeline blocks(tx);
-    blocks.retain(0);
-    auto asked = blocks.insert(next_block);
-    for (;;) {
-      const pqxx::result r = blocks.retrieve(asked);
-      const bool more = r.size() == kFetchBlock;
-      if (more) asked = blocks.insert(next_block);
-      for (const auto& row : r) {
-        std::size_t bytes = 0;
-        for (int i : given) {
-          const pqxx::field f = row[i];
-          cells[i] = f.is_null() ? Row::Cell() : Row::Cell(std::string_view(f.c_str(), f.size()));
-          bytes += f.size();
-        }
-        Row& out = data.rows.emplace_back();
-        out.begin(n, bytes);
-        for (std::size_t i = 0; i < n; ++i) out.append(cells[i]);
-        if (st.summed) data.lines.push_back(row[static_cast<int>(n)].as<long>());
-      }
-      if (!more) break;
-    }
-    blocks.complete();
+  const std::size_t width = n + (st.summed ? 1 : 0);
+  std::vector<Row::Cell> cells(width);
+  std::vector<std::string> unescaped(width);
+  std::string line;
+  while (lines.get_raw_line(line)) {
+    if (!split_copy_line(line, cells, unescaped))
+      throw ReportError("The report " + definition_.name + " read a row of another shape than its statement's");
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < n; ++i) bytes += cells[i] ? cells[i]->size() : 0;
+    Row& out = data.rows.emplace_back();
+    out.begin(n, bytes);
+    for (std::size_t i = 0; i < n; ++i) out.append(cells[i]);
+    if (st.summed) data.lines.push_back(std::stol(std::string(cells[n].value_or("0"))));
   }
-  tx.exec0("close pelm_report_rows");
+  lines.complete();
 }
 
 }  // namespace pelm::report

@@ -33,11 +33,6 @@ struct ReportData {
   std::vector<long> lines;
 };
 
-// The memory a report's statement may sort and group in, for the
-// transaction that fetches it (the server's default spills a long report's
-// sort to disk).
-inline constexpr const char* kReportWorkMem = "64MB";
-
 struct Statement {
   std::string sql;
   std::vector<std::string> params;  // $1, $2 ... as text; the SQL casts each to its type

@@ -49,6 +49,7 @@ TEST(ReportFile, RefusesFaultyFilesWithTheLine) {
       {"[fields]\nt.x = number\n[query]\nselect 1\n[detail]\nrow: {sum(t.x)}", "belong in group and report footers"},
       {"[query]\nselect 1\n[detail]\ntext: {page}", "belong in the page header and footer"},
       {"[query]\nselect 1\n[group 1]\nby = t.nothing", "by = t.nothing is not a declared field"},
+      {"[fields]\nt.x = text\n[query]\nselect 1\n[group 1]\nby = t.x\norder = t.y", "order names t.y, which is not"},
       {"[fields]\nt.x = money\n[query]\nselect 1", "unknown type \"money\""},
       {"[report]\nlines = many\n[query]\nselect 1", "\"many\" is not a whole number"},
       {"[detail]\nrow: x", "has no [query]"},
@@ -176,7 +177,7 @@ TEST(Formulas, AreTypedAndBoundIntoTheQuery) {
   job.set_formula_literal("from_date", "date(2024,5,1)");
   job.set_formula_literal("co_name", "'Sharma''s Pharma'");
   Statement st = job.statement();
-  EXPECT_NE(st.sql.find("where dt >= $1::date   -- bound"), std::string::npos) << st.sql;
+  EXPECT_NE(st.sql.find("where dt >= $1::date   -- a value"), std::string::npos) << st.sql;
   EXPECT_EQ(st.params, std::vector<std::string>{"2024-05-01"});
   EXPECT_NE(st.sql.find(R"(order by q."t.acc", q."t.vno")"), std::string::npos);
 

@@ -27,7 +27,7 @@ t.amount = number
 [query]
 select acc as "t.acc", vno as "t.vno", dt as "t.dt", amount as "t.amount"
   from rpt_lines
- where dt >= :from_date   -- bound, never spliced
+ where dt >= :from_date   -- a value, never SQL
 
 [columns]
 vno = 6 right

@@ -180,10 +180,10 @@ text: {t.v}
   }
 }
 
-TEST_F(ReportOutput, AServerErrorInALaterBlockOfRowsStopsTheFetch) {
-  // Rows come a block at a time, the next asked for while one is copied.
-  // Unsorted, the rows are made as they are fetched: the error of row 9,000
-  // comes with a later block, and still reaches the caller.
+TEST_F(ReportOutput, AServerErrorAfterTheFirstRowsStopsTheFetch) {
+  // The rows stream in as the server makes them: unsorted, the error of
+  // row 9,000 comes after thousands of rows were read, and still reaches
+  // the caller.
   const std::string layout = R"([report]
 [fields]
 t.n = number
@@ -198,12 +198,39 @@ text: {t.n} {t.v}
     pqxx::work tx(conn());
     EXPECT_THROW(ReportJob(def).fetch(tx), pqxx::data_exception);
   }
-  // Without the error every block is read, in order.
+  // Without the error every row is read, in order.
   def.query.replace(def.query.find("g - 9000"), 8, "g + 1");
   pqxx::work tx(conn());
   const ReportData data = ReportJob(def).fetch(tx);
   ASSERT_EQ(data.rows.size(), 10000u);
   EXPECT_EQ(data.rows[9999][0].value_or(""), "10000");
+}
+
+// Values come as stored whatever they hold: the characters the rows' own
+// format escapes (tab, newline, backslash ...), the text \N, an empty
+// text and a null.
+TEST_F(ReportOutput, TextsComeAsStoredWhateverCharactersTheyHold) {
+  const std::string layout = R"([report]
+sort = t.n
+[fields]
+t.n = number
+t.s = text
+[query]
+select n as "t.n", s as "t.s"
+  from (values (1, E'a\tb'), (2, E'line\nnext\r'), (3, E'back\\slash \\N'), (4, E'\\N'),
+               (5, ''), (6, null), (7, E'\b\f' || chr(11)), (8, 'Ünïcode ₹')) v(n, s)
+[detail]
+text: {t.s}
+)";
+  pqxx::work tx(conn());
+  const ReportData data = ReportJob(parse_report(layout, "acc_rpts/texts")).fetch(tx);
+  const std::vector<std::optional<std::string>> expected = {
+      "a\tb", "line\nnext\r", "back\\slash \\N", "\\N", "", std::nullopt, "\b\f\v", "Ünïcode ₹"};
+  ASSERT_EQ(data.rows.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const Row::Cell cell = data.rows[i][1];
+    EXPECT_EQ(cell ? std::optional<std::string>(*cell) : std::nullopt, expected[i]) << i;
+  }
 }
 
 TEST_F(ReportOutput, AFieldTheLayoutNeverReadsIsFetchedAsNull) {
