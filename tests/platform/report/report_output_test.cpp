@@ -231,6 +231,12 @@ text: {t.s}
     const Row::Cell cell = data.rows[i][1];
     EXPECT_EQ(cell ? std::optional<std::string>(*cell) : std::nullopt, expected[i]) << i;
   }
+  // A selected value with backslashes and quotes is data too.
+  ReportJob j(parse_report(layout, "acc_rpts/texts"));
+  j.set_selection("{t.s} = 'back\\slash \\N' or {t.s} = 'it''s'");
+  const ReportData one = j.fetch(tx);
+  ASSERT_EQ(one.rows.size(), 1u);
+  EXPECT_EQ(one.rows[0][1].value_or(""), "back\\slash \\N");
 }
 
 TEST_F(ReportOutput, AFieldTheLayoutNeverReadsIsFetchedAsNull) {
