@@ -53,10 +53,10 @@ std::string bind_formulas(const ReportDefinition& def, const std::map<std::strin
   return out;
 }
 
-// A field's value as the rows carry it: a date as yyyy-MM-dd, anything
-// else as its text.
+// A field's value as the rows carry it: its text; a date's (of a date or a
+// time stamp) is yyyy-MM-dd, as fetch has the server write dates.
 std::string as_text(const Declared& field, const std::string& column) {
-  return field.type == ValueType::Date ? "to_char(" + column + ", 'YYYY-MM-DD')" : column + "::text";
+  return column + (field.type == ValueType::Date ? "::date::text" : "::text");
 }
 
 // A layout without detail lines is fetched a row for each set of the values
@@ -332,6 +332,9 @@ bool plain_sum_exact(std::string_view sum) {
 ReportData ReportJob::fetch(pqxx::transaction_base& tx) const {
   ReportData data{definition_, formula_values(), {}};
   const std::vector<bool> numeric = numeric_columns(tx);
+  // Dates written yyyy-MM-dd, whatever the server's style (only the output
+  // changes: the order in which typed dates are read stays as it was).
+  tx.exec_params("select set_config($1, $2, true)", std::string("DateStyle"), std::string("ISO"));
   // Sums of numbers are first made plainly, which costs the server less; in
   // the rare report where a line has more than four decimals or is not a
   // finite number, they are made again line by line.

@@ -239,6 +239,24 @@ text: {t.s}
   EXPECT_EQ(one.rows[0][1].value_or(""), "back\\slash \\N");
 }
 
+// Dates come right whatever the session's date style, from a date or a
+// time stamp.
+TEST_F(ReportOutput, DatesComeRightInAnyDateStyleFromDatesAndTimeStamps) {
+  exec("set datestyle = 'German, DMY'");
+  std::string text = test::kLedgerReport;
+  const std::string column = "dt as \"t.dt\"";
+  ASSERT_NE(text.find(column), std::string::npos);
+  for (const char* source : {"dt", "dt + time '23:59:59'"}) {
+    std::string layout = text;
+    layout.replace(layout.find(column), column.size(), std::string(source) + " as \"t.dt\"");
+    ReportJob j(parse_report(layout, "acc_rpts/ledger"));
+    j.set_formula("co_name", Value::of_text("Pharma"));
+    const std::string printed = draft_text(run(j));
+    EXPECT_NE(printed.find("     102/04/2024  D'Souza & Co              100.50"), std::string::npos) << source << printed;
+    EXPECT_NE(printed.find("     501/05/2024  Ram Traders"), std::string::npos) << source << printed;
+  }
+}
+
 TEST_F(ReportOutput, AFieldTheLayoutNeverReadsIsFetchedAsNull) {
   // The detail line without its date and account: the date is read by no
   // band; the account is still grouped by and the amount still added up.
