@@ -16,41 +16,68 @@ using sys::lower;
 
 bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
+// Where the quoted text or comment of SQL that starts at i ends: a '...' or
+// "..." (an E'...' string's backslashed quotes within), a -- or /* */
+// comment; i itself when none starts there.
+std::size_t quoted_end(const std::string& sql, std::size_t i) {
+  auto past = [&](std::size_t found, std::size_t length) {
+    return found == std::string::npos ? sql.size() : found + length;
+  };
+  const char c = sql[i];
+  if (c == '\'' && i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') && (i < 2 || !is_name_char(sql[i - 2]))) {
+    for (std::size_t j = i + 1; j < sql.size(); ++j) {
+      if (sql[j] == '\\') ++j;
+      else if (sql[j] == '\'') return j + 1;
+    }
+    return sql.size();
+  }
+  if (c == '\'' || c == '"') return past(sql.find(c, i + 1), 1);
+  if (sql.compare(i, 2, "--") == 0) return past(sql.find('\n', i), 0);
+  if (sql.compare(i, 2, "/*") == 0) return past(sql.find("*/", i + 2), 2);
+  return i;
+}
+
+// The SQL rewritten outside its quotes and comments: at each position,
+// `at(i, out)` may write something in place of what starts there and say
+// how many characters it took; what it leaves (0) is copied.
+template <typename At>
+std::string rewrite_sql(const std::string& sql, At at) {
+  std::string out;
+  out.reserve(sql.size());
+  for (std::size_t i = 0; i < sql.size();) {
+    if (const std::size_t quoted = quoted_end(sql, i); quoted > i) {
+      out.append(sql, i, quoted - i);
+      i = quoted;
+    } else if (const std::size_t used = at(i, out)) {
+      i += used;
+    } else {
+      out += sql[i++];
+    }
+  }
+  return out;
+}
+
 // Replaces each :formula of the query (outside quotes and comments, and not
 // a :: cast) by a numbered parameter with its type's cast.
 std::string bind_formulas(const ReportDefinition& def, const std::map<std::string, Value>& values,
                           std::vector<std::string>& params) {
   const std::string& q = def.query;
-  std::string out;
-  for (std::size_t i = 0; i < q.size(); ++i) {
-    char c = q[i];
-    if (c == '\'' || c == '"') {
-      auto end = q.find(c, i + 1);
-      if (end == std::string::npos) end = q.size() - 1;
-      out += q.substr(i, end - i + 1);
-      i = end;
-    } else if (c == '-' && i + 1 < q.size() && q[i + 1] == '-') {
-      auto end = q.find('\n', i);
-      if (end == std::string::npos) end = q.size();
-      out += q.substr(i, end - i);
-      i = end - 1;
-    } else if (c == ':' && i + 1 < q.size() && q[i + 1] == ':') {
+  return rewrite_sql(q, [&](std::size_t i, std::string& out) -> std::size_t {
+    if (q.compare(i, 2, "::") == 0) {
       out += "::";
-      ++i;
-    } else if (c == ':' && i + 1 < q.size() && (std::isalpha(static_cast<unsigned char>(q[i + 1])) || q[i + 1] == '_')) {
-      std::size_t end = i + 1;
-      while (end < q.size() && is_name_char(q[end])) ++end;
-      std::string name = lower(q.substr(i + 1, end - i - 1));
-      const Declared* f = def.formula(name);
-      if (!f) throw ReportError(def.name + ": the query uses :" + name + ", which is not a declared formula");
-      params.push_back(values.at(name).text);
-      out += "$" + std::to_string(params.size()) + "::" + sql_type(f->type);
-      i = end - 1;
-    } else {
-      out += c;
+      return 2;
     }
-  }
-  return out;
+    if (q[i] != ':' || i + 1 == q.size() || !(std::isalpha(static_cast<unsigned char>(q[i + 1])) || q[i + 1] == '_'))
+      return 0;
+    std::size_t end = i + 1;
+    while (end < q.size() && is_name_char(q[end])) ++end;
+    const std::string name = lower(q.substr(i + 1, end - i - 1));
+    const Declared* f = def.formula(name);
+    if (!f) throw ReportError(def.name + ": the query uses :" + name + ", which is not a declared formula");
+    params.push_back(values.at(name).text);
+    out += "$" + std::to_string(params.size()) + "::" + sql_type(f->type);
+    return end - i;
+  });
 }
 
 // A field's value as the rows carry it: its text; a date's (of a date or a
@@ -69,38 +96,22 @@ bool fetched_summed(const ReportDefinition& def, const FieldUse& use) {
   return true;
 }
 
-
 // COPY takes no parameters: each $n of the statement (outside quotes and
 // comments) is written as its value instead, quoted by libpq for this
 // connection. The statement casts each to its type, as it would a parameter.
 std::string with_values(pqxx::transaction_base& tx, const std::string& sql, const std::vector<std::string>& params) {
-  std::string out;
-  out.reserve(sql.size());
-  for (std::size_t i = 0; i < sql.size(); ++i) {
-    const char c = sql[i];
+  return rewrite_sql(sql, [&](std::size_t i, std::string& out) -> std::size_t {
+    if (sql[i] != '$' || (i > 0 && is_name_char(sql[i - 1])) || i + 1 == sql.size() ||
+        !std::isdigit(static_cast<unsigned char>(sql[i + 1])))
+      return 0;
     std::size_t end = i + 1;
-    if (c == '\'' || c == '"') {
-      end = sql.find(c, i + 1);
-      end = end == std::string::npos ? sql.size() : end + 1;
-    } else if (sql.compare(i, 2, "--") == 0) {
-      end = sql.find('\n', i);
-      if (end == std::string::npos) end = sql.size();
-    } else if (sql.compare(i, 2, "/*") == 0) {
-      end = sql.find("*/", i + 2);
-      end = end == std::string::npos ? sql.size() : end + 2;
-    } else if (c == '$' && (i == 0 || !is_name_char(sql[i - 1])) && i + 1 < sql.size() &&
-               std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
-      while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end]))) ++end;
-      const std::size_t k = std::stoul(sql.substr(i + 1, end - i - 1));
-      if (k < 1 || k > params.size()) throw ReportError("The report statement names $" + std::to_string(k) + ", which it has no value for");
-      out += tx.quote(params[k - 1]);
-      i = end - 1;
-      continue;
-    }
-    out.append(sql, i, end - i);
-    i = end - 1;
-  }
-  return out;
+    while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end]))) ++end;
+    const std::size_t k = std::stoul(sql.substr(i + 1, end - i - 1));
+    if (k < 1 || k > params.size())
+      throw ReportError("The report statement names $" + std::to_string(k) + ", which it has no value for");
+    out += tx.quote(params[k - 1]);
+    return end - i;
+  });
 }
 
 // A line of COPY text into its fields: tab-separated, \N for a null, and a

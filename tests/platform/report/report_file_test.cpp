@@ -181,6 +181,14 @@ TEST(Formulas, AreTypedAndBoundIntoTheQuery) {
   EXPECT_EQ(st.params, std::vector<std::string>{"2024-05-01"});
   EXPECT_NE(st.sql.find(R"(order by q."t.acc", q."t.vno")"), std::string::npos);
 
+  // Quotes and comments are left as they are, an E'' string's \' within.
+  ReportDefinition quoted = parse_report(
+      "[formulas]\nn = number 1\n[query]\nselect E'it\\'s :n', ':n', \":n\", 1::int /* :n */ -- :n\n, :n", "x/y");
+  const Statement q = ReportJob(quoted).statement();
+  EXPECT_NE(q.sql.find("select E'it\\'s :n', ':n', \":n\", 1::int /* :n */ -- :n\n, $1::numeric"), std::string::npos)
+      << q.sql;
+  EXPECT_EQ(q.params.size(), 1u);
+
   ReportDefinition needs = parse_report("[formulas]\nto_date = date\n[query]\nselect :to_date", "x/y");
   EXPECT_NE(error_of([&] { ReportJob(needs).statement(); }).find("needs a value for the formula to_date"),
             std::string::npos);
