@@ -364,10 +364,12 @@ ReportData ReportJob::fetch(pqxx::transaction_base& tx) const {
 }
 
 void ReportJob::read(pqxx::transaction_base& tx, const Statement& st, ReportData& data) const {
-  // The rows stream in as COPY text, a line at a time, so the client never
-  // holds more of the server's result than one row, and the server may
-  // share the statement's work among parallel workers (which it never does
-  // for a cursor's).
+  // The rows stream in as COPY text and are taken a line at a time, so the
+  // client never holds the server's whole result beside the rows made of
+  // it, and the server may share the statement's work among parallel
+  // workers (which it never does for a cursor's). libpqxx 6.4 writes the table name it is given as it is,
+  // so a statement in parentheses makes COPY (statement) TO STDOUT (libpqxx
+  // 7 has stream_from::query for this).
   pqxx::stream_from lines(tx, "(" + with_values(tx, st.sql, st.params) + "\n)");
   const std::size_t n = definition_.fields.size();
   const std::size_t width = n + (st.summed ? 1 : 0);
