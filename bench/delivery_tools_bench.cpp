@@ -172,9 +172,7 @@ int main(int argc, char** argv) {
     c.from_text = "01/04/26";
     c.to_text = "31/03/27";
     c.detail = l.detail;
-    report_window::ReportRequest req{"sal_rpts", delivery::listing_report(c), false};
-    req.formulas.push_back({"hd1", report::Value::of_text(delivery::listing_heading(c))});
-    req.selection = delivery::listing_selection(c);
+    const report_window::ReportRequest req = delivery::listing_request(c, false);
     double floor = 1e9, listing = 1e9, page = 1e9;
     std::size_t rows = 0;
     for (int r = 0; r < rounds; ++r) {

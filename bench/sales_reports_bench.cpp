@@ -11,7 +11,8 @@
 //   batch      sal_bat of the best-selling product (about 50,000 lines);
 //   preview    the first page of each report's preview.
 // Goals: each report's fill and its fetch each <= 1.5x its floor (both
-// together are printed too); its first preview page <= 0.5 s. Each step is run several times and the best time kept.
+// together are printed too); its first preview page <= 0.5 s. Each step is
+// run several times and the best time kept.
 // Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster); with
 // PELM_BENCH_KEEP set the generated file is kept and reused (bench_file.h).
 // Usage: bench_sales_reports [lines] [rounds]
@@ -22,7 +23,6 @@
 #include <functional>
 
 #include "bench_file.h"
-#include "core/print/vat_rate_formulas.h"
 #include "platform/report/pdf_output.h"
 #include "report_window/report_run.h"
 #include "stock_reports/sales_reports.h"
@@ -121,16 +121,12 @@ int main(int argc, char** argv) {
   auto report = [&](const pelm::report_window::ReportRequest& req, pelm::report::ReportData& keep) {
     // build_report's steps, the fill (work tables and their fill) and the
     // fetch timed apart; the best round of each, and of the two together.
-    namespace rw = pelm::report_window;
     Run best{1e9, 1e9, 1e9};
     for (int r = 0; r < rounds; ++r) {
       const auto t0 = Clock::now();
-      auto job = rw::make_job(req, firm);
+      auto job = pelm::report_window::make_job(req, firm);
       pqxx::work tx(*conn);
-      pelm::core::set_vat_rate_formulas(job, tx);
-      for (const rw::WorkTable& table : req.tables) rw::create_work_table(tx, table);
-      for (const rw::TableSelect& select : req.selects) rw::create_work_table_as(tx, select);
-      if (req.fill) req.fill(tx, [](int, int) {});
+      pelm::report_window::fill_report(tx, job, req);
       const double fill = seconds_since(t0);
       const auto t1 = Clock::now();
       keep = job.fetch(tx);

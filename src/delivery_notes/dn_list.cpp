@@ -66,6 +66,13 @@ std::string listing_selection(const ListChoice& c) {
   return s;
 }
 
+report_window::ReportRequest listing_request(const ListChoice& choice, bool laser) {
+  report_window::ReportRequest req{"sal_rpts", listing_report(choice), laser};
+  req.formulas.push_back({"hd1", report::Value::of_text(listing_heading(choice))});
+  req.selection = listing_selection(choice);
+  return req;
+}
+
 bool listing_group_tree(const ListChoice& c) {
   return (c.arrangement == ListArrangement::Customer || c.arrangement == ListArrangement::Area) && c.code == 0;
 }

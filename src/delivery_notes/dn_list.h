@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/shared/pick_lists.h"
+#include "report_window/report_run.h"
 
 namespace pelm::delivery {
 
@@ -37,6 +38,9 @@ std::string listing_report(const ListChoice& choice);
 std::string listing_heading(const ListChoice& choice);
 // The record selection.
 std::string listing_selection(const ListChoice& choice);
+// The listing's run: its layout (the laser one with `laser`), heading and
+// record selection.
+report_window::ReportRequest listing_request(const ListChoice& choice, bool laser);
 // Whether the preview shows its group tree.
 bool listing_group_tree(const ListChoice& choice);
 

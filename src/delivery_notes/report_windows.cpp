@@ -186,9 +186,7 @@ bool NoteListingWindow::show_report() {
     c.entry = list->currentText();
   }
   c.detail = detail_->isChecked();
-  report_window::ReportRequest req{"sal_rpts", listing_report(c), laser()};
-  req.formulas.push_back({"hd1", report::Value::of_text(listing_heading(c))});
-  req.selection = listing_selection(c);
+  report_window::ReportRequest req = listing_request(c, laser());
   req.paper = "eight_by_twelve";
   return run_report(req);
 }

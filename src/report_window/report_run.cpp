@@ -20,6 +20,13 @@ report::ReportJob make_job(const ReportRequest& request, const QString& firm_nam
   return job;
 }
 
+void fill_report(pqxx::work& tx, report::ReportJob& job, const ReportRequest& request, const Progress& progress) {
+  core::set_vat_rate_formulas(job, tx);
+  for (const WorkTable& table : request.tables) create_work_table(tx, table);
+  for (const TableSelect& select : request.selects) create_work_table_as(tx, select);
+  if (request.fill) request.fill(tx, progress ? progress : [](int, int) {});
+}
+
 report::ReportData build_report(pqxx::connection& conn, const ReportRequest& request, const QString& firm_name,
                                 const Progress& progress, const std::filesystem::path& reports_dir) {
   // The report file is read first: a missing or broken layout stops the run
@@ -27,12 +34,8 @@ report::ReportData build_report(pqxx::connection& conn, const ReportRequest& req
   report::ReportJob job = make_job(request, firm_name, reports_dir);
   if (!request.paper.empty() && !print::paper_named(request.paper))
     throw report::ReportError("The report " + job.definition().name + " has no paper " + request.paper);
-  const Progress tell = progress ? progress : [](int, int) {};
   pqxx::work tx(conn);
-  core::set_vat_rate_formulas(job, tx);
-  for (const WorkTable& table : request.tables) create_work_table(tx, table);
-  for (const TableSelect& select : request.selects) create_work_table_as(tx, select);
-  if (request.fill) request.fill(tx, tell);
+  fill_report(tx, job, request, progress);
   report::ReportData data = job.fetch(tx);
   tx.commit();
   if (!request.paper.empty()) data.definition.paper = request.paper;

@@ -65,6 +65,10 @@ struct ReportRequest {
 report::ReportJob make_job(const ReportRequest& request, const QString& firm_name,
                            const std::filesystem::path& reports_dir = report::default_reports_dir());
 
+// The run's work before the rows are read, on its transaction: the job's
+// VAT-rate formulas, then the work tables made and filled.
+void fill_report(pqxx::work& tx, report::ReportJob& job, const ReportRequest& request, const Progress& progress = {});
+
 // Makes the work tables, fills them, and reads the report's rows, all in one
 // transaction that commits only when everything succeeded. Throws the
 // report's or the server's error.

@@ -534,10 +534,7 @@ TEST_F(NoteChangesTest, TheListingOrdersCustomersAndDeliveryBoysByName) {
   c.from_text = "01/04/26";
   c.to_text = "31/03/27";
   auto printed = [&](const ListChoice& choice) {
-    report_window::ReportRequest req{"sal_rpts", listing_report(choice), false};
-    req.formulas.push_back({"hd1", report::Value::of_text(listing_heading(choice))});
-    req.selection = listing_selection(choice);
-    return report::draft_text(report_window::build_report(conn(), req, "PHARMA"));
+    return report::draft_text(report_window::build_report(conn(), listing_request(choice, false), "PHARMA"));
   };
   // Where each text first prints; every one must.
   auto at = [](const std::string& text, const std::string& what) {

@@ -213,13 +213,10 @@ Statement ReportJob::statement(const std::vector<bool>& numeric, bool plain_sums
     for (std::size_t i = 0; i < definition_.fields.size(); ++i)
       if (definition_.fields[i].name == g.by) keys[i] = true;
   std::string columns;
-  st.unread.assign(definition_.fields.size(), false);
   for (std::size_t i = 0; i < definition_.fields.size(); ++i) {
     const Declared& f = definition_.fields[i];
-    const std::string col = "q." + quoted_column(f.name);
     if (!columns.empty()) columns += ", ";
-    st.unread[i] = !keys[i] && !use.summed[i];
-    columns += st.unread[i] ? std::string("null") : as_text(f, col);
+    columns += keys[i] || use.summed[i] ? as_text(f, "q." + quoted_column(f.name)) : std::string("null");
   }
   if (columns.empty()) columns = "1";
   std::string rows = "select q.*";
@@ -367,9 +364,9 @@ void ReportJob::read(pqxx::transaction_base& tx, const Statement& st, ReportData
   // The rows stream in as COPY text and are taken a line at a time, so the
   // client never holds the server's whole result beside the rows made of
   // it, and the server may share the statement's work among parallel
-  // workers (which it never does for a cursor's). libpqxx 6.4 writes the table name it is given as it is,
-  // so a statement in parentheses makes COPY (statement) TO STDOUT (libpqxx
-  // 7 has stream_from::query for this).
+  // workers (which it never does for a cursor's). libpqxx 6.4 writes the
+  // table name it is given as it is, so a statement in parentheses makes
+  // COPY (statement) TO STDOUT (libpqxx 7 has stream_from::query for this).
   pqxx::stream_from lines(tx, "(" + with_values(tx, st.sql, st.params) + "\n)");
   const std::size_t n = definition_.fields.size();
   const std::size_t width = n + (st.summed ? 1 : 0);

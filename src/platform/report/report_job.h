@@ -38,7 +38,6 @@ struct Statement {
   std::vector<std::string> params;  // $1, $2 ... as text; the SQL casts each to its type
   bool summed = false;              // rows stand for several lines; a last column counts them
   std::vector<std::size_t> plain_sums;  // the fields summed plainly (see ReportJob::statement)
-  std::vector<bool> unread;             // by field: given as a null, never read from the server
 };
 
 class ReportJob {
