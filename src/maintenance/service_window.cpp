@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,12 +15,9 @@
 #include "core/mainwindow/service_commands.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
-#include "core/startup/logon_state.h"
 #include "maintenance/service_accounts.h"
-#include "maintenance/service_rate_reduction.h"
 #include "maintenance/service_stock.h"
 #include "maintenance/transfer_window.h"
-#include "platform/db/connection.h"
 #include "platform/system/app_paths.h"
 #include "platform/system/server_settings.h"
 
@@ -32,8 +28,6 @@ std::map<QString, ServiceWindow::Tool>& extra_tools() {
   static std::map<QString, ServiceWindow::Tool> tools;
   return tools;
 }
-
-QString n(long v) { return QString::number(v); }
 
 // The file-system id of the root folder stands in for the drive's serial
 // number: a signed 32-bit number, shown only.
@@ -209,295 +203,8 @@ void ServiceWindow::show_rows(const QStringList& header, const std::vector<QStri
 
 bool ServiceWindow::confirm(const QString& text) { return core::ask("Pelm : CONFIRMATION", text, this); }
 
-namespace {
-void say(const QString& text, QWidget* parent) {
-  core::show_message({"Pelm", text, core::Icon::None, core::Buttons::Ok, {}}, parent);
-}
-const QStringList kBatchHeader{"Batch", "p_sqty", "p_fqty", "t_sqty", "t_fqty", "a_sqty", "a_fqty", "Finding"};
-QStringList batch_row(const StockVariation& v) {
-  return {n(v.code), n(v.p_sqty), n(v.p_fqty), n(v.t_sqty), n(v.t_fqty), n(v.a_sqty), n(v.a_fqty), v.finding};
-}
-}  // namespace
-
-void ServiceWindow::stock_variations() {
-  const auto found = core::read(this, conn_, "THE STOCK", [](auto& tx) { return check_stock_variations(tx); });
-  if (!found) return;
-  std::vector<QStringList> rows;
-  for (const auto& v : found->converted) rows.push_back(batch_row(v));
-  rows.push_back({"", "", "", "", "", "", "", found->converted.empty() ? "NO Variation were found in converted qty." : ""});
-  QStringList cannot;
-  for (const auto* list : {&found->sale, &found->free})
-    for (const auto& v : *list) {
-      rows.push_back(batch_row(v));
-      if (!v.repairable()) cannot << n(v.code);
-    }
-  show_rows(kBatchHeader, rows);
-  say(n(static_cast<long>(found->sale.size())), this);
-  say(n(static_cast<long>(found->free.size())), this);
-  if (!cannot.isEmpty())
-    say("THESE BATCHES HAVE LINES FOR MORE THAN THEY HOLD AND ARE LEFT AS THEY ARE: " + cannot.join(", "), this);
-  if (found->sale.size() + found->free.size() == static_cast<size_t>(cannot.size())) return;
-  if (!confirm("SET THE AVAILABLE QUANTITIES OF THE BATCHES LISTED FROM THEIR LINES ?")) return;
-  if (const auto done = core::run(this, conn_, "THE STOCK", [](auto& tx) { return repair_stock_variations(tx); }))
-    say(n(*done) + " BATCHES CORRECTED.", this);
-}
-
-void ServiceWindow::line_batches() {
-  const auto found = core::read(this, conn_, "THE BILLS", [](auto& tx) { return check_line_batches(tx); });
-  if (!found) return;
-  std::vector<QStringList> rows;
-  for (int code : *found) rows.push_back({n(code), "", "", "", "", "", "", "Batch missing"});
-  show_rows(kBatchHeader, rows);
-  say(n(static_cast<long>(found->size())), this);
-}
-
-void ServiceWindow::touch_lines() {
-  const auto count = core::read(this, conn_, "THE BILLS", [](auto& tx) { return count_lines(tx); });
-  if (!count) return;
-  if (!confirm(n(*count) + " BILL LINES WILL BE UPDATED ONCE. UNSAVED LINES KEEP THEIR USER. PROCEED ?")) return;
-  if (core::run(this, conn_, "THE BILLS", [](auto& tx) { return touch_all_lines(tx); })) say("OVER", this);
-}
-
-void ServiceWindow::negative_batches() {
-  const auto found = core::read(this, conn_, "THE STOCK", [](auto& tx) { return check_negative_batches(tx); });
-  if (!found) return;
-  std::vector<QStringList> rows;
-  for (const auto& b : *found) rows.push_back({n(b.code), n(b.p_sqty), n(b.p_fqty), "", "", n(b.a_sqty), n(b.a_fqty), ""});
-  show_rows(kBatchHeader, rows);
-  if (found->empty() || !confirm("RAISE THE RECEIVED QUANTITY OF THE BATCHES LISTED BY THEIR SHORTFALL ?")) {
-    if (found->empty()) say("OVER", this);
-    return;
-  }
-  if (core::run(this, conn_, "THE STOCK", [](auto& tx) { return raise_negative_batches(tx); })) say("OVER", this);
-}
-
-void ServiceWindow::debit_line_status() {
-  const auto found = core::read(this, conn_, "THE STOCK", [](auto& tx) { return check_debit_line_status(tx); });
-  if (!found) return;
-  std::vector<QStringList> rows;
-  for (const auto& m : *found) rows.push_back({n(m.batch), n(m.line), n(m.batch_status), n(m.line_status)});
-  show_rows({"Batch", "Line", "Batch status", "Line status"}, rows);
-  if (found->empty() || !confirm("GIVE THE DEBIT NOTE LINES LISTED THE STATUS OF THEIR BATCH ?")) {
-    if (found->empty()) say("END", this);
-    return;
-  }
-  if (core::run(this, conn_, "THE BILLS", [](auto& tx) { return copy_batch_status_to_debit_line(tx); }))
-    say("END", this);
-}
-
-void ServiceWindow::delete_manufacturer() {
-  const int maker = chosen_manufacturer();
-  if (maker == 0) return;
-  const auto stock =
-      core::read(this, conn_, "THE MANUFACTURER", [maker](auto& tx) { return check_manufacturer_stock(tx, maker); });
-  if (!stock) return;
-  show_rows({"Products", "Batches", "Bill lines naming them"}, {{n(stock->products), n(stock->batches), n(stock->lines)}});
-  if (stock->lines > 0) {
-    say(QString("THE STOCK OF THIS MANUFACTURER IS NAMED BY %1 BILL LINES. NOTHING WAS DELETED.").arg(stock->lines),
-        this);
-    return;
-  }
-  if (!confirm(QString("DELETE %1 WITH ITS %2 PRODUCTS AND %3 BATCHES ?")
-                   .arg(manufacturers_->currentText())
-                   .arg(stock->products)
-                   .arg(stock->batches)))
-    return;
-  if (core::run(this, conn_, "THE MANUFACTURER", [maker](auto& tx) { delete_manufacturer_stock(tx, maker); }))
-    load_manufacturers();
-}
-
-void ServiceWindow::manufacturer_discount() {
-  const int maker = chosen_manufacturer();
-  if (maker == 0) {
-    manufacturers_->setFocus();
-    return;
-  }
-  const auto batches =
-      core::read(this, conn_, "THE PRODUCTS", [maker](auto& tx) { return check_manufacturer_batches(tx, maker); });
-  if (!batches) return;
-  const QString percent = leading_number(discount_->text());
-  if (!confirm(QString("SET THE DISCOUNT OF %1 BATCHES TO %2 ?").arg(*batches).arg(percent))) return;
-  const QString typed = discount_->text();
-  if (core::run(this, conn_, "THE STOCK",
-                [maker, typed](auto& tx) { return apply_manufacturer_discount(tx, maker, typed); }))
-    say("DISCOUNT APLLIED", this);
-}
-
-void ServiceWindow::packing_list() {
-  const auto packings = core::read(this, conn_, "THE PRODUCTS", [](auto& tx) { return check_packings(tx); });
-  if (!packings) return;
-  std::vector<QStringList> rows;
-  for (const auto& p : *packings) rows.push_back({p});
-  show_rows({"Packing"}, rows);
-  if (!confirm(QString("REPLACE THE PACKING LIST WITH THESE %1 PACKINGS ?").arg(packings->size()))) return;
-  if (core::run(this, conn_, "THE PACKING LIST", [](auto& tx) { return rebuild_packing_list(tx); }))
-    say("PACKING FILLED", this);
-}
-
-namespace {
-using FileChooser = std::function<std::optional<QString>(const QStringList&)>;
-FileChooser& file_chooser() {
-  static FileChooser c;
-  return c;
-}
-}  // namespace
-
-void set_old_file_chooser(FileChooser chooser) { file_chooser() = std::move(chooser); }
-
-void ServiceWindow::rate_reduction() {
-  QStringList files;
-  for (const QString& f : data_files_)
-    if (f != core::logon_state().data_file) files << f;
-  std::optional<QString> chosen;
-  if (file_chooser()) {
-    chosen = file_chooser()(files);
-  } else {
-    bool ok = false;
-    const QString f = QInputDialog::getItem(this, "Pelm", "old data file", files, 0, false, &ok);
-    if (ok && !f.isEmpty()) chosen = f;
-  }
-  if (!chosen) return;
-  // The old file is read on the user's own role, never a built-in one.
-  const auto& state = core::logon_state();
-  std::unique_ptr<pqxx::connection> old;
-  try {
-    old = db::open_as_user(state.server, chosen->trimmed().toStdString(), state.cur_user_name.toStdString(),
-                           state.cur_user_password.toStdString());
-  } catch (const std::exception& e) {
-    core::fail("Pelm", "THE DATA FILE " + *chosen + " COULD NOT BE OPENED.", QString::fromUtf8(e.what()), this);
-    return;
-  }
-  const auto repairs = core::read(this, conn_, "THE STOCK", [&old](auto& tx) {
-    pqxx::read_transaction old_tx(*old);
-    return check_rate_reduction(old_tx, tx);
-  });
-  if (!repairs) return;
-  std::vector<QStringList> rows;
-  for (const auto& r : *repairs) rows.push_back({n(r.old_code), n(r.code), r.old_rate, r.new_rate});
-  show_rows({"Old batch", "Batch", "Old rate", "New rate"}, rows);
-  if (repairs->empty()) {
-    say("END", this);
-    return;
-  }
-  if (!confirm(QString("SET THE SALE RATE OF %1 BATCHES AND THEIR FIRST LINES ?").arg(repairs->size()))) return;
-  const auto list = *repairs;
-  if (core::run(this, conn_, "THE STOCK", [&list](auto& tx) { return repair_rate_reduction(tx, list); }))
-    say("END", this);
-}
-
-void ServiceWindow::unposted_sale_items() {
-  const auto found = core::read(this, conn_, "THE OPEN ITEMS", [](auto& tx) { return check_unposted_sale_items(tx); });
-  if (!found) return;
-  std::vector<QStringList> rows;
-  for (const auto& i : *found) rows.push_back({n(i.vno), i.bill_no, n(i.rows)});
-  show_rows({"VNO", "Bill", "Rows"}, rows);
-  if (found->empty()) {
-    say(unposted_items_deleted_text(0), this);
-    return;
-  }
-  if (!confirm(QString("DELETE THE OPEN ITEMS OF THE %1 SALES LISTED, WHICH HAVE NO POSTING ?").arg(found->size())))
-    return;
-  if (const auto done = core::run(this, conn_, "THE OPEN ITEMS", [](auto& tx) { return delete_unposted_sale_items(tx); }))
-    say(unposted_items_deleted_text(*done), this);
-}
-
-namespace {
-std::vector<QStringList> one_column(const std::vector<QString>& lines) {
-  std::vector<QStringList> rows;
-  for (const auto& l : lines) rows.push_back({l});
-  return rows;
-}
-}  // namespace
-
-void ServiceWindow::posting_accounts() {
-  const auto found = core::read(this, conn_, "THE DAY BOOK", [](auto& tx) { return check_posting_accounts(tx); });
-  if (!found) return;
-  show_rows({"Finding"}, one_column(*found));
-  say("OVER", this);
-}
-
-void ServiceWindow::account_groups() {
-  const auto found = core::read(this, conn_, "THE ACCOUNTS", [](auto& tx) { return check_account_groups(tx); });
-  if (!found) return;
-  show_rows({"Finding"}, one_column(*found));
-}
-
-void ServiceWindow::items_without_postings() {
-  const auto found =
-      core::read(this, conn_, "THE OPEN ITEMS", [](auto& tx) { return list_items_without_postings(tx); });
-  if (!found) return;
-  std::vector<QStringList> rows;
-  for (const auto& i : *found) rows.push_back({i.party, n(i.vno), i.ori_dr, i.ori_cr, i.dr, i.cr, i.v_type, "", "", ""});
-  show_rows({"Party", "VNO", "Ori. Dr", "Ori. Cr", "Dr", "Cr", "Type", "", "", ""}, rows);
-  say(n(static_cast<long>(found->size())), this);
-}
-
-void ServiceWindow::sales_without_items() {
-  const auto found = core::read(this, conn_, "THE DAY BOOK", [](auto& tx) { return list_sales_without_items(tx); });
-  if (!found) return;
-  std::vector<QStringList> rows;
-  for (const auto& s : *found) rows.push_back({s.customer, s.bill_no});
-  show_rows({"Customer", "Bill"}, rows);
-  grid_->setColumnWidth(0, 200);
-}
-
-void ServiceWindow::income_expense_opening() {
-  const auto found =
-      core::read(this, conn_, "THE ACCOUNTS", [](auto& tx) { return check_income_expense_opening(tx); });
-  if (!found) return;
-  std::vector<QStringList> rows;
-  for (const auto& a : *found) rows.push_back({n(a.code), a.name, a.opbal});
-  show_rows({"Code", "Account", "Opening"}, rows);
-  if (found->empty()) {
-    say("DONE", this);
-    return;
-  }
-  if (!confirm(QString("SET THE OPENING BALANCE OF THESE %1 INCOME AND EXPENSE ACCOUNTS TO ZERO ?").arg(found->size())))
-    return;
-  if (core::run(this, conn_, "THE ACCOUNTS", [](auto& tx) { return zero_income_expense_opening(tx); }))
-    say("DONE", this);
-}
-
-void ServiceWindow::duplicate_vno() {
-  const auto found = core::read(this, conn_, "THE DAY BOOK", [](auto& tx) { return check_duplicate_vno(tx); });
-  if (!found) return;
-  std::vector<QStringList> rows;
-  for (const auto& d : *found) rows.push_back({n(d.vno), d.kinds});
-  show_rows({"VNO", "Kinds"}, rows);
-}
-
-void ServiceWindow::receipt_links() {
-  const auto found = core::read(this, conn_, "THE OPEN ITEMS", [](auto& tx) { return check_receipt_links(tx); });
-  if (!found) return;
-  std::vector<QStringList> rows;
-  for (const auto& l : *found) rows.push_back({n(l.vno), n(l.sl_no), n(l.adj_no), n(l.adj1)});
-  show_rows({"VNO", "Sl. No", "Adj. No", "Bill settled"}, rows);
-  if (found->empty() || !confirm(QString("LINK THE %1 RECEIPT ROWS LISTED TO THE BILLS THEY SETTLE ?").arg(found->size())))
-    return;
-  core::run(this, conn_, "THE OPEN ITEMS", [](auto& tx) { return relink_receipt_items(tx); });
-}
-
-void ServiceWindow::agent_accounts() {
-  const auto missing = core::read(this, conn_, "THE ACCOUNTS", [](auto& tx) { return check_agent_accounts(tx); });
-  if (!missing) return;
-  QStringList codes;
-  for (int c : *missing) codes << n(c);
-  if (missing->empty() || !confirm("ADD THE AGENT TRADE ACCOUNTS " + codes.join(", ") + " ?")) return;
-  core::run(this, conn_, "THE ACCOUNTS", [](auto& tx) { return add_agent_accounts(tx); });
-}
-
-void ServiceWindow::uncoded_accounts() {
-  const auto found = core::read(this, conn_, "THE ACCOUNTS", [](auto& tx) { return check_uncoded_accounts(tx); });
-  if (!found) return;
-  std::vector<QStringList> rows;
-  for (const auto& a : *found) rows.push_back({a.name, n(a.new_code)});
-  show_rows({"Account", "New code"}, rows);
-  if (found->empty()) {
-    say("OVER", this);
-    return;
-  }
-  if (!confirm(QString("GIVE THE %1 ACCOUNTS LISTED THEIR NEW CODES ?").arg(found->size()))) return;
-  if (core::run(this, conn_, "THE ACCOUNTS", [](auto& tx) { return number_uncoded_accounts(tx); })) say("OVER", this);
+void ServiceWindow::say(const QString& text) {
+  core::show_message({"Pelm", text, core::Icon::None, core::Buttons::Ok, {}}, this);
 }
 
 void ServiceWindow::execute() {
@@ -516,43 +223,7 @@ void ServiceWindow::execute() {
     core::show_message({"Pelm", "ERROR", core::Icon::Critical, core::Buttons::Ok, QString::fromUtf8(e.what())}, this);
     return;
   }
-  say("EXECUTED", this);
-}
-
-void ServiceWindow::cash_bill_vat() {
-  const auto found = core::read(this, conn_, "THE BILLS", [](auto& tx) { return check_cash_bill_vat(tx); });
-  if (!found) return;
-  std::vector<QStringList> rows;
-  for (const auto& b : *found) rows.push_back({n(b.bill_no), n(b.vno), b.vat, b.posted});
-  show_rows({"Cash bill", "VNO", "VAT 4", "Posted to 12"}, rows);
-  if (!found->empty()) say("FOUND", this);
-}
-
-void ServiceWindow::transfer(Transfer t) {
-  const auto ran = core::read(this, conn_, "THE DATA FILE", [t](auto& tx) {
-    auto in = suggested_numbers(tx);
-    return std::pair{transfer_has_run(tx, t), in};
-  });
-  if (!ran) return;
-  if (ran->first) {
-    say("THIS TRANSFER HAS ALREADY BEEN RUN ON THIS DATA FILE.", this);
-    return;
-  }
-  TransferInput suggested = ran->second;
-  suggested.date = t == Transfer::OldBillAmounts   ? QDate(2008, 4, 1)
-                   : t == Transfer::OldExpiryDates ? QDate(2009, 5, 1)
-                                                   : QDate::currentDate();
-  suggested.expiry = QDate(2009, 12, 31);
-  const auto in = ask_transfer_input(t, suggested, this);
-  if (!in) return;
-  if (!confirm(transfer_caption(t) + ": RUN IT NOW ? IT RUNS ONCE ON A DATA FILE.")) return;
-  const TransferInput input = *in;
-  const auto done = core::run(this, conn_, transfer_caption(t), [t, input](pqxx::work& tx) {
-    return run_transfer(tx, t, input);
-  }, 1);
-  if (!done) return;
-  show_rows({"Passed over"}, one_column(done->warnings));
-  say(done->message, this);
+  say("EXECUTED");
 }
 
 }  // namespace pelm::maintenance

@@ -4,7 +4,8 @@
 // typed into the PASSWORD box. The window only reads its controls, calls the
 // operations (each of which checks on the server that the caller is the
 // administrator) and shows their lists in `g1`; a repair lists first, asks,
-// and then runs in one transaction.
+// and then runs in one transaction (service_tool.h). The tools themselves
+// are in service_tools.cpp.
 #pragma once
 
 #include <QDialog>
@@ -12,6 +13,8 @@
 #include <map>
 #include <optional>
 #include <pqxx/pqxx>
+
+#include "maintenance/service_tool.h"
 
 class QComboBox;
 class QLabel;
@@ -56,6 +59,13 @@ class ServiceWindow : public QDialog {
   void show_rows(const QStringList& header, const std::vector<QStringList>& rows);
   // Asks the question; No or Escape leaves everything as it is.
   bool confirm(const QString& text);
+  // A plain message.
+  void say(const QString& text);
+
+  // Runs a tool: its check lists, then (after Yes) its repair runs in one
+  // transaction. True when a repair was made.
+  template <class Found>
+  bool run_tool(const ServiceTool<Found>& tool);
 
   // The tools.
   void stock_variations();

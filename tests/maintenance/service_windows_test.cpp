@@ -127,6 +127,129 @@ TEST_F(ServiceWindowTest, AFileWithoutManufacturersSaysSoAndStillOpens) {
   EXPECT_EQ(child<QComboBox>(w, "combo_man")->count(), 0);
 }
 
+// Every tool that repairs follows one order: on a file with nothing to
+// repair it lists, says its closing word and asks nothing; on a broken file
+// it lists in g1 and asks, No changes nothing, Yes repairs in one go and
+// says its closing word (if it has one).
+struct ToolCase {
+  const char* button;
+  std::vector<std::string> broken;  // statements that break the file
+  const char* watched;              // a value the repair changes
+  const char* before;
+  const char* after;
+  int listed;                       // rows in g1; -1: the tool lists nothing there
+  const char* done;                 // said after the repair; nullptr: nothing
+  const char* clean;                // said on a file without the fault; nullptr: nothing
+  void (*prepare)(ServiceWindow&);  // choices in the window before the click
+};
+
+void acme_chosen(ServiceWindow& w) {
+  auto* makers = w.findChild<QComboBox*>("combo_man");
+  makers->setCurrentIndex(makers->findText("ACME"));
+  w.findChild<QLineEdit*>("Text2")->setText("12.5%");
+}
+
+const std::vector<std::string> kAcmeStock{
+    "insert into medicines (mcode, mname, packing, manufacturer) values (7, 'P7', '10''s', 1)",
+    "insert into inventory (code, mcode, op, p_sqty, p_fqty, batch, p_rate, mrp, mrp_in, tax_rate, stk_status) "
+    "values (1, 7, 2, 20, 5, 'B1', 80, 100, 105, 5, 7)"};
+
+std::vector<std::string> with_stock(std::vector<std::string> more) {
+  std::vector<std::string> all = kAcmeStock;
+  all.insert(all.end(), more.begin(), more.end());
+  return all;
+}
+
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.button; }
+
+class ServiceToolOrder : public ServiceWindowTest, public ::testing::WithParamInterface<ToolCase> {
+ protected:
+  std::string watched() { return value<std::string>(GetParam().watched); }
+  int listed(ServiceWindow& w) { return child<QTableWidget>(w, "g1")->rowCount(); }
+};
+
+TEST_P(ServiceToolOrder, ListsAsksAndOnlyYesRepairs) {
+  const ToolCase& c = GetParam();
+  a_maker();
+  ServiceWindow w(conn(), {});
+  show(w);
+  type_code(w, "pobelux");
+  if (c.prepare) c.prepare(w);
+  if (c.clean) {
+    core::MessageRecorder clean(core::Answer::Yes);
+    QTest::mouseClick(child<QPushButton>(w, c.button), Qt::LeftButton);
+    ASSERT_NE(clean.last(), nullptr);
+    EXPECT_EQ(clean.last()->text, c.clean);
+    for (const auto& m : clean.seen) EXPECT_NE(m.buttons, core::Buttons::YesNo) << "asked on a clean file";
+  }
+
+  for (const auto& sql : c.broken) exec(sql);
+  ASSERT_EQ(watched(), c.before);
+  {
+    core::MessageRecorder no(core::Answer::No);
+    QTest::mouseClick(child<QPushButton>(w, c.button), Qt::LeftButton);
+    ASSERT_NE(no.last(), nullptr);
+    EXPECT_EQ(no.last()->buttons, core::Buttons::YesNo) << no.last()->text.toStdString();
+  }
+  EXPECT_EQ(watched(), c.before) << "No changes nothing";
+  if (c.listed >= 0) EXPECT_EQ(listed(w), c.listed);
+  else EXPECT_EQ(listed(w), 0) << "this tool lists nothing in g1";
+
+  core::MessageRecorder yes(core::Answer::Yes);
+  QTest::mouseClick(child<QPushButton>(w, c.button), Qt::LeftButton);
+  EXPECT_EQ(watched(), c.after);
+  ASSERT_NE(yes.last(), nullptr);
+  if (c.done) EXPECT_EQ(yes.last()->text, c.done);
+  else EXPECT_EQ(yes.last()->buttons, core::Buttons::YesNo) << "nothing said after the question";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ServiceToolOrder,
+    ::testing::Values(
+        ToolCase{"Command8", with_stock({"insert into bills (code, invt_ref, sqty, fqty, rate, op, unsaved, modify, "
+                                         "instance) values (1, 1, 1, 0, 100, 1, 0, 5, 1)"}),
+                 "select modify::text from bills where code = 1", "5", "0", -1, "OVER", nullptr, nullptr},
+        ToolCase{"Command9",
+                 with_stock({"alter table inventory drop constraint inventory_a_sqty_check",
+                             "alter table inventory disable trigger user", "update inventory set a_sqty = -4",
+                             "alter table inventory enable trigger user"}),
+                 "select p_sqty::text from inventory where code = 1", "20", "24", 1, "OVER", "OVER", nullptr},
+        ToolCase{"Command10",
+                 with_stock({"insert into bills (code, invt_ref, sqty, fqty, rate, op, instance) "
+                             "values (1, 1, 1, 0, 100, 4, 1)",
+                             "update bills set stk_status = 1"}),
+                 "select stk_status::text from bills where code = 1", "1", "7", 1, "END", "END", nullptr},
+        // A second maker, so that the list read again after the deletion is not empty.
+        ToolCase{"Command13", with_stock({"insert into manufactures (man_code, man_name) values (2, 'BETA')"}),
+                 "select count(*)::text from manufactures where man_code = 1", "1", "0", 1,
+                 nullptr, nullptr, acme_chosen},
+        ToolCase{"Command22", kAcmeStock, "select disc::text from inventory where code = 1", "0.000", "12.500", -1,
+                 "DISCOUNT APLLIED", nullptr, acme_chosen},
+        ToolCase{"Command3",
+                 {"insert into ledger_acts (code, name, type) values (501, 'MEDICO', 24)",
+                  "insert into outstandings (vno, sl_no, bill_no, party_act, v_type, ori_dr_amt) "
+                  "values (10, 1, '7', 501, 'SR', 100)"},
+                 "select count(*)::text from outstandings", "1", "0", 1,
+                 "EXCESS OF  1 RECORDS  FOUND IN OUTSTANDINGS ( NOT IN DAYBOOK ) WERE DELETED. ",
+                 "EXCESS OF  0 RECORDS  FOUND IN OUTSTANDINGS ( NOT IN DAYBOOK ) WERE DELETED. ", nullptr},
+        ToolCase{"Command15", {"insert into ledger_acts (code, name, type, opbal) values (502, 'RENT', 29, 300)"},
+                 "select opbal::text from ledger_acts where code = 502", "300.00", "0.00", 1, "DONE", "DONE", nullptr},
+        ToolCase{"Command18",
+                 {"insert into ledger_acts (code, name, type) values (501, 'MEDICO', 24)",
+                  "insert into outstandings (vno, sl_no, party_act, v_type, ori_dr_amt) values (10, 1, 501, 'SR', 100)",
+                  "insert into outstandings (vno, sl_no, party_act, v_type, ori_cr_amt, adj_no) "
+                  "values (60, 1, 501, 'RV', 40, 0)",
+                  "insert into daybok (vno, sl_no, recact, payact, amount, v_type, adj1) "
+                  "values (60, 1, 1, 501, 40, 'RV', 10)"},
+                 "select adj_no::text from outstandings where vno = 60", "0", "10", 1, nullptr, nullptr, nullptr},
+        ToolCase{"Command20", {"delete from ledger_acts where code between 28 and 33"},
+                 "select count(*)::text from ledger_acts where code between 28 and 33", "0", "6", -1, nullptr,
+                 "CAN NOT PROCEED.", nullptr},
+        ToolCase{"Command24", {"insert into ledger_acts (code, name, type) values (0, 'ZETA', 24)"},
+                 "select count(*)::text from ledger_acts where code = 0 and name <> 'UNDEFINED'", "1", "0", 1, "OVER",
+                 "OVER", nullptr}),
+    [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.button); });
+
 class RegisterWindowTest : public test::WindowTest {
  protected:
   RegisterWindowTest() {
