@@ -62,6 +62,15 @@ Refusal invalid_data(Field focus, Severity severity) {
   return {"Pelm : INVALID DATA", "INVALID DATA", severity, focus};
 }
 
+Refusal duplicate_name(const QString& text, Severity severity, Field focus) {
+  return {"Pelm : DUPLICATE DATA", text, severity, focus};
+}
+
+Refusal placeholder_refusal() {
+  return {"Pelm : REGRET", "THE UNDEFINED ENTRY IS KEPT BY THE PROGRAM AND CANNOT BE DELETED.", Severity::Information,
+          Field::List};
+}
+
 std::string like_escape(const QString& typed) {
   QString out;
   out.reserve(typed.size());
@@ -151,11 +160,13 @@ Outcome modify_row(pqxx::connection& conn, const SimpleMaster& m, int code, cons
 }
 
 std::optional<Refusal> reference_refusal(pqxx::connection& conn, const SimpleMaster& m, int code) {
+  if (m.keeps_placeholder && code == 0) return placeholder_refusal();
   pqxx::read_transaction tx(conn);
   return first_reference(tx, m.table, m.key, m.name, m.references, code);
 }
 
 Outcome delete_row(pqxx::connection& conn, const SimpleMaster& m, int code) {
+  if (m.keeps_placeholder && code == 0) return {placeholder_refusal(), code};
   return db::with_retry(conn, {kSaveAttempts, kDeleteFailure}, [&](pqxx::work& tx) -> Outcome {
     if (auto refusal = refuse_without_right(tx, {m.modify_item})) return {refusal, code};
     auto row = tx.exec_params("select 1 from " + m.table + " where " + m.key + " = $1 for update", code);

@@ -36,6 +36,10 @@ struct Outcome {
 
 // The common refusals.
 Refusal invalid_data(Field focus, Severity severity = Severity::Information);
+// "Pelm : DUPLICATE DATA" with `text`.
+Refusal duplicate_name(const QString& text, Severity severity, Field focus = Field::Name);
+// Refused: the placeholder row of code 0 stays.
+Refusal placeholder_refusal();
 
 // LIKE patterns for typed text: the text's own %, _ and \ are escaped with a
 // backslash, so they match themselves (use with `escape '\'`).
@@ -62,20 +66,27 @@ struct Reference {
   QString message;  // the refusal, titled "Pelm : REGRET"
 };
 
+// A master's declaration. The defaults are those most masters share: the
+// columns code, name and tag, and "INVALID DATA" for a blank name.
 struct SimpleMaster {
   std::string table;
-  std::string key;   // the integer key column
-  std::string name;  // the name column
-  std::string tag;   // the notes column
-  std::string extra;  // a second text column written always (city: std), or empty
+  // The menu items whose right adding, and modifying or deleting, need.
+  std::string add_item;
+  std::string modify_item;
+  std::string key = "code";   // the integer key column
+  std::string name = "name";  // the name column
+  std::string tag = "tag";    // the notes column
+  std::string extra;          // a second text column written always (city: std), or empty
   int name_width = 50;
   int tag_width = 255;
   int extra_width = 50;
 
-  bool server_key = false;  // the server gives the key (serial column)
-  bool capitals = false;    // names stored in capitals
+  bool server_key = false;   // the server gives the key (serial column)
+  bool capitals = false;     // names stored in capitals
   bool trim_loaded = false;  // loaded texts are shown trimmed
   bool trim_listed = false;  // selection-list entries are trimmed
+  // The row of code 0 ("UNDEFINED") is the program's own and is never deleted.
+  bool keeps_placeholder = false;
 
   Match live_match = Match::Contains;
   std::string live_second;  // a second column of the live list, or empty
@@ -85,8 +96,8 @@ struct SimpleMaster {
   TagRule add_tag = TagRule::WhenNotBlank;
   TagRule modify_tag = TagRule::WhenNotBlank;
 
-  Refusal blank_name_add;     // a blank name on adding
-  Refusal blank_name_modify;  // a blank name on modifying
+  Refusal blank_name_add = invalid_data(Field::Name);     // a blank name on adding
+  Refusal blank_name_modify = invalid_data(Field::Name);  // a blank name on modifying
   Refusal duplicate_add;
   Refusal duplicate_modify;
   std::vector<Reference> references;  // in the order they are tested
@@ -94,10 +105,6 @@ struct SimpleMaster {
   // statement on the code (deleting a row already gone then does nothing).
   QString gone_on_delete;
   QString gone_on_modify;  // shown when the row to modify has gone
-
-  // The menu items whose right adding, and modifying or deleting, need.
-  std::string add_item;
-  std::string modify_item;
 };
 
 // What the boxes of a simple master hold.
@@ -136,12 +143,13 @@ Outcome add_row(pqxx::connection& conn, const SimpleMaster& m, const MasterInput
 // Changes the row `code` after the blank-name and duplicate tests.
 Outcome modify_row(pqxx::connection& conn, const SimpleMaster& m, int code, const MasterInput& input);
 
-// The first reference that blocks deleting `code`, if any.
+// The first reference that blocks deleting `code`, if any (or the
+// placeholder's refusal, for a master that keeps one).
 std::optional<Refusal> reference_refusal(pqxx::connection& conn, const SimpleMaster& m, int code);
 
-// Deletes the row `code`: refused while referenced (tested again inside the
-// deleting transaction) or, where the master says so, when it has gone.
+// Deletes the row `code`: refused for a kept placeholder, while referenced
+// (tested again inside the deleting transaction) or, where the master says
+// so, when it has gone.
 Outcome delete_row(pqxx::connection& conn, const SimpleMaster& m, int code);
-
 
 }  // namespace pelm::masters

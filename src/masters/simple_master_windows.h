@@ -25,7 +25,7 @@ struct AddWindowConfig {
   QString initial_help;  // shown until a field first takes the focus
   KeyFilter window_filter = KeyFilter::None;
   BoxConfig name, extra, notes;  // tab order: name, extra, notes
-  QString save_help;
+  QString save_help = "Press 'Enter' / 'Space Bar' to SAVE";
   bool hold_empty_name = false;    // the name box keeps the focus while empty
   bool proper_case_notes = false;
   bool keep_extra_after_save = false;  // city: the STD code stays for the next city
@@ -50,7 +50,7 @@ struct ModifyWindowConfig {
   BoxConfig name, notes, extra;  // tab order: list, name, notes, SAVE, DELETE, extra
   bool hold_empty_name_exactly = false;  // name box keeps the focus while exactly empty
   QString name_hold_text;
-  QString save_help, save_name = "Command1";
+  QString save_help = " Press Enter / Space Bar to Save.", save_name = "Command1";
   bool save_keeps_help = false;
   QString delete_name = "Command2", delete_caption = "&DELETE", delete_help;
 

@@ -1,6 +1,6 @@
-// The delivery-boy windows (`del_boy` is the small-master add window,
-// `del_boy_mod` keeps the placeholder row) and the doctor windows `doctors`
-// and `doctors_mod`.
+// The delivery-boy windows `del_boy` and `del_boy_mod` (the small-master
+// windows; the master keeps its placeholder row) and the doctor windows
+// `doctors` and `doctors_mod`.
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -12,108 +12,36 @@
 namespace pelm::masters::salesforce {
 
 AddWindowConfig del_boy_config() {
-  AddWindowConfig c;
-  c.object_name = "del_boy";
-  c.caption = "Delivery Boy - Addnew";
-  c.master = &delivery_boy_master();
-  c.help_line = "Label2";
-  c.initial_help = "One Line help.";
-  c.name = {"Text1", "Name", "Type name of delivery boy. Max Len - 50", 50};
-  c.notes = {"Text2", "Notes", "Type in anything to be noted.  Max Len - 255", 50};
-  c.save_help = "Press 'Enter' / 'Space Bar' to SAVE";
-  c.list_title = "Similar Delivery Boy Names";
-  c.list_headings = {"Name"};
-  c.list_widths = {4515};
-  return c;
+  return {
+      .object_name = "del_boy",
+      .caption = "Delivery Boy - Addnew",
+      .master = &delivery_boy_master(),
+      .help_line = "Label2",
+      .initial_help = "One Line help.",
+      .name = {"Text1", "Name", "Type name of delivery boy. Max Len - 50", 50},
+      .notes = {"Text2", "Notes", "Type in anything to be noted.  Max Len - 255", 50},
+      .list_title = "Similar Delivery Boy Names",
+      .list_headings = {"Name"},
+      .list_widths = {4515},
+  };
 }
 
-DeliveryBoyModifyWindow::DeliveryBoyModifyWindow(pqxx::connection& conn, QWidget* parent)
-    : FormWindow(conn, "del_boy_mod", "Delivery Boy - Modify", parent) {
-  select_ = combo("Combo1", "Select  ( &5 )", "Select delivery boy to be modified. Use F4 to Open / Close list.");
-  hold_while_unchosen(select_, "INVALID SELECTION");
-  connect(select_, qOverload<int>(&QComboBox::activated), this, &DeliveryBoyModifyWindow::load);
-  name_ = box("Text1", "Name", "Type name of delivery boy. Max Len - 50", 50);
-  notes_ = box("Text2", "Notes", "Type anything to be noted about this delivery boy. Max Len - 255", 50);
-  auto* save = button("Command1", "&SAVE", " Press Enter / Space Bar to Save.");
-  connect(save, &QPushButton::clicked, this, &DeliveryBoyModifyWindow::save);
-  auto* del = button("Command2", "&DELETE", "");
-  connect(del, &QPushButton::clicked, this, &DeliveryBoyModifyWindow::remove);
-  finish("Labhlp", "One Line Help");
-}
-
-QWidget* DeliveryBoyModifyWindow::field_widget(Field f) {
-  switch (f) {
-    case Field::List: return select_;
-    case Field::Name: return name_;
-    case Field::Notes: return notes_;
-    default: return nullptr;
-  }
-}
-
-void DeliveryBoyModifyWindow::activated() {
-  std::vector<Entry> entries;
-  if (!guarded([&] { entries = selection_list(conn(), delivery_boy_master()); })) return;
-  fill_selection(select_, entries);
-  if (entries.empty()) {
-    inform_box("Pelm : DATA NOT TRACED", "NOTHING TO MODIFY.", Severity::Information);
-    select_->setFocus();
-  }
-}
-
-void DeliveryBoyModifyWindow::load(int index) {
-  if (index < 0) return;
-  std::optional<MasterInput> row;
-  if (!guarded([&] { row = load_row(conn(), delivery_boy_master(), select_->itemData(index).toInt()); })) return;
-  if (!row) {
-    inform_box("Pelm : DATA NOT TRACED", "DETAILS OF THIS DELIVERY BOY CANNOT BE TRACED.", Severity::Information);
-    select_->setFocus();
-    return;
-  }
-  name_->setText(row->name);
-  notes_->setText(row->notes);
-}
-
-void DeliveryBoyModifyWindow::save() {
-  const auto code = chosen_code(select_);
-  if (!code) {
-    show_refusal({"Pelm : INVALID DATA", "INVALID SELECTION", Severity::Information, Field::List});
-    return;
-  }
-  Outcome out;
-  if (!guarded([&] { out = modify_row(conn(), delivery_boy_master(), *code, {name_->text(), notes_->text(), {}}); }))
-    return;
-  if (!out.ok()) {
-    show_refusal(*out.refusal);
-    return;
-  }
-  activated();
-  name_->clear();
-  notes_->clear();
-  select_->setFocus();
-}
-
-void DeliveryBoyModifyWindow::remove() {
-  const auto code = chosen_code(select_);
-  if (!code) return;
-  std::optional<Refusal> refused;
-  if (!guarded([&] { refused = delivery_boy_delete_refusal(conn(), *code); })) return;
-  if (refused) {
-    show_refusal(*refused);
-    return;
-  }
-  if (ask_yes_no("Pelm : CONFIRMATION REQUIRED.",
-                 "THIS DELIVERY BOY DETAILS WILL BE PERMANENTLY DELETED. PROCEED  ?", false)) {
-    Outcome out;
-    if (!guarded([&] { out = delete_delivery_boy(conn(), *code); })) return;
-    if (!out.ok()) {
-      show_refusal(*out.refusal);
-      return;
-    }
-    activated();
-    name_->clear();
-    notes_->clear();
-  }
-  select_->setFocus();
+ModifyWindowConfig del_boy_mod_config() {
+  return {
+      .object_name = "del_boy_mod",
+      .caption = "Delivery Boy - Modify",
+      .master = &delivery_boy_master(),
+      .initial_help = "One Line Help",
+      .list_help = "Select delivery boy to be modified. Use F4 to Open / Close list.",
+      .list_hold_text = "INVALID SELECTION",
+      .name = {"Text1", "Name", "Type name of delivery boy. Max Len - 50", 50},
+      .notes = {"Text2", "Notes", "Type anything to be noted about this delivery boy. Max Len - 255", 50},
+      .not_traced_text = "DETAILS OF THIS DELIVERY BOY CANNOT BE TRACED.",
+      .save_without_choice = Refusal{"Pelm : INVALID DATA", "INVALID SELECTION", Severity::Information, Field::List},
+      .question = "THIS DELIVERY BOY DETAILS WILL BE PERMANENTLY DELETED. PROCEED  ?",
+      .question_icon = false,
+      .refill_after_delete = true,
+  };
 }
 
 // ---- Doctors ------------------------------------------------------------

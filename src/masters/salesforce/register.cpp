@@ -24,7 +24,7 @@ void register_salesforce_windows() {
   WindowRegistry::register_window("del_boy",
                                   on_session([](pqxx::connection& c) { return new SimpleAddWindow(c, del_boy_config()); }));
   WindowRegistry::register_window("del_boy_mod",
-                                  on_session([](pqxx::connection& c) { return new DeliveryBoyModifyWindow(c); }));
+                                  on_session([](pqxx::connection& c) { return new SimpleModifyWindow(c, del_boy_mod_config()); }));
   WindowRegistry::register_window("doctors", on_session([](pqxx::connection& c) { return new DoctorWindow(c, Mode::Add); }));
   WindowRegistry::register_window("doctors_mod",
                                   on_session([](pqxx::connection& c) { return new DoctorWindow(c, Mode::Modify); }));

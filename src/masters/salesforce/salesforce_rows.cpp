@@ -22,10 +22,6 @@ using core::leading_percent;
 using core::money_text;
 using core::percent_text;
 
-Refusal duplicate(const QString& text, Severity severity, Field focus = Field::Name) {
-  return {"Pelm : DUPLICATE DATA", text, severity, focus};
-}
-
 Refusal invalid_selection(Field focus) {
   return {"Pelm : INVALID DATA", "INVALID SELECTION", Severity::Information, focus};
 }
@@ -82,11 +78,6 @@ const std::array<const char*, kMonths> kMonthNames = {"April",   "May",      "Ju
                                                       "August",  "September", "October", "November",
                                                       "December", "January",  "February", "March"};
 
-Refusal placeholder_refusal() {
-  return {"Pelm : REGRET", "THE UNDEFINED ENTRY IS KEPT BY THE PROGRAM AND CANNOT BE DELETED.", Severity::Information,
-          Field::List};
-}
-
 // ---- Salesmen -----------------------------------------------------------
 
 namespace {
@@ -113,7 +104,7 @@ std::optional<Refusal> salesman_check(pqxx::work& tx, const SalesmanInput& in, b
     params.push_back(std::to_string(code));
   }
   if (exists(tx, sql, params))
-    return duplicate("THIS SALESMAN NAME ALREADY EXISTS.", adding ? Severity::Critical : Severity::Information);
+    return duplicate_name("THIS SALESMAN NAME ALREADY EXISTS.", adding ? Severity::Critical : Severity::Information);
   return std::nullopt;
 }
 
@@ -244,14 +235,14 @@ std::optional<Refusal> rep_name_taken(pqxx::work& tx, const QString& name, int e
   // A representative without a manufacturer row (the placeholder) is named plainly.
   const QString message = company.isEmpty() ? QString("SUCH A NAME ALREADY EXISTS.")
                                             : "SUCH A NAME ALREADY EXISTS UNDER COMPANY " + company + ".";
-  return duplicate(message, Severity::Critical);
+  return duplicate_name(message, Severity::Critical);
 }
 
 std::optional<Refusal> rep_user_taken(pqxx::work& tx, const QString& user, int except) {
   if (user.isEmpty()) return std::nullopt;
   if (exists(tx, "select 1 from reps where upper(trim(usr_nm)) = upper($1) and code <> $2",
              {std_text(user), std::to_string(except)}))
-    return duplicate("THIS USER NAME IS  ALREADY IN USE.", Severity::Information, kUserField);
+    return duplicate_name("THIS USER NAME IS  ALREADY IN USE.", Severity::Information, kUserField);
   return std::nullopt;
 }
 
@@ -453,39 +444,22 @@ std::vector<GeneratedRep> generate_reps(pqxx::connection& conn) {
 // ---- Delivery boys ------------------------------------------------------
 
 const SimpleMaster& delivery_boy_master() {
-  static const SimpleMaster m = [] {
-    SimpleMaster m;
-    m.table = "deliveryboy";
-    m.add_item = "mnu_del_add";
-    m.modify_item = "mnu_del_mod";
-    m.key = "code";
-    m.name = "name";
-    m.tag = "tag";
-    m.tag_width = 50;
-    m.capitals = true;
-    m.live_match = Match::Contains;
-    m.add_compare = Compare::AsStored;
-    m.modify_compare = Compare::Upper;
-    m.blank_name_add = invalid_data(Field::Name, Severity::Critical);
-    m.blank_name_modify = invalid_data(Field::Name);
-    m.duplicate_add = duplicate("THIS DELIVERY BOY NAME ALREADY EXIST.", Severity::Critical);
-    m.duplicate_modify = duplicate("THIS DELIVERY BOY NAME ALREADY EXIST.", Severity::Critical);
-    m.references = {{"bills", "del_boy", false,
-                     "REFERENCE TO THIS DELIVERY BOY EXISTS IN BILLS. HENCE CANNOT BE DELETED."}};
-    m.gone_on_modify = "DETAILS OF THIS DELIVERY BOY CANNOT BE TRACED.";
-    return m;
-  }();
+  static const SimpleMaster m{
+      .table = "deliveryboy",
+      .add_item = "mnu_del_add",
+      .modify_item = "mnu_del_mod",
+      .tag_width = 50,
+      .capitals = true,
+      .keeps_placeholder = true,
+      .modify_compare = Compare::Upper,
+      .blank_name_add = invalid_data(Field::Name, Severity::Critical),
+      .duplicate_add = duplicate_name("THIS DELIVERY BOY NAME ALREADY EXIST.", Severity::Critical),
+      .duplicate_modify = duplicate_name("THIS DELIVERY BOY NAME ALREADY EXIST.", Severity::Critical),
+      .references = {{"bills", "del_boy", false,
+                      "REFERENCE TO THIS DELIVERY BOY EXISTS IN BILLS. HENCE CANNOT BE DELETED."}},
+      .gone_on_modify = "DETAILS OF THIS DELIVERY BOY CANNOT BE TRACED.",
+  };
   return m;
-}
-
-std::optional<Refusal> delivery_boy_delete_refusal(pqxx::connection& conn, int code) {
-  if (code == 0) return placeholder_refusal();
-  return reference_refusal(conn, delivery_boy_master(), code);
-}
-
-Outcome delete_delivery_boy(pqxx::connection& conn, int code) {
-  if (code == 0) return {placeholder_refusal(), code};
-  return delete_row(conn, delivery_boy_master(), code);
 }
 
 // ---- Doctors ------------------------------------------------------------
@@ -499,7 +473,7 @@ std::optional<Refusal> doctor_check(pqxx::work& tx, const DoctorInput& in, bool 
     if (!fits(box->trimmed(), 50)) return invalid_data(Field::Second);
   if (exists(tx, "select 1 from doctors where upper(trim(name)) = $1 and code <> $2",
              {std_text(name), std::to_string(adding ? -1 : code)}))
-    return duplicate(adding ? "THIS DOCTOR NAME ALREADY EXIST." : "THIS DOCTOR NAME ALREADY EXISTS.",
+    return duplicate_name(adding ? "THIS DOCTOR NAME ALREADY EXIST." : "THIS DOCTOR NAME ALREADY EXISTS.",
                      Severity::Critical);
   return std::nullopt;
 }

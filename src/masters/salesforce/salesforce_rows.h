@@ -24,9 +24,6 @@ inline constexpr Field kPhoneField = Field::Second;
 inline constexpr Field kCompanyField = Field::Notes;
 inline constexpr Field kUserField = Field::Rate;
 
-// Refused: the placeholder row of code 0 stays.
-Refusal placeholder_refusal();
-
 // ---- Salesmen (table salesman) ----------------------------------------
 
 inline constexpr int kMonths = 12;
@@ -122,10 +119,9 @@ std::vector<GeneratedRep> generate_reps(pqxx::connection& conn);
 
 // ---- Delivery boys (table deliveryboy) --------------------------------
 
+// A small master (master_rows.h) that keeps its placeholder row; lines of
+// bills name the delivery boy (bills.del_boy).
 const SimpleMaster& delivery_boy_master();
-// Refused for code 0, then as the master declares (bills.del_boy).
-Outcome delete_delivery_boy(pqxx::connection& conn, int code);
-std::optional<Refusal> delivery_boy_delete_refusal(pqxx::connection& conn, int code);
 
 // ---- Doctors (table doctors) ------------------------------------------
 

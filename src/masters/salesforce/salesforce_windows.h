@@ -86,24 +86,8 @@ class RepWindow : public FormWindow {
   QComboBox* company_ = nullptr;
 };
 
-class DeliveryBoyModifyWindow : public FormWindow {
-  Q_OBJECT
- public:
-  explicit DeliveryBoyModifyWindow(pqxx::connection& conn, QWidget* parent = nullptr);
-  void save();
-  void remove();
-
- protected:
-  QWidget* field_widget(Field f) override;
-  void activated() override;
-
- private:
-  void load(int index);
-  QComboBox* select_ = nullptr;
-  QLineEdit *name_ = nullptr, *notes_ = nullptr;
-};
-
 AddWindowConfig del_boy_config();
+ModifyWindowConfig del_boy_mod_config();
 
 class DoctorWindow : public FormWindow {
   Q_OBJECT

@@ -62,6 +62,39 @@ TEST_F(SalesForceWindowTest, SalesmanAddAndModifyKeepThePlaceholder) {
   EXPECT_EQ(list->count(), 1);
 }
 
+// The delivery boys' modify window is the small masters' one: a boy is
+// renamed and deleted, the placeholder row is refused before the question.
+TEST_F(SalesForceWindowTest, DeliveryBoyModifyKeepsThePlaceholder) {
+  exec("insert into deliveryboy (code, name, tag) values (0, 'UNDEFINED', '-') on conflict (code) do nothing");
+  exec("insert into deliveryboy (code, name, tag) values (1, 'RAJU', 'bike')");
+  core::MessageRecorder messages(core::Answer::Yes);
+  SimpleModifyWindow mod(conn(), del_boy_mod_config());
+  show(mod);
+  EXPECT_EQ(mod.objectName(), "del_boy_mod");
+  auto* list = child<QComboBox>(mod, "Combo1");
+  ASSERT_EQ(list->count(), 2);
+
+  choose(list, "UNDEFINED");
+  click(mod, "Command2");
+  ASSERT_EQ(messages.seen.size(), 1u) << "refused before the question";
+  EXPECT_EQ(messages.last()->text, placeholder_refusal().text);
+  EXPECT_EQ(value("select count(*) from deliveryboy where code = 0"), 1);
+
+  messages.seen.clear();
+  choose(list, "RAJU");
+  EXPECT_EQ(child<QLineEdit>(mod, "Text2")->text(), "bike");
+  child<QLineEdit>(mod, "Text1")->setText("raju k");
+  click(mod, "Command1");
+  EXPECT_TRUE(messages.seen.empty());
+  EXPECT_EQ(value<std::string>("select name from deliveryboy where code = 1"), "RAJU K");
+  choose(list, "RAJU K");
+  click(mod, "Command2");
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.last()->text, "THIS DELIVERY BOY DETAILS WILL BE PERMANENTLY DELETED. PROCEED  ?");
+  EXPECT_EQ(value("select count(*) from deliveryboy where code = 1"), 0);
+  EXPECT_EQ(list->count(), 1);
+}
+
 TEST_F(SalesForceWindowTest, RepAddShowsAGeneratedPasswordOnceAndModifyNeverLoadsIt) {
   exec("insert into manufactures (man_code, man_name, shortname) values (1, 'ACME', 'ACM')");
   core::MessageRecorder messages;
