@@ -1,9 +1,6 @@
 // The product add windows (prod, prod_homeo). See product_windows.h.
 #include "masters/products/product_windows.h"
 
-#include <QApplication>
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,20 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTimer>
-#include <QHeaderView>
-#include <QScreen>
-#include <cmath>
 
-#include "core/shared/messages.h"
-#include "core/startup/logon.h"
-
-#include "core/startup/logon_state.h"
-#include "masters/products/rate_change.h"
-#include "platform/print/printers.h"
-#include "platform/report/preview_window.h"
-#include "platform/report/printer_output.h"
-#include "platform/report/report_job.h"
 #include "core/shared/grids.h"
 #include "masters/products/product_window_parts.h"
 
@@ -36,8 +20,8 @@ using namespace product_ui;
 // ---------------------------------------------------------------- prod, prod_homeo
 
 ProductAddWindow::ProductAddWindow(pqxx::connection& conn, bool homeo, QWidget* parent)
-    : MasterWindow(conn, homeo ? "prod_homeo" : "prod",
-                   homeo ? "Product - Add New For Homeo / Generic" : "Product - Add New", parent),
+    : ProductWindow(conn, homeo ? "prod_homeo" : "prod",
+                    homeo ? "Product - Add New For Homeo / Generic" : "Product - Add New", parent),
       homeo_(homeo) {
   set_window_filter(KeyFilter::Add);
   auto* grid = new QGridLayout;
@@ -71,38 +55,16 @@ ProductAddWindow::ProductAddWindow(pqxx::connection& conn, bool homeo, QWidget* 
   watch(rack_, "Select Rack ID from list. For a Rack ID which isnot in list, it should be created at Rack ID - Addnew.");
   hold_while_unchosen(rack_, "INVALID SELECTION");
   if (!homeo_) {
-    com_ = box(this, "Text3", 20);
-    put("Common Code", com_);
-    min_ = box(this, "Text4", 20);
-    put("Min Stock", min_);
-    max_ = box(this, "Text5", 20);
-    put("Max Stock", max_);
+    add_code_and_stock_boxes(put);
     for (QLineEdit* b : {com_, min_, max_}) watch(b, {});
     min_->setText("0");
     max_->setText("0");
-    stock_box_on_leave(min_);
-    stock_box_on_leave(max_);
   }
-  auto* disc = new QGroupBox("Discount", this);
-  auto* dl = new QHBoxLayout(disc);
-  disc_yes_ = option(disc, "Option1", "Applicable");
-  disc_no_ = option(disc, "Option2", "Not Applicable");
-  dl->addWidget(disc_yes_);
-  dl->addWidget(disc_no_);
-  disc_yes_->setChecked(true);
+  auto* disc = applicable_options("Discount", "Option1", "Option2", disc_yes_, disc_no_);
   watch(disc_yes_, "Click on this option if discount is applicable to this Product.");
   watch(disc_no_, "Click on this option if discount is not applicable to this medicine.");
   grid->addWidget(disc, row++, 1);
-  if (!homeo_) {
-    auto* exp = new QGroupBox("Exp, Batch", this);
-    auto* el = new QHBoxLayout(exp);
-    exp_yes_ = option(exp, "Option3", "Applicable");
-    exp_no_ = option(exp, "Option4", "Not Applicable");
-    el->addWidget(exp_yes_);
-    el->addWidget(exp_no_);
-    exp_yes_->setChecked(true);
-    grid->addWidget(exp, row++, 1);
-  }
+  if (!homeo_) grid->addWidget(applicable_options("Exp, Batch", "Option3", "Option4", exp_yes_, exp_no_), row++, 1);
   save_ = new QPushButton("&SAVE", this);
   save_->setObjectName("Command1");
   save_->setAutoDefault(false);
@@ -179,7 +141,7 @@ bool ProductAddWindow::eventFilter(QObject* watched, QEvent* e) {
     add_manufacturer_to_list();
     return true;
   }
-  return MasterWindow::eventFilter(watched, e);
+  return ProductWindow::eventFilter(watched, e);
 }
 
 void ProductAddWindow::add_manufacturer_to_list() {
@@ -188,38 +150,6 @@ void ProductAddWindow::add_manufacturer_to_list() {
   makers_->insertRow(r);
   makers_->setItem(r, 0, new QTableWidgetItem(maker_->currentText()));
   makers_->setItem(r, 1, new QTableWidgetItem(QString::number(code_of(maker_))));
-}
-
-Product ProductAddWindow::read() const {
-  Product p;
-  p.name = name_->text();
-  p.packing = packing_->currentIndex() < 0 ? QString() : packing_->currentText();
-  p.box = box_->text();
-  p.manufacturer = code_of(maker_);
-  p.category = code_of(category_);
-  p.rack = code_of(rack_);
-  if (com_) p.com_code = com_->text();
-  if (min_) p.min_stk = min_->text();
-  if (max_) p.max_stk = max_->text();
-  p.disc_app = disc_yes_->isChecked();
-  p.exp_app = exp_yes_ ? exp_yes_->isChecked() : true;
-  return p;
-}
-
-QWidget* ProductAddWindow::focus_of(ProductField f) {
-  switch (f) {
-    case ProductField::Name: return name_;
-    case ProductField::Packing: return packing_;
-    case ProductField::Manufacturer: return maker_;
-    case ProductField::Category: return category_;
-    case ProductField::Rack: return rack_;
-    default: return nullptr;
-  }
-}
-
-void ProductAddWindow::refuse(const ProductRefusal& r) {
-  inform_box(r.refusal.title, r.refusal.text, r.refusal.icon);
-  if (QWidget* w = focus_of(r.focus)) w->setFocus(Qt::OtherFocusReason);
 }
 
 void ProductAddWindow::save() {

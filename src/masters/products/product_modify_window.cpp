@@ -1,32 +1,15 @@
 // The product modify and delete window (Prod_mod). See product_windows.h.
 #include "masters/products/product_windows.h"
 
-#include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
-#include <QTimer>
-#include <QHeaderView>
-#include <QScreen>
-#include <cmath>
 
-#include "core/shared/messages.h"
-#include "core/startup/logon.h"
-
-#include "core/startup/logon_state.h"
-#include "masters/products/rate_change.h"
-#include "platform/print/printers.h"
-#include "platform/report/preview_window.h"
-#include "platform/report/printer_output.h"
-#include "platform/report/report_job.h"
 #include "masters/products/product_window_parts.h"
 
 namespace pelm::masters {
@@ -35,7 +18,7 @@ using namespace product_ui;
 // ---------------------------------------------------------------- Prod_mod
 
 ProductModifyWindow::ProductModifyWindow(pqxx::connection& conn, QWidget* parent)
-    : MasterWindow(conn, "Prod_mod", "Product - Modify", parent) {
+    : ProductWindow(conn, "Prod_mod", "Product - Modify", parent) {
   set_window_filter(KeyFilter::Modify);
   auto* grid = new QGridLayout;
   int row = 0;
@@ -68,21 +51,8 @@ ProductModifyWindow::ProductModifyWindow(pqxx::connection& conn, QWidget* parent
   rack_ = named<QComboBox>(this, "Combo5");
   put("Rack ID", rack_);
   watch(rack_, "Slect Rack ID for this product");
-  com_ = box(this, "Text3", 20);
-  put("Common Code", com_);
-  min_ = box(this, "Text4", 20);
-  put("Min Stock", min_);
-  max_ = box(this, "Text5", 20);
-  put("Max Stock", max_);
-  stock_box_on_leave(min_);
-  stock_box_on_leave(max_);
-  auto* disc = new QGroupBox("Discount", this);
-  auto* dl = new QHBoxLayout(disc);
-  disc_yes_ = option(disc, "Option1", "Applicable");
-  disc_no_ = option(disc, "Option2", "Not Applicable");
-  dl->addWidget(disc_yes_);
-  dl->addWidget(disc_no_);
-  disc_yes_->setChecked(true);
+  add_code_and_stock_boxes(put);
+  auto* disc = applicable_options("Discount", "Option1", "Option2", disc_yes_, disc_no_);
   watch(disc_yes_, "Click on this option if discount is applicable to this medicine. You can also move with arrow keys.");
   watch(disc_no_, "Click on this option if discount is not applicable to this medicine. You can also move with arrow keys.");
   grid->addWidget(disc, row++, 1);
@@ -104,14 +74,7 @@ ProductModifyWindow::ProductModifyWindow(pqxx::connection& conn, QWidget* parent
   buttons->addWidget(save_);
   buttons->addWidget(delete_);
   grid->addLayout(buttons, row++, 1);
-  auto* exp = new QGroupBox("Exp, Batch", this);
-  auto* el = new QHBoxLayout(exp);
-  exp_yes_ = option(exp, "Option3", "Applicable");
-  exp_no_ = option(exp, "Option4", "Not Applicable");
-  el->addWidget(exp_yes_);
-  el->addWidget(exp_no_);
-  exp_yes_->setChecked(true);
-  grid->addWidget(exp, row++, 1);
+  grid->addWidget(applicable_options("Exp, Batch", "Option3", "Option4", exp_yes_, exp_no_), row++, 1);
   set_help_line(help_label(this));
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
@@ -178,38 +141,8 @@ void ProductModifyWindow::load(int index) {
   max_->setText(p->max_stk);
 }
 
-Product ProductModifyWindow::read() const {
-  Product p;
-  p.name = name_->text();
-  p.packing = packing_->currentIndex() < 0 ? QString() : packing_->currentText();
-  p.box = box_->text();
-  p.manufacturer = code_of(maker_);
-  p.category = code_of(category_);
-  p.rack = code_of(rack_);
-  p.com_code = com_->text();
-  p.min_stk = min_->text();
-  p.max_stk = max_->text();
-  p.disc_app = disc_yes_->isChecked();
-  p.exp_app = exp_yes_->isChecked();
-  p.discontinue = discontinue_->isChecked();
-  return p;
-}
-
 QWidget* ProductModifyWindow::focus_of(ProductField f) {
-  switch (f) {
-    case ProductField::Select: return select_;
-    case ProductField::Name: return name_;
-    case ProductField::Packing: return packing_;
-    case ProductField::Manufacturer: return maker_;
-    case ProductField::Category: return category_;
-    case ProductField::Rack: return rack_;
-    default: return nullptr;
-  }
-}
-
-void ProductModifyWindow::refuse(const ProductRefusal& r) {
-  inform_box(r.refusal.title, r.refusal.text, r.refusal.icon);
-  if (QWidget* w = focus_of(r.focus)) w->setFocus(Qt::OtherFocusReason);
+  return f == ProductField::Select ? select_ : ProductWindow::focus_of(f);
 }
 
 void ProductModifyWindow::save() {
@@ -219,7 +152,9 @@ void ProductModifyWindow::save() {
     return;
   }
   ProductOutcome out;
-  if (!guarded([&] { out = modify_product(conn(), code, read()); })) return;
+  Product p = read();
+  p.discontinue = discontinue_->isChecked();
+  if (!guarded([&] { out = modify_product(conn(), code, p); })) return;
   if (!out.ok()) {
     refuse(*out.refusal);
     return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDate>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -14,6 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,7 +24,29 @@ class QTableWidget;
 
 namespace pelm::masters {
 
-class ProductAddWindow : public MasterWindow {
+// What the product add and modify windows share: the product's boxes, read
+// into a Product, the box a refusal focuses, and the option groups.
+class ProductWindow : public MasterWindow {
+  Q_OBJECT
+ protected:
+  using MasterWindow::MasterWindow;
+
+  Product read() const;
+  virtual QWidget* focus_of(ProductField f);
+  void refuse(const ProductRefusal& r);
+  // A group of two options, "Applicable" (checked) and "Not Applicable".
+  QGroupBox* applicable_options(const QString& title, const char* yes_name, const char* no_name, QRadioButton*& yes,
+                                QRadioButton*& no);
+  // The common code, min and max stock boxes (Text3 to Text5); stock in
+  // whole numbers.
+  void add_code_and_stock_boxes(const std::function<void(const QString&, QWidget*)>& put);
+
+  QLineEdit *name_ = nullptr, *box_ = nullptr, *com_ = nullptr, *min_ = nullptr, *max_ = nullptr;
+  QComboBox *packing_ = nullptr, *maker_ = nullptr, *category_ = nullptr, *rack_ = nullptr;
+  QRadioButton *disc_yes_ = nullptr, *disc_no_ = nullptr, *exp_yes_ = nullptr, *exp_no_ = nullptr;
+};
+
+class ProductAddWindow : public ProductWindow {
   Q_OBJECT
  public:
   ProductAddWindow(pqxx::connection& conn, bool homeo, QWidget* parent = nullptr);
@@ -36,21 +60,14 @@ class ProductAddWindow : public MasterWindow {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  Product read() const;
-  QWidget* focus_of(ProductField f);
-  void refuse(const ProductRefusal& r);
-
   bool homeo_;
   ProductPickIndex index_;
-  QLineEdit *name_, *box_, *com_ = nullptr, *min_ = nullptr, *max_ = nullptr;
-  QComboBox *packing_, *maker_, *category_, *rack_;
-  QRadioButton *disc_yes_, *disc_no_, *exp_yes_ = nullptr, *exp_no_ = nullptr;
   QPushButton* save_;
   QTableWidget* similar_;
   QTableWidget* makers_ = nullptr;  // g2
 };
 
-class ProductModifyWindow : public MasterWindow {
+class ProductModifyWindow : public ProductWindow {
   Q_OBJECT
  public:
   explicit ProductModifyWindow(pqxx::connection& conn, QWidget* parent = nullptr);
@@ -60,15 +77,10 @@ class ProductModifyWindow : public MasterWindow {
 
  protected:
   void activated() override;
+  QWidget* focus_of(ProductField f) override;
 
  private:
-  Product read() const;
-  QWidget* focus_of(ProductField f);
-  void refuse(const ProductRefusal& r);
-
-  QComboBox *select_, *packing_, *maker_, *category_, *rack_;
-  QLineEdit *name_, *box_, *com_, *min_, *max_;
-  QRadioButton *disc_yes_, *disc_no_, *exp_yes_, *exp_no_;
+  QComboBox* select_;
   QCheckBox* discontinue_;
   QPushButton *save_, *delete_;
 };
