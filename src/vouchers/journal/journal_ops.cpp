@@ -25,12 +25,6 @@ namespace {
 // and is not tried again (core::Refused).
 using core::Refused;
 
-Notice focus_on(const char* control) { return {{}, {}, NoticeIcon::None, control, {}}; }
-
-Notice system_error(const std::string& details) {
-  return {kSystemErrorTitle, kUnknownError, NoticeIcon::Critical, {}, QString::fromStdString(details)};
-}
-
 // The checks that need no data, in the window's order.
 std::optional<Notice> check_line(const JournalLine& line, const FinancialYear& fy, std::optional<Money>& amount) {
   if (!line.vdate.isValid() || line.vdate < fy.start || line.vdate > fy.end)
@@ -135,31 +129,13 @@ std::optional<JournalVoucher> load_journal_voucher(pqxx::transaction_base& tx, i
 
 namespace {
 
-// The checks of a change to saved voucher `vno`; its date when allowed.
-QDate check_saved(pqxx::transaction_base& tx, int vno) {
-  auto r = tx.exec_params("select vdate from daybok where v_type = 'JV' and vno = $1 order by sl_no, code limit 1",
-                          vno);
-  if (r.empty()) throw Refused(core::Notice{"Pelm", kNoVoucher, NoticeIcon::Critical, "txt_vno", {}});
-  const QDate vdate = core::date_of(r[0][0]);
-  if (auto n = refuse_without_modification_right(tx)) throw Refused(*n);
-  if (auto n = refuse_locked_month(tx, vdate)) throw Refused(*n);
-  return vdate;
-}
+constexpr const char* kFirstDate = "select vdate from daybok where v_type = 'JV' and vno = $1 order by sl_no, code limit 1";
 
 }  // namespace
 
 std::variant<JournalVoucher, Notice> open_journal_voucher(pqxx::connection& conn, int vno) {
-  try {
-    pqxx::work tx(conn);
-    check_saved(tx, vno);
-    auto v = load_journal_voucher(tx, vno);
-    tx.commit();
-    return *v;
-  } catch (const Refused& r) {
-    return r.notice();
-  } catch (const std::exception& e) {
-    return Notice{"Pelm : ERROR", "THE VOUCHER COULD NOT BE READ.", NoticeIcon::Critical, {}, e.what()};
-  }
+  return open_saved<JournalVoucher>(
+      conn, [&](auto& tx) { check_saved(tx, vno, kFirstDate); }, [&](auto& tx) { return load_journal_voucher(tx, vno); });
 }
 
 Outcome delete_journal_line(pqxx::connection& conn, int vno, int sl_no) {
@@ -167,7 +143,7 @@ Outcome delete_journal_line(pqxx::connection& conn, int vno, int sl_no) {
     db::with_retry(conn, {5, "THE LINE COULD NOT BE DELETED. RETRY."}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kWindowItem))
         throw Refused(core::settings::permission_denied());
-      check_saved(tx, vno);
+      check_saved(tx, vno, kFirstDate);
       delete_journal_posting(tx, vno, sl_no);
     });
     return Outcome::success();

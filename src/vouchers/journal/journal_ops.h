@@ -20,18 +20,16 @@
 
 #include "core/shared/notice.h"
 #include "platform/money/money.h"
+#include "vouchers/journal/saved_vouchers.h"
 #include "vouchers/journal/voucher_references.h"
 
 namespace pelm::vouchers::journal {
-
 
 inline constexpr const char* kVoucherType = "JV";
 inline constexpr const char* kWindowItem = "mmul_jv";  // the menu item whose right changes journals
 
 // The side of the journal account, as chosen in `combo_cr_dr`.
 enum class Side { Credit = 0, Debit = 1 };  // "CREDIT A/C", "DEBIT A/C"
-// `lis_cat`: -1 none chosen.
-enum class RefKind { None = -1, Advance = 0, AgstRef = 1, OnAccount = 2 };
 
 // The bill list of a side (vouchers/bill_lists.h).
 inline VoucherKind bills_of(Side side) { return lists::settling_kind(side == Side::Credit); }
@@ -106,8 +104,5 @@ core::Outcome delete_journal_line(pqxx::connection& conn, int vno, int sl_no);
 // Texts of the window.
 inline constexpr const char* kInvalidDate = "INVALID DATE";
 inline constexpr const char* kInvalidDateTitle = "Pelm INVALID DATA";
-inline constexpr const char* kUnknownError = "UNKNOWN ERROR. RETRY.";
-inline constexpr const char* kSystemErrorTitle = "Pelm SYSTEM ERROR";
-inline constexpr const char* kNoVoucher = "NO VOUCHER FOUND";
 
 }  // namespace pelm::vouchers::journal

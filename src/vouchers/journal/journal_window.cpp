@@ -66,23 +66,16 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
   party->addWidget(combo_accounts_, 1);
   top->addLayout(party);
 
-  lis_cat_ = new QListWidget(this);
-  lis_cat_->setObjectName("lis_cat");
-  lis_cat_->addItems({"ADVANCE", "AGST REF", "ON ACCOUNT"});
-  lis_cat_->setFixedSize(150, 62);
-  combo_bills_ = new QComboBox(this);
-  combo_bills_->setObjectName("combo_bills");
-  combo_bills_->setMinimumContentsLength(16);
-  label16_ = new QLabel("DUE ON", this);
-  label16_->setObjectName("Label16");
-  tex1_ = new DateBox("tex1", this);
+  reference_ = std::make_unique<BillReference>(this);
+  reference_->lis_cat->setFixedSize(150, 62);
+  reference_->combo_bills->setMinimumContentsLength(16);
   auto* reference = new QHBoxLayout;
-  reference->addWidget(lis_cat_);
+  reference->addWidget(reference_->lis_cat);
   auto* bill = new QVBoxLayout;
-  bill->addWidget(combo_bills_);
+  bill->addWidget(reference_->combo_bills);
   auto* due = new QHBoxLayout;
-  due->addWidget(label16_);
-  due->addWidget(tex1_);
+  due->addWidget(reference_->label16);
+  due->addWidget(reference_->tex1);
   due->addStretch();
   bill->addLayout(due);
   bill->addStretch();
@@ -91,15 +84,10 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
   top->addLayout(reference);
 
   auto* figures = new QGridLayout;
-  lbl_ori_amt_ = figure("lbl_ori_amt", this);
-  lbl_rec_amt_ = figure("lbl_rec_amt", this);
-  lbl_bal_amt_ = figure("lbl_bal_amt", this);
-  lbl_dis_amt_ = figure("lbl_dis_amt", this);
-  lbl_due_ = figure("lbl_due", this);
-  tot_due_ = figure("tot_due", this);
   const std::pair<const char*, QLabel*> figure_labels[] = {
-      {"BILL  AMOUNT", lbl_ori_amt_}, {"AMOUNT  RECD", lbl_rec_amt_}, {"BALANCE", lbl_bal_amt_},
-      {"DISCOUNT", lbl_dis_amt_},     {"DUE  DATE", lbl_due_},        {"Total  Balance", tot_due_}};
+      {"BILL  AMOUNT", reference_->lbl_ori_amt}, {"AMOUNT  RECD", reference_->lbl_rec_amt},
+      {"BALANCE", reference_->lbl_bal_amt},      {"DISCOUNT", reference_->lbl_dis_amt},
+      {"DUE  DATE", reference_->lbl_due},        {"Total  Balance", reference_->tot_due}};
   int col = 0;
   for (const auto& [caption, label] : figure_labels) {
     figures->addWidget(new QLabel(caption, this), 0, col);
@@ -167,10 +155,10 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
   g_ = forms::make_details_popup(this);
 
   // The tab order of the entry fields; the date box is reached with F11.
-  setTabOrder(combo_accounts_, lis_cat_);
-  setTabOrder(lis_cat_, combo_bills_);
-  setTabOrder(combo_bills_, tex1_);
-  setTabOrder(tex1_, combo_cash_);
+  setTabOrder(combo_accounts_, reference_->lis_cat);
+  setTabOrder(reference_->lis_cat, reference_->combo_bills);
+  setTabOrder(reference_->combo_bills, reference_->tex1);
+  setTabOrder(reference_->tex1, combo_cash_);
   setTabOrder(combo_cash_, txt_rec_amt_);
   setTabOrder(txt_rec_amt_, opt_cur_);
   setTabOrder(opt_cur_, opt_post_);
@@ -189,13 +177,13 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
   });
 
   forms::voucher_keys(this, false, {"txt_vno"});
-  for (QWidget* w : std::initializer_list<QWidget*>{combo_accounts_, lis_cat_, txt_vno_, g1_, this})
+  for (QWidget* w : std::initializer_list<QWidget*>{combo_accounts_, reference_->lis_cat, txt_vno_, g1_, this})
     w->installEventFilter(this);
 
   connect(combo_cr_dr_, &QComboBox::currentIndexChanged, this, &JournalWindow::side_chosen);
   connect(combo_accounts_, &QComboBox::currentIndexChanged, this, &JournalWindow::party_chosen);
-  connect(lis_cat_, &QListWidget::currentRowChanged, this, &JournalWindow::kind_chosen);
-  connect(combo_bills_, &QComboBox::currentIndexChanged, this, &JournalWindow::bill_chosen);
+  connect(reference_->lis_cat, &QListWidget::currentRowChanged, this, [this] { reference_->kind_chosen(); });
+  connect(reference_->combo_bills, &QComboBox::currentIndexChanged, this, &JournalWindow::bill_chosen);
   connect(cmd_save_, &QPushButton::clicked, this, &JournalWindow::add_line);
   connect(cmd_new_, &QPushButton::clicked, this, &JournalWindow::new_voucher);
   connect(cmd_print_, &QPushButton::clicked, this, &JournalWindow::print);
@@ -205,8 +193,8 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
 
   calendar_->set_next(combo_accounts_);
   tex_->set_date(QDate::currentDate());
-  label16_->hide();
-  tex1_->hide();
+  reference_->label16->hide();
+  reference_->tex1->hide();
   load_lists();
 }
 
@@ -231,15 +219,9 @@ void JournalWindow::side_chosen() {
   label14_->setText(combo_cr_dr_->currentIndex() == 1 ? "CREDIT ACCOUNT" : "DEBIT ACCOUNT");
 }
 
-RefKind JournalWindow::kind() const { return static_cast<RefKind>(lis_cat_->currentRow()); }
-
-void JournalWindow::clear_figures() {
-  for (QLabel* l : {lbl_ori_amt_, lbl_rec_amt_, lbl_bal_amt_, lbl_dis_amt_, lbl_due_}) l->clear();
-}
-
 void JournalWindow::party_chosen() {
-  combo_bills_->clear();
-  lis_cat_->setCurrentRow(-1);
+  reference_->combo_bills->clear();
+  reference_->lis_cat->setCurrentRow(-1);
   const int party = combo_accounts_->code();
   if (party == 0) return;
   const auto found = core::read(this, conn_, "THE ACCOUNT", [&](auto& tx) { return account_details(tx, party); });
@@ -252,67 +234,18 @@ void JournalWindow::party_chosen() {
   // Profit and loss is always on account.
   const bool references = details->takes_references() && party != core::ledger::kProfitAndLoss;
   forms::show_details(g_, combo_accounts_, details->lines);
-  lis_cat_->setEnabled(references);
-  if (!references) lis_cat_->setCurrentRow(static_cast<int>(RefKind::OnAccount));
-}
-
-void JournalWindow::kind_chosen() {
-  clear_figures();
-  const QSignalBlocker block(combo_bills_);
-  combo_bills_->clear();
-  const RefKind k = kind();
-  const bool advance = k == RefKind::Advance;
-  label16_->setVisible(advance);
-  tex1_->setVisible(advance);
-  if (k == RefKind::Advance || k == RefKind::OnAccount) {
-    combo_bills_->addItem(advance ? "ADVANCE" : "ON ACCOUNT", 0);
-    combo_bills_->setEnabled(false);
-  } else {
-    combo_bills_->setEnabled(true);
-  }
+  reference_->lis_cat->setEnabled(references);
+  if (!references) reference_->lis_cat->setCurrentRow(static_cast<int>(RefKind::OnAccount));
 }
 
 void JournalWindow::list_bills() {
-  if (combo_accounts_->code() == 0) {
-    combo_accounts_->setFocus();
-    return;
-  }
-  if (kind() != RefKind::AgstRef) return;
-  const VoucherKind kind = bills_of(static_cast<Side>(combo_cr_dr_->currentIndex()));
-  const auto read = core::read(this, conn_, "THE BILLS",
-                               [&](auto& tx) { return open_bills(tx, kind, combo_accounts_->code(), tex_->date()); });
-  if (!read) return;
-  const std::vector<OpenBill>& bills = *read;
-  const QSignalBlocker block(combo_bills_);
-  combo_bills_->clear();
-  if (bills.empty()) {
-    core::fail("Pelm", "NO REFERENCES FOUND.", {}, this);
-    lis_cat_->setFocus();
-    return;
-  }
-  tot_due_->setText(core::money_text(forms::fill_bill_list(combo_bills_, bills)));
-  combo_accounts_->setEnabled(false);
-  tex_->setEnabled(false);
+  reference_->list_bills(conn_, bills_of(static_cast<Side>(combo_cr_dr_->currentIndex())), combo_accounts_, tex_);
 }
 
 void JournalWindow::bill_chosen() {
-  clear_figures();
-  if (combo_bills_->currentIndex() < 0 || kind() != RefKind::AgstRef) return;
-  const auto code = combo_bills_->currentData(Qt::UserRole + 1).toLongLong();
-  const VoucherKind kind = bills_of(static_cast<Side>(combo_cr_dr_->currentIndex()));
-  const auto found = core::read(this, conn_, "THE BILL", [&](auto& tx) { return open_bill(tx, kind, code); });
-  if (!found) {
-    txt_rec_amt_->clear();  // no amount of a bill that could not be read
-    return;
-  }
-  if (const auto& f = *found) {
-    txt_rec_amt_->setText(core::money_text(f->open));
-    lbl_bal_amt_->setText(core::money_text(f->open));
-    lbl_ori_amt_->setText(core::money_text(f->billed));
-    lbl_rec_amt_->setText(core::money_text(f->settled()));
-    lbl_dis_amt_->setText(core::money_text(f->dis_amt));
-    lbl_due_->setText(lists::short_date(f->due_dt));
-  }
+  const auto chosen = reference_->show_chosen_bill(conn_, bills_of(static_cast<Side>(combo_cr_dr_->currentIndex())));
+  if (chosen.read_failed) txt_rec_amt_->clear();  // no amount of a bill that could not be read
+  if (chosen.bill) txt_rec_amt_->setText(core::money_text(chosen.bill->open));
 }
 
 void JournalWindow::add_line() {
@@ -326,13 +259,13 @@ void JournalWindow::add_line() {
   line.side = static_cast<Side>(combo_cr_dr_->currentIndex());
   line.counter = combo_cash_->code();
   line.counter_name = combo_cash_->currentText();
-  line.kind = kind();
-  line.reference = combo_bills_->currentText();
-  if (line.kind == RefKind::AgstRef && combo_bills_->currentIndex() >= 0) {
-    line.bill_vno = combo_bills_->currentData().toInt();
-    line.bill_code = combo_bills_->currentData(Qt::UserRole + 1).toLongLong();
+  line.kind = reference_->kind();
+  line.reference = reference_->combo_bills->currentText();
+  if (line.kind == RefKind::AgstRef && reference_->combo_bills->currentIndex() >= 0) {
+    line.bill_vno = reference_->combo_bills->currentData().toInt();
+    line.bill_code = reference_->combo_bills->currentData(Qt::UserRole + 1).toLongLong();
   }
-  line.due = tex1_->date();
+  line.due = reference_->tex1->date();
   line.amount = txt_rec_amt_->text();
   line.post_date = opt_post_->isChecked();
   line.no_accounts = chk_acc_->isChecked();
@@ -348,20 +281,20 @@ void JournalWindow::add_line() {
   txt_vno_->setReadOnly(true);
   show_line(done.row);
 
-  combo_bills_->clear();
-  lis_cat_->setCurrentRow(-1);
+  reference_->combo_bills->clear();
+  reference_->lis_cat->setCurrentRow(-1);
   txt_rec_amt_->clear();
   txt_rec_no_->clear();
   txt_chq_no_->clear();
   tex_chq_->blank();
-  tex1_->blank();
+  reference_->tex1->blank();
   opt_cur_->setChecked(true);
   txt_narration_->clear();
   chk_acc_->setChecked(false);
-  clear_figures();
+  reference_->clear_figures();
   // A journal account that settled a bill stays fixed until NEW VOUCHER.
-  if (lis_cat_->isEnabled()) {
-    lis_cat_->setFocus();
+  if (reference_->lis_cat->isEnabled()) {
+    reference_->lis_cat->setFocus();
   } else {
     combo_accounts_->clear_choice();
     combo_accounts_->setFocus();
@@ -378,13 +311,10 @@ void JournalWindow::show_line(const GridLine& l) {
 
 void JournalWindow::open_voucher(int vno) {
   if (txt_vno_->isReadOnly() || vno == 0) return;
-  auto opened = open_journal_voucher(conn_, vno);
-  if (auto* notice = std::get_if<core::Notice>(&opened)) {
-    forms::show_notice(this, *notice);
-    if (notice->text == kNoVoucher) txt_vno_->clear();
-    return;
-  }
-  const auto& v = std::get<JournalVoucher>(opened);
+  const auto opened = open_journal_voucher(conn_, vno);
+  const JournalVoucher* found = forms::reopened(this, txt_vno_, opened);
+  if (!found) return;
+  const JournalVoucher& v = *found;
   tex_->set_date(v.vdate);
   g1_->setRowCount(0);
   combo_cr_dr_->setCurrentIndex(static_cast<int>(v.side));
@@ -435,14 +365,14 @@ void JournalWindow::delete_line() {
 }
 
 void JournalWindow::new_voucher() {
-  combo_bills_->clear();
-  lis_cat_->setCurrentRow(-1);
+  reference_->combo_bills->clear();
+  reference_->lis_cat->setCurrentRow(-1);
   txt_vno_->clear();
   txt_rec_amt_->clear();
   txt_rec_no_->clear();
   txt_chq_no_->clear();
   tex_chq_->blank();
-  tot_due_->clear();
+  reference_->tot_due->clear();
   opt_cur_->setChecked(true);
   txt_narration_->clear();
   chk_acc_->setChecked(false);
@@ -481,14 +411,14 @@ bool JournalWindow::eventFilter(QObject* watched, QEvent* event) {
       delete_line();
       return true;
     }
-  } else if (event->type() == QEvent::FocusIn && watched == lis_cat_) {
-    if (lis_cat_->currentRow() < 0 && lis_cat_->isEnabled()) lis_cat_->setCurrentRow(0);
+  } else if (event->type() == QEvent::FocusIn && watched == reference_->lis_cat) {
+    if (reference_->lis_cat->currentRow() < 0 && reference_->lis_cat->isEnabled()) reference_->lis_cat->setCurrentRow(0);
   } else if (event->type() == QEvent::FocusOut) {
     // Only a move to another field of the window lists the bills, not a
     // message box or a list popping up.
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     const bool moved = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-    if (watched == lis_cat_ && moved) list_bills();
+    if (watched == reference_->lis_cat && moved) list_bills();
     if (watched == combo_accounts_ && moved) g_->hide();
   }
   return QWidget::eventFilter(watched, event);

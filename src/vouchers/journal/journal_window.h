@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 #include <pqxx/pqxx>
 
 #include "core/shared/opens_vouchers.h"
+#include "vouchers/journal/bill_reference.h"
 #include "vouchers/journal/journal_ops.h"
 #include "vouchers/journal/voucher_form.h"
 
@@ -44,7 +46,6 @@ class JournalWindow : public QWidget, public core::OpensVouchers {
   void load_lists();
   void side_chosen();
   void party_chosen();
-  void kind_chosen();
   void list_bills();
   void bill_chosen();
   void add_line();
@@ -52,24 +53,18 @@ class JournalWindow : public QWidget, public core::OpensVouchers {
   void delete_line();
   void new_voucher();
   void print();
-  void clear_figures();
   void show_line(const GridLine& line);
-  RefKind kind() const;
   FinancialYear year() const;
 
   pqxx::connection& conn_;
   forms::DateBox* tex_;
   forms::Calendar* calendar_;  // `Calendar1`
-  forms::DateBox* tex1_;
   QLineEdit* txt_vno_;
   QComboBox* combo_cr_dr_;
   forms::AccountList* combo_accounts_;
   forms::AccountList* combo_cash_;
   QLabel* label14_;
-  QLabel* label16_;
-  QListWidget* lis_cat_;
-  QComboBox* combo_bills_;
-  QLabel *lbl_ori_amt_, *lbl_rec_amt_, *lbl_bal_amt_, *lbl_dis_amt_, *lbl_due_, *tot_due_;
+  std::unique_ptr<BillReference> reference_;  // made where its controls stand in the tab order
   QLineEdit* txt_rec_amt_;
   QLineEdit* txt_narration_;
   QLineEdit *txt_rec_no_, *txt_chq_no_;

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <variant>
 #include <vector>
 
 #include "core/shared/date_box.h"
@@ -21,6 +22,7 @@
 #include "core/shared/run.h"
 #include "platform/money/money.h"
 #include "vouchers/bill_lists.h"
+#include "vouchers/journal/saved_vouchers.h"
 #include "vouchers/journal/voucher_references.h"
 
 class QLabel;
@@ -50,6 +52,18 @@ core::FormKeys* voucher_keys(QWidget* window, bool escape_closes, QSet<QString> 
 // Shows a notice of an operation: its message box when it has a text (a
 // help-line notice goes into `help_line`), then focuses its control.
 using core::show_notice;
+
+// The voucher an operation reopened, or nullptr once its notice is shown (a
+// number that names no voucher is cleared from `vno_box`).
+template <class Voucher>
+const Voucher* reopened(QWidget* window, QLineEdit* vno_box, const std::variant<Voucher, core::Notice>& opened) {
+  if (const auto* notice = std::get_if<core::Notice>(&opened)) {
+    show_notice(window, *notice);
+    if (notice->text == journal::kNoVoucher) vno_box->clear();
+    return nullptr;
+  }
+  return &std::get<Voucher>(opened);
+}
 
 // A row of `grid` holding `texts` (read-only cells).
 void append_row(QTableWidget* grid, const QStringList& texts);

@@ -23,19 +23,13 @@ namespace {
 
 using core::Refused;
 
-Notice focus_on(const char* control) { return {{}, {}, NoticeIcon::None, control, {}}; }
+using journal::focus_on;
+using journal::system_error;
 
-Notice system_error(const std::string& details) {
-  return {kSystemErrorTitle, kUnknownError, NoticeIcon::Critical, {}, QString::fromStdString(details)};
-}
+constexpr const char* kFirstDate = "select vdate from daybok where v_type = 'DN' and vat_dn = 1 and vno = $1 limit 1";
 
 // The checks of a change to saved note `vno`.
-void check_saved(pqxx::transaction_base& tx, int vno) {
-  auto r = tx.exec_params("select vdate from daybok where v_type = 'DN' and vat_dn = 1 and vno = $1 limit 1", vno);
-  if (r.empty()) throw Refused(core::Notice{"Pelm", kNoVoucher, NoticeIcon::Critical, "txt_vno", {}});
-  if (auto n = refuse_without_modification_right(tx)) throw Refused(*n);
-  if (auto n = refuse_locked_month(tx, core::date_of(r[0][0]))) throw Refused(*n);
-}
+void check_saved(pqxx::transaction_base& tx, int vno) { journal::check_saved(tx, vno, kFirstDate); }
 
 // The poster refused (a bill settled beyond what is left, an advance that
 // others settle): its own text, and what was wrong behind it.
@@ -210,17 +204,8 @@ std::optional<ReturnNote> recall_purchase_return(pqxx::transaction_base& tx, int
 }
 
 std::variant<ReturnNote, Notice> open_purchase_return(pqxx::connection& conn, int vno) {
-  try {
-    pqxx::work tx(conn);
-    check_saved(tx, vno);
-    auto note = recall_purchase_return(tx, vno);
-    tx.commit();
-    return *note;
-  } catch (const Refused& r) {
-    return r.notice();
-  } catch (const std::exception& e) {
-    return Notice{"Pelm : ERROR", "THE VOUCHER COULD NOT BE READ.", NoticeIcon::Critical, {}, e.what()};
-  }
+  return journal::open_saved<ReturnNote>(
+      conn, [&](auto& tx) { check_saved(tx, vno); }, [&](auto& tx) { return recall_purchase_return(tx, vno); });
 }
 
 Outcome delete_purchase_return(pqxx::connection& conn, int vno) {

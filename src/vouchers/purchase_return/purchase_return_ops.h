@@ -20,6 +20,7 @@
 
 #include "core/shared/notice.h"
 #include "platform/money/money.h"
+#include "vouchers/journal/saved_vouchers.h"
 
 namespace pelm::vouchers::purchase_return {
 
@@ -33,7 +34,7 @@ inline constexpr std::array<const char*, kBoxCount> kBoxNames = {
     "txt_rtn_cst", "txt_rtn_novat", "txt_rtn_round", "txt_rtn_debit", "txt_rtn_credit"};
 inline int index_of(Box b) { return static_cast<int>(b); }
 
-enum class RefKind { None = -1, Advance = 0, AgstRef = 1, OnAccount = 2 };
+using journal::RefKind;
 
 struct ReturnNote {
   int vno = 0;  // 0: a new note, which takes the next number
@@ -89,8 +90,8 @@ std::variant<ReturnNote, core::Notice> open_purchase_return(pqxx::connection& co
 // Deletes note `vno` (rows and open item) in one transaction.
 core::Outcome delete_purchase_return(pqxx::connection& conn, int vno);
 
-inline constexpr const char* kNoVoucher = "NO VOUCHER FOUND";
-inline constexpr const char* kUnknownError = "UNKNOWN ERROR. RETRY.";
-inline constexpr const char* kSystemErrorTitle = "Pelm SYSTEM ERROR";
+using journal::kNoVoucher;
+using journal::kSystemErrorTitle;
+using journal::kUnknownError;
 
 }  // namespace pelm::vouchers::purchase_return

@@ -65,29 +65,16 @@ PurchaseReturnWindow::PurchaseReturnWindow(pqxx::connection& conn, QWidget* pare
   supplier->setBuddy(combo_accounts_);  // Alt+5, the 5 underlined
   left->addWidget(supplier, 1, 0);
   left->addWidget(combo_accounts_, 1, 1, 1, 3);
-  lis_cat_ = new QListWidget(this);
-  lis_cat_->setObjectName("lis_cat");
-  lis_cat_->addItems({"ADVANCE", "AGST REF", "ON ACCOUNT"});
-  lis_cat_->setMaximumHeight(64);
-  combo_bills_ = new QComboBox(this);
-  combo_bills_->setObjectName("combo_bills");
-  left->addWidget(lis_cat_, 2, 0, 2, 1);
-  left->addWidget(combo_bills_, 2, 1, 1, 2);
-  label16_ = new QLabel("DUE ON", this);
-  label16_->setObjectName("Label16");
-  tex1_ = new DateBox("tex1", this);
-  left->addWidget(label16_, 3, 1);
-  left->addWidget(tex1_, 3, 2);
+  reference_ = std::make_unique<journal::BillReference>(this);
+  reference_->lis_cat->setMaximumHeight(64);
+  left->addWidget(reference_->lis_cat, 2, 0, 2, 1);
+  left->addWidget(reference_->combo_bills, 2, 1, 1, 2);
+  left->addWidget(reference_->label16, 3, 1);
+  left->addWidget(reference_->tex1, 3, 2);
 
-  lbl_ori_amt_ = figure("lbl_ori_amt", this);
-  lbl_rec_amt_ = figure("lbl_rec_amt", this);
-  lbl_bal_amt_ = figure("lbl_bal_amt", this);
-  lbl_dis_amt_ = figure("lbl_dis_amt", this);
-  lbl_due_ = figure("lbl_due", this);
-  tot_due_ = figure("tot_due", this);
   const std::pair<const char*, QLabel*> figure_labels[] = {
-      {"REF AMOUNT", lbl_ori_amt_}, {"AMOUNT ADJ", lbl_rec_amt_}, {"BALANCE", lbl_bal_amt_},
-      {"DISCOUNT", lbl_dis_amt_},   {"DUE DATE", lbl_due_},       {"TOTAL BALANCE", tot_due_}};
+      {"REF AMOUNT", reference_->lbl_ori_amt}, {"AMOUNT ADJ", reference_->lbl_rec_amt}, {"BALANCE", reference_->lbl_bal_amt},
+      {"DISCOUNT", reference_->lbl_dis_amt},   {"DUE DATE", reference_->lbl_due},       {"TOTAL BALANCE", reference_->tot_due}};
   int row = 4;
   for (const auto& [caption, label] : figure_labels) {
     left->addWidget(new QLabel(caption, this), row, 0);
@@ -138,21 +125,21 @@ PurchaseReturnWindow::PurchaseReturnWindow(pqxx::connection& conn, QWidget* pare
   top->addWidget(panel, 1);
 
   forms::voucher_keys(this, false, {"txt_vno"});
-  for (QWidget* w : std::initializer_list<QWidget*>{lis_cat_, txt_vno_}) w->installEventFilter(this);
+  for (QWidget* w : std::initializer_list<QWidget*>{reference_->lis_cat, txt_vno_}) w->installEventFilter(this);
   for (QLineEdit* b : boxes_) {
     b->installEventFilter(this);
     connect(b, &QLineEdit::textChanged, this, &PurchaseReturnWindow::recompute_total);
   }
 
-  connect(lis_cat_, &QListWidget::currentRowChanged, this, &PurchaseReturnWindow::kind_chosen);
-  connect(combo_bills_, &QComboBox::currentIndexChanged, this, &PurchaseReturnWindow::bill_chosen);
+  connect(reference_->lis_cat, &QListWidget::currentRowChanged, this, [this] { reference_->kind_chosen(); });
+  connect(reference_->combo_bills, &QComboBox::currentIndexChanged, this, [this] { reference_->show_chosen_bill(conn_, VoucherKind::DebitNote); });
   connect(cmd_save_, &QPushButton::clicked, this, &PurchaseReturnWindow::save);
   connect(command1_, &QPushButton::clicked, this, &PurchaseReturnWindow::remove);
 
   calendar_->set_next(combo_accounts_);
   tex_->set_date(QDate::currentDate());
-  label16_->hide();
-  tex1_->hide();
+  reference_->label16->hide();
+  reference_->tex1->hide();
   load_lists();
 }
 
@@ -171,65 +158,9 @@ void PurchaseReturnWindow::load_lists() {
   });
 }
 
-RefKind PurchaseReturnWindow::kind() const { return static_cast<RefKind>(lis_cat_->currentRow()); }
-
-void PurchaseReturnWindow::clear_figures() {
-  for (QLabel* l : {lbl_ori_amt_, lbl_rec_amt_, lbl_bal_amt_, lbl_dis_amt_, lbl_due_}) l->clear();
-}
-
-void PurchaseReturnWindow::kind_chosen() {
-  clear_figures();
-  const QSignalBlocker block(combo_bills_);
-  combo_bills_->clear();
-  const bool advance = kind() == RefKind::Advance;
-  label16_->setVisible(advance);
-  tex1_->setVisible(advance);
-  if (advance || kind() == RefKind::OnAccount) {
-    combo_bills_->addItem(advance ? "ADVANCE" : "ON ACCOUNT", 0);
-    combo_bills_->setEnabled(false);
-  } else {
-    combo_bills_->setEnabled(true);
-  }
-}
-
 void PurchaseReturnWindow::list_bills() {
-  if (combo_accounts_->code() == 0) {
-    combo_accounts_->setFocus();
-    return;
-  }
-  if (kind() != RefKind::AgstRef || vno_taken_) return;
-  std::vector<OpenBill> bills;
-  const auto read = core::read(this, conn_, "THE BILLS", [&](auto& tx) {
-    return open_bills(tx, VoucherKind::DebitNote, combo_accounts_->code(), tex_->date());
-  });
-  if (!read) return;
-  bills = *read;
-  const QSignalBlocker block(combo_bills_);
-  combo_bills_->clear();
-  if (bills.empty()) {
-    core::fail("Pelm", "NO REFERENCES FOUND.", {}, this);
-    lis_cat_->setFocus();
-    return;
-  }
-  tot_due_->setText(core::money_text(forms::fill_bill_list(combo_bills_, bills)));
-  combo_accounts_->setEnabled(false);
-  tex_->setEnabled(false);
-}
-
-void PurchaseReturnWindow::bill_chosen() {
-  clear_figures();
-  const auto code = combo_bills_->currentData(Qt::UserRole + 1).toLongLong();
-  if (combo_bills_->currentIndex() < 0 || code == 0) return;
-  const auto found =
-      core::read(this, conn_, "THE BILL", [&](auto& tx) { return open_bill(tx, VoucherKind::DebitNote, code); });
-  if (!found) return;  // the figures stay empty
-  if (const auto& f = *found) {
-    lbl_ori_amt_->setText(core::money_text(f->billed));
-    lbl_rec_amt_->setText(core::money_text(f->settled()));
-    lbl_bal_amt_->setText(core::money_text(f->open));
-    lbl_dis_amt_->setText(core::money_text(f->dis_amt));
-    lbl_due_->setText(lists::short_date(f->due_dt));
-  }
+  if (vno_taken_ && combo_accounts_->code() != 0) return;  // a recalled note keeps its bill
+  reference_->list_bills(conn_, VoucherKind::DebitNote, combo_accounts_, tex_);
 }
 
 void PurchaseReturnWindow::recompute_total() {
@@ -264,18 +195,18 @@ ReturnNote PurchaseReturnWindow::read_note() const {
   n.vno = vno_taken_ ? txt_vno_->text().toInt() : 0;
   n.date = tex_->date();
   n.supplier = combo_accounts_->code();
-  n.kind = kind();
-  n.reference = combo_bills_->currentText();
+  n.kind = reference_->kind();
+  n.reference = reference_->combo_bills->currentText();
   if (n.kind == RefKind::AgstRef) {
     if (vno_taken_) {
       n.settled_vno = settled_vno_;
       n.settled_code = settled_code_;
-    } else if (combo_bills_->currentIndex() >= 0) {
-      n.settled_vno = combo_bills_->currentData().toInt();
-      n.settled_code = combo_bills_->currentData(Qt::UserRole + 1).toLongLong();
+    } else if (reference_->combo_bills->currentIndex() >= 0) {
+      n.settled_vno = reference_->combo_bills->currentData().toInt();
+      n.settled_code = reference_->combo_bills->currentData(Qt::UserRole + 1).toLongLong();
     }
   }
-  n.due = tex1_->date();
+  n.due = reference_->tex1->date();
   for (int i = 0; i < kBoxCount; ++i) n.amounts[i] = boxes_[i]->text();
   n.codes = codes_;
   n.addition_account = combo_rtn_debit_->code();
@@ -299,8 +230,8 @@ void PurchaseReturnWindow::save() {
   // The window empties for the next note: the number stays on the status line.
   core::show_on_status_line(this, QString("V. NO %1 SAVED.").arg(done.vno));
   clear_note();
-  if (lis_cat_->isEnabled()) {
-    lis_cat_->setFocus();
+  if (reference_->lis_cat->isEnabled()) {
+    reference_->lis_cat->setFocus();
   } else {
     combo_accounts_->setFocus();
   }
@@ -308,11 +239,11 @@ void PurchaseReturnWindow::save() {
 
 // The window back to a new note (what a successful SAVE and DELETE leave).
 void PurchaseReturnWindow::clear_note() {
-  combo_bills_->clear();
-  lis_cat_->setCurrentRow(-1);
+  reference_->combo_bills->clear();
+  reference_->lis_cat->setCurrentRow(-1);
   combo_accounts_->clear_choice();
   combo_accounts_->setEnabled(true);
-  combo_bills_->setEnabled(true);
+  reference_->combo_bills->setEnabled(true);
   for (QLineEdit* b : boxes_) b->setText("0");
   boxes_[index_of(Box::Additions)]->clear();
   for (QLineEdit* b : {txt_mrp_rtn_tot4_, txt_mrp_rtn_tot12_, txt_rtn_tot_}) b->setText("0");
@@ -325,42 +256,39 @@ void PurchaseReturnWindow::clear_note() {
   txt_tag_->clear();
   txt_vno_->clear();
   txt_vno_->setReadOnly(false);
-  tex1_->blank();
+  reference_->tex1->blank();
   tex_->set_date(QDate::currentDate());
   tex_->setEnabled(true);
-  lis_cat_->setEnabled(true);
-  clear_figures();
-  tot_due_->clear();
+  reference_->lis_cat->setEnabled(true);
+  reference_->clear_figures();
+  reference_->tot_due->clear();
   vno_taken_ = false;
 }
 
 void PurchaseReturnWindow::recall(int vno) {
   if (txt_vno_->isReadOnly() || vno == 0) return;
-  auto opened = open_purchase_return(conn_, vno);
-  if (auto* notice = std::get_if<core::Notice>(&opened)) {
-    forms::show_notice(this, *notice);
-    if (notice->text == kNoVoucher) txt_vno_->clear();
-    return;
-  }
-  const auto& n = std::get<ReturnNote>(opened);
+  const auto opened = open_purchase_return(conn_, vno);
+  const ReturnNote* found = forms::reopened(this, txt_vno_, opened);
+  if (!found) return;
+  const ReturnNote& n = *found;
   tex_->set_date(n.date);
   combo_accounts_->choose(n.supplier);
-  lis_cat_->setCurrentRow(static_cast<int>(n.kind));
-  lis_cat_->setEnabled(false);
+  reference_->lis_cat->setCurrentRow(static_cast<int>(n.kind));
+  reference_->lis_cat->setEnabled(false);
   {
-    const QSignalBlocker block(combo_bills_);
-    combo_bills_->clear();
+    const QSignalBlocker block(reference_->combo_bills);
+    reference_->combo_bills->clear();
     if (n.kind != RefKind::OnAccount) {
-      combo_bills_->addItem(n.reference, n.settled_vno);
-      combo_bills_->setItemData(0, QVariant::fromValue<qlonglong>(n.settled_code), Qt::UserRole + 1);
+      reference_->combo_bills->addItem(n.reference, n.settled_vno);
+      reference_->combo_bills->setItemData(0, QVariant::fromValue<qlonglong>(n.settled_code), Qt::UserRole + 1);
     } else {
-      combo_bills_->addItem("ON ACCOUNT", 0);
+      reference_->combo_bills->addItem("ON ACCOUNT", 0);
     }
-    combo_bills_->setCurrentIndex(0);
+    reference_->combo_bills->setCurrentIndex(0);
   }
-  combo_bills_->setEnabled(false);
-  bill_chosen();
-  if (n.kind == RefKind::Advance) tex1_->set_date(n.due);
+  reference_->combo_bills->setEnabled(false);
+  reference_->show_chosen_bill(conn_, VoucherKind::DebitNote);
+  if (n.kind == RefKind::Advance) reference_->tex1->set_date(n.due);
   for (int i = 0; i < kBoxCount; ++i) boxes_[i]->setText(n.amounts[i]);
   codes_ = n.codes;
   settled_code_ = n.settled_code;
@@ -401,12 +329,12 @@ bool PurchaseReturnWindow::eventFilter(QObject* watched, QEvent* event) {
       recall(txt_vno_->text().trimmed().toInt());
       return true;
     }
-  } else if (event->type() == QEvent::FocusIn && watched == lis_cat_) {
-    if (lis_cat_->currentRow() < 0 && lis_cat_->isEnabled()) lis_cat_->setCurrentRow(0);
+  } else if (event->type() == QEvent::FocusIn && watched == reference_->lis_cat) {
+    if (reference_->lis_cat->currentRow() < 0 && reference_->lis_cat->isEnabled()) reference_->lis_cat->setCurrentRow(0);
   } else if (event->type() == QEvent::FocusOut) {
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     const bool moved = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-    if (watched == lis_cat_ && moved) list_bills();
+    if (watched == reference_->lis_cat && moved) list_bills();
     if (auto* box = qobject_cast<QLineEdit*>(watched); box && moved && box != txt_vno_) box_left(box);
   }
   return QWidget::eventFilter(watched, event);

@@ -5,8 +5,10 @@
 
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <pqxx/pqxx>
 
+#include "vouchers/journal/bill_reference.h"
 #include "vouchers/journal/voucher_form.h"
 #include "vouchers/purchase_return/purchase_return_ops.h"
 
@@ -30,27 +32,19 @@ class PurchaseReturnWindow : public QWidget {
 
  private:
   void load_lists();
-  void kind_chosen();
   void list_bills();
-  void bill_chosen();
   void recompute_total();
   bool box_left(QLineEdit* box);
   ReturnNote read_note() const;
   void save();
   void remove();
   void clear_note();
-  void clear_figures();
-  RefKind kind() const;
 
   pqxx::connection& conn_;
   forms::DateBox* tex_;
   forms::Calendar* calendar_;  // `Calendar1`
-  forms::DateBox* tex1_;
-  QLabel* label16_;
   forms::AccountList* combo_accounts_;
-  QListWidget* lis_cat_;
-  QComboBox* combo_bills_;
-  QLabel *lbl_ori_amt_, *lbl_rec_amt_, *lbl_bal_amt_, *lbl_dis_amt_, *lbl_due_, *tot_due_;
+  std::unique_ptr<journal::BillReference> reference_;  // made where its controls stand in the tab order
   std::array<QLineEdit*, kBoxCount> boxes_{};
   std::array<int, kBoxCount> codes_{};  // the recalled rows of the boxes
   QLineEdit *txt_mrp_rtn_tot4_, *txt_mrp_rtn_tot12_, *txt_rtn_tot_, *txt_note_no_, *txt_tag_, *txt_vno_;

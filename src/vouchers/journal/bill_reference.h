@@ -1,0 +1,55 @@
+// The bill reference of a journal line and of a purchase-return note: how
+// the amount stands against the party's bills (`lis_cat`: ADVANCE, AGST REF,
+// ON ACCOUNT), the bill it settles (`combo_bills`), the due date of an
+// advance (`Label16`, `tex1`), the chosen bill's figures (`lbl_ori_amt`,
+// `lbl_rec_amt`, `lbl_bal_amt`, `lbl_dis_amt`, `lbl_due`) and what is open
+// on all the party's listed bills (`tot_due`). The window lays the controls
+// out and says when the party's bills are to be listed.
+#pragma once
+
+#include <optional>
+#include <pqxx/pqxx>
+
+#include "vouchers/bill_lists.h"
+#include "vouchers/journal/saved_vouchers.h"
+#include "vouchers/journal/voucher_form.h"
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QWidget;
+
+namespace pelm::vouchers::journal {
+
+class BillReference {
+ public:
+  explicit BillReference(QWidget* window);
+
+  RefKind kind() const;
+  // The kind chosen: for an advance or on account the bill list holds that
+  // text alone and is closed; the due date shows for an advance.
+  void kind_chosen();
+  void clear_figures();  // of the chosen bill
+  // AGST REF: lists the open bills of `party` that a line of `bills` settles
+  // at `date`, and fixes party and date; "NO REFERENCES FOUND." when none.
+  void list_bills(pqxx::connection& conn, VoucherKind bills, forms::AccountList* party, forms::DateBox* date);
+
+  // The chosen bill read again, its figures shown. `read_failed`: it could
+  // not be read (the figures stay empty); neither: no bill is chosen.
+  struct Chosen {
+    bool read_failed = false;
+    std::optional<OpenBill> bill;
+  };
+  Chosen show_chosen_bill(pqxx::connection& conn, VoucherKind bills);
+
+  QListWidget* lis_cat;
+  QComboBox* combo_bills;
+  QLabel* label16;
+  forms::DateBox* tex1;
+  QLabel *lbl_ori_amt, *lbl_rec_amt, *lbl_bal_amt, *lbl_dis_amt, *lbl_due, *tot_due;
+
+ private:
+  QWidget* window_;
+};
+
+}  // namespace pelm::vouchers::journal
