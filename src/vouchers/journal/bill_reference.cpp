@@ -2,6 +2,7 @@
 #include "vouchers/journal/bill_reference.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QListWidget>
 
@@ -11,7 +12,7 @@
 
 namespace pelm::vouchers::journal {
 
-BillReference::BillReference(QWidget* window)
+BillReference::BillReference(QWidget* window, std::function<void()> leaving_kinds)
     : lis_cat(new QListWidget(window)),
       combo_bills(new QComboBox(window)),
       label16(new QLabel("DUE ON", window)),
@@ -22,11 +23,27 @@ BillReference::BillReference(QWidget* window)
       lbl_dis_amt(forms::figure("lbl_dis_amt", window)),
       lbl_due(forms::figure("lbl_due", window)),
       tot_due(forms::figure("tot_due", window)),
-      window_(window) {
+      window_(window),
+      leaving_kinds_(std::move(leaving_kinds)) {
   lis_cat->setObjectName("lis_cat");
+  lis_cat->installEventFilter(this);
   lis_cat->addItems({"ADVANCE", "AGST REF", "ON ACCOUNT"});
   combo_bills->setObjectName("combo_bills");
   label16->setObjectName("Label16");
+}
+
+bool focus_moved(const QEvent* event) {
+  const auto reason = static_cast<const QFocusEvent*>(event)->reason();
+  return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+bool BillReference::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lis_cat && event->type() == QEvent::FocusIn) {
+    if (lis_cat->currentRow() < 0 && lis_cat->isEnabled()) lis_cat->setCurrentRow(0);
+  } else if (watched == lis_cat && event->type() == QEvent::FocusOut && focus_moved(event)) {
+    leaving_kinds_();
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 RefKind BillReference::kind() const { return static_cast<RefKind>(lis_cat->currentRow()); }

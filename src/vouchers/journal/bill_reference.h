@@ -4,9 +4,12 @@
 // advance (`Label16`, `tex1`), the chosen bill's figures (`lbl_ori_amt`,
 // `lbl_rec_amt`, `lbl_bal_amt`, `lbl_dis_amt`, `lbl_due`) and what is open
 // on all the party's listed bills (`tot_due`). The window lays the controls
-// out and says when the party's bills are to be listed.
+// out; leaving the kind for another field of the window asks it to list
+// the party's bills (`leaving_kinds`).
 #pragma once
 
+#include <QObject>
+#include <functional>
 #include <optional>
 #include <pqxx/pqxx>
 
@@ -21,9 +24,9 @@ class QWidget;
 
 namespace pelm::vouchers::journal {
 
-class BillReference {
+class BillReference : public QObject {
  public:
-  explicit BillReference(QWidget* window);
+  BillReference(QWidget* window, std::function<void()> leaving_kinds);
 
   RefKind kind() const;
   // The kind chosen: for an advance or on account the bill list holds that
@@ -48,8 +51,17 @@ class BillReference {
   forms::DateBox* tex1;
   QLabel *lbl_ori_amt, *lbl_rec_amt, *lbl_bal_amt, *lbl_dis_amt, *lbl_due, *tot_due;
 
+ protected:
+  // `lis_cat` taking the focus chooses ADVANCE when nothing is chosen.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QWidget* window_;
+  std::function<void()> leaving_kinds_;
 };
+
+// True when a focus event moves the focus to another field of the window,
+// not to a message box or a list popping up.
+bool focus_moved(const QEvent* event);
 
 }  // namespace pelm::vouchers::journal

@@ -66,7 +66,7 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
   party->addWidget(combo_accounts_, 1);
   top->addLayout(party);
 
-  reference_ = std::make_unique<BillReference>(this);
+  reference_ = std::make_unique<BillReference>(this, [this] { list_bills(); });
   reference_->lis_cat->setFixedSize(150, 62);
   reference_->combo_bills->setMinimumContentsLength(16);
   auto* reference = new QHBoxLayout;
@@ -177,7 +177,7 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
   });
 
   forms::voucher_keys(this, false, {"txt_vno"});
-  for (QWidget* w : std::initializer_list<QWidget*>{combo_accounts_, reference_->lis_cat, txt_vno_, g1_, this})
+  for (QWidget* w : std::initializer_list<QWidget*>{combo_accounts_, txt_vno_, g1_, this})
     w->installEventFilter(this);
 
   connect(combo_cr_dr_, &QComboBox::currentIndexChanged, this, &JournalWindow::side_chosen);
@@ -411,15 +411,8 @@ bool JournalWindow::eventFilter(QObject* watched, QEvent* event) {
       delete_line();
       return true;
     }
-  } else if (event->type() == QEvent::FocusIn && watched == reference_->lis_cat) {
-    if (reference_->lis_cat->currentRow() < 0 && reference_->lis_cat->isEnabled()) reference_->lis_cat->setCurrentRow(0);
-  } else if (event->type() == QEvent::FocusOut) {
-    // Only a move to another field of the window lists the bills, not a
-    // message box or a list popping up.
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    const bool moved = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-    if (watched == reference_->lis_cat && moved) list_bills();
-    if (watched == combo_accounts_ && moved) g_->hide();
+  } else if (event->type() == QEvent::FocusOut && watched == combo_accounts_ && focus_moved(event)) {
+    g_->hide();
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -22,6 +22,7 @@
 namespace pelm::vouchers::purchase_return {
 
 using forms::AccountList;
+using journal::focus_moved;
 using forms::DateBox;
 using forms::edit;
 using forms::figure;
@@ -65,7 +66,7 @@ PurchaseReturnWindow::PurchaseReturnWindow(pqxx::connection& conn, QWidget* pare
   supplier->setBuddy(combo_accounts_);  // Alt+5, the 5 underlined
   left->addWidget(supplier, 1, 0);
   left->addWidget(combo_accounts_, 1, 1, 1, 3);
-  reference_ = std::make_unique<journal::BillReference>(this);
+  reference_ = std::make_unique<journal::BillReference>(this, [this] { list_bills(); });
   reference_->lis_cat->setMaximumHeight(64);
   left->addWidget(reference_->lis_cat, 2, 0, 2, 1);
   left->addWidget(reference_->combo_bills, 2, 1, 1, 2);
@@ -125,7 +126,7 @@ PurchaseReturnWindow::PurchaseReturnWindow(pqxx::connection& conn, QWidget* pare
   top->addWidget(panel, 1);
 
   forms::voucher_keys(this, false, {"txt_vno"});
-  for (QWidget* w : std::initializer_list<QWidget*>{reference_->lis_cat, txt_vno_}) w->installEventFilter(this);
+  txt_vno_->installEventFilter(this);
   for (QLineEdit* b : boxes_) {
     b->installEventFilter(this);
     connect(b, &QLineEdit::textChanged, this, &PurchaseReturnWindow::recompute_total);
@@ -329,13 +330,8 @@ bool PurchaseReturnWindow::eventFilter(QObject* watched, QEvent* event) {
       recall(txt_vno_->text().trimmed().toInt());
       return true;
     }
-  } else if (event->type() == QEvent::FocusIn && watched == reference_->lis_cat) {
-    if (reference_->lis_cat->currentRow() < 0 && reference_->lis_cat->isEnabled()) reference_->lis_cat->setCurrentRow(0);
-  } else if (event->type() == QEvent::FocusOut) {
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    const bool moved = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-    if (watched == reference_->lis_cat && moved) list_bills();
-    if (auto* box = qobject_cast<QLineEdit*>(watched); box && moved && box != txt_vno_) box_left(box);
+  } else if (event->type() == QEvent::FocusOut && focus_moved(event)) {
+    if (auto* box = qobject_cast<QLineEdit*>(watched); box && box != txt_vno_) box_left(box);
   }
   return QWidget::eventFilter(watched, event);
 }
