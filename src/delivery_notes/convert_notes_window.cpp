@@ -28,20 +28,9 @@ namespace {
 
 using sale::window_parts::named;
 
-constexpr const char* kIrreversible =
-    "DELIVERY NOTES WILL BE CONVERTED TO INVOICES FOR THE SELECTED PARTY. THIS OPERATION IS IRREVERSIBLE. PROCEED?";
-
-// A date box that must hold a date: false puts the focus on it.
-bool holds_date(core::DateBox* box) {
-  if (box->date().isValid()) return true;
-  box->setFocus();
-  box->selectAll();
-  return false;
-}
-
 }  // namespace
 
-ConvertNotesWindow::ConvertNotesWindow(pqxx::connection& conn, QWidget* parent) : QWidget(parent), conn_(conn) {
+ConvertNotesWindow::ConvertNotesWindow(pqxx::connection& conn, QWidget* parent) : ConvertWindow(conn, parent) {
   setObjectName("convert_dnotes");
   setWindowTitle("CONVERTION OF PENDING DELIVERY NOTES");
   auto* grid = new QGridLayout(this);
@@ -95,10 +84,7 @@ ConvertNotesWindow::ConvertNotesWindow(pqxx::connection& conn, QWidget* parent) 
       }
     });
 
-  const QDate today = QDate::currentDate();
-  tex2_->set_date(today);
-  tex_->set_date(today);
-  tex1_->set_date(core::logon_state().fy_start.isValid() ? core::logon_state().fy_start : today);
+  set_dates();
   use_accounts();
   resize(760, 560);
 }
@@ -127,8 +113,7 @@ void ConvertNotesWindow::use_groups() {
 
 void ConvertNotesWindow::convert() {
   g1_->setRowCount(0);
-  if (!holds_date(tex1_) || !holds_date(tex2_) || !holds_date(tex_)) return;
-  if (list1_->count() == 0) return;
+  if (!hold_dates() || list1_->count() == 0) return;
   const core::YearBounds year{core::logon_state().fy_start, core::logon_state().fy_end};
   if (!year.contains(tex_->date())) {
     tex_->setFocus();
@@ -143,24 +128,10 @@ void ConvertNotesWindow::convert() {
   request.invoice_date = tex_->date();
   for (int i = 0; i < list1_->count(); ++i)
     if (list1_->item(i)->isSelected()) request.parties.push_back(list1_->item(i)->data(Qt::UserRole).toInt());
-  // The date and the right are checked before the question; the run checks them again as it writes.
-  if (!core::read(this, conn_, "THE INVOICES", [&](auto& tx) {
-        check_conversion(tx, kBulkRight, request.invoice_date, request.cash);
-      }))
-    return;
-  if (core::show_message({"Pelm IRREVERSIBLE OPERATION", kIrreversible, core::Icon::None, core::Buttons::YesNo, {}},
-                         this) != core::Answer::Yes)
-    return;
   std::vector<PartyResult> results;
-  try {
-    results = convert_pending_notes(conn_, request);
-  } catch (const core::Refused& r) {
-    core::show_notice(this, r.notice());
+  if (!run_conversion(kBulkRight, request.cash, "Pelm IRREVERSIBLE OPERATION",
+                      [&] { results = convert_pending_notes(conn_, request); }))
     return;
-  } catch (const std::exception& e) {
-    core::show_failure(this, "THE CONVERSION", e);
-    return;
-  }
   QStringList failed;
   for (const auto& r : results) {
     if (!r.invoice) {
@@ -213,19 +184,6 @@ bool ConvertNotesWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void ConvertNotesWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    if (auto* sub = parentWidget(); sub && sub->inherits("QMdiSubWindow")) sub->close();
-    else close();
-    return;
-  }
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    focusNextChild();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 }  // namespace pelm::delivery

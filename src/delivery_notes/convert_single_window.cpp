@@ -26,20 +26,11 @@ namespace {
 
 using sale::window_parts::named;
 
-constexpr const char* kIrreversible =
-    "DELIVERY NOTES WILL BE CONVERTED TO INVOICES FOR THE SELECTED PARTY. THIS OPERATION IS IRREVERSIBLE. PROCEED?";
 constexpr int kNoteIndexColumn = 19;
-
-bool holds_date(core::DateBox* box) {
-  if (box->date().isValid()) return true;
-  box->setFocus();
-  box->selectAll();
-  return false;
-}
 
 }  // namespace
 
-ConvertSingleWindow::ConvertSingleWindow(pqxx::connection& conn, QWidget* parent) : QWidget(parent), conn_(conn) {
+ConvertSingleWindow::ConvertSingleWindow(pqxx::connection& conn, QWidget* parent) : ConvertWindow(conn, parent) {
   setObjectName("convert_single");
   setWindowTitle("Convertion Of Selected Party, Delivery Notewise");
   auto* grid = new QGridLayout(this);
@@ -101,10 +92,7 @@ ConvertSingleWindow::ConvertSingleWindow(pqxx::connection& conn, QWidget* parent
           [this](int c) { g1_->sortItems(c, Qt::AscendingOrder); });
 
   refresh();
-  const QDate today = QDate::currentDate();
-  tex_->set_date(today);
-  tex2_->set_date(today);
-  tex1_->set_date(core::logon_state().fy_start.isValid() ? core::logon_state().fy_start : today);
+  set_dates();
   resize(980, 600);
 }
 
@@ -224,7 +212,7 @@ void ConvertSingleWindow::convert() {
     combo2_->setFocus();
     return;
   }
-  if (!holds_date(tex1_) || !holds_date(tex2_) || !holds_date(tex_) || list1_->count() == 0) return;
+  if (!hold_dates() || list1_->count() == 0) return;
   SelectedRequest request;
   request.cash = combo3_->currentText() == "CASH";
   request.in_name_of = combo2_->currentData().toInt();
@@ -234,22 +222,9 @@ void ConvertSingleWindow::convert() {
   for (int i = 0; i < list1_->count(); ++i)
     if (list1_->item(i)->isSelected()) request.notes.push_back(notes_[i]);
   if (request.notes.empty()) return;
-  if (!core::read(this, conn_, "THE INVOICES", [&](auto& tx) {
-        check_conversion(tx, kSelectedRight, request.invoice_date, request.cash);
-      }))
+  if (!run_conversion(kSelectedRight, request.cash, "Pelm : IRREVERSIBLE OPERATION",
+                      [&] { convert_selected_notes(conn_, request); }))
     return;
-  if (core::show_message({"Pelm : IRREVERSIBLE OPERATION", kIrreversible, core::Icon::None, core::Buttons::YesNo, {}},
-                         this) != core::Answer::Yes)
-    return;
-  try {
-    convert_selected_notes(conn_, request);
-  } catch (const core::Refused& r) {
-    core::show_notice(this, r.notice());
-    return;
-  } catch (const std::exception& e) {
-    core::show_failure(this, "THE CONVERSION", e);
-    return;
-  }
   for (int i = list1_->count() - 1; i >= 0; --i)
     if (list1_->item(i)->isSelected()) {
       delete list1_->takeItem(i);
@@ -257,19 +232,6 @@ void ConvertSingleWindow::convert() {
     }
   g1_->setRowCount(0);
   core::show_message({"", "CONVERTED", core::Icon::None, core::Buttons::Ok, {}}, this);
-}
-
-void ConvertSingleWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    if (auto* sub = parentWidget(); sub && sub->inherits("QMdiSubWindow")) sub->close();
-    else close();
-    return;
-  }
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    focusNextChild();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 }  // namespace pelm::delivery

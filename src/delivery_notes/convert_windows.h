@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <pqxx/pqxx>
 #include <vector>
 
@@ -20,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QKeyEvent;
 class QTableWidget;
 
 namespace pelm::core {
@@ -28,7 +30,31 @@ class DateBox;
 
 namespace pelm::delivery {
 
-class ConvertNotesWindow : public QWidget {
+// What the two windows share: the period and the invoice date, Escape
+// closing and Enter moving on, and the run of a conversion after its checks
+// and the question.
+class ConvertWindow : public QWidget {
+  Q_OBJECT
+ protected:
+  ConvertWindow(pqxx::connection& conn, QWidget* parent);
+
+  // The period from the year's first day (today when there is none) to
+  // today, and today's invoice date.
+  void set_dates();
+  // False, with the focus on the first of the three boxes without a date.
+  bool hold_dates();
+  // Checks the right `right_item` and the invoice date on the server, asks
+  // the irreversible question (titled `title`), then runs `conversion`,
+  // showing what refused it or failed. True when it ran.
+  bool run_conversion(const char* right_item, bool cash, const QString& title, const std::function<void()>& conversion);
+
+  void keyPressEvent(QKeyEvent* event) override;
+
+  pqxx::connection& conn_;
+  core::DateBox *tex1_ = nullptr, *tex2_ = nullptr, *tex_ = nullptr;
+};
+
+class ConvertNotesWindow : public ConvertWindow {
   Q_OBJECT
  public:
   explicit ConvertNotesWindow(pqxx::connection& conn, QWidget* parent = nullptr);
@@ -41,18 +67,15 @@ class ConvertNotesWindow : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  pqxx::connection& conn_;
   bool groups_ = false;
   QListWidget* list1_ = nullptr;
   QComboBox* combo1_ = nullptr;
-  core::DateBox *tex1_ = nullptr, *tex2_ = nullptr, *tex_ = nullptr;
   QTableWidget* g1_ = nullptr;
 };
 
-class ConvertSingleWindow : public QWidget {
+class ConvertSingleWindow : public ConvertWindow {
   Q_OBJECT
  public:
   explicit ConvertSingleWindow(pqxx::connection& conn, QWidget* parent = nullptr);
@@ -63,16 +86,11 @@ class ConvertSingleWindow : public QWidget {
   void new_selection();
   void convert();
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
  private:
   void write_total();
 
-  pqxx::connection& conn_;
   std::vector<PendingNote> notes_;
   QComboBox *combo1_ = nullptr, *combo2_ = nullptr, *combo3_ = nullptr;
-  core::DateBox *tex1_ = nullptr, *tex2_ = nullptr, *tex_ = nullptr;
   QListWidget* list1_ = nullptr;
   QTableWidget* g1_ = nullptr;
   QLabel* l1_ = nullptr;
