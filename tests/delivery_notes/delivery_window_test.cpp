@@ -1,8 +1,8 @@
 // The delivery note window and the conversion windows as a user drives
 // them, on the offscreen platform against the real server: a note from
 // party to SAVE, the party checks, the instance's unsaved lines brought
-// back, a saved note reopened in view mode, and the bulk conversion listing
-// the invoice it made.
+// back, a saved note reopened in view mode, the bulk conversion listing
+// the invoice it made and the conversion of a chosen note.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -204,6 +204,40 @@ TEST_F(DeliveryWindowTest, TheBulkConversionListsTheInvoiceItMade) {
   EXPECT_EQ(g1->item(0, 4)->text().toInt(), n.vno);
   EXPECT_EQ(g1->item(0, 7)->text(), "3");
   EXPECT_EQ(value_of<long>("select count(*) from bills where op = 3 and vno = $1", n.vno), 1);
+}
+
+// The conversion of chosen notes: nothing is billed until the
+// irreversible question is answered Yes; then the chosen note is one
+// invoice and leaves the list.
+TEST_F(DeliveryWindowTest, TheSelectedConversionBillsTheChosenNoteOnlyAfterYes) {
+  const SavedNote n = note({line(1, 10, "10.00", "5")});
+  ConvertSingleWindow w(conn());
+  show(w);
+  choose(child<QComboBox>(w, "Combo1"), kCustomer);
+  child<QLineEdit>(w, "tex2")->setText("10/05/26");
+  QTest::mouseClick(child<QPushButton>(w, "Command2"), Qt::LeftButton);
+  auto* list = child<QListWidget>(w, "List1");
+  ASSERT_EQ(list->count(), 1);
+  list->item(0)->setSelected(true);
+  w.show_note_lines(0);
+  ASSERT_EQ(child<QTableWidget>(w, "g1")->rowCount(), 1);
+  choose(child<QComboBox>(w, "Combo2"), kCustomer);
+  child<QLineEdit>(w, "tex")->setText("20/05/26");
+  {
+    core::MessageRecorder no(core::Answer::No);
+    QTest::mouseClick(child<QPushButton>(w, "Command4"), Qt::LeftButton);
+    ASSERT_NE(no.last(), nullptr);
+    EXPECT_EQ(no.last()->title, "Pelm : IRREVERSIBLE OPERATION");
+  }
+  EXPECT_EQ(value_of<long>("select count(*) from bills where op = 3 and vno = $1", n.vno), 0) << "No bills nothing";
+  EXPECT_EQ(list->count(), 1);
+
+  core::MessageRecorder yes(core::Answer::Yes);
+  QTest::mouseClick(child<QPushButton>(w, "Command4"), Qt::LeftButton);
+  ASSERT_NE(yes.last(), nullptr);
+  EXPECT_EQ(yes.last()->text, "CONVERTED");
+  EXPECT_EQ(value_of<long>("select count(*) from bills where op = 3 and vno = $1", n.vno), 1);
+  EXPECT_EQ(list->count(), 0);
 }
 
 }  // namespace
