@@ -17,6 +17,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,37 +40,71 @@ class TrialBalanceWindow : public report_window::ReportWindow {
   QRadioButton* parent_groups_ = nullptr;
 };
 
-class BalanceSheetWindow : public report_window::ReportWindow {
+// What the balance sheet and the trading account share: the date row ("As
+// On" `tex`, SHOW `Command1`, PRINT `cmd_print`), a statement built as on
+// that date and shown in grids, and printing what is shown. A wrong date
+// shows nothing and says nothing.
+class StatementWindow : public report_window::ReportWindow {
   Q_OBJECT
  public:
-  explicit BalanceSheetWindow(pqxx::connection& conn, QWidget* parent = nullptr);
-  bool show_sheet();
-  bool print_sheet();
-  const std::optional<BalanceSheet>& sheet() const { return sheet_; }
+  bool show_statement();
+  bool print_statement();
+
+ protected:
+  StatementWindow(pqxx::connection& conn, const QString& name, const QString& caption, QWidget* parent);
+  // The date row; PRINT stays off until a statement is shown.
+  QHBoxLayout* date_row(const QDate& initial);
+
+  // Forgets the statement and empties the grids.
+  virtual void clear_statement() = 0;
+  // Builds the statement; false when there is none.
+  virtual bool build(pqxx::read_transaction& tx, const QDate& as_on) = 0;
+  virtual void show_built() = 0;
+  virtual report_window::ReportRequest print_request(const QDate& fy_start, const QString& as_on) const = 0;
+  virtual bool built() const = 0;
 
  private:
   QLineEdit* as_on_ = nullptr;
   QPushButton* print_ = nullptr;
-  QTableWidget *g1_ = nullptr, *g2_ = nullptr, *g3_ = nullptr, *g4_ = nullptr;
-  std::optional<BalanceSheet> sheet_;
   QString as_on_text_;
 };
 
-class TradingWindow : public report_window::ReportWindow {
+class BalanceSheetWindow : public StatementWindow {
+  Q_OBJECT
+ public:
+  explicit BalanceSheetWindow(pqxx::connection& conn, QWidget* parent = nullptr);
+  bool show_sheet() { return show_statement(); }
+  bool print_sheet() { return print_statement(); }
+  const std::optional<BalanceSheet>& sheet() const { return sheet_; }
+
+ private:
+  void clear_statement() override;
+  bool build(pqxx::read_transaction& tx, const QDate& as_on) override;
+  void show_built() override;
+  report_window::ReportRequest print_request(const QDate& fy_start, const QString& as_on) const override;
+  bool built() const override { return sheet_.has_value(); }
+
+  QTableWidget *g1_ = nullptr, *g2_ = nullptr, *g3_ = nullptr, *g4_ = nullptr;
+  std::optional<BalanceSheet> sheet_;
+};
+
+class TradingWindow : public StatementWindow {
   Q_OBJECT
  public:
   explicit TradingWindow(pqxx::connection& conn, QWidget* parent = nullptr);
-  bool show_account();
-  bool print_account();
+  bool show_account() { return show_statement(); }
+  bool print_account() { return print_statement(); }
   const std::optional<TradingAccount>& account() const { return account_; }
 
  private:
-  void clear_all();
-  QLineEdit* as_on_ = nullptr;
-  QPushButton* print_ = nullptr;
+  void clear_statement() override;
+  bool build(pqxx::read_transaction& tx, const QDate& as_on) override;
+  void show_built() override;
+  report_window::ReportRequest print_request(const QDate& fy_start, const QString& as_on) const override;
+  bool built() const override { return account_.has_value(); }
+
   QTableWidget* grids_[8] = {};
   std::optional<TradingAccount> account_;
-  QString as_on_text_;
 };
 
 class MonthlyBalancesWindow : public report_window::ReportWindow {
