@@ -126,12 +126,7 @@ ManufacturerWindow::ManufacturerWindow(pqxx::connection& conn, Mode mode, QWidge
   }
   grid->addLayout(buttons, row++, 1);
 
-  auto* help = new QLabel(this);
-  help->setObjectName(add ? "Labhlp" : "Label2");
-  help->setFrameShape(QFrame::Panel);
-  help->setFrameShadow(QFrame::Sunken);
-  help->setMinimumHeight(22);
-  set_help_line(help);
+  auto* help = add_help_line(add ? "Labhlp" : "Label2");
 
   auto* top = new QHBoxLayout;
   top->addLayout(grid, 1);

@@ -65,6 +65,16 @@ MasterWindow::MasterWindow(pqxx::connection& conn, const QString& object_name, c
   new core::FormKeys(this);
 }
 
+QLabel* MasterWindow::add_help_line(const QString& name, const QString& initial) {
+  auto* help = new QLabel(initial, this);
+  help->setObjectName(name);
+  help->setFrameShape(QFrame::Panel);
+  help->setFrameShadow(QFrame::Sunken);
+  help->setMinimumHeight(22);
+  set_help_line(help);
+  return help;
+}
+
 void MasterWindow::close_window() {
   core::close_window(this);
 }

@@ -66,6 +66,9 @@ class MasterWindow : public QWidget {
     help_->setWordWrap(true);  // a long help text wraps instead of being cut off
   }
   QLabel* help_line() const { return help_; }
+  // Makes the sunken help line `name`, showing `initial` until a field
+  // takes the focus, as the window's help line.
+  QLabel* add_help_line(const QString& name, const QString& initial = {});
   void set_window_filter(KeyFilter f) { window_filter_ = f; }
 
   // Registers a field: focus colour, help text, Enter/Escape/F4, filters.

@@ -38,12 +38,7 @@ SimpleAddWindow::SimpleAddWindow(pqxx::connection& conn, AddWindowConfig config,
   }
   frame_layout->addWidget(list_);
 
-  auto* help = new QLabel(cfg_.initial_help, this);
-  help->setObjectName(cfg_.help_line);
-  help->setFrameShape(QFrame::Panel);
-  help->setFrameShadow(QFrame::Sunken);
-  help->setMinimumHeight(22);
-  set_help_line(help);
+  auto* help = add_help_line(cfg_.help_line, cfg_.initial_help);
 
   auto* top = new QHBoxLayout;
   top->addLayout(grid, 1);

@@ -44,12 +44,7 @@ SimpleModifyWindow::SimpleModifyWindow(pqxx::connection& conn, ModifyWindowConfi
   extra_ = add_box(grid, row, cfg_.extra);  // last in tab order
   grid->setRowStretch(row, 1);
 
-  auto* help = new QLabel(cfg_.initial_help, this);
-  help->setObjectName(cfg_.help_line);
-  help->setFrameShape(QFrame::Panel);
-  help->setFrameShadow(QFrame::Sunken);
-  help->setMinimumHeight(22);
-  set_help_line(help);
+  auto* help = add_help_line(cfg_.help_line, cfg_.initial_help);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(help);

@@ -47,12 +47,7 @@ TaxCategoryWindow::TaxCategoryWindow(pqxx::connection& conn, QWidget* parent)
   grid->addWidget(save_, 4, 1, Qt::AlignRight);
   grid->setRowStretch(5, 1);
 
-  auto* help = new QLabel(this);
-  help->setObjectName("Label2");
-  help->setFrameShape(QFrame::Panel);
-  help->setFrameShadow(QFrame::Sunken);
-  help->setMinimumHeight(22);
-  set_help_line(help);
+  auto* help = add_help_line("Label2");
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(help);

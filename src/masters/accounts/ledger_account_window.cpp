@@ -219,12 +219,7 @@ LedgerAccountWindow::LedgerAccountWindow(pqxx::connection& conn, Mode mode, QWid
   }
   grid->addLayout(buttons, row++, 1, 1, 2);
 
-  auto* help = new QLabel(this);
-  help->setObjectName("Labhlp");
-  help->setFrameShape(QFrame::Panel);
-  help->setFrameShadow(QFrame::Sunken);
-  help->setMinimumHeight(22);
-  set_help_line(help);
+  auto* help = add_help_line("Labhlp");
 
   auto* frame = new QGroupBox("Similar Accounts", this);
   auto* frame_layout = new QVBoxLayout(frame);

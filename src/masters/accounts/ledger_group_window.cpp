@@ -89,12 +89,7 @@ LedgerGroupWindow::LedgerGroupWindow(pqxx::connection& conn, Mode mode, QWidget*
     buttons->addWidget(del);
   }
   grid->addLayout(buttons, row++, 1);
-  auto* help = new QLabel(this);
-  help->setObjectName(add ? "Label5" : "Labhlp");
-  help->setFrameShape(QFrame::Panel);
-  help->setFrameShadow(QFrame::Sunken);
-  help->setMinimumHeight(22);
-  set_help_line(help);
+  auto* help = add_help_line(add ? "Label5" : "Labhlp");
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(help);

@@ -89,7 +89,7 @@ ProductAddWindow::ProductAddWindow(pqxx::connection& conn, bool homeo, QWidget* 
     right->addWidget(makers_, 1);
   }
   connect(name_, &QLineEdit::textChanged, this, &ProductAddWindow::show_similar);
-  set_help_line(help_label(this));
+  add_help_line("Labhlp");
   auto* top = new QHBoxLayout;
   top->addLayout(grid, 1);
   top->addLayout(right, 2);

@@ -94,7 +94,7 @@ ProductListWindow::ProductListWindow(pqxx::connection& conn, QWidget* parent)
   watch(show, "");
   connect(show, &QPushButton::clicked, this, &ProductListWindow::show_list);
   layout->addWidget(show);
-  set_help_line(help_label(this));
+  add_help_line("Labhlp");
   layout->addWidget(help_line());
 }
 

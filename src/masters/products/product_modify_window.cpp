@@ -75,7 +75,7 @@ ProductModifyWindow::ProductModifyWindow(pqxx::connection& conn, QWidget* parent
   buttons->addWidget(delete_);
   grid->addLayout(buttons, row++, 1);
   grid->addWidget(applicable_options("Exp, Batch", "Option3", "Option4", exp_yes_, exp_no_), row++, 1);
-  set_help_line(help_label(this));
+  add_help_line("Labhlp");
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(help_line());

@@ -22,13 +22,6 @@ QRadioButton* option(QWidget* p, const char* name, const QString& text) {
   o->setObjectName(name);
   return o;
 }
-QLabel* help_label(QWidget* p) {
-  auto* help = named<QLabel>(p, "Labhlp");
-  help->setFrameShape(QFrame::Panel);
-  help->setFrameShadow(QFrame::Sunken);
-  help->setMinimumHeight(22);
-  return help;
-}
 void fill_codes(QComboBox* c, const std::vector<Entry>& entries) {
   const bool b = c->blockSignals(true);
   c->clear();

@@ -21,7 +21,6 @@ T* named(QWidget* parent, const char* name) {
 }
 QLineEdit* box(QWidget* p, const char* name, int max = 0);
 QRadioButton* option(QWidget* p, const char* name, const QString& text);
-QLabel* help_label(QWidget* p);
 void fill_codes(QComboBox* c, const std::vector<Entry>& entries);
 void fill_texts(QComboBox* c, const std::vector<QString>& texts);
 int code_of(const QComboBox* c);

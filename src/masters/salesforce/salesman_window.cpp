@@ -51,12 +51,7 @@ QPushButton* FormWindow::button(const QString& name, const QString& caption, con
 }
 
 void FormWindow::finish(const QString& help_name, const QString& initial_help) {
-  auto* help = new QLabel(initial_help, this);
-  help->setObjectName(help_name);
-  help->setFrameShape(QFrame::Panel);
-  help->setFrameShadow(QFrame::Sunken);
-  help->setMinimumHeight(22);
-  set_help_line(help);
+  auto* help = add_help_line(help_name, initial_help);
   grid_->setRowStretch(row_, 1);
   auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
   if (!layout) layout = new QVBoxLayout(this);
