@@ -65,6 +65,11 @@ MasterWindow::MasterWindow(pqxx::connection& conn, const QString& object_name, c
   new core::FormKeys(this);
 }
 
+void MasterWindow::set_help_line(QLabel* label) {
+  help_ = label;
+  help_->setWordWrap(true);  // a long help text wraps instead of being cut off
+}
+
 QLabel* MasterWindow::add_help_line(const QString& name, const QString& initial) {
   auto* help = new QLabel(initial, this);
   help->setObjectName(name);

@@ -7,7 +7,6 @@
 // active again.
 #pragma once
 
-#include <QLabel>
 
 #include <QColor>
 #include <QString>
@@ -61,10 +60,7 @@ class MasterWindow : public QWidget {
  protected:
   pqxx::connection& conn() { return conn_; }
 
-  void set_help_line(QLabel* label) {
-    help_ = label;
-    help_->setWordWrap(true);  // a long help text wraps instead of being cut off
-  }
+  void set_help_line(QLabel* label);
   QLabel* help_line() const { return help_; }
   // Makes the sunken help line `name`, showing `initial` until a field
   // takes the focus, as the window's help line.

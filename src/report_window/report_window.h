@@ -24,8 +24,6 @@
 #pragma once
 
 #include <QDate>
-#include <QGroupBox>
-#include <QProgressBar>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -39,7 +37,9 @@
 #include "report_window/report_run.h"
 
 class QButtonGroup;
+class QGroupBox;
 class QLabel;
+class QProgressBar;
 
 namespace pelm::core {
 struct FormKeyOptions;

@@ -6,13 +6,14 @@
 // pending. Reports always open in the preview.
 #pragma once
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QPushButton>
-#include <QRadioButton>
 #include <functional>
 
 #include "report_window/report_window.h"
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
 
 namespace pelm::vat_reports {
 
