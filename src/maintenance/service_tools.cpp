@@ -93,7 +93,8 @@ void ServiceWindow::touch_lines() {
   run_tool(ServiceTool<long>{
       "THE BILLS", count_lines,
       [](long count) {
-        return ToolListing{{}, {}, {}, n(count) + " BILL LINES WILL BE UPDATED ONCE. UNSAVED LINES KEEP THEIR USER. PROCEED ?"};
+        return ToolListing{
+            {}, {}, {}, n(count) + " BILL LINES WILL BE UPDATED ONCE. UNSAVED LINES KEEP THEIR USER. PROCEED ?"};
       },
       [](auto& tx, long) {
         touch_all_lines(tx);
@@ -106,9 +107,12 @@ void ServiceWindow::negative_batches() {
       "THE STOCK", check_negative_batches,
       [](const std::vector<NegativeBatch>& found) {
         ToolListing l{kBatchHeader};
-        for (const auto& b : found) l.rows.push_back({n(b.code), n(b.p_sqty), n(b.p_fqty), "", "", n(b.a_sqty), n(b.a_fqty), ""});
-        if (found.empty()) l.said << "OVER";
-        else l.question = "RAISE THE RECEIVED QUANTITY OF THE BATCHES LISTED BY THEIR SHORTFALL ?";
+        for (const auto& b : found)
+          l.rows.push_back({n(b.code), n(b.p_sqty), n(b.p_fqty), "", "", n(b.a_sqty), n(b.a_fqty), ""});
+        if (found.empty())
+          l.said << "OVER";
+        else
+          l.question = "RAISE THE RECEIVED QUANTITY OF THE BATCHES LISTED BY THEIR SHORTFALL ?";
         return l;
       },
       [](auto& tx, const auto&) {
@@ -123,8 +127,10 @@ void ServiceWindow::debit_line_status() {
       [](const std::vector<StatusMismatch>& found) {
         ToolListing l{{"Batch", "Line", "Batch status", "Line status"}};
         for (const auto& m : found) l.rows.push_back({n(m.batch), n(m.line), n(m.batch_status), n(m.line_status)});
-        if (found.empty()) l.said << "END";
-        else l.question = "GIVE THE DEBIT NOTE LINES LISTED THE STATUS OF THEIR BATCH ?";
+        if (found.empty())
+          l.said << "END";
+        else
+          l.question = "GIVE THE DEBIT NOTE LINES LISTED THE STATUS OF THEIR BATCH ?";
         return l;
       },
       [](auto& tx, const auto&) {
@@ -141,11 +147,16 @@ void ServiceWindow::delete_manufacturer() {
   const bool deleted = run_tool(ServiceTool<ManufacturerStock>{
       "THE MANUFACTURER", [maker](auto& tx) { return check_manufacturer_stock(tx, maker); },
       [name](const ManufacturerStock& stock) {
-        ToolListing l{{"Products", "Batches", "Bill lines naming them"}, {{n(stock.products), n(stock.batches), n(stock.lines)}}};
+        ToolListing l{{"Products", "Batches", "Bill lines naming them"},
+                      {{n(stock.products), n(stock.batches), n(stock.lines)}}};
         if (stock.lines > 0)
-          l.said << QString("THE STOCK OF THIS MANUFACTURER IS NAMED BY %1 BILL LINES. NOTHING WAS DELETED.").arg(stock.lines);
+          l.said << QString("THE STOCK OF THIS MANUFACTURER IS NAMED BY %1 BILL LINES. NOTHING WAS DELETED.")
+                        .arg(stock.lines);
         else
-          l.question = QString("DELETE %1 WITH ITS %2 PRODUCTS AND %3 BATCHES ?").arg(name).arg(stock.products).arg(stock.batches);
+          l.question = QString("DELETE %1 WITH ITS %2 PRODUCTS AND %3 BATCHES ?")
+                           .arg(name)
+                           .arg(stock.products)
+                           .arg(stock.batches);
         return l;
       },
       [maker](auto& tx, const auto&) {
@@ -165,7 +176,8 @@ void ServiceWindow::manufacturer_discount() {
   run_tool(ServiceTool<long>{
       "THE PRODUCTS", [maker](auto& tx) { return check_manufacturer_batches(tx, maker); },
       [typed](long batches) {
-        return ToolListing{{}, {}, {}, QString("SET THE DISCOUNT OF %1 BATCHES TO %2 ?").arg(batches).arg(leading_number(typed))};
+        return ToolListing{
+            {}, {}, {}, QString("SET THE DISCOUNT OF %1 BATCHES TO %2 ?").arg(batches).arg(leading_number(typed))};
       },
       [maker, typed](auto& tx, long) {
         apply_manufacturer_discount(tx, maker, typed);
@@ -231,8 +243,10 @@ void ServiceWindow::rate_reduction() {
       [](const std::vector<RateRepair>& repairs) {
         ToolListing l{{"Old batch", "Batch", "Old rate", "New rate"}};
         for (const auto& r : repairs) l.rows.push_back({n(r.old_code), n(r.code), r.old_rate, r.new_rate});
-        if (repairs.empty()) l.said << "END";
-        else l.question = QString("SET THE SALE RATE OF %1 BATCHES AND THEIR FIRST LINES ?").arg(repairs.size());
+        if (repairs.empty())
+          l.said << "END";
+        else
+          l.question = QString("SET THE SALE RATE OF %1 BATCHES AND THEIR FIRST LINES ?").arg(repairs.size());
         return l;
       },
       [](auto& tx, const std::vector<RateRepair>& repairs) {
@@ -247,31 +261,37 @@ void ServiceWindow::unposted_sale_items() {
       [](const std::vector<UnpostedItem>& found) {
         ToolListing l{{"VNO", "Bill", "Rows"}};
         for (const auto& i : found) l.rows.push_back({n(i.vno), i.bill_no, n(i.rows)});
-        if (found.empty()) l.said << unposted_items_deleted_text(0);
-        else l.question = QString("DELETE THE OPEN ITEMS OF THE %1 SALES LISTED, WHICH HAVE NO POSTING ?").arg(found.size());
+        if (found.empty())
+          l.said << unposted_items_deleted_text(0);
+        else
+          l.question =
+              QString("DELETE THE OPEN ITEMS OF THE %1 SALES LISTED, WHICH HAVE NO POSTING ?").arg(found.size());
         return l;
       },
       [](auto& tx, const auto&) { return unposted_items_deleted_text(delete_unposted_sale_items(tx)); }});
 }
 
 void ServiceWindow::posting_accounts() {
-  run_tool(ServiceTool<std::vector<QString>>{"THE DAY BOOK", check_posting_accounts, [](const std::vector<QString>& found) {
-                                               ToolListing l = one_column("Finding", found);
-                                               l.said << "OVER";
-                                               return l;
-                                             }});
+  run_tool(
+      ServiceTool<std::vector<QString>>{"THE DAY BOOK", check_posting_accounts, [](const std::vector<QString>& found) {
+                                          ToolListing l = one_column("Finding", found);
+                                          l.said << "OVER";
+                                          return l;
+                                        }});
 }
 
 void ServiceWindow::account_groups() {
-  run_tool(ServiceTool<std::vector<QString>>{"THE ACCOUNTS", check_account_groups,
-                                             [](const std::vector<QString>& found) { return one_column("Finding", found); }});
+  run_tool(ServiceTool<std::vector<QString>>{
+      "THE ACCOUNTS", check_account_groups,
+      [](const std::vector<QString>& found) { return one_column("Finding", found); }});
 }
 
 void ServiceWindow::items_without_postings() {
   run_tool(ServiceTool<std::vector<ItemWithoutPosting>>{
       "THE OPEN ITEMS", list_items_without_postings, [](const std::vector<ItemWithoutPosting>& found) {
         ToolListing l{{"Party", "VNO", "Ori. Dr", "Ori. Cr", "Dr", "Cr", "Type", "", "", ""}};
-        for (const auto& i : found) l.rows.push_back({i.party, n(i.vno), i.ori_dr, i.ori_cr, i.dr, i.cr, i.v_type, "", "", ""});
+        for (const auto& i : found)
+          l.rows.push_back({i.party, n(i.vno), i.ori_dr, i.ori_cr, i.dr, i.cr, i.v_type, "", "", ""});
         l.said << n(found.size());
         return l;
       }});
@@ -281,7 +301,8 @@ void ServiceWindow::sales_without_items() {
   run_tool(ServiceTool<std::vector<SaleWithoutItem>>{"THE DAY BOOK", list_sales_without_items,
                                                      [](const std::vector<SaleWithoutItem>& found) {
                                                        ToolListing l{{"Customer", "Bill"}};
-                                                       for (const auto& s : found) l.rows.push_back({s.customer, s.bill_no});
+                                                       for (const auto& s : found)
+                                                         l.rows.push_back({s.customer, s.bill_no});
                                                        return l;
                                                      }});
   grid_->setColumnWidth(0, 200);
@@ -293,8 +314,11 @@ void ServiceWindow::income_expense_opening() {
       [](const std::vector<AccountBalance>& found) {
         ToolListing l{{"Code", "Account", "Opening"}};
         for (const auto& a : found) l.rows.push_back({n(a.code), a.name, a.opbal});
-        if (found.empty()) l.said << "DONE";
-        else l.question = QString("SET THE OPENING BALANCE OF THESE %1 INCOME AND EXPENSE ACCOUNTS TO ZERO ?").arg(found.size());
+        if (found.empty())
+          l.said << "DONE";
+        else
+          l.question =
+              QString("SET THE OPENING BALANCE OF THESE %1 INCOME AND EXPENSE ACCOUNTS TO ZERO ?").arg(found.size());
         return l;
       },
       [](auto& tx, const auto&) {
@@ -318,7 +342,8 @@ void ServiceWindow::receipt_links() {
       [](const std::vector<ReceiptLink>& found) {
         ToolListing l{{"VNO", "Sl. No", "Adj. No", "Bill settled"}};
         for (const auto& r : found) l.rows.push_back({n(r.vno), n(r.sl_no), n(r.adj_no), n(r.adj1)});
-        if (!found.empty()) l.question = QString("LINK THE %1 RECEIPT ROWS LISTED TO THE BILLS THEY SETTLE ?").arg(found.size());
+        if (!found.empty())
+          l.question = QString("LINK THE %1 RECEIPT ROWS LISTED TO THE BILLS THEY SETTLE ?").arg(found.size());
         return l;
       },
       [](auto& tx, const auto&) {
@@ -333,7 +358,8 @@ void ServiceWindow::agent_accounts() {
       [](const std::vector<int>& missing) {
         QStringList codes;
         for (int c : missing) codes << n(c);
-        return ToolListing{{}, {}, {}, missing.empty() ? QString() : "ADD THE AGENT TRADE ACCOUNTS " + codes.join(", ") + " ?"};
+        return ToolListing{
+            {}, {}, {}, missing.empty() ? QString() : "ADD THE AGENT TRADE ACCOUNTS " + codes.join(", ") + " ?"};
       },
       [](auto& tx, const auto&) {
         add_agent_accounts(tx);
@@ -347,8 +373,10 @@ void ServiceWindow::uncoded_accounts() {
       [](const std::vector<UncodedAccount>& found) {
         ToolListing l{{"Account", "New code"}};
         for (const auto& a : found) l.rows.push_back({a.name, n(a.new_code)});
-        if (found.empty()) l.said << "OVER";
-        else l.question = QString("GIVE THE %1 ACCOUNTS LISTED THEIR NEW CODES ?").arg(found.size());
+        if (found.empty())
+          l.said << "OVER";
+        else
+          l.question = QString("GIVE THE %1 ACCOUNTS LISTED THEIR NEW CODES ?").arg(found.size());
         return l;
       },
       [](auto& tx, const auto&) {
@@ -358,7 +386,8 @@ void ServiceWindow::uncoded_accounts() {
 }
 
 void ServiceWindow::cash_bill_vat() {
-  run_tool(ServiceTool<std::vector<CashBillVat>>{"THE BILLS", check_cash_bill_vat, [](const std::vector<CashBillVat>& found) {
+  run_tool(ServiceTool<std::vector<CashBillVat>>{"THE BILLS", check_cash_bill_vat,
+                                                 [](const std::vector<CashBillVat>& found) {
                                                    ToolListing l{{"Cash bill", "VNO", "VAT 4", "Posted to 12"}};
                                                    for (const auto& b : found)
                                                      l.rows.push_back({n(b.bill_no), n(b.vno), b.vat, b.posted});
@@ -386,9 +415,8 @@ void ServiceWindow::transfer(Transfer t) {
   if (!in) return;
   if (!confirm(transfer_caption(t) + ": RUN IT NOW ? IT RUNS ONCE ON A DATA FILE.")) return;
   const TransferInput input = *in;
-  const auto done = core::run(this, conn_, transfer_caption(t), [t, input](pqxx::work& tx) {
-    return run_transfer(tx, t, input);
-  }, 1);
+  const auto done = core::run(
+      this, conn_, transfer_caption(t), [t, input](pqxx::work& tx) { return run_transfer(tx, t, input); }, 1);
   if (!done) return;
   const ToolListing passed = one_column("Passed over", done->warnings);
   show_rows(passed.header, passed.rows);

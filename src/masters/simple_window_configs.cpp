@@ -91,7 +91,8 @@ ModifyWindowConfig area_mod_config() {
       .name = {"Text1", "Area", "Type name of area. Max Len - 50", 50},
       .notes = {"Text2", "Notes", "Type anything to be noted about the area. Max Len - 255", 255},
       .not_traced_text = "DETAILS OF THIS AREA CANNOT BE TRACED.",
-      .save_without_choice = Refusal{"Pelm : INVALID SELECTION", "INVALID SELECTION", Severity::Information, Field::List},
+      .save_without_choice =
+          Refusal{"Pelm : INVALID SELECTION", "INVALID SELECTION", Severity::Information, Field::List},
       .question = "THIS AREA WILL BE PERMANENTLY DELETED. PROCEED  ?",
       .clear_extra_after_delete = true,
   };

@@ -3,6 +3,8 @@
 // content written through the page's own stream as a PDF reader reads it,
 // and a loaded font's descriptor and program as libharu's own calls give
 // them. A libharu that keeps these structures otherwise fails here first.
+#include "platform/report/haru_internals.h"
+
 #include <gtest/gtest.h>
 #include <hpdf.h>
 #include <zlib.h>
@@ -13,7 +15,6 @@
 #include <regex>
 #include <string>
 
-#include "platform/report/haru_internals.h"
 #include "platform/report/pdf_output.h"
 
 namespace pelm::report::pdf {
@@ -104,7 +105,8 @@ TEST(HaruInternals, LoadedFontGivesItsDescriptorAndProgram) {
   const char* name = HPDF_LoadTTFontFromFile(d.doc, file.c_str(), HPDF_TRUE);
   ASSERT_NE(name, nullptr);
   HPDF_Font font = HPDF_GetFont(d.doc, name, "WinAnsiEncoding");
-  for (const char c : std::string("0123456789 Rs.")) HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(&c), 1);
+  for (const char c : std::string("0123456789 Rs."))
+    HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(&c), 1);
   ASSERT_EQ(d.error, HPDF_OK);
 
   const TrueTypeDescriptor face = truetype_descriptor(font);
