@@ -112,9 +112,9 @@ if(PELM_PCH)
     target_precompile_headers(${target} REUSE_FROM pelm_pch_${kind})
     # GCC 12 forgets, for code inlined from a precompiled header, that
     # std::string's code is a system header's, and reports -Warray-bounds
-    # false positives in it (some thirty in a whole build) that it keeps
-    # quiet without one. A build with PELM_PCH=OFF still reports the
-    # warning for this program's own code.
-    target_compile_options(${target} PRIVATE -Wno-array-bounds)
+    # and -Wstringop-overread false positives in it (some thirty in a whole
+    # build) that it keeps quiet without one. A build with PELM_PCH=OFF
+    # still reports both for this program's own code.
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overread)
   endforeach()
 endif()
