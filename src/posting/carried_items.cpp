@@ -3,7 +3,7 @@
 namespace pelm::posting {
 namespace {
 
-#define PELM_CARRIED_ITEMS_VERSION "pelm carry 1"
+#define PELM_CARRIED_ITEMS_VERSION "pelm carry 2"
 
 // An item is carried with what is left of it as its billed amount too: the
 // open-item rule works the balance out again from the billed amount less the
@@ -19,15 +19,14 @@ create or replace function public.pelm_carry_open_items(p_items json) returns in
 language plpgsql set search_path = public, pg_catalog, pg_temp
 as $$
 declare
-  first_no integer;
   n integer;
 begin
   if not public.pelm_caller_may('mmyrend') then
     raise exception 'permission denied to carry open items' using errcode = '42501';
   end if;
-  -- The counter row is held to the commit: a second carry waits here and
-  -- then finds the items of the first.
-  select vno into first_no from sequences_row for update;
+  -- The row of all counters is held to the commit: a second carry waits
+  -- here and then finds the items of the first.
+  perform 1 from sequences_row for update;
   if exists (select 1 from outstandings o
              join json_to_recordset(p_items) as t(vno integer, v_type text)
                on o.old_vno = t.vno and o.v_type = t.v_type
@@ -37,17 +36,17 @@ begin
   insert into outstandings (vno, bill_no, bill_dt, due_dt, dr_amt, cr_amt, ori_dr_amt, ori_cr_amt, party_act,
                             dn_act, v_type, adj_no, sl_no, info_credits, narration, not_to_list, dis_amt, type,
                             unact, old_vno, ca_sale)
-  select first_no + e.ord - 1, t.bill_no, t.bill_dt, t.due_dt, t.dr_amt, t.cr_amt, t.dr_amt, t.cr_amt, t.party_act,
+  select nextval('vno_seq'), t.bill_no, t.bill_dt, t.due_dt, t.dr_amt, t.cr_amt, t.dr_amt, t.cr_amt, t.party_act,
          t.dn_act, t.v_type, 0, 0, t.info_credits, t.narration, t.not_to_list, t.dis_amt, t.type,
          t.unact, t.vno, t.ca_sale
-    from json_array_elements(p_items) with ordinality as e(item, ord),
-         json_to_record(e.item)
-         as t(vno integer, bill_no text, bill_dt date, due_dt date, dr_amt numeric, cr_amt numeric,
-              party_act integer, dn_act integer, v_type text, info_credits numeric, narration text,
-              not_to_list smallint, dis_amt numeric, type integer, unact smallint, ca_sale smallint)
-   order by e.ord;
+    from (select t.*
+            from json_array_elements(p_items) with ordinality as e(item, ord),
+                 json_to_record(e.item)
+                 as t(vno integer, bill_no text, bill_dt date, due_dt date, dr_amt numeric, cr_amt numeric,
+                      party_act integer, dn_act integer, v_type text, info_credits numeric, narration text,
+                      not_to_list smallint, dis_amt numeric, type integer, unact smallint, ca_sale smallint)
+           order by e.ord) t;
   get diagnostics n = row_count;
-  update sequences_row set vno = first_no + n;
   return n;
 end $$;
 )sql" "comment on function public.pelm_carry_open_items(json) is '" PELM_CARRIED_ITEMS_VERSION "';\n";

@@ -155,7 +155,8 @@ void write_lines(pqxx::transaction_base& tx, const SaveWork& w) {
 
 // Post and number a new bill: its numbers are taken in the same last
 // statement that writes its day-book rows and open item and stamps its
-// lines, so the counter row is held only from there to the commit.
+// lines, so the series' counter row is held only from there to the commit,
+// and the commit lets go of it before the disk has it (db::Commit).
 void post_and_number(pqxx::transaction_base& tx, SaveWork& w) {
   const SaleBill& bill = w.bill;
   std::optional<schema::Counter> series;
@@ -222,7 +223,7 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
   SavedBill saved;
   saved.kind = bill.cash ? kCashBill : kCreditBill;
   try {
-    db::with_retry(conn, {attempts, kSaveFailedText}, [&](pqxx::work& tx) {
+    db::with_retry(conn, {attempts, kSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
       SaveWork w{kind, owner, bill, saved};
       check_phase(tx, w);
       if (written_back_unchanged(tx, w)) return;

@@ -92,7 +92,7 @@ std::vector<UpgradeStep> make_steps() {
   for (const char* c : {"inv_no_cash_ca", "inv_no_credit_ca", "inv_no_debit_ca", "cr_note_no_ca"})
     s.push_back(add_column("sequences", c, "integer not null default 1"));
   // Files whose counter row is still the table `sequences` (the rules at
-  // the end of the list move it to sequences_row).
+  // the end of the list move it to counter_series and vno_seq).
   s.push_back({"default sequences.vno", "alter table sequences alter column vno set default 1",
                std::string("select ") + kTableExists + " and coalesce((select column_default from information_schema.columns "
                "where table_schema = current_schema() and table_name = 'sequences' and column_name = 'vno'), '') "

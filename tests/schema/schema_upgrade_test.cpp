@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "older_counters.h"
 #include "schema/schema_upgrade.h"
 #include "support/test_server.h"
 
@@ -85,8 +86,7 @@ TEST_F(UpgradeTest, DoesNotWaitForWorkstationsThatAreSaving) {
 TEST_F(UpgradeTest, BringsAnOlderFileToTodaysShape) {
   const auto current = shape();
   // The counter row as older files keep it: the table `sequences`.
-  exec("drop view sequences; drop function sequences_write(); alter table sequences_row rename to sequences;"
-       "drop sequence bills_code_seq, inv_code_seq;");
+  exec(test::kOlderCountersSql);
   exec("drop table orders; drop table datalock;"
        "alter table sequences drop column inv_no_cash_ca, drop column cr_note_no_ca;"
        "alter table sequences alter column vno drop default;"
