@@ -25,6 +25,8 @@ constexpr const char* kSql = R"sql(
 -- a series row, or a sequence (a line counter set below a code in use
 -- makes the next ADD fail on that code; written with the value it shows,
 -- it still brings a sequence that lags behind up to it).
+create unlogged table if not exists ledger_moves (acct integer not null, book integer not null, amt numeric not null);
+
 do $do$
 declare
   series text[] := array['cash_bill_no', 'credit_bill_no', 'del_note_no', 'credit_note_no', 'debit_note_no',
@@ -115,6 +117,7 @@ begin
     grp := public.pelm_file_group();
     if exists (select 1 from pg_roles where rolname = grp) then
       execute format('grant select, update on sequences, sequences_row, counter_series to %I', grp);
+      execute format('grant select, insert, delete on ledger_moves to %I', grp);
       execute format('grant usage, select, update on sequence bills_code_seq, inv_code_seq, vno_seq to %I', grp);
       execute format('grant execute on function sequences_write() to %I', grp);
     end if;
@@ -149,13 +152,18 @@ drop trigger if exists open_item_rule on outstandings;
 create trigger open_item_rule before insert or update on outstandings
   for each row execute function open_item_balance();
 
--- ledger_balance_rule: once per statement ------------------------------------
+-- ledger_balance_rule: once per transaction, at its commit --------------------
 -- clos_bal (un_clos_bal for the "No Accounts" book, rows with unact 1) is the
 -- opening balance plus what the day book debits (recact) less what it
--- credits (payact). A statement's rows are summed per account and applied
--- in one update, the accounts locked in code order: a SAVE that writes its
--- rows in its last statement holds the account rows only through its
--- commit, and two saves never lock them in opposite orders.
+-- credits (payact). Every statement on the day book notes what it moves in
+-- ledger_moves; at the commit the transaction's moves are summed per
+-- account and applied in one update, the accounts locked in code order.
+-- The accounts every save moves (sales, output VAT, rounding, cash) are so
+-- held only while the transaction commits, never while it still works or
+-- waits for the workstation, and two transactions never lock them in
+-- opposite orders. ledger_moves (made at the top of this script) holds only
+-- the moves of transactions under way, each deleting its own as it commits,
+-- so it is not logged: a crash leaves nothing in it that counts.
 create or replace function ledger_balance_apply(acct integer[], book integer[], amt numeric[])
 returns void language plpgsql as $$
 begin
@@ -174,7 +182,8 @@ end $$;
 
 create or replace function ledger_balance_on_insert() returns trigger language plpgsql as $$
 begin
-  perform ledger_balance_apply(array_agg(x.acct), array_agg(x.book), array_agg(x.amt))
+  insert into ledger_moves (acct, book, amt)
+  select x.acct, x.book, x.amt
      from (select recact as acct, unact as book, amount as amt from new_rows where recact <> payact and amount <> 0
            union all
            select payact, unact, -amount from new_rows where recact <> payact and amount <> 0) x;
@@ -183,7 +192,8 @@ end $$;
 
 create or replace function ledger_balance_on_delete() returns trigger language plpgsql as $$
 begin
-  perform ledger_balance_apply(array_agg(x.acct), array_agg(x.book), array_agg(x.amt))
+  insert into ledger_moves (acct, book, amt)
+  select x.acct, x.book, x.amt
      from (select recact as acct, unact as book, -amount as amt from old_rows where recact <> payact and amount <> 0
            union all
            select payact, unact, amount from old_rows where recact <> payact and amount <> 0) x;
@@ -192,7 +202,8 @@ end $$;
 
 create or replace function ledger_balance_on_update() returns trigger language plpgsql as $$
 begin
-  perform ledger_balance_apply(array_agg(x.acct), array_agg(x.book), array_agg(x.amt))
+  insert into ledger_moves (acct, book, amt)
+  select x.acct, x.book, x.amt
      from (with changed as (
              select o.recact as o_rec, o.payact as o_pay, o.amount as o_amt, o.unact as o_un,
                     n.recact as n_rec, n.payact as n_pay, n.amount as n_amt, n.unact as n_un
@@ -204,6 +215,24 @@ begin
            union all select n_pay, n_un, -n_amt from changed where n_rec <> n_pay) x;
   return null;
 end $$;
+
+-- At the commit (or when a statement asks for the checks at once): the
+-- first move noted applies them all; those after it find none left.
+create or replace function ledger_moves_apply() returns trigger language plpgsql as $$
+declare
+  acct integer[];
+  book integer[];
+  amt numeric[];
+begin
+  with d as (delete from ledger_moves returning ledger_moves.acct, ledger_moves.book, ledger_moves.amt)
+  select array_agg(d.acct), array_agg(d.book), array_agg(d.amt) into acct, book, amt from d;
+  perform ledger_balance_apply(acct, book, amt);
+  return null;
+end $$;
+
+drop trigger if exists ledger_moves_at_commit on ledger_moves;
+create constraint trigger ledger_moves_at_commit after insert on ledger_moves deferrable initially deferred
+  for each row execute function ledger_moves_apply();
 
 drop trigger if exists ledger_balance_rule on daybok;
 drop trigger if exists ledger_balance_insert_rule on daybok;

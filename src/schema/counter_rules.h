@@ -4,8 +4,8 @@
 //     gap-free document series is a row of its own (`counter_series`), so
 //     saves of two series never wait for each other; `sequences` is a view
 //     that still shows them all as one row and, when written, sets them;
-//   - the ledger balances follow the day book once per statement, summed per
-//     account and locked in account order;
+//   - the ledger balances follow the day book once per transaction, as it
+//     commits, summed per account and locked in account order;
 //   - an open item sums only the rows that name it by its code or number.
 // A new file gets them right after its creation scripts; an older file from
 // the last step of the upgrade list. Both run the same SQL.

@@ -104,6 +104,9 @@ TEST_F(UpgradeTest, BringsAnOlderFileToTodaysShape) {
        "drop table protect; create table protect (code serial primary key, mnu_name varchar(50) not null default '-', "
        "user_id integer not null default 0, permit smallint not null default 0, unique (user_id, mnu_name));"
        "drop index bills_vno; drop index out_party; drop index inv_stk_status;"
+       // Indexes older files have that repeat a key or lead another index.
+       "create index bills_code on bills (code); create index day_code on daybok (code);"
+       "create index recact on daybok (recact); create index payact on daybok (payact);"
        "alter table inventory drop constraint inventory_a_sqty_check;"
        "delete from reps where code = 0; delete from area where code = 0;"
        "update ledger_acts set type = 26 where code = 35;"
