@@ -51,7 +51,7 @@ SavedNote save_debit_note(pqxx::connection& conn, const DebitKind& kind, const N
                           const NoteHead& head, int attempts) {
   SavedNote saved;
   try {
-    db::with_retry(conn, {attempts, kSaveFailedText}, [&](pqxx::work& tx) {
+    db::with_retry(conn, {attempts, kSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
       // Check: the owner's lines locked, then the head, before any write.
       const auto lines = owner_lines(tx, kind, owner, true);
       if (lines.empty()) throw help("NOTHING TO SAVE.", "txt_product");

@@ -222,7 +222,7 @@ std::vector<PartyResult> convert_pending_notes(pqxx::connection& conn, const Bul
   for (const Party& party : parties) {
     PartyResult result{party.code, party.name, party.city, std::nullopt, std::nullopt};
     try {
-      result.invoice = db::with_retry(conn, {kConvertAttempts, kConvertFailedText}, [&](pqxx::work& tx) {
+      result.invoice = db::with_retry(conn, {kConvertAttempts, kConvertFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
         check_conversion(tx, kBulkRight, r.invoice_date, r.cash);
         return convert_party(tx, party.code, r.cash, r.from, r.to, r.invoice_date);
       });
@@ -289,7 +289,7 @@ ConvertedInvoice convert_selected_notes(pqxx::connection& conn, const SelectedRe
   std::string vnos;
   for (const auto& n : r.notes) vnos += (vnos.empty() ? "" : ",") + std::to_string(n.vno);
   vnos = "{" + vnos + "}";
-  return db::with_retry(conn, {kConvertAttempts, kConvertFailedText}, [&](pqxx::work& tx) {
+  return db::with_retry(conn, {kConvertAttempts, kConvertFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
     check_conversion(tx, kSelectedRight, r.invoice_date, r.cash);
     // Every line of the chosen notes, whatever its state, locked; then each
     // note must still be pending, unheld and as listed.

@@ -48,7 +48,7 @@ SavedNote save_delivery_note(pqxx::connection& conn, const sale::LineOwner& owne
     return saved;
   }
   try {
-    db::with_retry(conn, {attempts, kNoteSaveFailedText}, [&](pqxx::work& tx) {
+    db::with_retry(conn, {attempts, kNoteSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
       const auto lines = sale::lock_owner_lines(tx, delivery_kind(), owner);
       // Exactly the window's lines: the note is what the user sees.
       std::vector<int> held, shown = head.codes;

@@ -196,7 +196,7 @@ SavedPurchase save_purchase(pqxx::connection& conn, const PurchaseBill& bill, co
   if (auto refusal = refused_bill(bill, fy_start, fy_end))
     throw db::DbError(refusal->text, "refused at " + refusal->control);
   const Money total = purchase_total(bill.heads, bill.kind);
-  return db::with_retry(conn, {5, kSaveFailedText}, [&](pqxx::work& tx) {
+  return db::with_retry(conn, {5, kSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
     return bill.vno > 0 ? save_again(tx, bill, total) : save_new_bill(tx, bill, total);
   });
 }
