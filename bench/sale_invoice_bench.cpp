@@ -42,13 +42,6 @@ namespace {
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-std::string load_average() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
 void print(const char* what, const Figures& f, const Figures& tpcb, double goal) {
   const auto ratio = [&](double v, double of) { return of > 0 ? v / of : 0.0; };
   std::printf("%-8s median %7.2f ms  p95 %7.2f ms  p99 %7.2f ms  (%zu)  ratios p95 %.2fx p99 %.2fx (goal at p95 <= %.0fx)\n",
@@ -80,7 +73,7 @@ int main(int argc, char** argv) {
   std::mutex m;
   int failures = 0;
   std::vector<std::thread> threads;
-  const std::string load_before = load_average();
+  const std::string load_before = bench::load_average();
   bench::LockWaits waits(file.target());
   const auto t0 = Clock::now();
   for (int s = 0; s < stations; ++s)
@@ -140,7 +133,7 @@ int main(int argc, char** argv) {
   for (auto& t : threads) t.join();
   waits.stop();
   const double wall = ms_since(t0) / 1000;
-  const std::string load_after = load_average();
+  const std::string load_after = bench::load_average();
   const Figures add = figures(add_ms), save = figures(save_ms);
   const auto settings = bench::tpcb_settings(stations, 15);
   const Figures tpcb = pgbench(test::TestServer::get().target(db::kServerDatabase), settings);
