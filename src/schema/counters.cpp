@@ -26,8 +26,6 @@ const char* column_of(Counter counter) {
 
 bool holds_last_used(Counter counter) { return counter == Counter::BillsCode || counter == Counter::InvCode; }
 
-bool from_sequence(Counter counter) { return counter == Counter::Vno || holds_last_used(counter); }
-
 const char* sequence_of(Counter counter) {
   switch (counter) {
     case Counter::Vno: return "vno_seq";

@@ -44,8 +44,6 @@ inline constexpr const char* kSeriesTable = "counter_series";
 const char* column_of(Counter counter);
 // Line and lot codes: no row lock, gaps allowed.
 bool holds_last_used(Counter counter);
-// VNO, line and lot codes: taken from a sequence, gaps allowed.
-bool from_sequence(Counter counter);
 // The sequence of VNO, a line or a lot counter.
 const char* sequence_of(Counter counter);
 
