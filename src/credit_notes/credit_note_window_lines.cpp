@@ -1,5 +1,6 @@
-// The credit-note windows: the line panel's rules, the product pick, ADD,
-// MODIFY, DELETE ROW, recalling a line, the grid and the totals.
+// The credit-note windows' lines: the line panel's rules and checks, ADD,
+// MODIFY, DELETE ROW, a line recalled from the grid, and the grid itself
+// (its rows, sorts and column widths). See credit_note_window.h.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -7,12 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QCoreApplication>
-#include <QHeaderView>
-#include <QMetaObject>
-#include <QPointer>
 #include <algorithm>
-#include <thread>
 
 #include "core/shared/date_box.h"
 #include "core/shared/messages.h"
@@ -105,153 +101,6 @@ void CreditNoteWindow::step_vat() {
     txt_tax_rate_->setText(*next);
     txt_tax_rate_->selectAll();
   }
-}
-
-void CreditNoteWindow::search_products() {
-  if (!lookup_armed_) return;
-  const QString typed = txt_product_->text();
-  if (typed.trimmed().size() < 3) {
-    g_->hide();
-    g3_->hide();
-    combo_mrp_->clear();
-    product_code_ = 0;
-    txt_pack_->clear();
-    return;
-  }
-  const int maker = combo_man_->currentIndex() > 0 ? combo_man_->currentData().toInt() : 0;
-  // The typed text is bound and its wildcards escaped by the search.
-  const auto found = core::read(this, conn_, "THE PRODUCTS", [&](auto& tx) {
-    return stock_in::search_products(tx, std_text(typed.toUpper()), maker, trade_);
-  });
-  if (!found) return;
-  picks_ = *found;
-  g_->setUpdatesEnabled(false);
-  g_->setRowCount(0);
-  if (g_->columnCount() != 8) as_pick_list();
-  for (const auto& p : picks_) {
-    const int r = g_->rowCount();
-    g_->insertRow(r);
-    auto cell = [&](int c, const QString& t) { g_->setItem(r, c, new QTableWidgetItem(t)); };
-    cell(0, core::qtext(p.name));
-    cell(1, core::qtext(p.packing));
-    cell(2, p.sqty && *p.sqty ? QString::number(*p.sqty) : QString());
-    cell(3, p.fqty && *p.fqty ? QString::number(*p.fqty) : QString());
-    cell(4, p.eqty && *p.eqty ? QString::number(*p.eqty) : QString());
-    cell(5, QString::number(p.mcode));
-    cell(6, QString::number(p.box));
-    cell(7, core::qtext(p.maker));
-    if (!p.sqty || !*p.sqty) g_->item(r, 0)->setBackground(QColor(0xFF, 0xC0, 0xC0));
-    if (p.fqty && *p.fqty) g_->item(r, 0)->setBackground(QColor(0xC0, 0xFF, 0xC0));
-  }
-  g_->setUpdatesEnabled(true);
-  if (picks_.empty()) return;
-  g_->setCurrentCell(0, 0);
-  const QPoint at = txt_product_->mapTo(this, QPoint(txt_product_->width(), txt_product_->height()));
-  g_->setGeometry(at.x(), at.y(), std::max(300, width() - at.x() - 10), 240);
-  g_->show();
-  g_->raise();
-}
-
-void CreditNoteWindow::move_pick(int step) {
-  const int r = g_->currentRow() + step;
-  if (r >= 0 && r < g_->rowCount()) g_->setCurrentCell(r, 0);
-}
-
-void CreditNoteWindow::pick_product() {
-  // Enter picks only a product row of a shown list.
-  const int r = g_->currentRow();
-  if (!g_->isVisible() || r < 0 || r >= static_cast<int>(picks_.size())) return;
-  const stock_in::PickRow p = picks_[r];
-  g_->hide();
-  lookup_armed_ = false;
-  product_code_ = p.mcode;
-  txt_product_->setText(core::qtext(p.name));
-  txt_pack_->setText(core::qtext(p.packing));
-  // The defaults follow the product picked: a product without expiry.
-  if (trade_ == Trade::Own) {
-    if (p.exp_app == 0) {
-      txt_batch_->setText("N.A.");
-      tex_exp_->setText(document::month_text(QDate::currentDate().addMonths(60)));
-    } else {
-      txt_batch_->clear();
-      tex_exp_->clear();
-    }
-  }
-  combo_mrp_->clear();
-  const auto lots = core::read(this, conn_, "THE EARLIER LOTS", [&](auto& tx) { return stock_in::mrp_list(tx, p.mcode, trade_); });
-  if (lots)
-    for (const auto& e : *lots) combo_mrp_->addItem(core::qtext(stock_in::mrp_entry_text(e)), static_cast<qlonglong>(e.lot));
-  combo_mrp_->setCurrentIndex(-1);
-  if (combo_mrp_->count() == 0) combo_inv_type_->setFocus();
-  else combo_mrp_->setFocus();
-  g3_->setRowCount(0);
-  if (customer() > 0) start_history({trade_, customer(), p.mcode, tex_->date()});
-}
-
-void CreditNoteWindow::set_history_source(FileConnector connect, std::vector<std::string> files, QString firm) {
-  history_ = std::make_shared<HistoryReader>(std::move(connect), std::move(files), std::move(firm));
-}
-
-void CreditNoteWindow::start_history(const HistoryRequest& request) {
-  if (!history_ || !request.ip_date.isValid()) return;
-  const int generation = ++history_generation_;
-  QPointer<CreditNoteWindow> self(this);
-  // Read on a worker with the reader's own connections; the window goes on.
-  std::thread([self, generation, request, reader = history_] {
-    auto rows = reader->read(request);
-    QMetaObject::invokeMethod(
-        qApp, [self, generation, rows = std::move(rows)] {
-          if (self && self->history_generation_ == generation) self->show_history(rows);
-        },
-        Qt::QueuedConnection);
-  }).detach();
-}
-
-void CreditNoteWindow::show_history(const std::vector<SaleHistoryRow>& rows) {
-  g3_->setUpdatesEnabled(false);
-  g3_->setRowCount(static_cast<int>(rows.size()));
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-    const SaleHistoryRow& h = rows[r];
-    const QStringList cells = {QString::number(h.reference), h.date.toString("dd/MM/yy"), QString::number(h.qty),
-                               QString::number(h.free), text2(h.disc1), text2(h.disc2), text2(h.rate), h.type,
-                               h.batch, document::month_text(h.expiry)};
-    for (int c = 0; c < cells.size(); ++c) {
-      auto* item = new QTableWidgetItem(cells[c]);
-      if (h.old_expiry) item->setBackground(QColor(0xFF, 0xC8, 0x80));
-      g3_->setItem(r, c, item);
-    }
-  }
-  g3_->setUpdatesEnabled(true);
-  if (!rows.empty()) {
-    g3_->setGeometry(g1_->mapTo(this, QPoint(0, 0)).x(), g1_->mapTo(this, QPoint(0, 0)).y(),
-                     std::min(g1_->width(), 700), std::min(g1_->height(), 380));
-    g3_->show();
-    g3_->raise();
-  }
-  emit history_shown(static_cast<int>(rows.size()));
-}
-
-void CreditNoteWindow::take_lot_defaults() {
-  const long lot = combo_mrp_->currentData().toLongLong();
-  const auto d = core::read(this, conn_, "THE EARLIER LOT", [&](auto& tx) { return stock_in::lot_defaults(tx, lot); });
-  if (!d || !*d) return;
-  const stock_in::LotDefaults& v = **d;
-  txt_mrp_->setText(text2(v.mrp));
-  txt_mrp_in_->setText(text2(v.mrp_in));
-  // The goods are credited at the lot's sale rate 1.
-  txt_p_rate_->setText(text2(v.s_rate1));
-  txt_s_rate1_->setText(text2(v.s_rate1));
-  txt_s_rate2_->setText(text2(v.s_rate2));
-  txt_scheme_->setText(core::qtext(v.scheme));
-  txt_disc_->setText(text2(v.disc));
-  txt_tax_rate_->setText(text2(v.tax_rate));
-  if (trade_ == Trade::Agent) txt_schm_percent_->setText(text2(v.scheme_disc));
-  if (int i = combo_rak_->findData(v.rack); i >= 0) combo_rak_->setCurrentIndex(i);
-  (v.inclusive ? opt_inclusive_ : opt_exclusive_)->setChecked(true);
-  combo_inv_type_->setCurrentIndex(std::clamp(v.tax_type - 1, 0, combo_inv_type_->count() - 1));
-  combo_stock_type_->setCurrentIndex(std::clamp(v.stock_status - 1, 0, combo_stock_type_->count() - 1));
-  txt_p_tax_->setText("0.00");
-  update_mrp_for_tax();
 }
 
 void CreditNoteWindow::message(const QString& text, QWidget* focus, bool mark) {
@@ -509,25 +358,6 @@ void CreditNoteWindow::redraw_lines() {
     for (int col = 0; col < kGridColumnCount; ++col) g1_->setItem(r, col, new QTableWidgetItem(c[col]));
   }
   g1_->setUpdatesEnabled(true);
-}
-
-void CreditNoteWindow::show_totals() {
-  total_lines(heads_, note_lines(), trade_, vat_regime_);
-  show_heads();
-}
-
-void CreditNoteWindow::show_heads() {
-  for (int h = 0; h < kHeadCount; ++h) {
-    const auto head = static_cast<Head>(h);
-    if ((head == Head::Debit || head == Head::Credit) && heads_[head].is_zero()) {
-      head_boxes_[h]->clear();
-      continue;
-    }
-    head_boxes_[h]->setText(lines_.empty() && heads_[head].is_zero() ? QString("0") : text2(heads_[head]));
-  }
-  txt_mrp_tot4_->setText(lines_.empty() ? QString("0") : text2(heads_.mrp_tot4));
-  txt_mrp_tot12_->setText(lines_.empty() ? QString("0") : text2(heads_.mrp_tot12));
-  txt_tot_->setText(lines_.empty() ? QString("0") : text2(heads_.total));
 }
 
 }  // namespace pelm::credit_notes
