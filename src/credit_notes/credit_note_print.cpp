@@ -2,7 +2,9 @@
 #include "credit_notes/credit_note_print.h"
 
 #include "core/print/vat_rate_formulas.h"
+#include "core/shared/text_helpers.h"
 #include "credit_notes/credit_note_reopen.h"
+#include "platform/money/money_sql.h"
 
 namespace pelm::credit_notes {
 namespace {
@@ -28,20 +30,34 @@ NoteFormulas read_back_credit_note(pqxx::transaction_base& tx, Trade trade, int 
   read_postings(tx, trade, vno, n);
   const NoteHeads& h = n.heads;
   NoteFormulas out;
-  out["cn_pur_4"] = money_value(h[Head::Pur4]);
-  out["cn_vat_4"] = money_value(h[Head::Vat4]);
-  out["cn_pur_12"] = money_value(h[Head::Pur12]);
-  out["cn_vat_12"] = money_value(h[Head::Vat12]);
-  out["cn_pur_0"] = money_value(h[Head::Pur0]);
-  out["cn_pur_is"] = money_value(h[Head::PurIs]);
-  out["cn_cst"] = money_value(h[Head::Cst]);
-  out["cn_round"] = money_value(h[Head::Round]);
-  out["cn_add"] = money_value(h[Head::Credit]);
-  out["cn_deduct"] = money_value(h[Head::Debit]);
-  out["cn_total"] = money_value(net_credit(h));
-  out["cn_due"] = Value::of_text(n.due_date.isValid() ? n.due_date.toString("dd/MM/yy").toStdString() : "");
-  out["cn_lrno"] = Value::of_text(n.lr_no.toStdString());
-  out["cn_narration"] = Value::of_text(n.narration.toStdString());
+  const std::pair<Head, const char*> heads[] = {
+      {Head::Pur4, "crp_sal_4"},   {Head::Vat4, "crp_vat_4"}, {Head::Pur12, "crp_sal_12"},
+      {Head::Vat12, "crp_vat_12"}, {Head::Pur0, "crp_pur_0"}, {Head::PurIs, "crp_pur_is"},
+      {Head::Cst, "crp_cst"},      {Head::Round, "crp_round"}, {Head::Credit, "crp_add"},
+      {Head::Debit, "crp_deduct"},
+  };
+  for (const auto& [head, formula] : heads)
+    if (n.head_codes[static_cast<int>(head)] != 0) out[formula] = money_value(h[head]);
+  out["crp_total"] = money_value(net_credit(h));
+  // The note's own values, the same on all its rows; the MRP totals ride on
+  // the rows of the two sales returns.
+  auto code_of = [&n](Head head) { return n.head_codes[static_cast<int>(head)]; };
+  for (const auto& r : tx.exec_params("select code, mrp_tot_4, mrp_tot_12, due_dt, lr_date, lr_no, unact, narration "
+                                      "from daybok where vno = $1 and v_type = 'CN' order by code",
+                                      vno)) {
+    const auto code = r["code"].as<std::int64_t>();
+    if (code == code_of(Head::Pur4)) out["crp_mrp_tot4"] = money_value(r["mrp_tot_4"].as<Money>());
+    if (code == code_of(Head::Pur12)) out["crp_mrp_tot12"] = money_value(r["mrp_tot_12"].as<Money>());
+    const bool fixed_head = code == code_of(Head::Pur4) || code == code_of(Head::Vat4) ||
+                            code == code_of(Head::Pur12) || code == code_of(Head::Vat12) ||
+                            code == code_of(Head::Pur0) || code == code_of(Head::Round);
+    if (!fixed_head) continue;
+    if (!r["due_dt"].is_null()) out["crp_due"] = Value::of_date(core::date_of(r["due_dt"]));
+    if (!r["lr_date"].is_null()) out["crp_lrdate"] = Value::of_date(core::date_of(r["lr_date"]));
+    out["crp_lrno"] = Value::of_text(r["lr_no"].c_str());
+    out["crp_account"] = Value::of_number(r["unact"].as<long long>());
+    out["nar"] = Value::of_text(r["narration"].c_str());
+  }
   return out;
 }
 
@@ -50,8 +66,15 @@ report::ReportJob prepare_credit_note_print(pqxx::transaction_base& tx, Trade tr
   if (vno <= 0 || note_customer(tx, trade, vno) <= 0)
     throw report::ReportError("There is no saved credit note " + std::to_string(vno) + " to print.");
   report::ReportJob job = report::ReportJob::open("invoices", "credit_note", /*laser=*/false, reports_dir);
-  for (const auto& [name, value] : read_back_credit_note(tx, trade, vno))
-    if (job.definition().formula(name)) job.set_formula(name, value);
+  // Formulas the layout does not declare are left out; a date the layout
+  // takes as text (to print nothing when the note has none) comes as dd/MM/yy.
+  for (const auto& [name, value] : read_back_credit_note(tx, trade, vno)) {
+    const report::Declared* f = job.definition().formula(name);
+    if (!f) continue;
+    if (f->type == value.type) job.set_formula(name, value);
+    else if (f->type == report::ValueType::Text && value.type == report::ValueType::Date)
+      job.set_formula(name, Value::of_text(report::format_value(value, "dd/MM/yy")));
+  }
   // The agent trade keeps its 4 and 12.5 % in every regime.
   if (trade == Trade::Own) core::set_vat_rate_formulas(job, tx);
   job.set_selection("{inventory.vno}=" + std::to_string(vno));

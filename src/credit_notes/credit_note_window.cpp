@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -103,6 +104,8 @@ void CreditNoteWindow::build() {
   auto* right = new QVBoxLayout;
   g1_ = make_lines_grid(kHeadings, kWidths);
   g1_->installEventFilter(this);
+  g1_->viewport()->installEventFilter(this);
+  g1_->horizontalHeader()->viewport()->installEventFilter(this);
   right->addWidget(g1_, 1);
   auto* sorts = new QHBoxLayout;
   auto* sort_product = new QPushButton("SORT ON PRODUCT", this);
@@ -155,6 +158,16 @@ void CreditNoteWindow::build() {
     show_customer_details();
   });
   for (QLabel* label : {label24_, label25_, label26_}) label->installEventFilter(this);
+  // The current cell of the line grid and of the pick list is drawn in bold.
+  for (QTableWidget* grid : {g1_, g_})
+    connect(grid, &QTableWidget::currentItemChanged, this, [](QTableWidgetItem* now, QTableWidgetItem* before) {
+      for (auto [item, bold] : {std::pair{before, false}, std::pair{now, true}})
+        if (item) {
+          QFont f = item->font();
+          f.setBold(bold);
+          item->setFont(f);
+        }
+    });
 }
 
 QWidget* CreditNoteWindow::build_header() {
@@ -413,12 +426,42 @@ void CreditNoteWindow::fit_to_screen(const QSize& screen) {
   setFont(f);
 }
 
+void CreditNoteWindow::field_left(QWidget* field, Qt::FocusReason reason) {
+  // A drop-down opening, a message box or another window taking the focus
+  // is no leaving.
+  if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || !isVisible()) return;
+  if (field == txt_tax_rate_) lbl_msg_->clear();
+  if (field == combo_accounts_) {
+    // The customer's details go; the product box follows the choice, but
+    // for a click on its caption "&4", which opens it in any case.
+    if (g_shows_customer_) g_->hide();
+    if (QApplication::focusWidget() != txt_product_) txt_product_->setEnabled(customer() > 0);
+  }
+  if (!check_on_leave(field))
+    QMetaObject::invokeMethod(
+        field,
+        [field] {
+          field->setFocus();
+          if (auto* box = qobject_cast<QLineEdit*>(field)) box->selectAll();
+        },
+        Qt::QueuedConnection);
+}
+
 bool CreditNoteWindow::eventFilter(QObject* watched, QEvent* event) {
-  // The customer's details go when the customer list is left (not when
-  // its own drop-down opens).
-  if (event->type() == QEvent::FocusOut && watched == combo_accounts_ && g_shows_customer_ &&
-      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-    g_->hide();
+  if (event->type() == QEvent::FocusOut && watched->isWidgetType())
+    field_left(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
+  if (event->type() == QEvent::FocusIn && watched == txt_tax_rate_)
+    lbl_msg_->setText("HIT ' + ' KEY ON NUM PAD TO CHANGE VAT % FOR SALE");
+  if (event->type() == QEvent::MouseButtonPress &&
+      (watched == g1_->viewport() || watched == g1_->horizontalHeader()->viewport())) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const int x = mouse->position().toPoint().x();
+    if (mouse->button() == Qt::RightButton) {
+      toggle_column_width(watched == g1_->viewport() ? g1_->columnAt(x) : g1_->horizontalHeader()->logicalIndexAt(x));
+      return true;
+    }
+    if (watched == g1_->viewport() && mouse->button() == Qt::LeftButton) grid_clicked();
+  }
   if (event->type() == QEvent::MouseButtonPress) {
     // A click on a caption enables its box and puts the focus in it.
     QWidget* target = watched == label26_ ? static_cast<QWidget*>(combo_accounts_)

@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <algorithm>
 
 #include "core/shared/date_box.h"
 #include "core/shared/messages.h"
+#include "core/shared/money_text.h"
 #include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
 #include "credit_notes/credit_note_window.h"
@@ -50,15 +52,44 @@ void CreditNoteWindow::connect_rules() {
           &CreditNoteWindow::stock_type_chosen);
   for (QLineEdit* e : {txt_p_rate_, txt_s_rate1_, txt_disc_})
     connect(e, &QLineEdit::textChanged, this, &CreditNoteWindow::update_margin);
-  connect(txt_p_rate_, &QLineEdit::textEdited, this, [this] {
+  // The agent trade's dealer rate follows the rate.
+  connect(txt_p_rate_, &QLineEdit::textChanged, this, [this] {
     if (trade_ == Trade::Agent) txt_s_rate2_->setText(txt_p_rate_->text());
   });
   connect(txt_schm_percent_, &QLineEdit::textChanged, this, &CreditNoteWindow::update_scheme_percent);
   connect(txt_product_, &QLineEdit::textEdited, this, &CreditNoteWindow::search_products);
   connect(combo_mrp_, qOverload<int>(&QComboBox::activated), this, &CreditNoteWindow::take_lot_defaults);
   connect(g1_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { recall_line(row); });
-  for (QLineEdit* e : {txt_p_rate_, txt_p_tax_})
-    connect(e, &QLineEdit::editingFinished, this, [e] { e->setText(text2(stock_in::leading_money(std_text(e->text())))); });
+}
+
+bool CreditNoteWindow::check_on_leave(QWidget* field) {
+  if (field == combo_rak_) return combo_rak_->currentIndex() >= 0;
+  if (field == tex_ || field == tex1_ || field == tex_due_) {
+    // Only the I/P date is held to the financial year.
+    const auto* box = static_cast<core::DateBox*>(field);
+    const bool ok = box == tex_ ? box->reading().problem == core::DateProblem::None : box->date().isValid();
+    if (!ok) lbl_msg_->setText("INVALID DATE");
+    return ok;
+  }
+  auto* box = qobject_cast<QLineEdit*>(field);
+  if (!box) return true;
+  const auto number = core::money_in(box->text());
+  if (box == txt_p_rate_ || box == txt_p_tax_) {
+    if (number) box->setText(core::money_text(*number));
+    return number.has_value();
+  }
+  if (box == txt_s_rate2_) {
+    if (number && number->is_negative()) lbl_msg_->setText("INVALID DATA");
+    return number && !number->is_negative();
+  }
+  for (QLineEdit* numeric : {txt_p_qty_, txt_p_fqty_, txt_p_excise_, txt_disc_, txt_mrp_in_})
+    if (box == numeric) return number.has_value();
+  // The agent trade knows the VAT classes 0, 4 and 12.5 alone.
+  if (box == txt_tax_rate_ && trade_ == Trade::Agent) {
+    const auto vat = core::percent_in(box->text());
+    return vat && vat_class(*vat, trade_, 0).has_value();
+  }
+  return true;
 }
 
 void CreditNoteWindow::update_mrp_for_tax() {
@@ -104,12 +135,13 @@ void CreditNoteWindow::step_vat() {
 }
 
 void CreditNoteWindow::message(const QString& text, QWidget* focus, bool mark) {
-  lbl_msg_->setText(text);
   if (auto* box = qobject_cast<QLineEdit*>(focus); box && mark) box->setText("?");
   if (focus) {
     focus->setFocus();
     if (auto* box = qobject_cast<QLineEdit*>(focus)) box->selectAll();
   }
+  // After the focus: the field taking it may write a hint of its own.
+  lbl_msg_->setText(text);
 }
 
 std::optional<NoteLine> CreditNoteWindow::read_line() {
@@ -122,7 +154,9 @@ std::optional<NoteLine> CreditNoteWindow::read_line() {
   if (product_code_ <= 0) return message("INVALID PRODUCT", txt_product_, true), std::nullopt;
   NoteLine l;
   l.vat = percent_of(txt_tax_rate_);
-  if (!vat_class(l.vat, trade_, vat_regime_)) return message("INVALID TAX RATE", txt_tax_rate_, true), std::nullopt;
+  // Regime 3 takes 0, 5 and 14 alone; no regime takes a rate it credits nowhere.
+  if (!stock_in::vat_rate_allowed(l.vat, vat_regime_, trade_) || !vat_class(l.vat, trade_, vat_regime_))
+    return message("INVALID TAX RATE", txt_tax_rate_, true), std::nullopt;
   if (txt_batch_->text().trimmed().isEmpty()) return message("INVALID BATCH NO.", txt_batch_, true), std::nullopt;
   l.expiry = document::month_of(tex_exp_->text());
   if (!l.expiry.isValid()) return message("INVALID EXPIRY.", tex_exp_), std::nullopt;
@@ -219,6 +253,13 @@ void CreditNoteWindow::recall_line(int row) {
   lookup_armed_ = false;
   g_->hide();
   recalled_code_ = l.stored.code;
+  // The line's tax type stands in the list before the boxes are written, so
+  // that the list of the line before does not rewrite this line's rate.
+  {
+    const QSignalBlocker quiet(combo_inv_type_);
+    combo_inv_type_->setCurrentIndex(n.tax_type - 1);
+  }
+  // In the order of the grid's columns, each box raising its own rules.
   product_code_ = n.mcode;
   txt_product_->setText(l.stored.product);
   txt_pack_->setText(l.stored.packing);
@@ -226,28 +267,32 @@ void CreditNoteWindow::recall_line(int row) {
   tex_exp_->setText(l.exp_text);
   txt_p_qty_->setText(QString::number(n.qty));
   txt_p_fqty_->setText(QString::number(n.free));
-  txt_mrp_in_->setText(text2(n.mrp_in));
-  txt_tax_rate_->setText(text2(n.vat));
-  (n.inclusive ? opt_inclusive_ : opt_exclusive_)->setChecked(true);
-  txt_mrp_->setText(text2(n.mrp));
-  combo_inv_type_->setCurrentIndex(n.tax_type - 1);
-  combo_stock_type_->setCurrentIndex(n.stk_status - 1);
   txt_p_rate_->setText(text2(n.rate));
   txt_p_tax_->setText(text2(n.p_tax));
-  txt_disc_->setText(text2(n.disc));
-  txt_schm_percent_->setText(text2(n.scheme_disc));
-  txt_schm_s_percent_->setText(text2(n.scheme_sale_percent));
+  txt_p_excise_->setText(text2(n.excise));
+  txt_mrp_->setText(text2(n.mrp));
+  txt_mrp_in_->setText(text2(n.mrp_in));
   txt_s_rate1_->setText(text2(n.s_rate1));
   txt_s_rate2_->setText(text2(n.s_rate2));
-  txt_scheme_->setText(n.scheme);
-  combo_rak_->setCurrentIndex(combo_rak_->findData(n.rack));
+  txt_disc_->setText(text2(n.disc));
+  (n.inclusive ? opt_inclusive_ : opt_exclusive_)->setChecked(true);
+  txt_schm_percent_->setText(text2(n.scheme_disc));
+  txt_schm_s_percent_->setText(text2(n.scheme_sale_percent));
+  txt_tax_rate_->setText(text2(n.vat));
+  rate_from_mrp();  // a line reduced on the MRP takes MRP IN as its rate
+  combo_stock_type_->setCurrentIndex(n.stk_status - 1);
+  stock_type_chosen();
+  if (const int rack = combo_rak_->findData(n.rack); rack >= 0) combo_rak_->setCurrentIndex(rack);
+  txt_tag_->setText(n.note);
+  chk1_->setChecked(n.checked);
   lbl_msg_->setText(QString("LINE %1 RECALLED").arg(row + 1));
-  txt_batch_->setFocus();
+  txt_product_->setFocus();
 }
 
 void CreditNoteWindow::modify_line() {
   // MODIFY changes the lot of the line recalled with Enter, never the row
   // the grid happens to stand on.
+  if (lines_.empty()) return;
   const auto it = std::find_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.stored.code == recalled_code_; });
   if (recalled_code_ == 0 || it == lines_.end()) return message("SELECT A LINE WITH ENTER FIRST", g1_);
   const auto line = read_line();
@@ -278,13 +323,19 @@ void CreditNoteWindow::modify_line() {
 }
 
 void CreditNoteWindow::delete_row() {
-  const int row = g1_->currentRow();
+  if (lines_.empty()) return;
+  auto refuse = [this](const char* title, const char* text) {
+    core::show_message({title, text, core::Icon::Critical, core::Buttons::Ok, {}}, this);
+  };
+  // A saved note keeps at least one line (the operation refuses it too).
+  if (lines_.size() == 1 && modifying_note()) return refuse(kLastRowTitle, kLastRowText);
+  const int row = lines_.size() == 1 ? 0 : g1_->currentRow();
   if (row < 0 || row >= static_cast<int>(lines_.size())) return message("INVALID SELECTION", g1_);
   try {
     delete_note_line(conn_, user_, lines_[row].stored.code);
   } catch (const document::LineRefused& r) {
-    core::show_message({core::qtext(r.title()), core::qtext(r.text()), core::Icon::Critical, core::Buttons::Ok, {}}, this);
-    return;
+    if (lines_.size() > 1) g1_->setFocus();
+    return refuse(r.title().c_str(), r.text().c_str());
   } catch (const std::exception& e) {
     return core::show_failure(this, "THE LINE", e);
   }
@@ -293,6 +344,17 @@ void CreditNoteWindow::delete_row() {
   mark_changed();
   redraw_lines();
   show_totals();
+}
+
+void CreditNoteWindow::grid_clicked() {
+  txt_product_->clear();
+  search_products();  // only while the lookup is armed
+}
+
+void CreditNoteWindow::toggle_column_width(int column) {
+  // Widths are kept in the design's twips, 15 to a pixel.
+  for (const auto& [c, twips] : stock_in::toggled_batch_widths(column, [this](int c) { return g1_->columnWidth(c) * 15; }))
+    g1_->setColumnWidth(c, twips / 15);
 }
 
 void CreditNoteWindow::sort_as_fed() {
@@ -356,6 +418,11 @@ void CreditNoteWindow::redraw_lines() {
     c[kTotal] = text2(a.total);
     c[kTaxColOn] = text2(a.tax_col_on);
     for (int col = 0; col < kGridColumnCount; ++col) g1_->setItem(r, col, new QTableWidgetItem(c[col]));
+  }
+  if (QTableWidgetItem* current = g1_->currentItem()) {
+    QFont f = current->font();
+    f.setBold(true);
+    current->setFont(f);
   }
   g1_->setUpdatesEnabled(true);
 }

@@ -10,6 +10,7 @@
 
 #include "core/shared/date_box.h"
 #include "core/shared/money_text.h"
+#include "core/shared/text_helpers.h"
 #include "credit_notes/credit_note_window.h"
 
 namespace pelm::credit_notes {
@@ -122,7 +123,11 @@ void CreditNoteWindow::show_heads() {
       head_boxes_[h]->clear();
       continue;
     }
-    head_boxes_[h]->setText(lines_.empty() && heads_[head].is_zero() ? QString("0") : text2(heads_[head]));
+    // The three returns as plain numbers ("180", "1234.5"), the rest with
+    // two decimals; an empty note shows "0" throughout.
+    const bool plain = head == Head::Pur4 || head == Head::Pur12 || head == Head::Pur0;
+    if (plain) head_boxes_[h]->setText(core::qtext(stock_in::shortest(heads_[head])));
+    else head_boxes_[h]->setText(lines_.empty() && heads_[head].is_zero() ? QString("0") : text2(heads_[head]));
   }
   txt_mrp_tot4_->setText(lines_.empty() ? QString("0") : text2(heads_.mrp_tot4));
   txt_mrp_tot12_->setText(lines_.empty() ? QString("0") : text2(heads_.mrp_tot12));

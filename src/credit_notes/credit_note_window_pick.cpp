@@ -35,7 +35,6 @@ QString text2(Percent p) { return core::percent_text(p); }
 void CreditNoteWindow::refresh_lists() {
   const int customer_code = customer();
   const int maker = combo_man_->currentData().toInt();
-  const int rack = combo_rak_->currentData().toInt();
   const int debit = combo_debit_->currentIndex() >= 0 ? combo_debit_->currentData().toInt() : 0;
   const int credit = combo_credit_->currentIndex() >= 0 ? combo_credit_->currentData().toInt() : 0;
   const auto lists = core::read(this, conn_, "THE LISTS", [](auto& tx) { return read_lists(tx); });
@@ -44,13 +43,23 @@ void CreditNoteWindow::refresh_lists() {
     box->clear();
     for (const auto& e : entries) box->addItem(e.name, e.code);
   };
+  // A master a line cannot do without stops the refresh where it is
+  // missing; the lists filled before it stay, the later ones as they were.
+  auto missing = [this](const char* text) {
+    core::show_message({"Pelm : MISSING DATA INFORMATION", text, core::Icon::Critical, core::Buttons::Ok, {}}, this);
+  };
+  if (lists->customers.empty()) return missing("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.");
   fill(combo_accounts_, lists->customers);
+  // The panel's accounts only show what a saved note carries: a file
+  // without income or expense accounts leaves them empty and goes on.
   fill(combo_debit_, lists->head_accounts);
   fill(combo_credit_, lists->head_accounts);
+  if (lists->makers.empty()) return missing("NO MANUFACTURERS  FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.");
   combo_man_->clear();
   combo_man_->addItem("ALL", 0);
   for (const auto& e : lists->makers) combo_man_->addItem(e.name, e.code);
   fill(combo_srep_, lists->salesmen);
+  if (lists->racks.empty()) return missing("NO RACK IDS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.");
   // Racks are kept by their code, so a lot's rack is found again.
   fill(combo_rak_, lists->racks);
   // Each list comes back on the entry it stood on, found by its code.
@@ -58,7 +67,7 @@ void CreditNoteWindow::refresh_lists() {
   restore(combo_accounts_, customer_code > 0 ? customer_code : -1);
   restore(combo_man_, maker);
   if (combo_man_->currentIndex() < 0) combo_man_->setCurrentIndex(0);
-  if (combo_rak_->count() > 0) combo_rak_->setCurrentIndex(std::max(0, combo_rak_->findData(rack)));
+  combo_rak_->setCurrentIndex(0);
   restore(combo_debit_, debit > 0 ? debit : -1);
   restore(combo_credit_, credit > 0 ? credit : -1);
   // The salesman comes again from the customer (own window), else none;
@@ -138,7 +147,7 @@ void CreditNoteWindow::search_products() {
   const int maker = combo_man_->currentIndex() > 0 ? combo_man_->currentData().toInt() : 0;
   // The typed text is bound and its wildcards escaped by the search.
   const auto found = core::read(this, conn_, "THE PRODUCTS", [&](auto& tx) {
-    return stock_in::search_products(tx, std_text(typed.toUpper()), maker, trade_);
+    return return_products(tx, std_text(typed), maker, trade_);
   });
   if (!found) return;
   picks_ = *found;
@@ -199,8 +208,8 @@ void CreditNoteWindow::pick_product() {
   if (lots)
     for (const auto& e : *lots) combo_mrp_->addItem(core::qtext(stock_in::mrp_entry_text(e)), static_cast<qlonglong>(e.lot));
   combo_mrp_->setCurrentIndex(-1);
-  if (combo_mrp_->count() == 0) combo_inv_type_->setFocus();
-  else combo_mrp_->setFocus();
+  // The MRP list takes the focus, also empty (a product without earlier lots).
+  combo_mrp_->setFocus();
   g3_->setRowCount(0);
   if (customer() > 0) start_history({trade_, customer(), p.mcode, tex_->date()});
 }
@@ -234,7 +243,7 @@ void CreditNoteWindow::show_history(const std::vector<SaleHistoryRow>& rows) {
                                h.batch, document::month_text(h.expiry)};
     for (int c = 0; c < cells.size(); ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
-      if (h.old_expiry) item->setBackground(QColor(0xFF, 0xC8, 0x80));
+      if (h.old_expiry) item->setBackground(QColor(0xFF, 0xE0, 0xC0));
       g3_->setItem(r, c, item);
     }
   }
@@ -253,22 +262,28 @@ void CreditNoteWindow::take_lot_defaults() {
   const auto d = core::read(this, conn_, "THE EARLIER LOT", [&](auto& tx) { return stock_in::lot_defaults(tx, lot); });
   if (!d || !*d) return;
   const stock_in::LotDefaults& v = **d;
+  // In this order, each box raising its own rules.
   txt_mrp_->setText(text2(v.mrp));
   txt_mrp_in_->setText(text2(v.mrp_in));
-  // The goods are credited at the lot's sale rate 1.
+  // The goods are credited at the lot's sale rate 1, with the lot's tax.
   txt_p_rate_->setText(text2(v.s_rate1));
   txt_s_rate1_->setText(text2(v.s_rate1));
   txt_s_rate2_->setText(text2(v.s_rate2));
+  txt_p_tax_->setText(text2(v.ptax));
   txt_scheme_->setText(core::qtext(v.scheme));
   txt_disc_->setText(text2(v.disc));
   txt_tax_rate_->setText(text2(v.tax_rate));
   if (trade_ == Trade::Agent) txt_schm_percent_->setText(text2(v.scheme_disc));
   if (int i = combo_rak_->findData(v.rack); i >= 0) combo_rak_->setCurrentIndex(i);
   (v.inclusive ? opt_inclusive_ : opt_exclusive_)->setChecked(true);
-  combo_inv_type_->setCurrentIndex(std::clamp(v.tax_type - 1, 0, combo_inv_type_->count() - 1));
-  combo_stock_type_->setCurrentIndex(std::clamp(v.stock_status - 1, 0, combo_stock_type_->count() - 1));
-  txt_p_tax_->setText("0.00");
-  update_mrp_for_tax();
+  // A code the list lacks leaves its last entry chosen.
+  auto choose = [](QComboBox* list, int code) {
+    list->setCurrentIndex(code >= 1 && code <= list->count() ? code - 1 : list->count() - 1);
+  };
+  choose(combo_inv_type_, v.tax_type);
+  rate_from_mrp();
+  choose(combo_stock_type_, v.stock_status);
+  stock_type_chosen();
 }
 
 }  // namespace pelm::credit_notes

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
@@ -136,11 +137,10 @@ TEST_F(CreditNoteKeysTest, TheFieldsThatKeepTheKeysToThemselvesInEachWindow) {
     const std::string what = std::string(c.trade == Trade::Own ? "own " : "agent ") + c.field;
     press(w, c.field, Qt::Key_Return);
     EXPECT_EQ(focused() != c.field, c.window_keys) << what;
-    // F12 prints the note saved last (none yet: a message says so) only where
-    // the window sees the keys.
-    core::MessageRecorder messages;
+    // F12 presses PRINT(F12) only where the window sees the keys.
+    QSignalSpy printed(at<QPushButton>(w, "cmd_print1"), &QPushButton::clicked);
     press(w, c.field, Qt::Key_F12);
-    EXPECT_EQ(!messages.seen.empty(), c.window_keys) << what;
+    EXPECT_EQ(printed.count() == 1, c.window_keys) << what;
   }
 }
 
