@@ -106,6 +106,7 @@ void CreditNoteWindow::build() {
   g1_->installEventFilter(this);
   g1_->viewport()->installEventFilter(this);
   g1_->horizontalHeader()->viewport()->installEventFilter(this);
+  g1_->horizontalHeader()->setMinimumSectionSize(8);  // a narrowed column is 250 twips
   right->addWidget(g1_, 1);
   auto* sorts = new QHBoxLayout;
   auto* sort_product = new QPushButton("SORT ON PRODUCT", this);

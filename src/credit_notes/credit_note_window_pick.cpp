@@ -10,6 +10,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <algorithm>
 #include <thread>
@@ -262,6 +263,16 @@ void CreditNoteWindow::take_lot_defaults() {
   const auto d = core::read(this, conn_, "THE EARLIER LOT", [&](auto& tx) { return stock_in::lot_defaults(tx, lot); });
   if (!d || !*d) return;
   const stock_in::LotDefaults& v = **d;
+  // A code the list lacks leaves its last entry chosen.
+  auto entry = [](const QComboBox* list, int code) {
+    return code >= 1 && code <= list->count() ? code - 1 : list->count() - 1;
+  };
+  // The lot's tax type stands in the list before the boxes are written, so
+  // that the type chosen before does not rewrite the rate on the way.
+  {
+    const QSignalBlocker quiet(combo_inv_type_);
+    combo_inv_type_->setCurrentIndex(entry(combo_inv_type_, v.tax_type));
+  }
   // In this order, each box raising its own rules.
   txt_mrp_->setText(text2(v.mrp));
   txt_mrp_in_->setText(text2(v.mrp_in));
@@ -276,13 +287,8 @@ void CreditNoteWindow::take_lot_defaults() {
   if (trade_ == Trade::Agent) txt_schm_percent_->setText(text2(v.scheme_disc));
   if (int i = combo_rak_->findData(v.rack); i >= 0) combo_rak_->setCurrentIndex(i);
   (v.inclusive ? opt_inclusive_ : opt_exclusive_)->setChecked(true);
-  // A code the list lacks leaves its last entry chosen.
-  auto choose = [](QComboBox* list, int code) {
-    list->setCurrentIndex(code >= 1 && code <= list->count() ? code - 1 : list->count() - 1);
-  };
-  choose(combo_inv_type_, v.tax_type);
-  rate_from_mrp();
-  choose(combo_stock_type_, v.stock_status);
+  rate_from_mrp();  // a lot reduced on the MRP gives MRP IN as the rate
+  combo_stock_type_->setCurrentIndex(entry(combo_stock_type_, v.stock_status));
   stock_type_chosen();
 }
 
