@@ -93,8 +93,11 @@ bool CreditNoteWindow::check_on_leave(QWidget* field) {
 }
 
 void CreditNoteWindow::update_mrp_for_tax() {
-  // The agent trade knows only 0, 4 and 12.5, whatever the regime.
+  // The agent trade knows only 0, 4 and 12.5, whatever the regime: any
+  // other class leaves an inclusive MRP for tax as it stands.
   const int regime = trade_ == Trade::Agent ? 0 : vat_regime_;
+  if (trade_ == Trade::Agent && opt_inclusive_->isChecked() && !vat_class(percent_of(txt_tax_rate_), trade_, 0))
+    return;
   if (auto mrp = stock_in::mrp_for_tax(txt_mrp_in_->text(), opt_inclusive_->isChecked(), txt_tax_rate_->text(), regime))
     txt_mrp_->setText(*mrp);
 }

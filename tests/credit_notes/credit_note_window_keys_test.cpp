@@ -251,7 +251,12 @@ TEST_F(CreditNoteKeysTest, ChoosingACustomerShowsItsDetailsBesideTheListUntilThe
     EXPECT_EQ(g->x(), accounts->mapTo(&w, QPoint(accounts->width(), 0)).x());
     EXPECT_EQ(w.children().last(), g);
 
-    // Leaving the list hides it; the product list after it is a pick list again.
+    // Escape hides it, and so does leaving the list; the product list after
+    // it is a pick list again.
+    QTest::keyClick(accounts, Qt::Key_Escape);
+    EXPECT_FALSE(g->isVisible());
+    choose_customer(w, c.customer);
+    ASSERT_TRUE(g->isVisible());
     at<QLineEdit>(w, "txt_product")->setFocus();
     QApplication::processEvents();
     EXPECT_FALSE(g->isVisible());

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "core/shared/messages.h"
+#include "core/shared/money_text.h"
 #include "credit_note_window_fixture.h"
 #include "credit_notes/credit_note_window.h"
 #include "platform/print/printers.h"
@@ -167,6 +168,36 @@ TEST_F(CreditNoteLinesWindowTest, AFieldKeepsTheFocusUntilItHoldsWhatItMust) {
   at<QLineEdit>(w, "txt_batch")->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(focused(), "txt_batch");
+}
+
+TEST_F(CreditNoteLinesWindowTest, TheMrpForTaxFollowsTheClassesTheWindowKnows) {
+  // The agent window divided an inclusive MRP by a VAT class it does not know.
+  struct Case {
+    Trade trade;
+    int regime;
+    const char* vat;
+    const char* mrp_in;
+    const char* mrp;  // after MRP IN is typed over "50.00"
+  };
+  const Case cases[] = {
+      {Trade::Own, 2, "5", "105", "100.00"},    {Trade::Own, 2, "4", "104", "50.00"},
+      {Trade::Own, 1, "13.5", "113.5", "100.00"}, {Trade::Own, 3, "14", "114", "100.00"},
+      {Trade::Agent, 1, "4", "104", "100.00"},  {Trade::Agent, 1, "12.5", "112.5", "100.00"},
+      {Trade::Agent, 1, "5", "105", "50.00"},   {Trade::Agent, 2, "0", "105", "105.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.trade == Trade::Agent ? "agent" : "own") + " regime " + std::to_string(c.regime) +
+                 " VAT " + c.vat);
+    core::logon_state().vat_regime = c.regime;
+    CreditNoteWindow w(conn(), c.trade);
+    show(w);
+    at<QLineEdit>(w, "txt_tax_rate")->setText(c.vat);
+    at<QLineEdit>(w, "txt_mrp")->setText("50.00");
+    at<QLineEdit>(w, "txt_mrp_in")->setText(c.mrp_in);
+    EXPECT_EQ(at<QLineEdit>(w, "txt_mrp")->text(), c.mrp);
+    at<QRadioButton>(w, "opt_exclusive")->setChecked(true);
+    EXPECT_EQ(at<QLineEdit>(w, "txt_mrp")->text(), core::money_text(*core::money_in(c.mrp_in)));
+  }
 }
 
 TEST_F(CreditNoteLinesWindowTest, AnEarlierLotGivesItsReturnTaxAndTheOtherDefaults) {
