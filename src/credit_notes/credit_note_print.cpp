@@ -52,8 +52,10 @@ NoteFormulas read_back_credit_note(pqxx::transaction_base& tx, Trade trade, int 
                             code == code_of(Head::Pur12) || code == code_of(Head::Vat12) ||
                             code == code_of(Head::Pur0) || code == code_of(Head::Round);
     if (!fixed_head) continue;
-    if (!r["due_dt"].is_null()) out["crp_due"] = Value::of_date(core::date_of(r["due_dt"]));
-    if (!r["lr_date"].is_null()) out["crp_lrdate"] = Value::of_date(core::date_of(r["lr_date"]));
+    // Dates as the text the layout prints, so that a note without one prints nothing.
+    for (const auto& [column, formula] : {std::pair{"due_dt", "crp_due"}, std::pair{"lr_date", "crp_lrdate"}})
+      if (!r[column].is_null())
+        out[formula] = Value::of_text(core::std_text(core::date_of(r[column]).toString("dd/MM/yy")));
     out["crp_lrno"] = Value::of_text(r["lr_no"].c_str());
     out["crp_account"] = Value::of_number(r["unact"].as<long long>());
     out["nar"] = Value::of_text(r["narration"].c_str());
@@ -66,15 +68,8 @@ report::ReportJob prepare_credit_note_print(pqxx::transaction_base& tx, Trade tr
   if (vno <= 0 || note_customer(tx, trade, vno) <= 0)
     throw report::ReportError("There is no saved credit note " + std::to_string(vno) + " to print.");
   report::ReportJob job = report::ReportJob::open("invoices", "credit_note", /*laser=*/false, reports_dir);
-  // Formulas the layout does not declare are left out; a date the layout
-  // takes as text (to print nothing when the note has none) comes as dd/MM/yy.
-  for (const auto& [name, value] : read_back_credit_note(tx, trade, vno)) {
-    const report::Declared* f = job.definition().formula(name);
-    if (!f) continue;
-    if (f->type == value.type) job.set_formula(name, value);
-    else if (f->type == report::ValueType::Text && value.type == report::ValueType::Date)
-      job.set_formula(name, Value::of_text(report::format_value(value, "dd/MM/yy")));
-  }
+  for (const auto& [name, value] : read_back_credit_note(tx, trade, vno))
+    if (job.definition().formula(name)) job.set_formula(name, value);
   // The agent trade keeps its 4 and 12.5 % in every regime.
   if (trade == Trade::Own) core::set_vat_rate_formulas(job, tx);
   job.set_selection("{inventory.vno}=" + std::to_string(vno));

@@ -28,7 +28,7 @@ using NoteFormulas = std::map<std::string, report::Value>;
 // negative when the customer is debited with it), and beside them the heads
 // the layout also shows: crp_pur_is, crp_cst, crp_add and crp_deduct. A head
 // without a row sets nothing; the layout keeps its own value. From those
-// rows: crp_due and crp_lrdate (dates, when the rows carry them), crp_lrno
+// rows: crp_due and crp_lrdate (dd/MM/yy, when the rows carry them), crp_lrno
 // and nar as posted ("-" for none), crp_account (1 for a "No Accounts"
 // note). Always: crp_total, what the rows credit the customer net.
 NoteFormulas read_back_credit_note(pqxx::transaction_base& tx, Trade trade, int vno);

@@ -356,8 +356,8 @@ void CreditNoteWindow::grid_clicked() {
 
 void CreditNoteWindow::toggle_column_width(int column) {
   // Widths are kept in the design's twips, 15 to a pixel.
-  for (const auto& [c, twips] : stock_in::toggled_batch_widths(column, [this](int c) { return g1_->columnWidth(c) * 15; }))
-    g1_->setColumnWidth(c, twips / 15);
+  const auto width_of = [this](int c) { return g1_->columnWidth(c) * 15; };
+  for (const auto& [c, twips] : stock_in::toggled_batch_widths(column, width_of)) g1_->setColumnWidth(c, twips / 15);
 }
 
 void CreditNoteWindow::sort_as_fed() {

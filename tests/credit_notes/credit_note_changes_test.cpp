@@ -155,7 +155,8 @@ TEST_F(CreditNoteChangesTest, DiscontinuedProductsAreListedWithTheStockOfEveryTr
   auto listed = [&](const char* typed, int maker, Trade trade) {
     pqxx::read_transaction tx(conn());
     std::map<int, Shown> out;
-    for (const auto& r : return_products(tx, typed, maker, trade)) out[r.mcode] = {r.name, r.sqty, r.fqty, r.eqty, r.exp_app};
+    for (const auto& r : return_products(tx, typed, maker, trade))
+      out[r.mcode] = {r.name, r.sqty, r.fqty, r.eqty, r.exp_app};
     return out;
   };
   auto own = listed("par", 0, Trade::Own);

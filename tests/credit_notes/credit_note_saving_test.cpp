@@ -313,7 +313,7 @@ TEST_F(CreditNoteTest, PrintFormulasWithAndWithoutLrNumberAndAccounts) {
       {"accounted, with an L.R. number", "LR-12", false,
        {{"crp_sal_4", "100.00"}, {"crp_mrp_tot4", "100.00"}, {"crp_vat_4", "4.00"}, {"crp_sal_12", ""},
         {"crp_mrp_tot12", ""}, {"crp_vat_12", ""}, {"crp_pur_0", ""}, {"crp_round", ""}, {"crp_lrno", "LR-12"},
-        {"crp_lrdate", "2026-07-16"}, {"crp_due", "2026-08-14"}, {"crp_account", "0"}, {"nar", "RETURNED"},
+        {"crp_lrdate", "16/07/26"}, {"crp_due", "14/08/26"}, {"crp_account", "0"}, {"nar", "RETURNED"},
         {"crp_total", "104.00"}}},
       {"No Accounts, no L.R. number, rounded down", "", true,
        {{"crp_sal_4", "960.69"}, {"crp_vat_4", "38.43"}, {"crp_round", "-0.12"}, {"crp_lrno", "-"},

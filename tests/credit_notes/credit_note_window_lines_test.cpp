@@ -355,7 +355,8 @@ TEST_F(CreditNoteLinesWindowTest, AClickOnTheGridEmptiesTheProductBox) {
 TEST_F(CreditNoteLinesWindowTest, ADiscontinuedProductIsPickedAndReturned) {
   // Discontinued products were missing from the pick list, so goods of a
   // product no longer sold could not be taken back.
-  exec("insert into medicines (mcode, mname, packing, manufacturer, discontinue) values (9, 'Parazole', '4 TAB', 1, 1)");
+  exec("insert into medicines (mcode, mname, packing, manufacturer, discontinue) "
+       "values (9, 'Parazole', '4 TAB', 1, 1)");
   CreditNoteWindow w(conn(), Trade::Own);
   show(w);
   choose_customer(w);
