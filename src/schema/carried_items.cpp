@@ -1,6 +1,6 @@
-#include "posting/carried_items.h"
+#include "schema/carried_items.h"
 
-namespace pelm::posting {
+namespace pelm::schema {
 namespace {
 
 #define PELM_CARRIED_ITEMS_VERSION "pelm carry 1"
@@ -66,4 +66,4 @@ const std::string& carried_items_sql() {
   return sql;
 }
 
-}  // namespace pelm::posting
+}  // namespace pelm::schema
