@@ -1,60 +1,30 @@
 #include "schema/carried_items.h"
 
+#include <regex>
+#include <stdexcept>
+
 namespace pelm::schema {
+
+// createfile/5.sql, built into the program (carried_items_script.cpp.in).
+extern const char* const kCarriedItemsScript;
+
 namespace {
 
-#define PELM_CARRIED_ITEMS_VERSION "pelm carry 1"
-
-// An item is carried with what is left of it as its billed amount too: the
-// open-item rule works the balance out again from the billed amount less the
-// rows settling it in this file, so an item carried with its original bill
-// would come back to the whole bill at its first settlement here.
-// The items are those of the previous year's file, as
-// [{"vno","bill_no","bill_dt","due_dt","dr_amt","cr_amt","party_act","dn_act","v_type",
-//   "info_credits","narration","not_to_list","dis_amt","type","unact","ca_sale"}, ...]
-// in the order they are to be numbered. Returns the number of items written,
-// or -1 when this file holds one of them already (a second carry).
-constexpr const char* kSql = R"sql(
-create or replace function public.pelm_carry_open_items(p_items json) returns integer
-language plpgsql set search_path = public, pg_catalog, pg_temp
-as $$
-declare
-  first_no integer;
-  n integer;
-begin
-  if not public.pelm_caller_may('mmyrend') then
-    raise exception 'permission denied to carry open items' using errcode = '42501';
-  end if;
-  -- The counter row is held to the commit: a second carry waits here and
-  -- then finds the items of the first.
-  select vno into first_no from sequences_row for update;
-  if exists (select 1 from outstandings o
-             join json_to_recordset(p_items) as t(vno integer, v_type text)
-               on o.old_vno = t.vno and o.v_type = t.v_type
-             where o.old_vno <> 0 and o.adj_no = 0 and o.v_type <> 'CN') then
-    return -1;
-  end if;
-  insert into outstandings (vno, bill_no, bill_dt, due_dt, dr_amt, cr_amt, ori_dr_amt, ori_cr_amt, party_act,
-                            dn_act, v_type, adj_no, sl_no, info_credits, narration, not_to_list, dis_amt, type,
-                            unact, old_vno, ca_sale)
-  select first_no + e.ord - 1, t.bill_no, t.bill_dt, t.due_dt, t.dr_amt, t.cr_amt, t.dr_amt, t.cr_amt, t.party_act,
-         t.dn_act, t.v_type, 0, 0, t.info_credits, t.narration, t.not_to_list, t.dis_amt, t.type,
-         t.unact, t.vno, t.ca_sale
-    from json_array_elements(p_items) with ordinality as e(item, ord),
-         json_to_record(e.item)
-         as t(vno integer, bill_no text, bill_dt date, due_dt date, dr_amt numeric, cr_amt numeric,
-              party_act integer, dn_act integer, v_type text, info_credits numeric, narration text,
-              not_to_list smallint, dis_amt numeric, type integer, unact smallint, ca_sale smallint)
-   order by e.ord;
-  get diagnostics n = row_count;
-  update sequences_row set vno = first_no + n;
-  return n;
-end $$;
-)sql" "comment on function public.pelm_carry_open_items(json) is '" PELM_CARRIED_ITEMS_VERSION "';\n";
+// The version is the function's comment, the script's last statement.
+std::string version_of(const std::string& script) {
+  static const std::regex comment(R"(comment on function public\.pelm_carry_open_items\(json\) is '([^']+)')");
+  std::smatch m;
+  if (!std::regex_search(script, m, comment))
+    throw std::logic_error("the carry function's script names no version in its comment");
+  return m[1].str();
+}
 
 }  // namespace
 
-const char* carried_items_version() { return PELM_CARRIED_ITEMS_VERSION; }
+const char* carried_items_version() {
+  static const std::string version = version_of(carried_items_sql());
+  return version.c_str();
+}
 
 const char* carried_items_needed_sql() {
   return "select coalesce(obj_description(to_regprocedure('public.pelm_carry_open_items(json)'), 'pg_proc'), '') "
@@ -62,7 +32,7 @@ const char* carried_items_needed_sql() {
 }
 
 const std::string& carried_items_sql() {
-  static const std::string sql = kSql;
+  static const std::string sql = kCarriedItemsScript;
   return sql;
 }
 
