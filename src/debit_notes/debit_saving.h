@@ -6,9 +6,9 @@
 // salesman, delivery boy, `op` 4, `unsaved` 0, `modify` 0) and, for a new
 // note, takes its `debit_note_no` (one series for own and agent notes) and
 // `VNO` in the last statement, under the counter row's lock. A line of
-// another saved note is never stamped: the save is refused instead. A debit note
-// posts nothing: no day-book row, no open item; its only effect on the
-// books is the stock its lines took. A reopened note keeps its numbers.
+// another saved note is never stamped: the save is refused instead. A
+// debit note posts nothing: no day-book row, no open item; its only effect
+// on the books is the stock its lines took. A reopened note keeps its numbers.
 // Only failures another workstation caused are retried (kSaveAttempts); a
 // failure is reported and the window keeps its lines.
 #pragma once

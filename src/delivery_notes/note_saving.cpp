@@ -76,8 +76,8 @@ SavedNote save_delivery_note(pqxx::connection& conn, const sale::LineOwner& owne
       saved.totals = sale::invoice_totals(figures);
 
       const std::string codes = code_array(head.codes);
-      // Only the lines of the note saved: its own (its VNO) and those added
-      // since (none yet); a line of another saved note is never stamped.
+      // Only lines of the note saved are stamped: a new note's (VNO 0) or
+      // the reopened note's own; a line of another saved note never is.
       const auto r = tx.exec_params0(
           "update bills set dn_date = $2::date, cuscode = $3, mrep = case when $4 >= 0 then $4 else mrep end, "
           "srep = case when $5 >= 0 then $5 else srep end, del_boy = $6, modify = 0, op = $7, unsaved = 0, "

@@ -4,8 +4,8 @@
 // representative, delivery boy and "Not to be converted" mark; a new note
 // then takes `del_note_no` and `VNO` in the last statement, under the
 // counter row's lock, which stamps the lines with both. A line of another
-// saved note (another VNO) is never stamped: the save is refused instead. Nothing is posted:
-// the note waits, its stock taken, for a conversion. Only failures caused
+// saved note (another VNO) is never stamped: the save is refused instead.
+// Nothing is posted: the note waits, its stock taken, for a conversion. Only failures caused
 // by another workstation are retried, a bounded number of times; a refusal
 // or a failure leaves the data file as it was and the window keeps its note.
 //
