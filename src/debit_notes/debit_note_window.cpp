@@ -349,7 +349,7 @@ void DebitNoteWindow::save() {
 }
 
 void DebitNoteWindow::list_saved_notes() {
-  if (!lines_.empty()) return void(panel_->lbl_msg->setText("MODIFICATION NOT POSSIBLE. COMPLETE EXISTING BILL."));
+  if (!lines_.empty()) return void(panel_->lbl_msg->setText(kCompleteExistingText));
   combo_bills_->clear();
   const int party = combo_accounts_->code();
   if (party <= 0) return show_notice({"", "INVALID SELECTION", core::NoticeIcon::HelpLine, "combo_accounts"});

@@ -24,6 +24,8 @@ class NoteRefusal : public db::DbError {
   Notice notice;
 };
 
+const Notice kOtherNoteLinesNotice{"Pelm : ERROR", kOtherNoteLinesText, NoticeIcon::Critical, "g1"};
+
 std::string code_array(const std::vector<int>& codes) {
   std::string s;
   for (int c : codes) s += (s.empty() ? "" : ",") + std::to_string(c);
@@ -74,14 +76,15 @@ SavedNote save_delivery_note(pqxx::connection& conn, const sale::LineOwner& owne
       saved.totals = sale::invoice_totals(figures);
 
       const std::string codes = code_array(head.codes);
+      // Only lines of the note saved are stamped: a new note's (VNO 0) or
+      // the reopened note's own; a line of another saved note never is.
       const auto r = tx.exec_params0(
           "update bills set dn_date = $2::date, cuscode = $3, mrep = case when $4 >= 0 then $4 else mrep end, "
           "srep = case when $5 >= 0 then $5 else srep end, del_boy = $6, modify = 0, op = $7, unsaved = 0, "
-          "un_acc = $8 where code = any($1::int[])",
+          "un_acc = $8 where code = any($1::int[]) and vno in (0, $9)",
           codes, head.date.toString(Qt::ISODate).toStdString(), head.customer, head.mrep, head.srep, head.del_boy,
-          kDeliveryNoteLine, head.not_to_convert ? 1 : 0);
-      if (r.affected_rows() != head.codes.size())
-        throw db::DbError(kNoteSaveFailedText, "the lines of the note changed while it was saved");
+          kDeliveryNoteLine, head.not_to_convert ? 1 : 0, head.saved_vno);
+      if (r.affected_rows() != head.codes.size()) throw NoteRefusal(kOtherNoteLinesNotice);
       if (head.saved_vno > 0) {
         tx.exec_params0("update bills set vno = $2, dn_no = $3 where code = any($1::int[])", codes, head.saved_vno,
                         head.saved_dn_no);

@@ -138,19 +138,22 @@ bool written_back_unchanged(pqxx::transaction_base& tx, SaveWork& w) {
 }
 
 // Write the lines: they become the bill's (no stock column is written: the
-// lots keep what they gave).
+// lots keep what they gave). A line of another saved bill is never stamped
+// with this one's numbers: the save is refused instead.
 void write_lines(pqxx::transaction_base& tx, const SaveWork& w) {
   const SaleBill& bill = w.bill;
   const bool has_lr = !bill.lr_no.trimmed().isEmpty();
-  tx.exec_params(
+  const auto r = tx.exec_params(
       "update bills set inv_date = $2::date, dn_date = case when dn_no = 0 then $2::date else dn_date end, "
       "cuscode = $3, mrep = $4, srep = $5, del_boy = $6, modify = 0, op = $7, tag = $8, lr_no = $9, "
       "lr_dt = case when $10 then $11::date else lr_dt end, transporter = $12, unsaved = 0, un_acc = $13 "
-      "where code = any($1::int[])",
+      "where code = any($1::int[]) and vno in (0, $14)",
       w.line_codes, iso(bill.invoice_date), bill.customer, bill.mrep, bill.srep, bill.del_boy, w.saved.kind,
       trimmed_or_dash(bill.foot_note), trimmed_or_dash(bill.lr_no), has_lr,
       has_lr && bill.lr_date.isValid() ? iso(bill.lr_date) : std::string("2000-01-01"),
-      trimmed_or_dash(bill.transporter), bill.no_accounts ? 1 : 0);
+      trimmed_or_dash(bill.transporter), bill.no_accounts ? 1 : 0, w.numbered ? w.saved.vno : 0);
+  if (r.affected_rows() != w.lines.size())
+    throw SaveRefusal({"Pelm : ERROR", kOtherBillLinesText, NoticeIcon::Critical, "g1"});
 }
 
 // Post and number a new bill: its numbers are taken in the same last

@@ -1,8 +1,9 @@
 // The delivery note window and the conversion windows as a user drives
 // them, on the offscreen platform against the real server: a note from
 // party to SAVE, the party checks, the instance's unsaved lines brought
-// back, a saved note reopened in view mode, and the bulk conversion listing
-// the invoice it made.
+// back, a saved note reopened in view mode, a note refused in a window that
+// holds another's lines unseen, and the bulk conversion listing the invoice
+// it made.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include "core/startup/logon_state.h"
 #include "delivery_notes/convert_windows.h"
 #include "delivery_notes/delivery_window.h"
+#include "delivery_notes/note_reopen.h"
 #include "note_window_fixture.h"
 #include "support/second_user.h"
 
@@ -182,6 +184,24 @@ TEST_F(DeliveryWindowTest, InViewModeAReopenedNoteTakesNoAddOrDeleteFromAnyUserB
     }
   }
   core::logon_state().cur_user_id = 1;
+}
+
+TEST_F(DeliveryWindowTest, ANoteRefusedForLinesTheWindowHoldsUnseenBringsThoseLinesBack) {
+  // A window whose reopening answer was lost showed an empty grid and let
+  // a second note in on top of the first one's held lines.
+  const SavedNote x = note({line(1, 2, "10.00", "5"), line(3, 1, "3.33", "0")});
+  const SavedNote y = note({line(2, 1, "20.00", "14")}, kSecondCustomer);
+  core::MessageRecorder messages;
+  auto w = window(3);
+  show(*w);
+  ASSERT_TRUE(reopen_note(conn(), {1, 3}, x.vno).outcome.ok);  // the answer that never came back
+  EXPECT_FALSE(w->open(document::OpenMode::Reopen, y.vno));
+  ASSERT_EQ(messages.seen.size(), 2u);
+  EXPECT_EQ(messages.seen[0].text, kCompleteExistingText);
+  EXPECT_EQ(messages.seen[1].text, "UN SAVED DC ITEMS RETREIVED.");
+  EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 2);
+  EXPECT_EQ(child<QLineEdit>(*w, "txt_vno")->text().toInt(), x.vno);
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and unsaved = 0 and modify = 0", y.vno), 1);
 }
 
 TEST_F(DeliveryWindowTest, TheBulkConversionListsTheInvoiceItMade) {
