@@ -193,6 +193,43 @@ TEST_F(InvoiceKindsTest, EachTradeSellsItsOwnStock) {
   EXPECT_EQ(left(1) + left(3), 2000);
 }
 
+// A lot expiring on the first day of the invoice month: the VAT invoice
+// neither offers nor counts it; the central-sales-tax invoice offers it but
+// its product list does not count it (and shows no other stock); the agent
+// invoice offers and counts it, its other stock being the own non-salable
+// lots and whatever expired before that day.
+TEST_F(InvoiceKindsTest, ALotExpiringOnTheFirstOfTheMonthAsEachKindSellsIt) {
+  lot(20, 10, "OWN-1ST", "2026-05-01", 5, 0, "10.00", "5");
+  lot(21, 10, "CA-1ST", "2026-05-01", 7, 0, "10.00", "5", "0", 13);
+  lot(22, 10, "OWN-APR", "2026-04-30", 11, 0, "10.00", "5");
+  lot(23, 10, "CA-APR", "2026-04-30", 13, 0, "10.00", "5", "0", 13);
+  lot(24, 10, "EXPIRED", "2027-06-30", 17, 0, "10.00", "5", "0", 8);
+  lot(25, 10, "CA-NS", "2027-06-30", 19, 0, "10.00", "5", "0", 14);
+  struct Case {
+    InvoiceKind kind;
+    std::vector<std::string> lots;
+    long sqty, eqty;
+  };
+  const Case cases[] = {
+      {InvoiceKind::Vat, {}, 0, 5 + 7 + 11 + 13 + 17 + 19},
+      {InvoiceKind::CentralSalesTax, {"OWN-1ST"}, 0, 0},
+      {InvoiceKind::Agent, {"CA-1ST"}, 7, 11 + 13 + 17},
+  };
+  pqxx::read_transaction tx(conn());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kind(c.kind).window.toStdString());
+    const KindConfig& k = kind(c.kind);
+    std::vector<std::string> lots;
+    for (const auto& l : salable_lots(tx, 10, kBillDate, false, k.ca_sale, k.stock))
+      lots.push_back(l.batch.toStdString());
+    EXPECT_EQ(lots, c.lots);
+    const auto products = search_products(tx, "PARA_", kBillDate, 0, k.ca_sale, k.stock);
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_EQ(products[0].sqty, c.sqty);
+    EXPECT_EQ(products[0].eqty, c.eqty);
+  }
+}
+
 // The agent bill lists and settles the agent trade's credits; the
 // distributor's own credits are not its to take, and the other way round.
 TEST_F(InvoiceKindsTest, AgentCreditsListedAndSettled) {
