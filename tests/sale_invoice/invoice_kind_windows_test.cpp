@@ -77,6 +77,9 @@ TEST_F(InvoiceKindWindowsTest, ACstBillWithItsPercentFixedOnceALineIsIn) {
   EXPECT_EQ(text(*w, "inv_value"), "103.00");
   EXPECT_FALSE(cst->isEnabled());
   EXPECT_EQ(cst->text(), "3.00");
+  EXPECT_FALSE(w->close());
+  EXPECT_EQ(messages.last()->text, "SAVE BEFORE CLOSING.");
+  EXPECT_EQ(messages.last()->icon, core::Icon::Critical);
 
   QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
   EXPECT_EQ(g1->rowCount(), 0);
