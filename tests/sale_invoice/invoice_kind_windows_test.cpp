@@ -113,13 +113,8 @@ TEST_F(InvoiceKindWindowsTest, TheAgentWindowSellsTheAgentStock) {
 // day of the invoice month (and on the day before), with the captions over
 // the batch list: the warning shows while a listed batch expires this month.
 TEST_F(InvoiceKindWindowsTest, EachKindListsTheBatchesOfTheMonthItSells) {
-  lot(20, 10, "OWN-1ST", "2026-05-01", 5, 0, "10.00", "5");
-  lot(21, 10, "OWN-LATE", "2027-01-31", 3, 0, "10.00", "5");
-  lot(22, 10, "CA-1ST", "2026-05-01", 7, 0, "10.00", "5", "0", 13);
-  lot(23, 10, "OWN-APR", "2026-04-30", 11, 0, "10.00", "5");
-  lot(24, 10, "CA-APR", "2026-04-30", 13, 0, "10.00", "5", "0", 13);
-  lot(25, 10, "EXPIRED", "2027-06-30", 17, 0, "10.00", "5", "0", 8);
-  lot(26, 10, "CA-NS", "2027-06-30", 19, 0, "10.00", "5", "0", 14);
+  lots_around_the_first_of_the_month();
+  lot(21, 10, "OWN-LATE", "2027-01-31", 3, 0, "10.00", "5");  // the own stock the CST list counts
   struct Case {
     InvoiceKind kind;
     const char* sqty;

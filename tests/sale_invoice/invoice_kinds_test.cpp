@@ -199,12 +199,7 @@ TEST_F(InvoiceKindsTest, EachTradeSellsItsOwnStock) {
 // invoice offers and counts it, its other stock being the own non-salable
 // lots and whatever expired before that day.
 TEST_F(InvoiceKindsTest, ALotExpiringOnTheFirstOfTheMonthAsEachKindSellsIt) {
-  lot(20, 10, "OWN-1ST", "2026-05-01", 5, 0, "10.00", "5");
-  lot(21, 10, "CA-1ST", "2026-05-01", 7, 0, "10.00", "5", "0", 13);
-  lot(22, 10, "OWN-APR", "2026-04-30", 11, 0, "10.00", "5");
-  lot(23, 10, "CA-APR", "2026-04-30", 13, 0, "10.00", "5", "0", 13);
-  lot(24, 10, "EXPIRED", "2027-06-30", 17, 0, "10.00", "5", "0", 8);
-  lot(25, 10, "CA-NS", "2027-06-30", 19, 0, "10.00", "5", "0", 14);
+  lots_around_the_first_of_the_month();
   struct Case {
     InvoiceKind kind;
     std::vector<std::string> lots;
