@@ -25,7 +25,7 @@ namespace {
 
 const QColor kPanelColour(0xD3, 0xE3, 0xEB);  // &HEBE3D3
 // The toggle reads "SHOW CR. NOTES" / "HIDE CR. NOTES" as it is clicked, and
-// "SHOW CREDIT NOTES" once a save has put the panel away.
+// "SHOW CREDIT NOTES" once the window is cleared for the next bill.
 const char* kShowText = "SHOW CR. NOTES";
 const char* kHideText = "HIDE CR. NOTES";
 const char* kSavedText = "SHOW CREDIT NOTES";

@@ -116,9 +116,9 @@ std::vector<Lot> salable_lots(pqxx::transaction_base& tx, int mcode, const QDate
            "case when i.cr_note_no = 0 then i.pur_bill_no else i.cr_note_no::text end, i.pur_bill_dt, i.scheme, "
            "i.s_rate1, i.s_rate2, i.mrp, i.mrp_in, i.l_cost_no_tax, i.tax_rate, i.schm_s_percent, i.incl, "
            "i.tax_type, m.packing from inventory i join medicines m on m.mcode = i.mcode "
-           "where i.mcode = $1 and " + salable_status(ca_sale) + " and " + expiring(counting.offers_cut_day, "$2::date") +
-               " and (i.a_sqty > 0 or i.a_fqty > 0) and i.vdate < $3::date" +
-               order,
+           "where i.mcode = $1 and " + salable_status(ca_sale) + " and " +
+               expiring(counting.offers_cut_day, "$2::date") +
+               " and (i.a_sqty > 0 or i.a_fqty > 0) and i.vdate < $3::date" + order,
            mcode, iso(expiry_cut(invoice_date)), iso(invoice_date.addDays(1)))) {
     Lot l;
     l.code = row[0].as<int>();
