@@ -117,7 +117,7 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
   if (line_count() > 0) {
     // The lines are the user's unsaved rows: the document is saved, or its
     // lines deleted, before the window goes.
-    core::show_message({"Pelm", close_refusal_, core::Icon::None, core::Buttons::Ok, {}}, this);
+    core::show_message({"Pelm", close_refusal_, close_refusal_icon_, core::Buttons::Ok, {}}, this);
     event->ignore();
     return;
   }

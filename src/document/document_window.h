@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "core/mainwindow/instance_window.h"
+#include "core/shared/messages.h"
 
 class QTableWidget;
 
@@ -73,8 +74,12 @@ class DocumentWindow : public QWidget, public core::InstanceWindow {
   // stays the one the window was made with.
   void reopened(int instance, core::InstanceOpener opener) override;
 
-  // The text shown when the window is closed with lines (e.g. "SAVE PURCHASES").
-  void set_close_refusal(const QString& text) { close_refusal_ = text; }
+  // The message shown when the window is closed with lines: "SAVE BEFORE
+  // CLOSING." with the error icon, or the window's own ("SAVE PURCHASES").
+  void set_close_refusal(const QString& text, core::Icon icon = core::Icon::Critical) {
+    close_refusal_ = text;
+    close_refusal_icon_ = icon;
+  }
 
   // Escape runs these in order; the first that closes something ends it.
   // A step returns true when it closed something.
@@ -122,6 +127,7 @@ class DocumentWindow : public QWidget, public core::InstanceWindow {
   DocumentState state_ = DocumentState::New;
   QTableWidget* grid_ = nullptr;
   QString close_refusal_;
+  core::Icon close_refusal_icon_ = core::Icon::Critical;
   std::vector<std::function<bool()>> escape_steps_;
   std::map<QWidget*, QColor> leave_colours_;
   std::map<QWidget*, bool> watched_;

@@ -44,7 +44,7 @@ PurchaseWindow::PurchaseWindow(pqxx::connection& conn, PurchaseKind kind, QWidge
       conn_(conn),
       kind_(kind) {
   build();
-  set_close_refusal("SAVE PURCHASES");
+  set_close_refusal("SAVE PURCHASES", core::Icon::None);
   // Escape closes these in order and never the window.
   add_escape_step([this] {
     if (!pur_sum_ || !pur_sum_->isVisible()) return false;

@@ -217,6 +217,8 @@ QWidget* InvoiceWindow::build_entry() {
   LinePanelConfig lines;
   lines.kind = &kind_;
   lines.ca_sale = kind_.ca_sale;
+  if (kind_.kind != InvoiceKind::Vat) lines.product_disc_column = false;
+  if (kind_.kind == InvoiceKind::CentralSalesTax) lines.other_stock_heading = "POWER";
   panel_ = new LinePanel(conn_, this, lines);
   // The maker's list follows the product box, as the clerk moves on.
   QWidget::setTabOrder(panel_->txt_product, panel_->combo_man);
@@ -237,6 +239,7 @@ QWidget* InvoiceWindow::build_popups() {
   for (QTableWidget* t : {panel_->g, panel_->g2, panel_->g6, fg1_}) {
     t->setMaximumHeight(150);  // the lines grid keeps room for several lines below
     t->hide();
+    if (t == panel_->g2) col->addWidget(batch_captions(box));
     col->addWidget(t);
   }
   for (QLabel* l : {panel_->lbl_msg, panel_->lbl_msg1}) {

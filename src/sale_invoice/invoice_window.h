@@ -75,6 +75,7 @@ class InvoiceWindow : public document::DocumentWindow {
   QWidget* build_head();
   QWidget* build_entry();
   QWidget* build_popups();
+  QWidget* batch_captions(QWidget* parent);  // `Picture1` and `Picture3` over the batch list
   QWidget* build_side();
   QWidget* build_foot();
   void connect_controls();

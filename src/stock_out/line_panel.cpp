@@ -56,11 +56,13 @@ QString available_text(long sale, long free) { return QString("A S Q = %1\rA F Q
 LinePanel::LinePanel(pqxx::connection& conn, QWidget* window, LinePanelConfig config)
     : QObject(window), conn_(conn), window_(window), config_(std::move(config)) {
   hooks_.lot_rate = [](const Lot& lot) { return lot.s_rate1; };
-  hooks_.products = [this](pqxx::read_transaction& tx, const QString& typed, const QDate& d, int maker) {
-    return sale::search_products(tx, typed, d, maker, config_.ca_sale);
+  // The kind of sale decides which lots are offered and how stock is counted.
+  const StockCounting counting = config_.kind ? config_.kind->stock : StockCounting{};
+  hooks_.products = [this, counting](pqxx::read_transaction& tx, const QString& typed, const QDate& d, int maker) {
+    return sale::search_products(tx, typed, d, maker, config_.ca_sale, counting);
   };
-  hooks_.lots = [this](pqxx::read_transaction& tx, int mcode, const QDate& d) {
-    return salable_lots(tx, mcode, d, core::cust_opt().sort_batch == 1, config_.ca_sale);
+  hooks_.lots = [this, counting](pqxx::read_transaction& tx, int mcode, const QDate& d) {
+    return salable_lots(tx, mcode, d, core::cust_opt().sort_batch == 1, config_.ca_sale, counting);
   };
   make_controls(window);
 }
@@ -78,7 +80,7 @@ void LinePanel::make_controls(QWidget* window) {
   txt_batch->setReadOnly(true);
   combo_man = named(new QComboBox(window), "combo_man");
   cmd_add = named(new QPushButton("&ADD", window), "cmd_add");
-  g = pick_grid(window, "g", product_headers());
+  g = pick_grid(window, "g", product_headers(config_.other_stock_heading));
   g2 = pick_grid(window, "g2", lot_headers().mid(0, config_.lot_columns));
   if (config_.earlier_rates) g6 = pick_grid(window, "g6", {"RATE", "BATCH", "REF", "DATE", "TYPE", "DISC", "S.DISC"});
   for (QTableWidget* t : {g, g2, g6})
@@ -228,7 +230,7 @@ void LinePanel::search_products() {
   g->setShowGrid(true);
   g->horizontalHeader()->show();
   g->setColumnCount(9);
-  g->setHorizontalHeaderLabels(product_headers());
+  g->setHorizontalHeaderLabels(product_headers(config_.other_stock_heading));
   g->setRowCount(static_cast<int>(products_.size()));
   const bool right = config_.align_figures;
   for (int i = 0; i < static_cast<int>(products_.size()); ++i) {

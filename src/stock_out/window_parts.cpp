@@ -139,8 +139,8 @@ std::vector<int> line_widths() {
           1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 2000, 1100, 1100};
 }
 
-QStringList product_headers() {
-  return {"PRODUCT NAME", "PACKING", "S. Qty", "F. Qty", "Non S. QTY", "Code", "BOX TQY", "MANUFACTURER", ""};
+QStringList product_headers(const QString& other_stock) {
+  return {"PRODUCT NAME", "PACKING", "S. Qty", "F. Qty", other_stock, "Code", "BOX TQY", "MANUFACTURER", ""};
 }
 
 QStringList lot_headers() {

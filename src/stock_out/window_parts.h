@@ -73,7 +73,7 @@ void start_date(core::DateBox* box, const QDate& today);
 
 QStringList line_headers();
 std::vector<int> line_widths();
-QStringList product_headers();
+QStringList product_headers(const QString& other_stock = "Non S. QTY");  // column 4 titled `other_stock`
 QStringList lot_headers();
 
 // The tax-type list of a kind: the four VAT types, or the six with the

@@ -93,10 +93,11 @@ TEST_F(DebitNoteWindowTest, PartyProductBatchAddAndSave) {
   EXPECT_EQ(left(11), 16);
   EXPECT_FALSE(party->isEnabled());
 
-  // Closing with a line is refused.
+  // Closing with a line is refused, with the error icon.
   EXPECT_FALSE(w->close());
   ASSERT_NE(messages.last(), nullptr);
   EXPECT_EQ(messages.last()->text.toStdString(), "SAVE BEFORE CLOSING.");
+  EXPECT_EQ(messages.last()->icon, core::Icon::Critical);
 
   QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
   EXPECT_EQ(child<QLabel>(*w, "lbl_msg1")->text().toStdString(), "SELECT DELIVERY BOY.");

@@ -86,9 +86,10 @@ TEST_F(DeliveryWindowTest, ANoteFromPartyToSave) {
   EXPECT_FALSE(child<QComboBox>(*w, "combo_inv_type")->isEnabled());
   EXPECT_EQ(value_of<long>("select count(*) from bills where unsaved = 1 and modify = 1 and instance = 2"), 1);
 
-  // Closing with a line is refused.
+  // Closing with a line is refused, with the error icon.
   EXPECT_FALSE(w->close());
   EXPECT_EQ(messages.last()->text, "SAVE BEFORE CLOSING.");
+  EXPECT_EQ(messages.last()->icon, core::Icon::Critical);
 
   QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
   EXPECT_EQ(child<QLabel>(*w, "lbl_msg")->text(), "SELECT DELIVERY BOY.");

@@ -104,9 +104,10 @@ TEST_F(PurchaseWindowTest, ALineAddedHeadsTypedAndTheBillSaved) {
   EXPECT_EQ(at<QLineEdit>(w, "txt_batch")->text(), "");
   EXPECT_EQ(at<QLineEdit>(w, "txt_tax_rate")->text(), "5");
 
-  // The window keeps its lines until they are saved.
+  // The window keeps its lines until they are saved; its message has no icon.
   EXPECT_FALSE(w.close());
   EXPECT_EQ(messages.last()->text, "SAVE PURCHASES");
+  EXPECT_EQ(messages.last()->icon, core::Icon::None);
 
   type(w, "txt_bill_no", "A-1");
   type(w, "txt_pur_4", "1000");

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -37,6 +38,8 @@ namespace pelm::ledgers {
 namespace {
 
 enum Column { kDate, kType, kDebit, kCredit, kRunning, kReference, kCheque, kVno, kNarration, kColumns };
+
+constexpr const char* kInvalidSelection = "INVALID SELECTION";
 
 // Lines in a page of the ledger, and pages read in one block behind the
 // screen.
@@ -238,6 +241,8 @@ LedgerWindow::LedgerWindow(pqxx::connection& conn, QWidget* parent)
 
   installEventFilter(this);
   g1_->installEventFilter(this);
+  combo1_->installEventFilter(this);
+  combo2_->installEventFilter(this);
   connect(combo1_, qOverload<int>(&QComboBox::activated), this, [this] { account_chosen(); });
   connect(show, &QPushButton::clicked, this, [this] { show_lines(); });
   connect(g1_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { open_voucher_at(i.row()); });
@@ -245,6 +250,8 @@ LedgerWindow::LedgerWindow(pqxx::connection& conn, QWidget* parent)
 }
 
 bool LedgerWindow::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == combo1_ || watched == combo2_) && event->type() == QEvent::FocusOut)
+    choice_left(static_cast<QComboBox*>(watched), static_cast<QFocusEvent*>(event)->reason());
   if (event->type() != QEvent::KeyPress || (watched != this && watched != g1_))
     return ReportWindow::eventFilter(watched, event);
   const int key = static_cast<QKeyEvent*>(event)->key();
@@ -264,6 +271,23 @@ bool LedgerWindow::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return ReportWindow::eventFilter(watched, event);
+}
+
+void LedgerWindow::choice_left(QComboBox* box, Qt::FocusReason reason) {
+  if (box == combo1_) {
+    card_->hide();
+    // Not when the focus goes back to a refused box: its message stays.
+    if (reason != Qt::OtherFocusReason) error_label()->clear();
+  }
+  // Only the user moving on leaves the box: not another window, a menu or
+  // the focus this window puts back.
+  const bool left = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason;
+  if (!left || box->currentIndex() >= 0) return;
+  error_label()->setText(kInvalidSelection);
+  QPointer<QComboBox> keep(box);
+  QTimer::singleShot(0, this, [keep] {
+    if (keep) keep->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void LedgerWindow::focus_grid() {
@@ -300,9 +324,15 @@ void LedgerWindow::show_lines() {
   ++run_;
   broken_ = false;
   error_label()->clear();
+  // The account box cannot be left empty, so neither is SHOW run without one.
+  if (combo1_->currentIndex() < 0) {
+    error_label()->setText(kInvalidSelection);
+    combo1_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   auto period = checked_period(tex1_, tex2_);
   if (!period) return;
-  const int account = combo1_->currentIndex() < 0 ? 0 : combo1_->currentData().toInt();
+  const int account = combo1_->currentData().toInt();
   LedgerQuery query{.account = account, .period = {period->from, period->to}, .book = book()};
   // A voucher type chosen lists that type's vouchers alone: the opening is
   // the account's, the running total, the totals and the closing those of

@@ -34,7 +34,7 @@ std::function<void(int)>& ender() {
   return e;
 }
 
-// Twips of the original layout to pixels at 96 dots per inch.
+// The window's layout in twips (15 to a pixel) to pixels at 96 dots per inch.
 int px(int twips) { return twips / 15; }
 
 QString details_of(const std::exception& e) {

@@ -165,6 +165,46 @@ TEST_F(LedgerWindowsTest, MonthButtonsScrollToTheFirstVoucherOfTheMonth) {
   EXPECT_EQ(g1->rowAt(0), 0);
 }
 
+TEST_F(LedgerWindowsTest, AnEmptyAccountOrVoucherTypeBoxCannotBeLeft) {
+  LedgerWindow w(conn());
+  show_active(w);
+  auto* combo1 = child<QComboBox>(w, "Combo1");
+  auto* combo2 = child<QComboBox>(w, "Combo2");
+  auto* err = child<QLabel>(w, "err_msg");
+  combo2->setCurrentIndex(-1);
+  // Tab, back tab and Enter are each refused in either box.
+  for (QComboBox* box : {combo1, combo2})
+    for (int key : {int(Qt::Key_Tab), int(Qt::Key_Backtab), int(Qt::Key_Return)}) {
+      SCOPED_TRACE(box->objectName().toStdString() + " " + std::to_string(key));
+      box->setFocus(Qt::OtherFocusReason);
+      err->clear();
+      QTest::keyClick(box, Qt::Key(key));
+      QApplication::processEvents();
+      EXPECT_EQ(err->text(), "INVALID SELECTION");
+      EXPECT_TRUE(box->hasFocus());
+    }
+  // SHOW without an account lists nothing.
+  child<QPushButton>(w, "Command1")->click();
+  QApplication::processEvents();
+  EXPECT_EQ(err->text(), "INVALID SELECTION");
+  EXPECT_EQ(child<QTableView>(w, "g1")->model()->rowCount(), 0);
+  EXPECT_TRUE(combo1->hasFocus());
+  // Chosen, both boxes are left and the message goes; so does the account
+  // card, seen only while the account box keeps the focus.
+  pick(combo1, kCustomer);
+  combo2->setCurrentIndex(0);
+  EXPECT_TRUE(child<QTableWidget>(w, "g")->isVisible());
+  QTest::keyClick(combo1, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_FALSE(combo1->hasFocus());
+  EXPECT_FALSE(child<QTableWidget>(w, "g")->isVisible());
+  EXPECT_EQ(err->text().toStdString(), "");
+  combo2->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(combo2, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_FALSE(combo2->hasFocus());
+}
+
 TEST_F(LedgerWindowsTest, VoucherTypeBoxListsThatTypeAlone) {
   LedgerWindow w(conn());
   w.show();
