@@ -359,6 +359,20 @@ void VoucherWindow::show_total() {
   lbl_total_->setText(rules_.total_label + core::money_text(total));
 }
 
+// The total still open on the party's bills as they stand after a line was
+// added or taken back (each settles part of a bill), never the figure read
+// before it; nothing when it cannot be read.
+void VoucherWindow::refresh_total_due() {
+  if (tot_due_->text().isEmpty()) return;
+  const std::int32_t party = chosen_code(combo_accounts_);
+  const QDate vdate = date_of_box(tex_);
+  std::optional<std::vector<OpenBill>> bills;
+  if (party != 0 && (vdate.isValid() || kind_ == VoucherKind::Payment))
+    bills = core::read(this, conn_, "THE BILLS", [&](auto& tx) { return open_bills(tx, kind_, party, vdate); });
+  if (bills) tot_due_->setText(core::money_text(total_open(*bills)));
+  else tot_due_->clear();
+}
+
 void VoucherWindow::clear_line_boxes() {
   {
     const QSignalBlocker block(combo_bills_);
@@ -397,8 +411,10 @@ void VoucherWindow::after_line(int vno) {
       combo_accounts_->setCurrentIndex(-1);
       combo_accounts_->setFocus();
     }
+    refresh_total_due();
     return;
   }
+  refresh_total_due();
   combo_accounts_->setEnabled(true);
   // The party stays: one that takes no references stays "ON ACCOUNT".
   if (kind_ != VoucherKind::Contra && party_takes_refs_) lis_cat_->setEnabled(true);
