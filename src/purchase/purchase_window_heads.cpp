@@ -12,6 +12,7 @@
 
 #include "core/shared/date_box.h"
 #include "core/shared/db_failure.h"
+#include "core/shared/field_mark.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
 #include "purchase/purchase_saving.h"
@@ -202,9 +203,10 @@ void PurchaseWindow::save() {
     return;
   }
   if (kind_ == PurchaseKind::Own) update_total();
+  int vno = 0;
   try {
-    const SavedPurchase saved = save_purchase(conn_, bill, ls.fy_start, ls.fy_end);
-    txt_vno_->setText(QString::number(saved.vno));
+    vno = save_purchase(conn_, bill, ls.fy_start, ls.fy_end).vno;
+    txt_vno_->setText(QString::number(vno));
   } catch (const std::exception& e) {
     // Nothing was written: the bill stays on the screen to be saved again.
     core::show_db_failure(e, "DATA CAN NOT BE UPDATED. TRY AGAIN.", this);
@@ -212,6 +214,10 @@ void PurchaseWindow::save() {
   }
   reset_screen();
   set_state(document::DocumentState::New);
+  // The screen is empty for the next bill: the one saved is named.
+  const QString saved = QString("PURCHASE BILL %1 SAVED.  V. NO %2").arg(q(bill.bill_no).trimmed()).arg(vno);
+  lbl_msg_->setText(saved);
+  core::show_on_status_line(this, saved);
   combo_accounts_->setFocus();
 }
 

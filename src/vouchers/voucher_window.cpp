@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "core/settings/narrations.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
@@ -401,6 +402,8 @@ void VoucherWindow::after_line(int vno) {
   txt_vno_->setReadOnly(true);
   cur_vno_ = vno;
   vno_taken_ = true;
+  // A voucher's line is written at ADD: the status line says so.
+  core::show_on_status_line(this, QString("%1 V. NO %2 SAVED.").arg(windowTitle()).arg(vno));
   clear_line_boxes();
   show_total();
   txt_unacc_->hide();

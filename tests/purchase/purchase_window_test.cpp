@@ -121,6 +121,8 @@ TEST_F(PurchaseWindowTest, ALineAddedHeadsTypedAndTheBillSaved) {
   EXPECT_EQ(value_of("select unsaved from inventory where code = $1", code), 0);
   EXPECT_TRUE(at<QComboBox>(w, "combo_accounts")->isEnabled());
   EXPECT_EQ(at<QLineEdit>(w, "txt_tot")->text(), "0.00");
+  // The emptied window says which bill was saved (it said nothing).
+  EXPECT_EQ(at<QLabel>(w, "lbl_msg")->text().toStdString(), "PURCHASE BILL A-1 SAVED.  V. NO 1");
   EXPECT_TRUE(w.close());
 }
 
