@@ -258,7 +258,7 @@ void ConvertSingleWindow::convert() {
       notes_.erase(notes_.begin() + i);
     }
   g1_->setRowCount(0);
-  core::show_on_status_line(this, QString("BILL NO. %1 SAVED.  V. NO %2").arg(made.invoice_no).arg(made.invoice_vno));
+  core::show_on_status_line(this, core::bill_saved_text(request.cash, made.invoice_no, made.invoice_vno));
   core::show_message({"", "CONVERTED", core::Icon::None, core::Buttons::Ok, {}}, this);
 }
 

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QtTest/QTest>
 
@@ -244,7 +245,13 @@ TEST_F(DeliveryWindowTest, TheStatusLineNamesTheDocumentSavedLast) {
   add_line(*invoice, "parac", "10");
   QTest::mouseClick(child<QPushButton>(*invoice, "cmd_save"), Qt::LeftButton);
   const long bill_vno = value_of<long>("select max(vno) from bills where op = 3");
-  EXPECT_EQ(status(), QString("BILL NO. 1 SAVED.  V. NO %1").arg(bill_vno).toStdString());
+  EXPECT_EQ(status(), QString("CREDIT BILL NO. 1 SAVED.  V. NO %1").arg(bill_vno).toStdString());
+  // A cash bill is numbered in its own series, and the line says which.
+  child<QRadioButton>(*invoice, "Option1_0")->click();
+  choose(child<QComboBox>(*invoice, "combo_accounts"), kCustomer);
+  add_line(*invoice, "parac", "2");
+  QTest::mouseClick(child<QPushButton>(*invoice, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(status(), QString("CASH BILL NO. 1 SAVED.  V. NO %1").arg(bill_vno + 1).toStdString());
 
   auto* note = window(2).release();
   core::add_framed(area, note)->show();
@@ -265,7 +272,7 @@ TEST_F(DeliveryWindowTest, TheStatusLineNamesTheDocumentSavedLast) {
   child<QLineEdit>(*conversion, "tex")->setText("20/05/26");
   child<QLineEdit>(*conversion, "tex2")->setText("10/05/26");
   QTest::mouseClick(child<QPushButton>(*conversion, "Command1"), Qt::LeftButton);
-  EXPECT_EQ(status(), QString("BILL NO. 2 SAVED.  V. NO %1").arg(note->last_saved_vno()).toStdString());
+  EXPECT_EQ(status(), QString("CREDIT BILL NO. 2 SAVED.  V. NO %1").arg(note->last_saved_vno()).toStdString());
 }
 
 }  // namespace
