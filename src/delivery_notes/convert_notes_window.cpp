@@ -182,11 +182,12 @@ void ConvertNotesWindow::convert() {
   }
   if (!made.empty()) {
     const ConvertedInvoice &first = made.front(), &last = made.back();
-    core::show_on_status_line(this, made.size() == 1 ? core::bill_saved_text(request.cash, last.invoice_no, last.invoice_vno)
-                                                     : QString("%1 BILL NO. %2 TO %3 SAVED.")
-                                                           .arg(request.cash ? "CASH" : "CREDIT")
-                                                           .arg(first.invoice_no)
-                                                           .arg(last.invoice_no));
+    core::show_on_status_line(this, made.size() == 1
+                                        ? core::bill_saved_text(request.cash, last.invoice_no, last.invoice_vno)
+                                        : QString("%1 BILL NO. %2 TO %3 SAVED.")
+                                              .arg(request.cash ? "CASH" : "CREDIT")
+                                              .arg(first.invoice_no)
+                                              .arg(last.invoice_no));
   } else if (failed.isEmpty()) {
     core::inform("Pelm", kNothingConverted, this);
   }

@@ -370,7 +370,8 @@ TEST_F(PurchaseWindowTest, ALineTypedInKeepsEveryBoxReadableAndTheRackStaysForTh
   }
   for (const char* name : {"tex_exp", "txt_pack", "txt_mrp"}) {
     auto* box = at<QLineEdit>(*w, name);
-    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->text()) + 8) << name << " cuts " << box->text().toStdString();
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->text()) + 8)
+        << name << " cuts " << box->text().toStdString();
   }
 
   at<QPushButton>(*w, "cmd_add")->click();

@@ -114,7 +114,8 @@ TEST_F(ReportOutput, AGroupWhoseLinesHoldNoAmountTotalsNothing) {
   // A column its lines all left empty was totalled 0.00 (a stock report
   // without values printed "0.00" under no heading); a group with amounts,
   // and a report with no lines at all, still total.
-  exec("insert into rpt_lines values ('Blank Stores', 20, '2024-06-01', null), ('Blank Stores', 21, '2024-06-02', null)");
+  exec("insert into rpt_lines values ('Blank Stores', 20, '2024-06-01', null), "
+       "('Blank Stores', 21, '2024-06-02', null)");
   for (bool summary : {false, true}) {
     ReportJob j = summary ? summary_job() : job();
     const std::string text = draft_text(run(j));
