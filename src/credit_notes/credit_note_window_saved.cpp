@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "core/shared/date_box.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
@@ -48,6 +49,7 @@ void CreditNoteWindow::save() {
     const SavedNote saved = save_credit_note(conn_, note, s.fy_start, s.fy_end);
     last_saved_vno_ = saved.vno;
     lbl_msg_->setText(QString("CREDIT NOTE SAVED. NO. %1").arg(saved.number));
+    core::show_on_status_line(this, QString("CREDIT NOTE NO. %1 SAVED.  V. NO %2").arg(saved.number).arg(saved.vno));
     reset_screen();
     set_state(document::DocumentState::New);
     combo_accounts_->setFocus();

@@ -21,6 +21,7 @@
 #include "core/mainwindow/window_registry.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/date_box.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/picker.h"
 #include "core/shared/run.h"
@@ -345,6 +346,7 @@ void DebitNoteWindow::save() {
   set_invoice();
   combo_bills_->setEnabled(true);
   panel_->lbl_msg->setText(QString("DEBIT NOTE %1 SAVED.").arg(saved.note_no));
+  core::show_on_status_line(this, QString("DEBIT NOTE NO. %1 SAVED.  V. NO %2").arg(saved.note_no).arg(saved.vno));
   combo_accounts_->setFocus();
 }
 

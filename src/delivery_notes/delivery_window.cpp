@@ -22,6 +22,7 @@
 #include "core/mainwindow/window_registry.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/date_box.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
@@ -464,6 +465,7 @@ void DeliveryWindow::save() {
   }
   last_saved_vno_ = saved.vno;
   last_saved_dn_no_ = saved.dn_no;
+  core::show_on_status_line(this, QString("DELIVERY NOTE NO. %1 SAVED.  V. NO %2").arg(saved.dn_no).arg(saved.vno));
   set_invoice();
   apply_rights();
   if (core::logon_state().is_admin()) {

@@ -382,7 +382,7 @@ void InvoiceWindow::save() {
   }
   saved_vno_ = saved.vno;
   saved_bill_no_ = saved.bill_no;
-  core::show_on_status_line(this, QString("BILL NO. %1 SAVED.  V. NO %2").arg(saved.bill_no).arg(saved.vno));
+  core::show_on_status_line(this, core::bill_saved_text(bill.cash, saved.bill_no, saved.vno));
   if (auto* print = findChild<InvoicePrintButtons*>())
     print->bill_saved({saved.vno, saved.kind, bill.customer, bill.invoice_date, kind_.kind});
   set_invoice();

@@ -10,19 +10,26 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QtTest/QTest>
 
 #include "core/mainwindow/window_registry.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "delivery_notes/convert_windows.h"
 #include "delivery_notes/delivery_window.h"
 #include "delivery_notes/note_reopen.h"
 #include "note_window_fixture.h"
+#include "sale_invoice/invoice_window.h"
 #include "support/second_user.h"
 
 namespace pelm::delivery::test {
@@ -45,7 +52,9 @@ class DeliveryWindowTest : public NoteWindowFixture {
     emit c->activated(c->currentIndex());
   }
   using NoteFixture::add;
-  void add(DeliveryWindow& w, const char* product, const char* qty) {
+  void add(DeliveryWindow& w, const char* product, const char* qty) { add_line(w, product, qty); }
+  // A line typed into a sale or delivery window: the product, its first lot, the quantity, ADD.
+  static void add_line(QWidget& w, const char* product, const char* qty) {
     auto* p = child<QLineEdit>(w, "txt_product");
     p->setFocus();
     QTest::keyClicks(p, product);
@@ -225,6 +234,66 @@ TEST_F(DeliveryWindowTest, TheBulkConversionListsTheInvoiceItMade) {
   EXPECT_EQ(g1->item(0, 4)->text().toInt(), n.vno);
   EXPECT_EQ(g1->item(0, 7)->text(), "3");
   EXPECT_EQ(value_of<long>("select count(*) from bills where op = 3 and vno = $1", n.vno), 1);
+  // Every column shown has a heading; the two empty ones are not shown.
+  for (int c = 0; c < g1->columnCount(); ++c)
+    EXPECT_NE(g1->isColumnHidden(c), !g1->horizontalHeaderItem(c)->text().isEmpty()) << c;
+
+  // A second run finds nothing left to convert, and says so.
+  messages.seen.clear();
+  QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+  EXPECT_EQ(g1->rowCount(), 0);
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "NO DELIVERY NOTES OF THE SELECTED PARTIES ARE PENDING IN THE PERIOD.");
+}
+
+TEST_F(DeliveryWindowTest, TheStatusLineNamesTheDocumentSavedLast) {
+  // A delivery note's SAVE left an earlier bill's "BILL NO. 1 SAVED." on
+  // the status line, as if the note had not been saved.
+  core::MessageRecorder messages(core::Answer::Yes);
+  QMainWindow main;
+  auto* area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  main.resize(1024, 768);
+  main.show();
+  const auto status = [&main] { return main.statusBar()->currentMessage().toStdString(); };
+
+  auto* invoice = new sale::InvoiceWindow(conn(), sale::kind_config(sale::InvoiceKind::Vat), 1);
+  invoice->set_today(kBillDate);
+  core::add_framed(area, invoice)->show();
+  QApplication::processEvents();
+  child<QLineEdit>(*invoice, "tex")->setText("10/05/26");
+  choose(child<QComboBox>(*invoice, "combo_accounts"), kCustomer);
+  add_line(*invoice, "parac", "10");
+  QTest::mouseClick(child<QPushButton>(*invoice, "cmd_save"), Qt::LeftButton);
+  const long bill_vno = value_of<long>("select max(vno) from bills where op = 3");
+  EXPECT_EQ(status(), QString("CREDIT BILL NO. 1 SAVED.  V. NO %1").arg(bill_vno).toStdString());
+  // A cash bill is numbered in its own series, and the line says which.
+  child<QRadioButton>(*invoice, "Option1_0")->click();
+  choose(child<QComboBox>(*invoice, "combo_accounts"), kCustomer);
+  add_line(*invoice, "parac", "2");
+  QTest::mouseClick(child<QPushButton>(*invoice, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(status(), QString("CASH BILL NO. 1 SAVED.  V. NO %1").arg(bill_vno + 1).toStdString());
+
+  auto* note = window(2).release();
+  core::add_framed(area, note)->show();
+  QApplication::processEvents();
+  choose(child<QComboBox>(*note, "combo_accounts"), kCustomer);
+  add_line(*note, "parac", "5");
+  child<QComboBox>(*note, "combo_del_boy")->setCurrentIndex(0);
+  QTest::mouseClick(child<QPushButton>(*note, "cmd_save"), Qt::LeftButton);
+  ASSERT_EQ(note->last_saved_dn_no(), 1);
+  EXPECT_EQ(status(), QString("DELIVERY NOTE NO. 1 SAVED.  V. NO %1").arg(note->last_saved_vno()).toStdString());
+
+  // The note billed: the invoice made is the one named now.
+  auto* conversion = new ConvertNotesWindow(conn());
+  core::add_framed(area, conversion)->show();
+  QApplication::processEvents();
+  auto* list = child<QListWidget>(*conversion, "List1");
+  for (int i = 0; i < list->count(); ++i) list->item(i)->setSelected(list->item(i)->data(Qt::UserRole) == kCustomer);
+  child<QLineEdit>(*conversion, "tex")->setText("20/05/26");
+  child<QLineEdit>(*conversion, "tex2")->setText("10/05/26");
+  QTest::mouseClick(child<QPushButton>(*conversion, "Command1"), Qt::LeftButton);
+  EXPECT_EQ(status(), QString("CREDIT BILL NO. 2 SAVED.  V. NO %1").arg(note->last_saved_vno()).toStdString());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -206,8 +208,15 @@ LedgerWindow::LedgerWindow(pqxx::connection& conn, QWidget* parent)
   g1_->setSelectionBehavior(QAbstractItemView::SelectRows);
   g1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g1_->verticalHeader()->hide();
-  const int widths[] = {1000, 850, 1450, 1450, 1600, 1425, 1425, 900, 7550};
-  for (int c = 0; c < kColumns; ++c) g1_->setColumnWidth(c, widths[c] / 15);
+  // Twips of the design at 15 to a pixel; the date and the voucher type
+  // never narrower than their text, and the narration takes what is left of
+  // the grid's width, so that the whole line is seen without scrolling.
+  const int widths[] = {1000, 850, 1450, 1450, 1600, 1425, 1425, 900};
+  const QFontMetrics metrics(g1_->font());
+  for (int c = 0; c < kNarration; ++c) g1_->setColumnWidth(c, widths[c] / 15);
+  g1_->setColumnWidth(kDate, std::max(widths[kDate] / 15, metrics.horizontalAdvance("00/00/00") + 14));
+  g1_->setColumnWidth(kType, std::max(widths[kType] / 15, metrics.horizontalAdvance("Op Bal") + 14));
+  g1_->horizontalHeader()->setStretchLastSection(true);
   grid->addWidget(g1_, 4, 0, 1, 7);
 
   auto* months = new QHBoxLayout;
@@ -226,6 +235,8 @@ LedgerWindow::LedgerWindow(pqxx::connection& conn, QWidget* parent)
   for (const auto& b : buttons) {
     auto* button = new QPushButton(b.caption, this);
     button->setObjectName(b.name);
+    // As narrow as the caption allows: thirteen buttons in the screen's width.
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(QString(b.caption).remove('&')) + 12);
     const int month = b.month;
     connect(button, &QPushButton::clicked, this, [this, month] { scroll_to_month(month); });
     months->addWidget(button);
@@ -246,7 +257,8 @@ LedgerWindow::LedgerWindow(pqxx::connection& conn, QWidget* parent)
   connect(combo1_, qOverload<int>(&QComboBox::activated), this, [this] { account_chosen(); });
   connect(show, &QPushButton::clicked, this, [this] { show_lines(); });
   connect(g1_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { open_voucher_at(i.row()); });
-  resize(1000, 600);
+  resize(1000, 640);
+  core::top_left_when_shown(this, true);
 }
 
 bool LedgerWindow::eventFilter(QObject* watched, QEvent* event) {
