@@ -25,6 +25,7 @@
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "delivery_notes/delivery_kind.h"
 #include "delivery_notes/note_party.h"
@@ -521,6 +522,7 @@ bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
       if (!check_customer_on_leave())
         QTimer::singleShot(0, combo_accounts_, [this] {
+          if (!core::focus_may_return(combo_accounts_)) return;
           refused_leave_ = true;  // sent back: its list stays up
           combo_accounts_->setFocus();
           refused_leave_ = false;

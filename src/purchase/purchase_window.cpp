@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/mainwindow/menu_rights.h"
@@ -31,6 +30,7 @@
 #include "purchase/purchase_summary_popup.h"
 #include "purchase/purchase_window_parts.h"
 #include "stock_in/stock_in_costing.h"
+#include "core/shared/window_frame.h"
 
 namespace pelm::purchase {
 
@@ -223,10 +223,7 @@ bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event) {
       const auto& ls = core::logon_state();
       if (!d.isValid() || (watched == tex_ && (d < ls.fy_start || d > ls.fy_end))) {
         lbl_msg_->setText("INVALID DATE");
-        QTimer::singleShot(0, box, [box] {
-          box->setFocus();
-          box->selectAll();
-        });
+        core::return_focus(box, true);
       }
     }
     const auto* head = qobject_cast<QLineEdit*>(watched);
@@ -243,7 +240,7 @@ bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event) {
           leading_money(head_boxes_[h]->text().toStdString()).is_negative()) {
         // A negative head would count in TOTAL with no day-book row to carry it.
         lbl_msg_->setText("INVALID VALUE");
-        QTimer::singleShot(0, head_boxes_[h], [b = head_boxes_[h]] { b->setFocus(); });
+        core::return_focus(head_boxes_[h]);
         break;
       }
       update_total();

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTimer>
 
 #include "core/shared/date_box.h"
 #include "core/shared/db_failure.h"
@@ -20,6 +19,7 @@
 #include "purchase/purchase_window.h"
 #include "purchase/purchase_window_parts.h"
 #include "stock_in/stock_in_costing.h"
+#include "core/shared/window_frame.h"
 
 namespace pelm::purchase {
 
@@ -149,12 +149,12 @@ bool PurchaseWindow::check_head_amount(QLineEdit* b, QComboBox* account, const Q
   const Money amount = money_of(b);
   if (amount.is_negative()) {
     lbl_msg_->setText("INVALID VALUE");
-    QTimer::singleShot(0, b, [b] { b->setFocus(); });
+    core::return_focus(b);
     return false;
   }
   if (amount > Money() && account->currentIndex() < 0) {
     lbl_msg_->setText(no_account_text);
-    QTimer::singleShot(0, account, [account] { account->setFocus(); });
+    core::return_focus(account);
     return false;
   }
   return true;

@@ -566,7 +566,7 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     if (watched == combo_accounts_ && !combo_accounts_->view()->isVisible()) {
       if (!check_customer_on_leave()) {
-        QMetaObject::invokeMethod(combo_accounts_, [this] { combo_accounts_->setFocus(); }, Qt::QueuedConnection);
+        core::return_focus(combo_accounts_);
       } else {
         leave_customer();
       }

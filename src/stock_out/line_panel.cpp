@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 
 #include "core/mainwindow/menu_rights.h"
 #include "core/mainwindow/supervisor_prompt.h"
@@ -21,6 +20,7 @@
 #include "document/date_boxes.h"
 #include "document/document_checks.h"
 #include "stock_out/window_parts.h"
+#include "core/shared/window_frame.h"
 
 namespace pelm::sale {
 
@@ -45,9 +45,7 @@ void select(QTableWidget* t, int row) {
 }
 
 // Keeps the focus in `w` once the event that is taking it away is done.
-void keep_focus(QWidget* w) {
-  QTimer::singleShot(0, w, [w] { w->setFocus(); });
-}
+void keep_focus(QWidget* w) { core::return_focus(w); }
 
 QString available_text(long sale, long free) { return QString("A S Q = %1\rA F Q = %2").arg(sale).arg(free); }
 

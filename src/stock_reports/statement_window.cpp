@@ -27,6 +27,7 @@
 #include "stock_reports/maker_choice.h"
 #include "stock_reports/order_window.h"
 #include "stock_reports/purchase_orders.h"
+#include "core/shared/window_frame.h"
 
 namespace pelm::stock_reports {
 namespace {
@@ -395,7 +396,7 @@ bool StatementWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && maker_list_->currentIndex() < 0 &&
         maker_list_->count() > 0) {
       error_label()->setText("INVALID SELECTION");
-      QTimer::singleShot(0, maker_list_, [list = maker_list_] { list->setFocus(Qt::OtherFocusReason); });
+      core::return_focus(maker_list_);
     }
   }
   return ReportWindow::eventFilter(watched, event);

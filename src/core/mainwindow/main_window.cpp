@@ -68,6 +68,9 @@ MainWindow::MainWindow(pqxx::connection* conn, QWidget* parent) : QMainWindow(pa
   area_ = new QMdiArea(this);
   area_->setObjectName("mdi_area");
   area_->setBackground(QColor(0x80, 0x80, 0x80));
+  // A window maximised by its frame's button stays the only one: activating
+  // another never maximises it and restores the first (see window_frame.cpp).
+  area_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
   setCentralWidget(area_);
   registry_ = std::make_unique<WindowRegistry>(area_);
   // Alt+letter of a button in the active window wins over the menu's access key.
@@ -398,6 +401,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   leaving_ = true;
   timer_->stop();
   maintenance_.reset();
+  // The windows inside see the focus leave their boxes while the connection
+  // still serves them (a box may read the data file as it is left).
+  hide();
   conn_ = nullptr;
   emit leaving();
   WindowRegistry::open_top_level("backup", "BACK UP");

@@ -1,0 +1,219 @@
+// Keystrokes go to the window the clerk sees: with several document
+// windows of several kinds open inside the main window, after every click,
+// key and menu choice the active window is the one in front, the focus lies
+// in it, and what is typed lands there. The program's own windows on the
+// sample firm, at 1024x768.
+#include "support/screen_1024x768.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include "all_windows.h"
+#include "core/mainwindow/main_window.h"
+#include "core/mainwindow/window_registry.h"
+#include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
+#include "core/startup/logon.h"
+#include "core/startup/logon_state.h"
+#include "core/startup/sample_data.h"
+#include "core/startup/startup_hooks.h"
+#include "support/test_server.h"
+
+namespace pelm {
+namespace {
+
+class ClerksWindow : public test::DataFileTest {
+ protected:
+  void SetUp() override {
+    static const bool registered = (app::register_all_windows(), true);
+    (void)registered;
+    core::fill_sample_data(conn());
+    auto& s = core::logon_state();
+    s = core::LogOnState{};
+    s.cur_user_id = 1;
+    s.cur_user_name = "admin";
+    s.firm_name = "SAMPLE PHARMA DISTRIBUTORS";
+    s.fy_start = QDate(2026, 4, 1);
+    s.fy_end = QDate(2027, 3, 31);
+    s.vat_regime = 3;
+    s.data_file = QString::fromStdString(file.name());
+    exec("update cust_options set back_int = 0");
+    core::keep_session(file.connect());
+    core::open_main_window();
+    settle();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<core::MainWindow*>(w); m && m->isVisible()) main = m;
+    ASSERT_NE(main, nullptr);
+    QApplication::setActiveWindow(main);
+    settle();
+  }
+  void TearDown() override {
+    // The windows hold no lines: they close, and the main window with them.
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    settle();
+    core::end_session();
+    core::logon_state() = core::LogOnState{};
+  }
+  static void settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  }
+
+  QMdiArea* area() const { return main->mdi_area(); }
+  QWidget* instance(const char* kind, int n) const { return main->windows().find_instance(kind, n); }
+
+  void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : main;
+    QTest::keyClick(to, static_cast<Qt::Key>(key), modifiers);
+    settle();
+  }
+  void choose(const char* item) {
+    main->menu_action(item)->trigger();
+    settle();
+  }
+  static void click(QWidget* w) {
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) w = combo->lineEdit();
+    QTest::mouseClick(w, Qt::LeftButton);
+    settle();
+  }
+  // What the clerk types goes to the field with the focus.
+  static void type(const QString& text) {
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    settle();
+  }
+
+  // The active window is `window`, in front of the others, and holds the
+  // focus; the main window's title names no other window.
+  void expect_clerk_in(QWidget* window, const std::string& after) {
+    ASSERT_NE(window, nullptr) << after;
+    QMdiSubWindow* frame = core::mdi_frame(window);
+    ASSERT_NE(frame, nullptr) << after;
+    EXPECT_EQ(area()->activeSubWindow(), frame)
+        << after << ": active " << (area()->activeSubWindow() ? area()->activeSubWindow()->windowTitle() : "none").toStdString()
+        << ", expected " << frame->windowTitle().toStdString();
+    EXPECT_EQ(area()->subWindowList(QMdiArea::StackingOrder).last(), frame) << after << ": not in front";
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && window->isAncestorOf(focus))
+        << after << ": focus in " << (focus ? focus->objectName().toStdString() : "nothing") << " of "
+        << (focus && core::mdi_frame(focus) ? core::mdi_frame(focus)->windowTitle().toStdString() : "no window");
+    EXPECT_FALSE(main->windowTitle().contains(" - [")) << after << ": " << main->windowTitle().toStdString();
+  }
+
+  core::MessageRecorder messages{core::Answer::No};
+  core::MainWindow* main = nullptr;
+};
+
+QComboBox* customer_box(QWidget* w) { return w->findChild<QComboBox*>("combo_accounts"); }
+std::string text_of(const QComboBox* box) { return box->currentText().toStdString(); }
+
+TEST_F(ClerksWindow, SixWindowsOfFiveKindsEachTakeWhatIsTypedInIt) {
+  key(Qt::Key_F1);
+  QWidget* invoice1 = instance("Invoice", 1);
+  expect_clerk_in(invoice1, "F1");
+  click(customer_box(invoice1));
+  expect_clerk_in(invoice1, "a click in the invoice's customer box");
+
+  choose("mnu_cst");
+  QWidget* cst = instance("Invoice_cform", 1);
+  expect_clerk_in(cst, "the central-sales-tax invoice from the menu");
+  click(customer_box(cst));
+  expect_clerk_in(cst, "a click in its customer box");
+  type("GREEN");
+  EXPECT_EQ(text_of(customer_box(cst)), "GREEN CROSS PHARMACY >> THRISSUR");
+  EXPECT_EQ(text_of(customer_box(invoice1)), "") << "typed into the invoice behind";
+
+  // The invoice's strip opens its second instance.
+  key(Qt::Key_F1);
+  expect_clerk_in(invoice1, "F1 again");
+  click(invoice1->findChild<QLabel*>("ibl_ins2"));
+  QWidget* invoice2 = instance("Invoice", 2);
+  expect_clerk_in(invoice2, "the strip's label 2");
+
+  key(Qt::Key_F3);
+  QWidget* delivery = instance("delivery", 1);
+  expect_clerk_in(delivery, "F3");
+  key(Qt::Key_F2);
+  QWidget* debit = instance("debit_note", 1);
+  expect_clerk_in(debit, "F2");
+  key(Qt::Key_R, Qt::ControlModifier);
+  QWidget* receipt = main->windows().find("Receipts");
+  expect_clerk_in(receipt, "Ctrl+R");
+
+  // Back to a window behind by its key, and by a click in a box of it.
+  key(Qt::Key_F1);
+  expect_clerk_in(invoice1, "F1 with six windows open");
+  type("CITY");
+  EXPECT_EQ(text_of(customer_box(invoice1)), "CITY MEDICALS >> KOCHI") << "the invoice's customer box kept the focus";
+  EXPECT_EQ(text_of(customer_box(cst)), "GREEN CROSS PHARMACY >> THRISSUR");
+  auto* tag = debit->findChild<QLineEdit*>("txt_product");
+  ASSERT_NE(tag, nullptr);
+  main->windows().open_instance("debit_note", 1, core::InstanceOpener::Menu);
+  settle();
+  click(tag);
+  expect_clerk_in(debit, "a click in the debit note's product box");
+
+  // Cascade lays the windows out one behind the other, and they stay so.
+  choose("mmcas");
+  QSet<QPoint> corners;
+  for (QMdiSubWindow* f : area()->subWindowList()) corners.insert(f->pos());
+  EXPECT_EQ(corners.size(), area()->subWindowList().size()) << "Cascade left windows on top of each other";
+  expect_clerk_in(debit, "Cascade");
+  QWidget* back = core::framed_window(area()->subWindowList(QMdiArea::StackingOrder).first());
+  click(core::mdi_frame(back));
+  expect_clerk_in(back, "a click on the frame of the window furthest back");
+}
+
+// A box that refuses to be left (a customer whose credit billing is stopped,
+// with Credit chosen) took the focus back from the window the clerk had gone
+// to, and brought its own window to the front again.
+TEST_F(ClerksWindow, ABoxRefusingToBeLeftDoesNotPullTheClerkBack) {
+  exec("update ledger_acts set stop_billing = 1 where code = 101");
+  key(Qt::Key_F1);
+  QWidget* invoice = instance("Invoice", 1);
+  QComboBox* customer = customer_box(invoice);
+  click(customer);
+  customer->setCurrentIndex(customer->findData(101));
+  emit customer->activated(customer->currentIndex());
+  settle();
+  // Within the window the box keeps the focus.
+  key(Qt::Key_Tab);
+  expect_clerk_in(invoice, "Tab from the stopped customer");
+  EXPECT_TRUE(customer->hasFocus());
+
+  choose("mnu_cst");
+  QWidget* cst = instance("Invoice_cform", 1);
+  expect_clerk_in(cst, "the central-sales-tax invoice opened from the stopped customer's box");
+  click(customer_box(cst));
+  expect_clerk_in(cst, "a click in its customer box");
+  type("LAKE");
+  EXPECT_EQ(text_of(customer_box(cst)), "LAKEVIEW HOSPITAL STORE >> KOZHIKODE");
+  EXPECT_EQ(text_of(customer), "CITY MEDICALS >> KOCHI");
+}
+
+// Leaving the program with the focus in an invoice's customer box: the box
+// was left after the connection had closed, and its leave read the data
+// file through it (a crash on exit).
+TEST_F(ClerksWindow, LeavingFromACustomerBoxShowsTheBackupWindow) {
+  key(Qt::Key_F1);
+  QWidget* invoice = instance("Invoice", 1);
+  click(customer_box(invoice));
+  QComboBox* customer = customer_box(invoice);
+  customer->setCurrentIndex(customer->findData(102));
+  emit customer->activated(customer->currentIndex());
+  settle();
+  choose("mexit");
+  QWidget* backup = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "backup" && w->isVisible()) backup = w;
+  EXPECT_NE(backup, nullptr);
+  EXPECT_EQ(core::session_connection(), nullptr);
+}
+
+}  // namespace
+}  // namespace pelm
