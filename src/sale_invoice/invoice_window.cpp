@@ -50,7 +50,7 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   build();
   connect_controls();
   connect_reopen();
-  new InvoicePrintButtons(this, conn_);
+  new InvoicePrintButtons(this, conn_, printer_row_);
   watch_bill_edits();
   add_escape_step(fg1_);
   add_escape_step(msc1_);
@@ -367,9 +367,15 @@ QWidget* InvoiceWindow::build_foot() {
   tot_payable_ = total("Label24", "RECEIVABLE", "tot_payable");
   row->addWidget(totals);
 
+  // The buttons in one row, the printer lists under them.
   buttons_ = new QWidget(this);
-  auto* buttons = new QHBoxLayout(buttons_);
-  buttons->setContentsMargins(0, 0, 0, 0);
+  auto* button_rows = new QVBoxLayout(buttons_);
+  button_rows->setContentsMargins(0, 0, 0, 0);
+  button_rows->setSpacing(2);
+  auto* buttons = new QHBoxLayout;
+  printer_row_ = new QHBoxLayout;
+  button_rows->addLayout(buttons);
+  button_rows->addLayout(printer_row_);
   cmd_save_ = named(new QPushButton("&Save", buttons_), "cmd_save");
   auto* cmd_print = named(new QPushButton("&Print Preview", buttons_), "cmd_print");
   auto* cmd_print1 = named(new QPushButton("Print (F12)", buttons_), "cmd_print1");

@@ -1,0 +1,126 @@
+// No control covers another: every window the program registers, opened
+// inside the main window on a screen of 1024x768, has no two visible
+// controls of one container lying over each other. A composite control
+// (a list, a grid, a date box) is one control; its own parts are its own.
+#include "support/screen_1024x768.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "all_windows.h"
+#include "core/mainwindow/main_window.h"
+#include "core/mainwindow/window_registry.h"
+#include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
+#include "core/startup/logon.h"
+#include "core/startup/logon_state.h"
+#include "core/startup/sample_data.h"
+#include "core/startup/startup_hooks.h"
+#include "support/test_server.h"
+
+namespace pelm {
+namespace {
+
+using core::WindowRegistry;
+
+class WindowOverlap : public test::DataFileTest {
+ protected:
+  void SetUp() override {
+    static const bool registered = (app::register_all_windows(), true);
+    (void)registered;
+    core::fill_sample_data(conn());
+    auto& s = core::logon_state();
+    s = core::LogOnState{};
+    s.cur_user_id = 1;
+    s.cur_user_name = "admin";
+    s.firm_name = "SAMPLE PHARMA DISTRIBUTORS";
+    s.fy_start = QDate(2026, 4, 1);
+    s.fy_end = QDate(2027, 3, 31);
+    s.vat_regime = 3;
+    s.data_file = QString::fromStdString(file.name());
+    exec("update cust_options set back_int = 0");
+    core::keep_session(file.connect());
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    settle();
+    core::end_session();
+    core::logon_state() = core::LogOnState{};
+  }
+  static void settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  }
+  core::MessageRecorder messages;
+};
+
+// A control whose children are its own parts, not controls of the window.
+bool composite(const QWidget* w) {
+  return qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w) ||
+         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QCalendarWidget*>(w) ||
+         qobject_cast<const QTabBar*>(w);
+}
+
+// "a" and "b" overlap where both are visible, named as they are found.
+void find_overlaps(const QWidget* container, const QString& path, QStringList& found) {
+  std::vector<const QWidget*> shown;
+  for (const QObject* o : container->children()) {
+    const auto* w = qobject_cast<const QWidget*>(o);
+    if (!w || w->isWindow() || !w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
+    shown.push_back(w);
+  }
+  auto name = [](const QWidget* w) {
+    return (w->objectName().isEmpty() ? QString("(unnamed)") : w->objectName()) + " " + w->metaObject()->className();
+  };
+  for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      const QRect both = shown[i]->geometry().intersected(shown[j]->geometry());
+      if (both.width() > 0 && both.height() > 0)
+        found << path + ": " + name(shown[i]) + " and " + name(shown[j]);
+    }
+  for (const QWidget* w : shown)
+    if (!composite(w)) find_overlaps(w, path + "/" + (w->objectName().isEmpty() ? "-" : w->objectName()), found);
+}
+
+TEST_F(WindowOverlap, NoVisibleControlCoversAnotherInAnyWindow) {
+  core::open_main_window();
+  settle();
+  core::MainWindow* main = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<core::MainWindow*>(w); m && m->isVisible()) main = m;
+  ASSERT_NE(main, nullptr);
+  std::vector<std::pair<QString, int>> windows;
+  for (const QString& name : WindowRegistry::registered_names()) windows.emplace_back(name, 0);
+  for (const QString& kind : WindowRegistry::registered_instance_kinds()) windows.emplace_back(kind, 1);
+  int looked_at = 0;
+  for (const auto& [name, n] : windows) {
+    QPointer<QWidget> window = n ? main->windows().open_instance(name, n, core::InstanceOpener::Menu)
+                                 : main->windows().open(name, name);
+    settle();
+    if (!window || !window->isVisible()) continue;  // closed itself on opening (told why)
+    ++looked_at;
+    QStringList found;
+    find_overlaps(window, name, found);
+    for (const QString& f : found) ADD_FAILURE() << f.toStdString();
+    // With PELM_SCREENSHOTS naming a folder, each window is saved there as seen.
+    if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
+      main->grab().save(QDir(dir).filePath(name + ".png"));
+    core::close_window(window);
+    settle();
+  }
+  EXPECT_GT(looked_at, 130);
+}
+
+}  // namespace
+}  // namespace pelm
