@@ -56,6 +56,7 @@ DeliveryWindow::DeliveryWindow(pqxx::connection& conn, int instance, QWidget* pa
   password_check_ = [](const QString& password) { return core::administrator_password_check()(password); };
   set_close_refusal("SAVE BEFORE CLOSING.");
   build();
+  add_message_lines({panel_->lbl_msg, panel_->lbl_msg1});
   connect_lines();
   build_saved_note_controls();
   add_escape_step(panel_->g2);

@@ -48,6 +48,7 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   set_close_refusal("SAVE BEFORE CLOSING.");
   core::maximise_on_activation(this);
   build();
+  add_message_lines({panel_->lbl_msg, panel_->lbl_msg1});
   connect_controls();
   connect_reopen();
   new InvoicePrintButtons(this, conn_, printer_row_);

@@ -1,23 +1,17 @@
 // No control covers another: every window the program registers, opened
 // inside the main window on a screen of 1024x768, has no two visible
-// controls of one container lying over each other. A composite control
-// (a list, a grid, a date box) is one control; its own parts are its own.
+// controls of one container lying over each other (a composite control, a
+// list, a grid, a date box, is one control; its own parts are its own), and
+// no label that shows its "&" as typed.
 #include "support/screen_1024x768.h"
 
 #include <gtest/gtest.h>
 
-#include <QAbstractScrollArea>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QCalendarWidget>
-#include <QComboBox>
 #include <QDir>
-#include <QGroupBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QTabBar>
-#include <QTabWidget>
 
 #include "all_windows.h"
 #include "core/mainwindow/main_window.h"
@@ -29,6 +23,7 @@
 #include "core/startup/sample_data.h"
 #include "core/startup/startup_hooks.h"
 #include "support/test_server.h"
+#include "support/window_checks.h"
 
 namespace pelm {
 namespace {
@@ -65,35 +60,7 @@ class WindowOverlap : public test::DataFileTest {
   core::MessageRecorder messages;
 };
 
-// A control whose children are its own parts, not controls of the window.
-bool composite(const QWidget* w) {
-  return qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w) ||
-         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QCalendarWidget*>(w) ||
-         qobject_cast<const QTabBar*>(w);
-}
-
-// "a" and "b" overlap where both are visible, named as they are found.
-void find_overlaps(const QWidget* container, const QString& path, QStringList& found) {
-  std::vector<const QWidget*> shown;
-  for (const QObject* o : container->children()) {
-    const auto* w = qobject_cast<const QWidget*>(o);
-    if (!w || w->isWindow() || !w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
-    shown.push_back(w);
-  }
-  auto name = [](const QWidget* w) {
-    return (w->objectName().isEmpty() ? QString("(unnamed)") : w->objectName()) + " " + w->metaObject()->className();
-  };
-  for (size_t i = 0; i < shown.size(); ++i)
-    for (size_t j = i + 1; j < shown.size(); ++j) {
-      const QRect both = shown[i]->geometry().intersected(shown[j]->geometry());
-      if (both.width() > 0 && both.height() > 0)
-        found << path + ": " + name(shown[i]) + " and " + name(shown[j]);
-    }
-  for (const QWidget* w : shown)
-    if (!composite(w)) find_overlaps(w, path + "/" + (w->objectName().isEmpty() ? "-" : w->objectName()), found);
-}
-
-TEST_F(WindowOverlap, NoVisibleControlCoversAnotherInAnyWindow) {
+TEST_F(WindowOverlap, NoVisibleControlCoversAnotherAndNoLabelShowsItsAccessMark) {
   core::open_main_window();
   settle();
   core::MainWindow* main = nullptr;
@@ -111,8 +78,10 @@ TEST_F(WindowOverlap, NoVisibleControlCoversAnotherInAnyWindow) {
     if (!window || !window->isVisible()) continue;  // closed itself on opening (told why)
     ++looked_at;
     QStringList found;
-    find_overlaps(window, name, found);
+    test::find_overlaps(window, name, found);
     for (const QString& f : found) ADD_FAILURE() << f.toStdString();
+    for (const std::string& text : test::bare_ampersands(window))
+      ADD_FAILURE() << name.toStdString() << ": label \"" << text << "\" shows its &";
     // With PELM_SCREENSHOTS naming a folder, each window is saved there as seen.
     if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
       main->grab().save(QDir(dir).filePath(name + ".png"));

@@ -10,9 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QTest>
-#include <QTextDocument>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -37,6 +35,7 @@
 #include "purchase/register_windows.h"
 #include "sale_invoice/invoice_window.h"
 #include "support/test_server.h"
+#include "support/window_checks.h"
 #include "vat_reports/register_windows.h"
 #include "vouchers/journal/register_windows.h"
 #include "vouchers/purchase_return/register_windows.h"
@@ -106,20 +105,6 @@ class WindowSizes : public test::DataFileTest {
   core::MessageRecorder messages;
 };
 
-// A label's "&" marks its access key only when the label has a box to go
-// to; without one the "&" is shown as typed and the key does nothing.
-std::vector<std::string> bare_ampersands(QWidget* window) {
-  static const QRegularExpression access_mark("&[^&\\s]");
-  std::vector<std::string> found;
-  for (QLabel* label : window->findChildren<QLabel*>()) {
-    QString text = label->text();
-    text.replace("&&", "");
-    if (label->isVisibleTo(window) && !Qt::mightBeRichText(text) && text.contains(access_mark) && !label->buddy())
-      found.push_back(label->text().toStdString());
-  }
-  return found;
-}
-
 TEST_F(WindowSizes, TheMainWindowOpensFillingTheScreen) {
   core::MainWindow* main = open_main();
   ASSERT_NE(main, nullptr);
@@ -158,7 +143,7 @@ TEST_F(WindowSizes, EveryWindowOpensAtLeastAtItsSizeHintWithinTheArea) {
       if (window->hasHeightForWidth() && window->heightForWidth(shown.width()) <= room.height())
         EXPECT_GE(shown.height(), window->heightForWidth(shown.width())) << n << " cuts its wrapped text";
     }
-    for (const std::string& text : bare_ampersands(window)) ADD_FAILURE() << n << ": label \"" << text << "\" shows its &";
+    for (const std::string& text : test::bare_ampersands(window)) ADD_FAILURE() << n << ": label \"" << text << "\" shows its &";
     frame->close();
     settle();
     if (frame && window && window->isVisible()) core::close_window(window);
