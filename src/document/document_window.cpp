@@ -24,6 +24,7 @@ DocumentWindow::DocumentWindow(const QString& object_name, const QString& captio
     : QWidget(parent), instance_(instance) {
   setObjectName(object_name);
   setWindowTitle(caption);
+  core::pass_read_only_boxes();
   installEventFilter(this);
 }
 

@@ -308,7 +308,9 @@ bool LinePanel::product_key(QKeyEvent* event) {
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (!listed()) return !txt_product->text().trimmed().isEmpty();
+      // Enter picks from the lists only; with none shown it does nothing
+      // (the invoice's own key sends an empty box on to the other debits).
+      if (!listed()) return true;
       if (lots_shown)
         choose_lot();
       else

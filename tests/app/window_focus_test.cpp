@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTest>
 
 #include "all_windows.h"
@@ -40,8 +43,10 @@ class ClerksWindow : public test::DataFileTest {
     s.cur_user_id = 1;
     s.cur_user_name = "admin";
     s.firm_name = "SAMPLE PHARMA DISTRIBUTORS";
-    s.fy_start = QDate(2026, 4, 1);
-    s.fy_end = QDate(2027, 3, 31);
+    // The financial year of today: the windows open on today's date.
+    const QDate today = QDate::currentDate();
+    s.fy_start = QDate(today.month() >= 4 ? today.year() : today.year() - 1, 4, 1);
+    s.fy_end = s.fy_start.addYears(1).addDays(-1);
     s.vat_regime = 3;
     s.data_file = QString::fromStdString(file.name());
     exec("update cust_options set back_int = 0");
@@ -194,6 +199,68 @@ TEST_F(ClerksWindow, ABoxRefusingToBeLeftDoesNotPullTheClerkBack) {
   type("LAKE");
   EXPECT_EQ(text_of(customer_box(cst)), "LAKEVIEW HOSPITAL STORE >> KOZHIKODE");
   EXPECT_EQ(text_of(customer), "CITY MEDICALS >> KOCHI");
+}
+
+// The fields Enter goes to from `from`, one press each, `presses` times.
+std::vector<std::string> enter_walk(QWidget* from, int presses) {
+  from->setFocus(Qt::MouseFocusReason);
+  std::vector<std::string> seen;
+  for (int i = 0; i < presses; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    for (int j = 0; j < 5; ++j) QApplication::processEvents();
+    QWidget* now = QApplication::focusWidget();
+    seen.push_back(now ? now->objectName().toStdString() : "(none)");
+  }
+  return seen;
+}
+
+// In the invoice head Enter stopped on "Pre. Bills" and never reached the
+// product; in the receipt Enter from the date went into the voucher number
+// box, which took the party's name.
+TEST_F(ClerksWindow, EnterRunsThroughEachHeadToItsFirstField) {
+  using Walk = std::vector<std::string>;
+  key(Qt::Key_F1);
+  QWidget* invoice = instance("Invoice", 1);
+  EXPECT_EQ(enter_walk(invoice->findChild<QWidget*>("Option1_1"), 5),
+            (Walk{"combo_accounts", "txt_bill_no", "tex", "combo_inv_type", "txt_product"}));
+  choose("mnu_cst");
+  QWidget* cst = instance("Invoice_cform", 1);
+  EXPECT_EQ(enter_walk(cst->findChild<QWidget*>("Option1_1"), 4),
+            (Walk{"combo_accounts", "txt_bill_no", "tex", "txt_cst"}));
+  key(Qt::Key_R, Qt::ControlModifier);
+  QWidget* receipt = main->windows().find("Receipts");
+  auto* date = receipt->findChild<QLineEdit*>("tex");
+  click(date);
+  EXPECT_EQ(enter_walk(date, 3), (Walk{"combo_accounts", "lis_cat", "combo_bills"}));
+  click(date);
+  key(Qt::Key_Return);
+  type("GREEN");
+  EXPECT_EQ(receipt->findChild<QLineEdit*>("txt_vno")->text().toStdString(), "");
+  EXPECT_EQ(text_of(customer_box(receipt)), "GREEN CROSS PHARMACY");
+}
+
+// Every item of the menus drops down with a letter of its own, and reads
+// as its caption.
+TEST_F(ClerksWindow, EveryMenuItemHasALetterOfItsOwnInItsMenu) {
+  int menus = 0;
+  for (QMenu* menu : main->findChildren<QMenu*>()) {
+    if (menu->parent() == nullptr || menu->objectName().isEmpty()) continue;
+    ++menus;
+    std::set<int> letters;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator() || !a->isVisible()) continue;
+      const QKeySequence letter = QKeySequence::mnemonic(a->text());
+      EXPECT_FALSE(letter.isEmpty()) << menu->objectName().toStdString() << ": " << a->text().toStdString();
+      if (!letter.isEmpty())
+        EXPECT_TRUE(letters.insert(letter[0].toCombined()).second)
+            << menu->objectName().toStdString() << ": " << a->text().toStdString() << " shares its letter";
+    }
+  }
+  EXPECT_GT(menus, 40);
+  EXPECT_EQ(main->menu_action("mnu_addman")->text().toStdString(), "&Add New");
+  EXPECT_EQ(main->menu_action("mnu_modman")->text().toStdString(), "&Modify");
+  EXPECT_EQ(main->menu_action("mnu_trapl")->text().toStdString(), "Tra&nsfer to P && L Act");
+  EXPECT_EQ(main->menu_action("mexit")->text().toStdString(), "E&xit");
 }
 
 // Leaving the program with the focus in an invoice's customer box: the box

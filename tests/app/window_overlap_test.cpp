@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <functional>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -30,7 +32,7 @@ namespace {
 
 using core::WindowRegistry;
 
-class WindowOverlap : public test::DataFileTest {
+class EveryWindow : public test::DataFileTest {
  protected:
   void SetUp() override {
     static const bool registered = (app::register_all_windows(), true);
@@ -57,16 +59,20 @@ class WindowOverlap : public test::DataFileTest {
   static void settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
+  int look_at_every_window(const std::function<void(const QString&, QWidget*)>& look);
   core::MessageRecorder messages;
 };
 
-TEST_F(WindowOverlap, NoVisibleControlCoversAnotherAndNoLabelShowsItsAccessMark) {
+// Opens every registered window (instance 1 of the numbered ones) in the
+// main window, one at a time, and hands it to `look`; returns how many
+// stayed open to be looked at.
+int EveryWindow::look_at_every_window(const std::function<void(const QString&, QWidget*)>& look) {
   core::open_main_window();
   settle();
   core::MainWindow* main = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* m = qobject_cast<core::MainWindow*>(w); m && m->isVisible()) main = m;
-  ASSERT_NE(main, nullptr);
+  if (!main) return 0;
   std::vector<std::pair<QString, int>> windows;
   for (const QString& name : WindowRegistry::registered_names()) windows.emplace_back(name, 0);
   for (const QString& kind : WindowRegistry::registered_instance_kinds()) windows.emplace_back(kind, 1);
@@ -77,17 +83,36 @@ TEST_F(WindowOverlap, NoVisibleControlCoversAnotherAndNoLabelShowsItsAccessMark)
     settle();
     if (!window || !window->isVisible()) continue;  // closed itself on opening (told why)
     ++looked_at;
+    look(name, window);
+    // With PELM_SCREENSHOTS naming a folder, each window is saved there as seen.
+    if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
+      main->grab().save(QDir(dir).filePath(name + ".png"));
+    if (window) core::close_window(window);
+    settle();
+  }
+  return looked_at;
+}
+
+TEST_F(EveryWindow, NoVisibleControlCoversAnotherAndNoLabelShowsItsAccessMark) {
+  const int looked_at = look_at_every_window([](const QString& name, QWidget* window) {
     QStringList found;
     test::find_overlaps(window, name, found);
     for (const QString& f : found) ADD_FAILURE() << f.toStdString();
     for (const std::string& text : test::bare_ampersands(window))
       ADD_FAILURE() << name.toStdString() << ": label \"" << text << "\" shows its &";
-    // With PELM_SCREENSHOTS naming a folder, each window is saved there as seen.
-    if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
-      main->grab().save(QDir(dir).filePath(name + ".png"));
-    core::close_window(window);
-    settle();
-  }
+  });
+  EXPECT_GT(looked_at, 130);
+}
+
+// Tab (and Enter, which moves as Tab does) went into boxes the clerk cannot
+// change (the delivery note's packing after ADD): in no window is a
+// read-only box a stop of Tab.
+TEST_F(EveryWindow, NoReadOnlyBoxIsATabStop) {
+  const int looked_at = look_at_every_window([](const QString& name, QWidget* window) {
+    for (QLineEdit* box : window->findChildren<QLineEdit*>())
+      if (box->isReadOnly() && box->isVisible() && box->isEnabled())
+        EXPECT_FALSE(box->focusPolicy() & Qt::TabFocus) << name.toStdString() << ": " << box->objectName().toStdString();
+  });
   EXPECT_GT(looked_at, 130);
 }
 

@@ -77,6 +77,8 @@ MainWindow::MainWindow(pqxx::connection* conn, QWidget* parent) : QMainWindow(pa
   new MnemonicPriority(area_);
   // Ctrl+F4 closes the active window, whichever field has the focus.
   new CloseKey(area_);
+  // Tab and Enter pass over the boxes a clerk cannot change.
+  pass_read_only_boxes();
 
   counter_ = new QLabel("0", this);
   counter_->setObjectName("Label1");
@@ -117,6 +119,14 @@ void MainWindow::build_menu() {
   }
   actions_.at("mnu_sec_op")->setVisible(false);
   actions_.at("mnu_logoff")->setVisible(false);
+  // Every item of a drop-down menu can be chosen by its letter.
+  for (const auto& [name, menu] : menus_) {
+    const QList<QAction*> items = menu->actions();
+    QStringList captions;
+    for (QAction* a : items) captions << a->text();
+    const QStringList shown = with_access_letters(captions);
+    for (qsizetype i = 0; i < items.size(); ++i) items[i]->setText(shown[i]);
+  }
 }
 
 QAction* MainWindow::menu_action(const QString& name) const {
