@@ -9,6 +9,7 @@
 #include "core/shared/messages.h"
 #include "core/startup/welcome_window.h"
 #include "embedded_server.h"
+#include "leave_program.h"
 #include "platform/system/app_paths.h"
 
 int main(int argc, char** argv) {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   pelm::core::WelcomeWindow welcome(settings_dir, pelm::sys::Secrets::load(settings_dir), data_folders);
   welcome.show();
   const int code = app.exec();
+  pelm::app::leave_program(&welcome);
   if (embedded && pelm::app::stop_embedded_server_if_idle(*embedded))
     std::cout << "Stopped the database server of this workstation." << std::endl;
   return code;

@@ -16,9 +16,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 #include "all_windows.h"
+#include "leave_program.h"
 #include "core/mainwindow/main_window.h"
 #include "core/mainwindow/window_registry.h"
 #include "core/shared/messages.h"
@@ -164,11 +166,13 @@ TEST_F(ClerksWindow, SixWindowsOfFiveKindsEachTakeWhatIsTypedInIt) {
   expect_clerk_in(debit, "a click in the debit note's product box");
 
   // Cascade lays the windows out one behind the other, and they stay so.
+  key(Qt::Key_F1);
+  expect_clerk_in(invoice1, "F1 from the debit note");
   choose("mmcas");
   QSet<QPoint> corners;
   for (QMdiSubWindow* f : area()->subWindowList()) corners.insert(f->pos());
   EXPECT_EQ(corners.size(), area()->subWindowList().size()) << "Cascade left windows on top of each other";
-  expect_clerk_in(debit, "Cascade");
+  expect_clerk_in(invoice1, "Cascade");
   QWidget* back = core::framed_window(area()->subWindowList(QMdiArea::StackingOrder).first());
   click(core::mdi_frame(back));
   expect_clerk_in(back, "a click on the frame of the window furthest back");
@@ -265,7 +269,8 @@ TEST_F(ClerksWindow, EveryMenuItemHasALetterOfItsOwnInItsMenu) {
 
 // Leaving the program with the focus in an invoice's customer box: the box
 // was left after the connection had closed, and its leave read the data
-// file through it (a crash on exit).
+// file through it (a crash on exit). The backup window shown on leaving
+// did not close on Escape.
 TEST_F(ClerksWindow, LeavingFromACustomerBoxShowsTheBackupWindow) {
   key(Qt::Key_F1);
   QWidget* invoice = instance("Invoice", 1);
@@ -275,11 +280,33 @@ TEST_F(ClerksWindow, LeavingFromACustomerBoxShowsTheBackupWindow) {
   emit customer->activated(customer->currentIndex());
   settle();
   choose("mexit");
-  QWidget* backup = nullptr;
+  QPointer<QWidget> backup;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == "backup" && w->isVisible()) backup = w;
-  EXPECT_NE(backup, nullptr);
+  ASSERT_NE(backup, nullptr);
   EXPECT_EQ(core::session_connection(), nullptr);
+  // Escape closes it, as it closes every other window, and the run ends.
+  QApplication::setActiveWindow(backup);
+  QWidget* field = backup->focusWidget() ? backup->focusWidget() : backup.data();
+  QTest::keyClick(field, Qt::Key_Escape);
+  settle();
+  EXPECT_TRUE(!backup || !backup->isVisible());
+}
+
+// Making the next year's file ends the run at once, the main window still
+// open: its connection stayed, and the server of the workstation, which
+// stops only when nobody is connected, kept running after the program ended.
+TEST_F(ClerksWindow, ARunEndedWithTheMainWindowOpenLeavesNothingConnected) {
+  key(Qt::Key_F1);
+  click(customer_box(instance("Invoice", 1)));
+  const std::string others =
+      "select count(*) from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()";
+  EXPECT_GE(value_of<long>(others), 1);
+  app::leave_program(nullptr);
+  EXPECT_EQ(core::session_connection(), nullptr);
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<core::MainWindow*>(w), nullptr);
+  for (int i = 0; i < 50 && value_of<long>(others) > 0; ++i) QTest::qWait(20);  // the server notes a closed connection
+  EXPECT_EQ(value_of<long>(others), 0);
 }
 
 }  // namespace

@@ -105,13 +105,15 @@ TEST_F(EveryWindow, NoVisibleControlCoversAnotherAndNoLabelShowsItsAccessMark) {
 }
 
 // Tab (and Enter, which moves as Tab does) went into boxes the clerk cannot
-// change (the delivery note's packing after ADD): in no window is a
-// read-only box a stop of Tab.
-TEST_F(EveryWindow, NoReadOnlyBoxIsATabStop) {
+// change (the delivery note's packing after ADD), and a window could open
+// with the focus in one: in no window does a read-only box take the focus.
+TEST_F(EveryWindow, NoReadOnlyBoxTakesTheFocus) {
   const int looked_at = look_at_every_window([](const QString& name, QWidget* window) {
     for (QLineEdit* box : window->findChildren<QLineEdit*>())
-      if (box->isReadOnly() && box->isVisible() && box->isEnabled())
-        EXPECT_FALSE(box->focusPolicy() & Qt::TabFocus) << name.toStdString() << ": " << box->objectName().toStdString();
+      if (box->isReadOnly() && box->isVisible() && box->isEnabled()) {
+        EXPECT_EQ(box->focusPolicy(), Qt::NoFocus) << name.toStdString() << ": " << box->objectName().toStdString();
+        EXPECT_FALSE(box->hasFocus()) << name.toStdString() << " opened in " << box->objectName().toStdString();
+      }
   });
   EXPECT_GT(looked_at, 130);
 }

@@ -95,9 +95,9 @@ class ReadOnlyBoxes : public QObject {
   static void follow(QWidget* box) {
     if (!qobject_cast<QLineEdit*>(box) && !qobject_cast<QAbstractSpinBox*>(box)) return;
     if (read_only_box(box)) {
-      if (!(box->focusPolicy() & Qt::TabFocus)) return;
+      if (box->focusPolicy() == Qt::NoFocus) return;
       box->setProperty(kTabPolicy, static_cast<int>(box->focusPolicy()));
-      box->setFocusPolicy(Qt::ClickFocus);
+      box->setFocusPolicy(Qt::NoFocus);
     } else if (const QVariant was = box->property(kTabPolicy); was.isValid()) {
       box->setFocusPolicy(static_cast<Qt::FocusPolicy>(was.toInt()));
       box->setProperty(kTabPolicy, QVariant());

@@ -58,11 +58,11 @@ class FormKeys : public QObject {
   FormKeyOptions options_;
 };
 
-// A read-only box is passed by Tab and Enter: a box whose value the clerk
-// cannot change never takes the focus on the way through a window (a click
-// still reaches it, to copy its text). It follows the box as it is locked
-// and opened again. Installed once on the application by the main window
-// and the window kit; later calls do nothing.
+// A read-only box never takes the focus: Tab and Enter pass it, a click
+// leaves the focus where it was, and a window opening does not start in it.
+// It follows the box as it is locked and opened again. Installed once on
+// the application by the main window and the window kit; later calls do
+// nothing.
 void pass_read_only_boxes();
 
 // Installed on the application by the main window (owned by `area`).

@@ -137,10 +137,18 @@ class MaximiseOnActivation : public QObject {
     if (!frame || frame == frame_ || !frame->mdiArea()) return;
     frame_ = frame;
     if (viewport_) viewport_->removeEventFilter(this);
-    viewport_ = frame->mdiArea()->viewport();
+    QMdiArea* area = frame->mdiArea();
+    viewport_ = area->viewport();
     viewport_->installEventFilter(this);
-    connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates was, Qt::WindowStates now) {
-      if ((now & Qt::WindowActive) && !(was & Qt::WindowActive)) fill();
+    // Filled when it becomes the active window in place of another; the
+    // main window losing and regaining the focus (a menu, another program)
+    // changes nothing, so a window arranged by Cascade stays so.
+    active_ = area->currentSubWindow() == frame;
+    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* now) {
+      if (!now) return;
+      const bool was = active_;
+      active_ = now == frame_;
+      if (active_ && !was) fill();
     });
   }
   void fill() {
@@ -150,6 +158,7 @@ class MaximiseOnActivation : public QObject {
   QWidget* window_;
   QPointer<QMdiSubWindow> frame_;
   QPointer<QWidget> viewport_;
+  bool active_ = false;
 };
 
 }  // namespace
