@@ -1,13 +1,12 @@
-// Keystrokes go to the window the clerk sees: with several document
-// windows of several kinds open inside the main window, after every click,
-// key and menu choice the active window is the one in front, the focus lies
-// in it, and what is typed lands there. The program's own windows on the
-// sample firm, at 1024x768.
+// The window a clerk sees, the program's own windows on the sample firm at
+// 1024x768: with several document windows of several kinds open, after
+// every click, key and menu choice the active window is the one in front,
+// the focus lies in it and what is typed lands there; Enter runs through
+// each head to its first field; every menu item has a letter of its own;
+// and leaving the program, however it comes, leaves nothing behind.
 #include "support/screen_1024x768.h"
 
 #include <gtest/gtest.h>
-
-#include <set>
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,58 +17,25 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <set>
 
-#include "all_windows.h"
-#include "leave_program.h"
 #include "core/mainwindow/main_window.h"
 #include "core/mainwindow/window_registry.h"
 #include "core/shared/messages.h"
 #include "core/shared/window_frame.h"
 #include "core/startup/logon.h"
-#include "core/startup/logon_state.h"
-#include "core/startup/sample_data.h"
-#include "core/startup/startup_hooks.h"
-#include "support/test_server.h"
+#include "leave_program.h"
+#include "sample_session.h"
 
 namespace pelm {
 namespace {
 
-class ClerksWindow : public test::DataFileTest {
+class ClerksWindow : public test::SampleSession {
  protected:
   void SetUp() override {
-    static const bool registered = (app::register_all_windows(), true);
-    (void)registered;
-    core::fill_sample_data(conn());
-    auto& s = core::logon_state();
-    s = core::LogOnState{};
-    s.cur_user_id = 1;
-    s.cur_user_name = "admin";
-    s.firm_name = "SAMPLE PHARMA DISTRIBUTORS";
-    // The financial year of today: the windows open on today's date.
-    const QDate today = QDate::currentDate();
-    s.fy_start = QDate(today.month() >= 4 ? today.year() : today.year() - 1, 4, 1);
-    s.fy_end = s.fy_start.addYears(1).addDays(-1);
-    s.vat_regime = 3;
-    s.data_file = QString::fromStdString(file.name());
-    exec("update cust_options set back_int = 0");
-    core::keep_session(file.connect());
-    core::open_main_window();
-    settle();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* m = qobject_cast<core::MainWindow*>(w); m && m->isVisible()) main = m;
+    SampleSession::SetUp();
+    main = open_main();
     ASSERT_NE(main, nullptr);
-    QApplication::setActiveWindow(main);
-    settle();
-  }
-  void TearDown() override {
-    // The windows hold no lines: they close, and the main window with them.
-    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-    settle();
-    core::end_session();
-    core::logon_state() = core::LogOnState{};
-  }
-  static void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
 
   QMdiArea* area() const { return main->mdi_area(); }
@@ -82,6 +48,12 @@ class ClerksWindow : public test::DataFileTest {
   }
   void choose(const char* item) {
     main->menu_action(item)->trigger();
+    settle();
+  }
+  // The customer chosen from the list, as a click on it does.
+  static void choose_customer(QComboBox* box, int code) {
+    box->setCurrentIndex(box->findData(code));
+    emit box->activated(box->currentIndex());
     settle();
   }
   static void click(QWidget* w) {
@@ -187,9 +159,7 @@ TEST_F(ClerksWindow, ABoxRefusingToBeLeftDoesNotPullTheClerkBack) {
   QWidget* invoice = instance("Invoice", 1);
   QComboBox* customer = customer_box(invoice);
   click(customer);
-  customer->setCurrentIndex(customer->findData(101));
-  emit customer->activated(customer->currentIndex());
-  settle();
+  choose_customer(customer, 101);
   // Within the window the box keeps the focus.
   key(Qt::Key_Tab);
   expect_clerk_in(invoice, "Tab from the stopped customer");
@@ -275,10 +245,7 @@ TEST_F(ClerksWindow, LeavingFromACustomerBoxShowsTheBackupWindow) {
   key(Qt::Key_F1);
   QWidget* invoice = instance("Invoice", 1);
   click(customer_box(invoice));
-  QComboBox* customer = customer_box(invoice);
-  customer->setCurrentIndex(customer->findData(102));
-  emit customer->activated(customer->currentIndex());
-  settle();
+  choose_customer(customer_box(invoice), 102);
   choose("mexit");
   QPointer<QWidget> backup;
   for (QWidget* w : QApplication::topLevelWidgets())

@@ -10,21 +10,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <functional>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <functional>
 
-#include "all_windows.h"
 #include "core/mainwindow/main_window.h"
 #include "core/mainwindow/window_registry.h"
 #include "core/shared/messages.h"
 #include "core/shared/window_frame.h"
-#include "core/startup/logon.h"
-#include "core/startup/logon_state.h"
-#include "core/startup/sample_data.h"
-#include "core/startup/startup_hooks.h"
-#include "support/test_server.h"
+#include "sample_session.h"
 #include "support/window_checks.h"
 
 namespace pelm {
@@ -32,33 +27,8 @@ namespace {
 
 using core::WindowRegistry;
 
-class EveryWindow : public test::DataFileTest {
+class EveryWindow : public test::SampleSession {
  protected:
-  void SetUp() override {
-    static const bool registered = (app::register_all_windows(), true);
-    (void)registered;
-    core::fill_sample_data(conn());
-    auto& s = core::logon_state();
-    s = core::LogOnState{};
-    s.cur_user_id = 1;
-    s.cur_user_name = "admin";
-    s.firm_name = "SAMPLE PHARMA DISTRIBUTORS";
-    s.fy_start = QDate(2026, 4, 1);
-    s.fy_end = QDate(2027, 3, 31);
-    s.vat_regime = 3;
-    s.data_file = QString::fromStdString(file.name());
-    exec("update cust_options set back_int = 0");
-    core::keep_session(file.connect());
-  }
-  void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-    settle();
-    core::end_session();
-    core::logon_state() = core::LogOnState{};
-  }
-  static void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  }
   int look_at_every_window(const std::function<void(const QString&, QWidget*)>& look);
   core::MessageRecorder messages;
 };
@@ -67,11 +37,7 @@ class EveryWindow : public test::DataFileTest {
 // main window, one at a time, and hands it to `look`; returns how many
 // stayed open to be looked at.
 int EveryWindow::look_at_every_window(const std::function<void(const QString&, QWidget*)>& look) {
-  core::open_main_window();
-  settle();
-  core::MainWindow* main = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* m = qobject_cast<core::MainWindow*>(w); m && m->isVisible()) main = m;
+  core::MainWindow* main = open_main();
   if (!main) return 0;
   std::vector<std::pair<QString, int>> windows;
   for (const QString& name : WindowRegistry::registered_names()) windows.emplace_back(name, 0);
