@@ -84,6 +84,18 @@ class ClerksWindow : public test::SampleSession {
     EXPECT_FALSE(main->windowTitle().contains(" - [")) << after << ": " << main->windowTitle().toStdString();
   }
 
+  // The central-sales-tax invoice from the menu, `typed` into its customer
+  // box after a click there; the window is the clerk's at each step.
+  QWidget* cst_with_customer_typed(const QString& typed, const std::string& after) {
+    choose("mnu_cst");
+    QWidget* cst = instance("Invoice_cform", 1);
+    expect_clerk_in(cst, "the central-sales-tax invoice from the menu, " + after);
+    click(cst->findChild<QComboBox*>("combo_accounts"));
+    expect_clerk_in(cst, "a click in its customer box, " + after);
+    type(typed);
+    return cst;
+  }
+
   core::MessageRecorder messages{core::Answer::No};
   core::MainWindow* main = nullptr;
 };
@@ -98,12 +110,7 @@ TEST_F(ClerksWindow, SixWindowsOfFiveKindsEachTakeWhatIsTypedInIt) {
   click(customer_box(invoice1));
   expect_clerk_in(invoice1, "a click in the invoice's customer box");
 
-  choose("mnu_cst");
-  QWidget* cst = instance("Invoice_cform", 1);
-  expect_clerk_in(cst, "the central-sales-tax invoice from the menu");
-  click(customer_box(cst));
-  expect_clerk_in(cst, "a click in its customer box");
-  type("GREEN");
+  QWidget* cst = cst_with_customer_typed("GREEN", "the invoice open");
   EXPECT_EQ(text_of(customer_box(cst)), "GREEN CROSS PHARMACY >> THRISSUR");
   EXPECT_EQ(text_of(customer_box(invoice1)), "") << "typed into the invoice behind";
 
@@ -165,12 +172,7 @@ TEST_F(ClerksWindow, ABoxRefusingToBeLeftDoesNotPullTheClerkBack) {
   expect_clerk_in(invoice, "Tab from the stopped customer");
   EXPECT_TRUE(customer->hasFocus());
 
-  choose("mnu_cst");
-  QWidget* cst = instance("Invoice_cform", 1);
-  expect_clerk_in(cst, "the central-sales-tax invoice opened from the stopped customer's box");
-  click(customer_box(cst));
-  expect_clerk_in(cst, "a click in its customer box");
-  type("LAKE");
+  QWidget* cst = cst_with_customer_typed("LAKE", "from the stopped customer's box");
   EXPECT_EQ(text_of(customer_box(cst)), "LAKEVIEW HOSPITAL STORE >> KOZHIKODE");
   EXPECT_EQ(text_of(customer), "CITY MEDICALS >> KOCHI");
 }
