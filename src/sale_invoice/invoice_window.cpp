@@ -25,7 +25,6 @@
 #include "core/mainwindow/supervisor_prompt.h"
 #include "core/mainwindow/window_registry.h"
 #include "core/settings/cust_options.h"
-#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/missing_masters.h"
 #include "core/shared/money_text.h"
@@ -123,14 +122,6 @@ void InvoiceWindow::build() {
   root->addLayout(middle, 1);
   root->addWidget(foot);
   root->addWidget(buttons_);
-  // Enter runs through the head to the product: the customer, the bill's
-  // number and date, its tax type (and CST %). The head's lists, buttons
-  // and ticks for less common needs come after the rest of the window.
-  core::set_enter_order({opt_cash_, opt_credit_, combo_accounts_, txt_bill_no_, tex_, txt_vno_, combo_inv_type_,
-                         txt_cst_, panel_->txt_product});
-  core::set_enter_order({combo_debit_, txt_debit_, combo_credit_, txt_credit_, cmd_save_});
-  core::set_enter_order({txt_password_, cmd_bills_, combo_bills_, check1_, chk_dealer_, chk_pre_rates_, check2_,
-                         txt_days_, tex1_});
   // The customer account panel lies over the window; the strip beside the lists opens it.
   account_panel_ = new CustomerAccountPanel(conn_, {combo_accounts_, tex_, combo_bills_, [this] { return today_; }}, this);
   side->layout()->addWidget(make_performance_strip(
