@@ -26,9 +26,9 @@
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
+#include "core/shared/window_frame.h"
 #include "document/date_boxes.h"
 #include "purchase/purchase_lists.h"
-#include "core/shared/window_frame.h"
 
 namespace pelm::opening_stock {
 namespace {

@@ -22,6 +22,7 @@
 #include "core/shared/run.h"
 #include "core/shared/messages.h"
 #include "core/shared/missing_masters.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
 #include "purchase/purchase_grid.h"
@@ -30,7 +31,6 @@
 #include "purchase/purchase_summary_popup.h"
 #include "purchase/purchase_window_parts.h"
 #include "stock_in/stock_in_costing.h"
-#include "core/shared/window_frame.h"
 
 namespace pelm::purchase {
 

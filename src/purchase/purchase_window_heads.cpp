@@ -11,6 +11,7 @@
 
 #include "core/shared/date_box.h"
 #include "core/shared/db_failure.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
 #include "purchase/purchase_saving.h"
@@ -19,7 +20,6 @@
 #include "purchase/purchase_window.h"
 #include "purchase/purchase_window_parts.h"
 #include "stock_in/stock_in_costing.h"
-#include "core/shared/window_frame.h"
 
 namespace pelm::purchase {
 

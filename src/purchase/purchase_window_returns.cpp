@@ -10,11 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "purchase/purchase_window.h"
 #include "stock_in/stock_in_costing.h"
 #include "stock_in/stock_in_pick.h"
-#include "core/shared/window_frame.h"
 
 namespace pelm::purchase {
 

@@ -1,8 +1,8 @@
 // The print buttons of an invoice window; see invoice_print_buttons.h.
 #include "sale_invoice/invoice_print_buttons.h"
 
-#include <QComboBox>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>

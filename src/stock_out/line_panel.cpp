@@ -16,11 +16,11 @@
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
 #include "document/document_checks.h"
 #include "stock_out/window_parts.h"
-#include "core/shared/window_frame.h"
 
 namespace pelm::sale {
 

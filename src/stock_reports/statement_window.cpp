@@ -23,11 +23,11 @@
 #include "core/mainwindow/main_window.h"
 #include "core/shared/form_keys.h"
 #include "core/shared/run.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "stock_reports/maker_choice.h"
 #include "stock_reports/order_window.h"
 #include "stock_reports/purchase_orders.h"
-#include "core/shared/window_frame.h"
 
 namespace pelm::stock_reports {
 namespace {

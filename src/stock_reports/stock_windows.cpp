@@ -17,8 +17,8 @@
 
 #include "core/mainwindow/window_registry.h"
 #include "core/shared/run.h"
-#include "stock_reports/product_windows.h"
 #include "core/shared/window_frame.h"
+#include "stock_reports/product_windows.h"
 
 namespace pelm::stock_reports {
 namespace {

@@ -289,7 +289,7 @@ QStringList with_access_letters(const QStringList& captions) {
     for (qsizetype i = 0; i < caption.size(); ++i)
       if (caption[i].isLetterOrNumber()) candidates.push_back(i);
     for (const qsizetype i : candidates) {
-      if (caption[i] == '&' || (i > 0 && caption[i - 1] == '&') || used.contains(caption[i].toUpper())) continue;
+      if (used.contains(caption[i].toUpper())) continue;
       used.insert(caption[i].toUpper());
       caption.insert(i, '&');
       break;

@@ -77,7 +77,7 @@ MainWindow::MainWindow(pqxx::connection* conn, QWidget* parent) : QMainWindow(pa
   new MnemonicPriority(area_);
   // Ctrl+F4 closes the active window, whichever field has the focus.
   new CloseKey(area_);
-  // Tab and Enter pass over the boxes a clerk cannot change.
+  // The boxes a clerk cannot change never take the focus.
   pass_read_only_boxes();
 
   counter_ = new QLabel("0", this);
