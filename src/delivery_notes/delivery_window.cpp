@@ -26,6 +26,7 @@
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "delivery_notes/delivery_kind.h"
 #include "delivery_notes/note_party.h"
@@ -56,6 +57,7 @@ DeliveryWindow::DeliveryWindow(pqxx::connection& conn, int instance, QWidget* pa
   password_check_ = [](const QString& password) { return core::administrator_password_check()(password); };
   set_close_refusal("SAVE BEFORE CLOSING.");
   build();
+  add_message_lines({panel_->lbl_msg, panel_->lbl_msg1});
   connect_lines();
   build_saved_note_controls();
   add_escape_step(panel_->g2);
@@ -523,6 +525,7 @@ bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
       if (!check_customer_on_leave())
         QTimer::singleShot(0, combo_accounts_, [this] {
+          if (!core::focus_may_return(combo_accounts_)) return;
           refused_leave_ = true;  // sent back: its list stays up
           combo_accounts_->setFocus();
           refused_leave_ = false;

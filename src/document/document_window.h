@@ -24,16 +24,19 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
 #include "core/mainwindow/instance_window.h"
 #include "core/shared/messages.h"
 
+class QLabel;
 class QTableWidget;
 
 namespace pelm::document {
@@ -87,6 +90,11 @@ class DocumentWindow : public QWidget, public core::InstanceWindow {
   // Shorthand: hides `popup` when it is visible.
   void add_escape_step(QWidget* popup);
 
+  // The window's message lines: a new document (after SAVE or DELETE, or
+  // the screen cleared) starts with them empty.
+  void add_message_lines(std::initializer_list<QLabel*> lines);
+  void clear_message_lines();
+
   // The colour a field turns when it loses the focus (white unless set).
   void set_leave_colour(QWidget* field, const QColor& colour);
   // Watches the focus of every box and list of the window made so far;
@@ -129,6 +137,7 @@ class DocumentWindow : public QWidget, public core::InstanceWindow {
   QString close_refusal_;
   core::Icon close_refusal_icon_ = core::Icon::Critical;
   std::vector<std::function<bool()>> escape_steps_;
+  std::vector<QPointer<QLabel>> message_lines_;
   std::map<QWidget*, QColor> leave_colours_;
   std::map<QWidget*, bool> watched_;
   bool recovered_ = false;

@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTimer>
 
 #include "core/shared/date_box.h"
 #include "core/shared/db_failure.h"
 #include "core/shared/field_mark.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
 #include "purchase/purchase_saving.h"
@@ -154,12 +154,12 @@ bool PurchaseWindow::check_head_amount(QLineEdit* b, QComboBox* account, const Q
   const Money amount = money_of(b);
   if (amount.is_negative()) {
     lbl_msg_->setText("INVALID VALUE");
-    QTimer::singleShot(0, b, [b] { b->setFocus(); });
+    core::return_focus(b);
     return false;
   }
   if (amount > Money() && account->currentIndex() < 0) {
     lbl_msg_->setText(no_account_text);
-    QTimer::singleShot(0, account, [account] { account->setFocus(); });
+    core::return_focus(account);
     return false;
   }
   return true;

@@ -9,8 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "purchase/purchase_window.h"
 #include "stock_in/stock_in_costing.h"
@@ -181,7 +181,7 @@ bool PurchaseWindow::check_return_box(QObject* watched) {
   if (!b || b->parentWidget() != pic_creditnotes_) return false;
   const auto keep = [this](const char* text, QWidget* focus) {
     lbl_msg_->setText(text);
-    QTimer::singleShot(0, focus, [focus] { focus->setFocus(); });
+    core::return_focus(focus);
   };
   const auto head = std::find(return_boxes_.begin(), return_boxes_.end(), b);
   if (b == txt_rtn_tot_) {

@@ -48,9 +48,10 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   set_close_refusal("SAVE BEFORE CLOSING.");
   core::maximise_on_activation(this);
   build();
+  add_message_lines({panel_->lbl_msg, panel_->lbl_msg1});
   connect_controls();
   connect_reopen();
-  new InvoicePrintButtons(this, conn_);
+  new InvoicePrintButtons(this, conn_, printer_row_);
   watch_bill_edits();
   add_escape_step(fg1_);
   add_escape_step(msc1_);
@@ -370,9 +371,15 @@ QWidget* InvoiceWindow::build_foot() {
   tot_payable_ = total("Label24", "RECEIVABLE", "tot_payable");
   row->addWidget(totals);
 
+  // The buttons in one row, the printer lists under them.
   buttons_ = new QWidget(this);
-  auto* buttons = new QHBoxLayout(buttons_);
-  buttons->setContentsMargins(0, 0, 0, 0);
+  auto* button_rows = new QVBoxLayout(buttons_);
+  button_rows->setContentsMargins(0, 0, 0, 0);
+  button_rows->setSpacing(2);
+  auto* buttons = new QHBoxLayout;
+  printer_row_ = new QHBoxLayout;
+  button_rows->addLayout(buttons);
+  button_rows->addLayout(printer_row_);
   cmd_save_ = named(new QPushButton("&Save", buttons_), "cmd_save");
   auto* cmd_print = named(new QPushButton("&Print Preview", buttons_), "cmd_print");
   auto* cmd_print1 = named(new QPushButton("Print (F12)", buttons_), "cmd_print1");
@@ -569,7 +576,7 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     if (watched == combo_accounts_ && !combo_accounts_->view()->isVisible()) {
       if (!check_customer_on_leave()) {
-        QMetaObject::invokeMethod(combo_accounts_, [this] { combo_accounts_->setFocus(); }, Qt::QueuedConnection);
+        core::return_focus(combo_accounts_);
       } else {
         leave_customer();
       }

@@ -27,6 +27,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -178,6 +179,7 @@ class InvoiceWindow : public document::DocumentWindow {
          *tot_mrp_4_ = nullptr, *tot_mrp_12_ = nullptr, *inv_value_ = nullptr, *tot_credits_ = nullptr,
          *tot_debits_ = nullptr, *tot_payable_ = nullptr;
   QWidget* buttons_ = nullptr;
+  QHBoxLayout* printer_row_ = nullptr;  // the print buttons' printer lists
   QPushButton *cmd_save_ = nullptr, *cmd_delete_ = nullptr, *cmd_refresh_ = nullptr, *cmd_super_ = nullptr;
   CustomerAccountPanel* account_panel_ = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "core/mainwindow/menu_rights.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/field_mark.h"
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
@@ -53,6 +54,14 @@ void paint_text(QWidget* w, const QColor& c) {
 }  // namespace
 
 void InvoiceWindow::connect_controls() {
+  // Enter runs through the head to the product: the customer, the bill's
+  // number and date, its tax type (and CST %). The head's lists, buttons
+  // and ticks for less common needs come after the rest of the window.
+  core::set_enter_order({opt_cash_, opt_credit_, combo_accounts_, txt_bill_no_, tex_, txt_vno_, combo_inv_type_,
+                         txt_cst_, panel_->txt_product});
+  core::set_enter_order({combo_debit_, txt_debit_, combo_credit_, txt_credit_, cmd_save_});
+  core::set_enter_order({txt_password_, cmd_bills_, combo_bills_, check1_, chk_dealer_, chk_pre_rates_, check2_,
+                         txt_days_, tex1_});
   connect(combo_accounts_, QOverload<int>::of(&QComboBox::activated), this, [this] { choose_customer(); });
   connect(opt_cash_, &QRadioButton::clicked, this, [this] { cash_or_credit(false); });
   connect(opt_credit_, &QRadioButton::clicked, this, [this] { cash_or_credit(true); });

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 
 #include "core/mainwindow/menu_rights.h"
 #include "core/mainwindow/supervisor_prompt.h"
@@ -17,6 +16,7 @@
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
 #include "document/document_checks.h"
@@ -45,9 +45,7 @@ void select(QTableWidget* t, int row) {
 }
 
 // Keeps the focus in `w` once the event that is taking it away is done.
-void keep_focus(QWidget* w) {
-  QTimer::singleShot(0, w, [w] { w->setFocus(); });
-}
+void keep_focus(QWidget* w) { core::return_focus(w); }
 
 QString available_text(long sale, long free) { return QString("A S Q = %1\rA F Q = %2").arg(sale).arg(free); }
 
@@ -312,7 +310,9 @@ bool LinePanel::product_key(QKeyEvent* event) {
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (!listed()) return !txt_product->text().trimmed().isEmpty();
+      // Enter picks from the lists only; with none shown it does nothing
+      // (the invoice's own key sends an empty box on to the other debits).
+      if (!listed()) return true;
       if (lots_shown)
         choose_lot();
       else

@@ -25,6 +25,7 @@
 #include "core/mainwindow/main_window.h"
 #include "core/shared/form_keys.h"
 #include "core/shared/run.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "stock_reports/maker_choice.h"
 #include "stock_reports/order_window.h"
@@ -401,7 +402,7 @@ bool StatementWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && maker_list_->currentIndex() < 0 &&
         maker_list_->count() > 0) {
       error_label()->setText("INVALID SELECTION");
-      QTimer::singleShot(0, maker_list_, [list = maker_list_] { list->setFocus(Qt::OtherFocusReason); });
+      core::return_focus(maker_list_);
     }
   }
   return ReportWindow::eventFilter(watched, event);

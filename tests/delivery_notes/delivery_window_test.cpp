@@ -119,6 +119,39 @@ TEST_F(DeliveryWindowTest, ANoteFromPartyToSave) {
   EXPECT_TRUE(w->close());
 }
 
+// After ADD the focus landed on the read-only packing box: Enter in the
+// empty product box went on as Tab into the boxes the clerk cannot type in.
+TEST_F(DeliveryWindowTest, AfterAddTheKeysStayInTheBoxesTheClerkTypesIn) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1);
+  show(*w);
+  choose(child<QComboBox>(*w, "combo_accounts"), kCustomer);
+  auto* product = child<QLineEdit>(*w, "txt_product");
+  product->setFocus();
+  QTest::keyClicks(product, "parac");
+  QTest::keyClick(product, Qt::Key_Return);  // the lots
+  QTest::keyClick(product, Qt::Key_Return);  // the first lot: on to the quantity
+  ASSERT_TRUE(child<QLineEdit>(*w, "txt_sqty")->hasFocus());
+  QTest::keyClicks(QApplication::focusWidget(), "3");
+  // Enter on to ADD, which is pressed, and the focus is back in the product box.
+  for (int i = 0; i < 8 && child<QTableWidget>(*w, "g1")->rowCount() == 0; ++i) {
+    QWidget* at = QApplication::focusWidget();
+    ASSERT_NE(at, nullptr);
+    auto* box = qobject_cast<QLineEdit*>(at);
+    EXPECT_FALSE(box && box->isReadOnly()) << at->objectName().toStdString();
+    QTest::keyClick(at, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 1);
+  EXPECT_TRUE(product->hasFocus());
+  QTest::keyClick(product, Qt::Key_Return);
+  EXPECT_TRUE(product->hasFocus()) << "Enter with no product list does nothing";
+  QTest::keyClick(product, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "txt_sqty") << "packing and batch are passed";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_TRUE(product->hasFocus());
+}
+
 TEST_F(DeliveryWindowTest, AStoppedPartyKeepsTheFocus) {
   core::MessageRecorder messages;
   auto w = window(1);

@@ -296,10 +296,7 @@ void LedgerWindow::choice_left(QComboBox* box, Qt::FocusReason reason) {
   const bool left = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason;
   if (!left || box->currentIndex() >= 0) return;
   error_label()->setText(kInvalidSelection);
-  QPointer<QComboBox> keep(box);
-  QTimer::singleShot(0, this, [keep] {
-    if (keep) keep->setFocus(Qt::OtherFocusReason);
-  });
+  core::return_focus(box);
 }
 
 void LedgerWindow::focus_grid() {
