@@ -31,12 +31,6 @@ using namespace window_parts;
 
 namespace {
 
-QTableWidgetItem* cell(const QString& text, bool right = false) {
-  auto* item = new QTableWidgetItem(text);
-  if (right) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return item;
-}
-
 void paint_back(QWidget* w, const QColor& c) {
   QPalette p = w->palette();
   p.setColor(QPalette::Window, c);
