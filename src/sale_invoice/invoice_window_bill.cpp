@@ -23,6 +23,7 @@
 #include "document/date_boxes.h"
 #include "sale_invoice/invoice_print_buttons.h"
 #include "sale_invoice/invoice_window.h"
+#include "stock_out/line_panel.h"
 #include "stock_out/window_parts.h"
 
 namespace pelm::sale {
