@@ -1,7 +1,7 @@
-// The sale invoice window's frame: the instance strip, rights, the Super
-// User box, the lists, the reset, the recovery of the instance's unsaved
-// lines and the keys. The controls are made in invoice_window_build.cpp.
-// See invoice_window.h.
+// The sale invoice window's frame: the start, rights, the instance
+// switches, the Super User box, the lists, the reset, the recovery of the
+// instance's unsaved lines and the keys. The controls are made in
+// invoice_window_build.cpp. See invoice_window.h.
 #include "sale_invoice/invoice_window.h"
 
 #include <QAbstractItemView>

@@ -2,8 +2,8 @@
 // (the bill's head of a line, what the bill keeps of an added line, "-"
 // for the previous product's stem, F11 for substitutes, "+" on the first
 // discount, Delete in the lines grid), the captions of the batch list, the
-// substitutes, removing a line and the bill discount. See invoice_window.h
-// and stock_out/line_panel.h.
+// lines of a bill brought back, the substitutes, removing a line and the
+// bill discount. See invoice_window.h and stock_out/line_panel.h.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -145,7 +145,6 @@ void InvoiceWindow::connect_lines() {
   });
 }
 
-// ADD took the line: the bill keeps it, and "-" brings back its name's stem.
 void InvoiceWindow::append_line_row(const InvoiceLine& line, bool low_margin) { panel_->append_row(line, low_margin); }
 
 void InvoiceWindow::clear_line_fields(bool with_trade_discount) { panel_->clear_line_fields(with_trade_discount); }
@@ -162,6 +161,7 @@ void InvoiceWindow::take_bill_lines(const std::vector<InvoiceLine>& lines) {
   clear_line_fields(false);
 }
 
+// ADD took the line: the bill keeps it, and "-" brings back its name's stem.
 void InvoiceWindow::line_added(const InvoiceLine& line, bool low_margin) {
   const int blank = line.product.indexOf(' '), hyphen = line.product.indexOf('-');
   previous_product_stem_ = blank >= 0 && hyphen >= 0 ? line.product.left(std::min(blank, hyphen)) : QString();
