@@ -7,6 +7,7 @@
 #include "document/document_checks.h"
 #include "platform/db/retry.h"
 #include "posting/numbered_post.h"
+#include "stock_out/customers.h"
 
 namespace pelm::delivery {
 
@@ -62,14 +63,11 @@ SavedNote save_delivery_note(pqxx::connection& conn, const sale::LineOwner& owne
                            NoticeIcon::Critical, "g1"});
       if (!document::inside_financial_year(tx, head.date))
         throw NoteRefusal({"", "INVALID DATE", NoticeIcon::HelpLine, "tex"});
-      auto cust = tx.exec_params(
-          "select a.stop_billing from ledger_acts a join ledger_grps g on g.code = a.type "
-          "where a.code = $1 and g.parent = 24",
-          head.customer);
-      if (cust.empty())
+      const std::optional<bool> stopped = sale::billing_stopped(tx, head.customer);
+      if (!stopped)
         throw NoteRefusal({"Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", NoticeIcon::Critical,
                            "combo_accounts"});
-      if (cust[0][0].as<int>() == 1)
+      if (*stopped)
         throw NoteRefusal({"", "DELIVERY NOTE STOPPED", NoticeIcon::HelpLine, "combo_accounts"});
       std::vector<sale::LineFigures> figures;
       for (const auto& l : lines) figures.push_back(l.figures);

@@ -11,6 +11,7 @@
 #include "posting/open_items.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/sale_bill_posting.h"
+#include "stock_out/customers.h"
 
 namespace pelm::sale {
 
@@ -102,14 +103,11 @@ void check_phase(pqxx::transaction_base& tx, SaveWork& w) {
   // The date box can be enabled again after ADD checked it: the year is checked here too.
   if (!document::inside_financial_year(tx, bill.invoice_date))
     throw SaveRefusal({"", "INVALID DATE", NoticeIcon::HelpLine, "tex"});
-  auto cust = tx.exec_params(
-      "select a.stop_billing from ledger_acts a join ledger_grps g on g.code = a.type "
-      "where a.code = $1 and g.parent = 24",
-      bill.customer);
-  if (cust.empty())
+  const std::optional<bool> stopped = billing_stopped(tx, bill.customer);
+  if (!stopped)
     throw SaveRefusal({"Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", NoticeIcon::Critical,
                        "combo_accounts"});
-  if (!bill.cash && cust[0][0].as<int>() == 1)
+  if (!bill.cash && *stopped)
     throw SaveRefusal({"Pelm", "CREDIT BILLING STOPPED.", NoticeIcon::Critical, "combo_accounts"});
   // A cash bill takes no credits at all, whatever their date.
   if (bill.cash && adjusted_total(bill.credits, QDate()) > Money{})

@@ -23,6 +23,7 @@
 #include "document/date_boxes.h"
 #include "sale_invoice/invoice_print_buttons.h"
 #include "sale_invoice/invoice_window.h"
+#include "stock_out/line_panel.h"
 #include "stock_out/window_parts.h"
 
 namespace pelm::sale {
@@ -30,12 +31,6 @@ namespace pelm::sale {
 using namespace window_parts;
 
 namespace {
-
-QTableWidgetItem* cell(const QString& text, bool right = false) {
-  auto* item = new QTableWidgetItem(text);
-  if (right) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return item;
-}
 
 void paint_back(QWidget* w, const QColor& c) {
   QPalette p = w->palette();

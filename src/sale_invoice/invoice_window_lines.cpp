@@ -2,8 +2,8 @@
 // (the bill's head of a line, what the bill keeps of an added line, "-"
 // for the previous product's stem, F11 for substitutes, "+" on the first
 // discount, Delete in the lines grid), the captions of the batch list, the
-// substitutes, removing a line and the bill discount. See invoice_window.h
-// and stock_out/line_panel.h.
+// lines of a bill brought back, the substitutes, removing a line and the
+// bill discount. See invoice_window.h and stock_out/line_panel.h.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -21,6 +21,7 @@
 #include "core/shared/run.h"
 #include "core/startup/logon_state.h"
 #include "sale_invoice/invoice_window.h"
+#include "stock_out/line_panel.h"
 #include "stock_out/window_parts.h"
 
 namespace pelm::sale {
@@ -142,6 +143,22 @@ void InvoiceWindow::connect_lines() {
     delete_line();
     return true;
   });
+}
+
+void InvoiceWindow::append_line_row(const InvoiceLine& line, bool low_margin) { panel_->append_row(line, low_margin); }
+
+void InvoiceWindow::clear_line_fields(bool with_trade_discount) { panel_->clear_line_fields(with_trade_discount); }
+
+void InvoiceWindow::take_bill_lines(const std::vector<InvoiceLine>& lines) {
+  for (const auto& l : lines) {
+    lines_.push_back(l);
+    append_line_row(l, false);
+    combo_inv_type_->setCurrentIndex(tax_type_index(l.tax_type, kind_.cst_lines));
+  }
+  combo_inv_type_->setEnabled(false);
+  tex_->setEnabled(false);
+  recompute_totals();
+  clear_line_fields(false);
 }
 
 // ADD took the line: the bill keeps it, and "-" brings back its name's stem.

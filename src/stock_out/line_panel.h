@@ -214,6 +214,8 @@ class LinePanel : public QObject {
   void move_lot(int step);
   void click_lot(int row);
   void choose_lot();
+  // The stock left in the lot taken, in `lbl_msg`.
+  void show_available(long sale, long free);
   void out_of_stock_rates(int row);
   bool run_key(LineKeyPlace place, QKeyEvent* key);
   void show_notice(const core::Notice& notice);

@@ -32,6 +32,12 @@ QTableWidget* pick_grid(QWidget* parent, const char* name, const QStringList& he
   return g;
 }
 
+QTableWidgetItem* cell(const QString& text, bool right) {
+  auto* item = new QTableWidgetItem(text);
+  if (right) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return item;
+}
+
 void fill_combo(QComboBox* combo, const std::vector<ListItem>& items) {
   combo->blockSignals(true);
   combo->clear();

@@ -17,6 +17,7 @@
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
 #include "invoice_window_fixture.h"
+#include "stock_out/line_panel.h"
 
 namespace pelm::sale::test {
 namespace {

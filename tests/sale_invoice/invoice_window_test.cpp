@@ -21,6 +21,7 @@
 #include "invoice_window_fixture.h"
 #include "sale_fixture.h"
 #include "sale_invoice/invoice_window.h"
+#include "stock_out/line_panel.h"
 #include "support/window_test.h"
 
 namespace pelm::sale::test {
