@@ -11,6 +11,7 @@
 
 #include "core/settings/cust_options.h"
 #include "core/shared/date_box.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
@@ -28,6 +29,7 @@ namespace {
 
 using sale::window_parts::named;
 
+constexpr const char* kNothingConverted = "NO DELIVERY NOTES OF THE SELECTED PARTIES ARE PENDING IN THE PERIOD.";
 constexpr const char* kIrreversible =
     "DELIVERY NOTES WILL BE CONVERTED TO INVOICES FOR THE SELECTED PARTY. THIS OPERATION IS IRREVERSIBLE. PROCEED?";
 
@@ -60,7 +62,10 @@ ConvertNotesWindow::ConvertNotesWindow(pqxx::connection& conn, QWidget* parent) 
   tex_->set_year(year);
   auto* command1 = named(new QPushButton("Convert", this), "Command1");
   g1_ = named(new QTableWidget(0, 10, this), "g1");
-  g1_->setHorizontalHeaderLabels({"NAME", "CITY", "INV NO", "INV AMT", "", "", "", "", "", ""});
+  // Every column shown says what it holds; the last two stay empty and hidden.
+  g1_->setHorizontalHeaderLabels({"NAME", "CITY", "INV NO", "INV AMT", "V NO", "INV DATE", "A/C CODE", "KIND", "", ""});
+  g1_->setColumnHidden(8, true);
+  g1_->setColumnHidden(9, true);
   g1_->verticalHeader()->hide();
   g1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g1_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -151,9 +156,23 @@ void ConvertNotesWindow::convert() {
   if (core::show_message({"Pelm IRREVERSIBLE OPERATION", kIrreversible, core::Icon::None, core::Buttons::YesNo, {}},
                          this) != core::Answer::Yes)
     return;
-  std::vector<PartyResult> results;
+  // The window is drawn again where the question stood before the run
+  // holds the screen, and each invoice shows as soon as it is made.
+  repaint();
+  QStringList failed;
+  std::vector<ConvertedInvoice> made;
+  const auto show_party = [&](const PartyResult& r) {
+    if (!r.invoice) {
+      failed << r.name + " : " + (r.failure ? r.failure->text : QString());
+      return;
+    }
+    made.push_back(*r.invoice);
+    add_invoice_row(r);
+    g1_->scrollToBottom();
+    g1_->repaint();
+  };
   try {
-    results = convert_pending_notes(conn_, request);
+    convert_pending_notes(conn_, request, show_party);
   } catch (const core::Refused& r) {
     core::show_notice(this, r.notice());
     return;
@@ -161,33 +180,39 @@ void ConvertNotesWindow::convert() {
     core::show_failure(this, "THE CONVERSION", e);
     return;
   }
-  QStringList failed;
-  for (const auto& r : results) {
-    if (!r.invoice) {
-      failed << r.name + " : " + (r.failure ? r.failure->text : QString());
-      continue;
-    }
-    const ConvertedInvoice& inv = *r.invoice;
-    const int row = g1_->rowCount();
-    g1_->insertRow(row);
-    const QString cols[] = {r.name,
-                            r.city,
-                            QString::number(inv.invoice_no),
-                            core::money_text(inv.totals.inv_value),
-                            QString::number(inv.invoice_vno),
-                            document::date_text(inv.invoice_date),
-                            QString::number(inv.party_code),
-                            QString::number(inv.kind),
-                            QString(),
-                            QString()};
-    for (int c = 0; c < 10; ++c) g1_->setItem(row, c, new QTableWidgetItem(cols[c]));
-    g1_->repaint();
+  if (!made.empty()) {
+    const ConvertedInvoice &first = made.front(), &last = made.back();
+    core::show_on_status_line(this, made.size() == 1
+                                        ? core::bill_saved_text(request.cash, last.invoice_no, last.invoice_vno)
+                                        : QString("%1 BILL NO. %2 TO %3 SAVED.")
+                                              .arg(request.cash ? "CASH" : "CREDIT")
+                                              .arg(first.invoice_no)
+                                              .arg(last.invoice_no));
+  } else if (failed.isEmpty()) {
+    core::inform("Pelm", kNothingConverted, this);
   }
   if (!failed.isEmpty())
     core::show_message({"Pelm : ERROR",
                         "THESE PARTIES WERE NOT CONVERTED; THEIR DELIVERY NOTES ARE AS THEY WERE:\n\n" + failed.join("\n"),
                         core::Icon::Critical, core::Buttons::Ok, {}},
                        this);
+}
+
+void ConvertNotesWindow::add_invoice_row(const PartyResult& r) {
+  const ConvertedInvoice& inv = *r.invoice;
+  const int row = g1_->rowCount();
+  g1_->insertRow(row);
+  const QString cols[] = {r.name,
+                          r.city,
+                          QString::number(inv.invoice_no),
+                          core::money_text(inv.totals.inv_value),
+                          QString::number(inv.invoice_vno),
+                          document::date_text(inv.invoice_date),
+                          QString::number(inv.party_code),
+                          QString::number(inv.kind),
+                          QString(),
+                          QString()};
+  for (int c = 0; c < 10; ++c) g1_->setItem(row, c, new QTableWidgetItem(cols[c]));
 }
 
 void ConvertNotesWindow::preview(int row) {

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include "core/shared/date_box.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
@@ -241,8 +242,9 @@ void ConvertSingleWindow::convert() {
   if (core::show_message({"Pelm : IRREVERSIBLE OPERATION", kIrreversible, core::Icon::None, core::Buttons::YesNo, {}},
                          this) != core::Answer::Yes)
     return;
+  ConvertedInvoice made;
   try {
-    convert_selected_notes(conn_, request);
+    made = convert_selected_notes(conn_, request);
   } catch (const core::Refused& r) {
     core::show_notice(this, r.notice());
     return;
@@ -256,6 +258,7 @@ void ConvertSingleWindow::convert() {
       notes_.erase(notes_.begin() + i);
     }
   g1_->setRowCount(0);
+  core::show_on_status_line(this, core::bill_saved_text(request.cash, made.invoice_no, made.invoice_vno));
   core::show_message({"", "CONVERTED", core::Icon::None, core::Buttons::Ok, {}}, this);
 }
 

@@ -44,6 +44,8 @@ class ConvertNotesWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void add_invoice_row(const PartyResult& r);
+
   pqxx::connection& conn_;
   bool groups_ = false;
   QListWidget* list1_ = nullptr;

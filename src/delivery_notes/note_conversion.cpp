@@ -209,7 +209,8 @@ std::optional<ConvertedInvoice> convert_party(pqxx::transaction_base& tx, int pa
   return make_invoice(tx, lines, party, cash, invoice_date);
 }
 
-std::vector<PartyResult> convert_pending_notes(pqxx::connection& conn, const BulkRequest& r) {
+std::vector<PartyResult> convert_pending_notes(pqxx::connection& conn, const BulkRequest& r,
+                                               const std::function<void(const PartyResult&)>& each) {
   if (!r.from.isValid()) throw Refused(Notice{"", "", NoticeIcon::HelpLine, "tex1", {}});
   if (!r.to.isValid()) throw Refused(Notice{"", "", NoticeIcon::HelpLine, "tex2", {}});
   std::vector<Party> parties;
@@ -233,7 +234,9 @@ std::vector<PartyResult> convert_pending_notes(pqxx::connection& conn, const Bul
     } catch (const std::exception& e) {
       result.failure = Notice{"Pelm : ERROR", kConvertFailedText, NoticeIcon::Critical, {}, qtext(e.what())};
     }
-    if (result.invoice || result.failure) out.push_back(std::move(result));
+    if (!result.invoice && !result.failure) continue;
+    if (each) each(result);
+    out.push_back(std::move(result));
   }
   return out;
 }

@@ -315,8 +315,10 @@ void ServiceWindow::manufacturer_discount() {
   const auto batches =
       core::read(this, conn_, "THE PRODUCTS", [maker](auto& tx) { return check_manufacturer_batches(tx, maker); });
   if (!batches) return;
-  const QString percent = leading_number(discount_->text());
-  if (!confirm(QString("SET THE DISCOUNT OF %1 BATCHES TO %2 ?").arg(*batches).arg(percent))) return;
+  const auto percent = typed_discount(discount_->text());
+  if (!percent) return core::show_notice(this, {"Pelm", kInvalidDiscountText, core::NoticeIcon::Critical, "Text2"});
+  const QString shown = QString::fromStdString(percent->to_string(3));
+  if (!confirm(QString("SET THE DISCOUNT OF %1 BATCHES TO %2 ?").arg(*batches).arg(shown))) return;
   const QString typed = discount_->text();
   if (core::run(this, conn_, "THE STOCK",
                 [maker, typed](auto& tx) { return apply_manufacturer_discount(tx, maker, typed); }))

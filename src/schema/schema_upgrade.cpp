@@ -1,6 +1,6 @@
 #include "schema/schema_upgrade.h"
 
-#include "posting/carried_items.h"
+#include "schema/carried_items.h"
 #include "schema/counter_rules.h"
 #include "schema/file_rights.h"
 #include "schema/name_order.h"
@@ -265,8 +265,8 @@ std::vector<UpgradeStep> make_steps() {
                "select to_regclass('service_runs') is null"});
   // The carry of the previous year's open items, which files made before it
   // or not by the year end lack.
-  s.push_back({"carry of open items", posting::carried_items_sql(), posting::carried_items_needed_sql(),
-               {posting::carried_items_version()}});
+  s.push_back({"carry of open items", carried_items_sql(), carried_items_needed_sql(),
+               {carried_items_version()}});
   return s;
 }
 

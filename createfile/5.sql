@@ -1,20 +1,19 @@
-#include "posting/carried_items.h"
-
-namespace pelm::posting {
-namespace {
-
-#define PELM_CARRIED_ITEMS_VERSION "pelm carry 2"
-
-// An item is carried with what is left of it as its billed amount too: the
-// open-item rule works the balance out again from the billed amount less the
-// rows settling it in this file, so an item carried with its original bill
-// would come back to the whole bill at its first settlement here.
-// The items are those of the previous year's file, as
-// [{"vno","bill_no","bill_dt","due_dt","dr_amt","cr_amt","party_act","dn_act","v_type",
-//   "info_credits","narration","not_to_list","dis_amt","type","unact","ca_sale"}, ...]
-// in the order they are to be numbered. Returns the number of items written,
-// or -1 when this file holds one of them already (a second carry).
-constexpr const char* kSql = R"sql(
+-- The carry of the previous year's open items into this file, called by the
+-- year end of the next year's file as pelm_carry_open_items(items).
+--
+-- An item is carried with what is left of it as its billed amount too: the
+-- open-item rule works the balance out again from the billed amount less the
+-- rows settling it in this file, so an item carried with its original bill
+-- would come back to the whole bill at its first settlement here.
+-- The items are those of the previous year's file, as
+-- [{"vno","bill_no","bill_dt","due_dt","dr_amt","cr_amt","party_act","dn_act","v_type",
+--   "info_credits","narration","not_to_list","dis_amt","type","unact","ca_sale"}, ...]
+-- in the order they are to be numbered. Returns the number of items written,
+-- or -1 when this file holds one of them already (a second carry).
+--
+-- The log-on upgrade runs this same text on a file that lacks the function or
+-- carries an older one, told by the comment at the end: change the comment
+-- whenever the function changes.
 create or replace function public.pelm_carry_open_items(p_items json) returns integer
 language plpgsql set search_path = public, pg_catalog, pg_temp
 as $$
@@ -49,20 +48,5 @@ begin
   get diagnostics n = row_count;
   return n;
 end $$;
-)sql" "comment on function public.pelm_carry_open_items(json) is '" PELM_CARRIED_ITEMS_VERSION "';\n";
 
-}  // namespace
-
-const char* carried_items_version() { return PELM_CARRIED_ITEMS_VERSION; }
-
-const char* carried_items_needed_sql() {
-  return "select coalesce(obj_description(to_regprocedure('public.pelm_carry_open_items(json)'), 'pg_proc'), '') "
-         "<> $1";
-}
-
-const std::string& carried_items_sql() {
-  static const std::string sql = kSql;
-  return sql;
-}
-
-}  // namespace pelm::posting
+comment on function public.pelm_carry_open_items(json) is 'pelm carry 2';
