@@ -4,13 +4,16 @@
 //      server in the same run (goal at p95: ADD <= 2x);
 //   2. FILL NON SALABLE PRODUCTS of a manufacturer with 500 non-salable
 //      batches, against the floor of one INSERT ... SELECT of the same
-//      lines (goal: <= 2x the floor, medians of several runs).
+//      lines, both committed (goal: <= 2x the floor, medians of several
+//      runs; the floor rolled back is shown beside it).
 // Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster).
 // Usage: bench_debit_note [lines per workstation] [workstations] [fill runs]
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <random>
 #include <thread>
 #include <vector>
@@ -162,11 +165,14 @@ int main(int argc, char** argv) {
       tx.exec0("delete from bills where unsaved = 4 and modify = 1 and instance = 1");
       tx.commit();
     }
-    const bench::Figures fill = bench::figures(fill_ms), floor = bench::figures(floor_ms);
-    std::printf("INSERT ... SELECT of %d lines: median %7.2f ms (committed: median %7.2f ms)\n", kFillLots,
-                floor.median, bench::figures(committed_ms).median);
-    std::printf("FILL of %d batches:            median %7.2f ms  ratio %.2fx (goal <= 2x)\n", kFillLots, fill.median,
-                floor.median > 0 ? fill.median / floor.median : 0.0);
+    const bench::Figures fill = bench::figures(fill_ms), floor = bench::figures(committed_ms);
+    std::printf("INSERT ... SELECT of %d lines: median %7.2f ms committed (rolled back: median %7.2f ms); "
+                "load average %s\n",
+                kFillLots, floor.median, bench::figures(floor_ms).median, bench::load_average().c_str());
+    std::printf("FILL of %d batches:            median %7.2f ms  ratio %.2fx (goal <= 2x); runs:", kFillLots,
+                fill.median, floor.median > 0 ? fill.median / floor.median : 0.0);
+    for (std::size_t i = 0; i < fill_ms.size(); ++i) std::printf(" %.0f/%.0f", fill_ms[i], committed_ms[i]);
+    std::printf(" ms\n");
   }
   return failures == 0 ? 0 : 1;
 }

@@ -184,6 +184,8 @@ int main(int argc, char** argv) {
       floor = std::min(floor, seconds_since(t0));
       if (r == 0 && qEnvironmentVariableIsSet("PELM_BENCH_EXPLAIN")) {
         const auto st = report_window::make_job(req, "BENCH PHARMA").statement();
+        std::printf("%s\n", st.sql.c_str());
+        for (const auto& p : st.params) std::printf("  param: %s\n", p.c_str());
         pqxx::work tx(*conn);
         for (const auto& row :
              tx.exec_params("explain analyze " + st.sql, pqxx::prepare::make_dynamic_params(st.params)))

@@ -2,7 +2,10 @@
 // 500,000-row day book.
 //   1. first screen of the interactive ledger: SHOW pressed until the grid
 //      has painted its first rows (goal: at most 0.5 s); the window reads
-//      the rest of the lines behind the screen;
+//      the rest of the lines behind the screen. On a freshly made file it is
+//      timed before the first vacuum (the day book's pages not yet marked
+//      visible, so every posting is checked in its table page) and again
+//      after one;
 //   2. the printed ledger's fetch (work tables filled and the layout's rows
 //      read) against its SQL floor: one statement over the day book giving
 //      the same lines, in the same run (goal: at most 1.5x).
@@ -134,8 +137,14 @@ int main(int argc, char** argv) {
   state.fy_end = QDate(2027, 3, 31);
   state.cur_user_id = 1;
 
-  double best_first = 1e9;
-  for (int run = 1; run <= 3; ++run) {
+  const auto visible = [&] {
+    pqxx::nontransaction(*conn).exec0("analyze daybok");
+    const auto v = pqxx::read_transaction(*conn).exec1(
+        "select relallvisible, relpages from pg_class where oid = 'daybok'::regclass");
+    return std::to_string(v[0].as<long>()) + " of " + std::to_string(v[1].as<long>());
+  };
+  std::printf("day-book pages marked visible: %s\n", visible().c_str());
+  const auto first_screen = [&](int run) {
     pelm::ledgers::LedgerWindow w(*conn);
     w.resize(1024, 700);
     w.show();
@@ -146,11 +155,20 @@ int main(int argc, char** argv) {
     w.show_lines();
     w.grid()->viewport()->repaint();
     const double first = seconds_since(t0);
-    best_first = std::min(best_first, first);
     QApplication::processEvents();  // then the work table
     std::printf("first screen, run %d: %.3f s (%zu lines; %.3f s with the work table after it)\n", run, first,
                 w.ledger().lines.size(), seconds_since(t0));
-  }
+    return first;
+  };
+  // The very first screen on the file, before anything marked its pages
+  // visible, and the best of three after a vacuum: the goal holds for both.
+  const double first_on_the_file = first_screen(1);
+  for (int run = 2; run <= 3; ++run) first_screen(run);
+  pqxx::nontransaction(*conn).exec0("vacuum daybok");
+  std::printf("after a vacuum (pages marked visible: %s):\n", visible().c_str());
+  double best_after_vacuum = 1e9;
+  for (int run = 4; run <= 6; ++run) best_after_vacuum = std::min(best_after_vacuum, first_screen(run));
+  const double best_first = std::max(first_on_the_file, best_after_vacuum);
 
   for (int run = 1; run <= 3; ++run) {
     t0 = Clock::now();
@@ -180,7 +198,9 @@ int main(int argc, char** argv) {
               best_fetch / best_floor);
   std::printf("  against its own statements on the server: %.3f s, %.2fx\n", best_own, best_fetch / best_own);
   auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
-  std::printf("goals: first screen %.3f s (goal <= 0.5 s) %s; printed-ledger fetch %.2fx its own SQL (goal <= 1.5x) %s\n",
-              best_first, verdict(best_first <= 0.5), best_fetch / best_own, verdict(best_fetch <= 1.5 * best_own));
+  std::printf("goals: first screen %.3f s before the first vacuum, %.3f s after (goal <= 0.5 s) %s; "
+              "printed-ledger fetch %.2fx its own SQL (goal <= 1.5x) %s\n",
+              first_on_the_file, best_after_vacuum, verdict(best_first <= 0.5), best_fetch / best_own,
+              verdict(best_fetch <= 1.5 * best_own));
   return 0;
 }

@@ -1,8 +1,11 @@
 // bench_sale_invoice: what a clerk waits for at the sale invoice.
-//   1. ADD and SAVE of 10-line invoices from 6 concurrent workstations on a
-//      data file of 1,000,000 saved sale lines and 200,000 lots: median and
-//      p95 of each, against pgbench's TPC-B transaction on the same server
-//      in the same run (goal at p95: ADD <= 2x, SAVE <= 5x);
+//   1. ADD and SAVE of 10-line invoices from concurrent workstations (6 by
+//      default) on a data file of 1,000,000 saved sale lines and 200,000
+//      lots: median, p95 and p99 of each, against pgbench's TPC-B
+//      transaction with as many clients on the same server in the same run
+//      (goal at p95: ADD <= 2x, SAVE <= 5x), and the lock waits over 100 ms
+//      during the run (goal: none at 25 workstations, under 1 % of the
+//      saves at 50);
 //   2. the product list for three typed letters on 50,000 products:
 //      median and p95 (goal <= 16 ms).
 // Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster).
@@ -23,6 +26,7 @@
 
 #include "sale_invoice/invoice_saving.h"
 #include "stock_out/products.h"
+#include "lock_waits.h"
 #include "pgbench_tpcb.h"
 #include "sale_invoice_data.h"
 #include "support/test_server.h"
@@ -37,6 +41,12 @@ using bench::pgbench;
 namespace {
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+void print(const char* what, const Figures& f, const Figures& tpcb, double goal) {
+  const auto ratio = [&](double v, double of) { return of > 0 ? v / of : 0.0; };
+  std::printf("%-8s median %7.2f ms  p95 %7.2f ms  p99 %7.2f ms  (%zu)  ratios p95 %.2fx p99 %.2fx (goal at p95 <= %.0fx)\n",
+              what, f.median, f.p95, f.p99, f.n, ratio(f.p95, tpcb.p95), ratio(f.p99, tpcb.p99), goal);
+}
 
 }  // namespace
 
@@ -63,10 +73,13 @@ int main(int argc, char** argv) {
   std::mutex m;
   int failures = 0;
   std::vector<std::thread> threads;
+  const std::string load_before = bench::load_average();
+  bench::LockWaits waits(file.target());
   const auto t0 = Clock::now();
   for (int s = 0; s < stations; ++s)
     threads.emplace_back([&, s] {
       auto conn = file.connect();
+      const int pid = conn->backendpid();
       std::mt19937 rng(s + 1);
       std::uniform_int_distribution<int> lot(1, book.lots);
       std::vector<double> adds, saves;
@@ -97,6 +110,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ADD refused: %s %s\n", added.outcome.notice->text.toStdString().c_str(),
                          added.outcome.notice->details.toStdString().c_str());
           adds.push_back(ms_since(a0));
+          waits.step(pid, "ADD", a0, Clock::now());
         }
         sale::SaleBill bill;
         bill.cash = i % 3 == 0;
@@ -109,6 +123,7 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "SAVE refused: %s %s\n", saved.outcome.notice->text.toStdString().c_str(),
                        saved.outcome.notice->details.toStdString().c_str());
         saves.push_back(ms_since(s0));
+        waits.step(pid, "SAVE", s0, Clock::now());
       }
       std::lock_guard lock(m);
       add_ms.insert(add_ms.end(), adds.begin(), adds.end());
@@ -116,16 +131,20 @@ int main(int argc, char** argv) {
       failures += failed;
     });
   for (auto& t : threads) t.join();
+  waits.stop();
   const double wall = ms_since(t0) / 1000;
+  const std::string load_after = bench::load_average();
   const Figures add = figures(add_ms), save = figures(save_ms);
-  const Figures tpcb = pgbench(test::TestServer::get().target(db::kServerDatabase), stations, 15);
-  std::printf("workstations: %d, invoices: %d of %d lines (%.1f s), failures: %d\n", stations, stations * invoices,
-              kLinesPerInvoice, wall, failures);
-  std::printf("pgbench TPC-B:  median %7.2f ms  p95 %7.2f ms  (%zu transactions)\n", tpcb.median, tpcb.p95, tpcb.n);
-  std::printf("ADD:            median %7.2f ms  p95 %7.2f ms  (%zu)  p95 ratio %.2fx (goal <= 2x)\n", add.median,
-              add.p95, add.n, tpcb.p95 > 0 ? add.p95 / tpcb.p95 : 0.0);
-  std::printf("SAVE:           median %7.2f ms  p95 %7.2f ms  (%zu)  p95 ratio %.2fx (goal <= 5x)\n", save.median,
-              save.p95, save.n, tpcb.p95 > 0 ? save.p95 / tpcb.p95 : 0.0);
+  const auto settings = bench::tpcb_settings(stations, 15);
+  const Figures tpcb = pgbench(test::TestServer::get().target(db::kServerDatabase), settings);
+  std::printf("workstations: %d, invoices: %d of %d lines (%.1f s), failures: %d; load average %s before, %s after\n",
+              stations, stations * invoices, kLinesPerInvoice, wall, failures, load_before.c_str(), load_after.c_str());
+  std::printf("yardstick: %s, after the workstations\n", settings.text().c_str());
+  std::printf("TPC-B    median %7.2f ms  p95 %7.2f ms  p99 %7.2f ms  (%zu transactions)\n", tpcb.median, tpcb.p95,
+              tpcb.p99, tpcb.n);
+  print("ADD", add, tpcb, 2);
+  print("SAVE", save, tpcb, 5);
+  waits.print(100, {{"SAVE", save.n}, {"ADD", add.n}});
 
   // 2. The product list for three typed letters.
   {

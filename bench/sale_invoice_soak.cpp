@@ -3,11 +3,15 @@
 // lot is agent stock), then the checks a day's billing must pass:
 //   - no lot below zero, and every lot's available quantity is what it
 //     received less what its lines took;
-//   - VNOs, and the cash and credit numbers of each series (own, agent),
-//     without duplicate or gap;
+//   - the cash and credit numbers of each series (own, agent) without
+//     duplicate or gap, and no VNO naming two bills (VNO comes from a
+//     sequence: a save that failed leaves a gap there);
 //   - every saved invoice's day-book rows: the debtor's net is the bill's
 //     invoice value, and a credit bill's open item says the same;
-//   - the trial-balance identity: debits equal credits to the paisa.
+//   - the trial-balance identity: debits equal credits to the paisa, and
+//     every account's balance is its opening balance and its day book.
+// With PELM_BENCH_INDEX_USE set it also prints how often each index of the
+// lines and the day book was read during the run.
 // Lots are few and small, so workstations run them dry while others bill
 // them: those lines must be refused, never taken below zero.
 // Usage: soak_sale_invoice [invoices per workstation] [workstations]
@@ -15,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <random>
@@ -140,7 +145,7 @@ int main(int argc, char** argv) {
                  "where b.invt_ref = i.code), 0)")[0]
             .as<long>());
   check("no line left unsaved", tx.exec1("select count(*) from bills where unsaved <> 0")[0].as<long>());
-  // VNO is one series; the bill numbers are one series per trade.
+  // The bill numbers are one series per trade; a VNO names one bill.
   const auto gaps = [&](const char* col, const char* trade) {
     return tx.exec1(std::string("select coalesce((max(n) - min(n) + 1 - count(distinct n)) + (count(*) - count(distinct n)), "
                                 "0) from (select distinct vno, ") +
@@ -154,7 +159,9 @@ int main(int argc, char** argv) {
       sale::kCstTaxType);
   std::printf("  saved bills: %ld VAT, %ld CST, %ld agent\n", by_kind[0].as<long>(), by_kind[1].as<long>(),
               by_kind[2].as<long>());
-  check("vno: no duplicate, no gap", gaps("vno", "true"));
+  check("vno: no two bills under one", tx.exec1("select count(*) from (select vno from bills where vno > 0 group by vno "
+                                                "having count(distinct (ca_sale, inv_no_cash, inv_no_credit)) > 1) x")[0]
+                                           .as<long>());
   for (const char* col : {"inv_no_cash", "inv_no_credit"}) {
     check((std::string(col) + " (own): no duplicate, no gap").c_str(), gaps(col, "ca_sale = 0"));
     check((std::string(col) + " (agent): no duplicate, no gap").c_str(), gaps(col, "ca_sale = 1"));
@@ -175,7 +182,18 @@ int main(int argc, char** argv) {
   check("every invoice's day-book rows balance to its invoice value", unbalanced);
   const auto tb = tx.exec1("select sum(clos_bal), (select coalesce(sum(amount), 0) from daybok) from ledger_acts");
   check("trial balance: debits = credits to the paisa", tb[0].as<Money>() == Money{} ? 0 : 1);
+  check("every account's balance is its opening balance and its day book",
+        tx.exec1("select count(*) from ledger_acts a where (a.clos_bal, a.un_clos_bal) <> (select "
+                 "a.opbal + coalesce(sum(case when d.unact <> 1 and d.recact = a.code then d.amount when d.unact <> 1 "
+                 "then -d.amount end), 0), a.un_opbal + coalesce(sum(case when d.unact = 1 and d.recact = a.code then "
+                 "d.amount when d.unact = 1 then -d.amount end), 0) from daybok d where (d.recact = a.code or "
+                 "d.payact = a.code) and d.recact <> d.payact)")[0]
+            .as<long>());
   std::printf("  day book: %s posted in %ld rows\n", tb[1].as<std::string>().c_str(),
               tx.exec1("select count(*) from daybok")[0].as<long>());
+  if (std::getenv("PELM_BENCH_INDEX_USE"))
+    for (const auto& r : tx.exec("select relname || '.' || indexrelname, idx_scan from pg_stat_user_indexes "
+                                 "where relname in ('bills', 'daybok', 'outstandings') order by 1"))
+      std::printf("  index %-40s read %ld times\n", r[0].c_str(), r[1].as<long>());
   return problems == 0 && failed == 0 ? 0 : 1;
 }

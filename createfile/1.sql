@@ -626,10 +626,12 @@ CREATE TABLE printers (
 );
 
 -- ---------------------------------------------------------------------------
--- Indexes on what is searched most
+-- Indexes on what is searched most. A line's and a posting's code are
+-- found by their primary keys, an account's postings by the two *_lines
+-- indexes below: no index of its own repeats them, since every index is
+-- written again by each save.
 -- ---------------------------------------------------------------------------
 
-CREATE INDEX IF NOT EXISTS bills_code ON bills (code);
 CREATE INDEX IF NOT EXISTS bills_invt_ref ON bills (invt_ref);
 CREATE INDEX IF NOT EXISTS bills_mcode ON bills (mcode);
 CREATE INDEX IF NOT EXISTS bills_modify ON bills (modify);
@@ -647,12 +649,9 @@ CREATE INDEX IF NOT EXISTS inv_no_debit ON bills (inv_no_debit);
 CREATE INDEX IF NOT EXISTS bills_date ON bills (inv_date);
 -- Delivery-note lines not yet billed, by customer: what the conversion reads.
 CREATE INDEX IF NOT EXISTS bills_pending_notes ON bills (cuscode, dn_date) WHERE op = 1;
-CREATE INDEX IF NOT EXISTS day_code ON daybok (code);
 CREATE INDEX IF NOT EXISTS day_modify ON daybok (modify);
 CREATE INDEX IF NOT EXISTS day_vno ON daybok (vno);
 CREATE INDEX IF NOT EXISTS day_vtype ON daybok (v_type);
-CREATE INDEX IF NOT EXISTS payact ON daybok (payact);
-CREATE INDEX IF NOT EXISTS recact ON daybok (recact);
 CREATE INDEX IF NOT EXISTS daybok_recact_lines ON daybok (recact, vdate, vno) INCLUDE (amount, unact, v_type);
 CREATE INDEX IF NOT EXISTS daybok_payact_lines ON daybok (payact, vdate, vno) INCLUDE (amount, unact, v_type);
 CREATE INDEX IF NOT EXISTS inv_code ON inventory (code);

@@ -7,6 +7,7 @@
 #include "document/line_store.h"
 #include "platform/money/money_sql.h"
 #include "stock_in/batch_accounts.h"
+#include "stock_in/line_rules.h"
 #include "stock_in/sold_stock.h"
 
 namespace pelm::credit_notes {
@@ -156,7 +157,9 @@ Money net_credit(const NoteHeads& h) {
 void check_line(const NoteLine& l, Trade trade, int regime) {
   if (trade == Trade::Agent && l.stk_status != 13 && l.stk_status != 14)
     throw core::Refused(core::Notice{"Pelm", "", core::NoticeIcon::None, "combo_stock_type", {}});
-  if (!vat_class(l.vat, trade, regime)) throw core::Refused("INVALID TAX RATE", "txt_tax_rate");
+  if (!stock_in::vat_rate_allowed(l.vat, regime, trade) || !vat_class(l.vat, trade, regime))
+    throw core::Refused("INVALID TAX RATE", "txt_tax_rate");
+  if (l.s_rate2.is_negative()) throw core::Refused(document::kInvalidDataText, "txt_s_rate2");
   if (l.mcode <= 0) throw core::Refused("INVALID PRODUCT", "txt_product");
   if (l.qty < 0 || l.free < 0 || l.qty + l.free < 1) throw core::Refused("INVALID QUANTITY.", "txt_p_qty");
   const bool fits = document::without_overflow([&] {
@@ -186,10 +189,23 @@ void modify_note_line(pqxx::connection& conn, Trade trade, int regime, int user,
 }
 
 void delete_note_line(pqxx::connection& conn, int user, long code) {
-  document::delete_line(conn, store_policy(), code, [&](const pqxx::row& lot) {
-    require_held(lot, user);
-    stock_in::refuse_delete_of_sold(lot);
-  });
+  int vno = 0, ca_sale = 0;
+  document::delete_line(
+      conn, store_policy(), code,
+      [&](const pqxx::row& lot) {
+        require_held(lot, user);
+        stock_in::refuse_delete_of_sold(lot);
+        vno = lot["vno"].as<int>();
+        ca_sale = lot["ca_sale"].as<int>();
+      },
+      // Counted once the lot is gone, in the same transaction: a refusal
+      // rolls the delete back.
+      [&](pqxx::work& tx, long) {
+        if (vno > 0 && tx.exec_params("select 1 from inventory where vno = $1 and op = 3 and ca_sale = $2 limit 1",
+                                      vno, ca_sale)
+                           .empty())
+          throw document::LineRefused(kLastRowTitle, kLastRowText);
+      });
 }
 
 const char* const kStoredLineColumns =

@@ -6,7 +6,8 @@
 // Every line falls in exactly one class, by its VAT rate: the low class, the
 // high class or exempt, as the regime knows them (the agent trade always 4,
 // 12.5 and 0). A rate outside the three is refused at ADD and MODIFY: such
-// a line would be stocked but credited nowhere.
+// a line would be stocked but credited nowhere. The own window of a file of
+// regime 3 takes only 0, 5 and 14, as the other stock-in windows do.
 #pragma once
 
 #include <QDate>
@@ -88,7 +89,8 @@ Money net_credit(const NoteHeads& heads);
 
 // The refusals of ADD and MODIFY before anything is written (core::Refused
 // with the message and the box): the agent window's stock types 13 and 14
-// only, a VAT class of the regime, and figures the file can hold.
+// only, a VAT class of the regime ("INVALID TAX RATE"), no negative D. RATE
+// and figures the file can hold ("INVALID DATA").
 void check_line(const NoteLine& line, Trade trade, int vat_regime);
 
 // ADD: writes the lot as the user's unsaved line of the note `vno` (0 for a
@@ -104,8 +106,12 @@ void modify_note_line(pqxx::connection& conn, Trade trade, int vat_regime, int u
                       const NoteLine& line);
 
 // DELETE ROW: deletes the lot `code` (the user's unsaved line) while nothing
-// has left it, locked, tested and deleted in one transaction.
+// has left it, locked, tested and deleted in one transaction. The last line
+// of a saved note is never deleted: the note's postings and open item would
+// stay without its goods (LineRefused with the texts below).
 void delete_note_line(pqxx::connection& conn, int user, long code);
+inline constexpr const char* kLastRowTitle = "Pelm : PERMISSION DENIED";
+inline constexpr const char* kLastRowText = "LAST ROW IN MODIFICATION NOT PERMITTED.";
 
 // A line as stored, with the lot's code and what is still available of it.
 struct StoredLine {

@@ -1,13 +1,17 @@
 // The lists of the credit-note windows, read in one go by "&Refresh Lists":
 // customers (accounts of the groups under 24), the accounts of ADDITIONS and
-// DEDUCTIONS, makers, salesmen and racks, each entry with its code.
+// DEDUCTIONS, makers, salesmen and racks, each entry with its code; the
+// chosen customer's details; and the products a return may be of.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <pqxx/pqxx>
+#include <string>
 #include <vector>
+
+#include "stock_in/stock_in_pick.h"
 
 namespace pelm::credit_notes {
 
@@ -30,5 +34,14 @@ struct CustomerDetails {
   int salesman = 0;
 };
 std::optional<CustomerDetails> customer_details(pqxx::transaction_base& tx, int customer);
+
+// The products whose upper-case name begins with `typed` (its % _ and \
+// match themselves), of `maker` when above 0, discontinued products too: a
+// customer may return goods no longer sold. The stock beside each: the sale
+// and free quantities still there in the salable lots (own window: status
+// below 6; agent window: 13), and in `eqty` what is left in the lots of
+// every status above 5, whoever's trade they are.
+std::vector<stock_in::PickRow> return_products(pqxx::transaction_base& tx, const std::string& typed, int maker,
+                                               stock_in::Trade trade);
 
 }  // namespace pelm::credit_notes

@@ -2,7 +2,9 @@
 #include "credit_notes/credit_note_print.h"
 
 #include "core/print/vat_rate_formulas.h"
+#include "core/shared/text_helpers.h"
 #include "credit_notes/credit_note_reopen.h"
+#include "platform/money/money_sql.h"
 
 namespace pelm::credit_notes {
 namespace {
@@ -28,20 +30,36 @@ NoteFormulas read_back_credit_note(pqxx::transaction_base& tx, Trade trade, int 
   read_postings(tx, trade, vno, n);
   const NoteHeads& h = n.heads;
   NoteFormulas out;
-  out["cn_pur_4"] = money_value(h[Head::Pur4]);
-  out["cn_vat_4"] = money_value(h[Head::Vat4]);
-  out["cn_pur_12"] = money_value(h[Head::Pur12]);
-  out["cn_vat_12"] = money_value(h[Head::Vat12]);
-  out["cn_pur_0"] = money_value(h[Head::Pur0]);
-  out["cn_pur_is"] = money_value(h[Head::PurIs]);
-  out["cn_cst"] = money_value(h[Head::Cst]);
-  out["cn_round"] = money_value(h[Head::Round]);
-  out["cn_add"] = money_value(h[Head::Credit]);
-  out["cn_deduct"] = money_value(h[Head::Debit]);
-  out["cn_total"] = money_value(net_credit(h));
-  out["cn_due"] = Value::of_text(n.due_date.isValid() ? n.due_date.toString("dd/MM/yy").toStdString() : "");
-  out["cn_lrno"] = Value::of_text(n.lr_no.toStdString());
-  out["cn_narration"] = Value::of_text(n.narration.toStdString());
+  const std::pair<Head, const char*> heads[] = {
+      {Head::Pur4, "crp_sal_4"},   {Head::Vat4, "crp_vat_4"}, {Head::Pur12, "crp_sal_12"},
+      {Head::Vat12, "crp_vat_12"}, {Head::Pur0, "crp_pur_0"}, {Head::PurIs, "crp_pur_is"},
+      {Head::Cst, "crp_cst"},      {Head::Round, "crp_round"}, {Head::Credit, "crp_add"},
+      {Head::Debit, "crp_deduct"},
+  };
+  for (const auto& [head, formula] : heads)
+    if (n.head_codes[static_cast<int>(head)] != 0) out[formula] = money_value(h[head]);
+  out["crp_total"] = money_value(net_credit(h));
+  // The note's own values, the same on all its rows; the MRP totals ride on
+  // the rows of the two sales returns.
+  auto code_of = [&n](Head head) { return n.head_codes[static_cast<int>(head)]; };
+  for (const auto& r : tx.exec_params("select code, mrp_tot_4, mrp_tot_12, due_dt, lr_date, lr_no, unact, narration "
+                                      "from daybok where vno = $1 and v_type = 'CN' order by code",
+                                      vno)) {
+    const auto code = r["code"].as<std::int64_t>();
+    if (code == code_of(Head::Pur4)) out["crp_mrp_tot4"] = money_value(r["mrp_tot_4"].as<Money>());
+    if (code == code_of(Head::Pur12)) out["crp_mrp_tot12"] = money_value(r["mrp_tot_12"].as<Money>());
+    const bool fixed_head = code == code_of(Head::Pur4) || code == code_of(Head::Vat4) ||
+                            code == code_of(Head::Pur12) || code == code_of(Head::Vat12) ||
+                            code == code_of(Head::Pur0) || code == code_of(Head::Round);
+    if (!fixed_head) continue;
+    // Dates as the text the layout prints, so that a note without one prints nothing.
+    for (const auto& [column, formula] : {std::pair{"due_dt", "crp_due"}, std::pair{"lr_date", "crp_lrdate"}})
+      if (!r[column].is_null())
+        out[formula] = Value::of_text(core::std_text(core::date_of(r[column]).toString("dd/MM/yy")));
+    out["crp_lrno"] = Value::of_text(r["lr_no"].c_str());
+    out["crp_account"] = Value::of_number(r["unact"].as<long long>());
+    out["nar"] = Value::of_text(r["narration"].c_str());
+  }
   return out;
 }
 

@@ -21,10 +21,16 @@ namespace pelm::credit_notes {
 
 using NoteFormulas = std::map<std::string, report::Value>;
 
-// cn_pur_4, cn_vat_4, cn_pur_12, cn_vat_12, cn_pur_0, cn_pur_is, cn_cst,
-// cn_round (negative when debited to the customer), cn_add, cn_deduct, and
-// cn_total, what the rows credit the customer net; cn_due, cn_lrno and
-// cn_narration as text.
+// The layout's formulas, read back from the note's CN rows. For each head
+// that has a row: crp_sal_4 (sales return at the low rate, account 2, agent
+// 28) with crp_mrp_tot4, crp_vat_4 (12), crp_sal_12 (3, agent 29) with
+// crp_mrp_tot12, crp_vat_12 (13), crp_pur_0 (4, agent 30), crp_round (24,
+// negative when the customer is debited with it), and beside them the heads
+// the layout also shows: crp_pur_is, crp_cst, crp_add and crp_deduct. A head
+// without a row sets nothing; the layout keeps its own value. From those
+// rows: crp_due and crp_lrdate (dd/MM/yy, when the rows carry them), crp_lrno
+// and nar as posted ("-" for none), crp_account (1 for a "No Accounts"
+// note). Always: crp_total, what the rows credit the customer net.
 NoteFormulas read_back_credit_note(pqxx::transaction_base& tx, Trade trade, int vno);
 
 // The layout with its formulas and the selection {inventory.vno}=vno. Throws
@@ -34,7 +40,10 @@ report::ReportJob prepare_credit_note_print(pqxx::transaction_base& tx, Trade tr
                                             const std::filesystem::path& reports_dir = report::default_reports_dir());
 
 enum class NoteOutput { Preview, Printer };
-// The windows' buttons: reports a missing printer, note or layout. False then.
+// The windows' buttons. Before the window's first save (`vno` 0) they do
+// nothing and say nothing. Printing asks for the default printer and, without
+// one, is told so and prints nothing; the preview needs none. A missing note
+// or layout is reported. False when nothing was shown or printed.
 bool print_credit_note(pqxx::connection& conn, Trade trade, int vno, NoteOutput output, QWidget* parent = nullptr);
 
 }  // namespace pelm::credit_notes

@@ -8,7 +8,14 @@
 namespace pelm::credit_notes {
 
 bool print_credit_note(pqxx::connection& conn, Trade trade, int vno, NoteOutput output, QWidget* parent) {
-  const QString printer = core::read_default_printer(parent);
+  // Nothing saved yet in the window: nothing to print, nothing to say.
+  if (vno <= 0) return false;
+  // Only the printer needs one; a preview opens on any workstation.
+  QString printer;
+  if (output == NoteOutput::Printer) {
+    printer = core::read_default_printer(parent);
+    if (printer.isEmpty()) return false;  // told by read_default_printer
+  }
   try {
     report::ReportData data;
     {
@@ -16,7 +23,6 @@ bool print_credit_note(pqxx::connection& conn, Trade trade, int vno, NoteOutput 
       data = prepare_credit_note_print(tx, trade, vno).fetch(tx);
     }
     if (output == NoteOutput::Printer) {
-      if (printer.isEmpty()) return false;  // told by read_default_printer
       report::print_report(data, printer, 1);
     } else {
       report::ReportPreview::show_report(std::move(data), 114);

@@ -178,7 +178,7 @@ ChangeBar change_bar(pqxx::transaction_base& tx, Trade trade, int vno) {
 SavedNote save_credit_note(pqxx::connection& conn, const CreditNote& note, const QDate& fy_start,
                            const QDate& fy_end) {
   check_header(note, fy_start, fy_end);
-  return db::with_retry(conn, {5, kSaveFailedText}, [&](pqxx::work& tx) {
+  return db::with_retry(conn, {5, kSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
     SavedNote saved;
     if (note.vno > 0) refuse_changes(change_bar(tx, note.trade, note.vno));
     lock_lots(tx, note);

@@ -1,12 +1,13 @@
-// The credit-note windows: building, lists, the note's states, opening a
-// note (new, recovered, reopened), SAVE and the reset; the line panel's
-// rules, the product pick, the line buttons and the grid are in
-// credit_note_window_lines.cpp.
+// The credit-note windows' frame: the controls of the header and the line
+// panel, the states of the note, the window's keys and focus rules, and the
+// fit to the screen. The accounts panel is in credit_note_window_panel.cpp,
+// the lists and the product pick in credit_note_window_pick.cpp, the line
+// buttons and the grid in credit_note_window_lines.cpp, SAVE and the saved
+// notes in credit_note_window_saved.cpp. See credit_note_window.h.
 #include "credit_notes/credit_note_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -27,7 +29,6 @@
 #include "core/shared/text_helpers.h"
 #include "core/startup/logon_state.h"
 #include "platform/db/connection.h"
-#include "credit_notes/credit_note_lists.h"
 #include "credit_notes/credit_note_print.h"
 #include "document/date_boxes.h"
 
@@ -42,26 +43,9 @@ const QStringList kHeadings = {"PRODUCT", "PACK", "BATCH", "EXP", "P.QTY", "P.FQ
 const std::vector<int> kWidths = {4000, 1400, 1000, 850, 875, 850, 1150, 800, 800, 1500, 1500, 1500,
                                   1500, 800, 800, 1200, 1200, 800, 800, 800, 0, 0, 900, 900,
                                   5000, 1000, 1000, 1000, 2000, 2000, 2000, 2000, 2000, 2000, 2000};
-const QColor kPanelColour(0xD3, 0xE3, 0xEB);  // &HEBE3D3
 const QColor kLightGrey(0xE0, 0xE0, 0xE0);
 
 QColor window_colour(Trade t) { return t == Trade::Agent ? QColor(0x91, 0xBD, 0xB8) : QColor(0xD1, 0x91, 0x56); }
-
-// Captions of the panel by regime (own window): design, regimes 1, 2, 3.
-struct RegimeCaption {
-  const char* name;
-  std::array<const char*, 4> text;
-};
-const std::array<RegimeCaption, 8> kRegimeCaptions = {{
-    {"Label21", {" VAT SALE R 4 %", "VAT PUR 5%", "VAT PUR 5%", "VAT PUR 5%"}},
-    {"Label22", {"O VAT R 4 %", "INPUT VAT 5%", "INPUT VAT 5%", "INPUT VAT 5%"}},
-    {"Label31", {" VAT SALE R 12.5 %", "VAT PUR 13.5%", " VAT SALE R 12.5 %", "VAT PUR 14%"}},
-    {"Label36", {"O VAT R 12.5 %", "INPUT VAT 13.5%", "O VAT R 12.5 %", "INPUT VAT 14%"}},
-    {"Label37", {" TAX EX. SALE R", "TAX EX PUR", "TAX EX PUR", "TAX EX PUR"}},
-    {"Label42", {"TAX COL ON FOR 4 %", "MRP TOT FOR 5%", "MRP TOT FOR 5%", "MRP TOT FOR 5%"}},
-    {"Label43", {"TAX COL ON FOR 12.5 %", "MRP TOT FOR 13.5%", "TAX COL ON FOR 12.5 %", "MRP TOT FOR 14%"}},
-    {"Label63", {" NARRATION", "NARRATION", "NARRATION", "NARRATION"}},
-}};
 
 QLineEdit* edit(QWidget* parent, const char* name, const QString& text = {}) {
   auto* e = new QLineEdit(text, parent);
@@ -120,6 +104,9 @@ void CreditNoteWindow::build() {
   auto* right = new QVBoxLayout;
   g1_ = make_lines_grid(kHeadings, kWidths);
   g1_->installEventFilter(this);
+  g1_->viewport()->installEventFilter(this);
+  g1_->horizontalHeader()->viewport()->installEventFilter(this);
+  g1_->horizontalHeader()->setMinimumSectionSize(8);  // a narrowed column is 250 twips
   right->addWidget(g1_, 1);
   auto* sorts = new QHBoxLayout;
   auto* sort_product = new QPushButton("SORT ON PRODUCT", this);
@@ -172,6 +159,16 @@ void CreditNoteWindow::build() {
     show_customer_details();
   });
   for (QLabel* label : {label24_, label25_, label26_}) label->installEventFilter(this);
+  // The current cell of the line grid and of the pick list is drawn in bold.
+  for (QTableWidget* grid : {g1_, g_})
+    connect(grid, &QTableWidget::currentItemChanged, this, [](QTableWidgetItem* now, QTableWidgetItem* before) {
+      for (auto [item, bold] : {std::pair{before, false}, std::pair{now, true}})
+        if (item) {
+          QFont f = item->font();
+          f.setBold(bold);
+          item->setFont(f);
+        }
+    });
 }
 
 QWidget* CreditNoteWindow::build_header() {
@@ -369,167 +366,6 @@ QWidget* CreditNoteWindow::build_line_panel() {
   return frame;
 }
 
-QWidget* CreditNoteWindow::build_accounts_panel() {
-  picture1_ = new QWidget(this);
-  picture1_->setObjectName("Picture1");
-  auto* grid = new QGridLayout(picture1_);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setVerticalSpacing(2);
-  auto* heading = new QLabel("ACCOUNTS", picture1_);
-  grid->addWidget(heading, 0, 0, 1, 4);
-  chk1_ = new QCheckBox("Checked", picture1_);
-  chk1_->setObjectName("chk1");
-  grid->addWidget(chk1_, 0, 5);
-  auto amount = [&](const char* name, const char* label_name, const char* caption, int row, int col) {
-    auto* label = new QLabel(caption, picture1_);
-    label->setObjectName(label_name);
-    auto* box = edit(picture1_, name, "0");
-    box->setEnabled(false);
-    box->setMaximumWidth(110);
-    set_leave_colour(box, kPanelColour);
-    grid->addWidget(label, row, col);
-    grid->addWidget(box, row, col + 1);
-    return box;
-  };
-  head_boxes_[static_cast<int>(Head::Pur4)] = amount("txt_pur_4", "Label21", " VAT SALE R 4 %", 1, 0);
-  head_boxes_[static_cast<int>(Head::Vat4)] = amount("txt_vat_4", "Label22", "O VAT R 4 %", 2, 0);
-  head_boxes_[static_cast<int>(Head::Pur12)] = amount("txt_pur_12", "Label31", " VAT SALE R 12.5 %", 3, 0);
-  head_boxes_[static_cast<int>(Head::Vat12)] = amount("txt_vat_12", "Label36", "O VAT R 12.5 %", 4, 0);
-  head_boxes_[static_cast<int>(Head::Pur0)] = amount("txt_pur_0", "Label37", " TAX EX. SALE R", 5, 0);
-  txt_mrp_tot4_ = amount("txt_mrp_tot4", "Label42", "TAX COL ON FOR 4 %", 6, 0);
-  head_boxes_[static_cast<int>(Head::PurIs)] = amount("txt_pur_is", "Label38", " I. STATE SALE R", 1, 2);
-  head_boxes_[static_cast<int>(Head::Cst)] = amount("txt_cst", "Label39", " CST R", 2, 2);
-  head_boxes_[static_cast<int>(Head::Round)] = amount("txt_round", "Label40", " ROUND OFF +/-", 3, 2);
-  txt_mrp_tot12_ = amount("txt_mrp_tot12", "Label43", "TAX COL ON FOR 12.5 %", 4, 2);
-  txt_tot_ = amount("txt_tot", "Label41", "TOTAL", 5, 2);
-  txt_tot_->setEnabled(true);
-  txt_tot_->setReadOnly(true);
-  set_leave_colour(txt_tot_, QColor(0x98, 0xBE, 0xD1));
-  grid->addWidget(new QLabel("DUE DATE", picture1_), 6, 2);
-  tex_due_ = date_box(picture1_, "tex_due");
-  set_leave_colour(tex_due_, kPanelColour);
-  grid->addWidget(tex_due_, 6, 3);
-  combo_debit_ = new QComboBox(picture1_);
-  combo_debit_->setObjectName("combo_debit");
-  combo_debit_->setEnabled(false);
-  grid->addWidget(combo_debit_, 1, 4, 1, 2);
-  head_boxes_[static_cast<int>(Head::Debit)] = amount("txt_debit", "Label44", "DEDUCTIONS", 2, 4);
-  combo_credit_ = new QComboBox(picture1_);
-  combo_credit_->setObjectName("combo_credit");
-  combo_credit_->setEnabled(false);
-  grid->addWidget(combo_credit_, 3, 4, 1, 2);
-  head_boxes_[static_cast<int>(Head::Credit)] = amount("txt_credit", "Label45", "ADDITIONS", 4, 4);
-  chk_account_ = new QCheckBox("No Accounts", picture1_);
-  chk_account_->setObjectName("chk_account");
-  grid->addWidget(chk_account_, 6, 4, 1, 2);
-  auto* narration = new QLabel(" NARRATION", picture1_);
-  narration->setObjectName("Label63");
-  txt_tag_ = edit(picture1_, "txt_tag");
-  txt_tag_->setMaxLength(200);
-  set_leave_colour(txt_tag_, kPanelColour);
-  grid->addWidget(narration, 7, 0);
-  grid->addWidget(txt_tag_, 7, 1, 1, 5);
-  return picture1_;
-}
-
-void CreditNoteWindow::adapt_captions() {
-  if (vat_regime_ < 1 || vat_regime_ > 3) return;
-  for (const auto& c : kRegimeCaptions)
-    if (auto* label = findChild<QLabel*>(c.name)) label->setText(c.text[vat_regime_]);
-}
-
-void CreditNoteWindow::refresh_lists() {
-  const int customer_code = customer();
-  const int maker = combo_man_->currentData().toInt();
-  const int rack = combo_rak_->currentData().toInt();
-  const int debit = combo_debit_->currentIndex() >= 0 ? combo_debit_->currentData().toInt() : 0;
-  const int credit = combo_credit_->currentIndex() >= 0 ? combo_credit_->currentData().toInt() : 0;
-  const auto lists = core::read(this, conn_, "THE LISTS", [](auto& tx) { return read_lists(tx); });
-  if (!lists) return;
-  auto fill = [](QComboBox* box, const std::vector<ListEntry>& entries) {
-    box->clear();
-    for (const auto& e : entries) box->addItem(e.name, e.code);
-  };
-  fill(combo_accounts_, lists->customers);
-  fill(combo_debit_, lists->head_accounts);
-  fill(combo_credit_, lists->head_accounts);
-  combo_man_->clear();
-  combo_man_->addItem("ALL", 0);
-  for (const auto& e : lists->makers) combo_man_->addItem(e.name, e.code);
-  fill(combo_srep_, lists->salesmen);
-  // Racks are kept by their code, so a lot's rack is found again.
-  fill(combo_rak_, lists->racks);
-  // Each list comes back on the entry it stood on, found by its code.
-  auto restore = [](QComboBox* box, int code) { box->setCurrentIndex(code < 0 ? -1 : box->findData(code)); };
-  restore(combo_accounts_, customer_code > 0 ? customer_code : -1);
-  restore(combo_man_, maker);
-  if (combo_man_->currentIndex() < 0) combo_man_->setCurrentIndex(0);
-  if (combo_rak_->count() > 0) combo_rak_->setCurrentIndex(std::max(0, combo_rak_->findData(rack)));
-  restore(combo_debit_, debit > 0 ? debit : -1);
-  restore(combo_credit_, credit > 0 ? credit : -1);
-  // The salesman comes again from the customer (own window), else none;
-  // the customer's details are read again and not shown.
-  combo_srep_->setCurrentIndex(-1);
-  if (customer() > 0) {
-    show_customer_details();
-    g_->hide();
-  }
-}
-
-void CreditNoteWindow::show_customer_details() {
-  lbl_msg_->clear();
-  // The previous notes listed belong to the customer shown.
-  if (!modifying_note()) combo_bills_->clear();
-  g_->setShowGrid(false);
-  if (customer() <= 0) return;
-  const int code = customer();
-  const auto details = core::read(this, conn_, "THE CUSTOMER", [code](auto& tx) { return customer_details(tx, code); });
-  if (!details) return;
-  if (!*details) {
-    core::show_notice(this, {"Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.",
-                             core::NoticeIcon::Critical, "combo_accounts"});
-    return;
-  }
-  const CustomerDetails& c = **details;
-  // Beside the customer list, 400 x 200 pixels.
-  const QPoint beside = combo_accounts_->mapTo(this, QPoint(combo_accounts_->width(), 0));
-  g_->setGeometry(beside.x(), 267, 400, 200);
-  // Own window: the customer's salesman becomes the note's; a customer with
-  // none clears the choice, one the list lacks leaves it as it was. The
-  // agent window leaves the salesman alone.
-  if (trade_ == Trade::Own) {
-    if (c.salesman <= 0) combo_srep_->setCurrentIndex(-1);
-    else if (const int i = combo_srep_->findData(c.salesman); i >= 0) combo_srep_->setCurrentIndex(i);
-  }
-  // One column, no heading, a text line a row; no product row to pick.
-  picks_.clear();
-  g_shows_customer_ = true;
-  g_->clear();
-  g_->setColumnCount(1);
-  g_->horizontalHeader()->hide();
-  g_->setRowCount(static_cast<int>(c.lines.size()));
-  const int line_height = g_->fontMetrics().height() + 6;  // all eight lines fit the pop-up
-  for (int r = 0; r < c.lines.size(); ++r) {
-    auto* item = new QTableWidgetItem(c.lines[r]);
-    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    g_->setItem(r, 0, item);
-    g_->setRowHeight(r, line_height);
-  }
-  g_->horizontalHeader()->setStretchLastSection(true);
-  g_->show();
-  g_->raise();
-}
-
-void CreditNoteWindow::as_pick_list() {
-  g_shows_customer_ = false;
-  g_->setColumnCount(8);
-  g_->setHorizontalHeaderLabels({"PRODUCT NAME", "PACKING", "S. Qty", "F. Qty", "E. Qty", "Code", "BOX TQY",
-                                 "MANUFACTURER"});
-  g_->horizontalHeader()->setStretchLastSection(false);
-  g_->horizontalHeader()->show();
-  g_->setColumnWidth(0, 260);
-}
-
 int CreditNoteWindow::customer() const {
   return combo_accounts_->currentIndex() >= 0 ? combo_accounts_->currentData().toInt() : 0;
 }
@@ -556,201 +392,6 @@ void CreditNoteWindow::show_refusal(const core::Notice& n) {
   }
   lbl_msg_->setText(n.text);
   if (!n.focus.isEmpty()) core::focus_field(this, n.focus);
-}
-
-CreditNote CreditNoteWindow::current_note() const {
-  CreditNote n;
-  n.trade = trade_;
-  n.user = user_;
-  n.vno = vno_;
-  n.number = static_cast<int>(core::leading_number(txt_bill_no_->text()));
-  n.customer = customer();
-  n.bill_date = tex1_->date();
-  n.ip_date = tex_->reading().problem == core::DateProblem::None ? tex_->date() : QDate();
-  n.due_date = tex_due_->date();
-  n.lr_date = tex_lrdate_->date();
-  n.lr_no = txt_lrno_->text();
-  n.narration = txt_tag_->text();
-  n.no_accounts = chk_account_->isChecked();
-  n.salesman = combo_srep_->currentIndex() >= 0 ? combo_srep_->currentData().toInt() : 0;
-  for (const auto& l : lines_) n.lots.push_back(l.stored.code);
-  n.heads = heads_;
-  n.head_codes = head_codes_;
-  return n;
-}
-
-void CreditNoteWindow::save() {
-  const CreditNote note = current_note();
-  const auto& s = core::logon_state();
-  try {
-    const SavedNote saved = save_credit_note(conn_, note, s.fy_start, s.fy_end);
-    last_saved_vno_ = saved.vno;
-    lbl_msg_->setText(QString("CREDIT NOTE SAVED. NO. %1").arg(saved.number));
-    reset_screen();
-    set_state(document::DocumentState::New);
-    combo_accounts_->setFocus();
-    // Lines of a further note left by an interruption come back next.
-    open(document::OpenMode::Recover);
-  } catch (const core::Refused& r) {
-    if (r.notice().text.isEmpty() && r.notice().focus == "txt_bill_no") {
-      txt_bill_no_->setEnabled(true);
-      txt_bill_no_->setFocus();
-      txt_bill_no_->selectAll();
-      return;
-    }
-    show_refusal(r.notice());
-  } catch (const std::exception& e) {
-    // The note stays as it was, with its numbers, to be saved again.
-    core::show_failure(this, "THE CREDIT NOTE", e);
-  }
-}
-
-void CreditNoteWindow::reset_screen() {
-  lines_.clear();
-  redraw_lines();
-  recalled_code_ = 0;
-  combo_accounts_->setCurrentIndex(-1);
-  combo_bills_->clear();
-  heads_ = NoteHeads{};
-  head_codes_ = {};
-  combo_debit_->setCurrentIndex(-1);
-  combo_credit_->setCurrentIndex(-1);
-  show_heads();
-  head_boxes_[static_cast<int>(Head::Debit)]->clear();
-  head_boxes_[static_cast<int>(Head::Credit)]->clear();
-  chk_account_->setChecked(false);
-  txt_tag_->clear();
-  vno_ = 0;
-  txt_vno_->setText("0");
-  txt_bill_no_->clear();
-  txt_bill_no_->setEnabled(false);
-  const QDate today = QDate::currentDate();
-  for (core::DateBox* d : {tex1_, tex_, tex_due_, tex_lrdate_}) d->set_date(today);
-  txt_lrno_->clear();
-  combo_srep_->setCurrentIndex(-1);
-  lbl_adj_->clear();
-}
-
-void CreditNoteWindow::load(const LoadedNote& loaded) {
-  const CreditNote& n = loaded.note;
-  reset_screen();
-  if (int i = combo_accounts_->findData(n.customer); i >= 0) combo_accounts_->setCurrentIndex(i);
-  txt_product_->setEnabled(true);
-  vno_ = n.vno;
-  txt_vno_->setText(QString::number(n.vno));
-  if (n.number > 0) txt_bill_no_->setText(QString::number(n.number));
-  const QDate today = QDate::currentDate();
-  tex_->set_date(n.ip_date.isValid() ? n.ip_date : today);
-  tex1_->set_date(n.bill_date.isValid() ? n.bill_date : tex_->date());
-  tex_due_->set_date(n.due_date.isValid() ? n.due_date : tex_->date());
-  tex_lrdate_->set_date(n.lr_date.isValid() ? n.lr_date : tex_->date());
-  txt_lrno_->setText(n.lr_no);
-  txt_tag_->setText(n.narration);
-  chk_account_->setChecked(n.no_accounts);
-  if (int i = combo_srep_->findData(n.salesman); i >= 0 && n.salesman > 0) combo_srep_->setCurrentIndex(i);
-  heads_ = n.heads;
-  head_codes_ = n.head_codes;
-  combo_debit_->setCurrentIndex(combo_debit_->findData(heads_.debit_act));
-  combo_credit_->setCurrentIndex(combo_credit_->findData(heads_.credit_act));
-  for (const auto& s : loaded.lines) lines_.push_back({s, document::month_text(s.line.expiry)});
-  redraw_lines();
-  show_totals();
-}
-
-bool CreditNoteWindow::open_document(document::OpenMode mode, int id) {
-  using document::OpenMode;
-  switch (mode) {
-    case OpenMode::New:
-      reset_screen();
-      set_state(document::DocumentState::New);
-      return true;
-    case OpenMode::Recover: {
-      std::optional<Recovered> r;
-      try {
-        r = recover_note(conn_, trade_, user_, vat_regime_);
-      } catch (const std::exception& e) {
-        core::show_read_failure(this, "THE UNSAVED CREDIT NOTE", e);
-        return false;
-      }
-      if (r->released)
-        core::show_message({"Pelm", "THE CREDIT NOTE BEING CHANGED WAS GIVEN BACK UNCHANGED: IT MAY NO LONGER CHANGE.",
-                            core::Icon::Information, core::Buttons::Ok, {}},
-                           this);
-      if (r->loaded.lines.empty()) return false;
-      load(r->loaded);
-      set_state(vno_ > 0 ? document::DocumentState::Modification : document::DocumentState::New);
-      core::show_message({"", "UN SAVED CREDIT NOTE ITEMS RETREIVED.", core::Icon::None, core::Buttons::Ok, {}}, this);
-      return true;
-    }
-    case OpenMode::Reopen:
-    case OpenMode::View: {
-      std::optional<LoadedNote> loaded;
-      try {
-        loaded = reopen_note(conn_, trade_, user_, id, vat_regime_);
-      } catch (const core::Refused& r) {
-        core::show_notice(this, r.notice());
-        return false;
-      } catch (const std::exception& e) {
-        core::show_read_failure(this, "THE CREDIT NOTE", e);
-        return false;
-      }
-      load(*loaded);
-      set_state(loaded->claimed ? document::DocumentState::Modification : document::DocumentState::ReadOnly);
-      if (!loaded->bar.adjusted_by.isEmpty()) lbl_adj_->setText("READ ONLY. ADJ BILL NO " + loaded->bar.adjusted_by);
-      else if (loaded->bar.locked_month) lbl_adj_->setText("READ ONLY. MONTH LOCKED");
-      else if (loaded->bar.no_right) lbl_adj_->setText("READ ONLY.");
-      txt_product_->setFocus();
-      return true;
-    }
-  }
-  return false;
-}
-
-bool CreditNoteWindow::release_document() {
-  try {
-    release_note(conn_, trade_, user_, vno_);
-  } catch (const std::exception& e) {
-    core::show_failure(this, "THE CREDIT NOTE", e);
-    return false;
-  }
-  reset_screen();
-  return true;
-}
-
-void CreditNoteWindow::closeEvent(QCloseEvent* event) {
-  // A note shown only holds nothing: it leaves as it came.
-  if (state() == document::DocumentState::ReadOnly) {
-    reset_screen();
-    set_state(document::DocumentState::New);
-  }
-  DocumentWindow::closeEvent(event);
-}
-
-void CreditNoteWindow::list_previous_notes() {
-  if (!lines_.empty()) {
-    core::show_message({"Pelm INVALID OPERATION", "COMPLETE EXISING ENTRY", core::Icon::Critical, core::Buttons::Ok, {}},
-                       this);
-    txt_product_->setFocus();
-    return;
-  }
-  if (customer() <= 0) {
-    core::show_message({"Pelm INVALID SELECTION", "SELECT SUPPLIER", core::Icon::Critical, core::Buttons::Ok, {}}, this);
-    combo_accounts_->setFocus();
-    return;
-  }
-  const int code = customer();
-  const auto notes = core::read(this, conn_, "THE CREDIT NOTES", [&](auto& tx) { return saved_notes(tx, trade_, code); });
-  if (!notes) return;
-  combo_bills_->clear();
-  for (const auto& n : *notes) combo_bills_->addItem(QString::number(n.number), n.vno);
-  if (notes->empty()) return;
-  combo_bills_->setEnabled(true);
-  combo_bills_->setFocus();
-}
-
-void CreditNoteWindow::open_previous_note() {
-  if (combo_bills_->currentIndex() < 0 || !lines_.empty()) return;
-  open(document::OpenMode::Reopen, combo_bills_->currentData().toInt());
 }
 
 bool CreditNoteWindow::window_keys_on() const {
@@ -786,12 +427,42 @@ void CreditNoteWindow::fit_to_screen(const QSize& screen) {
   setFont(f);
 }
 
+void CreditNoteWindow::field_left(QWidget* field, Qt::FocusReason reason) {
+  // A drop-down opening, a message box or another window taking the focus
+  // is no leaving.
+  if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || !isVisible()) return;
+  if (field == txt_tax_rate_) lbl_msg_->clear();
+  if (field == combo_accounts_) {
+    // The customer's details go; the product box follows the choice, but
+    // for a click on its caption "&4", which opens it in any case.
+    if (g_shows_customer_) g_->hide();
+    if (QApplication::focusWidget() != txt_product_) txt_product_->setEnabled(customer() > 0);
+  }
+  if (!check_on_leave(field))
+    QMetaObject::invokeMethod(
+        field,
+        [field] {
+          field->setFocus();
+          if (auto* box = qobject_cast<QLineEdit*>(field)) box->selectAll();
+        },
+        Qt::QueuedConnection);
+}
+
 bool CreditNoteWindow::eventFilter(QObject* watched, QEvent* event) {
-  // The customer's details go when the customer list is left (not when
-  // its own drop-down opens).
-  if (event->type() == QEvent::FocusOut && watched == combo_accounts_ && g_shows_customer_ &&
-      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-    g_->hide();
+  if (event->type() == QEvent::FocusOut && watched->isWidgetType())
+    field_left(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
+  if (event->type() == QEvent::FocusIn && watched == txt_tax_rate_)
+    lbl_msg_->setText("HIT ' + ' KEY ON NUM PAD TO CHANGE VAT % FOR SALE");
+  if (event->type() == QEvent::MouseButtonPress &&
+      (watched == g1_->viewport() || watched == g1_->horizontalHeader()->viewport())) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const int x = mouse->position().toPoint().x();
+    if (mouse->button() == Qt::RightButton) {
+      toggle_column_width(watched == g1_->viewport() ? g1_->columnAt(x) : g1_->horizontalHeader()->logicalIndexAt(x));
+      return true;
+    }
+    if (watched == g1_->viewport() && mouse->button() == Qt::LeftButton) grid_clicked();
+  }
   if (event->type() == QEvent::MouseButtonPress) {
     // A click on a caption enables its box and puts the focus in it.
     QWidget* target = watched == label26_ ? static_cast<QWidget*>(combo_accounts_)

@@ -64,6 +64,8 @@ class CreditNoteWindow : public document::DocumentWindow {
   void recall_line(int row);
   void sort_as_fed();
   void sort_on_product();
+  // A right click on column `column` of the line grid narrows or widens it.
+  void toggle_column_width(int column);
   // F8: into the line grid on the last line, or on the first when the last
   // is scrolled out of view; nothing with an empty grid.
   void jump_to_grid();
@@ -124,9 +126,17 @@ class CreditNoteWindow : public document::DocumentWindow {
   void as_pick_list();
   bool window_keys_on() const;
   void show_refusal(const core::Notice& n);
+  // A field left: the checks that keep the focus in it (a number where one
+  // is asked, a date of the year, a rack chosen), the customer list's
+  // pop-up and product box, the VAT box's hint.
+  void field_left(QWidget* field, Qt::FocusReason reason);
+  bool check_on_leave(QWidget* field);
 
   // The grid, the totals and the panel.
   void redraw_lines();
+  // A click on the line grid empties the product box (and, while the
+  // lookup is armed, what the product chose).
+  void grid_clicked();
   void show_totals();
   void show_heads();
   std::vector<NoteLine> note_lines() const;

@@ -1,21 +1,19 @@
-// The credit-note windows: the line panel's rules, the product pick, ADD,
-// MODIFY, DELETE ROW, recalling a line, the grid and the totals.
+// The credit-note windows' lines: the line panel's rules and checks, ADD,
+// MODIFY, DELETE ROW, a line recalled from the grid, and the grid itself
+// (its rows, sorts and column widths). See credit_note_window.h.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
-#include <QCoreApplication>
-#include <QHeaderView>
-#include <QMetaObject>
-#include <QPointer>
 #include <algorithm>
-#include <thread>
 
 #include "core/shared/date_box.h"
 #include "core/shared/messages.h"
+#include "core/shared/money_text.h"
 #include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
 #include "credit_notes/credit_note_window.h"
@@ -54,20 +52,52 @@ void CreditNoteWindow::connect_rules() {
           &CreditNoteWindow::stock_type_chosen);
   for (QLineEdit* e : {txt_p_rate_, txt_s_rate1_, txt_disc_})
     connect(e, &QLineEdit::textChanged, this, &CreditNoteWindow::update_margin);
-  connect(txt_p_rate_, &QLineEdit::textEdited, this, [this] {
+  // The agent trade's dealer rate follows the rate.
+  connect(txt_p_rate_, &QLineEdit::textChanged, this, [this] {
     if (trade_ == Trade::Agent) txt_s_rate2_->setText(txt_p_rate_->text());
   });
   connect(txt_schm_percent_, &QLineEdit::textChanged, this, &CreditNoteWindow::update_scheme_percent);
   connect(txt_product_, &QLineEdit::textEdited, this, &CreditNoteWindow::search_products);
   connect(combo_mrp_, qOverload<int>(&QComboBox::activated), this, &CreditNoteWindow::take_lot_defaults);
   connect(g1_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { recall_line(row); });
-  for (QLineEdit* e : {txt_p_rate_, txt_p_tax_})
-    connect(e, &QLineEdit::editingFinished, this, [e] { e->setText(text2(stock_in::leading_money(std_text(e->text())))); });
+}
+
+bool CreditNoteWindow::check_on_leave(QWidget* field) {
+  if (field == combo_rak_) return combo_rak_->currentIndex() >= 0;
+  if (field == tex_ || field == tex1_ || field == tex_due_) {
+    // Only the I/P date is held to the financial year.
+    const auto* box = static_cast<core::DateBox*>(field);
+    const bool ok = box == tex_ ? box->reading().problem == core::DateProblem::None : box->date().isValid();
+    if (!ok) lbl_msg_->setText("INVALID DATE");
+    return ok;
+  }
+  auto* box = qobject_cast<QLineEdit*>(field);
+  if (!box) return true;
+  const auto number = core::money_in(box->text());
+  if (box == txt_p_rate_ || box == txt_p_tax_) {
+    if (number) box->setText(core::money_text(*number));
+    return number.has_value();
+  }
+  if (box == txt_s_rate2_) {
+    if (number && number->is_negative()) lbl_msg_->setText("INVALID DATA");
+    return number && !number->is_negative();
+  }
+  for (QLineEdit* numeric : {txt_p_qty_, txt_p_fqty_, txt_p_excise_, txt_disc_, txt_mrp_in_})
+    if (box == numeric) return number.has_value();
+  // The agent trade knows the VAT classes 0, 4 and 12.5 alone.
+  if (box == txt_tax_rate_ && trade_ == Trade::Agent) {
+    const auto vat = core::percent_in(box->text());
+    return vat && vat_class(*vat, trade_, 0).has_value();
+  }
+  return true;
 }
 
 void CreditNoteWindow::update_mrp_for_tax() {
-  // The agent trade knows only 0, 4 and 12.5, whatever the regime.
+  // The agent trade knows only 0, 4 and 12.5, whatever the regime: any
+  // other class leaves an inclusive MRP for tax as it stands.
   const int regime = trade_ == Trade::Agent ? 0 : vat_regime_;
+  if (trade_ == Trade::Agent && opt_inclusive_->isChecked() && !vat_class(percent_of(txt_tax_rate_), trade_, 0))
+    return;
   if (auto mrp = stock_in::mrp_for_tax(txt_mrp_in_->text(), opt_inclusive_->isChecked(), txt_tax_rate_->text(), regime))
     txt_mrp_->setText(*mrp);
 }
@@ -107,160 +137,14 @@ void CreditNoteWindow::step_vat() {
   }
 }
 
-void CreditNoteWindow::search_products() {
-  if (!lookup_armed_) return;
-  const QString typed = txt_product_->text();
-  if (typed.trimmed().size() < 3) {
-    g_->hide();
-    g3_->hide();
-    combo_mrp_->clear();
-    product_code_ = 0;
-    txt_pack_->clear();
-    return;
-  }
-  const int maker = combo_man_->currentIndex() > 0 ? combo_man_->currentData().toInt() : 0;
-  // The typed text is bound and its wildcards escaped by the search.
-  const auto found = core::read(this, conn_, "THE PRODUCTS", [&](auto& tx) {
-    return stock_in::search_products(tx, std_text(typed.toUpper()), maker, trade_);
-  });
-  if (!found) return;
-  picks_ = *found;
-  g_->setUpdatesEnabled(false);
-  g_->setRowCount(0);
-  if (g_->columnCount() != 8) as_pick_list();
-  for (const auto& p : picks_) {
-    const int r = g_->rowCount();
-    g_->insertRow(r);
-    auto cell = [&](int c, const QString& t) { g_->setItem(r, c, new QTableWidgetItem(t)); };
-    cell(0, core::qtext(p.name));
-    cell(1, core::qtext(p.packing));
-    cell(2, p.sqty && *p.sqty ? QString::number(*p.sqty) : QString());
-    cell(3, p.fqty && *p.fqty ? QString::number(*p.fqty) : QString());
-    cell(4, p.eqty && *p.eqty ? QString::number(*p.eqty) : QString());
-    cell(5, QString::number(p.mcode));
-    cell(6, QString::number(p.box));
-    cell(7, core::qtext(p.maker));
-    if (!p.sqty || !*p.sqty) g_->item(r, 0)->setBackground(QColor(0xFF, 0xC0, 0xC0));
-    if (p.fqty && *p.fqty) g_->item(r, 0)->setBackground(QColor(0xC0, 0xFF, 0xC0));
-  }
-  g_->setUpdatesEnabled(true);
-  if (picks_.empty()) return;
-  g_->setCurrentCell(0, 0);
-  const QPoint at = txt_product_->mapTo(this, QPoint(txt_product_->width(), txt_product_->height()));
-  g_->setGeometry(at.x(), at.y(), std::max(300, width() - at.x() - 10), 240);
-  g_->show();
-  g_->raise();
-}
-
-void CreditNoteWindow::move_pick(int step) {
-  const int r = g_->currentRow() + step;
-  if (r >= 0 && r < g_->rowCount()) g_->setCurrentCell(r, 0);
-}
-
-void CreditNoteWindow::pick_product() {
-  // Enter picks only a product row of a shown list.
-  const int r = g_->currentRow();
-  if (!g_->isVisible() || r < 0 || r >= static_cast<int>(picks_.size())) return;
-  const stock_in::PickRow p = picks_[r];
-  g_->hide();
-  lookup_armed_ = false;
-  product_code_ = p.mcode;
-  txt_product_->setText(core::qtext(p.name));
-  txt_pack_->setText(core::qtext(p.packing));
-  // The defaults follow the product picked: a product without expiry.
-  if (trade_ == Trade::Own) {
-    if (p.exp_app == 0) {
-      txt_batch_->setText("N.A.");
-      tex_exp_->setText(document::month_text(QDate::currentDate().addMonths(60)));
-    } else {
-      txt_batch_->clear();
-      tex_exp_->clear();
-    }
-  }
-  combo_mrp_->clear();
-  const auto lots = core::read(this, conn_, "THE EARLIER LOTS", [&](auto& tx) { return stock_in::mrp_list(tx, p.mcode, trade_); });
-  if (lots)
-    for (const auto& e : *lots) combo_mrp_->addItem(core::qtext(stock_in::mrp_entry_text(e)), static_cast<qlonglong>(e.lot));
-  combo_mrp_->setCurrentIndex(-1);
-  if (combo_mrp_->count() == 0) combo_inv_type_->setFocus();
-  else combo_mrp_->setFocus();
-  g3_->setRowCount(0);
-  if (customer() > 0) start_history({trade_, customer(), p.mcode, tex_->date()});
-}
-
-void CreditNoteWindow::set_history_source(FileConnector connect, std::vector<std::string> files, QString firm) {
-  history_ = std::make_shared<HistoryReader>(std::move(connect), std::move(files), std::move(firm));
-}
-
-void CreditNoteWindow::start_history(const HistoryRequest& request) {
-  if (!history_ || !request.ip_date.isValid()) return;
-  const int generation = ++history_generation_;
-  QPointer<CreditNoteWindow> self(this);
-  // Read on a worker with the reader's own connections; the window goes on.
-  std::thread([self, generation, request, reader = history_] {
-    auto rows = reader->read(request);
-    QMetaObject::invokeMethod(
-        qApp, [self, generation, rows = std::move(rows)] {
-          if (self && self->history_generation_ == generation) self->show_history(rows);
-        },
-        Qt::QueuedConnection);
-  }).detach();
-}
-
-void CreditNoteWindow::show_history(const std::vector<SaleHistoryRow>& rows) {
-  g3_->setUpdatesEnabled(false);
-  g3_->setRowCount(static_cast<int>(rows.size()));
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-    const SaleHistoryRow& h = rows[r];
-    const QStringList cells = {QString::number(h.reference), h.date.toString("dd/MM/yy"), QString::number(h.qty),
-                               QString::number(h.free), text2(h.disc1), text2(h.disc2), text2(h.rate), h.type,
-                               h.batch, document::month_text(h.expiry)};
-    for (int c = 0; c < cells.size(); ++c) {
-      auto* item = new QTableWidgetItem(cells[c]);
-      if (h.old_expiry) item->setBackground(QColor(0xFF, 0xC8, 0x80));
-      g3_->setItem(r, c, item);
-    }
-  }
-  g3_->setUpdatesEnabled(true);
-  if (!rows.empty()) {
-    g3_->setGeometry(g1_->mapTo(this, QPoint(0, 0)).x(), g1_->mapTo(this, QPoint(0, 0)).y(),
-                     std::min(g1_->width(), 700), std::min(g1_->height(), 380));
-    g3_->show();
-    g3_->raise();
-  }
-  emit history_shown(static_cast<int>(rows.size()));
-}
-
-void CreditNoteWindow::take_lot_defaults() {
-  const long lot = combo_mrp_->currentData().toLongLong();
-  const auto d = core::read(this, conn_, "THE EARLIER LOT", [&](auto& tx) { return stock_in::lot_defaults(tx, lot); });
-  if (!d || !*d) return;
-  const stock_in::LotDefaults& v = **d;
-  txt_mrp_->setText(text2(v.mrp));
-  txt_mrp_in_->setText(text2(v.mrp_in));
-  // The goods are credited at the lot's sale rate 1.
-  txt_p_rate_->setText(text2(v.s_rate1));
-  txt_s_rate1_->setText(text2(v.s_rate1));
-  txt_s_rate2_->setText(text2(v.s_rate2));
-  txt_scheme_->setText(core::qtext(v.scheme));
-  txt_disc_->setText(text2(v.disc));
-  txt_tax_rate_->setText(text2(v.tax_rate));
-  if (trade_ == Trade::Agent) txt_schm_percent_->setText(text2(v.scheme_disc));
-  if (int i = combo_rak_->findData(v.rack); i >= 0) combo_rak_->setCurrentIndex(i);
-  (v.inclusive ? opt_inclusive_ : opt_exclusive_)->setChecked(true);
-  combo_inv_type_->setCurrentIndex(std::clamp(v.tax_type - 1, 0, combo_inv_type_->count() - 1));
-  combo_stock_type_->setCurrentIndex(std::clamp(v.stock_status - 1, 0, combo_stock_type_->count() - 1));
-  txt_p_tax_->setText("0.00");
-  update_mrp_for_tax();
-}
-
 void CreditNoteWindow::message(const QString& text, QWidget* focus, bool mark) {
-  lbl_msg_->setText(text);
   if (auto* box = qobject_cast<QLineEdit*>(focus); box && mark) box->setText("?");
   if (focus) {
     focus->setFocus();
     if (auto* box = qobject_cast<QLineEdit*>(focus)) box->selectAll();
   }
+  // After the focus: the field taking it may write a hint of its own.
+  lbl_msg_->setText(text);
 }
 
 std::optional<NoteLine> CreditNoteWindow::read_line() {
@@ -273,7 +157,9 @@ std::optional<NoteLine> CreditNoteWindow::read_line() {
   if (product_code_ <= 0) return message("INVALID PRODUCT", txt_product_, true), std::nullopt;
   NoteLine l;
   l.vat = percent_of(txt_tax_rate_);
-  if (!vat_class(l.vat, trade_, vat_regime_)) return message("INVALID TAX RATE", txt_tax_rate_, true), std::nullopt;
+  // Regime 3 takes 0, 5 and 14 alone; no regime takes a rate it credits nowhere.
+  if (!stock_in::vat_rate_allowed(l.vat, vat_regime_, trade_) || !vat_class(l.vat, trade_, vat_regime_))
+    return message("INVALID TAX RATE", txt_tax_rate_, true), std::nullopt;
   if (txt_batch_->text().trimmed().isEmpty()) return message("INVALID BATCH NO.", txt_batch_, true), std::nullopt;
   l.expiry = document::month_of(tex_exp_->text());
   if (!l.expiry.isValid()) return message("INVALID EXPIRY.", tex_exp_), std::nullopt;
@@ -370,6 +256,13 @@ void CreditNoteWindow::recall_line(int row) {
   lookup_armed_ = false;
   g_->hide();
   recalled_code_ = l.stored.code;
+  // The line's tax type stands in the list before the boxes are written, so
+  // that the list of the line before does not rewrite this line's rate.
+  {
+    const QSignalBlocker quiet(combo_inv_type_);
+    combo_inv_type_->setCurrentIndex(n.tax_type - 1);
+  }
+  // In the order of the grid's columns, each box raising its own rules.
   product_code_ = n.mcode;
   txt_product_->setText(l.stored.product);
   txt_pack_->setText(l.stored.packing);
@@ -377,28 +270,32 @@ void CreditNoteWindow::recall_line(int row) {
   tex_exp_->setText(l.exp_text);
   txt_p_qty_->setText(QString::number(n.qty));
   txt_p_fqty_->setText(QString::number(n.free));
-  txt_mrp_in_->setText(text2(n.mrp_in));
-  txt_tax_rate_->setText(text2(n.vat));
-  (n.inclusive ? opt_inclusive_ : opt_exclusive_)->setChecked(true);
-  txt_mrp_->setText(text2(n.mrp));
-  combo_inv_type_->setCurrentIndex(n.tax_type - 1);
-  combo_stock_type_->setCurrentIndex(n.stk_status - 1);
   txt_p_rate_->setText(text2(n.rate));
   txt_p_tax_->setText(text2(n.p_tax));
-  txt_disc_->setText(text2(n.disc));
-  txt_schm_percent_->setText(text2(n.scheme_disc));
-  txt_schm_s_percent_->setText(text2(n.scheme_sale_percent));
+  txt_p_excise_->setText(text2(n.excise));
+  txt_mrp_->setText(text2(n.mrp));
+  txt_mrp_in_->setText(text2(n.mrp_in));
   txt_s_rate1_->setText(text2(n.s_rate1));
   txt_s_rate2_->setText(text2(n.s_rate2));
-  txt_scheme_->setText(n.scheme);
-  combo_rak_->setCurrentIndex(combo_rak_->findData(n.rack));
+  txt_disc_->setText(text2(n.disc));
+  (n.inclusive ? opt_inclusive_ : opt_exclusive_)->setChecked(true);
+  txt_schm_percent_->setText(text2(n.scheme_disc));
+  txt_schm_s_percent_->setText(text2(n.scheme_sale_percent));
+  txt_tax_rate_->setText(text2(n.vat));
+  rate_from_mrp();  // a line reduced on the MRP takes MRP IN as its rate
+  combo_stock_type_->setCurrentIndex(n.stk_status - 1);
+  stock_type_chosen();
+  if (const int rack = combo_rak_->findData(n.rack); rack >= 0) combo_rak_->setCurrentIndex(rack);
+  txt_tag_->setText(n.note);
+  chk1_->setChecked(n.checked);
   lbl_msg_->setText(QString("LINE %1 RECALLED").arg(row + 1));
-  txt_batch_->setFocus();
+  txt_product_->setFocus();
 }
 
 void CreditNoteWindow::modify_line() {
   // MODIFY changes the lot of the line recalled with Enter, never the row
   // the grid happens to stand on.
+  if (lines_.empty()) return;
   const auto it = std::find_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.stored.code == recalled_code_; });
   if (recalled_code_ == 0 || it == lines_.end()) return message("SELECT A LINE WITH ENTER FIRST", g1_);
   const auto line = read_line();
@@ -429,13 +326,19 @@ void CreditNoteWindow::modify_line() {
 }
 
 void CreditNoteWindow::delete_row() {
-  const int row = g1_->currentRow();
+  if (lines_.empty()) return;
+  auto refuse = [this](const char* title, const char* text) {
+    core::show_message({title, text, core::Icon::Critical, core::Buttons::Ok, {}}, this);
+  };
+  // A saved note keeps at least one line (the operation refuses it too).
+  if (lines_.size() == 1 && modifying_note()) return refuse(kLastRowTitle, kLastRowText);
+  const int row = lines_.size() == 1 ? 0 : g1_->currentRow();
   if (row < 0 || row >= static_cast<int>(lines_.size())) return message("INVALID SELECTION", g1_);
   try {
     delete_note_line(conn_, user_, lines_[row].stored.code);
   } catch (const document::LineRefused& r) {
-    core::show_message({core::qtext(r.title()), core::qtext(r.text()), core::Icon::Critical, core::Buttons::Ok, {}}, this);
-    return;
+    if (lines_.size() > 1) g1_->setFocus();
+    return refuse(r.title().c_str(), r.text().c_str());
   } catch (const std::exception& e) {
     return core::show_failure(this, "THE LINE", e);
   }
@@ -444,6 +347,17 @@ void CreditNoteWindow::delete_row() {
   mark_changed();
   redraw_lines();
   show_totals();
+}
+
+void CreditNoteWindow::grid_clicked() {
+  txt_product_->clear();
+  search_products();  // only while the lookup is armed
+}
+
+void CreditNoteWindow::toggle_column_width(int column) {
+  // Widths are kept in the design's twips, 15 to a pixel.
+  const auto width_of = [this](int c) { return g1_->columnWidth(c) * 15; };
+  for (const auto& [c, twips] : stock_in::toggled_batch_widths(column, width_of)) g1_->setColumnWidth(c, twips / 15);
 }
 
 void CreditNoteWindow::sort_as_fed() {
@@ -508,26 +422,12 @@ void CreditNoteWindow::redraw_lines() {
     c[kTaxColOn] = text2(a.tax_col_on);
     for (int col = 0; col < kGridColumnCount; ++col) g1_->setItem(r, col, new QTableWidgetItem(c[col]));
   }
-  g1_->setUpdatesEnabled(true);
-}
-
-void CreditNoteWindow::show_totals() {
-  total_lines(heads_, note_lines(), trade_, vat_regime_);
-  show_heads();
-}
-
-void CreditNoteWindow::show_heads() {
-  for (int h = 0; h < kHeadCount; ++h) {
-    const auto head = static_cast<Head>(h);
-    if ((head == Head::Debit || head == Head::Credit) && heads_[head].is_zero()) {
-      head_boxes_[h]->clear();
-      continue;
-    }
-    head_boxes_[h]->setText(lines_.empty() && heads_[head].is_zero() ? QString("0") : text2(heads_[head]));
+  if (QTableWidgetItem* current = g1_->currentItem()) {
+    QFont f = current->font();
+    f.setBold(true);
+    current->setFont(f);
   }
-  txt_mrp_tot4_->setText(lines_.empty() ? QString("0") : text2(heads_.mrp_tot4));
-  txt_mrp_tot12_->setText(lines_.empty() ? QString("0") : text2(heads_.mrp_tot12));
-  txt_tot_->setText(lines_.empty() ? QString("0") : text2(heads_.total));
+  g1_->setUpdatesEnabled(true);
 }
 
 }  // namespace pelm::credit_notes

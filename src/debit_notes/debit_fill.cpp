@@ -69,6 +69,10 @@ constexpr const char* kLineFiguresSql =
 // codes taken in product-name order, and the lines written, unless a lot
 // has no class in the window or figures too large to store (then nothing is
 // written and the rows say which lot). One row per lot, in that order.
+// Nothing is joined: the lines carry their codes from where they are
+// numbered to where they are written, so the plan never rests on how many
+// lots the planner expects from the locked step (it expects one, and would
+// pair every line with every code).
 const std::string kFillSql = std::string(
     "with locked as materialized ("
     " select i.code as lot, i.mcode, m.mname, upper(coalesce(m.mname, '')) as product,"
@@ -83,24 +87,23 @@ const std::string kFillSql = std::string(
     "  row_number() over (order by l.mname, l.lot) as n"
     " from locked l), ") +
     kLineFiguresSql +
-    ", codes as ("
-    " select c.code, row_number() over (order by c.code) as n"
-    " from (select nextval('bills_code_seq')::integer as code from line_fig"
-    "       where not exists (select 1 from line_fig where cls = 0 or overflow)) c), "
+    ", numbered as materialized ("
+    " select f.*, case when (select not exists (select 1 from line_fig where cls = 0 or overflow))"
+    "  then nextval('bills_code_seq')::integer end as code"
+    " from (select * from line_fig order by n) f), "
     "written as ("
     " insert into bills (code, rate, mcode, tax_rate, sqty, fqty, disc1, disc2, invt_ref, userid, disc_4, disc_12,"
     "  disc_0, vat4_amt, vat12_amt, tax_type, tax_col_on, vno, unsaved, cuscode, instance, modify, ca_sale,"
     "  inv_date, dn_date)"
-    " select c.code, f.rate, f.mcode, f.tax_rate, f.sqty, f.fqty, f.disc1, f.disc2, f.lot, $7, f.disc_4,"
+    " select f.code, f.rate, f.mcode, f.tax_rate, f.sqty, f.fqty, f.disc1, f.disc2, f.lot, $7, f.disc_4,"
     "  f.disc_12, f.disc_0, f.vat4_amt, f.vat12_amt, f.tax_type, f.taxable, $8, $9, $10, $11, $7, $2,"
     "  $12::date, $12::date"
-    " from line_fig f join codes c using (n)"
-    " returning code) "
-    "select c.code, f.lot, f.mcode, f.product, f.packing, f.batch, f.exp_dt, f.sqty, f.fqty, f.rate, f.mrp,"
+    " from numbered f where f.code is not null"
+    " returning 1) "
+    "select f.code, f.lot, f.mcode, f.product, f.packing, f.batch, f.exp_dt, f.sqty, f.fqty, f.rate, f.mrp,"
     " f.mrp_in, f.tax_rate, f.cls, f.gross, f.net_unit, f.net, f.taxable, f.discount, f.vat, f.overflow,"
-    " w.code is not null as written "
-    "from line_fig f left join codes c using (n) left join written w on w.code = c.code "
-    "order by f.n";
+    " f.code is not null and (select count(*) from written) = (select count(*) from numbered) as written "
+    "from numbered f order by f.n";
 
 Outcome failed(const std::exception& e, const char* text, const QString& focus) {
   if (const auto* r = dynamic_cast<const Refused*>(&e)) return Outcome::refused(r->notice());

@@ -21,6 +21,7 @@
 #include "core/mainwindow/window_registry.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/date_box.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/picker.h"
 #include "core/shared/run.h"
@@ -47,6 +48,7 @@ DebitNoteWindow::DebitNoteWindow(pqxx::connection& conn, const DebitKind& kind, 
   today_ = QDate::currentDate();
   set_close_refusal("SAVE BEFORE CLOSING.");
   build();
+  add_message_lines({panel_->lbl_msg, panel_->lbl_msg1});
   connect_lines();
   add_escape_step(panel_->g2);
   add_escape_step(panel_->g);
@@ -83,7 +85,9 @@ void DebitNoteWindow::build() {
                          "Exp. Dt", "Tax Rate", "MRP In.", "MRP", "V.S 4%", "VAT 4%", "V.S 12.5%", "VAT 12.5%",
                          "T.E.S", "Disc 4%", "Disc 12.5%", "Disc TE", "BCODE", "Tax Type", "Tax Col On", "L.Cost",
                          "S.Cost"};
-  std::vector<int> widths = {267, 80, 80, 53, 53, 0, 0, 0, 93, 60, 60, 70, 70, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  // In twips; the shown columns of default width at the grid's default.
+  std::vector<int> widths = {4000, 1200, 1200, 800, 800, 0, 0, 0, 1400, 1100, 1100, 1100, 1100,
+                             0,    0,    0,    0,   0,   0, 0, 0, 0,    0,    0,    0,    0};
   auto* grid = make_lines_grid(headers, widths);
   panel_->set_lines(grid);
   grid->installEventFilter(this);
@@ -104,6 +108,7 @@ QWidget* DebitNoteWindow::build_head() {
   connect(combo_accounts_, QOverload<int>::of(&QComboBox::activated), this, [this] { choose_party(); });
   lbl_customer_ = label(head, "Label113", "CUSTOMER ( &5 )");
   lbl_customer_->setCursor(Qt::PointingHandCursor);
+  lbl_customer_->setBuddy(combo_accounts_);  // the 5 underlined; Alt+5 does what a click does
   lbl_customer_->installEventFilter(this);
   txt_bill_no_ = box(head, "txt_bill_no");
   txt_bill_no_->setReadOnly(true);
@@ -326,11 +331,15 @@ void DebitNoteWindow::show_loaded(const std::vector<DebitLine>& lines) {
 }
 
 void DebitNoteWindow::save() {
-  if (lines_.empty()) return show_notice({"", "NOTHING TO SAVE.", core::NoticeIcon::HelpLine, "txt_product"});
-  if (combo_accounts_->code() <= 0)
-    return show_notice({"", "SELECT ACCOUNT.", core::NoticeIcon::HelpLine, "combo_accounts"});
-  if (combo_del_boy_->currentIndex() < 0)
-    return show_notice({"", "SELECT DELIVERY BOY.", core::NoticeIcon::HelpLine, "combo_del_boy"});
+  // Each SAVE says one thing: its refusal, or the note it saved.
+  clear_message_lines();
+  const auto refuse = [this](const char* text, const char* field) {
+    panel_->lbl_msg->setText(text);
+    core::focus_field(this, field);
+  };
+  if (lines_.empty()) return refuse("NOTHING TO SAVE.", "txt_product");
+  if (combo_accounts_->code() <= 0) return refuse("SELECT ACCOUNT.", "combo_accounts");
+  if (combo_del_boy_->currentIndex() < 0) return refuse("SELECT DELIVERY BOY.", "combo_del_boy");
   NoteHead head;
   head.party = combo_accounts_->code();
   head.note_date = note_date();
@@ -345,11 +354,12 @@ void DebitNoteWindow::save() {
   set_invoice();
   combo_bills_->setEnabled(true);
   panel_->lbl_msg->setText(QString("DEBIT NOTE %1 SAVED.").arg(saved.note_no));
+  core::show_on_status_line(this, QString("DEBIT NOTE NO. %1 SAVED.  V. NO %2").arg(saved.note_no).arg(saved.vno));
   combo_accounts_->setFocus();
 }
 
 void DebitNoteWindow::list_saved_notes() {
-  if (!lines_.empty()) return void(panel_->lbl_msg->setText("MODIFICATION NOT POSSIBLE. COMPLETE EXISTING BILL."));
+  if (!lines_.empty()) return void(panel_->lbl_msg->setText(kCompleteExistingText));
   combo_bills_->clear();
   const int party = combo_accounts_->code();
   if (party <= 0) return show_notice({"", "INVALID SELECTION", core::NoticeIcon::HelpLine, "combo_accounts"});
@@ -411,15 +421,15 @@ void DebitNoteWindow::open_instance(int n) {
 }
 
 bool DebitNoteWindow::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Shortcut) && watched == lbl_customer_) {
+    combo_accounts_->setEnabled(true);
+    combo_accounts_->setFocus(Qt::ShortcutFocusReason);
+    return true;
+  }
   if (event->type() == QEvent::MouseButtonRelease) {
     if (auto* l = qobject_cast<QLabel*>(watched)) {
       if (const int n = instance_switch(l)) {
         open_instance(n);
-        return true;
-      }
-      if (l == lbl_customer_) {
-        combo_accounts_->setEnabled(true);
-        combo_accounts_->setFocus();
         return true;
       }
     }

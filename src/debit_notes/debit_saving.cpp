@@ -51,7 +51,7 @@ SavedNote save_debit_note(pqxx::connection& conn, const DebitKind& kind, const N
                           const NoteHead& head, int attempts) {
   SavedNote saved;
   try {
-    db::with_retry(conn, {attempts, kSaveFailedText}, [&](pqxx::work& tx) {
+    db::with_retry(conn, {attempts, kSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
       // Check: the owner's lines locked, then the head, before any write.
       const auto lines = owner_lines(tx, kind, owner, true);
       if (lines.empty()) throw help("NOTHING TO SAVE.", "txt_product");
@@ -59,13 +59,15 @@ SavedNote save_debit_note(pqxx::connection& conn, const DebitKind& kind, const N
       if (head.del_boy < 0) throw help("SELECT DELIVERY BOY.", "combo_del_boy");
       if (!document::inside_financial_year(tx, head.note_date)) throw help("INVALID DATE", "tex");
       const std::string codes = code_array(lines);
-      // Lines: they become the note's.
+      // Lines: they become the note's; a line of another saved note is
+      // never stamped with this one's numbers.
       auto r = tx.exec_params0(
           "update bills set inv_date = $2::date, dn_date = $2::date, cuscode = $3, "
           "mrep = case when $4 >= 0 then $4 else mrep end, srep = case when $5 >= 0 then $5 else srep end, "
-          "del_boy = $6, modify = 0, op = $7, unsaved = 0 where code = any($1::int[])",
-          codes, iso(head.note_date), head.party, head.mrep, head.srep, head.del_boy, kDebitNoteOp);
-      if (r.affected_rows() != lines.size()) throw db::DbError(kSaveFailedText, "the note's lines changed while it was saved");
+          "del_boy = $6, modify = 0, op = $7, unsaved = 0 where code = any($1::int[]) and vno in (0, $8)",
+          codes, iso(head.note_date), head.party, head.mrep, head.srep, head.del_boy, kDebitNoteOp, head.saved_vno);
+      if (r.affected_rows() != lines.size())
+        throw Refused(Notice{"Pelm : ERROR", kOtherNoteLinesText, NoticeIcon::Critical, "g1"});
       saved.lines = static_cast<long>(lines.size());
       if (head.saved_vno > 0) {
         tx.exec_params0("update bills set vno = $2, inv_no_debit = $3 where code = any($1::int[])", codes,
@@ -120,6 +122,13 @@ ReopenedNote reopen_debit_note(pqxx::connection& conn, const DebitKind& kind, co
                       NoticeIcon::Critical);
       note.note_date = core::date_of(first[0][2]);
       require_note_change(tx, note.note_date);
+      // One note per window: lines it still holds of another note, or of a
+      // new one, would be stamped with this note's numbers at SAVE.
+      if (!tx.exec_params("select 1 from bills where unsaved = $1 and modify = $2 and instance = $3 and ca_sale = $4 "
+                          "and vno <> $5 limit 1",
+                          kDebitUnsaved, owner.user_id, owner.instance, kind.ca_sale, vno)
+               .empty())
+        throw Refused(kCompleteExistingText, "combo_bills", "Pelm", NoticeIcon::Critical);
       const int claimed = document::claim_lines(
           tx, document::LineTable::Bills, holder,
           document::LineValues().set("vno", vno).set("ca_sale", kind.ca_sale).set("op", kDebitNoteOp));

@@ -5,9 +5,10 @@
 // SAVE stamps the window's unsaved lines (party, date, representative,
 // salesman, delivery boy, `op` 4, `unsaved` 0, `modify` 0) and, for a new
 // note, takes its `debit_note_no` (one series for own and agent notes) and
-// `VNO` in the last statement, under the counter row's lock. A debit note
-// posts nothing: no day-book row, no open item; its only effect on the
-// books is the stock its lines took. A reopened note keeps its numbers.
+// `VNO` in the last statement, under the counter row's lock. A line of
+// another saved note is never stamped: the save is refused instead. A
+// debit note posts nothing: no day-book row, no open item; its only effect
+// on the books is the stock its lines took. A reopened note keeps its numbers.
 // Only failures another workstation caused are retried (kSaveAttempts); a
 // failure is reported and the window keeps its lines.
 #pragma once
@@ -25,6 +26,8 @@ namespace pelm::debit {
 
 inline constexpr int kSaveAttempts = 50;
 inline constexpr const char* kSaveFailedText = "DATA CAN NOT BE UPDATED. TRY AGAIN.";
+inline constexpr const char* kOtherNoteLinesText = "THIS WINDOW HOLDS LINES OF ANOTHER DEBIT NOTE. NOTHING WAS SAVED.";
+inline constexpr const char* kCompleteExistingText = "MODIFICATION NOT POSSIBLE. COMPLETE EXISTING BILL.";
 
 struct NoteHead {
   int party = 0;
@@ -64,7 +67,8 @@ struct ReopenedNote {
 // Claims note `vno` of the trade for the owner's window (its rows become
 // the owner's unsaved lines of this instance, in one transaction that first
 // checks that nobody else holds them), with the right to modify debit notes
-// and its month not locked.
+// and its month not locked. A window that still holds lines of another note
+// (or of a new one) is refused: one window holds one note.
 ReopenedNote reopen_debit_note(pqxx::connection& conn, const DebitKind& kind, const NoteOwner& owner, int vno);
 
 // Deletes the whole note `vno` (every row, in one transaction): a saved

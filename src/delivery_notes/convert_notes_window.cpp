@@ -11,6 +11,7 @@
 
 #include "core/settings/cust_options.h"
 #include "core/shared/date_box.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
@@ -27,6 +28,8 @@ namespace pelm::delivery {
 namespace {
 
 using sale::window_parts::named;
+
+constexpr const char* kNothingConverted = "NO DELIVERY NOTES OF THE SELECTED PARTIES ARE PENDING IN THE PERIOD.";
 
 }  // namespace
 
@@ -49,7 +52,10 @@ ConvertNotesWindow::ConvertNotesWindow(pqxx::connection& conn, QWidget* parent) 
   tex_->set_year(year);
   auto* command1 = named(new QPushButton("Convert", this), "Command1");
   g1_ = named(new QTableWidget(0, 10, this), "g1");
-  g1_->setHorizontalHeaderLabels({"NAME", "CITY", "INV NO", "INV AMT", "", "", "", "", "", ""});
+  // Every column shown says what it holds; the last two stay empty and hidden.
+  g1_->setHorizontalHeaderLabels({"NAME", "CITY", "INV NO", "INV AMT", "V NO", "INV DATE", "A/C CODE", "KIND", "", ""});
+  g1_->setColumnHidden(8, true);
+  g1_->setColumnHidden(9, true);
   g1_->verticalHeader()->hide();
   g1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g1_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -128,37 +134,58 @@ void ConvertNotesWindow::convert() {
   request.invoice_date = tex_->date();
   for (int i = 0; i < list1_->count(); ++i)
     if (list1_->item(i)->isSelected()) request.parties.push_back(list1_->item(i)->data(Qt::UserRole).toInt());
-  std::vector<PartyResult> results;
-  if (!run_conversion(kBulkRight, request.cash, "Pelm IRREVERSIBLE OPERATION",
-                      [&] { results = convert_pending_notes(conn_, request); }))
-    return;
   QStringList failed;
-  for (const auto& r : results) {
+  std::vector<ConvertedInvoice> made;
+  const auto show_party = [&](const PartyResult& r) {
     if (!r.invoice) {
       failed << r.name + " : " + (r.failure ? r.failure->text : QString());
-      continue;
+      return;
     }
-    const ConvertedInvoice& inv = *r.invoice;
-    const int row = g1_->rowCount();
-    g1_->insertRow(row);
-    const QString cols[] = {r.name,
-                            r.city,
-                            QString::number(inv.invoice_no),
-                            core::money_text(inv.totals.inv_value),
-                            QString::number(inv.invoice_vno),
-                            document::date_text(inv.invoice_date),
-                            QString::number(inv.party_code),
-                            QString::number(inv.kind),
-                            QString(),
-                            QString()};
-    for (int c = 0; c < 10; ++c) g1_->setItem(row, c, new QTableWidgetItem(cols[c]));
+    made.push_back(*r.invoice);
+    add_invoice_row(r);
+    g1_->scrollToBottom();
     g1_->repaint();
+  };
+  if (!run_conversion(kBulkRight, request.cash, "Pelm IRREVERSIBLE OPERATION", [&] {
+        // The window is drawn again where the question stood before the run
+        // holds the screen, and each invoice shows as soon as it is made.
+        repaint();
+        convert_pending_notes(conn_, request, show_party);
+      }))
+    return;
+  if (!made.empty()) {
+    const ConvertedInvoice &first = made.front(), &last = made.back();
+    core::show_on_status_line(this, made.size() == 1
+                                        ? core::bill_saved_text(request.cash, last.invoice_no, last.invoice_vno)
+                                        : QString("%1 BILL NO. %2 TO %3 SAVED.")
+                                              .arg(request.cash ? "CASH" : "CREDIT")
+                                              .arg(first.invoice_no)
+                                              .arg(last.invoice_no));
+  } else if (failed.isEmpty()) {
+    core::inform("Pelm", kNothingConverted, this);
   }
   if (!failed.isEmpty())
     core::show_message({"Pelm : ERROR",
                         "THESE PARTIES WERE NOT CONVERTED; THEIR DELIVERY NOTES ARE AS THEY WERE:\n\n" + failed.join("\n"),
                         core::Icon::Critical, core::Buttons::Ok, {}},
                        this);
+}
+
+void ConvertNotesWindow::add_invoice_row(const PartyResult& r) {
+  const ConvertedInvoice& inv = *r.invoice;
+  const int row = g1_->rowCount();
+  g1_->insertRow(row);
+  const QString cols[] = {r.name,
+                          r.city,
+                          QString::number(inv.invoice_no),
+                          core::money_text(inv.totals.inv_value),
+                          QString::number(inv.invoice_vno),
+                          document::date_text(inv.invoice_date),
+                          QString::number(inv.party_code),
+                          QString::number(inv.kind),
+                          QString(),
+                          QString()};
+  for (int c = 0; c < 10; ++c) g1_->setItem(row, c, new QTableWidgetItem(cols[c]));
 }
 
 void ConvertNotesWindow::preview(int row) {

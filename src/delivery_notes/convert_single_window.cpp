@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include "core/shared/date_box.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
@@ -222,8 +223,9 @@ void ConvertSingleWindow::convert() {
   for (int i = 0; i < list1_->count(); ++i)
     if (list1_->item(i)->isSelected()) request.notes.push_back(notes_[i]);
   if (request.notes.empty()) return;
+  ConvertedInvoice made;
   if (!run_conversion(kSelectedRight, request.cash, "Pelm : IRREVERSIBLE OPERATION",
-                      [&] { convert_selected_notes(conn_, request); }))
+                      [&] { made = convert_selected_notes(conn_, request); }))
     return;
   for (int i = list1_->count() - 1; i >= 0; --i)
     if (list1_->item(i)->isSelected()) {
@@ -231,6 +233,7 @@ void ConvertSingleWindow::convert() {
       notes_.erase(notes_.begin() + i);
     }
   g1_->setRowCount(0);
+  core::show_on_status_line(this, core::bill_saved_text(request.cash, made.invoice_no, made.invoice_vno));
   core::show_message({"", "CONVERTED", core::Icon::None, core::Buttons::Ok, {}}, this);
 }
 

@@ -69,6 +69,8 @@ class ConvertNotesWindow : public ConvertWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void add_invoice_row(const PartyResult& r);
+
   bool groups_ = false;
   QListWidget* list1_ = nullptr;
   QComboBox* combo1_ = nullptr;

@@ -22,9 +22,11 @@
 #include "core/mainwindow/window_registry.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/date_box.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "delivery_notes/delivery_kind.h"
 #include "delivery_notes/note_party.h"
@@ -55,6 +57,7 @@ DeliveryWindow::DeliveryWindow(pqxx::connection& conn, int instance, QWidget* pa
   password_check_ = [](const QString& password) { return core::administrator_password_check()(password); };
   set_close_refusal("SAVE BEFORE CLOSING.");
   build();
+  add_message_lines({panel_->lbl_msg, panel_->lbl_msg1});
   connect_lines();
   build_saved_note_controls();
   add_escape_step(panel_->g2);
@@ -464,6 +467,7 @@ void DeliveryWindow::save() {
   }
   last_saved_vno_ = saved.vno;
   last_saved_dn_no_ = saved.dn_no;
+  core::show_on_status_line(this, QString("DELIVERY NOTE NO. %1 SAVED.  V. NO %2").arg(saved.dn_no).arg(saved.vno));
   set_invoice();
   apply_rights();
   if (core::logon_state().is_admin()) {
@@ -521,6 +525,7 @@ bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
       if (!check_customer_on_leave())
         QTimer::singleShot(0, combo_accounts_, [this] {
+          if (!core::focus_may_return(combo_accounts_)) return;
           refused_leave_ = true;  // sent back: its list stays up
           combo_accounts_->setFocus();
           refused_leave_ = false;

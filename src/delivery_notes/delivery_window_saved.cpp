@@ -230,6 +230,8 @@ bool DeliveryWindow::open_saved_note(int vno, bool view) {
   const ReopenedNote n = reopen_note(conn_, owner(), vno, view);
   if (!n.outcome.ok) {
     show_notice(*n.outcome.notice);
+    // The lines this window holds unseen come back, to be saved or deleted.
+    if (n.holds_other_lines) recover_lines();
     return false;
   }
   combo_accounts_->setCurrentIndex(combo_accounts_->findData(n.customer));

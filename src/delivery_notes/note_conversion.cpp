@@ -209,7 +209,8 @@ std::optional<ConvertedInvoice> convert_party(pqxx::transaction_base& tx, int pa
   return make_invoice(tx, lines, party, cash, invoice_date);
 }
 
-std::vector<PartyResult> convert_pending_notes(pqxx::connection& conn, const BulkRequest& r) {
+std::vector<PartyResult> convert_pending_notes(pqxx::connection& conn, const BulkRequest& r,
+                                               const std::function<void(const PartyResult&)>& each) {
   if (!r.from.isValid()) throw Refused(Notice{"", "", NoticeIcon::HelpLine, "tex1", {}});
   if (!r.to.isValid()) throw Refused(Notice{"", "", NoticeIcon::HelpLine, "tex2", {}});
   std::vector<Party> parties;
@@ -222,7 +223,7 @@ std::vector<PartyResult> convert_pending_notes(pqxx::connection& conn, const Bul
   for (const Party& party : parties) {
     PartyResult result{party.code, party.name, party.city, std::nullopt, std::nullopt};
     try {
-      result.invoice = db::with_retry(conn, {kConvertAttempts, kConvertFailedText}, [&](pqxx::work& tx) {
+      result.invoice = db::with_retry(conn, {kConvertAttempts, kConvertFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
         check_conversion(tx, kBulkRight, r.invoice_date, r.cash);
         return convert_party(tx, party.code, r.cash, r.from, r.to, r.invoice_date);
       });
@@ -233,7 +234,9 @@ std::vector<PartyResult> convert_pending_notes(pqxx::connection& conn, const Bul
     } catch (const std::exception& e) {
       result.failure = Notice{"Pelm : ERROR", kConvertFailedText, NoticeIcon::Critical, {}, qtext(e.what())};
     }
-    if (result.invoice || result.failure) out.push_back(std::move(result));
+    if (!result.invoice && !result.failure) continue;
+    if (each) each(result);
+    out.push_back(std::move(result));
   }
   return out;
 }
@@ -289,7 +292,7 @@ ConvertedInvoice convert_selected_notes(pqxx::connection& conn, const SelectedRe
   std::string vnos;
   for (const auto& n : r.notes) vnos += (vnos.empty() ? "" : ",") + std::to_string(n.vno);
   vnos = "{" + vnos + "}";
-  return db::with_retry(conn, {kConvertAttempts, kConvertFailedText}, [&](pqxx::work& tx) {
+  return db::with_retry(conn, {kConvertAttempts, kConvertFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
     check_conversion(tx, kSelectedRight, r.invoice_date, r.cash);
     // Every line of the chosen notes, whatever its state, locked; then each
     // note must still be pending, unheld and as listed.

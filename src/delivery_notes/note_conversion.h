@@ -16,6 +16,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <pqxx/pqxx>
 #include <vector>
@@ -78,9 +79,11 @@ struct PartyResult {
 
 // Converts each party in its own transaction (a group: its accounts by
 // name); a party without pending lines in the period is left out, a failing
-// party is rolled back and reported and the run goes on. Throws
-// core::Refused when the run may not start.
-std::vector<PartyResult> convert_pending_notes(pqxx::connection& conn, const BulkRequest& request);
+// party is rolled back and reported and the run goes on. `each` is told of
+// every party converted or failed as soon as its transaction has ended.
+// Throws core::Refused when the run may not start.
+std::vector<PartyResult> convert_pending_notes(pqxx::connection& conn, const BulkRequest& request,
+                                               const std::function<void(const PartyResult&)>& each = {});
 
 // One party's pending lines of the period as one invoice; nothing when it
 // has none. Runs in the caller's transaction.

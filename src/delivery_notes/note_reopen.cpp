@@ -32,6 +32,15 @@ Outcome failed(const std::exception& e, const char* text, const QString& focus) 
   return Outcome::refused({"Pelm : ERROR", qtext(err.user_text()), NoticeIcon::Critical, focus, qtext(err.details())});
 }
 
+// Whether the owner's window holds a delivery-note line that is not of the
+// note `vno`.
+bool holds_other_lines(pqxx::transaction_base& tx, const sale::LineOwner& owner, int vno) {
+  return !tx.exec_params("select 1 from bills where unsaved = $1 and modify = $2 and instance = $3 and ca_sale = 0 "
+                         "and vno <> $4 limit 1",
+                         kUnsavedNote, owner.user_id, owner.instance, vno)
+              .empty();
+}
+
 }  // namespace
 
 std::vector<SavedNoteItem> saved_notes(pqxx::transaction_base& tx, int customer) {
@@ -56,6 +65,7 @@ std::vector<PendingNoteValue> pending_note_values(pqxx::transaction_base& tx, in
 
 ReopenedNote reopen_note(pqxx::connection& conn, const sale::LineOwner& owner, int vno, bool view) {
   ReopenedNote note;
+  bool holds_other = false;
   try {
     note = db::with_retry(conn, {kReopenAttempts, kReopenFailedText}, [&](pqxx::work& tx) {
       ReopenedNote n;
@@ -76,6 +86,13 @@ ReopenedNote reopen_note(pqxx::connection& conn, const sale::LineOwner& owner, i
       n.not_to_convert = first[0][4].as<int>() == 1;
       n.customer = first[0][5].as<int>();
       n.tax_type = first[0][6].as<int>();
+      // One note per window: lines of another note (or of a new one) that
+      // this window still holds, its answer lost or its grid not restored,
+      // would be folded into this note at SAVE.
+      if (holds_other_lines(tx, owner, vno)) {
+        holds_other = true;
+        throw Refused(kCompleteExistingText, "combo_bills", "Pelm", NoticeIcon::Critical);
+      }
       n.read_only = view || (n.dn_date.isValid() && core::settings::month_locked(tx, n.dn_date.month()));
       n.view_mode = in_view_mode(tx);
       if (!n.read_only) {
@@ -98,7 +115,9 @@ ReopenedNote reopen_note(pqxx::connection& conn, const sale::LineOwner& owner, i
       return n;
     });
   } catch (const std::exception& e) {
-    return ReopenedNote{failed(e, kReopenFailedText, "combo_bills")};
+    ReopenedNote refused{failed(e, kReopenFailedText, "combo_bills")};
+    refused.holds_other_lines = holds_other;
+    return refused;
   }
   return note;
 }

@@ -8,6 +8,9 @@
 // A conversion of the same note locks the same rows first or waits for
 // them, so of a reopening and a conversion exactly one takes the note. A
 // note dated in a locked month is shown without being claimed (read-only).
+// A window holds one note: while it holds lines of any other note, or of a
+// new one, no note is opened in it ("MODIFICATION NOT POSSIBLE. COMPLETE
+// EXISTING BILL."), whatever the window shows.
 //
 // Deleting removes only the note's lines this window holds, in one
 // transaction, with "Delivery Note Modification" and the view mode asked on
@@ -57,6 +60,9 @@ struct ReopenedNote {
   std::vector<sale::InvoiceLine> lines;  // in code order
   bool read_only = false;  // a locked month, or opened to view: nothing claimed
   bool view_mode = false;  // "view mode for modify", a user but user 1: no ADD, no DELETE
+  // Refused because the window still holds lines of another note (or of a
+  // new one) that it does not show: it should bring them back first.
+  bool holds_other_lines = false;
 };
 
 // Reopens note `vno` into the owner's window; `view` only reads it.

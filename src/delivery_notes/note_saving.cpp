@@ -7,6 +7,7 @@
 #include "document/document_checks.h"
 #include "platform/db/retry.h"
 #include "posting/numbered_post.h"
+#include "stock_out/customers.h"
 
 namespace pelm::delivery {
 
@@ -23,6 +24,8 @@ class NoteRefusal : public db::DbError {
   explicit NoteRefusal(Notice n) : db::DbError(core::std_text(n.text), {}), notice(std::move(n)) {}
   Notice notice;
 };
+
+const Notice kOtherNoteLinesNotice{"Pelm : ERROR", kOtherNoteLinesText, NoticeIcon::Critical, "g1"};
 
 std::string code_array(const std::vector<int>& codes) {
   std::string s;
@@ -48,7 +51,7 @@ SavedNote save_delivery_note(pqxx::connection& conn, const sale::LineOwner& owne
     return saved;
   }
   try {
-    db::with_retry(conn, {attempts, kNoteSaveFailedText}, [&](pqxx::work& tx) {
+    db::with_retry(conn, {attempts, kNoteSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
       const auto lines = sale::lock_owner_lines(tx, delivery_kind(), owner);
       // Exactly the window's lines: the note is what the user sees.
       std::vector<int> held, shown = head.codes;
@@ -60,28 +63,26 @@ SavedNote save_delivery_note(pqxx::connection& conn, const sale::LineOwner& owne
                            NoticeIcon::Critical, "g1"});
       if (!document::inside_financial_year(tx, head.date))
         throw NoteRefusal({"", "INVALID DATE", NoticeIcon::HelpLine, "tex"});
-      auto cust = tx.exec_params(
-          "select a.stop_billing from ledger_acts a join ledger_grps g on g.code = a.type "
-          "where a.code = $1 and g.parent = 24",
-          head.customer);
-      if (cust.empty())
+      const std::optional<bool> stopped = sale::billing_stopped(tx, head.customer);
+      if (!stopped)
         throw NoteRefusal({"Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", NoticeIcon::Critical,
                            "combo_accounts"});
-      if (cust[0][0].as<int>() == 1)
+      if (*stopped)
         throw NoteRefusal({"", "DELIVERY NOTE STOPPED", NoticeIcon::HelpLine, "combo_accounts"});
       std::vector<sale::LineFigures> figures;
       for (const auto& l : lines) figures.push_back(l.figures);
       saved.totals = sale::invoice_totals(figures);
 
       const std::string codes = code_array(head.codes);
+      // Only lines of the note saved are stamped: a new note's (VNO 0) or
+      // the reopened note's own; a line of another saved note never is.
       const auto r = tx.exec_params0(
           "update bills set dn_date = $2::date, cuscode = $3, mrep = case when $4 >= 0 then $4 else mrep end, "
           "srep = case when $5 >= 0 then $5 else srep end, del_boy = $6, modify = 0, op = $7, unsaved = 0, "
-          "un_acc = $8 where code = any($1::int[])",
+          "un_acc = $8 where code = any($1::int[]) and vno in (0, $9)",
           codes, head.date.toString(Qt::ISODate).toStdString(), head.customer, head.mrep, head.srep, head.del_boy,
-          kDeliveryNoteLine, head.not_to_convert ? 1 : 0);
-      if (r.affected_rows() != head.codes.size())
-        throw db::DbError(kNoteSaveFailedText, "the lines of the note changed while it was saved");
+          kDeliveryNoteLine, head.not_to_convert ? 1 : 0, head.saved_vno);
+      if (r.affected_rows() != head.codes.size()) throw NoteRefusal(kOtherNoteLinesNotice);
       if (head.saved_vno > 0) {
         tx.exec_params0("update bills set vno = $2, dn_no = $3 where code = any($1::int[])", codes, head.saved_vno,
                         head.saved_dn_no);

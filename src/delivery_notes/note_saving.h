@@ -3,8 +3,9 @@
 // window's; they are stamped with the note's date, party, salesman,
 // representative, delivery boy and "Not to be converted" mark; a new note
 // then takes `del_note_no` and `VNO` in the last statement, under the
-// counter row's lock, which stamps the lines with both. Nothing is posted:
-// the note waits, its stock taken, for a conversion. Only failures caused
+// counter row's lock, which stamps the lines with both. A line of another
+// saved note (another VNO) is never stamped: the save is refused instead.
+// Nothing is posted: the note waits, its stock taken, for a conversion. Only failures caused
 // by another workstation are retried, a bounded number of times; a refusal
 // or a failure leaves the data file as it was and the window keeps its note.
 //
@@ -24,6 +25,8 @@ namespace pelm::delivery {
 
 inline constexpr int kNoteSaveAttempts = 50;
 inline constexpr const char* kNoteSaveFailedText = "DATA CAN NOT BE UPDATED. TRY AGAIN.";
+inline constexpr const char* kOtherNoteLinesText =
+    "THIS WINDOW HOLDS LINES OF ANOTHER DELIVERY NOTE. NOTHING WAS SAVED.";
 
 // A list with no entry chosen.
 inline constexpr int kNotChosen = -1;

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -23,6 +24,7 @@ DocumentWindow::DocumentWindow(const QString& object_name, const QString& captio
     : QWidget(parent), instance_(instance) {
   setObjectName(object_name);
   setWindowTitle(caption);
+  core::pass_read_only_boxes();
   installEventFilter(this);
 }
 
@@ -36,7 +38,10 @@ bool DocumentWindow::open(OpenMode mode, int id) {
 void DocumentWindow::set_state(DocumentState state) {
   state_ = state;
   // A new document (after SAVE, or the screen cleared) starts unchanged.
-  if (state == DocumentState::New) opened_ = OpenMode::New, changed_ = false;
+  if (state == DocumentState::New) {
+    opened_ = OpenMode::New, changed_ = false;
+    clear_message_lines();
+  }
   apply_state(state);
   emit state_changed(state);
 }
@@ -46,6 +51,15 @@ int DocumentWindow::line_count() const { return grid_ ? grid_->rowCount() : 0; }
 void DocumentWindow::reopened(int, core::InstanceOpener) {
   // The lines of this instance came back when the window was first shown;
   // a later opening only brings it forward.
+}
+
+void DocumentWindow::add_message_lines(std::initializer_list<QLabel*> lines) {
+  for (QLabel* l : lines) message_lines_.emplace_back(l);
+}
+
+void DocumentWindow::clear_message_lines() {
+  for (const auto& l : message_lines_)
+    if (l) l->clear();
 }
 
 void DocumentWindow::add_escape_step(std::function<bool()> step) { escape_steps_.push_back(std::move(step)); }
@@ -117,7 +131,7 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
   if (line_count() > 0) {
     // The lines are the user's unsaved rows: the document is saved, or its
     // lines deleted, before the window goes.
-    core::show_message({"Pelm", close_refusal_, core::Icon::None, core::Buttons::Ok, {}}, this);
+    core::show_message({"Pelm", close_refusal_, close_refusal_icon_, core::Buttons::Ok, {}}, this);
     event->ignore();
     return;
   }

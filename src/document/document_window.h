@@ -24,15 +24,19 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
 #include "core/mainwindow/instance_window.h"
+#include "core/shared/messages.h"
 
+class QLabel;
 class QTableWidget;
 
 namespace pelm::document {
@@ -73,14 +77,23 @@ class DocumentWindow : public QWidget, public core::InstanceWindow {
   // stays the one the window was made with.
   void reopened(int instance, core::InstanceOpener opener) override;
 
-  // The text shown when the window is closed with lines (e.g. "SAVE PURCHASES").
-  void set_close_refusal(const QString& text) { close_refusal_ = text; }
+  // The message shown when the window is closed with lines: "SAVE BEFORE
+  // CLOSING." with the error icon, or the window's own ("SAVE PURCHASES").
+  void set_close_refusal(const QString& text, core::Icon icon = core::Icon::Critical) {
+    close_refusal_ = text;
+    close_refusal_icon_ = icon;
+  }
 
   // Escape runs these in order; the first that closes something ends it.
   // A step returns true when it closed something.
   void add_escape_step(std::function<bool()> step);
   // Shorthand: hides `popup` when it is visible.
   void add_escape_step(QWidget* popup);
+
+  // The window's message lines: a new document (after SAVE or DELETE, or
+  // the screen cleared) starts with them empty.
+  void add_message_lines(std::initializer_list<QLabel*> lines);
+  void clear_message_lines();
 
   // The colour a field turns when it loses the focus (white unless set).
   void set_leave_colour(QWidget* field, const QColor& colour);
@@ -122,7 +135,9 @@ class DocumentWindow : public QWidget, public core::InstanceWindow {
   DocumentState state_ = DocumentState::New;
   QTableWidget* grid_ = nullptr;
   QString close_refusal_;
+  core::Icon close_refusal_icon_ = core::Icon::Critical;
   std::vector<std::function<bool()>> escape_steps_;
+  std::vector<QPointer<QLabel>> message_lines_;
   std::map<QWidget*, QColor> leave_colours_;
   std::map<QWidget*, bool> watched_;
   bool recovered_ = false;

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "maintenance/backup_ops.h"
 #include "maintenance/background.h"
@@ -57,6 +58,8 @@ BackupWindow::BackupWindow(BackupContext context, QWidget* parent) : QWidget(par
   grid->setColumnStretch(1, 1);
   resize(720, 480);
 
+  // Escape closes it, inside the main window and as the window left on leaving the program.
+  new core::FormKeys(this);
   connect(folders_, &FolderChooser::folder_changed, this, &BackupWindow::list_files);
   connect(save_, &QPushButton::clicked, this, &BackupWindow::save);
   set_folder(context_.start_folder);

@@ -4,6 +4,7 @@
 
 #include "core/shared/notice.h"
 #include "maintenance/service_access.h"
+#include "maintenance/transfer_csv.h"
 
 namespace pelm::maintenance {
 namespace {
@@ -169,11 +170,21 @@ long check_manufacturer_batches(pqxx::transaction_base& tx, int man_code) {
       .as<long>();
 }
 
+std::optional<Percent> typed_discount(const QString& text) {
+  static const QRegularExpression number_first(R"(^\s*[+-]?(\d|\.\d))");
+  if (!number_first.match(text).hasMatch()) return Percent();
+  const auto read = spreadsheet_rate(text);
+  if (!read || *read >= kRateLimit || *read <= Percent() - kRateLimit) return std::nullopt;
+  return read;
+}
+
 long apply_manufacturer_discount(pqxx::transaction_base& tx, int man_code, const QString& percent_text) {
+  const auto discount = typed_discount(percent_text);
+  if (!discount) throw core::Refused(kInvalidDiscountText, "Text2");
   check_manufacturer_batches(tx, man_code);
   const auto r = tx.exec_params(
       "update inventory set disc = $1::numeric where mcode in (select mcode from medicines where manufacturer = $2)",
-      leading_number(percent_text).toStdString(), man_code);
+      discount->to_string(4), man_code);
   return static_cast<long>(r.affected_rows());
 }
 

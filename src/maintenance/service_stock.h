@@ -6,8 +6,11 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <pqxx/pqxx>
 #include <vector>
+
+#include "platform/money/money.h"
 
 namespace pelm::maintenance {
 
@@ -73,9 +76,17 @@ ManufacturerStock check_manufacturer_stock(pqxx::transaction_base& tx, int man_c
 void delete_manufacturer_stock(pqxx::transaction_base& tx, int man_code);
 
 // The batches of a manufacturer's products; "NO PRODUCTS FOUND." when it
-// has none. The discount is the leading number of the typed text.
+// has none. The discount is the number the typed text starts with, read
+// whole (typed_discount); a text it cannot read exactly is refused.
 long check_manufacturer_batches(pqxx::transaction_base& tx, int man_code);
 long apply_manufacturer_discount(pqxx::transaction_base& tx, int man_code, const QString& percent_text);
+
+// The discount a typed text gives: 0 for a text that does not start with a
+// number ("", "abc"); otherwise the whole text as a spreadsheet writes a
+// rate ("12.5%", "1,250"), below what the batches' column holds. Nothing
+// for a text that starts with a number and is not one ("1,2", "12.5abc").
+std::optional<Percent> typed_discount(const QString& text);
+inline constexpr const char* kInvalidDiscountText = "INVALID DISCOUNT. TYPE A NUMBER BELOW 10000, AS 12.5.";
 
 // The packings of the products; the repair empties the packing list and
 // fills it from them (a "'" kept as "`"), and adds category 0 "UNDEFINED"

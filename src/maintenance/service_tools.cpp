@@ -172,14 +172,30 @@ void ServiceWindow::manufacturer_discount() {
     manufacturers_->setFocus();
     return;
   }
+  // The typed discount is read after the batches are counted, so a maker
+  // without products says so first; a text it cannot read asks nothing.
+  struct Found {
+    long batches;
+    Percent discount;
+  };
   const QString typed = discount_->text();
-  run_tool(ServiceTool<long>{
-      "THE PRODUCTS", [maker](auto& tx) { return check_manufacturer_batches(tx, maker); },
-      [typed](long batches) {
-        return ToolListing{
-            {}, {}, {}, QString("SET THE DISCOUNT OF %1 BATCHES TO %2 ?").arg(batches).arg(leading_number(typed))};
+  run_tool(ServiceTool<Found>{
+      "THE PRODUCTS",
+      [maker, typed](auto& tx) {
+        const long batches = check_manufacturer_batches(tx, maker);
+        const auto discount = typed_discount(typed);
+        if (!discount) throw core::Refused(kInvalidDiscountText, "Text2", "Pelm", core::NoticeIcon::Critical);
+        return Found{batches, *discount};
       },
-      [maker, typed](auto& tx, long) {
+      [](const Found& found) {
+        return ToolListing{{},
+                           {},
+                           {},
+                           QString("SET THE DISCOUNT OF %1 BATCHES TO %2 ?")
+                               .arg(found.batches)
+                               .arg(QString::fromStdString(found.discount.to_string(3)))};
+      },
+      [maker, typed](auto& tx, const Found&) {
         apply_manufacturer_discount(tx, maker, typed);
         return QString("DISCOUNT APLLIED");
       },

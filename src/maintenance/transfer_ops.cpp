@@ -6,7 +6,6 @@
 #include "core/shared/line_amounts.h"
 #include "core/shared/notice.h"
 #include "maintenance/service_access.h"
-#include "maintenance/service_stock.h"
 #include "maintenance/transfer_csv.h"
 #include "posting/open_item_repairs.h"
 #include "schema/counters.h"
@@ -17,8 +16,9 @@ namespace {
 std::string s(const QString& q) { return q.toStdString(); }
 std::string iso(const QDate& d) { return s(d.toString("yyyy-MM-dd")); }
 
-// A number of an old table as exact decimal text ("" and junk give 0).
-Money money_of(const QString& text) { return Money::parse(s(leading_number(text))).value_or(Money()); }
+// The widths of the text columns the transfers write or look up by.
+constexpr int kNameWidth = 50;
+constexpr int kVoucherTypeWidth = 5;
 
 void require_date(const QDate& d, const char* field) {
   if (!d.isValid()) throw core::Refused("ENTER A VALID DATE.", field);
@@ -37,20 +37,22 @@ TransferOutcome old_bill_amounts(pqxx::transaction_base& tx, const TransferInput
   const CsvTable old = CsvTable::read(in.folder, "daybok");
   TransferOutcome out;
   for (int i = 0; i < old.rows(); ++i) {
-    const QString type = old.at(i, "vouctype");
+    const QString type = old.text(i, "vouctype", kVoucherTypeWidth);
     const bool sale = type == "SR";
+    const QString bill_no = old.text(i, "billno", kNameWidth);
+    const Money amount = old.amount(i, "amount");
+    const int account = old.code(i, sale ? "recact" : "payact");
     const auto item = tx.exec_params(
         "select code, party_act from outstandings where bill_no = $1 and bill_dt < $2::date and v_type = $3 "
         "order by code limit 1 for update",
-        s(old.at(i, "billno")), iso(in.date), s(type));
+        s(bill_no), iso(in.date), s(type));
     if (item.empty()) {
-      out.warnings.push_back(QString("NO OPEN ITEM FOR BILL %1 (%2)").arg(old.at(i, "billno"), type));
+      out.warnings.push_back(QString("NO OPEN ITEM FOR BILL %1 (%2)").arg(bill_no, type));
       continue;
     }
-    const QString account = old.at(i, sale ? "recact" : "payact");
-    if (leading_number(account).toLongLong() != item[0][1].as<long long>())
-      out.warnings.push_back(QString("%1: BILL %2").arg(sale ? "REC" : "pay", old.at(i, "billno")));
-    posting::set_billed_amount(tx, item[0][0].as<int>(), sale, money_of(old.at(i, "amount")));
+    if (account != item[0][1].as<int>())
+      out.warnings.push_back(QString("%1: BILL %2").arg(sale ? "REC" : "pay", bill_no));
+    posting::set_billed_amount(tx, item[0][0].as<int>(), sale, amount);
     ++out.count;
   }
   out.message = QString::number(out.count);
@@ -60,16 +62,20 @@ TransferOutcome old_bill_amounts(pqxx::transaction_base& tx, const TransferInput
 TransferOutcome old_closing_balances(pqxx::transaction_base& tx, const TransferInput& in) {
   const CsvTable accounts = CsvTable::read(in.folder, "ledger_acts");
   const CsvTable postings = CsvTable::read(in.folder, "daybok");
-  std::map<long long, Money> moved;  // debits less credits per account
+  std::map<int, Money> moved;  // debits less credits per account
   for (int i = 0; i < postings.rows(); ++i) {
-    const Money amount = money_of(postings.at(i, "amount"));
-    moved[leading_number(postings.at(i, "recact")).toLongLong()] += amount;
-    moved[leading_number(postings.at(i, "payact")).toLongLong()] -= amount;
+    const Money amount = postings.amount(i, "amount");
+    moved[postings.code(i, "recact")] += amount;
+    moved[postings.code(i, "payact")] -= amount;
   }
   TransferOutcome out;
   for (int i = 0; i < accounts.rows(); ++i) {
-    const long long code = leading_number(accounts.at(i, "code")).toLongLong();
-    const Money balance = money_of(accounts.at(i, "opbal")) + moved[code];
+    const int code = accounts.code(i, "code");
+    const Money balance = accounts.amount(i, "opbal") + moved[code];
+    if (balance.abs() >= kAmountLimit)
+      throw CsvError(("THE CLOSING BALANCE " + QString::fromStdString(balance.to_string(2)) + " OF THE ACCOUNT IN " +
+                      accounts.place(i, "opbal") + " IS BEYOND WHAT THE DATA FILE HOLDS. NOTHING WAS TRANSFERRED.")
+                         .toStdString());
     out.count += static_cast<long>(
         tx.exec_params("update ledger_acts set opbal = $1::numeric where code = $2", balance.to_string(2), code)
             .affected_rows());
@@ -144,8 +150,7 @@ TransferOutcome old_mrp_in(pqxx::transaction_base& tx, const TransferInput& in) 
   for (int i = 0; i < old.rows(); ++i) {
     if (old.at(i, "new_mrp").isEmpty()) continue;
     out.count += static_cast<long>(tx.exec_params("update inventory set mrp_in = $1::numeric where code = $2",
-                                                  money_of(old.at(i, "new_mrp")).to_string(2),
-                                                  leading_number(old.at(i, "counter")).toLongLong())
+                                                  old.amount(i, "new_mrp").to_string(2), old.code(i, "counter"))
                                        .affected_rows());
   }
   out.message = "OVER";
@@ -161,7 +166,7 @@ int maker_code(pqxx::transaction_base& tx, const QString& name) {
 // Makers named in the list, numbered from `first`.
 long add_makers(pqxx::transaction_base& tx, const CsvTable& sheet, int first) {
   std::vector<QString> names;
-  for (int i = 0; i < sheet.rows(); ++i) names.push_back(sheet.at(i, "mfg"));
+  for (int i = 0; i < sheet.rows(); ++i) names.push_back(sheet.text(i, "mfg", kNameWidth));
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   int code = first;
@@ -178,7 +183,8 @@ bool add_product(pqxx::transaction_base& tx, const CsvTable& sheet, int row, int
   return tx
              .exec_params("insert into medicines (mcode, mname, packing, manufacturer, disc_app) "
                           "values ($1, $2, $3, $4, 1) on conflict do nothing",
-                          code, s(sheet.at(row, "mname")), s(sheet.at(row, "pack")), maker_code(tx, sheet.at(row, "mfg")))
+                          code, s(sheet.text(row, "mname", kNameWidth)), s(sheet.text(row, "pack", kNameWidth)),
+                          maker_code(tx, sheet.text(row, "mfg", kNameWidth)))
              .affected_rows() == 1;
 }
 
@@ -197,7 +203,7 @@ TransferOutcome party_and_product_sheet(pqxx::transaction_base& tx, const Transf
   const CsvTable sheet = CsvTable::read(in.folder, "sheet1");
   TransferOutcome out;
   std::vector<QString> cities;
-  for (int i = 0; i < sheet.rows(); ++i) cities.push_back(sheet.at(i, "city"));
+  for (int i = 0; i < sheet.rows(); ++i) cities.push_back(sheet.text(i, "city", kNameWidth));
   std::sort(cities.begin(), cities.end());
   cities.erase(std::unique(cities.begin(), cities.end()), cities.end());
   for (const QString& c : cities)
@@ -212,7 +218,7 @@ TransferOutcome party_and_product_sheet(pqxx::transaction_base& tx, const Transf
   for (int i : by_name) {
     tx.exec_params("insert into ledger_acts (code, name, city, type) values ($1, $2, "
                    "coalesce((select code from city where name = $3 order by code limit 1), 0), $4)",
-                   account++, s(sheet.at(i, "name")), s(sheet.at(i, "city")),
+                   account++, s(sheet.text(i, "name", kNameWidth)), s(sheet.text(i, "city", kNameWidth)),
                    sheet.at(i, "type") == "Sundry Creditors" ? 23 : 24);
   }
   add_makers(tx, sheet, in.first_maker);
@@ -223,8 +229,8 @@ TransferOutcome party_and_product_sheet(pqxx::transaction_base& tx, const Transf
       out.warnings.push_back("PASSED OVER: " + sheet.at(i, "mname"));
       continue;
     }
-    const Money mrp_in = money_of(sheet.at(i, "mrp"));
-    const Percent tax = Percent::parse(s(leading_number(sheet.at(i, "tax")))).value_or(Percent());
+    const Money mrp_in = sheet.amount(i, "mrp");
+    const Percent tax = sheet.rate(i, "tax");
     int tax_act = 0, sale_act = 0;
     if (core::is_low_vat_class(tax)) tax_act = 12, sale_act = 2;
     else if (core::is_high_vat_class(tax)) tax_act = 13, sale_act = 3;
@@ -235,8 +241,8 @@ TransferOutcome party_and_product_sheet(pqxx::transaction_base& tx, const Transf
         "p_tax, tax_rate, incl, op, userid, tax_act, sale_act, tax_type) values ($1, 0, $2, 0, $3::date, $4::date, 1, "
         "$5::numeric, $6::numeric, $7::numeric, round($7::numeric / (1 + $8::numeric / 100), 2), $8::numeric, "
         "$8::numeric, 1, 1, 1, $9, $10, 3)",
-        batch, product, iso(in.date), iso(in.expiry), money_of(sheet.at(i, "p_rate")).to_string(2),
-        money_of(sheet.at(i, "s_rate")).to_string(2), mrp_in.to_string(2), tax.to_string(4), tax_act, sale_act);
+        batch, product, iso(in.date), iso(in.expiry), sheet.amount(i, "p_rate").to_string(2),
+        sheet.amount(i, "s_rate").to_string(2), mrp_in.to_string(2), tax.to_string(4), tax_act, sale_act);
     ++product;
     ++out.count;
   }

@@ -3,7 +3,9 @@
 // marked in `service_runs` inside its own transaction, and a second run is
 // refused. Old tables come from CSV exports in a folder the user picks
 // (transfer_csv.h); dates and first numbers are asked for, never fixed;
-// new keys start above the largest in use; every value is bound.
+// new keys start above the largest in use; every value is bound. Amounts,
+// codes and texts of the exports are read exactly or refused, naming the
+// file, row and column; a refused value leaves the whole transfer unwritten.
 #pragma once
 
 #include <QDate>

@@ -305,7 +305,7 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
     // Fresh counters: every document series from 1, the agent ones too; the
     // next voucher after the carried credit notes; the lot codes after the
     // carried lots, no line code used yet.
-    into.exec_params("update sequences_row set vno = $1, cash_bill_no = 1, credit_bill_no = 1, del_note_no = 1, "
+    into.exec_params("update sequences set vno = $1, cash_bill_no = 1, credit_bill_no = 1, del_note_no = 1, "
                      "credit_note_no = 1, debit_note_no = 1, inv_no_cash_ca = 1, inv_no_credit_ca = 1, "
                      "inv_no_debit_ca = 1, cr_note_no_ca = 1, bills_code = 0, inv_code = $2",
                      out.credit_notes + 1, out.lots);

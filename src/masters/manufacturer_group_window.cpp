@@ -48,7 +48,8 @@ ManufacturerGroupWindow::ManufacturerGroupWindow(pqxx::connection& conn, QWidget
   grid->addWidget(add, 3, 1, Qt::AlignBottom);
   grid->addWidget(remove, 4, 1, Qt::AlignTop);
   grid->addWidget(members_, 3, 2, 2, 1);
-  // Tab order as the original: heads, members, the two buttons, manufacturers.
+  // Tab order as the clerk works down the window: heads, members, the two
+  // buttons, manufacturers.
   setTabOrder(heads_, members_);
   setTabOrder(members_, add);
   setTabOrder(add, remove);

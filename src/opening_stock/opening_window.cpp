@@ -26,6 +26,7 @@
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
+#include "core/shared/window_frame.h"
 #include "document/date_boxes.h"
 #include "purchase/purchase_lists.h"
 
@@ -347,7 +348,7 @@ bool OpeningStockWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (box && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isVisible() &&
         !check_on_leave(box))
-      QMetaObject::invokeMethod(box, [box] { box->setFocus(); box->selectAll(); }, Qt::QueuedConnection);
+      core::return_focus(box, true);
   }
   if (event->type() != QEvent::KeyPress) return DocumentWindow::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);

@@ -44,7 +44,8 @@ void OpeningStockWindow::search_products() {
     return;
   }
   const auto found = core::read(this, conn_, "THE PRODUCTS", [&](auto& tx) {
-    return stock_in::search_products(tx, core::std_text(typed), combo_man_->currentData().toInt(), trade_);
+    return stock_in::search_products(tx, core::std_text(typed), combo_man_->currentData().toInt(), trade_,
+                                     Discontinued::Listed);
   });
   if (!found) return;
   picks_ = *found;

@@ -63,26 +63,18 @@ std::string insert_of(const std::string& table, const std::vector<Columns>& rows
 
 Numbered post_numbered(pqxx::transaction_base& tx, const NumberedDocument& doc) {
   Params p;
-  // The counter row: VNO and the series in one update. Column names come
-  // from the counter list, never from input.
+  // The numbers: the series' own row, locked from here to the commit, and
+  // the next VNO from its sequence. Names come from the counter list, never
+  // from input.
   std::string sql;
-  if (doc.kept_vno) {
-    const std::string vno = p.add(Value(*doc.kept_vno)) + "::integer as vno, ";
-    if (doc.series) {
-      const std::string col = schema::column_of(*doc.series);
-      sql = std::string("with n as (update ") + schema::kCounterRow + " set " + col + " = " + col + " + 1 returning " +
-            vno + col + " - 1 as number)";
-    } else {
-      sql = "with n as (select " + vno + p.add(Value(doc.fixed_number)) + "::integer as number)";
-    }
+  const std::string vno = doc.kept_vno ? p.add(Value(*doc.kept_vno)) + "::integer"
+                                       : std::string("nextval('") + schema::sequence_of(schema::Counter::Vno) +
+                                             "')::integer";
+  if (doc.series) {
+    sql = "with c as (" + schema::take_series_sql(p.add(Value(std::string(schema::column_of(*doc.series))))) +
+          " as number), n as (select " + vno + " as vno, c.number from c)";
   } else {
-    sql = std::string("with n as (update ") + schema::kCounterRow + " set vno = vno + 1";
-    if (doc.series) {
-      const std::string col = schema::column_of(*doc.series);
-      sql += ", " + col + " = " + col + " + 1 returning vno - 1 as vno, " + col + " - 1 as number)";
-    } else {
-      sql += " returning vno - 1 as vno, " + p.add(Value(doc.fixed_number)) + "::integer as number)";
-    }
+    sql = "with n as (select " + vno + " as vno, " + p.add(Value(doc.fixed_number)) + "::integer as number)";
   }
 
   std::vector<bool> written;

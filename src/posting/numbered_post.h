@@ -1,9 +1,10 @@
 // The last statement of a new document's SAVE: it takes the document's
-// gap-free numbers (VNO, and the number of its own series), writes its
+// numbers (the gap-free number of its own series, and a VNO), writes its
 // day-book rows and its open item with them, and stamps its lines with
-// them, all at once. The counter row is locked only from this statement to
-// the commit, and the ledger balances follow in the same statement, so
-// workstations saving at once queue only for that short moment:
+// them, all at once. Only the series' row is locked, from this statement to
+// the commit, and the ledger balances follow at the end of the same
+// statement, so workstations saving in one series queue only for that short
+// moment, and saves of other series not at all:
 //
 //   NumberedDocument d{.series = Counter::CreditBillNo, .rows = map, .item = item,
 //                      .stamp = NumberStamp{"bills", line_codes, "inv_no_credit"}};

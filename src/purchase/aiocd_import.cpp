@@ -276,10 +276,12 @@ ImportedBill import_supplier_bill(pqxx::connection& conn, const ImportRequest& r
   const int total = static_cast<int>(request.lines.size());
   return db::with_retry(conn, {76, kImportFailedText}, [&](pqxx::work& tx) {
     ImportedBill bill;
-    // The number first: its row lock makes a second import of the same bill
-    // at another workstation wait here, and then see this one's lots.
-    bill.vno = static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
+    // One import of a supplier's bills at a time: a second import of the
+    // same bill at another workstation waits here, and then sees this one's
+    // lots.
+    tx.exec_params("select pg_advisory_xact_lock(hashtext($1), $2)", "pelm.supplier_bills", request.supplier);
     if (auto r = refused_import(tx, request)) throw ImportRefused(*r);
+    bill.vno = static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
     // The supplier's codes are learned with the bill: one code belongs to
     // one product at most, and the later line of two with one code wins.
     for (int i = 0; i < total; ++i) {

@@ -40,15 +40,19 @@ Refusal validate_purchase_line(const LineDraft& d, PurchaseKind kind, int regime
   if (!d.inv_type_chosen) return refuse("combo_inv_type", "INVALID SELECTION");
   if (!d.stock_type_chosen) return refuse("combo_stock_type", "INVALID SELECTION");
   if (!d.rack_chosen) return refuse("combo_rak", "INVALID SELECTION");
-  if (!agent && regime == 1 && !(is("0") || is("5") || is("4") || is("13.5"))) return refuse("txt_tax_rate", {});
-  if (!agent && regime == 2 && !(is("0") || is("5") || is("12.5"))) return refuse("txt_tax_rate", {});
+  // A rate the regime does not know is named as regime 3's is, rather than
+  // leaving an earlier message standing for it.
+  if (!agent && regime == 1 && !(is("0") || is("5") || is("4") || is("13.5")))
+    return refuse("txt_tax_rate", "INVALID TAX RATE", true);
+  if (!agent && regime == 2 && !(is("0") || is("5") || is("12.5")))
+    return refuse("txt_tax_rate", "INVALID TAX RATE", true);
   return {};
 }
 
 Refusal check_before_questions(const LineDraft& d, PurchaseKind kind, int regime) {
   const bool agent = kind == PurchaseKind::Agent;
   // The agent window takes only the agent stock types, from the 13th entry on.
-  if (agent && d.stock_type_index < 12) return refuse("combo_stock_type", {});
+  if (agent && d.stock_type_index < 12) return refuse("combo_stock_type", "INVALID SELECTION");
   if (d.adding) {
     if (!d.supplier_chosen) return refuse("combo_accounts", "INVALID CUSTOMER NAME");
     if (!d.bill_date_valid) return refuse("tex1", "INVALID DATE");

@@ -47,6 +47,13 @@ OpenMode open_saved_bill(pqxx::connection& conn, PurchaseKind kind, int user, in
         // window (this user's other workstation too), whoever it is.
         for (const auto& r : locked)
           if (r[0].as<int>() != 0) throw document::LineRefused(document::kHeldElsewhereTitle, document::kHeldElsewhereText);
+        // One bill per window: lots the user's window still holds of another
+        // bill, or of a new one, would be stamped with this bill at SAVE.
+        if (!tx.exec_params("select 1 from inventory where unsaved = 2 and modify = $1 and ca_sale = $2 and vno <> $3 "
+                            "limit 1",
+                            user, ca_sale(kind), vno)
+                 .empty())
+          throw document::LineRefused(kCompleteEntryTitle, kCompleteEntryText);
         if (kind == PurchaseKind::Own) {
           const pqxx::row first = tx.exec_params1(
               "select vdate from inventory where vno = $1 and ca_sale = 0 and op = 2 order by code limit 1", vno);

@@ -38,11 +38,14 @@ inline constexpr const char* kDeniedTitle = "Pelm : PERMISSION DENIED.";
 inline constexpr const char* kDeniedText = "YOU ARE NOT ALLOWED TO DO THIS. ASK THE ADMINISTRATOR.";
 inline constexpr const char* kBillGoneTitle = "Pelm : INVALID OPERATION";
 inline constexpr const char* kBillGoneText = "THIS BILL IS NO LONGER IN THE DATA FILE. REFRESH THE LIST.";
+inline constexpr const char* kCompleteEntryTitle = "Pelm INVALID OPERATION";
+inline constexpr const char* kCompleteEntryText = "COMPLETE EXISING ENTRY";
 
 enum class OpenMode { Modify, View };
 // Opens the saved bill `vno` for `user`: refused without the window's
 // modification right, when the bill has gone, or when any of its lots is
-// held by a user or window (the same user at another workstation included).
+// held by a user or window (the same user at another workstation included),
+// and while the user's window holds lots of another bill or of a new one.
 // An own-stock bill whose I/P date falls in a locked month opens for
 // viewing only and nothing is marked.
 OpenMode open_saved_bill(pqxx::connection& conn, PurchaseKind kind, int user, int vno);

@@ -112,21 +112,23 @@ posting::OpenItem purchase_item(const PurchaseBill& bill, int vno, Money total) 
 }
 
 // Write the lines: the bill's lots stamped in one statement; each must be
-// the user's unsaved line or a saved lot of this bill, never a lot another
-// user holds. A new bill's lots take its VNO where it is taken.
+// the user's unsaved line of this bill (or a new one) or a saved lot of
+// this bill, never a lot another user holds nor one of another bill. A new
+// bill's lots take its VNO where it is taken.
 void stamp_lots(pqxx::transaction_base& tx, const PurchaseBill& bill, int vno) {
   std::string codes;
   for (long code : bill.lots) codes += (codes.empty() ? "" : ",") + std::to_string(code);
   const auto r = tx.exec_params(
       "update inventory set vno = $1, supcode = $2, pur_bill_no = $3, pur_bill_dt = $4, vdate = $5, "
       "modify = 0, unsaved = 0, un_act = $6, out_state = $7 "
-      "where code = any($8::int[]) and ((unsaved = 2 and modify = $9) or (vno = $1 and vno <> 0 and unsaved = 0))",
+      "where code = any($8::int[]) and ((unsaved = 2 and modify = $9 and vno in (0, $1)) or "
+      "(vno = $1 and vno <> 0 and unsaved = 0))",
       vno, bill.supplier, trimmed(bill.bill_no), posting::Value(bill.bill_date), posting::Value(bill.ip_date),
       bill.no_accounts ? 1 : 0, bill.outside_state ? 1 : 0, "{" + codes + "}", bill.user);
   const std::set<long> distinct(bill.lots.begin(), bill.lots.end());
   if (r.affected_rows() != distinct.size())
     throw db::DbError(kSaveFailedText, std::to_string(distinct.size() - r.affected_rows()) +
-                                           " lot(s) of the bill are not in the data file");
+                                           " lot(s) of the bill are not in the data file or are another bill's");
 }
 
 // The head codes of the rows written, in Head order.
@@ -196,7 +198,7 @@ SavedPurchase save_purchase(pqxx::connection& conn, const PurchaseBill& bill, co
   if (auto refusal = refused_bill(bill, fy_start, fy_end))
     throw db::DbError(refusal->text, "refused at " + refusal->control);
   const Money total = purchase_total(bill.heads, bill.kind);
-  return db::with_retry(conn, {5, kSaveFailedText}, [&](pqxx::work& tx) {
+  return db::with_retry(conn, {5, kSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
     return bill.vno > 0 ? save_again(tx, bill, total) : save_new_bill(tx, bill, total);
   });
 }

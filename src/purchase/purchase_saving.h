@@ -1,8 +1,8 @@
-// SAVE of a purchase bill: one transaction that numbers a new bill from
-// `sequences.vno` under its row lock, writes the bill's day-book rows ("PR",
+// SAVE of a purchase bill: one transaction that numbers a new bill with the
+// next VNO (from its sequence: no lock), writes the bill's day-book rows ("PR",
 // through the posting module with the purchase posting map), stamps every
 // lot of the bill as saved and opens (or rewrites) the supplier's open item.
-// A failure rolls everything back, the number included, and is reported;
+// A failure rolls everything back (the VNO it took stays unused) and is reported;
 // the window keeps its lines and heads. A reopened bill keeps its number and
 // its rows are rewritten in place by their row codes. The returns netted on
 // the bill are posted in the same transaction as its "DN" rows.

@@ -16,13 +16,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/mainwindow/menu_rights.h"
 #include "core/shared/run.h"
 #include "core/shared/messages.h"
 #include "core/shared/missing_masters.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
 #include "purchase/purchase_grid.h"
@@ -44,7 +44,7 @@ PurchaseWindow::PurchaseWindow(pqxx::connection& conn, PurchaseKind kind, QWidge
       conn_(conn),
       kind_(kind) {
   build();
-  set_close_refusal("SAVE PURCHASES");
+  set_close_refusal("SAVE PURCHASES", core::Icon::None);
   // Escape closes these in order and never the window.
   add_escape_step([this] {
     if (!pur_sum_ || !pur_sum_->isVisible()) return false;
@@ -223,10 +223,7 @@ bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event) {
       const auto& ls = core::logon_state();
       if (!d.isValid() || (watched == tex_ && (d < ls.fy_start || d > ls.fy_end))) {
         lbl_msg_->setText("INVALID DATE");
-        QTimer::singleShot(0, box, [box] {
-          box->setFocus();
-          box->selectAll();
-        });
+        core::return_focus(box, true);
       }
     }
     const auto* head = qobject_cast<QLineEdit*>(watched);
@@ -243,7 +240,7 @@ bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event) {
           leading_money(head_boxes_[h]->text().toStdString()).is_negative()) {
         // A negative head would count in TOTAL with no day-book row to carry it.
         lbl_msg_->setText("INVALID VALUE");
-        QTimer::singleShot(0, head_boxes_[h], [b = head_boxes_[h]] { b->setFocus(); });
+        core::return_focus(head_boxes_[h]);
         break;
       }
       update_total();

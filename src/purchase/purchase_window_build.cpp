@@ -297,6 +297,14 @@ QWidget* PurchaseWindow::build_line_panel() {
     form->addWidget(landscape, row++, 0, 1, 4);
   }
   form->setRowStretch(row, 1);
+  // The right-hand boxes keep room for "99999.99" whatever the other fields
+  // hold, and the margin's text ("INVALID PARAMETER" or "12.50") never
+  // moves the columns: a line typed in leaves every box as wide as before.
+  const int readable = fontMetrics().horizontalAdvance("99999.99") + 16;
+  for (QWidget* w : std::initializer_list<QWidget*>{txt_pack_, tex_exp_, txt_p_rate_, txt_p_excise_, txt_mrp_in_,
+                                                    txt_mrp_, txt_s_rate1_, txt_scheme_, txt_tag1_})
+    w->setMinimumWidth(readable);
+  profit_sale_->setSizePolicy(QSizePolicy::Ignored, profit_sale_->sizePolicy().verticalPolicy());
 
   connect(cmd_add_, &QPushButton::clicked, this, &PurchaseWindow::add_line);
   connect(cmd_modify_, &QPushButton::clicked, this, &PurchaseWindow::modify_line);

@@ -8,10 +8,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTimer>
 
 #include "core/shared/date_box.h"
 #include "core/shared/db_failure.h"
+#include "core/shared/field_mark.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
 #include "purchase/purchase_saving.h"
@@ -64,6 +65,10 @@ QWidget* PurchaseWindow::build_heads_panel() {
     grid->addWidget(label(picture1_, caption, label_name), r, c * 2);
     grid->addWidget(w, r, c * 2 + 1);
   };
+  // The boxes stand in the order Enter takes them, read row by row across
+  // the first two columns (the MRP total of the low class after the tax
+  // exempt purchases); the third column holds what is typed out of that
+  // order.
   if (own) {
     put(1, 0, " PUR 4% OLD", at(Head::Pur4Old));
     put(1, 1, " VAT 4% OLD", at(Head::Vat4Old));
@@ -75,27 +80,27 @@ QWidget* PurchaseWindow::build_heads_panel() {
   }
   put(2, 0, " PURCHASE 4 %", at(Head::Pur4), "lbl_pur4");
   put(2, 1, " VAT 4 %", at(Head::Vat4), "lbl_vat4");
-  put(2, 2, " MRP TOT 4 %", txt_mrp_tot4_, "lbl_mrp4");
+  put(2, 2, " DUE DATE", tex_due_);
   put(3, 0, " PURCHASE 12.5 %", at(Head::Pur12), "lbl_pur12");
   put(3, 1, " VAT 12.5 %", at(Head::Vat12), "lbl_vat12");
-  if (own) put(3, 2, " MRP TOT 12.5 %", txt_mrp_tot12_, "lbl_mrp12");
-  else txt_mrp_tot12_->hide();
+  grid->addWidget(chk_account_, 3, 4);
+  grid->addWidget(chk1_, 3, 5);
   put(4, 0, " TAX EXEMPT", at(Head::Pur0));
-  put(4, 1, " INTER STATE", at(Head::PurIs));
-  put(4, 2, " C S T", at(Head::Cst));
-  put(5, 0, " ROUND OFF", at(Head::Round));
-  put(5, 1, " TOTAL", txt_tot_);
-  put(5, 2, " DUE DATE", tex_due_);
-  grid->addWidget(label(picture1_, " DEDUCTIONS"), 6, 0);
-  grid->addWidget(combo_debit_, 6, 1, 1, 2);
-  grid->addWidget(at(Head::Debit), 6, 3);
-  grid->addWidget(label(picture1_, " ADDITIONS"), 7, 0);
-  grid->addWidget(combo_credit_, 7, 1, 1, 2);
-  grid->addWidget(at(Head::Credit), 7, 3);
+  put(4, 1, " MRP TOT 4 %", txt_mrp_tot4_, "lbl_mrp4");
+  put(5, 0, " INTER STATE", at(Head::PurIs));
+  put(5, 1, " C S T", at(Head::Cst));
+  put(6, 0, " ROUND OFF", at(Head::Round));
+  put(6, 1, " TOTAL", txt_tot_);
+  if (own) put(6, 2, " MRP TOT 12.5 %", txt_mrp_tot12_, "lbl_mrp12");
+  else txt_mrp_tot12_->hide();
+  grid->addWidget(label(picture1_, " DEDUCTIONS"), 7, 0);
+  grid->addWidget(combo_debit_, 7, 1, 1, 2);
+  grid->addWidget(at(Head::Debit), 7, 3);
+  grid->addWidget(label(picture1_, " ADDITIONS"), 8, 0);
+  grid->addWidget(combo_credit_, 8, 1, 1, 2);
+  grid->addWidget(at(Head::Credit), 8, 3);
   grid->addWidget(label(picture1_, " NARRATION"), 0, 2);
   grid->addWidget(txt_tag_, 0, 3, 1, 3);
-  grid->addWidget(chk_account_, 6, 4);
-  grid->addWidget(chk1_, 7, 4);
   // Enter and Tab take the heads in the order they are typed from the bill;
   // an account is chosen before its amount.
   std::vector<QWidget*> order;
@@ -149,12 +154,12 @@ bool PurchaseWindow::check_head_amount(QLineEdit* b, QComboBox* account, const Q
   const Money amount = money_of(b);
   if (amount.is_negative()) {
     lbl_msg_->setText("INVALID VALUE");
-    QTimer::singleShot(0, b, [b] { b->setFocus(); });
+    core::return_focus(b);
     return false;
   }
   if (amount > Money() && account->currentIndex() < 0) {
     lbl_msg_->setText(no_account_text);
-    QTimer::singleShot(0, account, [account] { account->setFocus(); });
+    core::return_focus(account);
     return false;
   }
   return true;
@@ -202,9 +207,10 @@ void PurchaseWindow::save() {
     return;
   }
   if (kind_ == PurchaseKind::Own) update_total();
+  int vno = 0;
   try {
-    const SavedPurchase saved = save_purchase(conn_, bill, ls.fy_start, ls.fy_end);
-    txt_vno_->setText(QString::number(saved.vno));
+    vno = save_purchase(conn_, bill, ls.fy_start, ls.fy_end).vno;
+    txt_vno_->setText(QString::number(vno));
   } catch (const std::exception& e) {
     // Nothing was written: the bill stays on the screen to be saved again.
     core::show_db_failure(e, "DATA CAN NOT BE UPDATED. TRY AGAIN.", this);
@@ -212,6 +218,10 @@ void PurchaseWindow::save() {
   }
   reset_screen();
   set_state(document::DocumentState::New);
+  // The screen is empty for the next bill: the one saved is named.
+  const QString saved = QString("PURCHASE BILL %1 SAVED.  V. NO %2").arg(q(bill.bill_no).trimmed()).arg(vno);
+  lbl_msg_->setText(saved);
+  core::show_on_status_line(this, saved);
   combo_accounts_->setFocus();
 }
 

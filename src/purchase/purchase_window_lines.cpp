@@ -10,6 +10,7 @@
 #include <QTableWidget>
 
 #include "core/shared/db_failure.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
@@ -50,7 +51,9 @@ void PurchaseWindow::refuse(const PurchaseRefusal& r) {
   if (!r.text.isEmpty()) lbl_msg_->setText(r.text);
   if (!r.mark.isEmpty())
     if (auto* b = findChild<QLineEdit*>(r.mark)) b->setText("?");
-  if (auto* w = findChild<QWidget*>(r.focus)) w->setFocus();
+  // The box refused is marked, so that it is seen which of the lists an
+  // "INVALID SELECTION" is about.
+  core::mark_field(findChild<QWidget*>(r.focus));
 }
 
 // The checks and questions of ADD (adding) and MODIFY; true when the line

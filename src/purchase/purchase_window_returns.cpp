@@ -9,8 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "purchase/purchase_window.h"
 #include "stock_in/stock_in_costing.h"
@@ -24,8 +24,11 @@ using namespace stock_in;
 namespace {
 
 const QColor kPanelColour(0xD3, 0xE3, 0xEB);  // &HEBE3D3
-const char* kShowText = "SHOW CREDIT NOTES";
-const char* kHideText = "HIDE CREDIT NOTES";
+// The toggle reads "SHOW CR. NOTES" / "HIDE CR. NOTES" as it is clicked, and
+// "SHOW CREDIT NOTES" once the window is cleared for the next bill.
+const char* kShowText = "SHOW CR. NOTES";
+const char* kHideText = "HIDE CR. NOTES";
+const char* kSavedText = "SHOW CREDIT NOTES";
 
 Money money_of(const QLineEdit* b) { return leading_money(b->text().toStdString()); }
 
@@ -51,7 +54,7 @@ QWidget* PurchaseWindow::build_returns_toggle() {
   auto* row = new QHBoxLayout(holder);
   row->setContentsMargins(0, 0, 0, 0);
   show_notes_ = new ToggleLabel(kShowText, holder, [this] { show_returns(!pic_creditnotes_->isVisible()); });
-  show_notes_->setObjectName("lbl_show_cr_notes");
+  show_notes_->setObjectName("Label62");
   text1_ = new QLineEdit(holder);
   text1_->setObjectName("Text1");
   text1_->setReadOnly(true);
@@ -178,7 +181,7 @@ bool PurchaseWindow::check_return_box(QObject* watched) {
   if (!b || b->parentWidget() != pic_creditnotes_) return false;
   const auto keep = [this](const char* text, QWidget* focus) {
     lbl_msg_->setText(text);
-    QTimer::singleShot(0, focus, [focus] { focus->setFocus(); });
+    core::return_focus(focus);
   };
   const auto head = std::find(return_boxes_.begin(), return_boxes_.end(), b);
   if (b == txt_rtn_tot_) {
@@ -215,7 +218,7 @@ void PurchaseWindow::reset_returns() {
   combo_rtn_credit_->setCurrentIndex(-1);
   pic_creditnotes_->setEnabled(true);
   pic_creditnotes_->hide();
-  show_notes_->setText(kShowText);
+  show_notes_->setText(kSavedText);
 }
 
 }  // namespace pelm::purchase

@@ -17,6 +17,7 @@
 #include "core/shared/date_box.h"
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "platform/print/printers.h"
 #include "platform/report/pdf_output.h"
@@ -103,7 +104,7 @@ void ReportWindow::tell_date_error(QLineEdit* box, const QString& text) {
   QPointer<QLabel> label(err_msg_);
   const bool in_label = date_boxes_[box] == DateErrors::InLabel;
   QTimer::singleShot(0, this, [keep, label, text, in_label] {
-    if (!keep) return;
+    if (!keep || !core::focus_may_return(keep)) return;
     keep->setFocus(Qt::OtherFocusReason);
     if (in_label && label) label->setText(text);  // the focus moving back cleared it
   });
@@ -126,7 +127,7 @@ void ReportWindow::tell_rule_fault(QLineEdit* box, const std::pair<QString, bool
   core::show_message({kDateBoxTitle, fault.first, core::Icon::Critical}, this);
   QPointer<QLineEdit> keep(box);
   QTimer::singleShot(0, this, [keep] {
-    if (keep) keep->setFocus(Qt::OtherFocusReason);
+    if (keep && core::focus_may_return(keep)) keep->setFocus(Qt::OtherFocusReason);
   });
 }
 

@@ -1,8 +1,8 @@
 // The print buttons of an invoice window; see invoice_print_buttons.h.
 #include "sale_invoice/invoice_print_buttons.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -36,7 +36,7 @@ core::Icon icon_of(core::NoticeIcon icon) {
 
 }  // namespace
 
-InvoicePrintButtons::InvoicePrintButtons(QWidget* window, pqxx::connection& conn)
+InvoicePrintButtons::InvoicePrintButtons(QWidget* window, pqxx::connection& conn, QBoxLayout* lists_row)
     : QObject(window), window_(window), conn_(conn), sink_(to_preview_or_printer),
       printers_{print::printer_names(), print::default_printer_name()},
       reports_dir_(report::default_reports_dir()),
@@ -57,26 +57,25 @@ InvoicePrintButtons::InvoicePrintButtons(QWidget* window, pqxx::connection& conn
     if (focus && focus->objectName() == "g1") return;
     if (cmd_print1_->isEnabled()) cmd_print1_->click();
   });
-  add_printer_lists();
+  add_printer_lists(lists_row);
 }
 
-void InvoicePrintButtons::add_printer_lists() {
-  auto* grid = qobject_cast<QGridLayout*>(cmd_print_->parentWidget()->layout());
-  QWidget* parent = cmd_print_->parentWidget();
+void InvoicePrintButtons::add_printer_lists(QBoxLayout* row) {
+  QWidget* parent = row->parentWidget() ? row->parentWidget() : window_;
   auto list = [&](const char* label_name, const char* caption, const char* name) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(label_name);
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
-    if (grid) {
-      const int row = grid->rowCount();
-      grid->addWidget(label, row, 0, 1, 2);
-      grid->addWidget(combo, row + 1, 0, 1, 2);
-    }
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(16);
+    row->addWidget(label);
+    row->addWidget(combo);
     return combo;
   };
   combo_printer_cash_ = list("Label27", "CASH BILL PRINTER", "combo_printer_cash");
   combo_printer_credit_ = list("Label34", "CREDIT BILL PRINTER", "combo_printer_credit");
+  row->addStretch();
   fill_printer_lists();
   // The choice holds for every window until the options are loaded again.
   connect(combo_printer_cash_, &QComboBox::activated, this,

@@ -12,6 +12,7 @@
 
 #include "sale_invoice/invoice_print.h"
 
+class QBoxLayout;
 class QComboBox;
 class QPushButton;
 
@@ -20,9 +21,9 @@ namespace pelm::sale {
 class InvoicePrintButtons : public QObject {
   Q_OBJECT
  public:
-  // Finds the buttons among `window`'s children, adds the printer lists
-  // beside them and connects both.
-  InvoicePrintButtons(QWidget* window, pqxx::connection& conn);
+  // Finds the buttons among `window`'s children, adds the printer lists,
+  // each after its caption, to `lists_row` and connects both.
+  InvoicePrintButtons(QWidget* window, pqxx::connection& conn, QBoxLayout* lists_row);
 
   // After a SAVE committed: the bill the buttons act on from now on.
   void bill_saved(const PrintState& state);
@@ -40,7 +41,7 @@ class InvoicePrintButtons : public QObject {
   void set_transfer_folder(std::filesystem::path folder) { transfer_folder_ = std::move(folder); }
 
  private:
-  void add_printer_lists();
+  void add_printer_lists(QBoxLayout* row);
   void fill_printer_lists();
   void show(const core::Outcome& outcome);
   void focus_accounts();

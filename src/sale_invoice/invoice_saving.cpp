@@ -11,6 +11,7 @@
 #include "posting/open_items.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/sale_bill_posting.h"
+#include "stock_out/customers.h"
 
 namespace pelm::sale {
 
@@ -102,14 +103,11 @@ void check_phase(pqxx::transaction_base& tx, SaveWork& w) {
   // The date box can be enabled again after ADD checked it: the year is checked here too.
   if (!document::inside_financial_year(tx, bill.invoice_date))
     throw SaveRefusal({"", "INVALID DATE", NoticeIcon::HelpLine, "tex"});
-  auto cust = tx.exec_params(
-      "select a.stop_billing from ledger_acts a join ledger_grps g on g.code = a.type "
-      "where a.code = $1 and g.parent = 24",
-      bill.customer);
-  if (cust.empty())
+  const std::optional<bool> stopped = billing_stopped(tx, bill.customer);
+  if (!stopped)
     throw SaveRefusal({"Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", NoticeIcon::Critical,
                        "combo_accounts"});
-  if (!bill.cash && cust[0][0].as<int>() == 1)
+  if (!bill.cash && *stopped)
     throw SaveRefusal({"Pelm", "CREDIT BILLING STOPPED.", NoticeIcon::Critical, "combo_accounts"});
   // A cash bill takes no credits at all, whatever their date.
   if (bill.cash && adjusted_total(bill.credits, QDate()) > Money{})
@@ -138,24 +136,28 @@ bool written_back_unchanged(pqxx::transaction_base& tx, SaveWork& w) {
 }
 
 // Write the lines: they become the bill's (no stock column is written: the
-// lots keep what they gave).
+// lots keep what they gave). A line of another saved bill is never stamped
+// with this one's numbers: the save is refused instead.
 void write_lines(pqxx::transaction_base& tx, const SaveWork& w) {
   const SaleBill& bill = w.bill;
   const bool has_lr = !bill.lr_no.trimmed().isEmpty();
-  tx.exec_params(
+  const auto r = tx.exec_params(
       "update bills set inv_date = $2::date, dn_date = case when dn_no = 0 then $2::date else dn_date end, "
       "cuscode = $3, mrep = $4, srep = $5, del_boy = $6, modify = 0, op = $7, tag = $8, lr_no = $9, "
       "lr_dt = case when $10 then $11::date else lr_dt end, transporter = $12, unsaved = 0, un_acc = $13 "
-      "where code = any($1::int[])",
+      "where code = any($1::int[]) and vno in (0, $14)",
       w.line_codes, iso(bill.invoice_date), bill.customer, bill.mrep, bill.srep, bill.del_boy, w.saved.kind,
       trimmed_or_dash(bill.foot_note), trimmed_or_dash(bill.lr_no), has_lr,
       has_lr && bill.lr_date.isValid() ? iso(bill.lr_date) : std::string("2000-01-01"),
-      trimmed_or_dash(bill.transporter), bill.no_accounts ? 1 : 0);
+      trimmed_or_dash(bill.transporter), bill.no_accounts ? 1 : 0, w.numbered ? w.saved.vno : 0);
+  if (r.affected_rows() != w.lines.size())
+    throw SaveRefusal({"Pelm : ERROR", kOtherBillLinesText, NoticeIcon::Critical, "g1"});
 }
 
 // Post and number a new bill: its numbers are taken in the same last
 // statement that writes its day-book rows and open item and stamps its
-// lines, so the counter row is held only from there to the commit.
+// lines, so the series' counter row is held only from there to the commit,
+// and the commit lets go of it before the disk has it (db::Commit).
 void post_and_number(pqxx::transaction_base& tx, SaveWork& w) {
   const SaleBill& bill = w.bill;
   std::optional<schema::Counter> series;
@@ -222,7 +224,7 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
   SavedBill saved;
   saved.kind = bill.cash ? kCashBill : kCreditBill;
   try {
-    db::with_retry(conn, {attempts, kSaveFailedText}, [&](pqxx::work& tx) {
+    db::with_retry(conn, {attempts, kSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
       SaveWork w{kind, owner, bill, saved};
       check_phase(tx, w);
       if (written_back_unchanged(tx, w)) return;

@@ -29,6 +29,7 @@ namespace pelm::sale {
 
 inline constexpr int kSaveAttempts = 50;
 inline constexpr const char* kSaveFailedText = "DATA CAN NOT BE UPDATED. TRY AGAIN.";
+inline constexpr const char* kOtherBillLinesText = "THIS WINDOW HOLDS LINES OF ANOTHER BILL. NOTHING WAS SAVED.";
 
 struct SaleBill {
   bool cash = false;

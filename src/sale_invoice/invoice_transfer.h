@@ -29,9 +29,9 @@ inline constexpr const char* kTransferHeader =
 inline constexpr const char* kNoInvoiceText = "NO INVOICE FOUND";
 
 // The folder is the setting folder.invoice_transfer of 8.3txt/pelm.conf,
-// by default the original's "c:\pelm_net". A folder written with a drive
-// letter ("c:\pelm_net") is taken under the user's home folder
-// (~/pelm_net); any other path is used as written.
+// by default "c:\pelm_net". A folder written with a drive letter
+// ("c:\pelm_net") is taken under the user's home folder (~/pelm_net); any
+// other path is used as written.
 inline constexpr const char* kTransferFolderKey = "folder.invoice_transfer";
 inline constexpr const char* kTransferFolderDefault = "c:\\pelm_net";
 std::filesystem::path transfer_folder_path(const QString& configured);

@@ -1,13 +1,13 @@
 // The sale invoice window `Invoice` (and, configured by kind, its central-
 // sales-tax and agent variants): one bill per numbered instance. The window
 // reads its controls into the operations' plain structs and shows what they
-// return; it holds no SQL. Its parts are in three files: this window's
-// frame, lists and keys (invoice_window.cpp), the customer, totals and SAVE
-// (invoice_window_bill.cpp), and products, lots and lines
-// (invoice_window_lines.cpp).
+// return; it holds no SQL. Its parts: this window's frame, lists and keys
+// (invoice_window.cpp), its controls and layout (invoice_window_build.cpp),
+// the customer, totals and SAVE (invoice_window_bill.cpp), its part of the
+// line panel (invoice_window_lines.cpp), and the saved bills
+// (invoice_window_reopen.cpp).
 #pragma once
 
-#include <QColor>
 #include <QDate>
 #include <functional>
 #include <optional>
@@ -19,14 +19,14 @@
 #include "sale_invoice/invoice_saving.h"
 #include "stock_out/bill_lines.h"
 #include "stock_out/customers.h"
-#include "stock_out/line_panel.h"
-#include "stock_out/products.h"
 #include "stock_out/sale_kind.h"
 
 class QCheckBox;
+class QColor;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +40,7 @@ class BarChart;
 namespace pelm::sale {
 
 class CustomerAccountPanel;
+class LinePanel;
 
 class InvoiceWindow : public document::DocumentWindow {
   Q_OBJECT
@@ -70,17 +71,16 @@ class InvoiceWindow : public document::DocumentWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // invoice_window.cpp: the frame
+  // invoice_window_build.cpp: the controls and their layout
   void build();
   QWidget* build_head();
   QWidget* build_entry();
   QWidget* build_popups();
   QWidget* build_side();
   QWidget* build_foot();
-  void connect_controls();
+
+  // invoice_window.cpp: the frame
   void apply_rights(bool with_delete);
-  void paint_kind();
-  void paint_back_all(const QColor& colour);
   bool cst() const { return kind_.kind == InvoiceKind::CentralSalesTax; }
   // The right that reopens, changes and deletes this kind's saved bills.
   bool holds_modification_right() const;
@@ -93,8 +93,13 @@ class InvoiceWindow : public document::DocumentWindow {
   int instance_no() const;
   LineOwner owner() const;
   QDate invoice_date() const;
+  bool recover_lines();
 
-  // invoice_window_bill.cpp: the customer, totals and SAVE
+  // invoice_window_bill.cpp: the controls connected, the customer, the
+  // colours of cash and credit, totals and SAVE
+  void connect_controls();
+  void paint_kind();
+  void paint_back_all(const QColor& colour);
   void choose_customer();
   bool check_customer_on_leave();
   void leave_customer();
@@ -112,22 +117,27 @@ class InvoiceWindow : public document::DocumentWindow {
   // invoice_window_lines.cpp: the line panel's part of this window, the
   // substitutes, removing a line and the bill discount
   void connect_lines();
+  QWidget* batch_captions(QWidget* parent);  // `Picture1` and `Picture3` over the batch list
   void list_substitutes();
   void line_added(const InvoiceLine& line, bool low_margin);
-  void append_line_row(const InvoiceLine& line, bool low_margin) { panel_->append_row(line, low_margin); }
+  void append_line_row(const InvoiceLine& line, bool low_margin);
   void delete_line();
   void bill_discount();
-  void clear_line_fields(bool with_trade_discount) { panel_->clear_line_fields(with_trade_discount); }
+  void clear_line_fields(bool with_trade_discount);
+  // The lines of a bill brought back, after those held: shown, fixing the
+  // tax type and the date, with the totals.
+  void take_bill_lines(const std::vector<InvoiceLine>& lines);
 
   // invoice_window_reopen.cpp: previous bills, reopening, deleting, and the
   // saved parts of a reopened bill brought back at start-up
   void connect_reopen();
   bool reopen_event(QObject* watched, QEvent* event);
   void list_previous_bills();
-  bool recover_lines();
   bool reopen_bill(int vno, bool view);
   void watch_bill_edits();
   void delete_bill();
+  // The reopened bill let go (released or deleted): a blank new bill.
+  void leave_saved_bill();
   void change_customer();
   void show_saved_bill(const ReopenedBill& bill, bool with_lines);
   void recover_saved_parts();
@@ -177,6 +187,7 @@ class InvoiceWindow : public document::DocumentWindow {
          *tot_mrp_4_ = nullptr, *tot_mrp_12_ = nullptr, *inv_value_ = nullptr, *tot_credits_ = nullptr,
          *tot_debits_ = nullptr, *tot_payable_ = nullptr;
   QWidget* buttons_ = nullptr;
+  QHBoxLayout* printer_row_ = nullptr;  // the print buttons' printer lists
   QPushButton *cmd_save_ = nullptr, *cmd_delete_ = nullptr, *cmd_refresh_ = nullptr, *cmd_super_ = nullptr;
   CustomerAccountPanel* account_panel_ = nullptr;
 };

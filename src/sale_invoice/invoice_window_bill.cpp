@@ -15,6 +15,7 @@
 #include "core/mainwindow/menu_rights.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/field_mark.h"
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
@@ -22,6 +23,7 @@
 #include "document/date_boxes.h"
 #include "sale_invoice/invoice_print_buttons.h"
 #include "sale_invoice/invoice_window.h"
+#include "stock_out/line_panel.h"
 #include "stock_out/window_parts.h"
 
 namespace pelm::sale {
@@ -29,12 +31,6 @@ namespace pelm::sale {
 using namespace window_parts;
 
 namespace {
-
-QTableWidgetItem* cell(const QString& text, bool right = false) {
-  auto* item = new QTableWidgetItem(text);
-  if (right) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return item;
-}
 
 void paint_back(QWidget* w, const QColor& c) {
   QPalette p = w->palette();
@@ -53,6 +49,14 @@ void paint_text(QWidget* w, const QColor& c) {
 }  // namespace
 
 void InvoiceWindow::connect_controls() {
+  // Enter runs through the head to the product: the customer, the bill's
+  // number and date, its tax type (and CST %). The head's lists, buttons
+  // and ticks for less common needs come after the rest of the window.
+  core::set_enter_order({opt_cash_, opt_credit_, combo_accounts_, txt_bill_no_, tex_, txt_vno_, combo_inv_type_,
+                         txt_cst_, panel_->txt_product});
+  core::set_enter_order({combo_debit_, txt_debit_, combo_credit_, txt_credit_, cmd_save_});
+  core::set_enter_order({txt_password_, cmd_bills_, combo_bills_, check1_, chk_dealer_, chk_pre_rates_, check2_,
+                         txt_days_, tex1_});
   connect(combo_accounts_, QOverload<int>::of(&QComboBox::activated), this, [this] { choose_customer(); });
   connect(opt_cash_, &QRadioButton::clicked, this, [this] { cash_or_credit(false); });
   connect(opt_credit_, &QRadioButton::clicked, this, [this] { cash_or_credit(true); });
@@ -382,7 +386,7 @@ void InvoiceWindow::save() {
   }
   saved_vno_ = saved.vno;
   saved_bill_no_ = saved.bill_no;
-  core::show_on_status_line(this, QString("BILL NO. %1 SAVED.  V. NO %2").arg(saved.bill_no).arg(saved.vno));
+  core::show_on_status_line(this, core::bill_saved_text(bill.cash, saved.bill_no, saved.vno));
   if (auto* print = findChild<InvoicePrintButtons*>())
     print->bill_saved({saved.vno, saved.kind, bill.customer, bill.invoice_date, kind_.kind});
   set_invoice();

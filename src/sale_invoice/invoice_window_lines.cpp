@@ -1,14 +1,19 @@
 // The invoice window's part of its lines: the line panel's hooks and keys
 // (the bill's head of a line, what the bill keeps of an added line, "-"
 // for the previous product's stem, F11 for substitutes, "+" on the first
-// discount, Delete in the lines grid), the substitutes, removing a line and
-// the bill discount. See invoice_window.h and stock_out/line_panel.h.
+// discount, Delete in the lines grid), the captions of the batch list, the
+// lines of a bill brought back, the substitutes, removing a line and the
+// bill discount. See invoice_window.h and stock_out/line_panel.h.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QVBoxLayout>
+#include <functional>
 
 #include "core/shared/db_failure.h"
 #include "core/shared/messages.h"
@@ -16,11 +21,78 @@
 #include "core/shared/run.h"
 #include "core/startup/logon_state.h"
 #include "sale_invoice/invoice_window.h"
+#include "stock_out/line_panel.h"
 #include "stock_out/window_parts.h"
 
 namespace pelm::sale {
 
 using namespace window_parts;
+
+namespace {
+
+// The batch list's captions follow it: `info` shows with it, `warning` too
+// while the list holds a batch that expires within the invoice's month.
+class BatchCaptions : public QObject {
+ public:
+  BatchCaptions(QTableWidget* lots, QWidget* info, QWidget* warning, std::function<QString()> invoice_month)
+      : QObject(lots), lots_(lots), info_(info), warning_(warning), invoice_month_(std::move(invoice_month)) {
+    lots->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      info_->show();
+      warning_->setVisible(expiring_this_month());
+    } else if (event->type() == QEvent::Hide) {
+      info_->hide();
+      warning_->hide();
+    }
+    return false;
+  }
+
+ private:
+  bool expiring_this_month() const {
+    const QString month = invoice_month_();
+    for (int r = 0; r < lots_->rowCount(); ++r)
+      if (const auto* expiry = lots_->item(r, 1); expiry && expiry->text() == month) return true;
+    return false;
+  }
+
+  QTableWidget* lots_;
+  QWidget* info_;
+  QWidget* warning_;
+  std::function<QString()> invoice_month_;
+};
+
+QFrame* caption_panel(QWidget* parent, const char* name, const char* label_name, const QString& text) {
+  auto* panel = named(new QFrame(parent), name);
+  panel->setFrameShape(QFrame::StyledPanel);
+  auto* row = new QVBoxLayout(panel);
+  row->setContentsMargins(4, 1, 4, 1);
+  auto* caption = label(panel, label_name, text);
+  caption->setStyleSheet("font-weight: bold");
+  row->addWidget(caption);
+  panel->hide();
+  return panel;
+}
+
+}  // namespace
+
+QWidget* InvoiceWindow::batch_captions(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  auto* info = caption_panel(box, "Picture1", "Label17", "INFORMATION OF  BATCHES FOR SELECTED PRODUCT.");
+  auto* warning = caption_panel(box, "Picture3", "Label15",
+                                "WARNING LIST OF  BATCHES DUE FOR EXPIRY IN CURRENT MONTH OF SELECTED PRODUCT.");
+  warning->findChild<QLabel*>("Label15")->setStyleSheet("font-weight: bold; color: #c00000");
+  col->addWidget(info);
+  col->addWidget(warning);
+  new BatchCaptions(panel_->g2, info, warning, [this] { return invoice_date().toString("MM/yyyy"); });
+  return box;
+}
 
 void InvoiceWindow::connect_lines() {
   panel_->set_head({combo_accounts_, tex_, combo_inv_type_, {combo_inv_type_, combo_accounts_, chk_dealer_, tex_}});
@@ -73,6 +145,22 @@ void InvoiceWindow::connect_lines() {
   });
 }
 
+void InvoiceWindow::append_line_row(const InvoiceLine& line, bool low_margin) { panel_->append_row(line, low_margin); }
+
+void InvoiceWindow::clear_line_fields(bool with_trade_discount) { panel_->clear_line_fields(with_trade_discount); }
+
+void InvoiceWindow::take_bill_lines(const std::vector<InvoiceLine>& lines) {
+  for (const auto& l : lines) {
+    lines_.push_back(l);
+    append_line_row(l, false);
+    combo_inv_type_->setCurrentIndex(tax_type_index(l.tax_type, kind_.cst_lines));
+  }
+  combo_inv_type_->setEnabled(false);
+  tex_->setEnabled(false);
+  recompute_totals();
+  clear_line_fields(false);
+}
+
 // ADD took the line: the bill keeps it, and "-" brings back its name's stem.
 void InvoiceWindow::line_added(const InvoiceLine& line, bool low_margin) {
   const int blank = line.product.indexOf(' '), hyphen = line.product.indexOf('-');
@@ -90,7 +178,7 @@ void InvoiceWindow::list_substitutes() {
   const int mcode = product->mcode;
   const QDate d = invoice_date();
   const auto found = core::read(this, conn_, "THE SUBSTITUTES",
-                                [&](auto& tx) { return category_products(tx, mcode, d, kind_.ca_sale); });
+                                [&](auto& tx) { return category_products(tx, mcode, d, kind_.ca_sale, kind_.stock); });
   if (!found || found->empty()) return;
   const std::vector<ProductRow>& subs = *found;
   fg1_->setRowCount(static_cast<int>(subs.size()));

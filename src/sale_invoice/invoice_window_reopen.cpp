@@ -27,6 +27,7 @@
 #include "posting/posting_error.h"
 #include "sale_invoice/invoice_print_buttons.h"
 #include "sale_invoice/invoice_window.h"
+#include "stock_out/line_panel.h"
 #include "stock_out/window_parts.h"
 
 namespace pelm::sale {
@@ -133,13 +134,17 @@ bool InvoiceWindow::release_document() {
   // Nothing was written: the window goes back to a blank bill.
   lines_.clear();
   lines_grid()->setRowCount(0);
+  leave_saved_bill();
+  return true;
+}
+
+void InvoiceWindow::leave_saved_bill() {
   editing_saved_invoice_ = false;
   opt_cash_->setEnabled(true);
   opt_credit_->setEnabled(true);
   set_invoice();
   panel_->cmd_add->setEnabled(true);
   combo_bills_->setEnabled(true);
-  return true;
 }
 
 void InvoiceWindow::watch_bill_edits() {
@@ -180,16 +185,9 @@ void InvoiceWindow::show_saved_bill(const ReopenedBill& bill, bool with_lines) {
   paint_kind();
 
   if (with_lines) {
-    lines_ = bill.lines;
+    lines_.clear();
     lines_grid()->setRowCount(0);
-    for (const auto& l : lines_) {
-      append_line_row(l, false);
-      combo_inv_type_->setCurrentIndex(tax_type_index(l.tax_type, kind_.cst_lines));
-    }
-    combo_inv_type_->setEnabled(false);
-    tex_->setEnabled(false);
-    recompute_totals();
-    clear_line_fields(false);
+    take_bill_lines(bill.lines);
   }
 
   // The postings read back: each row's code is kept for SAVE; the foot note,
@@ -269,12 +267,7 @@ void InvoiceWindow::delete_bill() {
   }
   // The print buttons no longer act on a bill that is gone.
   if (auto* print = findChild<InvoicePrintButtons*>(); print && print->state().vno == bill_vno_) print->bill_saved({});
-  editing_saved_invoice_ = false;
-  opt_cash_->setEnabled(true);
-  opt_credit_->setEnabled(true);
-  set_invoice();
-  panel_->cmd_add->setEnabled(true);
-  combo_bills_->setEnabled(true);
+  leave_saved_bill();
 }
 
 void InvoiceWindow::change_customer() {

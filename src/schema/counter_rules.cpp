@@ -5,60 +5,99 @@ namespace {
 
 // The rules' version, kept as the view's comment; written into the text of
 // the script below as a literal, so it is one fixed statement.
-#define PELM_COUNTER_RULES_VERSION "pelm counters 2"
+#define PELM_COUNTER_RULES_VERSION "pelm counters 3"
 constexpr const char* kVersion = PELM_COUNTER_RULES_VERSION;
 
 constexpr const char* kSql = R"sql(
--- The counter row -------------------------------------------------------------
--- The one row of counters moves to sequences_row; `sequences` shows it with
--- the two line counters read as the larger of the stored value and the
--- highest code in use, which is the last id given to a line that exists.
--- Codes themselves come from bills_code_seq and inv_code_seq (gaps allowed:
--- a rolled-back ADD does not give its code back), so no ADD waits on
--- another. Writing a line counter through the view (a start value, a copy
--- of the file) sets its sequence to that value, as the counter was set
--- before: a value below a code in use makes the next ADD fail on that code.
--- Written with the value it shows, it still brings a sequence that lags
--- behind up to it.
+-- The counters -----------------------------------------------------------------
+-- VNO, line and lot codes come from sequences (vno_seq, bills_code_seq,
+-- inv_code_seq): no lock, and a rolled-back save or ADD leaves a gap. VNO
+-- only names a document's rows; nothing reads it as an unbroken series.
+-- Every gap-free document series is a row of its own in counter_series,
+-- held by the save that takes it from there to its commit, so saves of two
+-- series never wait for each other. sequences_row keeps the one row that
+-- locks every counter at once (a reset of all start numbers, the year-end
+-- transfer) and the values a line counter was last set to.
+-- `sequences` shows all of them as the single row it always was: VNO as
+-- the next number nextval gives, the line counters as the larger of the
+-- stored value and the highest code in use (the last id given to a line
+-- that exists). Writing a column through the view sets only that counter:
+-- a series row, or a sequence (a line counter set below a code in use
+-- makes the next ADD fail on that code; written with the value it shows,
+-- it still brings a sequence that lags behind up to it).
+create unlogged table if not exists ledger_moves (acct integer not null, book integer not null, amt numeric not null);
+
 do $do$
 declare
-  cols text;
-  sets text;
+  series text[] := array['cash_bill_no', 'credit_bill_no', 'del_note_no', 'credit_note_no', 'debit_note_no',
+                         'inv_no_cash_ca', 'inv_no_credit_ca', 'inv_no_debit_ca', 'cr_note_no_ca'];
+  col text;
+  cols text := '';
+  joins text := '';
   grp text;
 begin
   if exists (select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace
              where n.nspname = current_schema() and c.relname = 'sequences' and c.relkind = 'r') then
     alter table sequences rename to sequences_row;
   end if;
+  drop view if exists sequences;
   create sequence if not exists bills_code_seq minvalue 0 start 1;
   create sequence if not exists inv_code_seq minvalue 0 start 1;
-  perform setval('bills_code_seq', greatest(coalesce((select max(bills_code) from sequences_row), 0),
-                                            coalesce((select max(code) from bills), 0)), true);
-  perform setval('inv_code_seq', greatest(coalesce((select max(inv_code) from sequences_row), 0),
-                                          coalesce((select max(code) from inventory), 0)), true);
+  create table if not exists counter_series (name varchar(20) primary key, next_no integer not null default 1);
 
-  select string_agg(case a.attname
-                      when 'bills_code' then 'greatest(s.bills_code, coalesce((select max(code) from bills), 0))::'
-                                             || format_type(a.atttypid, a.atttypmod) || ' as bills_code'
-                      when 'inv_code' then 'greatest(s.inv_code, coalesce((select max(code) from inventory), 0))::'
-                                           || format_type(a.atttypid, a.atttypmod) || ' as inv_code'
-                      else 's.' || quote_ident(a.attname) end, ', ' order by a.attnum),
-         string_agg(format('%1$I = case when new.%1$I is distinct from old.%1$I then new.%1$I else s.%1$I end',
-                           a.attname), ', ' order by a.attnum)
-    into cols, sets
-    from pg_attribute a
-   where a.attrelid = 'sequences_row'::regclass and a.attnum > 0 and not a.attisdropped;
+  -- From the single counter row of older files: VNO to its sequence, each
+  -- series to its row, and the columns go.
+  if exists (select 1 from pg_attribute where attrelid = 'sequences_row'::regclass and attname = 'vno'
+             and not attisdropped) then
+    create sequence if not exists vno_seq minvalue 0 start 1;
+    perform setval('vno_seq', greatest((select vno from sequences_row), 0), false);
+    foreach col in array series loop
+      if exists (select 1 from pg_attribute where attrelid = 'sequences_row'::regclass and attname = col
+                 and not attisdropped) then
+        execute format('insert into counter_series (name, next_no) select %L, %I from sequences_row '
+                       'on conflict (name) do update set next_no = excluded.next_no', col, col);
+        execute format('alter table sequences_row drop column %I', col);
+      end if;
+    end loop;
+    alter table sequences_row drop column vno;
+    -- The line sequences never go back: a file made before them starts
+    -- them past the counter and the codes in use.
+    perform setval('bills_code_seq',
+                   greatest((select case when is_called then last_value else last_value - 1 end from bills_code_seq),
+                            coalesce((select max(bills_code) from sequences_row), 0),
+                            coalesce((select max(code) from bills), 0)), true);
+    perform setval('inv_code_seq',
+                   greatest((select case when is_called then last_value else last_value - 1 end from inv_code_seq),
+                            coalesce((select max(inv_code) from sequences_row), 0),
+                            coalesce((select max(code) from inventory), 0)), true);
+  end if;
+  create sequence if not exists vno_seq minvalue 0 start 1;
+  insert into counter_series (name) select unnest(series) on conflict (name) do nothing;
 
-  drop view if exists sequences;
-  execute 'create view sequences as select ' || cols || ' from sequences_row s';
+  foreach col in array series loop
+    cols := cols || format(', %1$I.next_no as %1$I', col);
+    joins := joins || format(' join counter_series %1$I on %1$I.name = %1$L', col);
+  end loop;
+  execute 'create view sequences as select s.one, '
+          '(select case when is_called then last_value + 1 else last_value end from vno_seq)::integer as vno, '
+          'greatest(s.bills_code, coalesce((select max(code) from bills), 0))::integer as bills_code, '
+          'greatest(s.inv_code, coalesce((select max(code) from inventory), 0))::integer as inv_code'
+          || cols || ' from sequences_row s' || joins;
 
-  -- A write through the view sets only the columns it changes, on the
-  -- locked row as it stands: a start number set at one desk never undoes a
-  -- number another desk took meanwhile.
+  -- A write through the view sets only the counters it changes, each as it
+  -- stands: a start number set at one desk never undoes a number another
+  -- desk took meanwhile.
   execute format($f$
     create or replace function sequences_write() returns trigger language plpgsql as $b$
     begin
-      update sequences_row s set %s;
+      if new.vno is distinct from old.vno then
+        perform setval('vno_seq', new.vno, false);
+      end if;
+      %s
+      update sequences_row s
+         set bills_code = case when new.bills_code is distinct from old.bills_code then new.bills_code else s.bills_code end,
+             inv_code = case when new.inv_code is distinct from old.inv_code then new.inv_code else s.inv_code end
+       where new.bills_code is distinct from old.bills_code or new.inv_code is distinct from old.inv_code;
       if new.bills_code is distinct from old.bills_code
          or new.bills_code > (select last_value from bills_code_seq) then
         perform setval('bills_code_seq', new.bills_code, true);
@@ -68,14 +107,18 @@ begin
         perform setval('inv_code_seq', new.inv_code, true);
       end if;
       return new;
-    end $b$ $f$, sets);
+    end $b$ $f$,
+    (select string_agg(format('if new.%1$I is distinct from old.%1$I then '
+                              'update counter_series set next_no = new.%1$I where name = %1$L; end if;', c), ' ')
+       from unnest(series) c));
   create trigger sequences_write instead of update on sequences for each row execute function sequences_write();
 
   if to_regprocedure('public.pelm_file_group()') is not null then
     grp := public.pelm_file_group();
     if exists (select 1 from pg_roles where rolname = grp) then
-      execute format('grant select, update on sequences, sequences_row to %I', grp);
-      execute format('grant usage, select, update on sequence bills_code_seq, inv_code_seq to %I', grp);
+      execute format('grant select, update on sequences, sequences_row, counter_series to %I', grp);
+      execute format('grant select, insert, delete on ledger_moves to %I', grp);
+      execute format('grant usage, select, update on sequence bills_code_seq, inv_code_seq, vno_seq to %I', grp);
       execute format('grant execute on function sequences_write() to %I', grp);
     end if;
   end if;
@@ -109,18 +152,25 @@ drop trigger if exists open_item_rule on outstandings;
 create trigger open_item_rule before insert or update on outstandings
   for each row execute function open_item_balance();
 
--- ledger_balance_rule: once per statement ------------------------------------
+-- ledger_balance_rule: once per transaction, at its commit --------------------
 -- clos_bal (un_clos_bal for the "No Accounts" book, rows with unact 1) is the
 -- opening balance plus what the day book debits (recact) less what it
--- credits (payact). A statement's rows are summed per account and applied
--- in one update, the accounts locked in code order: a SAVE that writes its
--- rows in its last statement holds the account rows only through its
--- commit, and two saves never lock them in opposite orders.
+-- credits (payact). Every statement on the day book notes what it moves in
+-- ledger_moves; at the commit the transaction's moves are summed per
+-- account and applied in one update, the accounts locked in code order.
+-- The accounts every save moves (sales, output VAT, rounding, cash) are so
+-- held only while the transaction commits, never while it still works or
+-- waits for the workstation, and two transactions never lock them in
+-- opposite orders. ledger_moves (made at the top of this script) holds only
+-- the moves of transactions under way, each deleting its own as it commits,
+-- so it is not logged: a crash leaves nothing in it that counts.
 create or replace function ledger_balance_apply(acct integer[], book integer[], amt numeric[])
 returns void language plpgsql as $$
 begin
   if acct is null then return; end if;
-  perform 1 from ledger_acts where code = any(acct) order by code for update;
+  -- "no key update": the row locks that the day book's keys take on the
+  -- accounts (key share) do not stand in the way.
+  perform 1 from ledger_acts where code = any(acct) order by code for no key update;
   update ledger_acts a
      set clos_bal = a.clos_bal + m.books, un_clos_bal = a.un_clos_bal + m.unbooked
     from (select t.acct,
@@ -132,7 +182,8 @@ end $$;
 
 create or replace function ledger_balance_on_insert() returns trigger language plpgsql as $$
 begin
-  perform ledger_balance_apply(array_agg(x.acct), array_agg(x.book), array_agg(x.amt))
+  insert into ledger_moves (acct, book, amt)
+  select x.acct, x.book, x.amt
      from (select recact as acct, unact as book, amount as amt from new_rows where recact <> payact and amount <> 0
            union all
            select payact, unact, -amount from new_rows where recact <> payact and amount <> 0) x;
@@ -141,7 +192,8 @@ end $$;
 
 create or replace function ledger_balance_on_delete() returns trigger language plpgsql as $$
 begin
-  perform ledger_balance_apply(array_agg(x.acct), array_agg(x.book), array_agg(x.amt))
+  insert into ledger_moves (acct, book, amt)
+  select x.acct, x.book, x.amt
      from (select recact as acct, unact as book, -amount as amt from old_rows where recact <> payact and amount <> 0
            union all
            select payact, unact, amount from old_rows where recact <> payact and amount <> 0) x;
@@ -150,7 +202,8 @@ end $$;
 
 create or replace function ledger_balance_on_update() returns trigger language plpgsql as $$
 begin
-  perform ledger_balance_apply(array_agg(x.acct), array_agg(x.book), array_agg(x.amt))
+  insert into ledger_moves (acct, book, amt)
+  select x.acct, x.book, x.amt
      from (with changed as (
              select o.recact as o_rec, o.payact as o_pay, o.amount as o_amt, o.unact as o_un,
                     n.recact as n_rec, n.payact as n_pay, n.amount as n_amt, n.unact as n_un
@@ -162,6 +215,24 @@ begin
            union all select n_pay, n_un, -n_amt from changed where n_rec <> n_pay) x;
   return null;
 end $$;
+
+-- At the commit (or when a statement asks for the checks at once): the
+-- first move noted applies them all; those after it find none left.
+create or replace function ledger_moves_apply() returns trigger language plpgsql as $$
+declare
+  acct integer[];
+  book integer[];
+  amt numeric[];
+begin
+  with d as (delete from ledger_moves returning ledger_moves.acct, ledger_moves.book, ledger_moves.amt)
+  select array_agg(d.acct), array_agg(d.book), array_agg(d.amt) into acct, book, amt from d;
+  perform ledger_balance_apply(acct, book, amt);
+  return null;
+end $$;
+
+drop trigger if exists ledger_moves_at_commit on ledger_moves;
+create constraint trigger ledger_moves_at_commit after insert on ledger_moves deferrable initially deferred
+  for each row execute function ledger_moves_apply();
 
 drop trigger if exists ledger_balance_rule on daybok;
 drop trigger if exists ledger_balance_insert_rule on daybok;

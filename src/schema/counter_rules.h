@@ -1,10 +1,11 @@
 // The server rules that keep workstations from queueing on shared rows:
-//   - line and lot codes (`bills_code`, `inv_code`) come from PostgreSQL
-//     sequences, so an ADD locks no counter; the single counter row lives in
-//     `sequences_row` and `sequences` is a view over it that still shows
-//     (and, when written, resets) both line counters;
-//   - the ledger balances follow the day book once per statement, summed per
-//     account and locked in account order;
+//   - VNO and the line and lot codes (`bills_code`, `inv_code`) come from
+//     PostgreSQL sequences, so no ADD and no save waits for them; each
+//     gap-free document series is a row of its own (`counter_series`), so
+//     saves of two series never wait for each other; `sequences` is a view
+//     that still shows them all as one row and, when written, sets them;
+//   - the ledger balances follow the day book once per transaction, as it
+//     commits, summed per account and locked in account order;
 //   - an open item sums only the rows that name it by its code or number.
 // A new file gets them right after its creation scripts; an older file from
 // the last step of the upgrade list. Both run the same SQL.

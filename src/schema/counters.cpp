@@ -26,7 +26,20 @@ const char* column_of(Counter counter) {
 
 bool holds_last_used(Counter counter) { return counter == Counter::BillsCode || counter == Counter::InvCode; }
 
-const char* sequence_of(Counter counter) { return counter == Counter::BillsCode ? "bills_code_seq" : "inv_code_seq"; }
+const char* sequence_of(Counter counter) {
+  switch (counter) {
+    case Counter::Vno: return "vno_seq";
+    case Counter::BillsCode: return "bills_code_seq";
+    default: return "inv_code_seq";
+  }
+}
+
+std::string take_series_sql(const std::string& name) {
+  // The lock is taken while the row is read, before it is updated.
+  return std::string("update ") + kSeriesTable + " set next_no = next_no + 1 where name = " + name +
+         " and (select true from (select pg_advisory_xact_lock(hashtext('pelm.counter_series'), hashtext(" + name +
+         "))) l) returning next_no - 1";
+}
 
 long take_number(pqxx::transaction_base& tx, Counter counter) {
   if (holds_last_used(counter)) {
@@ -44,10 +57,8 @@ long take_number(pqxx::transaction_base& tx, Counter counter) {
                         "23505");
     return code;
   }
-  // The column name comes from the enum above, never from input.
-  const std::string col = column_of(counter);
-  auto row = tx.exec1(std::string("update ") + kCounterRow + " set " + col + " = " + col + " + 1 returning " + col +
-                      " - 1");
+  if (counter == Counter::Vno) return tx.exec_params1("select nextval($1::regclass)", sequence_of(counter))[0].as<long>();
+  auto row = tx.exec_params1(take_series_sql("$1"), column_of(counter));
   return row[0].as<long>();
 }
 

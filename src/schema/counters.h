@@ -1,18 +1,21 @@
-// The shared counters of a data file. The gap-free document numbers (VNO
-// and one series per document kind) live in the single counter row: a
-// number is taken inside the transaction that writes the document, the
-// update locks the row until that transaction ends, so a second workstation
-// waits and then reads the committed value, and a rolled-back save gives its
-// number back. Take them as late in the save as the document allows: the
-// row stays locked from there to the commit.
+// The shared counters of a data file. Each gap-free document series (the
+// cash and credit bill numbers, the note numbers ...) is a row of its own in
+// `counter_series`: a number is taken inside the transaction that writes the
+// document, the update locks that series' row until the transaction ends, so
+// a second workstation saving in the same series waits and then reads the
+// committed value, and a rolled-back save gives its number back. Take them
+// as late in the save as the document allows: the row stays locked from
+// there to the commit.
 //
-// Line and lot codes come from the sequences bills_code_seq and
-// inv_code_seq instead: no lock, and a rolled-back ADD leaves a gap. The
-// `sequences` view still shows (and, written, resets) `bills_code` and
-// `inv_code`; see counter_rules.h.
+// VNO, which names the rows of one document, and the line and lot codes
+// come from the sequences vno_seq, bills_code_seq and inv_code_seq instead:
+// no lock, unique, and a rolled-back save or ADD leaves a gap. The
+// `sequences` view still shows (and, written, sets) every counter as one
+// row; see counter_rules.h.
 #pragma once
 
 #include <pqxx/pqxx>
+#include <string>
 
 namespace pelm::schema {
 
@@ -34,14 +37,22 @@ enum class Counter {
   InvCode,
 };
 
-// The table of the counter row (the `sequences` view reads it).
-inline constexpr const char* kCounterRow = "sequences_row";
+// The table of the document series, one row each, named by column_of.
+inline constexpr const char* kSeriesTable = "counter_series";
 
+// The counter's column in the `sequences` view.
 const char* column_of(Counter counter);
 // Line and lot codes: no row lock, gaps allowed.
 bool holds_last_used(Counter counter);
-// The sequence of a line or lot counter.
+// The sequence of VNO, a line or a lot counter.
 const char* sequence_of(Counter counter);
+
+// The statement that takes the next number of the series named by the
+// parameter `name` ("$3"): "update ... returning next_no - 1". Savers of a
+// series queue for it in the order they came, behind an advisory lock of
+// the series taken first: on the row alone, every commit would wake all
+// its waiters at once and any of them could win, again and again.
+std::string take_series_sql(const std::string& name);
 
 // Takes one number of `counter` inside `tx`.
 long take_number(pqxx::transaction_base& tx, Counter counter);

@@ -7,7 +7,6 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/role_password.h"
-#include "posting/carried_items.h"
 #include "schema/counter_rules.h"
 #include "schema/file_rights.h"
 #include "schema/name_order.h"
@@ -112,10 +111,6 @@ void run_creation_scripts(const db::Target& target, const NewDataFile& file, con
     tx.commit();
   }
   install_counter_rules(*conn);
-  // The carry of the previous year's open items, as the upgrade gives older files.
-  pqxx::work tx(*conn);
-  tx.exec(posting::carried_items_sql());
-  tx.commit();
 }
 
 void set_up_administrator(const db::Target& target, const NewDataFile& file) {

@@ -1,6 +1,6 @@
 #include "schema/schema_upgrade.h"
 
-#include "posting/carried_items.h"
+#include "schema/carried_items.h"
 #include "schema/counter_rules.h"
 #include "schema/file_rights.h"
 #include "schema/name_order.h"
@@ -92,7 +92,7 @@ std::vector<UpgradeStep> make_steps() {
   for (const char* c : {"inv_no_cash_ca", "inv_no_credit_ca", "inv_no_debit_ca", "cr_note_no_ca"})
     s.push_back(add_column("sequences", c, "integer not null default 1"));
   // Files whose counter row is still the table `sequences` (the rules at
-  // the end of the list move it to sequences_row).
+  // the end of the list move it to counter_series and vno_seq).
   s.push_back({"default sequences.vno", "alter table sequences alter column vno set default 1",
                std::string("select ") + kTableExists + " and coalesce((select column_default from information_schema.columns "
                "where table_schema = current_schema() and table_name = 'sequences' and column_name = 'vno'), '') "
@@ -152,8 +152,10 @@ std::vector<UpgradeStep> make_steps() {
   s.push_back(add_column("reps", "usr_nm", "varchar(25) not null default '-'"));
   s.push_back(add_column("reps", "pas_wd", "varchar(200) not null default '-'"));
 
+  // bills_code, day_code, recact and payact of older files are dropped
+  // further down: keys and the *_lines indexes serve what they served.
   const char* indexes[][3] = {
-      {"bills_code", "bills", "code"},           {"bills_invt_ref", "bills", "invt_ref"},
+      {"bills_invt_ref", "bills", "invt_ref"},
       {"bills_mcode", "bills", "mcode"},         {"bills_modify", "bills", "modify"},
       {"bills_mrep", "bills", "mrep"},           {"bills_srep", "bills", "srep"},
       {"bills_unsaved", "bills", "unsaved"},     {"bills_user", "bills", "userid"},
@@ -161,9 +163,8 @@ std::vector<UpgradeStep> make_steps() {
       {"dn_date", "bills", "dn_date"},           {"dn_no", "bills", "dn_no"},
       {"inv_no_cash", "bills", "inv_no_cash"},   {"inv_no_credit", "bills", "inv_no_credit"},
       {"inv_no_debit", "bills", "inv_no_debit"}, {"bills_date", "bills", "inv_date"},
-      {"day_code", "daybok", "code"},            {"day_modify", "daybok", "modify"},
+      {"day_modify", "daybok", "modify"},
       {"day_vno", "daybok", "vno"},              {"day_vtype", "daybok", "v_type"},
-      {"payact", "daybok", "payact"},            {"recact", "daybok", "recact"},
       {"inv_code", "inventory", "code"},         {"inv_mcode", "inventory", "mcode"},
       {"inv_modify", "inventory", "modify"},     {"inv_mrep", "inventory", "m_rep"},
       {"inv_srep", "inventory", "s_rep"},        {"inv_stk_status", "inventory", "stk_status"},
@@ -207,6 +208,15 @@ std::vector<UpgradeStep> make_steps() {
                  "where n.nspname = current_schema() and c.relname = $1)",
                  {name}});
   }
+  // Indexes that repeat a primary key or lead another index: every save
+  // writes them for nothing. Dropped once, the *_lines indexes made; a
+  // workstation saving meanwhile makes the step give up and try again at
+  // the next log-on rather than hold the others up.
+  s.push_back({"indexes others cover",
+               "set local lock_timeout = '2s'; drop index if exists bills_code, day_code, recact, payact",
+               "select exists (select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+               "where n.nspname = current_schema() and c.relname in ('bills_code', 'day_code', 'recact', 'payact')) "
+               "and to_regclass('daybok_recact_lines') is not null and to_regclass('daybok_payact_lines') is not null"});
   // Keys from the posting accounts to the accounts, as a new file has them.
   // They are added unchecked (NOT VALID) first, which is quick and guards
   // every posting from then on; the rows already there are checked by the
@@ -255,8 +265,8 @@ std::vector<UpgradeStep> make_steps() {
                "select to_regclass('service_runs') is null"});
   // The carry of the previous year's open items, which files made before it
   // or not by the year end lack.
-  s.push_back({"carry of open items", posting::carried_items_sql(), posting::carried_items_needed_sql(),
-               {posting::carried_items_version()}});
+  s.push_back({"carry of open items", carried_items_sql(), carried_items_needed_sql(),
+               {carried_items_version()}});
   return s;
 }
 

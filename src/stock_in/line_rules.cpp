@@ -117,4 +117,21 @@ QString tax_rate_description(int tax_type, Percent p_tax) {
   return core::percent_text(p_tax, 2) + kOn[tax_type - 1];
 }
 
+std::vector<std::pair<int, int>> toggled_batch_widths(int column, const std::function<int(int)>& width_of) {
+  struct Toggle {
+    int wide, threshold;
+  };
+  static constexpr std::array<Toggle, 9> kToggles = {{{1400, 1001}, {1000, 901}, {800, 701}, {800, 701}, {800, 701},
+                                                       {1100, 901}, {800, 701}, {800, 701}, {1500, 901}}};
+  constexpr int kNarrow = 250;
+  std::vector<std::pair<int, int>> out;
+  if (column == 0) {
+    for (int c = 1; c <= 9; ++c) out.emplace_back(c, kToggles[c - 1].wide);
+  } else if (column >= 1 && column <= 9) {
+    const Toggle& t = kToggles[column - 1];
+    out.emplace_back(column, width_of(column) >= t.threshold ? kNarrow : t.wide);
+  }
+  return out;
+}
+
 }  // namespace pelm::stock_in

@@ -19,7 +19,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "stock_in/batch_accounts.h"
 #include "stock_in/trade.h"
@@ -99,5 +102,15 @@ const char* oversized_box(const LineCostInput& in);
 // The summary pop-up's description of the line's tax: "5.00 % ON TRP AND
 // P.QTY" and the like; empty for a type without tax.
 QString tax_rate_description(int tax_type, Percent p_tax);
+
+// A right click on the batch grid's column `column` narrows or widens the
+// columns after the product (widths in twips): on column 0 columns 1 to 9
+// all take their wide widths (1400, 1000, 800, 800, 800, 1100, 800, 800,
+// 1500); on one of columns 1 to 9 a column at least as wide as its threshold
+// (1001, 901, 701, 701, 701, 901, 701, 701, 901) narrows to 250, a narrower
+// one takes its wide width; any other column changes nothing. Returns the
+// columns that change with their new widths; `width_of` gives a column's
+// width now.
+std::vector<std::pair<int, int>> toggled_batch_widths(int column, const std::function<int(int)>& width_of);
 
 }  // namespace pelm::stock_in

@@ -107,7 +107,9 @@ Percent sale_scheme_percent(Money rate, Percent scheme, Money rate1) {
 
 namespace {
 
-// The leading number of a text, as VB's Val reads it.
+// The number a text starts with, as decimal text: leading blanks skipped,
+// an optional sign, digits with an optional decimal point; "0" when the
+// text starts with none.
 std::string leading_number(const std::string& text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;

@@ -29,7 +29,8 @@ std::string begins_with_pattern(const std::string& typed) {
   return out + "%";
 }
 
-std::vector<PickRow> search_products(pqxx::transaction_base& tx, const std::string& typed, int maker, Trade trade) {
+std::vector<PickRow> search_products(pqxx::transaction_base& tx, const std::string& typed, int maker, Trade trade,
+                                     Discontinued discontinued) {
   // The salable lots: statuses below 6 for own stock (so every agent lot is
   // among the others), 13 for agent stock (14 the others).
   const bool agent = trade == Trade::Agent;
@@ -42,9 +43,10 @@ std::vector<PickRow> search_products(pqxx::transaction_base& tx, const std::stri
       "(select sum(i.a_sqty + i.a_fqty) from inventory i where i.mcode = m.mcode and " + other + "), "
       "m.mcode, m.box, upper(f.man_name), m.exp_app "
       "from medicines m join manufactures f on m.manufacturer = f.man_code "
-      "where upper(m.mname) like $1 escape '\\' and m.discontinue = 0 and ($2 = 0 or f.man_code = $2)";
+      "where upper(m.mname) like $1 escape '\\' and ($2 = 0 or f.man_code = $2) and ($3 or m.discontinue = 0)";
   std::vector<PickRow> out;
-  for (const auto& r : tx.exec_params(sql, begins_with_pattern(upper(typed)), maker)) {
+  for (const auto& r : tx.exec_params(sql, begins_with_pattern(upper(typed)), maker,
+                                      discontinued == Discontinued::Listed)) {
     PickRow p;
     p.name = r[0].c_str();
     p.packing = r[1].c_str();

@@ -29,9 +29,15 @@ struct PickRow {
   int exp_app = 1;    // 0: the product carries no expiry
 };
 
-// Products that are not discontinued whose upper-case name begins with
-// `typed` (its % _ and \ match themselves), of `maker` when above 0.
-std::vector<PickRow> search_products(pqxx::transaction_base& tx, const std::string& typed, int maker, Trade trade);
+// Whether a product pick lists discontinued products: a purchase leaves
+// them out; opening stock lists them, so that stock a data file starts with
+// can still be entered.
+enum class Discontinued { LeftOut, Listed };
+
+// Products whose upper-case name begins with `typed` (its % _ and \ match
+// themselves), of `maker` when above 0, discontinued ones as asked.
+std::vector<PickRow> search_products(pqxx::transaction_base& tx, const std::string& typed, int maker, Trade trade,
+                                     Discontinued discontinued = Discontinued::LeftOut);
 
 // The LIKE pattern for "begins with": the text's wildcards escaped.
 std::string begins_with_pattern(const std::string& typed);

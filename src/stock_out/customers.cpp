@@ -86,6 +86,15 @@ std::optional<Customer> read_customer(pqxx::transaction_base& tx, int code) {
   return c;
 }
 
+std::optional<bool> billing_stopped(pqxx::transaction_base& tx, int code) {
+  auto r = tx.exec_params(
+      "select a.stop_billing from ledger_acts a join ledger_grps g on g.code = a.type "
+      "where a.code = $1 and g.parent = 24",
+      code);
+  if (r.empty()) return std::nullopt;
+  return r[0][0].as<int>() == 1;
+}
+
 std::vector<OverdueBill> overdue_bills(pqxx::transaction_base& tx, int customer, const QDate& invoice_date,
                                        const QDate& today) {
   std::vector<OverdueBill> out;

@@ -48,6 +48,9 @@ struct Customer {
   QStringList panel_lines() const;
 };
 std::optional<Customer> read_customer(pqxx::transaction_base& tx, int code);
+// Whether billing is stopped for `code`, an account of a customers' group
+// (under 24); nothing when it is no such account. SAVE checks it.
+std::optional<bool> billing_stopped(pqxx::transaction_base& tx, int code);
 
 struct OverdueBill {
   int vno = 0;

@@ -81,6 +81,7 @@ struct LinePanelConfig {
   int lot_columns = 19;               // `g2` shows the first columns of the lot list
   bool dealer_rate_column = true;     // `g2`'s last column shows the dealer rate
   bool product_disc_column = true;    // `g`'s last column tells whether discounts apply
+  QString other_stock_heading = "Non S. QTY";  // `g`'s column 4, the other stock
   int product_name_width = 270;       // `g`'s first column (0: left as it is)
   QString margin_error = "ERROR";     // a lot's margin where it has no base
   QString expiry_format = "MM/yyyy";  // the lines' expiry in `g1`
@@ -213,6 +214,8 @@ class LinePanel : public QObject {
   void move_lot(int step);
   void click_lot(int row);
   void choose_lot();
+  // The stock left in the lot taken, in `lbl_msg`.
+  void show_available(long sale, long free);
   void out_of_stock_rates(int row);
   bool run_key(LineKeyPlace place, QKeyEvent* key);
   void show_notice(const core::Notice& notice);

@@ -31,15 +31,24 @@ std::string like_prefix(const QString& typed) {
 // below 6) or the agent stock (status 13). Fixed texts, chosen by the flag.
 std::string salable_status(int ca_sale) { return ca_sale == 1 ? "i.stk_status = 13" : "i.stk_status < 6"; }
 
+// A lot's expiry against the cut `cut`: after it, or from it on.
+std::string expiring(bool on_cut_day, const std::string& cut) {
+  return (on_cut_day ? "i.exp_dt >= " : "i.exp_dt > ") + cut;
+}
+
 // The product list's columns with the stock sums: one pass over the lots of
-// the listed products, salable (the trade's status, expiring after the cut)
-// apart from the rest.
-std::string product_columns(int ca_sale) {
-  const std::string salable = "(" + salable_status(ca_sale) + " and i.exp_dt > $1::date)";
+// the listed products, salable (the trade's status, expiring late enough)
+// apart from the other stock. Fixed texts, chosen by the kind.
+std::string product_columns(int ca_sale, const StockCounting& counting) {
+  const std::string salable =
+      "(" + salable_status(ca_sale) + " and " + expiring(counting.counts_cut_day, "$1::date") + ")";
+  std::string other = "not " + salable;
+  if (counting.other == OtherStock::None) other = "false";
+  if (counting.other == OtherStock::OwnOrExpired) other = "(i.stk_status between 6 and 12 or i.exp_dt < $1::date)";
   return "select m.mcode, m.mname, m.packing, m.box, m.disc_app, f.man_name, "
          "coalesce(sum(i.a_sqty) filter (where " + salable + "), 0), "
          "coalesce(sum(i.a_fqty) filter (where " + salable + "), 0), "
-         "coalesce(sum(i.a_sqty + i.a_fqty) filter (where not " + salable + "), 0) "
+         "coalesce(sum(i.a_sqty + i.a_fqty) filter (where " + other + "), 0) "
          "from medicines m join manufactures f on m.manufacturer = f.man_code "
          "left join inventory i on i.mcode = m.mcode ";
 }
@@ -68,20 +77,21 @@ std::vector<ProductRow> product_rows(const pqxx::result& r) {
 QDate expiry_cut(const QDate& invoice_date) { return QDate(invoice_date.year(), invoice_date.month(), 1); }
 
 std::vector<ProductRow> search_products(pqxx::transaction_base& tx, const QString& typed,
-                                        const QDate& invoice_date, int man_code, int ca_sale) {
+                                        const QDate& invoice_date, int man_code, int ca_sale,
+                                        const StockCounting& counting) {
   if (typed.trimmed().size() < kSearchFrom) return {};
   return product_rows(tx.exec_params(
-      product_columns(ca_sale) +
+      product_columns(ca_sale, counting) +
           "where upper(m.mname) like $2 escape '\\' and m.discontinue = 0 and ($3 = 0 or f.man_code = $3) "
           "group by m.mcode, f.man_name order by m.mname, m.mcode",
       iso(expiry_cut(invoice_date)), like_prefix(typed), man_code));
 }
 
 std::vector<ProductRow> category_products(pqxx::transaction_base& tx, int mcode, const QDate& invoice_date,
-                                          int ca_sale) {
+                                          int ca_sale, const StockCounting& counting) {
   auto cat = tx.exec_params("select category from medicines where mcode = $1", mcode);
   if (cat.empty() || cat[0][0].as<int>() == 0) return {};
-  return product_rows(tx.exec_params(product_columns(ca_sale) +
+  return product_rows(tx.exec_params(product_columns(ca_sale, counting) +
                                          "where m.discontinue = 0 and m.category = $2 "
                                          "group by m.mcode, f.man_name order by m.mname, m.mcode",
                                      iso(expiry_cut(invoice_date)), cat[0][0].as<int>()));
@@ -98,7 +108,7 @@ std::optional<Percent> Lot::retail_margin() const {
 }
 
 std::vector<Lot> salable_lots(pqxx::transaction_base& tx, int mcode, const QDate& invoice_date, bool by_receipt,
-                              int ca_sale) {
+                              int ca_sale, const StockCounting& counting) {
   const std::string order = by_receipt ? " order by i.vdate, i.code" : " order by i.exp_dt, i.code";
   std::vector<Lot> out;
   for (const auto& row : tx.exec_params(
@@ -106,9 +116,9 @@ std::vector<Lot> salable_lots(pqxx::transaction_base& tx, int mcode, const QDate
            "case when i.cr_note_no = 0 then i.pur_bill_no else i.cr_note_no::text end, i.pur_bill_dt, i.scheme, "
            "i.s_rate1, i.s_rate2, i.mrp, i.mrp_in, i.l_cost_no_tax, i.tax_rate, i.schm_s_percent, i.incl, "
            "i.tax_type, m.packing from inventory i join medicines m on m.mcode = i.mcode "
-           "where i.mcode = $1 and " + salable_status(ca_sale) + " and i.exp_dt > $2::date and (i.a_sqty > 0 or i.a_fqty > 0) "
-           "and i.vdate < $3::date" +
-               order,
+           "where i.mcode = $1 and " + salable_status(ca_sale) + " and " +
+               expiring(counting.offers_cut_day, "$2::date") +
+               " and (i.a_sqty > 0 or i.a_fqty > 0) and i.vdate < $3::date" + order,
            mcode, iso(expiry_cut(invoice_date)), iso(invoice_date.addDays(1)))) {
     Lot l;
     l.code = row[0].as<int>();

@@ -14,6 +14,7 @@
 
 #include "core/shared/notice.h"
 #include "platform/money/money.h"
+#include "stock_out/sale_kind.h"
 
 namespace pelm::sale {
 
@@ -29,18 +30,20 @@ struct ProductRow {
   bool disc_app = false;
 };
 
-// The first day of the invoice date's month: a lot expiring on or before it
-// is not salable.
+// The first day of the invoice date's month, where a kind draws the line
+// between lots it sells and lots that expire too soon.
 QDate expiry_cut(const QDate& invoice_date);
 
 // Products not discontinued whose name begins with `typed` (any case; the
 // text's own %, _ and \ match themselves), of manufacturer `man_code`
 // (0: all), by name. `category` > 0 lists that category instead of a name.
-// The stock sums count the lots of the trade `ca_sale` (1: the agent stock).
+// The stock sums count the lots of the trade `ca_sale` (1: the agent stock)
+// as `counting` says.
 std::vector<ProductRow> search_products(pqxx::transaction_base& tx, const QString& typed,
-                                        const QDate& invoice_date, int man_code, int ca_sale = 0);
+                                        const QDate& invoice_date, int man_code, int ca_sale = 0,
+                                        const StockCounting& counting = {});
 std::vector<ProductRow> category_products(pqxx::transaction_base& tx, int mcode, const QDate& invoice_date,
-                                          int ca_sale = 0);
+                                          int ca_sale = 0, const StockCounting& counting = {});
 
 struct Lot {
   int code = 0;
@@ -56,12 +59,12 @@ struct Lot {
 };
 
 // The product's lots with status below 6 (`ca_sale` 1: the agent stock,
-// status 13), expiring after the cut, with
+// status 13), expiring after the cut (or on it, as `counting` offers), with
 // some quantity left and received on or before the invoice date; earliest
 // expiry first (`by_receipt`: earliest received first), ties by lot code.
 // The first lot is the automatic allotment.
 std::vector<Lot> salable_lots(pqxx::transaction_base& tx, int mcode, const QDate& invoice_date, bool by_receipt,
-                              int ca_sale = 0);
+                              int ca_sale = 0, const StockCounting& counting = {});
 
 // Moving off the first lot needs the supervisor password: for users other
 // than 1 when `auto_batch` is set, once per line.

@@ -17,12 +17,14 @@ const KindConfig& kind_config(InvoiceKind kind) {
   static const KindConfig cst{InvoiceKind::CentralSalesTax, "Invoice_cform", "Invoice C S T", 6, 2, 0, true,
                               schema::Counter::CashBillNo, schema::Counter::CreditBillNo,
                               SaleAccounts{0, led::kInterStateSales, 0, 0, led::kDiscountInterState, 0, 0,
-                                           led::kCstOnSales, led::kSalesRoundOff}};
+                                           led::kCstOnSales, led::kSalesRoundOff},
+                              nullptr, StockCounting{true, false, OtherStock::None}};
   static const KindConfig agent{InvoiceKind::Agent, "Invoice_CA", "Invoice CA", 3, 2, 1, false,
                                 schema::Counter::CashBillNoAgent, schema::Counter::CreditBillNoAgent,
                                 SaleAccounts{led::kCaVatSalesLow, led::kCaVatSalesHigh, led::kCaTaxFreeSales,
                                              led::kCaDiscountLow, led::kCaDiscountHigh, led::kCaDiscountTaxFree,
-                                             led::kOutputVatLow, led::kOutputVatHigh, led::kSalesRoundOff}};
+                                             led::kOutputVatLow, led::kOutputVatHigh, led::kSalesRoundOff},
+                                nullptr, StockCounting{true, true, OtherStock::OwnOrExpired}};
   switch (kind) {
     case InvoiceKind::CentralSalesTax: return cst;
     case InvoiceKind::Agent: return agent;

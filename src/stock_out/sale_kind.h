@@ -1,8 +1,8 @@
 // The kinds of sale invoice that share one window and one set of operations:
 // the VAT invoice `Invoice`, the central-sales-tax invoice `Invoice_cform`
 // and the agent invoice `Invoice_CA`. A kind says which lines are its own
-// (tax type, agent flag), which counters number it and which accounts its
-// day-book rows name; everything else is common.
+// (tax type, agent flag), which lots it offers, which counters number it and
+// which accounts its day-book rows name; everything else is common.
 #pragma once
 
 #include <QString>
@@ -25,6 +25,24 @@ using AddCheck = void (*)(pqxx::transaction_base& tx, const LineOwner& owner, co
 
 enum class InvoiceKind { Vat, CentralSalesTax, Agent };
 
+// What the product list sums as the other stock of a product ("eqty").
+enum class OtherStock {
+  NotSalable,    // every lot the list does not count as salable
+  None,          // nothing: the column stays blank
+  OwnOrExpired,  // own non-salable lots (status 6 to 12) and any lot expired before the cut
+};
+
+// How a kind of sale reads the stock as of its date, beyond its trade; the
+// cut is the first day of the date's month (products.h). The VAT invoice
+// sells a lot expiring after the cut; the central-sales-tax and agent
+// invoices also offer one expiring on the cut itself, which the agent
+// product list counts as salable and the central-sales-tax list does not.
+struct StockCounting {
+  bool offers_cut_day = false;  // the lot list offers lots expiring on the cut
+  bool counts_cut_day = false;  // the product list counts them as salable stock
+  OtherStock other = OtherStock::NotSalable;
+};
+
 // The accounts a kind posts its figures to (0: the kind has no such figure).
 struct SaleAccounts {
   int sales_low = 0, sales_high = 0, sales_exempt = 0;
@@ -45,6 +63,7 @@ struct KindConfig {
   schema::Counter credit_counter = schema::Counter::CreditBillNo;
   SaleAccounts accounts;
   AddCheck add_check = nullptr;  // none: every line the stock allows is written
+  StockCounting stock;           // the lots offered and the stock the product list counts
 };
 
 const KindConfig& kind_config(InvoiceKind kind);

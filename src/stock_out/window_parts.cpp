@@ -32,6 +32,12 @@ QTableWidget* pick_grid(QWidget* parent, const char* name, const QStringList& he
   return g;
 }
 
+QTableWidgetItem* cell(const QString& text, bool right) {
+  auto* item = new QTableWidgetItem(text);
+  if (right) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return item;
+}
+
 void fill_combo(QComboBox* combo, const std::vector<ListItem>& items) {
   combo->blockSignals(true);
   combo->clear();
@@ -139,8 +145,8 @@ std::vector<int> line_widths() {
           1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 1100, 2000, 1100, 1100};
 }
 
-QStringList product_headers() {
-  return {"PRODUCT NAME", "PACKING", "S. Qty", "F. Qty", "Non S. QTY", "Code", "BOX TQY", "MANUFACTURER", ""};
+QStringList product_headers(const QString& other_stock) {
+  return {"PRODUCT NAME", "PACKING", "S. Qty", "F. Qty", other_stock, "Code", "BOX TQY", "MANUFACTURER", ""};
 }
 
 QStringList lot_headers() {

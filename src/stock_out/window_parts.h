@@ -20,6 +20,7 @@ class QObject;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
+class QTableWidgetItem;
 class QVBoxLayout;
 class QWidget;
 
@@ -37,6 +38,8 @@ W* named(W* w, const char* name) {
 QLabel* label(QWidget* parent, const char* name, const QString& text);
 QLineEdit* box(QWidget* parent, const char* name);
 QTableWidget* pick_grid(QWidget* parent, const char* name, const QStringList& headers);
+// A grid cell showing `text`, right-aligned (figures) when `right`.
+QTableWidgetItem* cell(const QString& text, bool right = false);
 void fill_combo(QComboBox* combo, const std::vector<ListItem>& items);
 // The party chosen in `accounts`; 0 when none is, after "INVALID SELECTION"
 // in `msg` and the focus back on the list.
@@ -73,7 +76,7 @@ void start_date(core::DateBox* box, const QDate& today);
 
 QStringList line_headers();
 std::vector<int> line_widths();
-QStringList product_headers();
+QStringList product_headers(const QString& other_stock = "Non S. QTY");  // column 4 titled `other_stock`
 QStringList lot_headers();
 
 // The tax-type list of a kind: the four VAT types, or the six with the

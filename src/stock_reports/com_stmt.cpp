@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/shared/notice.h"
+#include "core/shared/text_helpers.h"
 #include "platform/system/app_paths.h"
 #include "platform/system/replacing_file.h"
 #include "stock_reports/ims_files.h"
@@ -77,7 +78,28 @@ std::vector<StatementLine> company_statement_lines(pqxx::transaction_base& tx, i
   return lines;
 }
 
+namespace {
+
+// A product name or packing holding the field separator or a line break
+// would give its line extra fields or split it: the product is named and
+// nothing is written.
+void refuse_field_breaks(const StatementLine& l) {
+  const QString name = QString::fromStdString(l.name);
+  const bool separator = name.contains('|');
+  if (!separator && !core::has_control_characters(name)) return;
+  throw core::Refused(core::Notice{
+      "Pelm : ERROR",
+      QString("THE NAME OF PRODUCT %1 HOLDS %2, WHICH THE STATEMENT CANNOT CARRY IN A FIELD. CORRECT THE PRODUCT. "
+              "NO FILE WAS WRITTEN.")
+          .arg(l.mcode)
+          .arg(separator ? "\"|\"" : "A LINE BREAK OR A CONTROL CHARACTER"),
+      core::NoticeIcon::Critical, {}, "The product: " + name});
+}
+
+}  // namespace
+
 std::string company_statement_text(const QDate& day, const std::vector<StatementLine>& lines) {
+  for (const StatementLine& l : lines) refuse_field_breaks(l);
   std::string text = day.toString("dd/MM/yyyy").toStdString() + "\r\n";
   for (const StatementLine& l : lines)
     text += std::to_string(l.mcode) + "|" + l.name + "|" + std::to_string(l.receipts) + "|" +

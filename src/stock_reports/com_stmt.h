@@ -4,7 +4,8 @@
 // day ("ddMMyyyy.txt") in a configured folder. Lines are "|"-separated
 // and end in CR LF; the text is in a single-byte code page (CP1252 unless
 // set) converted by the C library's iconv, and a character the code page
-// cannot hold is reported, never replaced. The file is written under a
+// cannot hold is reported, never replaced, as is a name holding the field
+// separator "|" or a line break. The file is written under a
 // temporary name and renamed when whole, so a reader never sees half of it.
 #pragma once
 
@@ -36,7 +37,10 @@ struct StatementLine {
 std::vector<StatementLine> company_statement_lines(pqxx::transaction_base& tx, int man_code, const QDate& day);
 
 // The file's text as it is written before conversion: the date line
-// (dd/MM/yyyy) and one line per product, each ended by CR LF.
+// (dd/MM/yyyy) and one line per product, each ended by CR LF. Throws
+// core::Refused naming the first product whose name or packing holds "|"
+// or a line break or other control character (its line would not keep
+// five fields).
 std::string company_statement_text(const QDate& day, const std::vector<StatementLine>& lines);
 
 // The text in `code_page`; throws core::Refused naming the first character

@@ -28,7 +28,7 @@
 namespace pelm::stock_reports {
 namespace {
 
-// Twips of the original's grids to pixels at 96 dots an inch.
+// The grids' widths in twips (15 to a pixel) to pixels at 96 dots an inch.
 int px(int twips) { return twips / 15; }
 
 QTableWidget* make_grid(QWidget* parent) {

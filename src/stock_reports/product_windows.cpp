@@ -13,12 +13,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/shared/form_keys.h"
 #include "core/shared/picker.h"
 #include "core/shared/run.h"
+#include "core/shared/window_frame.h"
 
 namespace pelm::stock_reports {
 namespace {
@@ -100,7 +100,7 @@ bool ProductInputWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && chosen_product(product_) == 0) {
       help_->setText(kInvalidSelection);
-      QTimer::singleShot(0, product_, [box = product_] { box->setFocus(Qt::OtherFocusReason); });
+      core::return_focus(product_);
     }
   }
   return QWidget::eventFilter(watched, event);

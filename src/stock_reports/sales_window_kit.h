@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "core/shared/pick_lists.h"
+#include "core/shared/window_frame.h"
 #include "report_window/report_period.h"
 
 namespace pelm::stock_reports::sales_kit {
@@ -67,14 +68,7 @@ inline bool left_by_user(QEvent* event) {
 }
 
 // The focus back into a field that was refused as it was left.
-inline void refocus(QWidget* field) {
-  QPointer<QWidget> keep(field);
-  QTimer::singleShot(0, field, [keep] {
-    if (!keep) return;
-    keep->setFocus(Qt::OtherFocusReason);
-    if (auto* edit = qobject_cast<QLineEdit*>(keep.data())) edit->selectAll();
-  });
-}
+inline void refocus(QWidget* field) { core::return_focus(field, true); }
 
 
 }  // namespace pelm::stock_reports::sales_kit

@@ -294,9 +294,14 @@ bool ProductsSoldWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void ProductsSoldWindow::number_left(QLineEdit* box) {
   error_label()->clear();
-  if (box_number(box->text()) > 0) return;
+  holds_number(box);
+}
+
+bool ProductsSoldWindow::holds_number(QLineEdit* box) {
+  if (box_number(box->text()) > 0) return true;
   error_label()->setText(box == from_ ? "INVALID 'From' No." : "INVALID 'To' value. ");
   refocus(box);
+  return false;
 }
 
 bool ProductsSoldWindow::show_report() {
@@ -305,6 +310,9 @@ bool ProductsSoldWindow::show_report() {
     boy_->setFocus();
     return false;
   }
+  // The boxes as leaving them checks them: a box never entered, or left by
+  // a click elsewhere, holds no number and makes no report.
+  if (!holds_number(from_) || !holds_number(to_)) return false;
   SoldChoice c;
   c.kind = static_cast<SoldKind>(kind_->checkedId());
   c.from = box_number(from_->text());

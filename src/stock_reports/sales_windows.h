@@ -86,6 +86,7 @@ class ProductsSoldWindow : public SalesReportWindow {
 
  private:
   void number_left(QLineEdit* box);
+  bool holds_number(QLineEdit* box);  // else its refusal shown, the focus on it
   QString hint(QLineEdit* box) const;
 
   bool by_boy_;

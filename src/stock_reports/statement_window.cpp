@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,10 +21,12 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/mainwindow/main_window.h"
 #include "core/shared/form_keys.h"
 #include "core/shared/run.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "stock_reports/maker_choice.h"
 #include "stock_reports/order_window.h"
@@ -196,6 +199,8 @@ StatementWindow::StatementWindow(pqxx::connection& conn, Trade trade, QWidget* p
 
   makers_ = new MakerChoice(conn, this, maker_list_, filter);
   set_up_grid();
+  // Opens filling a 1024 x 768 screen: every column of the statement in view.
+  resize(1010, 660);
   QTimer::singleShot(0, this, [this] { makers_->load(); });
 }
 
@@ -207,21 +212,23 @@ void StatementWindow::set_up_grid() {
                                     "PRV", "RSQ", "RFQ", "CQ", "VALUE", "ROL", own ? "ORD S" : "ORD 1",
                                     own ? "ORD F" : "ORD 2", own ? "MCODE" : "ORD 3"});
   // Twips of the design at 15 to a pixel; the packing as wide as its text
-  // needs, so that the whole statement fits the screen's width.
+  // needs and the product taking the rest of the grid's width, so that the
+  // whole statement, the product included, is seen without scrolling.
   grid_->setColumnWidth(kProduct, 2400 / 15);
+  grid_->horizontalHeader()->setSectionResizeMode(kProduct, QHeaderView::Stretch);
   grid_->setColumnWidth(kPack, 60);
   for (int c = kOpq; c < kStatementColumns; ++c) {
     const bool value = c == kOpValue || c == kPValue || c == kSValue || c == kCValue;
     grid_->setColumnWidth(c, (value ? 1000 : 500) / 15);
   }
+  // The last three headings ("MCODE", "ORD 1" ..) stay readable.
+  const QFontMetrics heading(grid_->horizontalHeader()->font());
+  for (int c = kOrdS; c <= kMcode; ++c)
+    grid_->setColumnWidth(c, std::max(45, heading.horizontalAdvance(grid_->horizontalHeaderItem(c)->text()) + 12));
   if (own) {
     grid_->setColumnWidth(kOrdS, 1000 / 15);
     grid_->setColumnWidth(kOrdF, 1000 / 15);
-  } else {
-    // "ORD 1" .. "ORD 3" stay readable.
-    for (int c = kOrdS; c <= kMcode; ++c) grid_->setColumnWidth(c, 45);
   }
-  if (own) grid_->setColumnWidth(kMcode, 45);
 }
 
 bool StatementWindow::show_statement() {
@@ -396,7 +403,7 @@ bool StatementWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && maker_list_->currentIndex() < 0 &&
         maker_list_->count() > 0) {
       error_label()->setText("INVALID SELECTION");
-      QTimer::singleShot(0, maker_list_, [list = maker_list_] { list->setFocus(Qt::OtherFocusReason); });
+      core::return_focus(maker_list_);
     }
   }
   return ReportWindow::eventFilter(watched, event);

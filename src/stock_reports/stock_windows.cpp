@@ -14,11 +14,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/mainwindow/window_registry.h"
 #include "core/shared/run.h"
+#include "core/shared/window_frame.h"
 #include "stock_reports/product_windows.h"
 
 namespace pelm::stock_reports {
@@ -425,10 +425,7 @@ QDate NonSalableWindow::checked_month() {
   const QDate first = report_window::read_box_date("01/" + month_->text(), year().start);
   if (first.isValid()) return first;
   error_label()->setText(report_window::kInvalidDate);
-  QTimer::singleShot(0, month_, [box = month_] {
-    box->setFocus(Qt::OtherFocusReason);
-    box->selectAll();
-  });
+  core::return_focus(month_, true);
   return {};
 }
 

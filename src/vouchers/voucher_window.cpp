@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "core/settings/narrations.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
@@ -359,6 +360,20 @@ void VoucherWindow::show_total() {
   lbl_total_->setText(rules_.total_label + core::money_text(total));
 }
 
+// The total still open on the party's bills as they stand after a line was
+// added or taken back (each settles part of a bill), never the figure read
+// before it; nothing when it cannot be read.
+void VoucherWindow::refresh_total_due() {
+  if (tot_due_->text().isEmpty()) return;
+  const std::int32_t party = chosen_code(combo_accounts_);
+  const QDate vdate = date_of_box(tex_);
+  std::optional<std::vector<OpenBill>> bills;
+  if (party != 0 && (vdate.isValid() || kind_ == VoucherKind::Payment))
+    bills = core::read(this, conn_, "THE BILLS", [&](auto& tx) { return open_bills(tx, kind_, party, vdate); });
+  if (bills) tot_due_->setText(core::money_text(total_open(*bills)));
+  else tot_due_->clear();
+}
+
 void VoucherWindow::clear_line_boxes() {
   {
     const QSignalBlocker block(combo_bills_);
@@ -387,6 +402,8 @@ void VoucherWindow::after_line(int vno) {
   txt_vno_->setReadOnly(true);
   cur_vno_ = vno;
   vno_taken_ = true;
+  // A voucher's line is written at ADD: the status line says so.
+  core::show_on_status_line(this, QString("%1 V. NO %2 SAVED.").arg(windowTitle()).arg(vno));
   clear_line_boxes();
   show_total();
   txt_unacc_->hide();
@@ -397,8 +414,10 @@ void VoucherWindow::after_line(int vno) {
       combo_accounts_->setCurrentIndex(-1);
       combo_accounts_->setFocus();
     }
+    refresh_total_due();
     return;
   }
+  refresh_total_due();
   combo_accounts_->setEnabled(true);
   // The party stays: one that takes no references stays "ON ACCOUNT".
   if (kind_ != VoucherKind::Contra && party_takes_refs_) lis_cat_->setEnabled(true);

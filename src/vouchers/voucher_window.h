@@ -87,6 +87,7 @@ class VoucherWindow : public QWidget, public core::OpensVouchers {
   void append_saved(const SavedLine& line);
   void after_line(int vno);
   void show_total();
+  void refresh_total_due();
   void clear_line_boxes();
   void show_notice(const core::Notice& n);
   QDate date_of_box(const core::DateBox* box) const;

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/shared/form_keys.h"
 #include "vouchers/voucher_window.h"
 #include "vouchers/voucher_window_parts.h"
 
@@ -292,6 +293,14 @@ void VoucherWindow::build() {
     lis_cat_->hide();
     combo_bills_->hide();
   }
+
+  // Enter runs through the entry fields in this order; the date box is no
+  // stop (F11, a click or the calendar reach it), and Enter from it goes on
+  // to the party.
+  tex_->setFocusPolicy(Qt::ClickFocus);
+  core::set_enter_order({tex_, combo_accounts_, lis_cat_, combo_bills_, tex1_, combo_cash_, txt_rec_amt_, txt_rec_no_,
+                         txt_chq_no_, tex_chq_, opt_cur_, opt_post_, txt_narration_, cmd_save_, g_, g1_, chk_acc_,
+                         txt_vno_, cmd_new_, cmd_print_});
 
   // Signals.
   connect(combo_accounts_, &QComboBox::currentIndexChanged, this, [this] { party_chosen(); });

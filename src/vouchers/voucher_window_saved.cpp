@@ -108,6 +108,7 @@ void VoucherWindow::delete_selected_line() {
     combo_accounts_->setFocus();
   }
   show_total();
+  refresh_total_due();
 }
 
 void VoucherWindow::date_confirmed() {

@@ -272,7 +272,8 @@ TEST_F(ReportWindows, TransferButtonsWriteAndRemoveWithConfirmation) {
 namespace pelm::account_reports {
 namespace {
 
-// The balance sheet and the trading account open maximised inside the main window.
+// The balance sheet and the trading account open maximised inside the main
+// window: their frames fill its area.
 TEST_F(ReportWindows, StatementsOpenMaximised) {
   for (int which = 0; which < 2; ++which) {
     QMdiArea area;
@@ -283,7 +284,7 @@ TEST_F(ReportWindows, StatementsOpenMaximised) {
     QMdiSubWindow* frame = core::add_framed(&area, w);
     frame->show();
     QTest::qWait(50);
-    EXPECT_TRUE(frame->isMaximized()) << w->objectName().toStdString();
+    EXPECT_EQ(frame->geometry(), QRect(QPoint(0, 0), area.viewport()->size())) << w->objectName().toStdString();
   }
 }
 

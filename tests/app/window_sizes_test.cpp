@@ -10,115 +10,35 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QTest>
-#include <QTextDocument>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
 
-#include "account_reports/ledgers/ledger_windows.h"
-#include "account_reports/report_windows.h"
 #include "core/mainwindow/main_window.h"
 #include "core/mainwindow/menu_rights.h"
 #include "core/mainwindow/window_registry.h"
-#include "core/print/print_windows.h"
-#include "core/settings/settings_windows.h"
 #include "core/shared/messages.h"
 #include "core/shared/window_frame.h"
-#include "core/startup/logon.h"
-#include "core/startup/logon_state.h"
-#include "core/startup/startup_hooks.h"
-#include "maintenance/register_windows.h"
-#include "masters/register_windows.h"
-#include "opening_stock/register_windows.h"
-#include "purchase/register_windows.h"
-#include "sale_invoice/invoice_window.h"
-#include "support/test_server.h"
-#include "vat_reports/register_windows.h"
-#include "vouchers/journal/register_windows.h"
-#include "vouchers/purchase_return/register_windows.h"
-#include "vouchers/register_windows.h"
-#include "vouchers/sale_voucher/register_windows.h"
+#include "sample_session.h"
+#include "support/window_checks.h"
 
 namespace pelm {
 namespace {
 
 using core::WindowRegistry;
 
-// Every window the program's menu can open, registered as main() does.
-const std::vector<QString>& all_windows() {
-  static const std::vector<QString> names = [] {
-    core::register_settings_windows();
-    core::register_print_windows();
-    masters::register_windows();
-    maintenance::register_windows();
-    vouchers::register_windows();
-    account_reports::register_windows();
-    ledgers::register_ledger_windows();
-    vat_reports::register_windows();
-    purchase::register_windows();
-    sale::register_windows();
-    vouchers::journal::register_windows();
-    vouchers::sale_voucher::register_windows();
-    vouchers::purchase_return::register_windows();
-    opening_stock::register_windows();
-    return WindowRegistry::registered_names();
-  }();
-  return names;
-}
-
-class WindowSizes : public test::DataFileTest {
+// The program's windows on the sample firm; the rights of the test before are cleared.
+class WindowSizes : public test::SampleSession {
  protected:
-  void SetUp() override {
-    all_windows();
-    auto& s = core::logon_state();
-    s = core::LogOnState{};
-    s.cur_user_id = 1;
-    s.cur_user_name = "admin";
-    s.firm_name = "RAVI MEDICALS";
-    s.fy_start = QDate(2026, 4, 1);
-    s.fy_end = QDate(2027, 3, 31);
-    s.data_file = QString::fromStdString(file.name());
-    exec("update cust_options set back_int = 0");
-    core::keep_session(file.connect());
-  }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-    settle();
-    core::end_session();
-    core::logon_state() = core::LogOnState{};
+    SampleSession::TearDown();
     core::set_current_rights({});
-  }
-  static void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  }
-  // The main window as the log-on opens it.
-  static core::MainWindow* open_main() {
-    core::open_main_window();
-    settle();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* m = qobject_cast<core::MainWindow*>(w); m && m->isVisible()) return m;
-    return nullptr;
   }
   core::MessageRecorder messages;
 };
-
-// A label's "&" marks its access key only when the label has a box to go
-// to; without one the "&" is shown as typed and the key does nothing.
-std::vector<std::string> bare_ampersands(QWidget* window) {
-  static const QRegularExpression access_mark("&[^&\\s]");
-  std::vector<std::string> found;
-  for (QLabel* label : window->findChildren<QLabel*>()) {
-    QString text = label->text();
-    text.replace("&&", "");
-    if (label->isVisibleTo(window) && !Qt::mightBeRichText(text) && text.contains(access_mark) && !label->buddy())
-      found.push_back(label->text().toStdString());
-  }
-  return found;
-}
 
 TEST_F(WindowSizes, TheMainWindowOpensFillingTheScreen) {
   core::MainWindow* main = open_main();
@@ -133,7 +53,7 @@ TEST_F(WindowSizes, EveryWindowOpensAtLeastAtItsSizeHintWithinTheArea) {
   QWidget* area = main->mdi_area()->viewport();
   const int bar = main->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   int opened = 0;
-  for (const QString& name : all_windows()) {
+  for (const QString& name : WindowRegistry::registered_names()) {
     const std::string n = name.toStdString();
     QPointer<QWidget> window = main->windows().open(name, name);
     settle();
@@ -158,7 +78,7 @@ TEST_F(WindowSizes, EveryWindowOpensAtLeastAtItsSizeHintWithinTheArea) {
       if (window->hasHeightForWidth() && window->heightForWidth(shown.width()) <= room.height())
         EXPECT_GE(shown.height(), window->heightForWidth(shown.width())) << n << " cuts its wrapped text";
     }
-    for (const std::string& text : bare_ampersands(window)) ADD_FAILURE() << n << ": label \"" << text << "\" shows its &";
+    for (const std::string& text : test::bare_ampersands(window)) ADD_FAILURE() << n << ": label \"" << text << "\" shows its &";
     frame->close();
     settle();
     if (frame && window && window->isVisible()) core::close_window(window);

@@ -7,101 +7,19 @@
 // against what has left the lot.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/shared/notice.h"
 #include "credit_notes/credit_note_print.h"
 #include "credit_notes/credit_note_reopen.h"
 #include "credit_notes/credit_note_saving.h"
 #include "document/line_store.h"
 #include "platform/db/db_error.h"
-#include "platform/money/money_sql.h"
 #include "platform/report/text_output.h"
-#include "support/test_server.h"
+#include "credit_note_fixture.h"
 
 namespace pelm::credit_notes {
 namespace {
-
-Money m(const char* t) { return *Money::parse(t); }
-Percent p(const char* t) { return *Percent::parse(t); }
-
-constexpr int kCustomer = 501;
-const QDate kFyStart{2026, 4, 1};
-const QDate kFyEnd{2027, 3, 31};
-const QDate kDate{2026, 7, 15};
-
-NoteLine line(const char* rate, std::int64_t qty, const char* vat, int tax_type = 1, const char* p_tax = "0",
-              const char* disc = "0", std::int64_t free = 0, const char* mrp = "30") {
-  NoteLine l;
-  l.mcode = 7;
-  l.batch = "B1";
-  l.expiry = QDate(2028, 3, 1);
-  l.qty = qty;
-  l.free = free;
-  l.rate = m(rate);
-  l.p_tax = p(p_tax);
-  l.disc = p(disc);
-  l.mrp = m(mrp);
-  l.mrp_in = m(mrp);
-  l.vat = p(vat);
-  l.s_rate1 = m(rate);
-  l.tax_type = tax_type;
-  l.stk_status = 1;
-  return l;
-}
-
-class CreditNoteTest : public test::DataFileTest {
- protected:
-  CreditNoteTest() {
-    exec("insert into manufactures (man_code, man_name, shortname) values (1, 'ACME', 'AC')");
-    exec("insert into medicines (mcode, mname, packing, manufacturer) values (7, 'Paracip', '10 TAB', 1)");
-    exec_params("insert into ledger_acts (code, name, type) values ($1, 'MEDICO STORES', 24), (301, 'FREIGHT', 30)",
-                kCustomer);
-    exec("update sequences set vno = 40, credit_note_no = 7, cr_note_no_ca = 3");
-  }
-
-  long add(const NoteLine& l, Trade trade = Trade::Own, int regime = 0, int vno = 0, int user = 1) {
-    return add_note_line(conn(), trade, regime, user, vno, kCustomer, l);
-  }
-
-  CreditNote note(const std::vector<NoteLine>& lines, Trade trade = Trade::Own, int regime = 0) {
-    CreditNote n;
-    n.trade = trade;
-    n.user = 1;
-    n.customer = kCustomer;
-    n.bill_date = n.ip_date = kDate;
-    n.due_date = kDate.addDays(30);
-    n.narration = "  RETURNED  ";
-    std::vector<NoteLine> stocked = lines;
-    for (auto& l : stocked) {
-      if (trade == Trade::Agent) l.stk_status = 13;  // agent salable
-      n.lots.push_back(add(l, trade, regime));
-    }
-    total_lines(n.heads, stocked, trade, regime);
-    return n;
-  }
-
-  // The note's rows as "recact>payact amount", in head order (code order).
-  std::vector<std::string> rows(int vno) {
-    std::vector<std::string> out;
-    for (const auto& r : exec_params("select recact, payact, amount from daybok where vno = $1 order by code", vno))
-      out.push_back(r[0].as<std::string>() + ">" + r[1].as<std::string>() + " " + r[2].as<std::string>());
-    return out;
-  }
-  // What the note credits the customer in the day book, in paise.
-  long credited(int vno) {
-    return value_of<long>(
-        "select (coalesce(sum(case when payact = $2 then amount else 0 end) - "
-        "sum(case when recact = $2 then amount else 0 end), 0) * 100)::bigint from daybok where vno = $1",
-        vno, kCustomer);
-  }
-  long item_paise(int vno) {
-    return value_of<long>("select (ori_cr_amt * 100)::bigint from outstandings where vno = $1 and v_type = 'CN'", vno);
-  }
-  // Debits equal credits over the whole ledger, in both books.
-  void expect_trial_balance() {
-    EXPECT_EQ(value("select (coalesce(sum(clos_bal), 0) * 100)::bigint from ledger_acts"), 0);
-    EXPECT_EQ(value("select (coalesce(sum(un_clos_bal), 0) * 100)::bigint from ledger_acts"), 0);
-  }
-};
 
 TEST(CreditNoteLineAmounts, FollowTheTaxTypes) {
   // 10 x 20 at 10 % discount, 4 % tax on the net rate.
@@ -371,14 +289,58 @@ TEST_F(CreditNoteTest, PrintReadsTheSavedLotsAndThePostedMoney) {
   EXPECT_EQ(job.definition().paper, "ten_by_six");
   const report::ReportData data = job.fetch(tx);
   EXPECT_EQ(data.rows.size(), 2u);
-  EXPECT_EQ(data.formulas.at("cn_add").text, "50.00");
-  EXPECT_EQ(data.formulas.at("cn_round").text, "0.50");
-  EXPECT_EQ(data.formulas.at("cn_total").text, "267.00");
+  EXPECT_EQ(data.formulas.at("crp_add").text, "50.00");
+  EXPECT_EQ(data.formulas.at("crp_round").text, "0.50");
+  EXPECT_EQ(data.formulas.at("crp_total").text, "267.00");
   const std::string text = report::draft_text(data);
   EXPECT_NE(text.find("CREDIT NOTE"), std::string::npos);
   EXPECT_NE(text.find("267.00"), std::string::npos);
   EXPECT_THROW(prepare_credit_note_print(tx, Trade::Own, 0, PELM_REPORTS_DIR), report::ReportError);
   EXPECT_THROW(prepare_credit_note_print(tx, Trade::Agent, s.vno, PELM_REPORTS_DIR), report::ReportError);
+}
+
+// The layout's formulas come from the note's CN rows: the L.R. number as
+// posted ("-" without one), the "No Accounts" state, the MRP totals riding on
+// the sales-return rows; a head the note lacks sets nothing.
+TEST_F(CreditNoteTest, PrintFormulasWithAndWithoutLrNumberAndAccounts) {
+  struct Case {
+    const char* what;
+    QString lr_no;
+    bool no_accounts;
+    std::map<std::string, std::string> expected;  // formula -> text; "" : not set
+  };
+  const Case cases[] = {
+      {"accounted, with an L.R. number", "LR-12", false,
+       {{"crp_sal_4", "100.00"}, {"crp_mrp_tot4", "100.00"}, {"crp_vat_4", "4.00"}, {"crp_sal_12", ""},
+        {"crp_mrp_tot12", ""}, {"crp_vat_12", ""}, {"crp_pur_0", ""}, {"crp_round", ""}, {"crp_lrno", "LR-12"},
+        {"crp_lrdate", "16/07/26"}, {"crp_due", "14/08/26"}, {"crp_account", "0"}, {"nar", "RETURNED"},
+        {"crp_total", "104.00"}}},
+      {"No Accounts, no L.R. number, rounded down", "", true,
+       {{"crp_sal_4", "960.69"}, {"crp_vat_4", "38.43"}, {"crp_round", "-0.12"}, {"crp_lrno", "-"},
+        {"crp_lrdate", ""}, {"crp_account", "1"}, {"crp_total", "999.00"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CreditNote n = note({c.no_accounts ? line("10.33", 100, "4", 1, "4", "7") : line("10", 10, "4", 1, "4")});
+    n.lr_no = c.lr_no;
+    n.lr_date = kDate.addDays(1);
+    n.no_accounts = c.no_accounts;
+    n.number = c.no_accounts ? 912 : 0;
+    const SavedNote s = save_credit_note(conn(), n, kFyStart, kFyEnd);
+    pqxx::read_transaction tx(conn());
+    const NoteFormulas f = read_back_credit_note(tx, Trade::Own, s.vno);
+    for (const auto& [name, text] : c.expected) {
+      const auto it = f.find(name);
+      if (text.empty()) EXPECT_EQ(it, f.end()) << name;
+      else if (it == f.end()) ADD_FAILURE() << name << " not set";
+      else EXPECT_EQ(it->second.text, text) << name;
+    }
+    // Through the layout: the dash and the state reach the printed note.
+    const report::ReportData data = prepare_credit_note_print(tx, Trade::Own, s.vno, PELM_REPORTS_DIR).fetch(tx);
+    EXPECT_EQ(data.formulas.at("crp_lrno").text, c.no_accounts ? "-" : "LR-12");
+    EXPECT_EQ(data.formulas.at("crp_account").text, c.no_accounts ? "1" : "0");
+    EXPECT_NE(report::draft_text(data).find(c.no_accounts ? "L.R.No: -" : "L.R.No: LR-12"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -11,62 +11,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
-#include "core/startup/logon_state.h"
 #include "credit_notes/credit_note_window.h"
-#include "support/window_test.h"
+#include "credit_note_window_fixture.h"
 
 namespace pelm::credit_notes {
 namespace {
 
-class CreditNoteKeysTest : public test::WindowTest {
+class CreditNoteKeysTest : public CreditNoteWindowFixture {
  protected:
-  CreditNoteKeysTest() {
-    exec("insert into manufactures (man_code, man_name, shortname) values (1, 'ACME', 'AC')");
-    exec("insert into medicines (mcode, mname, packing, manufacturer) values (7, 'Paracip', '10 TAB', 1)");
-    exec("insert into rak (code, name) values (3, 'R3'), (4, 'R4')");
-    exec("insert into salesman (code, name) values (2, 'ravi'), (5, 'mohan')");
-    exec("insert into ledger_acts (code, name, type, sales_man) values (501, 'MEDICO STORES', 24, 2), "
-         "(502, 'CITY PHARMA', 24, 0), (503, 'NEW CHEMISTS', 24, 9)");
-    auto& s = core::logon_state();
-    s.cur_user_id = 1;
-    s.vat_regime = 0;
-    s.fy_start = QDate(2026, 4, 1);
-    s.fy_end = QDate(2027, 3, 31);
-  }
-
-  template <typename T>
-  T* at(QWidget& w, const char* name) { return child<T>(w, name); }
-  void type(QWidget& w, const char* box, const QString& text) {
-    auto* e = at<QLineEdit>(w, box);
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-  }
-  void choose_customer(QWidget& w, int code = 501) {
-    auto* c = at<QComboBox>(w, "combo_accounts");
-    c->setCurrentIndex(c->findData(code));
-    emit c->activated(c->currentIndex());
-  }
-  void add_line(QWidget& w, const char* qty) {
-    type(w, "txt_product", "PAR");
-    QTest::keyClick(at<QLineEdit>(w, "txt_product"), Qt::Key_Return);
-    at<QComboBox>(w, "combo_inv_type")->setCurrentIndex(0);
-    type(w, "txt_batch", "B1");
-    type(w, "tex_exp", "0328");
-    type(w, "txt_p_qty", qty);
-    type(w, "txt_p_rate", "20");
-    type(w, "txt_p_tax", "4");
-    type(w, "txt_mrp_in", "30");
-    type(w, "txt_tax_rate", "4");
-    type(w, "txt_s_rate1", "20");
-    at<QComboBox>(w, "combo_rak")->setCurrentIndex(1);
-    at<QPushButton>(w, "cmd_add")->click();
-  }
   // Presses `key` in the field `name` (its focus first).
   static void press(QWidget& w, const char* name, Qt::Key key) {
     auto* field = w.findChild<QWidget*>(name);
@@ -74,7 +32,6 @@ class CreditNoteKeysTest : public test::WindowTest {
     field->setFocus();
     QTest::keyClick(field, key);
   }
-  static QString focused() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : ""; }
 };
 
 TEST_F(CreditNoteKeysTest, F8TakesTheLastLineOrTheFirstWhenTheLastIsOutOfViewAndTheGridGivesItBack) {
@@ -136,11 +93,10 @@ TEST_F(CreditNoteKeysTest, TheFieldsThatKeepTheKeysToThemselvesInEachWindow) {
     const std::string what = std::string(c.trade == Trade::Own ? "own " : "agent ") + c.field;
     press(w, c.field, Qt::Key_Return);
     EXPECT_EQ(focused() != c.field, c.window_keys) << what;
-    // F12 prints the note saved last (none yet: a message says so) only where
-    // the window sees the keys.
-    core::MessageRecorder messages;
+    // F12 presses PRINT(F12) only where the window sees the keys.
+    QSignalSpy printed(at<QPushButton>(w, "cmd_print1"), &QPushButton::clicked);
     press(w, c.field, Qt::Key_F12);
-    EXPECT_EQ(!messages.seen.empty(), c.window_keys) << what;
+    EXPECT_EQ(printed.count() == 1, c.window_keys) << what;
   }
 }
 
@@ -295,7 +251,12 @@ TEST_F(CreditNoteKeysTest, ChoosingACustomerShowsItsDetailsBesideTheListUntilThe
     EXPECT_EQ(g->x(), accounts->mapTo(&w, QPoint(accounts->width(), 0)).x());
     EXPECT_EQ(w.children().last(), g);
 
-    // Leaving the list hides it; the product list after it is a pick list again.
+    // Escape hides it, and so does leaving the list; the product list after
+    // it is a pick list again.
+    QTest::keyClick(accounts, Qt::Key_Escape);
+    EXPECT_FALSE(g->isVisible());
+    choose_customer(w, c.customer);
+    ASSERT_TRUE(g->isVisible());
     at<QLineEdit>(w, "txt_product")->setFocus();
     QApplication::processEvents();
     EXPECT_FALSE(g->isVisible());

@@ -93,13 +93,14 @@ TEST_F(DebitNoteWindowTest, PartyProductBatchAddAndSave) {
   EXPECT_EQ(left(11), 16);
   EXPECT_FALSE(party->isEnabled());
 
-  // Closing with a line is refused.
+  // Closing with a line is refused, with the error icon.
   EXPECT_FALSE(w->close());
   ASSERT_NE(messages.last(), nullptr);
   EXPECT_EQ(messages.last()->text.toStdString(), "SAVE BEFORE CLOSING.");
+  EXPECT_EQ(messages.last()->icon, core::Icon::Critical);
 
   QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
-  EXPECT_EQ(child<QLabel>(*w, "lbl_msg1")->text().toStdString(), "SELECT DELIVERY BOY.");
+  EXPECT_EQ(child<QLabel>(*w, "lbl_msg")->text().toStdString(), "SELECT DELIVERY BOY.");
   auto* boys = child<QComboBox>(*w, "combo_del_boy");
   boys->setCurrentIndex(boys->findData(3));
   QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
@@ -107,6 +108,50 @@ TEST_F(DebitNoteWindowTest, PartyProductBatchAddAndSave) {
   EXPECT_GT(w->last_saved_vno(), 0);
   EXPECT_EQ(count("select count(*) from bills where op = 4 and unsaved = 0 and inv_no_debit = 1 and del_boy = 3"), 1);
   EXPECT_TRUE(w->close());
+}
+
+// The debit note showed its lines cut to a few letters ("CO… SY…"), its
+// party caption with a bare "&", and after SAVE the refusal of the press
+// before ("SELECT DELIVERY BOY.") beside "DEBIT NOTE 1 SAVED.".
+TEST_F(DebitNoteWindowTest, CellsWholeCaptionMarkedAndOnlyTheLastMessageAfterSave) {
+  core::MessageRecorder messages;
+  ASSERT_TRUE(add_debit_line(conn(), debit_kind(Trade::Own), {1, 1}, line(11, 3, "20.00")).outcome.ok);
+  auto w = window(Trade::Own, 1);  // the line comes back into its window
+  show(*w);
+  ASSERT_EQ(w->lines().size(), 1u);
+  QTableWidget* g1 = w->lines_grid();
+  ASSERT_EQ(g1->rowCount(), 1);
+  for (int c = 0; c < g1->columnCount(); ++c) {
+    if (g1->isColumnHidden(c) || !g1->item(0, c)) continue;
+    EXPECT_GE(g1->columnWidth(c), static_cast<QAbstractItemView*>(g1)->sizeHintForColumn(c))
+        << g1->horizontalHeaderItem(c)->text().toStdString() << " cuts \"" << g1->item(0, c)->text().toStdString()
+        << "\"";
+  }
+
+  auto* caption = child<QLabel>(*w, "Label113");
+  EXPECT_EQ(caption->text().toStdString(), "CUSTOMER ( &5 )");
+  EXPECT_EQ(caption->buddy(), child<QComboBox>(*w, "combo_accounts")) << "the & is shown as typed";
+  auto* customer = child<QComboBox>(*w, "combo_accounts");
+  customer->setEnabled(false);  // as after the first line
+  child<QLineEdit>(*w, "txt_product")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::AltModifier);
+  EXPECT_TRUE(customer->isEnabled()) << "Alt+5 opens the party box as a click on the caption does";
+  EXPECT_TRUE(customer->hasFocus());
+
+  customer->setCurrentIndex(customer->findData(kSupplier));
+  emit customer->activated(customer->currentIndex());
+  auto* lbl_msg = child<QLabel>(*w, "lbl_msg");
+  auto* lbl_msg1 = child<QLabel>(*w, "lbl_msg1");
+  lbl_msg1->setText("INVALID QUANTITY");  // a message of the line entry before
+  auto* boys = child<QComboBox>(*w, "combo_del_boy");
+  boys->setCurrentIndex(-1);
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(lbl_msg->text().toStdString(), "SELECT DELIVERY BOY.");
+  EXPECT_EQ(lbl_msg1->text().toStdString(), "");
+  boys->setCurrentIndex(boys->findData(3));
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(lbl_msg->text().toStdString(), "DEBIT NOTE 1 SAVED.");
+  EXPECT_EQ(lbl_msg1->text().toStdString(), "");
 }
 
 TEST_F(DebitNoteWindowTest, TheAgentWindowOffersSuppliersOnly) {

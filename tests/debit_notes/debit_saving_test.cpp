@@ -153,6 +153,45 @@ TEST_F(DebitSavingTest, AReopenedNoteComesBackIntoTheReopeningWindowAfterAStopAn
   EXPECT_EQ(value_of<int>("select debit_note_no from sequences"), 41);
 }
 
+TEST_F(DebitSavingTest, AWindowHoldsOneNoteAndSaveStampsOnlyItsLines) {
+  // A window that still held one note (its reopening answer lost) took a
+  // second one too, and SAVE stamped both with the numbers it showed.
+  const auto x = add_and_save(own, kWindow1, 11, 2, "20.00");
+  const auto y = add_and_save(own, kWindow1, 16, 1, "20.00");
+  const auto z = add_and_save(agent, kWindow1, 13, 1, "18.00");
+  const auto rows = [&] {
+    std::string out;
+    for (const auto& r : exec("select code, vno, inv_no_debit, cuscode, op, unsaved, modify, instance from bills "
+                              "order by code"))
+      for (const auto& f : r) out += std::string(f.c_str()) + (f.num() + 1 == r.size() ? "\n" : " ");
+    return out;
+  };
+  ASSERT_TRUE(reopen_debit_note(conn(), own, kWindow3, x.vno).outcome.ok);
+  std::string before = rows();
+  const auto second = reopen_debit_note(conn(), own, kWindow3, y.vno);
+  ASSERT_FALSE(second.outcome.ok);
+  EXPECT_EQ(second.outcome.notice->text.toStdString(), kCompleteExistingText);
+  EXPECT_EQ(rows(), before);
+  // The agent window of the same number is another window.
+  ASSERT_TRUE(reopen_debit_note(conn(), agent, kWindow3, z.vno).outcome.ok);
+
+  // Both own notes held by window 3, as the claim used to leave them: no
+  // SAVE stamps them under one note.
+  exec_params("update bills set unsaved = $1, modify = $2, instance = $3 where vno = $4", kDebitUnsaved,
+              kWindow3.user_id, kWindow3.instance, y.vno);
+  before = rows();
+  for (const int vno : {x.vno, y.vno, 0}) {
+    SCOPED_TRACE(vno);
+    auto h = head();
+    h.saved_vno = vno;
+    h.saved_no = vno == x.vno ? x.note_no : vno == y.vno ? y.note_no : 0;
+    const auto saved = save_debit_note(conn(), own, kWindow3, h);
+    ASSERT_FALSE(saved.outcome.ok);
+    EXPECT_EQ(saved.outcome.notice->text.toStdString(), kOtherNoteLinesText);
+    EXPECT_EQ(rows(), before);
+  }
+}
+
 TEST_F(DebitSavingTest, DeletingASavedNoteGivesItsStockBackInOneTransaction) {
   const auto saved = add_and_save(own, kWindow1, 11, 6, "20.00");
   ASSERT_TRUE(saved.outcome.ok);

@@ -1,26 +1,35 @@
 // The delivery note window and the conversion windows as a user drives
 // them, on the offscreen platform against the real server: a note from
 // party to SAVE, the party checks, the instance's unsaved lines brought
-// back, a saved note reopened in view mode, the bulk conversion listing
-// the invoice it made and the conversion of a chosen note.
+// back, a saved note reopened in view mode, a note refused in a window that
+// holds another's lines unseen, the bulk conversion listing the invoice it
+// made and the conversion of a chosen note.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QtTest/QTest>
 
 #include "core/mainwindow/window_registry.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "delivery_notes/convert_windows.h"
 #include "delivery_notes/delivery_window.h"
+#include "delivery_notes/note_reopen.h"
 #include "note_window_fixture.h"
+#include "sale_invoice/invoice_window.h"
 #include "support/second_user.h"
 
 namespace pelm::delivery::test {
@@ -43,7 +52,9 @@ class DeliveryWindowTest : public NoteWindowFixture {
     emit c->activated(c->currentIndex());
   }
   using NoteFixture::add;
-  void add(DeliveryWindow& w, const char* product, const char* qty) {
+  void add(DeliveryWindow& w, const char* product, const char* qty) { add_line(w, product, qty); }
+  // A line typed into a sale or delivery window: the product, its first lot, the quantity, ADD.
+  static void add_line(QWidget& w, const char* product, const char* qty) {
     auto* p = child<QLineEdit>(w, "txt_product");
     p->setFocus();
     QTest::keyClicks(p, product);
@@ -84,9 +95,10 @@ TEST_F(DeliveryWindowTest, ANoteFromPartyToSave) {
   EXPECT_FALSE(child<QComboBox>(*w, "combo_inv_type")->isEnabled());
   EXPECT_EQ(value_of<long>("select count(*) from bills where unsaved = 1 and modify = 1 and instance = 2"), 1);
 
-  // Closing with a line is refused.
+  // Closing with a line is refused, with the error icon.
   EXPECT_FALSE(w->close());
   EXPECT_EQ(messages.last()->text, "SAVE BEFORE CLOSING.");
+  EXPECT_EQ(messages.last()->icon, core::Icon::Critical);
 
   QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
   EXPECT_EQ(child<QLabel>(*w, "lbl_msg")->text(), "SELECT DELIVERY BOY.");
@@ -105,6 +117,39 @@ TEST_F(DeliveryWindowTest, ANoteFromPartyToSave) {
   EXPECT_TRUE(child<QComboBox>(*w, "combo_accounts")->isEnabled());
   EXPECT_FALSE(child<QComboBox>(*w, "combo_inv_type")->isEnabled());  // for the life of the window
   EXPECT_TRUE(w->close());
+}
+
+// After ADD the focus landed on the read-only packing box: Enter in the
+// empty product box went on as Tab into the boxes the clerk cannot type in.
+TEST_F(DeliveryWindowTest, AfterAddTheKeysStayInTheBoxesTheClerkTypesIn) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1);
+  show(*w);
+  choose(child<QComboBox>(*w, "combo_accounts"), kCustomer);
+  auto* product = child<QLineEdit>(*w, "txt_product");
+  product->setFocus();
+  QTest::keyClicks(product, "parac");
+  QTest::keyClick(product, Qt::Key_Return);  // the lots
+  QTest::keyClick(product, Qt::Key_Return);  // the first lot: on to the quantity
+  ASSERT_TRUE(child<QLineEdit>(*w, "txt_sqty")->hasFocus());
+  QTest::keyClicks(QApplication::focusWidget(), "3");
+  // Enter on to ADD, which is pressed, and the focus is back in the product box.
+  for (int i = 0; i < 8 && child<QTableWidget>(*w, "g1")->rowCount() == 0; ++i) {
+    QWidget* at = QApplication::focusWidget();
+    ASSERT_NE(at, nullptr);
+    auto* box = qobject_cast<QLineEdit*>(at);
+    EXPECT_FALSE(box && box->isReadOnly()) << at->objectName().toStdString();
+    QTest::keyClick(at, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  ASSERT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 1);
+  EXPECT_TRUE(product->hasFocus());
+  QTest::keyClick(product, Qt::Key_Return);
+  EXPECT_TRUE(product->hasFocus()) << "Enter with no product list does nothing";
+  QTest::keyClick(product, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "txt_sqty") << "packing and batch are passed";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_TRUE(product->hasFocus());
 }
 
 TEST_F(DeliveryWindowTest, AStoppedPartyKeepsTheFocus) {
@@ -184,6 +229,24 @@ TEST_F(DeliveryWindowTest, InViewModeAReopenedNoteTakesNoAddOrDeleteFromAnyUserB
   core::logon_state().cur_user_id = 1;
 }
 
+TEST_F(DeliveryWindowTest, ANoteRefusedForLinesTheWindowHoldsUnseenBringsThoseLinesBack) {
+  // A window whose reopening answer was lost showed an empty grid and let
+  // a second note in on top of the first one's held lines.
+  const SavedNote x = note({line(1, 2, "10.00", "5"), line(3, 1, "3.33", "0")});
+  const SavedNote y = note({line(2, 1, "20.00", "14")}, kSecondCustomer);
+  core::MessageRecorder messages;
+  auto w = window(3);
+  show(*w);
+  ASSERT_TRUE(reopen_note(conn(), {1, 3}, x.vno).outcome.ok);  // the answer that never came back
+  EXPECT_FALSE(w->open(document::OpenMode::Reopen, y.vno));
+  ASSERT_EQ(messages.seen.size(), 2u);
+  EXPECT_EQ(messages.seen[0].text, kCompleteExistingText);
+  EXPECT_EQ(messages.seen[1].text, "UN SAVED DC ITEMS RETREIVED.");
+  EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 2);
+  EXPECT_EQ(child<QLineEdit>(*w, "txt_vno")->text().toInt(), x.vno);
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and unsaved = 0 and modify = 0", y.vno), 1);
+}
+
 TEST_F(DeliveryWindowTest, TheBulkConversionListsTheInvoiceItMade) {
   const SavedNote n = note({line(1, 10, "10.00", "5")});
   core::MessageRecorder messages(core::Answer::Yes);
@@ -204,6 +267,66 @@ TEST_F(DeliveryWindowTest, TheBulkConversionListsTheInvoiceItMade) {
   EXPECT_EQ(g1->item(0, 4)->text().toInt(), n.vno);
   EXPECT_EQ(g1->item(0, 7)->text(), "3");
   EXPECT_EQ(value_of<long>("select count(*) from bills where op = 3 and vno = $1", n.vno), 1);
+  // Every column shown has a heading; the two empty ones are not shown.
+  for (int c = 0; c < g1->columnCount(); ++c)
+    EXPECT_NE(g1->isColumnHidden(c), !g1->horizontalHeaderItem(c)->text().isEmpty()) << c;
+
+  // A second run finds nothing left to convert, and says so.
+  messages.seen.clear();
+  QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+  EXPECT_EQ(g1->rowCount(), 0);
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->text, "NO DELIVERY NOTES OF THE SELECTED PARTIES ARE PENDING IN THE PERIOD.");
+}
+
+TEST_F(DeliveryWindowTest, TheStatusLineNamesTheDocumentSavedLast) {
+  // A delivery note's SAVE left an earlier bill's "BILL NO. 1 SAVED." on
+  // the status line, as if the note had not been saved.
+  core::MessageRecorder messages(core::Answer::Yes);
+  QMainWindow main;
+  auto* area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  main.resize(1024, 768);
+  main.show();
+  const auto status = [&main] { return main.statusBar()->currentMessage().toStdString(); };
+
+  auto* invoice = new sale::InvoiceWindow(conn(), sale::kind_config(sale::InvoiceKind::Vat), 1);
+  invoice->set_today(kBillDate);
+  core::add_framed(area, invoice)->show();
+  QApplication::processEvents();
+  child<QLineEdit>(*invoice, "tex")->setText("10/05/26");
+  choose(child<QComboBox>(*invoice, "combo_accounts"), kCustomer);
+  add_line(*invoice, "parac", "10");
+  QTest::mouseClick(child<QPushButton>(*invoice, "cmd_save"), Qt::LeftButton);
+  const long bill_vno = value_of<long>("select max(vno) from bills where op = 3");
+  EXPECT_EQ(status(), QString("CREDIT BILL NO. 1 SAVED.  V. NO %1").arg(bill_vno).toStdString());
+  // A cash bill is numbered in its own series, and the line says which.
+  child<QRadioButton>(*invoice, "Option1_0")->click();
+  choose(child<QComboBox>(*invoice, "combo_accounts"), kCustomer);
+  add_line(*invoice, "parac", "2");
+  QTest::mouseClick(child<QPushButton>(*invoice, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(status(), QString("CASH BILL NO. 1 SAVED.  V. NO %1").arg(bill_vno + 1).toStdString());
+
+  auto* note = window(2).release();
+  core::add_framed(area, note)->show();
+  QApplication::processEvents();
+  choose(child<QComboBox>(*note, "combo_accounts"), kCustomer);
+  add_line(*note, "parac", "5");
+  child<QComboBox>(*note, "combo_del_boy")->setCurrentIndex(0);
+  QTest::mouseClick(child<QPushButton>(*note, "cmd_save"), Qt::LeftButton);
+  ASSERT_EQ(note->last_saved_dn_no(), 1);
+  EXPECT_EQ(status(), QString("DELIVERY NOTE NO. 1 SAVED.  V. NO %1").arg(note->last_saved_vno()).toStdString());
+
+  // The note billed: the invoice made is the one named now.
+  auto* conversion = new ConvertNotesWindow(conn());
+  core::add_framed(area, conversion)->show();
+  QApplication::processEvents();
+  auto* list = child<QListWidget>(*conversion, "List1");
+  for (int i = 0; i < list->count(); ++i) list->item(i)->setSelected(list->item(i)->data(Qt::UserRole) == kCustomer);
+  child<QLineEdit>(*conversion, "tex")->setText("20/05/26");
+  child<QLineEdit>(*conversion, "tex2")->setText("10/05/26");
+  QTest::mouseClick(child<QPushButton>(*conversion, "Command1"), Qt::LeftButton);
+  EXPECT_EQ(status(), QString("CREDIT BILL NO. 2 SAVED.  V. NO %1").arg(note->last_saved_vno()).toStdString());
 }
 
 // The conversion of chosen notes: nothing is billed until the

@@ -70,14 +70,14 @@ TEST_F(NoteConversionTest, AConvertedInvoicePostsWhatTheSaleInvoicePostsForTheSa
   for (bool cash : {false, true}) {
     SCOPED_TRACE(cash ? "cash" : "credit");
     const SavedNote n = note(lines);
-    const long vno_counter = value_of<long>("select vno from sequences_row");
+    const long vno_counter = value_of<long>("select vno from sequences");
     const auto run = convert_pending_notes(conn(), bulk({kCustomer}, cash));
     ASSERT_EQ(run.size(), 1u);
     ASSERT_TRUE(run[0].invoice.has_value()) << run[0].failure->text.toStdString();
     const ConvertedInvoice& inv = *run[0].invoice;
     EXPECT_EQ(inv.invoice_vno, n.vno);  // the invoice keeps the note's VNO
     // ... and takes no new one; its lines hold the customer and no other number.
-    EXPECT_EQ(value_of<long>("select vno from sequences_row"), vno_counter);
+    EXPECT_EQ(value_of<long>("select vno from sequences"), vno_counter);
     EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and cuscode = $2 and modify = 0 and "
                              "unsaved = 0 and " + std::string(cash ? "inv_no_credit" : "inv_no_cash") + " = 0",
                              inv.invoice_vno, kCustomer),
@@ -126,8 +126,8 @@ TEST_F(NoteConversionTest, AConvertedInvoicePostsWhatTheSaleInvoicePostsForTheSa
     EXPECT_TRUE(convert_pending_notes(conn(), bulk({kCustomer}, cash)).empty());
   }
   // Cash and credit numbers come from the sale invoice's two counters.
-  EXPECT_EQ(value_of<long>("select cash_bill_no from sequences_row"), 3);
-  EXPECT_EQ(value_of<long>("select credit_bill_no from sequences_row"), 3);
+  EXPECT_EQ(value_of<long>("select cash_bill_no from sequences"), 3);
+  EXPECT_EQ(value_of<long>("select credit_bill_no from sequences"), 3);
 }
 
 TEST_F(NoteConversionTest, SeveralNotesOfAPeriodMakeOneInvoiceAndTheRestStays) {
@@ -211,7 +211,7 @@ TEST_F(NoteConversionTest, TwoWorkstationsConvertingOnePartyBillEachLineOnce) {
   EXPECT_EQ(value_of<long>("select count(*) from bills where op = 3"), 10);
   EXPECT_EQ(value_of<long>("select count(distinct vno) from bills where op = 3"), 1);
   EXPECT_EQ(value_of<long>("select count(*) from outstandings"), 1);
-  EXPECT_EQ(value_of<long>("select credit_bill_no from sequences_row"), 2);
+  EXPECT_EQ(value_of<long>("select credit_bill_no from sequences"), 2);
   EXPECT_EQ(books_out_by(), 0);
 }
 

@@ -13,7 +13,7 @@ namespace {
 class NoteSavingTest : public NoteFixture {};
 
 TEST_F(NoteSavingTest, ANewNoteTakesItsNumberAndVnoAndPostsNothing) {
-  exec("update sequences_row set del_note_no = 57, vno = 1203");
+  exec("update sequences set del_note_no = 57, vno = 1203");
   exec("insert into salesman (code, name) values (3, 'RAVI') on conflict do nothing");
   const int a = add({4, 1}, line(1, 10, "10.00", "5", 2, "10"));
   const int b = add({4, 1}, line(3, 7, "3.33", "0"));
@@ -33,8 +33,8 @@ TEST_F(NoteSavingTest, ANewNoteTakesItsNumberAndVnoAndPostsNothing) {
   ASSERT_TRUE(s.outcome.ok) << s.outcome.notice->text.toStdString();
   EXPECT_EQ(s.dn_no, 57);
   EXPECT_EQ(s.vno, 1203);
-  EXPECT_EQ(value_of<long>("select del_note_no from sequences_row"), 58);
-  EXPECT_EQ(value_of<long>("select vno from sequences_row"), 1204);
+  EXPECT_EQ(value_of<long>("select del_note_no from sequences"), 58);
+  EXPECT_EQ(value_of<long>("select vno from sequences"), 1204);
   EXPECT_EQ(value_of<long>("select count(*) from bills where vno = 1203 and dn_no = 57 and op = 1 and unsaved = 0 "
                            "and modify = 0 and un_acc = 1 and srep = 3 and del_boy = 0 and cuscode = $1 "
                            "and dn_date = '2026-05-10'",
@@ -80,7 +80,7 @@ TEST_F(NoteSavingTest, RefusalsWriteNothing) {
     EXPECT_EQ(s.outcome.notice->text.toStdString(), c.text);
     EXPECT_EQ(s.outcome.notice->focus.toStdString(), c.focus);
     EXPECT_EQ(value_of<long>("select count(*) from bills where unsaved = 1 and modify = 4 and op = 0"), 1);
-    EXPECT_EQ(value_of<long>("select vno from sequences_row"), 1);
+    EXPECT_EQ(value_of<long>("select vno from sequences"), 1);
   }
 }
 

@@ -77,11 +77,14 @@ TEST_F(DocumentWindowTest, RecoveredLinesKeepTheWindowOpenUntilTheyAreGone) {
   ASSERT_NE(messages.last(), nullptr);
   EXPECT_EQ(messages.last()->text, "SAVE SAMPLES");
   EXPECT_EQ(messages.last()->title, "Pelm");
+  EXPECT_EQ(messages.last()->icon, core::Icon::Critical);  // unless the window gives its own
+  w.set_close_refusal("SAVE SAMPLES", core::Icon::None);
+  EXPECT_FALSE(w.close());
   EXPECT_EQ(messages.last()->icon, core::Icon::None);
   w.lines_grid()->setRowCount(0);
   EXPECT_TRUE(w.close());
-  EXPECT_EQ(w.before_close_calls, 2);
-  EXPECT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(w.before_close_calls, 3);
+  EXPECT_EQ(messages.seen.size(), 2u);
 }
 
 TEST_F(DocumentWindowTest, EscapeClosesPopupsInOrderAndNeverTheWindow) {

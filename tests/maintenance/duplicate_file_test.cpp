@@ -61,7 +61,7 @@ TEST_F(DuplicateFileTest, EveryTableOfTheCopyEqualsTheOriginal) {
     ASSERT_TRUE(copy.count(table));
     EXPECT_EQ(copy.at(table), contents);
   }
-  // Its own group of users, not the original's.
+  // Its own group of users, not the source file's.
   pqxx::work tx(*copy_conn);
   EXPECT_NE(schema::file_group_role(tx), file.group());
 }

@@ -181,9 +181,23 @@ TEST_F(ServiceToolsTest, ManufacturerDiscountAndPackingList) {
   product(8, 1, "STRIP");
   lot(1, 7, 10, 0);
   lot(2, 8, 10, 0);
-  for (const auto& [typed, stored] : {std::pair{"12.5%", "12.500"}, std::pair{"", "0.000"}, std::pair{"abc", "0.000"}}) {
+  for (const auto& [typed, stored] : {std::pair{"12.5%", "12.500"}, std::pair{"", "0.000"}, std::pair{"abc", "0.000"},
+                                      std::pair{"1,250", "1250.000"}, std::pair{" 7.25 % ", "7.250"}}) {
     in_tx([&](auto& tx) { return apply_manufacturer_discount(tx, 1, typed); });
     EXPECT_EQ(value<std::string>("select string_agg(distinct disc::text, ',') from inventory"), stored) << typed;
+  }
+  // A discount typed with a decimal comma was read as its first digit:
+  // what starts as a number and is not one is refused, as is one beyond
+  // the column, and nothing changes.
+  for (const char* typed : {"1,5", "12.5abc", "10000", "1,2,3"}) {
+    SCOPED_TRACE(typed);
+    try {
+      in_tx([&](auto& tx) { return apply_manufacturer_discount(tx, 1, typed); });
+      ADD_FAILURE() << "applied";
+    } catch (const core::Refused& r) {
+      EXPECT_EQ(r.notice().text.toStdString(), kInvalidDiscountText);
+    }
+    EXPECT_EQ(value<std::string>("select string_agg(distinct disc::text, ',') from inventory"), "7.250");
   }
   EXPECT_THROW(in_tx([](auto& tx) { return apply_manufacturer_discount(tx, 2, "5"); }), core::Refused);
 

@@ -1,8 +1,10 @@
 // The service tools window and the service-call and enquiry windows, found
 // by their names: the access code unlocks the tools exactly as typed, a
-// repair lists, asks and mends, the free statement shows the server's
-// error; the register's required cells take the focus and a save stores
-// one row and empties the entry.
+// repair lists, asks and mends, the maker's discount is read whole before
+// its question, the free statement shows the server's error; the
+// register's required cells take the focus and a save stores one row and
+// empties the entry.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include "core/shared/date_box.h"
 #include "core/shared/messages.h"
 #include "maintenance/ser_calls_window.h"
+#include "maintenance/service_stock.h"
 #include "maintenance/service_window.h"
 #include "support/window_test.h"
 
@@ -249,6 +252,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "select count(*)::text from ledger_acts where code = 0 and name <> 'UNDEFINED'", "1", "0", 1, "OVER",
                  "OVER", nullptr}),
     [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.button); });
+
+// The maker's discount reads the typed text whole: a text it cannot read
+// is refused on its box before the question and changes no batch; a rate
+// it reads is asked as it will be stored.
+TEST_F(ServiceWindowTest, TheMakersDiscountIsReadWholeBeforeTheQuestion) {
+  a_maker();
+  for (const auto& sql : kAcmeStock) exec(sql);
+  ServiceWindow w(conn(), {});
+  show(w);
+  type_code(w, "pobelux");
+  acme_chosen(w);
+  auto* typed = child<QLineEdit>(w, "Text2");
+  typed->setText("1,2");
+  {
+    core::MessageRecorder refused(core::Answer::Yes);
+    QTest::mouseClick(child<QPushButton>(w, "Command22"), Qt::LeftButton);
+    ASSERT_EQ(refused.seen.size(), 1u);
+    EXPECT_EQ(refused.last()->text, kInvalidDiscountText);
+    EXPECT_EQ(refused.last()->icon, core::Icon::Critical);
+  }
+  EXPECT_EQ(QApplication::focusWidget(), typed);
+  EXPECT_EQ(value<std::string>("select disc::text from inventory where code = 1"), "0.000") << "refused, nothing moved";
+
+  typed->setText("12.5%");
+  core::MessageRecorder no(core::Answer::No);
+  QTest::mouseClick(child<QPushButton>(w, "Command22"), Qt::LeftButton);
+  ASSERT_NE(no.last(), nullptr);
+  EXPECT_EQ(no.last()->text, "SET THE DISCOUNT OF 1 BATCHES TO 12.500 ?");
+  EXPECT_EQ(value<std::string>("select disc::text from inventory where code = 1"), "0.000");
+}
 
 class RegisterWindowTest : public test::WindowTest {
  protected:

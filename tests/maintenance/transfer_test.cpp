@@ -16,6 +16,12 @@
 namespace pelm::maintenance {
 namespace {
 
+// A text's bytes, NULs inside included.
+template <std::size_t N>
+QByteArray bytes(const char (&text)[N]) {
+  return QByteArray(text, N - 1);
+}
+
 class TransferTest : public test::DataFileTest {
  protected:
   void csv(const QString& table, const QByteArray& text) {
@@ -50,6 +56,58 @@ TEST(CsvTableTest, ReadsQuotedFieldsAndNamesColumnsInAnyCase) {
   EXPECT_EQ(t.at(1, "NAME"), "");
   EXPECT_THROW(t.at(0, "missing"), CsvError);
   EXPECT_THROW(CsvTable::parse("a\n\"open", "x.csv"), CsvError);
+}
+
+TEST(CsvTableTest, AmountsCodesAndTextsAreReadExactlyOrRefusedByRowAndColumn) {
+  // "1,250.00" was read as 1.00 and "12abc" as 12: a number is now read
+  // whole, with a spreadsheet's thousands separators, or refused.
+  const struct {
+    const char* field;
+    const char* amount;  // nullptr: refused
+  } amounts[] = {{"1,250.00", "1250.00"},  {"12,50,000", "1250000.00"}, {"-1,250.5", "-1250.50"},
+                 {"", "0.00"},             {"7", "7.00"},               {".5", "0.50"},
+                 {"9999999999999.99", "9999999999999.99"},              {"1,25", nullptr},
+                 {"1,2.5", nullptr},       {"12abc", nullptr},          {"1.2.3", nullptr},
+                 {",500", nullptr},        {"1,,000", nullptr},         {"1.250,00", nullptr},
+                 {"10000000000000", nullptr}};
+  for (const auto& a : amounts) {
+    SCOPED_TRACE(a.field);
+    const CsvTable t = CsvTable::parse(QString("code,amount\n1,\"%1\"\n").arg(a.field), "old.csv");
+    if (a.amount) {
+      EXPECT_EQ(t.amount(0, "amount").to_string(2), a.amount);
+      continue;
+    }
+    try {
+      t.amount(0, "amount");
+      ADD_FAILURE() << "read as " << t.amount(0, "amount").to_string(2);
+    } catch (const CsvError& e) {
+      EXPECT_TRUE(QString(e.what()).contains("old.csv, ROW 2, COLUMN amount")) << e.what();
+      EXPECT_TRUE(QString(e.what()).endsWith("NOTHING WAS TRANSFERRED.")) << e.what();
+    }
+  }
+  const CsvTable t = CsvTable::parse(QString("code,rate,name\n\"1,250\",12.5%,\"PARA") + QChar(0) +
+                                         "CET\"\n12x,\"1,5\",\"TWO\nLINES\"\n,,A\tB\n,10000,LONG NAME\n",
+                                     "sheet.csv");
+  EXPECT_EQ(t.code(0, "code"), 1250);
+  EXPECT_EQ(t.rate(0, "rate").to_string(1), "12.5");
+  EXPECT_EQ(t.code(2, "code"), 0);
+  EXPECT_THROW(t.code(1, "code"), CsvError);
+  EXPECT_THROW(t.rate(1, "rate"), CsvError);
+  EXPECT_THROW(t.rate(3, "rate"), CsvError) << "beyond the rate column";
+  EXPECT_EQ(t.text(3, "name", 9), "LONG NAME");
+  EXPECT_THROW(t.text(3, "name", 8), CsvError);
+  for (int row : {0, 1, 2}) {
+    SCOPED_TRACE(row);
+    try {
+      t.text(row, "name", 50);
+      ADD_FAILURE() << "a control character passed";
+    } catch (const CsvError& e) {
+      EXPECT_EQ(std::string(e.what()), QString("THE TEXT IN sheet.csv, ROW %1, COLUMN name HOLDS A CONTROL CHARACTER "
+                                               "OR A LINE BREAK. NOTHING WAS TRANSFERRED.")
+                                           .arg(row + 2)
+                                           .toStdString());
+    }
+  }
 }
 
 TEST_F(TransferTest, OldBillAmountsGoIntoTheOpenItemsBeforeTheDate) {
@@ -153,6 +211,83 @@ TEST_F(TransferTest, PartyAndProductListNumbersAboveTheLargestInUse) {
   EXPECT_EQ(num("select count(*) from packing"), 3);
   expect_second_run_refused(Transfer::PartyAndProductSheet, in);
   EXPECT_EQ(num("select count(*) from medicines"), 4);
+}
+
+TEST_F(TransferTest, SpreadsheetAmountsAreReadWholeAndAnUnreadableValueWritesNothing) {
+  // "1,250.00" went in as 1.00, an oversized balance as 0.00, a name cut at
+  // its NUL or stored with its line break, all reported as success.
+  exec("insert into ledger_acts (code, name, type, opbal) values (501, 'MEDICO', 24, 1)");
+  exec("insert into inventory (code, mcode, p_sqty, mrp_in) values (1, 7, 10, 10)");
+  exec("select setval('inv_code_seq', 1)");
+  csv("ledger_acts", "CODE,opbal\n501,\"1,250.00\"\n");
+  csv("daybok", "amount,recact,payact\n\"12,50,000\",501,1\n");
+  run(Transfer::OldClosingBalances);
+  EXPECT_EQ(text("select opbal::text from ledger_acts where code = 501"), "1251250.00");
+  csv("inventory", "counter,new_mrp\n1,\"1,250.00\"\n");
+  run(Transfer::OldMrpIn);
+  EXPECT_EQ(text("select mrp_in::text from inventory where code = 1"), "1250.00");
+
+  const auto snapshot = [&] {
+    return text("select (select count(*) from medicines) || '/' || (select count(*) from ledger_acts) || '/' || "
+                "(select count(*) from city) || '/' || (select count(*) from inventory) || '/' || "
+                "(select sum(opbal) from ledger_acts) || '/' || (select count(*) from service_runs)");
+  };
+  const QByteArray sheet_head = "city,name,Type,mfg,mname,pack,p_rate,s_rate,mrp,tax\n";
+  const QByteArray good_row = "KOCHI,ALPHA,,ACME,PARA,10's,\"1,250.00\",\"1,300.50\",\"2,100.00\",12.5%\n";
+  const struct {
+    const char* what;
+    Transfer transfer;
+    const char* table;
+    QByteArray text;
+    const char* place;  // what the refusal names
+  } cases[] = {
+      {"a NUL in a product name", Transfer::PartyAndProductSheet, "sheet1",
+       sheet_head + good_row + bytes("KOCHI,BETA,,ACME,DOLO\0 650,15,1,2,3,5\n"), "ROW 3, COLUMN mname"},
+      {"a line break in a party name", Transfer::PartyAndProductSheet, "sheet1",
+       sheet_head + good_row + "KOCHI,\"BETA\nSTORES\",,ACME,DOLO,15,1,2,3,5\n", "ROW 3, COLUMN name"},
+      {"a decimal comma", Transfer::PartyAndProductSheet, "sheet1",
+       sheet_head + good_row + "KOCHI,BETA,,ACME,DOLO,15,\"1,25\",2,3,5\n", "ROW 3, COLUMN p_rate"},
+      {"a rate beyond its column", Transfer::PartyAndProductSheet, "sheet1",
+       sheet_head + good_row + "KOCHI,BETA,,ACME,DOLO,15,1,2,3,12500\n", "ROW 3, COLUMN tax"},
+      {"a NUL in a maker of the product list", Transfer::ProductSheet, "sheet1",
+       bytes("mfg,mname,pack\nACME,PARA,10\nZEN\0X,CROCIN,15\n"), "ROW 3, COLUMN mfg"},
+      {"a balance beyond its column", Transfer::OldClosingBalances, "ledger_acts",
+       "CODE,opbal\n501,1\n502,\"99,99,99,99,99,999.99\"\n", "ROW 3, COLUMN opbal"},
+      {"an mrp that is not a number", Transfer::OldMrpIn, "inventory", "counter,new_mrp\n1,105\n1,12abc\n",
+       "ROW 3, COLUMN new_mrp"},
+  };
+  exec("delete from service_runs");
+  csv("daybok", "amount,recact,payact\n1,502,1\n");
+  exec("insert into ledger_acts (code, name, type) values (502, 'QUIET', 24)");
+  TransferInput in;
+  {
+    pqxx::work probe(conn());
+    in = suggested_numbers(probe);
+  }
+  in.date = QDate(2026, 4, 1);
+  in.expiry = QDate(2027, 12, 31);
+  const std::string before = snapshot();
+  const std::string mrp_before = text("select mrp_in::text from inventory where code = 1");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    csv(c.table, c.text);
+    try {
+      run(c.transfer, in);
+      ADD_FAILURE() << "transferred";
+    } catch (const core::Refused& r) {
+      const QString said = r.notice().text;
+      EXPECT_TRUE(said.contains(QString(c.table) + ".csv, " + c.place)) << said.toStdString();
+      EXPECT_TRUE(said.endsWith("NOTHING WAS TRANSFERRED.")) << said.toStdString();
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(text("select mrp_in::text from inventory where code = 1"), mrp_before);
+  }
+  // The good row alone goes in with its amounts whole.
+  csv("sheet1", sheet_head + good_row);
+  run(Transfer::PartyAndProductSheet, in);
+  EXPECT_EQ(text("select p_rate || '/' || s_rate1 || '/' || mrp_in || '/' || mrp || '/' || tax_rate "
+                 "from inventory where mcode = (select mcode from medicines where mname = 'PARA')"),
+            "1250.00/1300.50/2100.00/1866.67/12.500");
 }
 
 TEST_F(TransferTest, ProductListPassesOverARefusedProduct) {

@@ -42,7 +42,7 @@ class YearCarryTest : public test::DataFileTest {
     exec("insert into outstandings (vno, v_type, party_act, ori_dr_amt, adj_no, adj_code) "
          "select 21, 'PT', 102, 500, 12, code from outstandings where vno = 12");
     run(*here_conn, "insert into ledger_acts (code, name, type, op_dt) values (101, 'JOSE MEDICALS', 24, '2026-04-01')");
-    run(*here_conn, "update sequences_row set vno = 40");
+    run(*here_conn, "update sequences set vno = 40");
   }
   db::Target previous() const { return file.target(); }
 
@@ -118,7 +118,7 @@ TEST_F(YearCarryTest, AFileWithoutTheCarryGetsItFromTheUpgradeAtLogOn) {
     const auto report = schema::upgrade_schema(*here_conn);
     EXPECT_TRUE(report.ok()) << report.failures.front();
     EXPECT_EQ(here_value("select obj_description('public.pelm_carry_open_items(json)'::regprocedure, 'pg_proc')"),
-              "pelm carry 1");
+              "pelm carry 2");
     previous_items();
     const auto out = fetch_pending_bills(*here_conn, previous());
     ASSERT_TRUE(out.ok) << out.message.toStdString() << "\n" << out.details.toStdString();

@@ -61,7 +61,7 @@ class NextYearTest : public ::testing::Test {
     exec("insert into outstandings (vno, v_type, party_act, ori_dr_amt, adj_no, adj_code) "
          "select 39, 'RT', 101, 50, 37, code from outstandings where vno = 37");
     exec("insert into outstandings (vno, bill_no, v_type, party_act, ori_dr_amt) values (40, '9', 'SR', 101, 700)");
-    exec("update sequences_row set vno = 500, cash_bill_no = 55, credit_bill_no = 66, inv_no_cash_ca = 9, "
+    exec("update sequences set vno = 500, cash_bill_no = 55, credit_bill_no = 66, inv_no_cash_ca = 9, "
          "cr_note_no_ca = 4, debit_note_no = 7");
     exec("insert into area (code, name) values (5, 'MG ROAD')");
     exec("insert into packing (code, packing, tag) values (3, '10 TAB', 'x')");

@@ -101,6 +101,18 @@ TEST_F(OpeningWindowTest, PickingAProductAndAddingABatchStoresItAtOnce) {
   EXPECT_TRUE(w.close());
 }
 
+TEST_F(OpeningWindowTest, ADiscontinuedProductIsPickedAndGetsItsOpeningStock) {
+  // The pick once left discontinued products out, so stock a data file
+  // starts with could not be entered for one.
+  exec("update medicines set discontinue = 1 where mcode = 7");
+  OpeningStockWindow w(conn(), StockKind::Own);
+  show(w);
+  fill_line(w);
+  w.add_batch();
+  ASSERT_EQ(at<QTableWidget>(w, "g1")->rowCount(), 1) << at<QLabel>(w, "lbl_msg")->text().toStdString();
+  EXPECT_EQ(value("select count(*) from inventory where mcode = 7 and op = 1 and p_sqty = 100"), 1);
+}
+
 TEST_F(OpeningWindowTest, ARefusedLineShowsItsReasonAndStoresNothing) {
   OpeningStockWindow w(conn(), StockKind::Own);
   show(w);

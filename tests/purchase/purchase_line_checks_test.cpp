@@ -53,7 +53,9 @@ TEST(PurchaseLineChecksTest, AddRefusesTheFirstFaultWithItsTextAndControl) {
        {"INVALID SALE RATE.", "txt_s_rate1", "txt_s_rate1"}},
       {"no tax type", [](LineDraft& d) { d.inv_type_chosen = false; }, {"INVALID SELECTION", "combo_inv_type", ""}},
       {"no rack", [](LineDraft& d) { d.rack_chosen = false; }, {"INVALID SELECTION", "combo_rak", ""}},
-      {"a rate regime 1 lacks", [](LineDraft& d) { d.line.tax_rate = p("12.5"); }, {"", "txt_tax_rate", ""}},
+      // A rate regime 1 lacks was refused without a word, an earlier message standing.
+      {"a rate regime 1 lacks", [](LineDraft& d) { d.line.tax_rate = p("12.5"); },
+       {"INVALID TAX RATE", "txt_tax_rate", "txt_tax_rate"}},
   };
   for (const Case& c : cases) {
     LineDraft d = good_line();
@@ -92,7 +94,8 @@ TEST(PurchaseLineChecksTest, ModifyChecksTheLineOnlyAfterItsQuestions) {
 TEST(PurchaseLineChecksTest, TheAgentWindowRefusesOwnStockTypesAndNegativeMargins) {
   LineDraft d = good_line();
   d.stock_type_index = 11;
-  EXPECT_EQ(check_before_questions(d, PurchaseKind::Agent, 1), (PurchaseRefusal{"", "combo_stock_type", ""}));
+  EXPECT_EQ(check_before_questions(d, PurchaseKind::Agent, 1),
+            (PurchaseRefusal{"INVALID SELECTION", "combo_stock_type", ""}));
   d.stock_type_index = 12;
   d.margin_label = "-5.56";
   EXPECT_EQ(check_before_questions(d, PurchaseKind::Agent, 1)->text,

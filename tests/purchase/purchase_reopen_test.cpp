@@ -216,6 +216,51 @@ TEST_F(PurchaseReopenTest, OpeningClaimsTheLotsAndASecondOpenerIsTold) {
   }
 }
 
+TEST_F(PurchaseReopenTest, AWindowHoldsOneBillAndSaveStampsOnlyItsLots) {
+  // A window still holding one bill's lots (its answer lost) took a second
+  // bill too; after the restart both came back as one bill and SAVE
+  // stamped them all with its number and supplier.
+  const int x = save_purchase(conn(), bill({new_lot(), new_lot()}), fy_start, fy_end).vno;
+  PurchaseBill other = bill({new_lot()});
+  other.supplier = 151;
+  other.bill_no = "INV-8";
+  const int y = save_purchase(conn(), other, fy_start, fy_end).vno;
+  const auto lots = [&] {
+    return value_of<std::string>(
+        "select string_agg(code || ':' || vno || ':' || supcode || ':' || pur_bill_no || ':' || unsaved || ':' || "
+        "modify, ' ' order by code) from inventory");
+  };
+  ASSERT_EQ(open_saved_bill(conn(), PurchaseKind::Own, 1, x), OpenMode::Modify);
+  std::string before = lots();
+  try {
+    open_saved_bill(conn(), PurchaseKind::Own, 1, y);
+    ADD_FAILURE() << "a second bill opened in the window";
+  } catch (const document::LineRefused& e) {
+    EXPECT_EQ(e.text(), kCompleteEntryText);
+  }
+  EXPECT_EQ(lots(), before);
+  // The agent window is another window.
+  PurchaseBill agent = bill({new_lot(1, PurchaseKind::Agent)});
+  agent.kind = PurchaseKind::Agent;
+  const int z = save_purchase(conn(), agent, fy_start, fy_end).vno;
+  EXPECT_EQ(open_saved_bill(conn(), PurchaseKind::Agent, 1, z), OpenMode::Modify);
+
+  // Both own bills held, as the claim used to leave them: SAVE stamps
+  // neither bill's lots as the other's, nor as a new bill's.
+  exec_params("update inventory set unsaved = 2, modify = 1 where vno = $1", y);
+  before = lots();
+  const std::string day_book = rows("PR");
+  PurchaseBill both = reopened(x);
+  both.lots.push_back(value_of<long>("select code from inventory where vno = $1", y));
+  PurchaseBill as_new = bill(both.lots);
+  for (const PurchaseBill& b : {both, as_new}) {
+    SCOPED_TRACE(b.vno ? "as the first bill" : "as a new bill");
+    EXPECT_THROW(save_purchase(conn(), b, fy_start, fy_end), db::DbError);
+    EXPECT_EQ(lots(), before);
+    EXPECT_EQ(rows("PR"), day_book);
+  }
+}
+
 TEST_F(PurchaseReopenTest, TwoWorkstationsOpeningAtOnceOneIsRefused) {
   const int vno = save_purchase(conn(), bill({new_lot(), new_lot(), new_lot()}), fy_start, fy_end).vno;
   std::atomic<int> opened{0}, refused{0};

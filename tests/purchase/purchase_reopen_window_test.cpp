@@ -106,9 +106,12 @@ TEST_F(PurchaseReopenWindowTest, ReturnsAreTotalledSavedAndANegativeTotalIsRefus
   type(w, "txt_pur_4", "1000");
   type(w, "txt_vat_4", "50");
   auto* panel = at<QFrame>(w, "pic_creditnotes");
+  auto* toggle = at<QLabel>(w, "Label62");
   EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(toggle->text(), "SHOW CR. NOTES");
   w.show_returns(true);
   EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(toggle->text(), "HIDE CR. NOTES");
   // A lone negative round-off: the total box says so and lets the user go.
   type(w, "txt_rtn_round", "-5");
   leave_to(w, "txt_rtn_tot");
@@ -120,9 +123,11 @@ TEST_F(PurchaseReopenWindowTest, ReturnsAreTotalledSavedAndANegativeTotalIsRefus
   EXPECT_TRUE(at<QLineEdit>(w, "txt_prtn_4")->hasFocus());
   // SAVE refuses it, shows the panel and writes nothing.
   w.show_returns(false);
+  EXPECT_EQ(toggle->text(), "SHOW CR. NOTES");
   at<QPushButton>(w, "cmd_save")->click();
   EXPECT_EQ(at<QLabel>(w, "lbl_msg")->text(), "INVALID DATA");
   EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(toggle->text(), "HIDE CR. NOTES");
   EXPECT_EQ(value("select count(*) from daybok"), 0);
   // A negative head keeps the focus.
   type(w, "txt_vrtn_4", "-1");
@@ -139,6 +144,7 @@ TEST_F(PurchaseReopenWindowTest, ReturnsAreTotalledSavedAndANegativeTotalIsRefus
   EXPECT_EQ(value("select count(*) from daybok where v_type = 'DN'"), 3);
   EXPECT_EQ(value<std::string>("select cr_amt::text from outstandings"), "10.40");
   EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(toggle->text(), "SHOW CREDIT NOTES");
   EXPECT_EQ(at<QLineEdit>(w, "txt_rtn_tot")->text(), "0");
   EXPECT_EQ(at<QLineEdit>(w, "Text1")->text(), "");
 }

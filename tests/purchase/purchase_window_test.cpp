@@ -1,10 +1,18 @@
 // The purchase windows as a user works them: lists, a line picked and added
 // by keys, closing refused while lines are held, heads and SAVE, a failed
 // save that keeps the bill, recovery of unsaved lines at the next start, and
-// the summary pop-up acting on the window that filled it.
+// the summary pop-up acting on the window that filled it; on a 1024x768
+// screen, a line typed in keeping every box readable, the rack chosen again
+// for each line, Enter taking the account heads in the order they stand and
+// a refused line naming and marking its box.
+#include "support/screen_1024x768.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,8 +59,19 @@ class PurchaseWindowTest : public test::WindowTest {
     b->selectAll();
     QTest::keyClicks(b, text);
   }
-  // Picks PARACIN by typing and Enter, fills a line and presses ADD.
-  void add_paracin(PurchaseWindow& w, const char* qty = "10") {
+  // The window as large as the main window's area of a 1024x768 screen.
+  PurchaseWindow* open_full_size() {
+    window_ = std::make_unique<PurchaseWindow>(conn(), PurchaseKind::Own);
+    window_->resize(1020, 690);
+    show(*window_);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    return window_.get();
+  }
+  std::unique_ptr<PurchaseWindow> window_;
+
+  // Picks PARACIN by typing and Enter and fills its line, not added; the
+  // rack as it stands.
+  static void type_paracin(QWidget& w, const char* qty = "10") {
     at<QComboBox>(w, "combo_accounts")->setCurrentIndex(0);
     type(w, "txt_product", "PARAC");
     QTest::keyClick(at<QLineEdit>(w, "txt_product"), Qt::Key_Return);
@@ -63,6 +82,11 @@ class PurchaseWindowTest : public test::WindowTest {
     type(w, "txt_mrp_in", "157.50");
     type(w, "txt_tax_rate", "5");
     type(w, "txt_s_rate1", "120");
+    QApplication::processEvents();
+  }
+  // The same line added, on the first rack.
+  void add_paracin(PurchaseWindow& w, const char* qty = "10") {
+    type_paracin(w, qty);
     at<QComboBox>(w, "combo_rak")->setCurrentIndex(0);
     if (w.kind() == PurchaseKind::Agent) at<QComboBox>(w, "combo_stock_type")->setCurrentIndex(12);
     at<QPushButton>(w, "cmd_add")->click();
@@ -104,9 +128,10 @@ TEST_F(PurchaseWindowTest, ALineAddedHeadsTypedAndTheBillSaved) {
   EXPECT_EQ(at<QLineEdit>(w, "txt_batch")->text(), "");
   EXPECT_EQ(at<QLineEdit>(w, "txt_tax_rate")->text(), "5");
 
-  // The window keeps its lines until they are saved.
+  // The window keeps its lines until they are saved; its message has no icon.
   EXPECT_FALSE(w.close());
   EXPECT_EQ(messages.last()->text, "SAVE PURCHASES");
+  EXPECT_EQ(messages.last()->icon, core::Icon::None);
 
   type(w, "txt_bill_no", "A-1");
   type(w, "txt_pur_4", "1000");
@@ -121,6 +146,8 @@ TEST_F(PurchaseWindowTest, ALineAddedHeadsTypedAndTheBillSaved) {
   EXPECT_EQ(value_of("select unsaved from inventory where code = $1", code), 0);
   EXPECT_TRUE(at<QComboBox>(w, "combo_accounts")->isEnabled());
   EXPECT_EQ(at<QLineEdit>(w, "txt_tot")->text(), "0.00");
+  // The emptied window says which bill was saved (it said nothing).
+  EXPECT_EQ(at<QLabel>(w, "lbl_msg")->text().toStdString(), "PURCHASE BILL A-1 SAVED.  V. NO 1");
   EXPECT_TRUE(w.close());
 }
 
@@ -321,6 +348,117 @@ TEST_F(PurchaseWindowTest, DatesOutsideTheYearAreRefusedWhereTheyAreTyped) {
   type(w, "tex", "310327");
   QTest::keyClick(at<QLineEdit>(w, "tex"), Qt::Key_Return);
   EXPECT_TRUE(at<QLineEdit>(w, "txt_lrno")->hasFocus());
+}
+
+TEST_F(PurchaseWindowTest, ALineTypedInKeepsEveryBoxReadableAndTheRackIsChosenForEachLine) {
+  // Once a line was filled the right-hand column squeezed (EXP "2/28",
+  // packing "0ML"). The rack is chosen again for each line: ADD leaves no
+  // rack selected, and a line without one is refused at the rack.
+  core::MessageRecorder messages(core::Answer::Yes);
+  masters();
+  exec("insert into rak (code, name) values (6, 'SHELF B')");
+  PurchaseWindow* w = open_full_size();
+  const char* right[] = {"txt_pack", "tex_exp", "txt_p_rate", "txt_p_excise", "txt_mrp_in", "txt_mrp", "txt_s_rate1"};
+  std::map<std::string, int> before;
+  for (const char* name : right) before[name] = at<QWidget>(*w, name)->width();
+  auto* rack = at<QComboBox>(*w, "combo_rak");
+  rack->setCurrentIndex(1);
+  type_paracin(*w);
+  ASSERT_NE(at<QLabel>(*w, "profit_sale")->text(), "INVALID PARAMETER");  // the margin shows
+  for (const char* name : right) {
+    auto* box = at<QLineEdit>(*w, name);
+    EXPECT_EQ(box->width(), before[name]) << name << " moved as the line was typed";
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance("99999.99")) << name;
+  }
+  for (const char* name : {"tex_exp", "txt_pack", "txt_mrp"}) {
+    auto* box = at<QLineEdit>(*w, name);
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->text()) + 8)
+        << name << " cuts " << box->text().toStdString();
+  }
+
+  at<QPushButton>(*w, "cmd_add")->click();
+  ASSERT_EQ(w->lines_grid()->rowCount(), 1) << at<QLabel>(*w, "lbl_msg")->text().toStdString();
+  EXPECT_EQ(rack->currentIndex(), -1);
+  EXPECT_EQ(w->lines_grid()->item(0, 20)->text(), "6");
+  // The next line names its rack again.
+  type_paracin(*w);
+  rack->setCurrentIndex(-1);
+  at<QPushButton>(*w, "cmd_add")->click();
+  EXPECT_EQ(w->lines_grid()->rowCount(), 1);
+  EXPECT_EQ(at<QLabel>(*w, "lbl_msg")->text(), "INVALID SELECTION");
+  rack->setCurrentIndex(1);
+  at<QPushButton>(*w, "cmd_add")->click();
+  ASSERT_EQ(w->lines_grid()->rowCount(), 2) << at<QLabel>(*w, "lbl_msg")->text().toStdString();
+  EXPECT_EQ(value("select count(*) from inventory where rak_id = 6"), 2);
+}
+
+TEST_F(PurchaseWindowTest, EnterTakesTheAccountHeadsInTheOrderTheyStand) {
+  // Enter went from VAT 5% to PURCHASE 14% and reached MRP TOT 5% only
+  // after TAX EXEMPT, while the screen showed it beside VAT 5%: totals typed
+  // from a bill landed in the wrong boxes.
+  core::MessageRecorder messages;
+  masters();
+  PurchaseWindow* w = open_full_size();
+  const std::vector<std::string> order = {"txt_pur_4old", "txt_vat_4old", "txt_mrp_tot4old", "txt_pur_4",
+                                          "txt_vat_4",    "txt_pur_12",   "txt_vat_12",      "txt_pur_0",
+                                          "txt_mrp_tot4", "txt_pur_is",   "txt_cst",         "txt_round",
+                                          "txt_mrp_tot12", "combo_debit", "txt_debit",       "combo_credit",
+                                          "txt_credit",   "txt_tag"};
+  at<QLineEdit>(*w, "txt_pur_4old")->setFocus();
+  QApplication::processEvents();
+  std::vector<std::string> taken;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    taken.push_back(focused->objectName().toStdString());
+    QTest::keyClick(focused, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(taken, order);
+  // Each box of the run down to the round-off stands after the one before
+  // it as the page is read: on its right in the same row, or lower down.
+  QPoint last(-1, -1);
+  for (std::size_t i = 0; order[i] != "txt_mrp_tot12"; ++i) {
+    const QPoint place = at<QWidget>(*w, order[i].c_str())->mapTo(w, QPoint(0, 0));
+    const bool same_row = std::abs(place.y() - last.y()) < 4;
+    EXPECT_TRUE((same_row && place.x() > last.x()) || (!same_row && place.y() > last.y()))
+        << order[i] << " stands before " << (i ? order[i - 1] : "");
+    last = place;
+  }
+}
+
+TEST_F(PurchaseWindowTest, ARefusedLineNamesAndMarksTheBoxAtFault) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  masters();
+  PurchaseWindow* w = open_full_size();
+  auto* msg = at<QLabel>(*w, "lbl_msg");
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    const char* text;
+    const char* box;
+  } cases[] = {
+      // Regime 1 knows no 14 %: the refusal said nothing, an older message stood.
+      {"a rate the regime lacks", [&] { type(*w, "txt_tax_rate", "14"); }, "INVALID TAX RATE", "txt_tax_rate"},
+      {"no rack", [&] { at<QComboBox>(*w, "combo_rak")->setCurrentIndex(-1); }, "INVALID SELECTION", "combo_rak"},
+      {"no stock type", [&] { at<QComboBox>(*w, "combo_stock_type")->setCurrentIndex(-1); }, "INVALID SELECTION",
+       "combo_stock_type"},
+  };
+  for (const Case& c : cases) {
+    type_paracin(*w);
+    at<QComboBox>(*w, "combo_rak")->setCurrentIndex(0);
+    at<QComboBox>(*w, "combo_stock_type")->setCurrentIndex(0);
+    msg->setText("INVALID BATCH NO.");  // what an earlier refusal left
+    c.spoil();
+    at<QPushButton>(*w, "cmd_add")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(msg->text().toStdString(), c.text) << c.what;
+    auto* box = at<QWidget>(*w, c.box);
+    EXPECT_TRUE(box->hasFocus()) << c.what;
+    EXPECT_NE(box->findChild<QObject*>("field_mark", Qt::FindDirectChildrenOnly), nullptr) << c.what << " not marked";
+    EXPECT_EQ(w->lines_grid()->rowCount(), 0) << c.what;
+    EXPECT_EQ(value("select count(*) from inventory"), 0) << c.what;
+  }
 }
 
 }  // namespace

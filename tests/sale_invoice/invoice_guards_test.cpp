@@ -40,12 +40,15 @@ class InvoiceGuardsTest : public SaleFixture {
     ASSERT_TRUE(r.outcome.ok) << r.outcome.notice->text.toStdString();
   }
 
-  // What a refused operation must leave as it was.
+  // What a refused operation must leave as it was. VNO comes from a
+  // sequence: a save refused at its writes may use one up, but no line
+  // carries it.
   std::string written() {
     return value<std::string>(
         "select (select count(*) from daybok) || '/' || (select count(*) from outstandings) || '/' || "
         "(select count(*) from bills) || '/' || (select count(*) from bills where unsaved = 0) || '/' || "
-        "(select vno || ',' || credit_bill_no || ',' || bills_code from sequences) || '/' || "
+        "(select count(*) from bills where vno <> 0) || '/' || "
+        "(select credit_bill_no || ',' || bills_code from sequences) || '/' || "
         "(select a_sqty from inventory where code = 1)");
   }
 

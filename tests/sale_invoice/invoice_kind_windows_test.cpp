@@ -17,6 +17,7 @@
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
 #include "invoice_window_fixture.h"
+#include "stock_out/line_panel.h"
 
 namespace pelm::sale::test {
 namespace {
@@ -77,6 +78,9 @@ TEST_F(InvoiceKindWindowsTest, ACstBillWithItsPercentFixedOnceALineIsIn) {
   EXPECT_EQ(text(*w, "inv_value"), "103.00");
   EXPECT_FALSE(cst->isEnabled());
   EXPECT_EQ(cst->text(), "3.00");
+  EXPECT_FALSE(w->close());
+  EXPECT_EQ(messages.last()->text, "SAVE BEFORE CLOSING.");
+  EXPECT_EQ(messages.last()->icon, core::Icon::Critical);
 
   QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
   EXPECT_EQ(g1->rowCount(), 0);
@@ -104,6 +108,57 @@ TEST_F(InvoiceKindWindowsTest, TheAgentWindowSellsTheAgentStock) {
   ASSERT_EQ(g1->rowCount(), 1) << (messages.last() ? messages.last()->text.toStdString() : "");
   EXPECT_EQ(g1->item(0, kColBatch)->text(), "CA5");
   EXPECT_EQ(value<long>("select count(*) from bills where ca_sale = 1 and unsaved = 2"), 1);
+}
+
+// Each kind's product list and batch list over lots expiring on the first
+// day of the invoice month (and on the day before), with the captions over
+// the batch list: the warning shows while a listed batch expires this month.
+TEST_F(InvoiceKindWindowsTest, EachKindListsTheBatchesOfTheMonthItSells) {
+  lots_around_the_first_of_the_month();
+  lot(21, 10, "OWN-LATE", "2027-01-31", 3, 0, "10.00", "5");  // the own stock the CST list counts
+  struct Case {
+    InvoiceKind kind;
+    const char* sqty;
+    const char* other_heading;
+    const char* other;
+    QStringList batches;
+    bool warning;
+  };
+  const Case cases[] = {
+      {InvoiceKind::Vat, "3", "Non S. QTY", "72", {"OWN-LATE"}, false},
+      {InvoiceKind::CentralSalesTax, "3", "POWER", "", {"OWN-1ST", "OWN-LATE"}, true},
+      {InvoiceKind::Agent, "7", "Non S. QTY", "41", {"CA-1ST"}, true},
+  };
+  for (const Case& c : cases) {
+    auto w = window(1, c.kind);
+    SCOPED_TRACE(w->objectName().toStdString());
+    show(*w);
+    choose_customer(*w);
+    auto* product = child<QLineEdit>(*w, "txt_product");
+    product->setFocus();
+    QTest::keyClicks(product, "para_");
+    auto* g = child<QTableWidget>(*w, "g");
+    ASSERT_EQ(g->rowCount(), 1);
+    EXPECT_EQ(g->item(0, 2)->text(), c.sqty);
+    EXPECT_EQ(g->horizontalHeaderItem(4)->text(), c.other_heading);
+    EXPECT_EQ(g->item(0, 4)->text(), c.other);
+    EXPECT_EQ(child<QWidget>(*w, "Picture1")->isVisible(), false);
+    QTest::keyClick(product, Qt::Key_Return);
+    auto* g2 = child<QTableWidget>(*w, "g2");
+    ASSERT_TRUE(g2->isVisible());
+    QStringList batches;
+    for (int r = 0; r < g2->rowCount(); ++r) batches << g2->item(r, 0)->text();
+    EXPECT_EQ(batches, c.batches);
+    EXPECT_TRUE(child<QWidget>(*w, "Picture1")->isVisible());
+    EXPECT_EQ(child<QLabel>(*w, "Label17")->text(), "INFORMATION OF  BATCHES FOR SELECTED PRODUCT.");
+    EXPECT_EQ(child<QWidget>(*w, "Picture3")->isVisible(), c.warning);
+    EXPECT_EQ(child<QLabel>(*w, "Label15")->text(),
+              "WARNING LIST OF  BATCHES DUE FOR EXPIRY IN CURRENT MONTH OF SELECTED PRODUCT.");
+    QTest::keyClick(product, Qt::Key_Escape);  // the batch list goes, and its captions with it
+    EXPECT_FALSE(g2->isVisible());
+    EXPECT_FALSE(child<QWidget>(*w, "Picture1")->isVisible());
+    EXPECT_FALSE(child<QWidget>(*w, "Picture3")->isVisible());
+  }
 }
 
 // Six CST and three agent windows with unsaved lines, the program killed:

@@ -193,6 +193,38 @@ TEST_F(InvoiceKindsTest, EachTradeSellsItsOwnStock) {
   EXPECT_EQ(left(1) + left(3), 2000);
 }
 
+// A lot expiring on the first day of the invoice month: the VAT invoice
+// neither offers nor counts it; the central-sales-tax invoice offers it but
+// its product list does not count it (and shows no other stock); the agent
+// invoice offers and counts it, its other stock being the own non-salable
+// lots and whatever expired before that day.
+TEST_F(InvoiceKindsTest, ALotExpiringOnTheFirstOfTheMonthAsEachKindSellsIt) {
+  lots_around_the_first_of_the_month();
+  struct Case {
+    InvoiceKind kind;
+    std::vector<std::string> lots;
+    long sqty, eqty;
+  };
+  const Case cases[] = {
+      {InvoiceKind::Vat, {}, 0, 5 + 7 + 11 + 13 + 17 + 19},
+      {InvoiceKind::CentralSalesTax, {"OWN-1ST"}, 0, 0},
+      {InvoiceKind::Agent, {"CA-1ST"}, 7, 11 + 13 + 17},
+  };
+  pqxx::read_transaction tx(conn());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kind(c.kind).window.toStdString());
+    const KindConfig& k = kind(c.kind);
+    std::vector<std::string> lots;
+    for (const auto& l : salable_lots(tx, 10, kBillDate, false, k.ca_sale, k.stock))
+      lots.push_back(l.batch.toStdString());
+    EXPECT_EQ(lots, c.lots);
+    const auto products = search_products(tx, "PARA_", kBillDate, 0, k.ca_sale, k.stock);
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_EQ(products[0].sqty, c.sqty);
+    EXPECT_EQ(products[0].eqty, c.eqty);
+  }
+}
+
 // The agent bill lists and settles the agent trade's credits; the
 // distributor's own credits are not its to take, and the other way round.
 TEST_F(InvoiceKindsTest, AgentCreditsListedAndSettled) {

@@ -122,11 +122,11 @@ struct FormatCase {
 
 TEST_F(InvoicePrintTest, EveryLayoutPrintsTheFiguresOfItsDayBookRows) {
   const std::vector<FormatCase> cases = {
-      {1, InvoiceOutput::Printer, false, "ten_by_twelve", "BILLING", "INVOICE"},
-      {2, InvoiceOutput::Preview, false, "ten_by_twelve", "", "SUNRISE PHARMA"},
-      {3, InvoiceOutput::Printer, true, "eight_by_six", "COUNTER", "TAX INVOICE"},
-      {4, InvoiceOutput::Preview, true, "eight_by_six", "", "TAX INVOICE"},
-      {1, InvoiceOutput::Retail, false, "eight_by_four", "", "RETAIL INVOICE"},
+      {1, InvoiceOutput::Printer, false, "ten_by_twelve", "BILLING", "CREDIT INVOICE"},
+      {2, InvoiceOutput::Preview, false, "ten_by_twelve", "", "CREDIT Inv.No:"},
+      {3, InvoiceOutput::Printer, true, "eight_by_six", "COUNTER", "TAX INVOICE - CASH"},
+      {4, InvoiceOutput::Preview, true, "eight_by_six", "", "TAX INVOICE - CASH"},
+      {1, InvoiceOutput::Retail, false, "eight_by_four", "", "RETAIL CREDIT INVOICE"},
   };
   const PrintState credit = save_bill(false);
   const PrintState cash = save_bill(true);

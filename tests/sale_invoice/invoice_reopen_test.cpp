@@ -165,6 +165,43 @@ TEST_F(InvoiceReopenTest, ASecondOpenerIsToldTheBillIsInUse) {
   EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", s.vno), 2);
 }
 
+TEST_F(InvoiceReopenTest, AWindowHoldsOneBillAndSaveStampsOnlyItsLines) {
+  // A window left holding two bills' lines saved them all under the one
+  // bill's numbers and customer it showed.
+  const SavedBill x = saved_bill();
+  const SavedBill y = saved_bill();
+  ASSERT_TRUE(reopen_sale_invoice(conn(), vat(), {4, 2}, x.vno).outcome.ok);
+  const ReopenedBill second = reopen_sale_invoice(conn(), vat(), {4, 2}, y.vno);
+  ASSERT_FALSE(second.outcome.ok);
+  EXPECT_EQ(second.outcome.notice->text.toStdString(), kModificationNotPossibleText);
+
+  // Both held by window 2, as a claim without that check would leave them.
+  exec_params("update bills set unsaved = 2, modify = 4, instance = 2 where vno = $1", y.vno);
+  const auto rows = [&] {
+    std::string out;
+    for (const auto& r : exec("select code, vno, inv_no_credit, cuscode, op from bills order by code"))
+      out += r[0].as<std::string>() + " " + r[1].as<std::string>() + " " + r[2].as<std::string>() + " " +
+             r[3].as<std::string>() + " " + r[4].as<std::string>() + "\n";
+    return out;
+  };
+  const std::string before = rows(), numbers = counters();
+  const std::vector<std::string> x_rows = day_rows(x.vno), y_rows = day_rows(y.vno);
+  const struct {
+    SaleBill bill;
+    const char* text;
+  } cases[] = {{reopened_head(x), kModificationNotPossibleText}, {head(), kOtherBillLinesText}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bill.saved_vno ? "as the first bill" : "as a new bill");
+    const SavedBill saved = save_sale_invoice(conn(), vat(), {4, 2}, c.bill);
+    ASSERT_FALSE(saved.outcome.ok);
+    EXPECT_EQ(saved.outcome.notice->text.toStdString(), c.text);
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(counters(), numbers);
+    EXPECT_EQ(day_rows(x.vno), x_rows);
+    EXPECT_EQ(day_rows(y.vno), y_rows);
+  }
+}
+
 TEST_F(InvoiceReopenTest, SixWorkstationsReopeningAtOnceOnlyOneHoldsTheBill) {
   const SavedBill s = saved_bill();
   std::atomic<int> opened{0}, told{0};

@@ -1,5 +1,5 @@
-// The invoice at 1024x768, as a clerk enters a line: maximised inside the
-// main window, its head, the line being entered, the lines grid and the
+// The invoice at 1024x768, as a clerk enters a line: filling the main
+// window's area, its head, the line being entered, the lines grid and the
 // totals are all in view without scrolling either way, and the grid takes
 // the height that is left. Run for the three kinds, which share the frame.
 #include <gtest/gtest.h>
@@ -68,7 +68,7 @@ TEST_P(InvoiceWindowSizeTest, HeadLineGridAndTotalsInViewAt1024x768) {
   area->setActiveSubWindow(frame);
   QApplication::processEvents();
   QTest::qWait(50);
-  EXPECT_TRUE(frame->isMaximized());
+  EXPECT_EQ(frame->geometry(), QRect(QPoint(0, 0), area->viewport()->size())) << "maximised: fills the area";
   auto* scroll = invoice->findChild<QScrollArea*>("window_scroll", Qt::FindDirectChildrenOnly);
   if (!scroll) scroll = qobject_cast<QScrollArea*>(invoice->parentWidget()->parentWidget());
   ASSERT_NE(scroll, nullptr);

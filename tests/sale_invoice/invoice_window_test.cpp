@@ -21,6 +21,7 @@
 #include "invoice_window_fixture.h"
 #include "sale_fixture.h"
 #include "sale_invoice/invoice_window.h"
+#include "stock_out/line_panel.h"
 #include "support/window_test.h"
 
 namespace pelm::sale::test {
@@ -140,9 +141,11 @@ TEST_F(InvoiceWindowTest, UnsavedLinesComeBackIntoTheirOwnInstanceOnly) {
   EXPECT_EQ(child<QLabel>(*w, "inv_value")->text(), "65.00");  // 40 + 2 + 20 + 2.80, rounded
   EXPECT_EQ(child<QComboBox>(*w, "combo_accounts")->currentData().toInt(), kCustomer);
 
-  // Closing with lines is refused; the lines stay the user's.
+  // Closing with lines is refused, with the error icon (it once came with
+  // none); the lines stay the user's.
   EXPECT_FALSE(w->close());
   EXPECT_EQ(messages.last()->text, "SAVE BEFORE CLOSING.");
+  EXPECT_EQ(messages.last()->icon, core::Icon::Critical);
   EXPECT_EQ(value<long>("select count(*) from bills where unsaved = 2 and instance = 3"), 2);
 }
 

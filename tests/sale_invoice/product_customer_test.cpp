@@ -143,6 +143,17 @@ TEST_F(CustomerTest, PanelOfTheCustomer) {
   EXPECT_EQ(other_account_list(tx).size(), 2u);
 }
 
+// SAVE's check of the party: only an account of a customers' group is a
+// customer; any other account, or none, is not read as one that may be billed.
+TEST_F(CustomerTest, BillingStoppedIsReadOnlyForCustomers) {
+  pqxx::read_transaction tx(conn());
+  const struct {
+    int code;
+    std::optional<bool> stopped;
+  } cases[] = {{kCustomer, false}, {kStopped, true}, {kFreight, std::nullopt}, {9999, std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(billing_stopped(tx, c.code), c.stopped) << c.code;
+}
+
 // A bill due on the invoice date is listed but is not overdue; one due the
 // day before stops credit for a clerk under the lock, or asks.
 TEST_F(CustomerTest, OverdueBillsAndTheCreditVerdict) {

@@ -193,5 +193,30 @@ TEST_F(SaleBillPrintTest, InvoicePrintsFirmLinesAndPostedTotals) {
                report::ReportError);
 }
 
+TEST_F(SaleBillPrintTest, EveryInvoiceLayoutSaysWhetherTheBillIsCashOrCredit) {
+  // The printed invoice read "INVOICE" for a cash and a credit bill alike.
+  line(1, 1, 7, 10, "10.00");
+  const struct {
+    const char* layout;
+    bool laser;
+  } layouts[] = {{"invoice1", false}, {"invoice1", true},    {"invoice2", false},     {"invoice2", true},
+                 {"invoice3", false}, {"invoice3", true},    {"invoice4", false},     {"invoice4", true},
+                 {"invoice_cst", false}, {"invoice4_CA", false}, {"retail", false}};
+  for (const auto& [op, kind] : {std::pair{2, "CASH"}, std::pair{3, "CREDIT"}}) {
+    exec_params("update bills set op = $1", op);
+    for (const auto& l : layouts) {
+      auto job = report::ReportJob::open("invoices", l.layout, l.laser, PELM_REPORTS_DIR);
+      job.set_selection("{bills.vno}=" + std::to_string(kVno));
+      pqxx::work tx(conn());
+      const std::string text = report::draft_text(job.fetch(tx));
+      const std::string head = text.substr(0, text.find("PARACETAMOL 500"));
+      EXPECT_NE(head.find(kind), std::string::npos) << l.layout << (l.laser ? "_s" : "") << "\n" << head;
+      if (op == 2) {
+        EXPECT_EQ(head.find("CREDIT"), std::string::npos) << l.layout;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pelm::core

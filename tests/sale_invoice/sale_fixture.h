@@ -47,6 +47,19 @@ class SaleFixture : public pelm::test::DataFileTest {
         code, mcode, sqty, fqty, batch, exp, vdate, rate, mrp, tax_rate, status);
   }
 
+  // Lots of product 10 (PARA_X) on both sides of the first day of the bill's
+  // month: own and agent lots expiring on 01/05/26 (sale 5 and 7) and on
+  // 30/04/26 (11 and 13), and two not expired that cannot be sold, own of
+  // status 8 (17) and agent of status 14 (19).
+  void lots_around_the_first_of_the_month() {
+    lot(20, 10, "OWN-1ST", "2026-05-01", 5, 0, "10.00", "5");
+    lot(22, 10, "CA-1ST", "2026-05-01", 7, 0, "10.00", "5", "0", 13);
+    lot(23, 10, "OWN-APR", "2026-04-30", 11, 0, "10.00", "5");
+    lot(24, 10, "CA-APR", "2026-04-30", 13, 0, "10.00", "5", "0", 13);
+    lot(25, 10, "EXPIRED", "2027-06-30", 17, 0, "10.00", "5", "0", 8);
+    lot(26, 10, "CA-NS", "2027-06-30", 19, 0, "10.00", "5", "0", 14);
+  }
+
   // A line of lot `lot` as ADD receives it from the window.
   NewLine line(int lot, long sqty, const char* rate, const char* tax_rate, long fqty = 0, const char* disc1 = "0",
                const char* disc2 = "0", int tax_type = 1, const char* mrp = "0") {

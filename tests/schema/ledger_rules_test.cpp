@@ -2,7 +2,12 @@
 // opening balance plus what the day book debits less what it credits, in the
 // accounts book and, for "No Accounts" rows, in the parallel book. The sum of
 // all current balances therefore stays equal to the sum of opening balances.
+// A transaction moves the balances as it commits: the accounts every save
+// posts to are locked only then, and a rolled-back posting moves nothing.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 #include "support/test_server.h"
 
@@ -82,6 +87,53 @@ TEST_F(LedgerRuleTest, OpeningBalanceChangeMovesTheCurrentBalanceAndKeepsTheIden
        "(2, '2026-05-03', 1, 101, 400, 'RV')");
   exec("update ledger_acts set opbal = 650 where code = 101");
   EXPECT_EQ(balances(101), "1430.00/0.00");  // 650 + 1180 - 400
+  EXPECT_EQ(value<std::string>("select (sum(clos_bal) - sum(opbal))::text from ledger_acts"), "0.00");
+}
+
+// The fault: a save held the sales and VAT accounts it posted to from its
+// posting statement until its commit, so every other save queued behind it
+// while it was still working.
+TEST_F(LedgerRuleTest, APostingHoldsItsAccountsOnlyWhileItCommits) {
+  auto working = file.connect();
+  pqxx::work first(*working);
+  first.exec0("insert into daybok (vno, vdate, recact, payact, amount, v_type) values (1, '2026-05-01', 101, 2, 100, 'SR')");
+  // Another save posts to the same accounts and commits meanwhile.
+  exec("set lock_timeout = '2s'");
+  exec("insert into daybok (vno, vdate, recact, payact, amount, v_type) values (2, '2026-05-01', 101, 2, 30, 'SR')");
+  EXPECT_EQ(balances(2), "-30.00/0.00") << "the unfinished posting is not in the balance";
+  first.commit();
+  EXPECT_EQ(balances(2), "-130.00/0.00");
+  EXPECT_EQ(balances(101), "630.00/0.00");
+  EXPECT_EQ(value("select count(*) from ledger_moves"), 0);
+}
+
+TEST_F(LedgerRuleTest, ARolledBackPostingMovesNothingAndLeavesNothingBehind) {
+  {
+    pqxx::work tx(conn());
+    tx.exec0("insert into daybok (vno, vdate, recact, payact, amount, v_type) values (1, '2026-05-01', 101, 2, 100, 'SR')");
+  }  // rolled back
+  EXPECT_EQ(balances(101), "500.00/0.00");
+  EXPECT_EQ(balances(2), "0.00/0.00");
+  EXPECT_EQ(value("select count(*) from ledger_moves"), 0);
+}
+
+// Two transactions posting to the same accounts in opposite orders, each
+// in several statements, both commit: the accounts are locked in one order.
+TEST_F(LedgerRuleTest, PostingsInOppositeOrdersNeverDeadlock) {
+  auto other = file.connect();
+  for (int round = 0; round < 20; ++round) {
+    pqxx::work a(conn());
+    pqxx::work b(*other);
+    a.exec0("insert into daybok (vno, vdate, recact, payact, amount, v_type) values (1, '2026-05-01', 101, 2, 1, 'SR')");
+    b.exec0("insert into daybok (vno, vdate, recact, payact, amount, v_type) values (2, '2026-05-01', 102, 12, 1, 'SR')");
+    a.exec0("insert into daybok (vno, vdate, recact, payact, amount, v_type) values (1, '2026-05-01', 102, 12, 1, 'SR')");
+    b.exec0("insert into daybok (vno, vdate, recact, payact, amount, v_type) values (2, '2026-05-01', 101, 2, 1, 'SR')");
+    auto committed = std::async(std::launch::async, [&] { b.commit(); });
+    a.commit();
+    committed.get();
+  }
+  EXPECT_EQ(balances(101), "540.00/0.00");
+  EXPECT_EQ(balances(2), "-40.00/0.00");
   EXPECT_EQ(value<std::string>("select (sum(clos_bal) - sum(opbal))::text from ledger_acts"), "0.00");
 }
 

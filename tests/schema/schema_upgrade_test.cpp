@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "older_counters.h"
 #include "schema/schema_upgrade.h"
 #include "support/test_server.h"
 
@@ -85,8 +86,7 @@ TEST_F(UpgradeTest, DoesNotWaitForWorkstationsThatAreSaving) {
 TEST_F(UpgradeTest, BringsAnOlderFileToTodaysShape) {
   const auto current = shape();
   // The counter row as older files keep it: the table `sequences`.
-  exec("drop view sequences; drop function sequences_write(); alter table sequences_row rename to sequences;"
-       "drop sequence bills_code_seq, inv_code_seq;");
+  exec(test::kOlderCountersSql);
   exec("drop table orders; drop table datalock;"
        "alter table sequences drop column inv_no_cash_ca, drop column cr_note_no_ca;"
        "alter table sequences alter column vno drop default;"
@@ -104,6 +104,9 @@ TEST_F(UpgradeTest, BringsAnOlderFileToTodaysShape) {
        "drop table protect; create table protect (code serial primary key, mnu_name varchar(50) not null default '-', "
        "user_id integer not null default 0, permit smallint not null default 0, unique (user_id, mnu_name));"
        "drop index bills_vno; drop index out_party; drop index inv_stk_status;"
+       // Indexes older files have that repeat a key or lead another index.
+       "create index bills_code on bills (code); create index day_code on daybok (code);"
+       "create index recact on daybok (recact); create index payact on daybok (payact);"
        "alter table inventory drop constraint inventory_a_sqty_check;"
        "delete from reps where code = 0; delete from area where code = 0;"
        "update ledger_acts set type = 26 where code = 35;"

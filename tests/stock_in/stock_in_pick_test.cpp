@@ -24,10 +24,11 @@ class StockInPickTest : public test::DataFileTest {
                 "5, $9, $9, 150, 157.5, 5)",
                 code, mcode, status, sqty, fqty, ca_sale, std::string(rate), std::string(s_rate), std::string(bill_dt));
   }
-  std::vector<std::string> names(const std::string& typed, int maker = 0, Trade trade = Trade::Own) {
+  std::vector<std::string> names(const std::string& typed, int maker = 0, Trade trade = Trade::Own,
+                                 Discontinued discontinued = Discontinued::LeftOut) {
     pqxx::work tx(conn());
     std::vector<std::string> out;
-    for (const auto& p : search_products(tx, typed, maker, trade)) out.push_back(p.name);
+    for (const auto& p : search_products(tx, typed, maker, trade, discontinued)) out.push_back(p.name);
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -40,6 +41,9 @@ TEST_F(StockInPickTest, TypedWildcardsMatchThemselves) {
   EXPECT_EQ(names("a'"), std::vector<std::string>{});
   EXPECT_EQ(names("A", 2), (std::vector<std::string>{"AXB", "A\\B", "A_B"}));
   EXPECT_EQ(names("50", 2), std::vector<std::string>{});
+  // Opening stock lists the discontinued product too, with the same filters.
+  EXPECT_EQ(names("50%", 0, Trade::Own, Discontinued::Listed), (std::vector<std::string>{"50% GEL", "50% OLD"}));
+  EXPECT_EQ(names("50%", 2, Trade::Agent, Discontinued::Listed), std::vector<std::string>{});
 }
 
 TEST_F(StockInPickTest, StockBySaleableStatusPerTrade) {

@@ -250,5 +250,41 @@ TEST_F(SalesFiles, CompanyStatementRefusesACharacterTheCodePageCannotHold) {
   EXPECT_FALSE(std::filesystem::exists(folder() / "25062026.txt"));
 }
 
+TEST_F(SalesFiles, CompanyStatementRefusesANameThatWouldSplitItsFields) {
+  // A "|" in a product's name gave its line six fields; a line break split it.
+  const struct {
+    const char* what;
+    const char* set;
+    const char* said;
+  } cases[] = {
+      {"a bar in the name", "mname = 'ALPHA|TAB'", "\"|\""},
+      {"a bar in the packing", "packing = '10|S'", "\"|\""},
+      {"a line break in the name", "mname = E'ALPHA\\nTAB'", "A LINE BREAK OR A CONTROL CHARACTER"},
+  };
+  {
+    pqxx::work tx(conn());
+    write_company_statement(tx, 3, QDate(2026, 6, 24), folder());
+  }
+  const std::string earlier = file_bytes(folder() / "24062026.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    exec("update medicines set mname = 'ALPHA TAB', packing = '10S' where mcode = 101");
+    exec(std::string("update medicines set ") + c.set + " where mcode = 101");
+    for (const char* day : {"25/06/2026", "24/06/2026"}) {
+      pqxx::work tx(conn());
+      try {
+        write_company_statement(tx, 3, QDate::fromString(day, "dd/MM/yyyy"), folder());
+        ADD_FAILURE() << "written";
+      } catch (const core::Refused& r) {
+        EXPECT_TRUE(r.notice().text.startsWith("THE NAME OF PRODUCT 101 HOLDS ")) << r.notice().text.toStdString();
+        EXPECT_TRUE(r.notice().text.contains(c.said)) << r.notice().text.toStdString();
+        EXPECT_TRUE(r.notice().text.endsWith("NO FILE WAS WRITTEN.")) << r.notice().text.toStdString();
+      }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder() / "25062026.txt"));
+    EXPECT_EQ(file_bytes(folder() / "24062026.txt"), earlier) << "the day's earlier file is left as it was";
+  }
+}
+
 }  // namespace
 }  // namespace pelm::stock_reports

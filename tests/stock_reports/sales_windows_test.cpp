@@ -172,6 +172,33 @@ TEST_F(SalesWindows, ProductsSoldHintsChecksAndDeliveryBoy) {
   EXPECT_FALSE(text.contains("GAMMA CAP"));
 }
 
+TEST_F(SalesWindows, ProductsSoldRefusesEmptyNumberBoxesAtShow) {
+  // SHOW with the boxes never entered printed "From B. No. To ," over an
+  // empty list; each box is checked as leaving it checks it.
+  for (bool by_boy : {false, true}) {
+    ProductsSoldWindow w(conn(), by_boy);
+    prepare(w, "empty.pdf");
+    QApplication::setActiveWindow(&w);
+    auto* from = child<QLineEdit>(w, "Text1");
+    auto* to = child<QLineEdit>(w, "Text2");
+    struct Case {
+      const char *from, *to, *refusal;
+      QLineEdit* focus;
+    } cases[] = {{"", "", "INVALID 'From' No.", from}, {"3", "", "INVALID 'To' value. ", to},
+                 {"-1", "4", "INVALID 'From' No.", from}, {"2", "x", "INVALID 'To' value. ", to}};
+    for (const auto& c : cases) {
+      from->setText(c.from);
+      to->setText(c.to);
+      EXPECT_FALSE(w.show_report()) << c.from << ":" << c.to;
+      QApplication::processEvents();
+      EXPECT_EQ(child<QLabel>(w, "err_msg")->text().toStdString(), c.refusal);
+      EXPECT_TRUE(c.focus->hasFocus()) << c.from << ":" << c.to;
+      EXPECT_FALSE(w.last_report());
+    }
+    EXPECT_FALSE(QFile::exists(dir_.filePath("empty.pdf")));
+  }
+}
+
 TEST_F(SalesWindows, AreawiseWindowsTheirDatesAndFormats) {
   core::MessageRecorder messages;
   AreaSalesWindow own(conn(), AreaSource::OwnSales);

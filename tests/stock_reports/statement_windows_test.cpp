@@ -2,21 +2,29 @@
 // platform over the fixed stock: SHOW fills the grid, the order editor and
 // its keys, "Prepare Order" into the orders window and its Save, a stored
 // order shown again, the statement and the lists printed to PDF.
+#include "support/screen_1024x768.h"
+
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "report_window_fixture.h"
 #include "statement_fixture.h"
@@ -133,6 +141,42 @@ TEST_F(StatementWindows, ShowFillsTheGridAndTheEditorTakesOrders) {
   EXPECT_EQ(cell(g, 0, kOrdS), "10");
   EXPECT_EQ(cell(g, 1, kOrdS), "0");
   EXPECT_TRUE(answers.seen.empty());
+}
+
+TEST_F(StatementWindows, TheStatementOpensFillingTheScreenWithTheProductInView) {
+  // The statement opened small, and SHOW's order editor on ORD S scrolled
+  // the product column out of view.
+  QMdiArea area;
+  area.resize(1024, 700);  // the main window's area on a 1024 x 768 screen
+  area.show();
+  auto* w = new StatementWindow(conn(), Trade::Own);
+  QMdiSubWindow* frame = core::add_framed(&area, w);
+  frame->show();
+  QApplication::processEvents();
+  EXPECT_GE(frame->width(), 1000);
+  EXPECT_GE(frame->height(), 600);
+  child<QLineEdit>(*w, "tex1")->setText("01/06/26");
+  child<QLineEdit>(*w, "tex2")->setText("30/06/26");
+  choose(child<QComboBox>(*w, "Combo1"), "ALL");
+  child<QPushButton>(*w, "Command1")->click();
+  QApplication::processEvents();
+
+  auto* g = child<QTableWidget>(*w, "g2");
+  ASSERT_GT(g->rowCount(), 1);
+  EXPECT_EQ(g->currentColumn(), kOrdS);
+  auto* scroll = qobject_cast<QAbstractScrollArea*>(frame->widget());
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "the frame scrolls sideways";
+  EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << "the statement's columns run out of view";
+  const QRect seen = g->viewport()->rect();
+  for (int c : {int(kProduct), int(kOrdS), int(kMcode)})
+    EXPECT_TRUE(seen.contains(g->visualItemRect(g->item(0, c)))) << c;
+  const QFontMetrics metrics(g->font());
+  for (int r = 0; r < g->rowCount(); ++r)
+    EXPECT_LT(metrics.horizontalAdvance(cell(g, r, kProduct)), g->columnWidth(kProduct)) << r;
+  const QFontMetrics heading(g->horizontalHeader()->font());
+  for (int c = 0; c < kStatementColumns; ++c)
+    EXPECT_LE(heading.horizontalAdvance(g->horizontalHeaderItem(c)->text()), g->columnWidth(c)) << c;
 }
 
 TEST_F(StatementWindows, StatementPrintsAndTheGroupFilterNarrowsTheList) {

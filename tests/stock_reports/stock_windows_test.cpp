@@ -65,6 +65,26 @@ TEST_F(StockWindows, CurrentStockPrintsQuantitiesThenValues) {
   EXPECT_EQ(w.choice().valuation, Valuation::AllQtyAtMrp);
 }
 
+TEST_F(StockWindows, AReportOfQuantitiesHasNoValueTotalAndAValuedOneHeadsItsValues) {
+  // Without a valuation the report printed a total "0.00" at the foot of a
+  // value column without a heading.
+  for (const auto kind : {StockWindow::Kind::Current, StockWindow::Kind::AsOn}) {
+    StockWindow w(conn(), kind, Trade::Own);
+    prepare(w, "qty.pdf");
+    child<QPushButton>(w, "Command1")->click();
+    const QString text = pdf_text("qty.pdf");
+    ASSERT_TRUE(text.contains("ALPHA TAB")) << text.toStdString();
+    EXPECT_FALSE(text.contains(".00")) << text.toStdString();
+
+    child<QPushButton>(w, "Command2")->click();
+    child<QCheckBox>(w, "Ex_Fre")->click();
+    child<QPushButton>(w, "Command1")->click();
+    const QString valued = pdf_text("qty.pdf");
+    EXPECT_TRUE(valued.contains("L Cost")) << valued.toStdString();
+    EXPECT_TRUE(valued.contains("Grand Total :")) << valued.toStdString();
+  }
+}
+
 TEST_F(StockWindows, AdvancedNeedsTheRight) {
   core::logon_state().cur_user_id = 2;
   core::set_current_rights({});

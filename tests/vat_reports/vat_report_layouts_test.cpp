@@ -60,6 +60,15 @@ TEST_F(VatReportLayoutsTest, SummaryPrintsEveryFigureItIsGiven) {
     for (const char* figure : {"1210.00", "1300.00", "104.00", "15.68", "0.16", "7.00"})
       EXPECT_NE(text.find(figure), std::string::npos) << figure;
     EXPECT_NE(text.find("VAT SUMMARY FROM 01/04/26 TO 30/06/26"), std::string::npos);
+    // The sales' class value is what the tax was counted on (the sale value
+    // of a bill taxed on the rate), which the summary called an MRP value.
+    const auto at = text.find("1100.00");
+    ASSERT_NE(at, std::string::npos);
+    const auto start = text.rfind('\n', at) + 1;
+    const std::string line = text.substr(start, text.find('\n', at) - start);
+    EXPECT_NE(line.find("Taxable value (tax col. on) sales 4%"), std::string::npos) << line;
+    EXPECT_EQ(text.find("MRP value of sales"), std::string::npos);
+    EXPECT_NE(text.find("MRP value of purchases"), std::string::npos);
   }
 }
 

@@ -100,6 +100,33 @@ TEST_F(VoucherWindowTest, ReceiptAgainstAListedBill) {
   EXPECT_EQ(w.current_vno(), child<QLineEdit>(w, "txt_vno")->text().toInt());
 }
 
+TEST_F(VoucherWindowTest, TheTotalBalanceFollowsEveryLineAddedOrTakenBack) {
+  // "Total  Balance" kept the figure read before the first line: 1300.00
+  // after 250 was received against the first bill.
+  core::MessageRecorder messages(core::Answer::Yes);
+  VoucherWindow w(conn(), VoucherKind::Receipt, year);
+  start_receipt(w);
+  auto* total = child<QLabel>(w, "tot_due");
+  EXPECT_EQ(total->text(), "1300.00");
+  child<QLineEdit>(w, "txt_rec_amt")->setText("250");
+  QTest::mouseClick(child<QPushButton>(w, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(total->text(), "1050.00");
+  // The next line against the other bill, listed again.
+  child<QListWidget>(w, "lis_cat")->setCurrentRow(1);
+  choose(child<QComboBox>(w, "combo_bills"), "8");
+  child<QLineEdit>(w, "txt_rec_amt")->setText("700");
+  QTest::mouseClick(child<QPushButton>(w, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(total->text(), "350.00");
+
+  auto* g1 = child<QTableWidget>(w, "g1");
+  ASSERT_EQ(g1->rowCount(), 2);
+  g1->setCurrentCell(1, kColAmount);
+  QTest::keyClick(g1, Qt::Key_Delete);
+  ASSERT_EQ(g1->rowCount(), 1);
+  EXPECT_EQ(total->text(), "1050.00") << "a line taken back opens its bill again";
+  EXPECT_EQ(left(bill700), "700.00");
+}
+
 TEST_F(VoucherWindowTest, AutoAdjustKeepsWhatNoBillTakesInTheAmountBox) {
   core::MessageRecorder messages;
   VoucherWindow w(conn(), VoucherKind::Receipt, year);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
+#include <unordered_map>
 
 #include "platform/money/money_sql.h"
 
@@ -31,51 +33,71 @@ PagedLedger outline_ledger(pqxx::transaction_base& tx, const LedgerQuery& query,
   else
     l.total_credit = l.opening.abs();
 
-  // One row per page: its size, its net and the nets of its debit and its
-  // credit lines (a line nets to one side, 0 to the credit side, as the
-  // builder totals them), and its first and last line. The account's rows
-  // are read as two halves, the rows it is debited in and those it is
-  // credited in, each from its index alone; a row on both sides is in
-  // both, as the builder counts it on both.
+  // Every row of the account in the period with what it moves the account
+  // by, read as two halves, the rows it is debited in and those it is
+  // credited in, each from its index alone once the day book's pages are
+  // known to be visible (a row on both sides is in both, as the builder
+  // counts it on both). The vouchers are summed, ordered and cut into
+  // pages here, not by the server: the server would sort the account's
+  // vouchers twice, on disk once they outgrow its sort memory. Compiling
+  // the statement costs more than it saves.
   const LedgerStatement st = ledger_statement(query);
   const std::string filter =
       " and vdate >= $2::date and vdate < $3::date and ($4::int = 0 or unact = $4::int - 1)"
       " and ($5::text = '' or v_type = any(string_to_array($5::text, ',')))"
       " and ($6::text = '' or not v_type = any(string_to_array($6::text, ',')))";
-  const auto r = tx.exec_params(
-      "with half as ("
-      "  select vno, vdate, amount as n from daybok where recact = $1" + filter +
-          "  union all "
-          "  select vno, vdate, -amount from daybok where payact = $1" + filter +
-          "), "
-          "net as (select vno, max(vdate)::text as vdate, sum(n) as n from half group by vno), "
-          "numbered as (select vdate, vno, n, row_number() over (order by vdate, vno) - 1 as k from net) "
-          "select count(*), sum(n)::text, coalesce(sum(n) filter (where n > 0), 0)::text, "
-          "       coalesce(sum(-n) filter (where n <= 0), 0)::text, min(vdate), max(vdate), "
-          "       (array_agg(vno order by k))[1], (array_agg(vno order by k desc))[1] "
-          "  from numbered group by k / $7 order by k / $7",
-      st.account, st.from, st.end_bound, st.book, st.only_kinds, st.except_kinds, std::max(1, page_size));
-  Money running = l.opening;
-  int line = 0;
-  paged.pages.reserve(r.size());
+  tx.exec0("set local jit = off");
+  const auto r = tx.exec_params("select vno, vdate::text, amount::text from daybok where recact = $1" + filter +
+                                    " union all "
+                                    "select vno, vdate::text, (-amount)::text from daybok where payact = $1" + filter,
+                                st.account, st.from, st.end_bound, st.book, st.only_kinds, st.except_kinds);
+  struct Voucher {
+    std::string date;  // of its last row: ISO dates compare as text
+    int vno = 0;
+    Money net;
+  };
+  std::unordered_map<int, std::size_t> at;
+  std::vector<Voucher> vouchers;
+  at.reserve(r.size());
+  vouchers.reserve(r.size());
   for (const auto& row : r) {
+    const int vno = row[0].as<int>();
+    const auto [it, is_new] = at.try_emplace(vno, vouchers.size());
+    if (is_new) vouchers.push_back({row[1].c_str(), vno, {}});
+    Voucher& v = vouchers[it->second];
+    if (v.date < row[1].c_str()) v.date = row[1].c_str();
+    v.net += row[2].as<Money>();
+  }
+  std::sort(vouchers.begin(), vouchers.end(),
+            [](const Voucher& a, const Voucher& b) { return std::tie(a.date, a.vno) < std::tie(b.date, b.vno); });
+
+  // A line nets to one side, 0 to the credit side, as the builder totals them.
+  Money running = l.opening;
+  const std::size_t size = static_cast<std::size_t>(std::max(1, page_size));
+  paged.pages.reserve(vouchers.size() / size + 1);
+  for (std::size_t first = 0; first < vouchers.size(); first += size) {
+    const std::size_t end = std::min(vouchers.size(), first + size);
     LedgerPage p;
-    p.first_line = line;
-    p.lines = row[0].as<int>();
+    p.first_line = static_cast<int>(first);
+    p.lines = static_cast<int>(end - first);
     p.opening = running;
-    p.first_date = row[4].c_str();
-    p.last_date = row[5].c_str();
-    p.first_vno = row[6].as<int>();
-    p.last_vno = row[7].as<int>();
-    p.net = row[1].as<Money>();
+    p.first_date = vouchers[first].date;
+    p.last_date = vouchers[end - 1].date;
+    p.first_vno = vouchers[first].vno;
+    p.last_vno = vouchers[end - 1].vno;
+    for (std::size_t i = first; i < end; ++i) {
+      const Money n = vouchers[i].net;
+      p.net += n;
+      if (n > Money())
+        l.total_debit += n;
+      else
+        l.total_credit += n.abs();
+    }
     running += p.net;
-    l.total_debit += row[2].as<Money>();
-    l.total_credit += row[3].as<Money>();
-    line += p.lines;
     paged.pages.push_back(p);
   }
   l.closing = running;
-  l.lines.resize(static_cast<std::size_t>(line));
+  l.lines.resize(vouchers.size());
   return paged;
 }
 

@@ -1,7 +1,7 @@
 // A ledger read a page of lines at a time, for the interactive ledger: its
 // outline first (the opening, the totals, the closing and where each page
-// of lines starts, with each page's opening balance), from one grouped
-// statement over the account's postings; then the lines of any page, when
+// of lines starts, with each page's opening balance), from the account's
+// postings read once and summed per voucher; then the lines of any page, when
 // they are shown. The running balance of a page starts from the page's
 // opening, which is the ledger's opening plus the net of every line before
 // the page, so each line's running balance equals the one-shot builder's
@@ -12,9 +12,10 @@
 //   ... read_ledger_pages(tx, p, 0, 19) and on for the rest, behind the screen
 //
 // The outline reads only the index of the account's postings (daybok_recact_lines
-// and daybok_payact_lines hold what it needs), so its time follows the
-// account's postings, not the size of the day book; a page reads the rows
-// of its own vouchers.
+// and daybok_payact_lines hold what it needs) once a vacuum has marked the
+// day book's pages visible, and one table page per posting before, so its
+// time follows the account's postings, not the size of the day book; a
+// page reads the rows of its own vouchers.
 #pragma once
 
 #include <pqxx/pqxx>

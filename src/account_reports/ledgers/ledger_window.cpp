@@ -9,17 +9,20 @@
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -37,6 +40,8 @@ namespace pelm::ledgers {
 namespace {
 
 enum Column { kDate, kType, kDebit, kCredit, kRunning, kReference, kCheque, kVno, kNarration, kColumns };
+
+constexpr const char* kInvalidSelection = "INVALID SELECTION";
 
 // Lines in a page of the ledger, and pages read in one block behind the
 // screen.
@@ -203,8 +208,15 @@ LedgerWindow::LedgerWindow(pqxx::connection& conn, QWidget* parent)
   g1_->setSelectionBehavior(QAbstractItemView::SelectRows);
   g1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g1_->verticalHeader()->hide();
-  const int widths[] = {1000, 850, 1450, 1450, 1600, 1425, 1425, 900, 7550};
-  for (int c = 0; c < kColumns; ++c) g1_->setColumnWidth(c, widths[c] / 15);
+  // Twips of the design at 15 to a pixel; the date and the voucher type
+  // never narrower than their text, and the narration takes what is left of
+  // the grid's width, so that the whole line is seen without scrolling.
+  const int widths[] = {1000, 850, 1450, 1450, 1600, 1425, 1425, 900};
+  const QFontMetrics metrics(g1_->font());
+  for (int c = 0; c < kNarration; ++c) g1_->setColumnWidth(c, widths[c] / 15);
+  g1_->setColumnWidth(kDate, std::max(widths[kDate] / 15, metrics.horizontalAdvance("00/00/00") + 14));
+  g1_->setColumnWidth(kType, std::max(widths[kType] / 15, metrics.horizontalAdvance("Op Bal") + 14));
+  g1_->horizontalHeader()->setStretchLastSection(true);
   grid->addWidget(g1_, 4, 0, 1, 7);
 
   auto* months = new QHBoxLayout;
@@ -223,6 +235,8 @@ LedgerWindow::LedgerWindow(pqxx::connection& conn, QWidget* parent)
   for (const auto& b : buttons) {
     auto* button = new QPushButton(b.caption, this);
     button->setObjectName(b.name);
+    // As narrow as the caption allows: thirteen buttons in the screen's width.
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(QString(b.caption).remove('&')) + 12);
     const int month = b.month;
     connect(button, &QPushButton::clicked, this, [this, month] { scroll_to_month(month); });
     months->addWidget(button);
@@ -238,13 +252,18 @@ LedgerWindow::LedgerWindow(pqxx::connection& conn, QWidget* parent)
 
   installEventFilter(this);
   g1_->installEventFilter(this);
+  combo1_->installEventFilter(this);
+  combo2_->installEventFilter(this);
   connect(combo1_, qOverload<int>(&QComboBox::activated), this, [this] { account_chosen(); });
   connect(show, &QPushButton::clicked, this, [this] { show_lines(); });
   connect(g1_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { open_voucher_at(i.row()); });
-  resize(1000, 600);
+  resize(1000, 640);
+  core::top_left_when_shown(this, true);
 }
 
 bool LedgerWindow::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == combo1_ || watched == combo2_) && event->type() == QEvent::FocusOut)
+    choice_left(static_cast<QComboBox*>(watched), static_cast<QFocusEvent*>(event)->reason());
   if (event->type() != QEvent::KeyPress || (watched != this && watched != g1_))
     return ReportWindow::eventFilter(watched, event);
   const int key = static_cast<QKeyEvent*>(event)->key();
@@ -264,6 +283,20 @@ bool LedgerWindow::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return ReportWindow::eventFilter(watched, event);
+}
+
+void LedgerWindow::choice_left(QComboBox* box, Qt::FocusReason reason) {
+  if (box == combo1_) {
+    card_->hide();
+    // Not when the focus goes back to a refused box: its message stays.
+    if (reason != Qt::OtherFocusReason) error_label()->clear();
+  }
+  // Only the user moving on leaves the box: not another window, a menu or
+  // the focus this window puts back.
+  const bool left = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason;
+  if (!left || box->currentIndex() >= 0) return;
+  error_label()->setText(kInvalidSelection);
+  core::return_focus(box);
 }
 
 void LedgerWindow::focus_grid() {
@@ -300,9 +333,15 @@ void LedgerWindow::show_lines() {
   ++run_;
   broken_ = false;
   error_label()->clear();
+  // The account box cannot be left empty, so neither is SHOW run without one.
+  if (combo1_->currentIndex() < 0) {
+    error_label()->setText(kInvalidSelection);
+    combo1_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   auto period = checked_period(tex1_, tex2_);
   if (!period) return;
-  const int account = combo1_->currentIndex() < 0 ? 0 : combo1_->currentData().toInt();
+  const int account = combo1_->currentData().toInt();
   LedgerQuery query{.account = account, .period = {period->from, period->to}, .book = book()};
   // A voucher type chosen lists that type's vouchers alone: the opening is
   // the account's, the running total, the totals and the closing those of

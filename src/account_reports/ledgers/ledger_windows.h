@@ -68,6 +68,9 @@ class LedgerWindow : public report_window::ReportWindow {
 
  private:
   void account_chosen();
+  // The account or voucher-type box losing the focus: the card goes, and a
+  // box left empty by the user is refused and keeps the focus.
+  void choice_left(QComboBox* box, Qt::FocusReason reason);
   void focus_grid();  // F8 outside the grid
   Book book() const;
   // Reads the lines of pages first..last not read yet; false (and the

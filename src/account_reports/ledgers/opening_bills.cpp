@@ -90,8 +90,7 @@ OpeningBillResult add_opening_bill(pqxx::connection& conn, const OpeningBill& b,
     return result;
   }
   try {
-    // The counter row stays locked until the commit; a rollback gives the
-    // number back.
+    // A rollback leaves the VNO taken unused: VNO comes from a sequence.
     db::with_retry(conn, {.attempts = 5, .failure_text = "ERROR. DATA NOT ADDED."}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kRightItem))
         throw db::DbError(core::settings::permission_denied().text.toStdString(), "right mnu_bill_op_bal", "42501");

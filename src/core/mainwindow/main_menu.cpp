@@ -1,5 +1,6 @@
 #include "core/mainwindow/main_menu.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace pelm::core {
@@ -258,6 +259,43 @@ int control_number(std::string_view name) {
   for (std::size_t i = 0; i < kItems.size(); ++i)
     if (kItems[i].name == name) return static_cast<int>(i);
   return -1;
+}
+
+namespace {
+
+// The position of the character an "&" marks in `caption`, or -1.
+qsizetype access_mark(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] != '&') return i + 1;
+    ++i;  // "&&": a literal "&"
+  }
+  return -1;
+}
+
+}  // namespace
+
+QStringList with_access_letters(const QStringList& captions) {
+  QSet<QChar> used;
+  for (const QString& c : captions)
+    if (const qsizetype at = access_mark(c); at >= 0) used.insert(c[at].toUpper());
+  QStringList shown = captions;
+  for (QString& caption : shown) {
+    if (access_mark(caption) >= 0) continue;
+    // The first letters of the words, then the other letters and digits.
+    std::vector<qsizetype> candidates;
+    for (qsizetype i = 0; i < caption.size(); ++i)
+      if (caption[i].isLetterOrNumber() && (i == 0 || !caption[i - 1].isLetterOrNumber())) candidates.push_back(i);
+    for (qsizetype i = 0; i < caption.size(); ++i)
+      if (caption[i].isLetterOrNumber()) candidates.push_back(i);
+    for (const qsizetype i : candidates) {
+      if (used.contains(caption[i].toUpper())) continue;
+      used.insert(caption[i].toUpper());
+      caption.insert(i, '&');
+      break;
+    }
+  }
+  return shown;
 }
 
 }  // namespace pelm::core

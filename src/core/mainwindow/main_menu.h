@@ -5,6 +5,7 @@
 // permissions editor walk the same table in the same order.
 #pragma once
 
+#include <QStringList>
 #include <string_view>
 #include <vector>
 
@@ -53,5 +54,12 @@ const std::vector<std::string_view>& rights_item_names();
 
 // protect.control_num of an item: its position in the table, the same for every user.
 int control_number(std::string_view name);
+
+// The captions of the items of one drop-down menu as shown: a caption
+// without an access letter gets one, a letter no other item of the menu
+// has, preferring the first letters of its words ("Add &New", "&Modify");
+// letters already marked are kept. The captions read as before: only a
+// letter is underlined. "&&" is a literal "&".
+QStringList with_access_letters(const QStringList& captions);
 
 }  // namespace pelm::core

@@ -68,12 +68,17 @@ MainWindow::MainWindow(pqxx::connection* conn, QWidget* parent) : QMainWindow(pa
   area_ = new QMdiArea(this);
   area_->setObjectName("mdi_area");
   area_->setBackground(QColor(0x80, 0x80, 0x80));
+  // A window maximised by its frame's button stays the only one: activating
+  // another never maximises it and restores the first (see window_frame.cpp).
+  area_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
   setCentralWidget(area_);
   registry_ = std::make_unique<WindowRegistry>(area_);
   // Alt+letter of a button in the active window wins over the menu's access key.
   new MnemonicPriority(area_);
   // Ctrl+F4 closes the active window, whichever field has the focus.
   new CloseKey(area_);
+  // The boxes a clerk cannot change never take the focus.
+  pass_read_only_boxes();
 
   counter_ = new QLabel("0", this);
   counter_->setObjectName("Label1");
@@ -114,6 +119,14 @@ void MainWindow::build_menu() {
   }
   actions_.at("mnu_sec_op")->setVisible(false);
   actions_.at("mnu_logoff")->setVisible(false);
+  // Every item of a drop-down menu can be chosen by its letter.
+  for (const auto& [name, menu] : menus_) {
+    const QList<QAction*> items = menu->actions();
+    QStringList captions;
+    for (QAction* a : items) captions << a->text();
+    const QStringList shown = with_access_letters(captions);
+    for (qsizetype i = 0; i < items.size(); ++i) items[i]->setText(shown[i]);
+  }
 }
 
 QAction* MainWindow::menu_action(const QString& name) const {
@@ -398,6 +411,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   leaving_ = true;
   timer_->stop();
   maintenance_.reset();
+  // The windows inside see the focus leave their boxes while the connection
+  // still serves them (a box may read the data file as it is left).
+  hide();
   conn_ = nullptr;
   emit leaving();
   WindowRegistry::open_top_level("backup", "BACK UP");

@@ -59,6 +59,12 @@ std::vector<QString> WindowRegistry::registered_names() {
   return names;
 }
 
+std::vector<QString> WindowRegistry::registered_instance_kinds() {
+  std::vector<QString> kinds;
+  for (const auto& [kind, factory] : instance_factories()) kinds.push_back(kind);
+  return kinds;
+}
+
 int WindowRegistry::instance_count(const QString& kind) {
   if (kind == "Invoice_CA") return 3;
   if (kind == "Invoice" || kind == "Invoice_cform" || kind == "delivery" || kind == "debit_note" ||

@@ -50,6 +50,7 @@ class WindowRegistry : public QObject {
   static void register_instance_window(const QString& kind, InstanceFactory factory);
   static void unregister_all();  // tests
   static std::vector<QString> registered_names();  // single windows, in name order
+  static std::vector<QString> registered_instance_kinds();  // multi-instance kinds, in name order
 
   // 6, or 3 for Invoice_CA; 0 for a name that is not a multi-instance kind.
   static int instance_count(const QString& kind);

@@ -19,6 +19,7 @@
 #include "core/settings/cust_options.h"
 #include "core/settings/form_behaviour.h"
 #include "core/settings/settings_windows.h"
+#include "core/shared/window_frame.h"
 
 namespace pelm::core::settings {
 
@@ -150,7 +151,7 @@ class PrintOptionsWindow : public QWidget {
     auto* combo = qobject_cast<QComboBox*>(watched);
     if (combo && event->type() == QEvent::FocusOut && combo->currentIndex() < 0) {
       labhlp_->setText("INVALID DATA");
-      QTimer::singleShot(0, combo, [combo] { combo->setFocus(); });
+      core::return_focus(combo);
     }
     return QWidget::eventFilter(watched, event);
   }

@@ -133,8 +133,10 @@ Outcome rename_user(pqxx::connection& conn, int actor, int user_id, const QStrin
   try {
     pqxx::work tx(conn);
     if (!may_use_item(tx, actor, "mnu_usr_mod")) return Outcome::refused(permission_denied());
-    if (!tx.exec_params("select 1 from users where upper(user1) = upper($1)", s(name)).empty())
-      return Outcome::refused(info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1"));
+    if (!tx.exec_params("select 1 from users where upper(user1) = upper($1) and userid <> $2", s(name), user_id)
+             .empty())
+      return Outcome::refused(
+          info("Pelm : DUPLICATE DATA", "THIS USER NAME IS ALREADY IN USE. CHOOSE ANOTHER. ", "Combo1"));
     if (db::role_exists(tx, s(name)))
       return Outcome::refused(critical("Pelm : INVALID DATA", "NAME NOT ACCEPTED. USE ALTERNATE NAME"));
     if (!tx.exec_params1("select pelm_rename_user($1, $2)", user_id, s(name))[0].as<bool>())

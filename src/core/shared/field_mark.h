@@ -25,4 +25,8 @@ void refuse_at(QWidget* field, const Message& message);
 // nothing when no main window holds it.
 void show_on_status_line(const QWidget* from, const QString& text);
 
+// A sale bill's save as the status line tells it, naming the series its
+// number belongs to: "CASH BILL NO. 7 SAVED.  V. NO 12".
+QString bill_saved_text(bool cash, int bill_no, int vno);
+
 }  // namespace pelm::core

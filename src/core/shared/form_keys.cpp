@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QApplication>
@@ -71,8 +72,67 @@ void enter_moves_on(QWidget* field) {
   }
 }
 
+namespace {
+
+bool read_only_box(const QWidget* w) {
+  if (auto* edit = qobject_cast<const QLineEdit*>(w)) return edit->isReadOnly();
+  if (auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) return spin->isReadOnly();
+  return false;
+}
+
+// The focus policy a box had before it was locked, kept on the box.
+constexpr const char* kTabPolicy = "pelm_tab_focus_policy";
+
+class ReadOnlyBoxes : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ReadOnlyChange || event->type() == QEvent::Polish)
+      if (auto* box = qobject_cast<QWidget*>(watched)) follow(box);
+    return false;
+  }
+
+ private:
+  static void follow(QWidget* box) {
+    if (!qobject_cast<QLineEdit*>(box) && !qobject_cast<QAbstractSpinBox*>(box)) return;
+    if (read_only_box(box)) {
+      if (box->focusPolicy() == Qt::NoFocus) return;
+      box->setProperty(kTabPolicy, static_cast<int>(box->focusPolicy()));
+      box->setFocusPolicy(Qt::NoFocus);
+    } else if (const QVariant was = box->property(kTabPolicy); was.isValid()) {
+      box->setFocusPolicy(static_cast<Qt::FocusPolicy>(was.toInt()));
+      box->setProperty(kTabPolicy, QVariant());
+    }
+  }
+};
+
+}  // namespace
+
+void pass_read_only_boxes() {
+  static ReadOnlyBoxes* installed = nullptr;
+  if (installed) return;
+  installed = new ReadOnlyBoxes;
+  installed->setParent(qApp);
+  qApp->installEventFilter(installed);
+  // Boxes made before: those shown already are followed now, the others when first shown.
+  for (QWidget* w : QApplication::allWidgets()) {
+    if (!w->isVisible()) continue;
+    QEvent follow(QEvent::ReadOnlyChange);
+    QCoreApplication::sendEvent(w, &follow);
+  }
+}
+
+void set_enter_order(std::initializer_list<QWidget*> fields) {
+  QWidget* before = nullptr;
+  for (QWidget* field : fields) {
+    if (!field) continue;
+    if (before) QWidget::setTabOrder(before, field);
+    before = field;
+  }
+}
+
 FormKeys::FormKeys(QWidget* window, FormKeyOptions options)
     : QObject(window), window_(window), options_(std::move(options)) {
+  pass_read_only_boxes();
   window->installEventFilter(this);
   if (options_.paint_focus)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) { focus_moved(from, to); });

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <initializer_list>
 
 class QAbstractButton;
 class QKeyEvent;
@@ -28,6 +29,10 @@ void paint_focus(QWidget* field, bool focused);
 // Enter in `field`: presses it when it is a push button, else moves the
 // focus on as Tab would (from an option button past the others of its group).
 void enter_moves_on(QWidget* field);
+
+// Enter and Tab move through `fields` in this order (null ones left out);
+// a field not named keeps its place in the window's order.
+void set_enter_order(std::initializer_list<QWidget*> fields);
 
 // What a window asks of its keys beyond the shared ones.
 struct FormKeyOptions {
@@ -52,6 +57,13 @@ class FormKeys : public QObject {
   QWidget* window_;
   FormKeyOptions options_;
 };
+
+// A read-only box never takes the focus: Tab and Enter pass it, a click
+// leaves the focus where it was, and a window opening does not start in it.
+// It follows the box as it is locked and opened again. Installed once on
+// the application by the main window and the window kit; later calls do
+// nothing.
+void pass_read_only_boxes();
 
 // Installed on the application by the main window (owned by `area`).
 class MnemonicPriority : public QObject {

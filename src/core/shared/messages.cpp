@@ -90,6 +90,10 @@ MessageRecorder::MessageRecorder(Answer a) : answer(a) {
 }
 MessageRecorder::~MessageRecorder() { set_answerer({}); }
 
+QString bill_saved_text(bool cash, int bill_no, int vno) {
+  return QString("%1 BILL NO. %2 SAVED.  V. NO %3").arg(cash ? "CASH" : "CREDIT").arg(bill_no).arg(vno);
+}
+
 void show_on_status_line(const QWidget* from, const QString& text) {
   for (const QWidget* w = from; w; w = w->parentWidget())
     if (auto* main = qobject_cast<const QMainWindow*>(w)) {

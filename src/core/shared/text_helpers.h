@@ -33,8 +33,8 @@ bool has_control_characters(const QString& text);
 // counts them) and no control characters.
 bool fits(const QString& text, int width);
 
-// The number a typed text starts with, the way the windows read numbers
-// (Visual Basic's Val): leading blanks skipped, an optional sign, digits
+// The number a typed text starts with, the way every window reads a
+// number from a box: leading blanks skipped, an optional sign, digits
 // with an optional decimal point; 0 when the text starts with none.
 // "12abc" -> 12, " -1.5" -> -1.5, ".5" -> 0.5, "abc" -> 0.
 // Nullopt when that number is not finite (too many digits for a double):

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
@@ -102,6 +104,11 @@ class WindowScroll : public QScrollArea {
 
 namespace {
 
+// The frame fills the area in its normal state: a frame that is maximised
+// and restored again hides itself for a moment, which sends the focus it
+// holds on to a field of another window, and that window becomes the active
+// one. Filled frames never change state, so activating one never moves
+// another, and Cascade and Tile arrange them as any other.
 class MaximiseOnActivation : public QObject {
  public:
   explicit MaximiseOnActivation(QWidget* window) : QObject(window), window_(window) {
@@ -110,20 +117,48 @@ class MaximiseOnActivation : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
+    if (watched == window_ && event->type() == QEvent::Show) {
       // After the frame has placed it: a frame made later than the window's show.
-      QPointer<QWidget> window(window_);
-      QTimer::singleShot(0, this, [window] {
-        if (!window) return;
-        QMdiSubWindow* frame = mdi_frame(window);
-        if (frame && !frame->isMaximized()) frame->showMaximized();
+      QTimer::singleShot(0, this, [this] {
+        attach(mdi_frame(window_));
+        fill();
       });
+    }
+    if (viewport_ && watched == viewport_ && event->type() == QEvent::Resize) {
+      // A frame that fills the area goes on filling it as the area changes size.
+      const auto* resize = static_cast<QResizeEvent*>(event);
+      if (frame_ && frame_->geometry() == QRect(QPoint(0, 0), resize->oldSize())) fill();
     }
     return false;
   }
 
  private:
+  void attach(QMdiSubWindow* frame) {
+    if (!frame || frame == frame_ || !frame->mdiArea()) return;
+    frame_ = frame;
+    if (viewport_) viewport_->removeEventFilter(this);
+    QMdiArea* area = frame->mdiArea();
+    viewport_ = area->viewport();
+    viewport_->installEventFilter(this);
+    // Filled when it becomes the active window in place of another; the
+    // main window losing and regaining the focus (a menu, another program)
+    // changes nothing, so a window arranged by Cascade stays so.
+    active_ = area->currentSubWindow() == frame;
+    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* now) {
+      if (!now) return;
+      const bool was = active_;
+      active_ = now == frame_;
+      if (active_ && !was) fill();
+    });
+  }
+  void fill() {
+    if (!frame_ || !viewport_ || frame_->isMinimized() || frame_->isMaximized() || !frame_->isVisible()) return;
+    frame_->setGeometry(QRect(QPoint(0, 0), viewport_->size()));
+  }
   QWidget* window_;
+  QPointer<QMdiSubWindow> frame_;
+  QPointer<QWidget> viewport_;
+  bool active_ = false;
 };
 
 }  // namespace
@@ -217,6 +252,39 @@ void fit_frame(QMdiSubWindow* frame) {
   at.setX(std::max(0, std::min(at.x(), room.width() - size.width())));
   at.setY(std::max(0, std::min(at.y(), room.height() - size.height())));
   frame->move(at);
+}
+
+namespace {
+
+// The window the clerk works in, as far as the focus is concerned: the
+// frame inside the main window, else the top-level window.
+const QWidget* clerks_window(const QWidget* w) {
+  if (const QMdiSubWindow* frame = mdi_frame(w)) return frame;
+  return w->window();
+}
+
+}  // namespace
+
+// `field` may take the focus back: the focus has not gone into another
+// window (a pop-up list or a message box of its own does not count), and
+// no other window of the main window's area has become the active one.
+bool focus_may_return(const QWidget* field) {
+  if (QMdiSubWindow* frame = mdi_frame(field)) {
+    QMdiArea* area = frame->mdiArea();
+    if (area && area->activeSubWindow() && area->activeSubWindow() != frame) return false;
+  }
+  const QWidget* now = QApplication::focusWidget();
+  if (!now || now->window()->windowType() == Qt::Popup || QApplication::activeModalWidget()) return true;
+  return clerks_window(now) == clerks_window(field);
+}
+
+void return_focus(QWidget* field, bool select_all) {
+  QPointer<QWidget> keep(field);
+  QTimer::singleShot(0, field, [keep, select_all] {
+    if (!keep || !keep->isEnabled() || !focus_may_return(keep)) return;
+    keep->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(keep.data()); edit && select_all) edit->selectAll();
+  });
 }
 
 void close_window(QWidget* window) {

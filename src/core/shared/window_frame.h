@@ -25,8 +25,9 @@ QWidget* framed_window(const QMdiSubWindow* frame);
 // the visible area.
 void fit_frame(QMdiSubWindow* frame);
 
-// The window maximises its frame inside the main window when it is shown
-// and whenever it is activated.
+// The window's frame fills the main window's area when it is shown and
+// whenever it becomes the active window there (kept in the normal state, so
+// that no other window changes with it; see window_frame.cpp).
 void maximise_on_activation(QWidget* window);
 
 // The window moves its frame to the top left corner of the main window's
@@ -34,6 +35,15 @@ void maximise_on_activation(QWidget* window);
 // becomes the active window there (not while maximised or minimised). A
 // window outside the main window stays where it is.
 void top_left_when_shown(QWidget* window, bool every_activation);
+
+// Gives the focus back to `field` (its text selected with `select_all`) once
+// the event under way is done: a box that refuses to be left keeps the
+// focus. Nothing happens when the clerk has meanwhile gone on to another
+// window (a click in it, a menu choice, its key), which keeps the focus it
+// took and stays the active window.
+void return_focus(QWidget* field, bool select_all = false);
+// The test return_focus makes: the clerk is still in the window of `field`.
+bool focus_may_return(const QWidget* field);
 
 // Closes the window: its frame when it has one, else the window itself.
 void close_window(QWidget* window);

@@ -145,8 +145,10 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
       password_->setStyleSheet("background-color: white");
     } else if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
+      // No user has an empty password: Enter with nothing typed (after a
+      // user was picked in the list, which sends the focus here) waits for it.
       if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        go();
+        if (!password_->text().isEmpty()) go();
         return true;
       }
       if (key == Qt::Key_Up || key == Qt::Key_Down) {

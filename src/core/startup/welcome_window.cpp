@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -34,7 +35,7 @@ std::function<void(int)>& ender() {
   return e;
 }
 
-// Twips of the original layout to pixels at 96 dots per inch.
+// The window's layout in twips (15 to a pixel) to pixels at 96 dots per inch.
 int px(int twips) { return twips / 15; }
 
 QString details_of(const std::exception& e) {
@@ -92,8 +93,11 @@ WelcomeWindow::WelcomeWindow(std::filesystem::path settings_dir, sys::Secrets se
   grid_->setObjectName("g");
   grid_->setHorizontalHeaderLabels({"Data File Name", "Company Name", "Financial Year"});
   grid_->verticalHeader()->hide();
-  grid_->setColumnHidden(0, true);
-  grid_->setColumnWidth(1, px(7425));
+  // The data file's name is shown: two files of one firm and year (a
+  // duplicate, a restored backup) read alike without it.
+  grid_->setColumnWidth(0, px(1800));
+  const int screen_twips = (screen() ? screen()->geometry().width() : 1024) * 15;
+  grid_->setColumnWidth(1, px(screen_twips * 7425 / 15360 - 1000));
   grid_->setColumnWidth(2, px(3467));
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,5 +1,5 @@
-// Opening connections to the server. A data source of the original becomes
-// a (host, port, database) triple from the program's settings; the role and
+// Opening connections to the server. A data source is a (host, port,
+// database) triple from the program's settings; the role and
 // password travel in a libpq connection string whose values are quoted, so
 // no name or password can add options of its own. Connection kinds:
 //   1 listing the data files        brask, then BRASK, then SYSTEM  server database
@@ -39,7 +39,8 @@ inline constexpr int kKeepalivesCount = 6;      // probes lost before the connec
 
 enum class ConnectionKind { Listing = 1, ListingRemote = 2, ListedFile = 3, LogOn = 4, User = 5, Second = 6 };
 
-// The server's own database, which the original reached through `edb`.
+// The server's own database, where the data files are listed (the data
+// source `edb`).
 inline constexpr const char* kServerDatabase = "postgres";
 
 // A libpq connection string with every value quoted.

@@ -1,7 +1,6 @@
-// Errors of database work. The original suppressed errors and tested a flag
-// after a group of statements; here a failed step throws, and the error
-// carries two things: the exact text the user is shown, and the server's own
-// details for the "details" part of the message and the log.
+// Errors of database work. A failed step throws, and the error carries two
+// things: the exact text the user is shown, and the server's own details
+// for the "details" part of the message and the log.
 //
 // libpqxx 6 throws three families for a failed statement: sql_error (with
 // the SQLSTATE), transaction_rollback and its subclasses (deadlock,

@@ -15,12 +15,20 @@
 #include <utility>
 
 #include "platform/db/db_error.h"
+#include "platform/db/on_disk.h"
 
 namespace pelm::db {
+
+// When a commit lets go of the rows it locked (see on_disk.h).
+enum class Commit {
+  OnDisk,          // the server's default: once the commit is on disk
+  ThenWaitForDisk  // at once; the call still returns only once it is on disk
+};
 
 struct RetryPolicy {
   int attempts = 5;          // 75 for purchase lines, 250 for sale lines ...
   std::string failure_text;  // shown when the work cannot be done
+  Commit commit = Commit::OnDisk;
 };
 
 template <typename Work>
@@ -30,13 +38,17 @@ auto with_retry(pqxx::connection& conn, const RetryPolicy& policy, Work&& work) 
   for (int attempt = 1; attempt <= policy.attempts; ++attempt) {
     try {
       pqxx::work tx(conn);
+      const bool wait_for_disk = policy.commit == Commit::ThenWaitForDisk;
+      if (wait_for_disk) tx.exec0("set local synchronous_commit = off");
       if constexpr (std::is_void_v<decltype(work(tx))>) {
         work(tx);
         tx.commit();
+        if (wait_for_disk) wait_until_on_disk(conn);
         return;
       } else {
         auto result = work(tx);
         tx.commit();
+        if (wait_for_disk) wait_until_on_disk(conn);
         return result;
       }
     } catch (const DbError&) {

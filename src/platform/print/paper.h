@@ -1,8 +1,8 @@
-// The paper sizes that documents and reports are laid out on. The original
-// resized one custom printer form before each print; here each print job
-// carries its own exact page size and the machine's printer settings are
-// never changed. Sizes are in thousandths of a millimetre, width first, and
-// are kept as the paper routines had them (215600 for 8.5 inches, not 215900).
+// The paper sizes that documents and reports are laid out on. Each print
+// job carries its own exact page size (the paper form "pelm" of that size),
+// so the machine's printer settings are never changed. Sizes are in
+// thousandths of a millimetre, width first, as the paper routines give them
+// (215600 for 8.5 inches, not 215900).
 #pragma once
 
 #include <QPageSize>

@@ -7,6 +7,7 @@
 // be laid out again from that step's start with the totals as they stand
 // when the page begins.
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -19,9 +20,17 @@ namespace paging {
 
 struct Totals {
   std::vector<Money> sums;  // by field; exact; text that is not a number is not counted
+  std::vector<bool> added;  // by field: some row had a number there
   long count = 0;
 
-  Money sum(std::size_t field) const { return field < sums.size() ? sums[field] : Money(); }
+  // Nothing when rows were counted and none had a number in the field: a
+  // column they all left empty (a stock report without values) prints no
+  // total either. No rows at all total 0.
+  std::optional<Money> sum(std::size_t field) const {
+    if (field < sums.size() && added[field]) return sums[field];
+    if (count > 0) return std::nullopt;
+    return Money();
+  }
 };
 
 }  // namespace paging
@@ -202,7 +211,10 @@ class Pager {
     const bool summed = !data_.lines.empty();
     totals.count += summed ? data_.lines[i] : 1;
     if (summed_.empty()) return;
-    if (totals.sums.size() < def_.fields.size()) totals.sums.resize(def_.fields.size());
+    if (totals.sums.size() < def_.fields.size()) {
+      totals.sums.resize(def_.fields.size());
+      totals.added.resize(def_.fields.size());
+    }
     for (std::size_t f : summed_) {
       if (def_.fields[f].type != ValueType::Number || !row[f]) continue;
       auto amount = Money::parse(*row[f]);
@@ -211,6 +223,7 @@ class Pager {
       if (!amount) continue;
       try {
         totals.sums[f] += *amount;
+        totals.added[f] = true;
       } catch (const MoneyOverflow&) {
         throw ReportError("the sum of " + def_.fields[f].name + " is out of range");
       }
@@ -259,7 +272,8 @@ class Pager {
           out += format_value(data_.formulas.at(s.text), s.format);
           break;
         case Segment::Kind::Sum:
-          if (ctx.totals) out += ctx.totals->sum(ref(s).index).to_string(decimals_of(s.format, 2));
+          if (!ctx.totals) break;
+          if (const auto sum = ctx.totals->sum(ref(s).index)) out += sum->to_string(decimals_of(s.format, 2));
           break;
         case Segment::Kind::Count:
           out += std::to_string(ctx.totals ? ctx.totals->count : 0);

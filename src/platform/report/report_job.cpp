@@ -201,6 +201,17 @@ std::map<std::string, Value> ReportJob::formula_values() const {
 
 Statement ReportJob::statement() const { return statement({}); }
 
+namespace {
+
+// A field the layout does not read. Typed narrow: the planner counts an
+// untyped null as wide as a text, and a report with many unread fields
+// then looks cheaper joined after its parallel workers have sorted its
+// rows, the join left to one process (the delivery-note listing's product
+// names were joined so).
+constexpr const char* kUnread = "null::boolean";
+
+}  // namespace
+
 Statement ReportJob::statement(const std::vector<bool>& numeric, bool plain_sums) const {
   Statement st;
   const std::string inner = bind_formulas(definition_, formula_values(), st.params);
@@ -216,7 +227,7 @@ Statement ReportJob::statement(const std::vector<bool>& numeric, bool plain_sums
   for (std::size_t i = 0; i < definition_.fields.size(); ++i) {
     const Declared& f = definition_.fields[i];
     if (!columns.empty()) columns += ", ";
-    columns += keys[i] || use.summed[i] ? as_text(f, "q." + quoted_column(f.name)) : std::string("null");
+    columns += keys[i] || use.summed[i] ? as_text(f, "q." + quoted_column(f.name)) : std::string(kUnread);
   }
   if (columns.empty()) columns = "1";
   std::string rows = "select q.*";
@@ -281,7 +292,7 @@ Statement ReportJob::statement(const std::vector<bool>& numeric, bool plain_sums
         select += "sum(case when " + col + "::text ~ '^\\s*[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)\\s*$' then round(" + col +
                   "::text::numeric, 4) end)::text";
       } else {
-        select += "null";
+        select += kUnread;
       }
     }
     st.sql = "select " + select + ", count(*)\nfrom (" + rows + from + "\n) as q";

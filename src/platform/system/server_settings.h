@@ -2,7 +2,7 @@
 // roles use. The address and port come from 8.3txt/adrs.txt and
 // 8.3txt/port.txt beside the program; the role passwords and access codes
 // from 8.3txt/pelm.conf, a key=value file that only its owner may read.
-// Every value has the default that the original program had built in.
+// Every value has a built-in default, used while the file does not set it.
 #pragma once
 
 #include <filesystem>

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/shared/field_mark.h"
 #include "core/shared/grids.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
@@ -280,6 +281,7 @@ void JournalWindow::add_line() {
   txt_vno_->setText(QString::number(done.vno));
   txt_vno_->setReadOnly(true);
   show_line(done.row);
+  core::show_on_status_line(this, QString("JOURNAL V. NO %1 SAVED.").arg(done.vno));
 
   reference_->combo_bills->clear();
   reference_->lis_cat->setCurrentRow(-1);

@@ -103,7 +103,7 @@ SaveOutcome save_sale_voucher(pqxx::connection& conn, const SaleVoucher& v, cons
   if (sale_voucher_rows(v, figures, 0, 0).empty()) return refused(at_field(kFigureNames[0]));
 
   try {
-    auto numbers = db::with_retry(conn, {5, kUnknownError}, [&](pqxx::work& tx) {
+    auto numbers = db::with_retry(conn, {5, kUnknownError, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kWindowItem))
         throw Refused(core::settings::permission_denied());
       if (auto locked = refuse_locked_month(tx, v.bill_date)) throw Refused(*locked);

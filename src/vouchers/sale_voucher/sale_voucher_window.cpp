@@ -305,7 +305,7 @@ void SaleVoucherWindow::save() {
   clear_sheet();
   txt_bill_no_->setText(QString::number(done.bill_no));
   txt_vno_->setText(QString::number(done.vno));
-  core::show_on_status_line(this, QString("BILL NO. %1 SAVED.  V. NO %2").arg(done.bill_no).arg(done.vno));
+  core::show_on_status_line(this, core::bill_saved_text(sheet.cash, done.bill_no, done.vno));
   combo_accounts_->setFocus();
 }
 

@@ -3,14 +3,20 @@
 // drill-down into a voucher window registered by name (right, busy window,
 // the question); a cash book printed to PDF; opening bills entered in the
 // window; the bill-to-bill statement hiding cleared bills.
+#include "support/screen_1024x768.h"
+
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -24,6 +30,7 @@
 #include "core/mainwindow/menu_rights.h"
 #include "core/mainwindow/window_registry.h"
 #include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "day_book_fixture.h"
 
@@ -163,6 +170,86 @@ TEST_F(LedgerWindowsTest, MonthButtonsScrollToTheFirstVoucherOfTheMonth) {
   child<QPushButton>(w, "Command15")->click();  // HOME
   QApplication::processEvents();
   EXPECT_EQ(g1->rowAt(0), 0);
+}
+
+TEST_F(LedgerWindowsTest, AnEmptyAccountOrVoucherTypeBoxCannotBeLeft) {
+  LedgerWindow w(conn());
+  show_active(w);
+  auto* combo1 = child<QComboBox>(w, "Combo1");
+  auto* combo2 = child<QComboBox>(w, "Combo2");
+  auto* err = child<QLabel>(w, "err_msg");
+  combo2->setCurrentIndex(-1);
+  // Tab, back tab and Enter are each refused in either box.
+  for (QComboBox* box : {combo1, combo2})
+    for (int key : {int(Qt::Key_Tab), int(Qt::Key_Backtab), int(Qt::Key_Return)}) {
+      SCOPED_TRACE(box->objectName().toStdString() + " " + std::to_string(key));
+      box->setFocus(Qt::OtherFocusReason);
+      err->clear();
+      QTest::keyClick(box, Qt::Key(key));
+      QApplication::processEvents();
+      EXPECT_EQ(err->text(), "INVALID SELECTION");
+      EXPECT_TRUE(box->hasFocus());
+    }
+  // SHOW without an account lists nothing.
+  child<QPushButton>(w, "Command1")->click();
+  QApplication::processEvents();
+  EXPECT_EQ(err->text(), "INVALID SELECTION");
+  EXPECT_EQ(child<QTableView>(w, "g1")->model()->rowCount(), 0);
+  EXPECT_TRUE(combo1->hasFocus());
+  // Chosen, both boxes are left and the message goes; so does the account
+  // card, seen only while the account box keeps the focus.
+  pick(combo1, kCustomer);
+  combo2->setCurrentIndex(0);
+  EXPECT_TRUE(child<QTableWidget>(w, "g")->isVisible());
+  QTest::keyClick(combo1, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_FALSE(combo1->hasFocus());
+  EXPECT_FALSE(child<QTableWidget>(w, "g")->isVisible());
+  EXPECT_EQ(err->text().toStdString(), "");
+  combo2->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(combo2, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_FALSE(combo2->hasFocus());
+}
+
+TEST_F(LedgerWindowsTest, LedgerFitsTheMainWindowOfA1024By768Screen) {
+  // The ledger was wider than the main window: its frame scrolled sideways,
+  // cutting off SHOW, the last month buttons or the Date and V Type columns.
+  QMdiArea area;
+  area.resize(1024, 700);  // the main window's area on a 1024 x 768 screen
+  area.show();
+  auto* w = new LedgerWindow(conn());
+  QMdiSubWindow* frame = core::add_framed(&area, w);
+  frame->show();
+  QApplication::processEvents();
+  pick(child<QComboBox>(*w, "Combo1"), kCustomer);
+  child<QLineEdit>(*w, "tex1")->setText("01/05/26");
+  child<QLineEdit>(*w, "tex2")->setText("31/05/26");
+  child<QPushButton>(*w, "Command1")->click();
+  QApplication::processEvents();
+
+  auto* scroll = qobject_cast<QAbstractScrollArea*>(frame->widget());
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "the frame scrolls sideways";
+  EXPECT_EQ(frame->pos(), QPoint(0, 0));
+  const QRect seen = scroll->viewport()->rect();
+  for (const char* name : {"Combo1", "Combo2", "tex2", "Command1", "Command15", "Command18", "Label4"}) {
+    auto* c = child<QWidget>(*w, name);
+    const QRect at(c->mapTo(scroll->viewport(), QPoint(0, 0)), c->size());
+    EXPECT_TRUE(seen.contains(at)) << name << " out of view";
+  }
+  auto* g1 = child<QTableView>(*w, "g1");
+  EXPECT_EQ(g1->horizontalScrollBar()->maximum(), 0) << "the grid's lines run out of view";
+  const QFontMetrics metrics(g1->font());
+  for (int row = 0; row < g1->model()->rowCount(); ++row)
+    for (int column : {0, 1})
+      EXPECT_LT(metrics.horizontalAdvance(cell(g1, row, column)), g1->columnWidth(column) - 6)
+          << cell(g1, row, column).toStdString() << " is cut";
+  // Each month button shows its whole caption.
+  for (const char* name : {"Command25", "Command18", "Command20"}) {
+    auto* b = child<QPushButton>(*w, name);
+    EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text().remove('&')) + 8) << name;
+  }
 }
 
 TEST_F(LedgerWindowsTest, VoucherTypeBoxListsThatTypeAlone) {

@@ -141,5 +141,28 @@ TEST(MainMenuTable, OffAtStartRightsAndSpecialItems) {
   }
 }
 
+// The items of a drop-down menu had no access letter ("Add New", "Modify"):
+// each gets one that no other item of its menu has, the first letters of
+// its words first, and the caption reads as before.
+TEST(MainMenu, EveryItemOfADropDownGetsALetterOfItsOwn) {
+  const struct {
+    QStringList captions, shown;
+  } cases[] = {
+      {{"Add New", "Modify", "Listing", "Group Manufactures"}, {"&Add New", "&Modify", "&Listing", "&Group Manufactures"}},
+      {{"Add New", "Add New For Homeo / Generic", "Addnew"}, {"&Add New", "Add &New For Homeo / Generic", "A&ddnew"}},
+      {{"Exchange", "E&xit", "Back Up"}, {"&Exchange", "E&xit", "&Back Up"}},
+      {{"Transfer to P && L Act", "Trial"}, {"&Transfer to P && L Act", "T&rial"}},
+      {{"Cash / Bank  Book", "CN List ( Adjustments )"}, {"&Cash / Bank  Book", "CN &List ( Adjustments )"}},
+      {{"A", "a"}, {"&A", "a"}},  // no letter left: the caption stays as it is
+  };
+  for (const auto& c : cases) {
+    const QStringList shown = with_access_letters(c.captions);
+    EXPECT_EQ(shown.join(" | ").toStdString(), c.shown.join(" | ").toStdString());
+    // Only the marks differ: the text shown is the same.
+    auto plain = [](QString caption) { return caption.replace("&&", "\x01").remove('&').replace("\x01", "&"); };
+    for (qsizetype i = 0; i < shown.size(); ++i) EXPECT_EQ(plain(shown[i]), plain(c.captions[i]));
+  }
+}
+
 }  // namespace
 }  // namespace pelm::core

@@ -92,7 +92,12 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemOfTheTable) {
     ASSERT_EQ(a, item(std::string(def.name).c_str()));
     QString caption = QString::fromUtf8(def.caption.data(), def.caption.size());
     caption.replace("& ", "&& ");
-    EXPECT_EQ(a->text(), caption);
+    // An item of a drop-down may get an access letter; it reads the same.
+    auto plain = [](QString text) { return text.replace("&&", "\x01").remove('&').replace("\x01", "&"); };
+    if (def.depth == 0)
+      EXPECT_EQ(a->text(), caption);
+    else
+      EXPECT_EQ(plain(a->text()), plain(caption));
     EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(def.shortcut.data(), def.shortcut.size())));
     if (def.depth == 0) {
       EXPECT_TRUE(window->menuBar()->actions().contains(a));

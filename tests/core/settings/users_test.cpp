@@ -170,8 +170,12 @@ TEST_F(UsersTest, RenamedUserSignsOnByHisNewNameAndIsDroppedWithIt) {
   EXPECT_NO_THROW(sign_on(renamed, "pw"));
   EXPECT_THROW(sign_on(name, "pw"), std::exception);
 
-  // A name any role of the server has is not given.
-  EXPECT_EQ(rename_user(admin(), 1, id, "admin").notice->text, "THIS USER NAME EXISTS.");
+  // Another user's name is in use; a name any other role of the server has
+  // is not given.
+  const Outcome taken = rename_user(admin(), 1, id, "admin");
+  ASSERT_FALSE(taken.ok);
+  EXPECT_EQ(taken.notice->text, "THIS USER NAME IS ALREADY IN USE. CHOOSE ANOTHER. ");
+  EXPECT_EQ(taken.notice->title, "Pelm : DUPLICATE DATA");
   const QString stranger = unique_name("stranger");
   exec("create role " + conn().quote_name(stranger.toStdString()));
   EXPECT_EQ(rename_user(admin(), 1, id, stranger).notice->text, "NAME NOT ACCEPTED. USE ALTERNATE NAME");

@@ -65,10 +65,20 @@ TEST_F(StartupWindowTest, LogOnWindowShowsUsersAndRegimeAndLogsOn) {
   EXPECT_EQ(w->findChild<QFrame*>("Shape1")->property("fill").toString(), "#ff0000");
   snapshot(w, "frmLogin");
 
+  // A user picked in the list sends the focus to the password box; Enter
+  // there with nothing typed waits for the password (it pressed GO, which
+  // could only say "INVALID PASSWORD": no user has an empty one).
+  QTest::mousePress(users->viewport(), Qt::LeftButton, {}, users->visualItemRect(users->item(0)).center());
+  QTest::mouseRelease(users->viewport(), Qt::LeftButton, {}, users->visualItemRect(users->item(0)).center());
+  EXPECT_TRUE(password->hasFocus());
+  QTest::keyClick(password, Qt::Key_Return);
+  EXPECT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
+  EXPECT_TRUE(password->hasFocus());
+
   // Up on the first user leaves no user selected: GO then names no user.
   password->setFocus();
   QTest::keyClick(password, Qt::Key_Up);
-  QTest::keyClick(password, Qt::Key_Return);
+  QTest::mouseClick(go, Qt::LeftButton);
   ASSERT_NE(messages.last(), nullptr);
   EXPECT_EQ(messages.last()->text, "INVALID USER NAME");
   EXPECT_EQ(messages.last()->title, "Pelm : INVALID DATA");
@@ -136,6 +146,10 @@ TEST_F(StartupWindowTest, WelcomeListsTheServersFirmsAndOpensTheLogOn) {
   auto* grid = w.findChild<QTableWidget*>("g");
   ASSERT_TRUE(grid);
   EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Company Name");
+  // Each file's name is shown: two files of one firm and year would read alike.
+  EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Data File Name");
+  EXPECT_FALSE(grid->isColumnHidden(0));
+  EXPECT_GE(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance(QString::fromStdString(file.name())));
   int row = -1;
   for (int r = 0; r < grid->rowCount(); ++r)
     if (grid->item(r, 0)->text().toStdString() == file.name()) row = r;

@@ -2,7 +2,9 @@
 // between two connections and a serialization failure are run again until
 // the work gets through, never more often than the caller's limit; a
 // refusal that another try cannot mend ends at once; a lost connection and
-// a value the column cannot take end with their own texts.
+// a value the column cannot take end with their own texts. A commit that
+// lets go of its locks before the disk has it still returns only once the
+// disk has it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -170,6 +172,42 @@ TEST_F(RetryTest, ALostConnectionIsReportedAsLostAndNotRetried) {
   }
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(value("select vno from sequences"), 1);
+}
+
+TEST_F(RetryTest, ACommitThatLetsGoBeforeTheDiskReturnsOnceItIsOnDisk) {
+  std::string written;
+  with_retry(conn(), {.attempts = 5, .failure_text = kFailure, .commit = Commit::ThenWaitForDisk},
+             [&](pqxx::work& tx) {
+               EXPECT_EQ(tx.exec1("show synchronous_commit")[0].as<std::string>(), "off");
+               tx.exec0("update clash set n = 7 where id = 1");
+               written = tx.exec1("select pg_current_wal_insert_lsn()::text")[0].as<std::string>();
+             });
+  EXPECT_EQ(value("select n from clash where id = 1"), 7);
+  EXPECT_TRUE(value_of<bool>("select pg_current_wal_flush_lsn() >= $1::pg_lsn", written));
+  EXPECT_EQ(value<std::string>("show synchronous_commit"), "on") << "only that transaction commits early";
+}
+
+TEST_F(RetryTest, AConnectionLostWhileWaitingForTheDiskLeavesTheSaveInDoubt) {
+  auto victim = file.connect();
+  value("select count(*) from pg_terminate_backend(" + std::to_string(victim->backendpid()) + ")");
+  try {
+    wait_until_on_disk(*victim);
+    FAIL() << "a lost connection was taken for a commit on disk";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.user_text(), kCommitUnknownText);
+    EXPECT_EQ(e.sqlstate(), kCommitUnknownState);
+  }
+}
+
+// A server where clerks may not write messages into the log: the wait
+// watches the log being written out instead.
+TEST_F(RetryTest, WithoutTheRightToWriteIntoTheLogTheWaitWatchesItBeingWritten) {
+  exec("revoke execute on function pg_logical_emit_message(boolean, text, text) from public");
+  auto clerk = file.connect();
+  pqxx::nontransaction(*clerk).exec("set role " + clerk->quote_name(file.group()));
+  EXPECT_THROW(pqxx::nontransaction(*clerk).exec("select pg_logical_emit_message(true, 'pelm', '')"),
+               pqxx::insufficient_privilege);
+  EXPECT_NO_THROW(wait_until_on_disk(*clerk));
 }
 
 }  // namespace

@@ -110,6 +110,23 @@ TEST_F(ReportOutput, NumbersFormatAndSumExactlyHalfAwayFromZero) {
   EXPECT_NE(text.find("Total Tenths         12345679.25"), std::string::npos) << text;
 }
 
+TEST_F(ReportOutput, AGroupWhoseLinesHoldNoAmountTotalsNothing) {
+  // A column its lines all left empty was totalled 0.00 (a stock report
+  // without values printed "0.00" under no heading); a group with amounts,
+  // and a report with no lines at all, still total.
+  exec("insert into rpt_lines values ('Blank Stores', 20, '2024-06-01', null), "
+       "('Blank Stores', 21, '2024-06-02', null)");
+  for (bool summary : {false, true}) {
+    ReportJob j = summary ? summary_job() : job();
+    const std::string text = draft_text(run(j));
+    const auto at = text.find("Total Blank Stores");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_EQ(line.find_first_of("0123456789"), std::string::npos) << line << (summary ? " (summary)" : "");
+    EXPECT_NE(text.find("Total D'Souza & Co        120.75"), std::string::npos) << text;
+  }
+}
+
 TEST_F(ReportOutput, SumBeyondTheMoneyRangeIsReportedNotWrapped) {
   exec("insert into rpt_lines select 'Huge', 100 + g, '2024-06-01', 9999999999999.99 from generate_series(1, 100) g");
   for (bool summary : {false, true}) {

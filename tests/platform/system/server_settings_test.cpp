@@ -47,7 +47,7 @@ TEST_F(SettingsDir, SslModeComesFromTheSettingsAndMustBeOneLibpqKnows) {
   }
 }
 
-TEST_F(SettingsDir, SecretsHaveTheOriginalDefaultsAndAreOwnerOnly) {
+TEST_F(SettingsDir, SecretsHaveTheirBuiltInDefaultsAndAreOwnerOnly) {
   auto s = Secrets::load(dir);
   EXPECT_EQ(s.role_password("SYSTEM"), "kur580");
   EXPECT_EQ(s.role_password("brask"), "torp");

@@ -244,7 +244,6 @@ TEST_F(JournalTest, ListingSelectsTheRangeWithItsLastDayAndOneAccount) {
 TEST_F(JournalTest, AnAccountThatNoLongerExistsIsRefusedNamingItAtItsBox) {
   // The fault: a line posted to an account deleted at another workstation
   // (or never made), and the trial balance was off by its amount.
-  const long number = value("select vno from sequences");
   auto to_counter = add(0, line(Side::Credit, kCustomer, 99999, RefKind::OnAccount, "25"));
   ASSERT_FALSE(to_counter.outcome.ok);
   EXPECT_NE(to_counter.outcome.notice->text.indexOf("ACCOUNT CODE 99999 DOES NOT EXIST"), -1)
@@ -255,7 +254,9 @@ TEST_F(JournalTest, AnAccountThatNoLongerExistsIsRefusedNamingItAtItsBox) {
   EXPECT_NE(to_party.outcome.notice->text.indexOf("99998"), -1);
   EXPECT_EQ(to_party.outcome.notice->focus, "combo_accounts");
   EXPECT_EQ(value("select count(*) from daybok"), 0);
-  EXPECT_EQ(value("select vno from sequences"), number);
+  // VNO comes from a sequence: the refused lines may have used numbers up,
+  // but nothing carries them.
+  EXPECT_EQ(value("select count(*) from outstandings"), 0);
 }
 
 }  // namespace

@@ -2,14 +2,15 @@
 // data file of the next year: it checks the caller's right to the year-end
 // window, refuses a second carry of the same items, takes their numbers from
 // the counter row under its lock and writes them, all in the caller's
-// transaction. Every data file has it: a new one from its making, an older
-// one from the upgrade at log-on. Both run the same SQL. Plain text with no
-// link to the rest of the posting module, so the schema layer installs it.
+// transaction. Every data file has it: a new one from its creation scripts
+// (createfile/5.sql), an older one from the upgrade at log-on, which runs
+// the same script, built into the program. It is one of the file's server
+// rules: the layers above (the year end) only call it by name.
 #pragma once
 
 #include <string>
 
-namespace pelm::posting {
+namespace pelm::schema {
 
 // The version the function carries, as its comment.
 const char* carried_items_version();
@@ -19,4 +20,4 @@ const char* carried_items_needed_sql();
 // Idempotent (create or replace); run by the role that owns the file.
 const std::string& carried_items_sql();
 
-}  // namespace pelm::posting
+}  // namespace pelm::schema

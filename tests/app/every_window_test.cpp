@@ -1,0 +1,88 @@
+// No control covers another: every window the program registers, opened
+// inside the main window on a screen of 1024x768, has no two visible
+// controls of one container lying over each other (a composite control, a
+// list, a grid, a date box, is one control; its own parts are its own), and
+// no label that shows its "&" as typed.
+#include "support/screen_1024x768.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <functional>
+
+#include "core/mainwindow/main_window.h"
+#include "core/mainwindow/window_registry.h"
+#include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
+#include "sample_session.h"
+#include "support/window_checks.h"
+
+namespace pelm {
+namespace {
+
+using core::WindowRegistry;
+
+class EveryWindow : public test::SampleSession {
+ protected:
+  int look_at_every_window(const std::function<void(const QString&, QWidget*)>& look);
+  core::MessageRecorder messages;
+};
+
+// Opens every registered window (instance 1 of the numbered ones) in the
+// main window, one at a time, and hands it to `look`; returns how many
+// stayed open to be looked at.
+int EveryWindow::look_at_every_window(const std::function<void(const QString&, QWidget*)>& look) {
+  core::MainWindow* main = open_main();
+  if (!main) return 0;
+  std::vector<std::pair<QString, int>> windows;
+  for (const QString& name : WindowRegistry::registered_names()) windows.emplace_back(name, 0);
+  for (const QString& kind : WindowRegistry::registered_instance_kinds()) windows.emplace_back(kind, 1);
+  int looked_at = 0;
+  for (const auto& [name, n] : windows) {
+    QPointer<QWidget> window = n ? main->windows().open_instance(name, n, core::InstanceOpener::Menu)
+                                 : main->windows().open(name, name);
+    settle();
+    if (!window || !window->isVisible()) continue;  // closed itself on opening (told why)
+    ++looked_at;
+    look(name, window);
+    // With PELM_SCREENSHOTS naming a folder, each window is saved there as seen.
+    if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
+      main->grab().save(QDir(dir).filePath(name + ".png"));
+    if (window) core::close_window(window);
+    settle();
+  }
+  return looked_at;
+}
+
+TEST_F(EveryWindow, NoVisibleControlCoversAnotherAndNoLabelShowsItsAccessMark) {
+  const int looked_at = look_at_every_window([](const QString& name, QWidget* window) {
+    QStringList found;
+    test::find_overlaps(window, name, found);
+    for (const QString& f : found) ADD_FAILURE() << f.toStdString();
+    for (const std::string& text : test::bare_ampersands(window))
+      ADD_FAILURE() << name.toStdString() << ": label \"" << text << "\" shows its &";
+  });
+  EXPECT_GT(looked_at, 130);
+}
+
+// Tab (and Enter, which moves as Tab does) went into boxes the clerk cannot
+// change (the delivery note's packing after ADD), and a window could open
+// with the focus in one: in no window does a read-only box take the focus.
+TEST_F(EveryWindow, NoReadOnlyBoxTakesTheFocus) {
+  const int looked_at = look_at_every_window([](const QString& name, QWidget* window) {
+    for (QLineEdit* box : window->findChildren<QLineEdit*>())
+      if (box->isReadOnly() && box->isVisible() && box->isEnabled()) {
+        EXPECT_EQ(box->focusPolicy(), Qt::NoFocus) << name.toStdString() << ": " << box->objectName().toStdString();
+        EXPECT_FALSE(box->hasFocus()) << name.toStdString() << " opened in " << box->objectName().toStdString();
+      }
+  });
+  EXPECT_GT(looked_at, 130);
+}
+
+}  // namespace
+}  // namespace pelm

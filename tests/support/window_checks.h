@@ -1,0 +1,65 @@
+// What every window of the program is checked for as a clerk sees it:
+// labels that show their access mark as typed, and visible controls lying
+// over each other. Used by the tests that open every window.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+namespace pelm::test {
+
+// A label's "&" marks its access key only when the label has a box to go
+// to; without one the "&" is shown as typed and the key does nothing.
+inline std::vector<std::string> bare_ampersands(QWidget* window) {
+  static const QRegularExpression access_mark("&[^&\\s]");
+  std::vector<std::string> found;
+  for (QLabel* label : window->findChildren<QLabel*>()) {
+    QString text = label->text();
+    text.replace("&&", "");
+    if (label->isVisibleTo(window) && !Qt::mightBeRichText(text) && text.contains(access_mark) && !label->buddy())
+      found.push_back(label->text().toStdString());
+  }
+  return found;
+}
+
+// A control whose children are its own parts, not controls of the window.
+inline bool composite_control(const QWidget* w) {
+  return qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w) ||
+         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QCalendarWidget*>(w) ||
+         qobject_cast<const QTabBar*>(w);
+}
+
+// Every two visible children of one container of `container` (itself
+// included, the parts of composite controls left out) that lie over each
+// other, as "path: a and b".
+inline void find_overlaps(const QWidget* container, const QString& path, QStringList& found) {
+  std::vector<const QWidget*> shown;
+  for (const QObject* o : container->children()) {
+    const auto* w = qobject_cast<const QWidget*>(o);
+    if (!w || w->isWindow() || !w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
+    shown.push_back(w);
+  }
+  auto name = [](const QWidget* w) {
+    return (w->objectName().isEmpty() ? QString("(unnamed)") : w->objectName()) + " " + w->metaObject()->className();
+  };
+  for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      const QRect both = shown[i]->geometry().intersected(shown[j]->geometry());
+      if (both.width() > 0 && both.height() > 0) found << path + ": " + name(shown[i]) + " and " + name(shown[j]);
+    }
+  for (const QWidget* w : shown)
+    if (!composite_control(w))
+      find_overlaps(w, path + "/" + (w->objectName().isEmpty() ? "-" : w->objectName()), found);
+}
+
+}  // namespace pelm::test
