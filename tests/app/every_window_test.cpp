@@ -13,6 +13,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <functional>
 
 #include "core/mainwindow/main_window.h"
@@ -79,6 +81,21 @@ TEST_F(EveryWindow, NoReadOnlyBoxTakesTheFocus) {
       if (box->isReadOnly() && box->isVisible() && box->isEnabled()) {
         EXPECT_EQ(box->focusPolicy(), Qt::NoFocus) << name.toStdString() << ": " << box->objectName().toStdString();
         EXPECT_FALSE(box->hasFocus()) << name.toStdString() << " opened in " << box->objectName().toStdString();
+      }
+  });
+  EXPECT_GT(looked_at, 130);
+}
+
+// The purchase-return window's frame title held it wider than the screen,
+// and its figures stood past the right edge behind a scroll bar: at
+// 1024x768 no window needs scrolling sideways.
+TEST_F(EveryWindow, NoWindowScrollsSideways) {
+  const int looked_at = look_at_every_window([](const QString& name, QWidget* window) {
+    for (QWidget* p = window->parentWidget(); p; p = p->parentWidget())
+      if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
+            << name.toStdString() << " is " << window->width() << " wide in " << scroll->viewport()->width();
+        break;
       }
   });
   EXPECT_GT(looked_at, 130);

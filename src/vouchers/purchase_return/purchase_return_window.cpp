@@ -94,10 +94,15 @@ PurchaseReturnWindow::PurchaseReturnWindow(pqxx::connection& conn, QWidget* pare
   left->addWidget(command1_, row++, 2);
   left->setRowStretch(row, 1);
 
-  auto* panel = new QGroupBox(
-      "DEBIT NOTE  DETAILS FOR ACCOUNTS ( THIS WLL BE REFLECTED IN PURCHASE RETURN REGISTER )", this);
+  auto* panel = new QGroupBox(this);
   panel->setObjectName("pic_creditnotes");
   auto* grid = new QGridLayout(panel);
+  // The caption wraps: as the frame's title it would hold the window wider
+  // than a 1024x768 screen and push the figures out of sight.
+  auto* title = new QLabel("DEBIT NOTE  DETAILS FOR ACCOUNTS ( THIS WLL BE REFLECTED IN PURCHASE RETURN REGISTER )",
+                           panel);
+  title->setWordWrap(true);
+  grid->addWidget(title, 0, 0, 1, 2);
   for (int i = 0; i < kBoxCount; ++i) boxes_[i] = amount_box(kBoxNames[i], panel);
   txt_mrp_rtn_tot4_ = amount_box("txt_mrp_rtn_tot4", panel);
   txt_mrp_rtn_tot12_ = amount_box("txt_mrp_rtn_tot12", panel);
@@ -109,17 +114,18 @@ PurchaseReturnWindow::PurchaseReturnWindow(pqxx::connection& conn, QWidget* pare
   txt_note_no_->setMaxLength(25);
   combo_rtn_debit_ = new AccountList("combo_rtn_debit", panel);
   combo_rtn_credit_ = new AccountList("combo_rtn_credit", panel);
+  // Row 0 is the caption; the figures stand from row 1.
   auto line = [&](int r, const QString& caption, QWidget* w) {
-    grid->addWidget(new QLabel(caption, panel), r, 0);
-    grid->addWidget(w, r, 1);
+    grid->addWidget(new QLabel(caption, panel), r + 1, 0);
+    grid->addWidget(w, r + 1, 1);
   };
   for (int i = 0; i < index_of(Box::Exempt) + 1; ++i) line(i, kBoxLabels[i], boxes_[i]);
   line(5, " MRP TOT FOR 5 %", txt_mrp_rtn_tot4_);
   for (int i = index_of(Box::InterState); i <= index_of(Box::Round); ++i) line(i + 1, kBoxLabels[i], boxes_[i]);
   line(10, " MRP TOT FOR 13.5 %", txt_mrp_rtn_tot12_);
-  grid->addWidget(combo_rtn_credit_, 11, 0, 1, 2);
+  grid->addWidget(combo_rtn_credit_, 12, 0, 1, 2);
   line(12, kBoxLabels[index_of(Box::Deductions)], boxes_[index_of(Box::Deductions)]);
-  grid->addWidget(combo_rtn_debit_, 13, 0, 1, 2);
+  grid->addWidget(combo_rtn_debit_, 14, 0, 1, 2);
   line(14, kBoxLabels[index_of(Box::Additions)], boxes_[index_of(Box::Additions)]);
   line(15, " TOTAL", txt_rtn_tot_);
   line(16, " NOTE NO", txt_note_no_);
