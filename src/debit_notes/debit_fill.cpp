@@ -1,6 +1,7 @@
 // FILL NON SALABLE PRODUCTS and DIS % of a debit note; see debit_fill.h.
 #include "debit_notes/debit_fill.h"
 
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "document/document_checks.h"
 #include "platform/db/retry.h"
@@ -15,8 +16,6 @@ using core::qtext;
 using core::Refused;
 
 namespace {
-
-std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
 // debit_line_figures in SQL, for statements that figure many lines at once
 // on the server. It reads a relation `line_in` (rate, sqty, fqty, disc1,
@@ -172,7 +171,7 @@ FillResult fill_non_salable(pqxx::connection& conn, const DebitKind& kind, const
       if (rq.vno > 0) require_note_change(tx, rq.note_date);
       const auto rows = tx.exec_params(kFillSql, rq.man_code, kind.ca_sale, kind.fill_status_from,
                                        kind.fill_status_to, kind.trade == Trade::Agent, rq.tax_type, owner.user_id,
-                                       rq.vno, kDebitUnsaved, rq.party, owner.instance, iso(rq.note_date));
+                                       rq.vno, kDebitUnsaved, rq.party, owner.instance, core::iso_date(rq.note_date));
       if (rows.empty()) throw Refused("NO PRODUCTS FOUND.", "combo_man", "Pelm NO DATA FOUND", NoticeIcon::Critical);
       // The first lot the server could not figure refuses the fill (it
       // wrote nothing then).

@@ -3,6 +3,7 @@
 
 #include "core/settings/month_lock.h"
 #include "core/settings/settings_notice.h"
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "document/document_checks.h"
 #include "document/line_store.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr const char* kCheckViolation = "23514";  // a lot taken below 0
 
 Notice help(const QString& text, const QString& focus) { return {"", text, NoticeIcon::HelpLine, focus}; }
-
-std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
 // The lot named is not one of the trade's lots received by the note's date:
 // final, not retried.
@@ -96,7 +95,7 @@ AddedLine add_debit_line(pqxx::connection& conn, const DebitKind& kind, const No
         "select i.mcode, coalesce(m.mname, ''), coalesce(m.packing, ''), i.batch, i.exp_dt, i.tax_rate, i.mrp, "
         "i.mrp_in from inventory i left join medicines m on m.mcode = i.mcode "
         "where i.code = $1 and i.ca_sale = $2 and i.vdate <= $3::date",
-        line.lot, kind.ca_sale, iso(line.note_date));
+        line.lot, kind.ca_sale, core::iso_date(line.note_date));
     if (r.empty()) return refuse(help("Invalid selection of 'PRODUCT'.", "txt_product"));
     l.lot = line.lot;
     l.mcode = r[0][0].as<int>();

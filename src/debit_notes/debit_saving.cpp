@@ -2,6 +2,7 @@
 #include "debit_notes/debit_saving.h"
 
 #include "core/settings/settings_notice.h"
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "document/document_checks.h"
 #include "document/line_store.h"
@@ -17,8 +18,6 @@ using core::qtext;
 using core::Refused;
 
 namespace {
-
-std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
 Refused help(const QString& text, const QString& focus) { return Refused(Notice{"", text, NoticeIcon::HelpLine, focus}); }
 
@@ -65,7 +64,7 @@ SavedNote save_debit_note(pqxx::connection& conn, const DebitKind& kind, const N
           "update bills set inv_date = $2::date, dn_date = $2::date, cuscode = $3, "
           "mrep = case when $4 >= 0 then $4 else mrep end, srep = case when $5 >= 0 then $5 else srep end, "
           "del_boy = $6, modify = 0, op = $7, unsaved = 0 where code = any($1::int[]) and vno in (0, $8)",
-          codes, iso(head.note_date), head.party, head.mrep, head.srep, head.del_boy, kDebitNoteOp, head.saved_vno);
+          codes, core::iso_date(head.note_date), head.party, head.mrep, head.srep, head.del_boy, kDebitNoteOp, head.saved_vno);
       if (r.affected_rows() != lines.size())
         throw Refused(Notice{"Pelm : ERROR", kOtherNoteLinesText, NoticeIcon::Critical, "g1"});
       saved.lines = static_cast<long>(lines.size());

@@ -1,6 +1,7 @@
 // What a debit-note window picks from; see debit_stock.h.
 #include "debit_notes/debit_stock.h"
 
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
 
@@ -11,8 +12,6 @@ using core::qtext;
 using core::std_text;
 
 namespace {
-
-std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
 std::string like_prefix(const QString& typed) {
   QString out;
@@ -45,7 +44,7 @@ std::vector<ProductRow> search_products(pqxx::transaction_base& tx, const DebitK
       "  case when $3 = 1 then i.stk_status = 13 else i.stk_status < 6 end as salable) s on true "
       "where upper(m.mname) like $1 and ($4 = 0 or m.manufacturer = $4) "
       "group by m.mcode, m.mname, m.packing, m.box, f.man_name order by m.mname, m.mcode",
-      like_prefix(typed), iso(first), kind.ca_sale, man_code);
+      like_prefix(typed), core::iso_date(first), kind.ca_sale, man_code);
   out.reserve(r.size());
   for (const auto& row : r) {
     ProductRow p;
@@ -70,7 +69,7 @@ std::vector<Batch> product_batches(pqxx::transaction_base& tx, const DebitKind& 
                   "mrp, mrp_in, tax_rate, schm_s_percent, incl, tax_type, stk_status from inventory "
                   "where mcode = $1 and ca_sale = $2 and (a_sqty > 0 or a_fqty > 0) and vdate <= $3::date order by ") +
           (by_receipt ? "vdate, code" : "exp_dt, code"),
-      mcode, kind.ca_sale, iso(note_date));
+      mcode, kind.ca_sale, core::iso_date(note_date));
   out.reserve(r.size());
   for (const auto& row : r) {
     Batch b;

@@ -4,6 +4,7 @@
 
 #include "core/settings/month_lock.h"
 #include "core/settings/settings_notice.h"
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "delivery_notes/delivery_kind.h"
 #include "document/document_checks.h"
@@ -24,8 +25,6 @@ using core::qtext;
 using core::Refused;
 
 namespace {
-
-std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
 // A note line as the conversion reads it under its lock.
 struct LockedLine {
@@ -204,7 +203,7 @@ std::optional<ConvertedInvoice> convert_party(pqxx::transaction_base& tx, int pa
       std::string(kLockedColumns) +
           "where b.op = 1 and b.un_acc = 0 and b.unsaved = 0 and b.modify = 0 and b.cuscode = $1 "
           "and b.dn_date >= $2::date and b.dn_date < $3::date" + kUnheld + " order by b.code for update of b",
-      party, iso(from), iso(to.addDays(1))));
+      party, core::iso_date(from), core::iso_date(to.addDays(1))));
   if (lines.empty()) return std::nullopt;
   return make_invoice(tx, lines, party, cash, invoice_date);
 }
@@ -247,7 +246,7 @@ std::vector<PendingNote> pending_notes(pqxx::transaction_base& tx, int party, co
            "select b.vno, max(b.dn_no), max(b.code) from bills b where b.dn_date >= $2::date and b.dn_date < $3::date "
            "and b.op = 1 and b.modify = 0 and b.unsaved = 0 and b.un_acc = 0 and b.cuscode = $1" +
                std::string(kUnheld) + " group by b.vno order by max(b.dn_no), b.vno",
-           party, iso(from), iso(to.addDays(1))))
+           party, core::iso_date(from), core::iso_date(to.addDays(1))))
     out.push_back({row[0].as<int>(), row[1].as<int>(), row[2].as<int>()});
   return out;
 }

@@ -5,6 +5,7 @@
 
 #include "core/shared/line_amounts.h"
 #include "core/shared/notice.h"
+#include "core/shared/short_date.h"
 #include "maintenance/service_access.h"
 #include "maintenance/transfer_csv.h"
 #include "posting/open_item_repairs.h"
@@ -14,7 +15,6 @@ namespace pelm::maintenance {
 namespace {
 
 std::string s(const QString& q) { return q.toStdString(); }
-std::string iso(const QDate& d) { return s(d.toString("yyyy-MM-dd")); }
 
 // The widths of the text columns the transfers write or look up by.
 constexpr int kNameWidth = 50;
@@ -45,7 +45,7 @@ TransferOutcome old_bill_amounts(pqxx::transaction_base& tx, const TransferInput
     const auto item = tx.exec_params(
         "select code, party_act from outstandings where bill_no = $1 and bill_dt < $2::date and v_type = $3 "
         "order by code limit 1 for update",
-        s(bill_no), iso(in.date), s(type));
+        s(bill_no), core::iso_date(in.date), s(type));
     if (item.empty()) {
       out.warnings.push_back(QString("NO OPEN ITEM FOR BILL %1 (%2)").arg(bill_no, type));
       continue;
@@ -102,7 +102,7 @@ TransferOutcome old_expiry_dates(pqxx::transaction_base& tx, const TransferInput
   out.count = static_cast<long>(
       tx.exec_params("update inventory set exp_dt = (exp_dt + make_interval(months => $2))::date "
                      "where exp_dt < $1::date",
-                     iso(in.date), in.months)
+                     core::iso_date(in.date), in.months)
           .affected_rows());
   out.message = "END";
   return out;
@@ -241,7 +241,7 @@ TransferOutcome party_and_product_sheet(pqxx::transaction_base& tx, const Transf
         "p_tax, tax_rate, incl, op, userid, tax_act, sale_act, tax_type) values ($1, 0, $2, 0, $3::date, $4::date, 1, "
         "$5::numeric, $6::numeric, $7::numeric, round($7::numeric / (1 + $8::numeric / 100), 2), $8::numeric, "
         "$8::numeric, 1, 1, 1, $9, $10, 3)",
-        batch, product, iso(in.date), iso(in.expiry), sheet.amount(i, "p_rate").to_string(2),
+        batch, product, core::iso_date(in.date), core::iso_date(in.expiry), sheet.amount(i, "p_rate").to_string(2),
         sheet.amount(i, "s_rate").to_string(2), mrp_in.to_string(2), tax.to_string(4), tax_act, sale_act);
     ++product;
     ++out.count;

@@ -3,6 +3,7 @@
 
 #include <tuple>
 
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "document/document_checks.h"
 #include "platform/db/retry.h"
@@ -22,8 +23,6 @@ using core::qtext;
 using core::std_text;
 
 namespace {
-
-std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
 // A refusal found inside the transaction: ends the save at once (the retry
 // passes a DbError through) and carries the notice for the window.
@@ -146,9 +145,9 @@ void write_lines(pqxx::transaction_base& tx, const SaveWork& w) {
       "cuscode = $3, mrep = $4, srep = $5, del_boy = $6, modify = 0, op = $7, tag = $8, lr_no = $9, "
       "lr_dt = case when $10 then $11::date else lr_dt end, transporter = $12, unsaved = 0, un_acc = $13 "
       "where code = any($1::int[]) and vno in (0, $14)",
-      w.line_codes, iso(bill.invoice_date), bill.customer, bill.mrep, bill.srep, bill.del_boy, w.saved.kind,
+      w.line_codes, core::iso_date(bill.invoice_date), bill.customer, bill.mrep, bill.srep, bill.del_boy, w.saved.kind,
       trimmed_or_dash(bill.foot_note), trimmed_or_dash(bill.lr_no), has_lr,
-      has_lr && bill.lr_date.isValid() ? iso(bill.lr_date) : std::string("2000-01-01"),
+      has_lr && bill.lr_date.isValid() ? core::iso_date(bill.lr_date) : std::string("2000-01-01"),
       trimmed_or_dash(bill.transporter), bill.no_accounts ? 1 : 0, w.numbered ? w.saved.vno : 0);
   if (r.affected_rows() != w.lines.size())
     throw SaveRefusal({"Pelm : ERROR", kOtherBillLinesText, NoticeIcon::Critical, "g1"});

@@ -1,5 +1,6 @@
 #include "sale_invoice/open_credits.h"
 
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
 
@@ -8,7 +9,6 @@ namespace pelm::sale {
 using core::qtext;
 
 namespace {
-std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 }  // namespace
 
 OpenCredit open_credit_of(const pqxx::row& row) {
@@ -32,7 +32,7 @@ std::vector<OpenCredit> list_open_credits(pqxx::transaction_base& tx, int custom
            "select code, vno, sl_no, bill_no, v_type, narration, bill_dt, due_dt, cr_amt from outstandings "
            "where ca_sale = $3 and unact = 0 and adj_no = 0 and party_act = $1 and due_dt < $2::date "
            "and not_to_list = 0 and cr_amt > 0 order by due_dt, code",
-           customer, iso(invoice_date.addDays(1)), ca_sale)) {
+           customer, core::iso_date(invoice_date.addDays(1)), ca_sale)) {
     out.push_back(open_credit_of(row));
   }
   return out;

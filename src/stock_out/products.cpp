@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/shared/money_text.h"
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
 
@@ -14,8 +15,6 @@ using core::qtext;
 using core::std_text;
 
 namespace {
-
-std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
 // LIKE prefix of typed text: its own %, _ and \ escaped to match themselves.
 std::string like_prefix(const QString& typed) {
@@ -84,7 +83,7 @@ std::vector<ProductRow> search_products(pqxx::transaction_base& tx, const QStrin
       product_columns(ca_sale, counting) +
           "where upper(m.mname) like $2 escape '\\' and m.discontinue = 0 and ($3 = 0 or f.man_code = $3) "
           "group by m.mcode, f.man_name order by m.mname, m.mcode",
-      iso(expiry_cut(invoice_date)), like_prefix(typed), man_code));
+      core::iso_date(expiry_cut(invoice_date)), like_prefix(typed), man_code));
 }
 
 std::vector<ProductRow> category_products(pqxx::transaction_base& tx, int mcode, const QDate& invoice_date,
@@ -94,7 +93,7 @@ std::vector<ProductRow> category_products(pqxx::transaction_base& tx, int mcode,
   return product_rows(tx.exec_params(product_columns(ca_sale, counting) +
                                          "where m.discontinue = 0 and m.category = $2 "
                                          "group by m.mcode, f.man_name order by m.mname, m.mcode",
-                                     iso(expiry_cut(invoice_date)), cat[0][0].as<int>()));
+                                     core::iso_date(expiry_cut(invoice_date)), cat[0][0].as<int>()));
 }
 
 std::optional<Percent> Lot::dealer_margin() const {
@@ -119,7 +118,7 @@ std::vector<Lot> salable_lots(pqxx::transaction_base& tx, int mcode, const QDate
            "where i.mcode = $1 and " + salable_status(ca_sale) + " and " +
                expiring(counting.offers_cut_day, "$2::date") +
                " and (i.a_sqty > 0 or i.a_fqty > 0) and i.vdate < $3::date" + order,
-           mcode, iso(expiry_cut(invoice_date)), iso(invoice_date.addDays(1)))) {
+           mcode, core::iso_date(expiry_cut(invoice_date)), core::iso_date(invoice_date.addDays(1)))) {
     Lot l;
     l.code = row[0].as<int>();
     l.batch = qtext(row[1]);

@@ -2,6 +2,7 @@
 #include "account_reports/ledgers/opening_bills.h"
 
 #include "core/settings/settings_notice.h"
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
@@ -19,8 +20,6 @@ using core::Outcome;
 constexpr const char* kRightItem = "mnu_bill_op_bal";
 
 Notice invalid(const QString& focus) { return {"Pelm : INVALID DATA", "INVALID DATA. ", NoticeIcon::Critical, focus}; }
-
-std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
 constexpr const char* kRowColumns =
     "code, vno, bill_no, bill_dt::text, due_dt::text, ori_dr_amt::text, ori_cr_amt::text, dr_amt::text, "
@@ -57,7 +56,7 @@ std::vector<OpeningBillRow> list_opening_bills(pqxx::transaction_base& tx, int a
   for (const auto& r : tx.exec_params(std::string("select ") + kRowColumns +
                                           " from outstandings where bill_dt < $1::date and party_act = $2 "
                                           "order by bill_dt, code",
-                                      iso(fy_start), account))
+                                      core::iso_date(fy_start), account))
     out.push_back(row_of(r));
   return out;
 }

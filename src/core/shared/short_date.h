@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QString>
+#include <string>
 
 namespace pelm::core {
 
@@ -20,6 +21,8 @@ inline constexpr const char* kOutOfYearText = "OUT OF FINANCIAL YEAR";  // a cal
 QDate parse_short_date(const QString& text, const QDate& near = {});
 // "dd/MM/yy"; empty for an invalid date.
 QString short_date(const QDate& date);
+// "yyyy-MM-dd", as statements take a date; empty for an invalid date.
+inline std::string iso_date(const QDate& date) { return date.toString(Qt::ISODate).toStdString(); }
 
 // The open financial year: both days belong to it. Empty: no year to test.
 struct YearBounds {
