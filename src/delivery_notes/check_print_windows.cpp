@@ -31,6 +31,7 @@ namespace pelm::delivery {
 
 namespace {
 
+using sale::window_parts::cell;
 using sale::window_parts::named;
 
 // Twips as the layouts give them, in pixels at 96 dots an inch, a quarter
@@ -49,12 +50,6 @@ QTableWidget* grid(QWidget* parent, const char* name, const QStringList& heads, 
     else g->setColumnWidth(c, px(widths[c]));
   }
   return g;
-}
-
-QTableWidgetItem* cell(const QString& text, bool right = false) {
-  auto* i = new QTableWidgetItem(text);
-  if (right) i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return i;
 }
 
 sale::PrinterList system_printers() { return {print::printer_names(), print::default_printer_name()}; }
