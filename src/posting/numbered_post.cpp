@@ -64,12 +64,12 @@ std::string insert_of(const std::string& table, const std::vector<Columns>& rows
 Numbered post_numbered(pqxx::transaction_base& tx, const NumberedDocument& doc) {
   Params p;
   // The numbers: the series' own row, locked from here to the commit, and
-  // the next VNO from its sequence. Names come from the counter list, never
-  // from input.
+  // the next VNO from its sequence, both named by bound values.
   std::string sql;
-  const std::string vno = doc.kept_vno ? p.add(Value(*doc.kept_vno)) + "::integer"
-                                       : std::string("nextval('") + schema::sequence_of(schema::Counter::Vno) +
-                                             "')::integer";
+  const std::string vno =
+      doc.kept_vno ? p.add(Value(*doc.kept_vno)) + "::integer"
+                   : "nextval(" + p.add(Value(std::string(schema::sequence_of(schema::Counter::Vno)))) +
+                         "::regclass)::integer";
   if (doc.series) {
     sql = "with c as (" + schema::take_series_sql(p.add(Value(std::string(schema::column_of(*doc.series))))) +
           " as number), n as (select " + vno + " as vno, c.number from c)";

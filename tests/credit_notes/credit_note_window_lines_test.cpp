@@ -141,7 +141,7 @@ TEST_F(CreditNoteLinesWindowTest, AFieldKeepsTheFocusUntilItHoldsWhatItMust) {
     auto* msg = at<QLabel>(w, "lbl_msg");
     for (const auto& c : cases) {
       if (c.trade != trade) continue;
-      SCOPED_TRACE(std::string(c.field) + " '" + c.text + "'");
+      SCOPED_TRACE(testing::Message() << c.field << " typed as " << c.text);
       auto* box = at<QLineEdit>(w, c.field);
       box->setFocus();
       box->setText(c.text);
