@@ -94,23 +94,8 @@ void OpeningStockWindow::sort_on_product() {
 }
 
 void OpeningStockWindow::toggle_column_width(int column) {
-  auto set = [this](int c, int twips) { g1_->setColumnWidth(c, pixels(twips)); };
-  auto width = [this](int c) { return g1_->columnWidth(c) * 15; };
-  switch (column) {
-    case kProduct: {
-      const int full[] = {1400, 1000, 800, 800, 800, 1100, 800, 800, 1500};
-      for (int c = 1; c <= 9; ++c) set(c, full[c - 1]);
-      break;
-    }
-    case kPack: set(kPack, width(kPack) >= 1001 ? 250 : 1400); break;
-    case kBatch: set(kBatch, width(kBatch) >= 901 ? 250 : 1000); break;
-    case kExp: case kQty: case kFreeQty: case kPTax: case kExcise:
-      set(column, width(column) >= 701 ? 250 : 800);
-      break;
-    case kRate: set(kRate, width(kRate) >= 901 ? 250 : 1100); break;
-    case kMrp: set(kMrp, width(kMrp) <= 900 ? 1500 : 250); break;
-    default: break;
-  }
+  const auto width_of = [this](int c) { return g1_->columnWidth(c) * 15; };
+  for (const auto& [c, twips] : stock_in::toggled_batch_widths(column, width_of)) g1_->setColumnWidth(c, pixels(twips));
 }
 
 void OpeningStockWindow::load_line(int row) {
