@@ -54,35 +54,8 @@ std::optional<CustomerDetails> customer_details(pqxx::transaction_base& tx, int 
 
 std::vector<stock_in::PickRow> return_products(pqxx::transaction_base& tx, const std::string& typed, int maker,
                                                stock_in::Trade trade) {
-  const std::string salable = trade == stock_in::Trade::Agent ? "i.stk_status = 13" : "i.stk_status < 6";
-  auto stock = [](const std::string& sum, const std::string& where) {
-    return "(select nullif(sum(" + sum + "), 0) from inventory i where i.mcode = m.mcode and " + where + ")";
-  };
-  const std::string sql = "select upper(m.mname) as name, m.packing, " + stock("i.a_sqty", salable) + " as sqty, " +
-                          stock("i.a_fqty", salable) + " as fqty, " + stock("i.a_sqty + i.a_fqty", "i.stk_status > 5") +
-                          " as eqty, m.mcode, coalesce(m.box, 0) as box, upper(f.man_name) as maker, "
-                          "coalesce(m.exp_app, 1) as exp_app "
-                          "from medicines m join manufactures f on m.manufacturer = f.man_code "
-                          "where upper(m.mname) like $1 escape '\\' and ($2 = 0 or f.man_code = $2)";
-  const std::string pattern = stock_in::begins_with_pattern(core::std_text(core::qtext(typed).toUpper()));
-  std::vector<stock_in::PickRow> out;
-  for (const auto& r : tx.exec_params(sql, pattern, maker)) {
-    stock_in::PickRow p;
-    p.name = r["name"].c_str();
-    p.packing = r["packing"].c_str();
-    auto quantity = [&r](const char* column) {
-      return r[column].is_null() ? std::optional<long>() : std::optional<long>(r[column].as<long>());
-    };
-    p.sqty = quantity("sqty");
-    p.fqty = quantity("fqty");
-    p.eqty = quantity("eqty");
-    p.mcode = r["mcode"].as<int>();
-    p.box = r["box"].as<int>();
-    p.maker = r["maker"].c_str();
-    p.exp_app = r["exp_app"].as<int>();
-    out.push_back(std::move(p));
-  }
-  return out;
+  return stock_in::search_products(tx, typed, maker, trade, stock_in::Discontinued::Listed,
+                                   stock_in::OtherStock::AnyTrade);
 }
 
 }  // namespace pelm::credit_notes

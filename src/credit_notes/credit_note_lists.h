@@ -35,9 +35,9 @@ struct CustomerDetails {
 };
 std::optional<CustomerDetails> customer_details(pqxx::transaction_base& tx, int customer);
 
-// The products whose upper-case name begins with `typed` (its % _ and \
-// match themselves), of `maker` when above 0, discontinued products too: a
-// customer may return goods no longer sold. The stock beside each: the sale
+// The product pick of stock_in::search_products (`typed` its first
+// letters, `maker` when above 0), discontinued products too: a customer may
+// return goods no longer sold. The stock beside each: the sale
 // and free quantities still there in the salable lots (own window: status
 // below 6; agent window: 13), and in `eqty` what is left in the lots of
 // every status above 5, whoever's trade they are.

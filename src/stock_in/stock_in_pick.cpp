@@ -30,12 +30,12 @@ std::string begins_with_pattern(const std::string& typed) {
 }
 
 std::vector<PickRow> search_products(pqxx::transaction_base& tx, const std::string& typed, int maker, Trade trade,
-                                     Discontinued discontinued) {
+                                     Discontinued discontinued, OtherStock other_stock) {
   // The salable lots: statuses below 6 for own stock (so every agent lot is
   // among the others), 13 for agent stock (14 the others).
   const bool agent = trade == Trade::Agent;
   const std::string salable = agent ? "i.stk_status = 13" : "i.stk_status < 6";
-  const std::string other = agent ? "i.stk_status = 14" : "i.stk_status > 5";
+  const std::string other = agent && other_stock == OtherStock::OfTrade ? "i.stk_status = 14" : "i.stk_status > 5";
   const std::string sql =
       "select upper(m.mname), m.packing, "
       "(select sum(i.a_sqty) from inventory i where i.mcode = m.mcode and " + salable + "), "

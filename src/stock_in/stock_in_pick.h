@@ -34,10 +34,16 @@ struct PickRow {
 // can still be entered.
 enum class Discontinued { LeftOut, Listed };
 
+// Which lots E. Qty counts: the trade's others (own: status above 5;
+// agent: 14), or every lot of a status above 5 whoever's trade it is (what
+// a return may come back from).
+enum class OtherStock { OfTrade, AnyTrade };
+
 // Products whose upper-case name begins with `typed` (its % _ and \ match
 // themselves), of `maker` when above 0, discontinued ones as asked.
 std::vector<PickRow> search_products(pqxx::transaction_base& tx, const std::string& typed, int maker, Trade trade,
-                                     Discontinued discontinued = Discontinued::LeftOut);
+                                     Discontinued discontinued = Discontinued::LeftOut,
+                                     OtherStock other_stock = OtherStock::OfTrade);
 
 // The LIKE pattern for "begins with": the text's wildcards escaped.
 std::string begins_with_pattern(const std::string& typed);
