@@ -27,6 +27,7 @@
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "platform/db/connection.h"
 #include "credit_notes/credit_note_print.h"
@@ -438,14 +439,7 @@ void CreditNoteWindow::field_left(QWidget* field, Qt::FocusReason reason) {
     if (g_shows_customer_) g_->hide();
     if (QApplication::focusWidget() != txt_product_) txt_product_->setEnabled(customer() > 0);
   }
-  if (!check_on_leave(field))
-    QMetaObject::invokeMethod(
-        field,
-        [field] {
-          field->setFocus();
-          if (auto* box = qobject_cast<QLineEdit*>(field)) box->selectAll();
-        },
-        Qt::QueuedConnection);
+  if (!check_on_leave(field)) core::return_focus(field, true);
 }
 
 bool CreditNoteWindow::eventFilter(QObject* watched, QEvent* event) {
