@@ -154,11 +154,14 @@ Money net_credit(const NoteHeads& h) {
   return n;
 }
 
+bool vat_rate_taken(Percent vat, Trade trade, int regime) {
+  return stock_in::vat_rate_allowed(vat, regime, trade) && vat_class(vat, trade, regime).has_value();
+}
+
 void check_line(const NoteLine& l, Trade trade, int regime) {
   if (trade == Trade::Agent && l.stk_status != 13 && l.stk_status != 14)
     throw core::Refused(core::Notice{"Pelm", "", core::NoticeIcon::None, "combo_stock_type", {}});
-  if (!stock_in::vat_rate_allowed(l.vat, regime, trade) || !vat_class(l.vat, trade, regime))
-    throw core::Refused("INVALID TAX RATE", "txt_tax_rate");
+  if (!vat_rate_taken(l.vat, trade, regime)) throw core::Refused("INVALID TAX RATE", "txt_tax_rate");
   if (l.s_rate2.is_negative()) throw core::Refused(document::kInvalidDataText, "txt_s_rate2");
   if (l.mcode <= 0) throw core::Refused("INVALID PRODUCT", "txt_product");
   if (l.qty < 0 || l.free < 0 || l.qty + l.free < 1) throw core::Refused("INVALID QUANTITY.", "txt_p_qty");

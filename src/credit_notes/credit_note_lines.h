@@ -61,6 +61,9 @@ LineAmounts line_amounts(const NoteLine& line);
 enum class VatClass { Low, High, Exempt };
 // The class of a VAT rate in the trade and regime; nullopt: outside all three.
 std::optional<VatClass> vat_class(Percent vat, Trade trade, int vat_regime);
+// Whether a line may be entered at `vat`: a class of the regime, and in the
+// own window of regime 3 only 0, 5 or 14.
+bool vat_rate_taken(Percent vat, Trade trade, int vat_regime);
 
 // The heads of the note's day-book rows, in posting order.
 enum class Head { Pur4, Vat4, Pur12, Vat12, Pur0, PurIs, Cst, Round, Debit, Credit };

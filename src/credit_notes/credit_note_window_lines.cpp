@@ -157,9 +157,7 @@ std::optional<NoteLine> CreditNoteWindow::read_line() {
   if (product_code_ <= 0) return message("INVALID PRODUCT", txt_product_, true), std::nullopt;
   NoteLine l;
   l.vat = percent_of(txt_tax_rate_);
-  // Regime 3 takes 0, 5 and 14 alone; no regime takes a rate it credits nowhere.
-  if (!stock_in::vat_rate_allowed(l.vat, vat_regime_, trade_) || !vat_class(l.vat, trade_, vat_regime_))
-    return message("INVALID TAX RATE", txt_tax_rate_, true), std::nullopt;
+  if (!vat_rate_taken(l.vat, trade_, vat_regime_)) return message("INVALID TAX RATE", txt_tax_rate_, true), std::nullopt;
   if (txt_batch_->text().trimmed().isEmpty()) return message("INVALID BATCH NO.", txt_batch_, true), std::nullopt;
   l.expiry = document::month_of(tex_exp_->text());
   if (!l.expiry.isValid()) return message("INVALID EXPIRY.", tex_exp_), std::nullopt;
