@@ -123,10 +123,7 @@ ReopenedNote reopen_debit_note(pqxx::connection& conn, const DebitKind& kind, co
       require_note_change(tx, note.note_date);
       // One note per window: lines it still holds of another note, or of a
       // new one, would be stamped with this note's numbers at SAVE.
-      if (!tx.exec_params("select 1 from bills where unsaved = $1 and modify = $2 and instance = $3 and ca_sale = $4 "
-                          "and vno <> $5 limit 1",
-                          kDebitUnsaved, owner.user_id, owner.instance, kind.ca_sale, vno)
-               .empty())
+      if (document::holds_other_lines(tx, document::LineTable::Bills, holder, vno))
         throw Refused(kCompleteExistingText, "combo_bills", "Pelm", NoticeIcon::Critical);
       const int claimed = document::claim_lines(
           tx, document::LineTable::Bills, holder,

@@ -4,6 +4,7 @@
 #include "core/shared/date_box.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "delivery_notes/convert_windows.h"
 
@@ -58,8 +59,7 @@ bool ConvertWindow::run_conversion(const char* right_item, bool cash, const QStr
 
 void ConvertWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    if (auto* sub = parentWidget(); sub && sub->inherits("QMdiSubWindow")) sub->close();
-    else close();
+    core::close_window(this);
     return;
   }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -32,15 +32,6 @@ Outcome failed(const std::exception& e, const char* text, const QString& focus) 
   return Outcome::refused({"Pelm : ERROR", qtext(err.user_text()), NoticeIcon::Critical, focus, qtext(err.details())});
 }
 
-// Whether the owner's window holds a delivery-note line that is not of the
-// note `vno`.
-bool holds_other_lines(pqxx::transaction_base& tx, const sale::LineOwner& owner, int vno) {
-  return !tx.exec_params("select 1 from bills where unsaved = $1 and modify = $2 and instance = $3 and ca_sale = 0 "
-                         "and vno <> $4 limit 1",
-                         kUnsavedNote, owner.user_id, owner.instance, vno)
-              .empty();
-}
-
 }  // namespace
 
 std::vector<SavedNoteItem> saved_notes(pqxx::transaction_base& tx, int customer) {
@@ -65,6 +56,7 @@ std::vector<PendingNoteValue> pending_note_values(pqxx::transaction_base& tx, in
 
 ReopenedNote reopen_note(pqxx::connection& conn, const sale::LineOwner& owner, int vno, bool view) {
   ReopenedNote note;
+  const document::LineHolder holder{kUnsavedNote, owner.user_id, 0, owner.instance};
   bool holds_other = false;
   try {
     note = db::with_retry(conn, {kReopenAttempts, kReopenFailedText}, [&](pqxx::work& tx) {
@@ -89,14 +81,13 @@ ReopenedNote reopen_note(pqxx::connection& conn, const sale::LineOwner& owner, i
       // One note per window: lines of another note (or of a new one) that
       // this window still holds, its answer lost or its grid not restored,
       // would be folded into this note at SAVE.
-      if (holds_other_lines(tx, owner, vno)) {
+      if (document::holds_other_lines(tx, document::LineTable::Bills, holder, vno)) {
         holds_other = true;
         throw Refused(kCompleteExistingText, "combo_bills", "Pelm", NoticeIcon::Critical);
       }
       n.read_only = view || (n.dn_date.isValid() && core::settings::month_locked(tx, n.dn_date.month()));
       n.view_mode = in_view_mode(tx);
       if (!n.read_only) {
-        const document::LineHolder holder{kUnsavedNote, owner.user_id, 0, owner.instance};
         // Every row of the VNO must be a saved note line nobody holds: a
         // row of another kind (an invoice made of it) refuses the whole note.
         const auto check = [&](pqxx::transaction_base& t, const pqxx::result& locked) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "delivery_notes/delivery_kind.h"
 #include "document/document_checks.h"
@@ -80,7 +81,7 @@ SavedNote save_delivery_note(pqxx::connection& conn, const sale::LineOwner& owne
           "update bills set dn_date = $2::date, cuscode = $3, mrep = case when $4 >= 0 then $4 else mrep end, "
           "srep = case when $5 >= 0 then $5 else srep end, del_boy = $6, modify = 0, op = $7, unsaved = 0, "
           "un_acc = $8 where code = any($1::int[]) and vno in (0, $9)",
-          codes, head.date.toString(Qt::ISODate).toStdString(), head.customer, head.mrep, head.srep, head.del_boy,
+          codes, core::iso_date(head.date), head.customer, head.mrep, head.srep, head.del_boy,
           kDeliveryNoteLine, head.not_to_convert ? 1 : 0, head.saved_vno);
       if (r.affected_rows() != head.codes.size()) throw NoteRefusal(kOtherNoteLinesNotice);
       if (head.saved_vno > 0) {

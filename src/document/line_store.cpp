@@ -202,4 +202,12 @@ pqxx::result unsaved_lines(pqxx::transaction_base& tx, LineTable table, const Li
                         holder.unsaved, holder.user, holder.ca_sale, holder.instance);
 }
 
+bool holds_other_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder, int vno) {
+  return !tx.exec_params(std::string("select 1 from ") + table_name(table) +
+                             " where unsaved = $1 and modify = $2 and ca_sale = $3 and instance = $4 and vno <> $5 "
+                             "limit 1",
+                         holder.unsaved, holder.user, holder.ca_sale, holder.instance, vno)
+              .empty();
+}
+
 }  // namespace pelm::document

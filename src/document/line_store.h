@@ -120,4 +120,9 @@ int release_lines(pqxx::connection& conn, const LineStorePolicy& policy, const L
 // The holder's unsaved lines, every column, in the order they were added.
 pqxx::result unsaved_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder);
 
+// Whether the holder holds an unsaved line that is not of document `vno`
+// (of another document, or of a new one): a window holds one document, and
+// such a line would be stamped with `vno`'s numbers at SAVE.
+bool holds_other_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder, int vno);
+
 }  // namespace pelm::document

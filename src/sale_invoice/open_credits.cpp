@@ -8,9 +8,6 @@ namespace pelm::sale {
 
 using core::qtext;
 
-namespace {
-}  // namespace
-
 OpenCredit open_credit_of(const pqxx::row& row) {
   OpenCredit c;
   c.code = row[0].as<std::int64_t>();

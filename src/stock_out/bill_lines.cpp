@@ -10,6 +10,7 @@
 #include "platform/money/money_sql.h"
 #include "schema/counters.h"
 #include "stock_out/bill_row.h"
+#include "stock_out/products.h"
 
 namespace pelm::sale {
 
@@ -44,11 +45,6 @@ ClassColumns class_columns(const LineFigures& f) {
     case VatClass::None: break;
   }
   return c;
-}
-
-// Lots a kind sells from: salable own stock, or agent stock.
-std::string lot_condition(const KindConfig& kind) {
-  return kind.ca_sale == 1 ? "stk_status = 13" : "stk_status < 6";
 }
 
 Notice stock_refusal(pqxx::connection& conn, int lot, const std::string& details) {
@@ -127,8 +123,9 @@ AddResult add_invoice_line(pqxx::connection& conn, const KindConfig& kind, const
     // own rule has taken its quantities and refused what is not there.
     result.code = static_cast<int>(document::add_line(conn, policy, holder, values, [&](pqxx::work& tx, long) {
       if (kind.add_check) kind.add_check(tx, owner, line);
-      if (tx.exec_params("select 1 from inventory where code = $1 and mcode = $2 and " + lot_condition(kind),
-                         line.lot, line.mcode)
+      if (tx.exec_params(
+                "select 1 from inventory i where i.code = $1 and i.mcode = $2 and " + salable_status(kind.ca_sale),
+                line.lot, line.mcode)
               .empty())
         throw NotTheLot();  // rolls the line and the counter back
     }));

@@ -24,13 +24,6 @@ namespace pelm::sale {
 
 using namespace window_parts;
 
-namespace {
-
-// Keeps the focus in `w` once the event that is taking it away is done.
-void keep_focus(QWidget* w) { core::return_focus(w); }
-
-}  // namespace
-
 LinePanel::LinePanel(pqxx::connection& conn, QWidget* window, LinePanelConfig config)
     : QObject(window), conn_(conn), window_(window), config_(std::move(config)) {
   hooks_.lot_rate = [](const Lot& lot) { return lot.s_rate1; };
@@ -210,7 +203,8 @@ bool LinePanel::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (event->type() == QEvent::FocusOut && (watched == txt_sqty || watched == txt_fqty)) {
-    if (!check_quantity_box(watched == txt_sqty)) keep_focus(static_cast<QWidget*>(watched));
+    // The focus stays in the box once the event taking it away is done.
+    if (!check_quantity_box(watched == txt_sqty)) core::return_focus(static_cast<QWidget*>(watched));
   }
   return QObject::eventFilter(watched, event);
 }

@@ -26,10 +26,6 @@ std::string like_prefix(const QString& typed) {
   return std_text(out + "%");
 }
 
-// The lots a trade sells from: the distributor's salable stock (status
-// below 6) or the agent stock (status 13). Fixed texts, chosen by the flag.
-std::string salable_status(int ca_sale) { return ca_sale == 1 ? "i.stk_status = 13" : "i.stk_status < 6"; }
-
 // A lot's expiry against the cut `cut`: after it, or from it on.
 std::string expiring(bool on_cut_day, const std::string& cut) {
   return (on_cut_day ? "i.exp_dt >= " : "i.exp_dt > ") + cut;
@@ -72,6 +68,8 @@ std::vector<ProductRow> product_rows(const pqxx::result& r) {
 }
 
 }  // namespace
+
+std::string salable_status(int ca_sale) { return ca_sale == 1 ? "i.stk_status = 13" : "i.stk_status < 6"; }
 
 QDate expiry_cut(const QDate& invoice_date) { return QDate(invoice_date.year(), invoice_date.month(), 1); }
 

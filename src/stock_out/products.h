@@ -10,6 +10,7 @@
 #include <QString>
 #include <optional>
 #include <pqxx/pqxx>
+#include <string>
 #include <vector>
 
 #include "core/shared/notice.h"
@@ -29,6 +30,11 @@ struct ProductRow {
   int box = 0;
   bool disc_app = false;
 };
+
+// The lots a trade sells from, as a condition on `inventory i`: the
+// distributor's salable stock (status below 6) or, `ca_sale` 1, the agent
+// stock (status 13). A fixed text, chosen by the flag.
+std::string salable_status(int ca_sale);
 
 // The first day of the invoice date's month, where a kind draws the line
 // between lots it sells and lots that expire too soon.
