@@ -221,8 +221,8 @@ create trigger open_item_settle_rule after insert or delete or update of adj_no,
 -- opening balance, and a changed opening balance moves the current one by
 -- the same amount.
 -- The day book's side of the rule (ledger_balance_insert_rule and its
--- update and delete companions, once per statement) is made by the program
--- right after these scripts (schema/counter_rules.cpp).
+-- update and delete companions, applied once per transaction as it commits)
+-- is made by the program right after these scripts (schema/counter_rules.cpp).
 create or replace function ledger_balance_on_account() returns trigger language plpgsql as $$
 begin
   if tg_op = 'INSERT' then

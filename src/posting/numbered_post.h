@@ -2,9 +2,9 @@
 // numbers (the gap-free number of its own series, and a VNO), writes its
 // day-book rows and its open item with them, and stamps its lines with
 // them, all at once. Only the series' row is locked, from this statement to
-// the commit, and the ledger balances follow at the end of the same
-// statement, so workstations saving in one series queue only for that short
-// moment, and saves of other series not at all:
+// the commit, and the ledger balances follow as the transaction commits, so
+// workstations saving in one series queue only for that short moment, and
+// saves of other series not at all:
 //
 //   NumberedDocument d{.series = Counter::CreditBillNo, .rows = map, .item = item,
 //                      .stamp = NumberStamp{"bills", line_codes, "inv_no_credit"}};

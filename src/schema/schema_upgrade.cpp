@@ -236,8 +236,9 @@ std::vector<UpgradeStep> make_steps() {
                "select exists (select 1 from pg_constraint where conname in "
                "('daybok_recact_fkey', 'daybok_payact_fkey', 'outstandings_party_act_fkey') and not convalidated)"});
   s.push_back({"case-blind order of names", case_blind_names_sql(), case_blind_names_needed_sql()});
-  // Line and lot codes from sequences, the ledger balances once per
-  // statement, open items matched by code: see counter_rules.h.
+  // VNO, line and lot codes from sequences, a row for each document
+  // series, the ledger balances once per transaction, open items matched by
+  // code: see counter_rules.h.
   s.push_back({"counters and posting rules", counter_rules_sql(), counter_rules_needed_sql(),
                {counter_rules_version()}});
   // Delivery-note lines not yet billed, by customer: what the conversion reads.

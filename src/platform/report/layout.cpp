@@ -19,15 +19,16 @@ namespace pelm::report {
 namespace paging {
 
 struct Totals {
-  std::vector<Money> sums;  // by field; exact; text that is not a number is not counted
-  std::vector<bool> added;  // by field: some row had a number there
+  // By field, exact; nothing while no row had a number there (text that is
+  // not a number is not counted).
+  std::vector<std::optional<Money>> sums;
   long count = 0;
 
   // Nothing when rows were counted and none had a number in the field: a
   // column they all left empty (a stock report without values) prints no
   // total either. No rows at all total 0.
   std::optional<Money> sum(std::size_t field) const {
-    if (field < sums.size() && added[field]) return sums[field];
+    if (field < sums.size() && sums[field]) return sums[field];
     if (count > 0) return std::nullopt;
     return Money();
   }
@@ -211,10 +212,7 @@ class Pager {
     const bool summed = !data_.lines.empty();
     totals.count += summed ? data_.lines[i] : 1;
     if (summed_.empty()) return;
-    if (totals.sums.size() < def_.fields.size()) {
-      totals.sums.resize(def_.fields.size());
-      totals.added.resize(def_.fields.size());
-    }
+    if (totals.sums.size() < def_.fields.size()) totals.sums.resize(def_.fields.size());
     for (std::size_t f : summed_) {
       if (def_.fields[f].type != ValueType::Number || !row[f]) continue;
       auto amount = Money::parse(*row[f]);
@@ -222,8 +220,9 @@ class Pager {
       if (!amount && summed) throw ReportError("the sum of " + def_.fields[f].name + " is out of range");
       if (!amount) continue;
       try {
-        totals.sums[f] += *amount;
-        totals.added[f] = true;
+        auto& sum = totals.sums[f];
+        if (!sum) sum = Money();
+        *sum += *amount;
       } catch (const MoneyOverflow&) {
         throw ReportError("the sum of " + def_.fields[f].name + " is out of range");
       }
