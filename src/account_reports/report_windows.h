@@ -61,11 +61,11 @@ class StatementWindow : public report_window::ReportWindow {
   virtual bool build(pqxx::read_transaction& tx, const QDate& as_on) = 0;
   virtual void show_built() = 0;
   virtual report_window::ReportRequest print_request(const QDate& fy_start, const QString& as_on) const = 0;
-  virtual bool built() const = 0;
 
  private:
   QLineEdit* as_on_ = nullptr;
   QPushButton* print_ = nullptr;
+  bool built_ = false;  // the last SHOW built a statement
   QString as_on_text_;
 };
 
@@ -82,7 +82,6 @@ class BalanceSheetWindow : public StatementWindow {
   bool build(pqxx::read_transaction& tx, const QDate& as_on) override;
   void show_built() override;
   report_window::ReportRequest print_request(const QDate& fy_start, const QString& as_on) const override;
-  bool built() const override { return sheet_.has_value(); }
 
   QTableWidget *g1_ = nullptr, *g2_ = nullptr, *g3_ = nullptr, *g4_ = nullptr;
   std::optional<BalanceSheet> sheet_;
@@ -101,7 +100,6 @@ class TradingWindow : public StatementWindow {
   bool build(pqxx::read_transaction& tx, const QDate& as_on) override;
   void show_built() override;
   report_window::ReportRequest print_request(const QDate& fy_start, const QString& as_on) const override;
-  bool built() const override { return account_.has_value(); }
 
   QTableWidget* grids_[8] = {};
   std::optional<TradingAccount> account_;

@@ -36,28 +36,28 @@ QHBoxLayout* StatementWindow::date_row(const QDate& initial) {
 
 bool StatementWindow::show_statement() {
   print_->setEnabled(false);
+  built_ = false;
   clear_statement();
   const auto as_on = checked_date(as_on_);  // silent: nothing shown for a wrong date
-  bool shown = false;
   if (as_on) {
     try {
       pqxx::read_transaction tx(conn());
-      shown = build(tx, *as_on);
+      built_ = build(tx, *as_on);
     } catch (const std::exception& e) {
       core::fail(report_window::kReportErrorTitle, report_window::kReportFailed, QString::fromUtf8(e.what()), this);
     }
   }
-  if (shown) {
+  if (built_) {
     as_on_text_ = as_on_->text();
     show_built();
     print_->setEnabled(true);
   }
   as_on_->setFocus();
-  return shown;
+  return built_;
 }
 
 bool StatementWindow::print_statement() {
-  if (!built()) return false;
+  if (!built_) return false;
   const bool ok = run_report(print_request(year().start, as_on_text_));
   as_on_->setFocus();
   return ok;

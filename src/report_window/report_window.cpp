@@ -125,10 +125,7 @@ void ReportWindow::tell_rule_fault(QLineEdit* box, const std::pair<QString, bool
     return;
   }
   core::show_message({kDateBoxTitle, fault.first, core::Icon::Critical}, this);
-  QPointer<QLineEdit> keep(box);
-  QTimer::singleShot(0, this, [keep] {
-    if (keep && core::focus_may_return(keep)) keep->setFocus(Qt::OtherFocusReason);
-  });
+  core::return_focus(box);
 }
 
 std::optional<QDate> ReportWindow::checked_date(QLineEdit* box) {

@@ -358,7 +358,7 @@ bool RepresentativeGridWindow::eventFilter(QObject* watched, QEvent* event) {
   if (box && (box == from_ || box == to_) && sales_kit::left_by_user(event) &&
       !report_window::read_box_date(box->text(), year().start).isValid()) {
     core::show_message({"Pelm : INFORMATION", report_window::kInvalidDate, core::Icon::Information}, this);
-    sales_kit::refocus(box);
+    core::return_focus(box, true);
   }
   return ReportWindow::eventFilter(watched, event);
 }

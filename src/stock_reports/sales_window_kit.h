@@ -9,13 +9,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include "core/shared/pick_lists.h"
-#include "core/shared/window_frame.h"
 #include "report_window/report_period.h"
 
 namespace pelm::stock_reports::sales_kit {
@@ -66,9 +63,5 @@ inline bool left_by_user(QEvent* event) {
   const auto reason = static_cast<QFocusEvent*>(event)->reason();
   return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason;
 }
-
-// The focus back into a field that was refused as it was left.
-inline void refocus(QWidget* field) { core::return_focus(field, true); }
-
 
 }  // namespace pelm::stock_reports::sales_kit

@@ -21,6 +21,7 @@
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
+#include "core/shared/window_frame.h"
 #include "stock_reports/sales_window_kit.h"
 #include "stock_reports/sales_windows.h"
 
@@ -114,7 +115,7 @@ BatchSalesWindow::BatchSalesWindow(pqxx::connection& conn, Trade trade, QWidget*
 bool BatchSalesWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == product_ && trade_ == Trade::Agent && left_by_user(event) && product_->currentIndex() < 0) {
     error_label()->setText("INVALID SELECTION OF PRODUCT");
-    refocus(product_);
+    core::return_focus(product_, true);
   }
   return ReportWindow::eventFilter(watched, event);
 }
@@ -186,7 +187,7 @@ DaySalesWindow::DaySalesWindow(pqxx::connection& conn, QWidget* parent)
 bool DaySalesWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == maker_ && left_by_user(event) && maker_->currentIndex() < 0) {
     error_label()->setText("INVALID SELECTION");
-    refocus(maker_);
+    core::return_focus(maker_, true);
   }
   return ReportWindow::eventFilter(watched, event);
 }
@@ -300,7 +301,7 @@ void ProductsSoldWindow::number_left(QLineEdit* box) {
 bool ProductsSoldWindow::holds_number(QLineEdit* box) {
   if (box_number(box->text()) > 0) return true;
   error_label()->setText(box == from_ ? "INVALID 'From' No." : "INVALID 'To' value. ");
-  refocus(box);
+  core::return_focus(box, true);
   return false;
 }
 
