@@ -1,6 +1,6 @@
 // SAVE of a sale invoice: the window's unsaved lines become a numbered bill
-// in one transaction: the next cash or credit number and the VNO under the
-// `sequences` row lock, the lines stamped, the day-book rows of the sale
+// in one transaction: the next cash or credit number under its series' lock
+// and the VNO from its sequence, the lines stamped, the day-book rows of the sale
 // posting map, the credit bill's open item and the credits adjusted against
 // it. Only failures caused by another workstation are retried; a refusal or
 // any other failure leaves the data file as it was, and the window keeps
