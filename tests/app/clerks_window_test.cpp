@@ -262,6 +262,21 @@ TEST_F(ClerksWindow, LeavingFromACustomerBoxShowsTheBackupWindow) {
   EXPECT_TRUE(!backup || !backup->isVisible());
 }
 
+// Escape in a conversion window closed the window inside its frame and left
+// the empty frame standing in the main window.
+TEST_F(ClerksWindow, EscapeClosesAConversionWindowWithItsFrame) {
+  for (const char* name : {"convert_dnotes", "convert_single"}) {
+    SCOPED_TRACE(name);
+    QPointer<QWidget> window = main->windows().open(name, name);
+    settle();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(area()->subWindowList().size(), 1);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(area()->subWindowList().isEmpty());
+    EXPECT_TRUE(!window || !window->isVisible());
+  }
+}
+
 // Making the next year's file ends the run at once, the main window still
 // open: its connection stayed, and the server of the workstation, which
 // stops only when nobody is connected, kept running after the program ended.
