@@ -5,7 +5,7 @@ namespace {
 
 // The rules' version, kept as the view's comment; written into the text of
 // the script below as a literal, so it is one fixed statement.
-#define PELM_COUNTER_RULES_VERSION "pelm counters 3"
+#define PELM_COUNTER_RULES_VERSION "pelm counters 4"
 constexpr const char* kVersion = PELM_COUNTER_RULES_VERSION;
 
 constexpr const char* kSql = R"sql(
@@ -164,6 +164,11 @@ create trigger open_item_rule before insert or update on outstandings
 -- opposite orders. ledger_moves (made at the top of this script) holds only
 -- the moves of transactions under way, each deleting its own as it commits,
 -- so it is not logged: a crash leaves nothing in it that counts.
+-- Each noted move queues a check for the commit; the transaction setting
+-- pelm.ledger_moves says whether moves wait to be applied, so the first
+-- check applies them all and the others return at once, without reading
+-- ledger_moves again. (A savepoint rolled back takes its moves and its
+-- setting with it.)
 create or replace function ledger_balance_apply(acct integer[], book integer[], amt numeric[])
 returns void language plpgsql as $$
 begin
@@ -187,6 +192,7 @@ begin
      from (select recact as acct, unact as book, amount as amt from new_rows where recact <> payact and amount <> 0
            union all
            select payact, unact, -amount from new_rows where recact <> payact and amount <> 0) x;
+  perform set_config('pelm.ledger_moves', 'noted', true);
   return null;
 end $$;
 
@@ -197,6 +203,7 @@ begin
      from (select recact as acct, unact as book, -amount as amt from old_rows where recact <> payact and amount <> 0
            union all
            select payact, unact, amount from old_rows where recact <> payact and amount <> 0) x;
+  perform set_config('pelm.ledger_moves', 'noted', true);
   return null;
 end $$;
 
@@ -213,20 +220,23 @@ begin
            union all select o_pay, o_un, o_amt from changed where o_rec <> o_pay
            union all select n_rec, n_un, n_amt from changed where n_rec <> n_pay
            union all select n_pay, n_un, -n_amt from changed where n_rec <> n_pay) x;
+  perform set_config('pelm.ledger_moves', 'noted', true);
   return null;
 end $$;
 
 -- At the commit (or when a statement asks for the checks at once): the
--- first move noted applies them all; those after it find none left.
+-- first check applies every move noted; those after it find none waiting.
 create or replace function ledger_moves_apply() returns trigger language plpgsql as $$
 declare
   acct integer[];
   book integer[];
   amt numeric[];
 begin
+  if current_setting('pelm.ledger_moves', true) is distinct from 'noted' then return null; end if;
   with d as (delete from ledger_moves returning ledger_moves.acct, ledger_moves.book, ledger_moves.amt)
   select array_agg(d.acct), array_agg(d.book), array_agg(d.amt) into acct, book, amt from d;
   perform ledger_balance_apply(acct, book, amt);
+  perform set_config('pelm.ledger_moves', '', true);
   return null;
 end $$;
 

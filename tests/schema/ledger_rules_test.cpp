@@ -117,6 +117,48 @@ TEST_F(LedgerRuleTest, ARolledBackPostingMovesNothingAndLeavesNothingBehind) {
   EXPECT_EQ(value("select count(*) from ledger_moves"), 0);
 }
 
+// The moves of a transaction are applied once: at the first check that
+// runs, whether at the commit or when asked for at once mid-way. Moves
+// noted after that are applied at the next check; a savepoint rolled back
+// takes its moves with it, and an apply inside it is undone and made again.
+TEST_F(LedgerRuleTest, MovesOfManyStatementsAreAppliedOnceWhateverChecksRunBetween) {
+  const char* sale = "insert into daybok (vno, vdate, recact, payact, amount, v_type) values (1, '2026-05-01', $1, 2, $2, 'SR')";
+  {
+    pqxx::work tx(conn());
+    tx.exec_params0(sale, 101, 100);
+    tx.exec0("set constraints all immediate");
+    tx.exec0("set constraints all deferred");
+    EXPECT_EQ(tx.exec1("select clos_bal::text from ledger_acts where code = 101")[0].as<std::string>(), "600.00");
+    tx.exec_params0(sale, 101, 10);
+    tx.exec0("savepoint a");
+    tx.exec_params0(sale, 101, 1000);
+    tx.exec0("rollback to savepoint a");
+    tx.exec0("savepoint b");
+    tx.exec0("set constraints all immediate");
+    tx.exec0("rollback to savepoint b");
+    tx.exec_params0(sale, 102, 7);
+    tx.commit();
+  }
+  EXPECT_EQ(balances(101), "610.00/0.00");
+  EXPECT_EQ(balances(102), "-193.00/50.00");
+  EXPECT_EQ(balances(2), "-117.00/0.00");
+  EXPECT_EQ(value("select count(*) from ledger_moves"), 0);
+  // A transaction noting nothing after its own apply commits nothing more.
+  {
+    pqxx::work tx(conn());
+    tx.exec_params0(sale, 102, 3);
+    tx.exec0("set constraints all immediate");
+    tx.exec0("savepoint c");
+    tx.exec_params0(sale, 101, 50);
+    tx.exec0("rollback to savepoint c");
+    tx.commit();
+  }
+  EXPECT_EQ(balances(102), "-190.00/50.00");
+  EXPECT_EQ(balances(101), "610.00/0.00");
+  EXPECT_EQ(value<std::string>("select (sum(clos_bal) - sum(opbal))::text from ledger_acts"), "0.00");
+  EXPECT_EQ(value("select count(*) from ledger_moves"), 0);
+}
+
 // Two transactions posting to the same accounts in opposite orders, each
 // in several statements, both commit: the accounts are locked in one order.
 TEST_F(LedgerRuleTest, PostingsInOppositeOrdersNeverDeadlock) {
