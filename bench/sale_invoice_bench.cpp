@@ -5,7 +5,8 @@
 //      transaction with as many clients on the same server in the same run
 //      (goal at p95: ADD <= 2x, SAVE <= 5x), and the lock waits over 100 ms
 //      during the run (goal: none at 25 workstations, under 1 % of the
-//      saves at 50);
+//      saves at 50); SAVE also by series, as saves of one series queue for
+//      it and saves of two series never wait for each other;
 //   2. the product list for three typed letters on 50,000 products:
 //      median and p95 (goal <= 16 ms).
 // Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster).
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -28,6 +30,7 @@
 #include "stock_out/products.h"
 #include "lock_waits.h"
 #include "pgbench_tpcb.h"
+#include "schema/counters.h"
 #include "sale_invoice_data.h"
 #include "support/test_server.h"
 
@@ -70,6 +73,7 @@ int main(int argc, char** argv) {
 
   // 1. ADD and SAVE from concurrent workstations.
   std::vector<double> add_ms, save_ms;
+  std::map<std::string, std::vector<double>> save_ms_by_series;
   std::mutex m;
   int failures = 0;
   std::vector<std::thread> threads;
@@ -83,6 +87,7 @@ int main(int argc, char** argv) {
       std::mt19937 rng(s + 1);
       std::uniform_int_distribution<int> lot(1, book.lots);
       std::vector<double> adds, saves;
+      std::map<std::string, std::vector<double>> saves_by_series;
       int failed = 0;
       for (int i = 0; i < invoices; ++i) {
         // The workstations mix the three kinds: VAT, central-sales-tax and
@@ -123,11 +128,14 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "SAVE refused: %s %s\n", saved.outcome.notice->text.toStdString().c_str(),
                        saved.outcome.notice->details.toStdString().c_str());
         saves.push_back(ms_since(s0));
+        saves_by_series[schema::column_of(bill.cash ? kind.cash_counter : kind.credit_counter)].push_back(saves.back());
         waits.step(pid, "SAVE", s0, Clock::now());
       }
       std::lock_guard lock(m);
       add_ms.insert(add_ms.end(), adds.begin(), adds.end());
       save_ms.insert(save_ms.end(), saves.begin(), saves.end());
+      for (const auto& [series, ms] : saves_by_series)
+        save_ms_by_series[series].insert(save_ms_by_series[series].end(), ms.begin(), ms.end());
       failures += failed;
     });
   for (auto& t : threads) t.join();
@@ -144,6 +152,10 @@ int main(int argc, char** argv) {
               tpcb.p99, tpcb.n);
   print("ADD", add, tpcb, 2);
   print("SAVE", save, tpcb, 5);
+  for (const auto& [series, ms] : save_ms_by_series) {
+    const Figures f = figures(ms);
+    std::printf("  SAVE in %-16s median %7.2f ms  p95 %7.2f ms  (%zu)\n", series.c_str(), f.median, f.p95, f.n);
+  }
   waits.print(100, {{"SAVE", save.n}, {"ADD", add.n}});
 
   // 2. The product list for three typed letters.
