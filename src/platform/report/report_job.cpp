@@ -263,8 +263,17 @@ Statement ReportJob::statement(const std::vector<bool>& numeric, bool plain_sums
   }
   for (const std::string& s : definition_.sort) order.push_back(order_by(s));
 
+  const std::string order_list = [&] {
+    std::string list;
+    for (std::size_t i = 0; i < order.size(); ++i) list += (i ? ", " : "") + order[i];
+    return list;
+  }();
   if (!st.summed) {
-    st.sql = "select " + columns + "\nfrom (" + rows + from + "\n) as q";
+    // The rows are sorted before their fields are made text: the sort then
+    // carries the values as they are stored, not their longer texts. The
+    // outer order is the same, which the server sees as already met.
+    const std::string sorted = !order.empty() && groups.sql.empty() ? "\norder by " + order_list : std::string();
+    st.sql = "select " + columns + "\nfrom (" + rows + from + sorted + "\n) as q";
   } else {
     // Each set of the printed and grouped-by values is one row; the fields
     // added up are summed over it.
@@ -301,10 +310,7 @@ Statement ReportJob::statement(const std::vector<bool>& numeric, bool plain_sums
     st.sql += "\nhaving count(*) > 0";
   }
   if (!st.summed && !groups.sql.empty()) st.sql += "\nwhere q.pelm_group_kept";
-  if (!order.empty()) {
-    st.sql += "\norder by ";
-    for (std::size_t i = 0; i < order.size(); ++i) st.sql += (i ? ", " : "") + order[i];
-  }
+  if (!order.empty()) st.sql += "\norder by " + order_list;
   return st;
 }
 
