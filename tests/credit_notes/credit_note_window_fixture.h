@@ -36,12 +36,6 @@ class CreditNoteWindowFixture : public test::WindowTest {
 
   template <typename T>
   T* at(QWidget& w, const char* name) { return child<T>(w, name); }
-  void type(QWidget& w, const char* box, const QString& text) {
-    auto* e = at<QLineEdit>(w, box);
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-  }
   void choose_customer(QWidget& w, int code = 501) {
     auto* c = at<QComboBox>(w, "combo_accounts");
     c->setCurrentIndex(c->findData(code));

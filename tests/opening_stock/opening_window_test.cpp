@@ -45,12 +45,6 @@ class OpeningWindowTest : public test::WindowTest {
 
   template <typename T>
   T* at(QWidget& w, const char* name) { return child<T>(w, name); }
-  void type(QWidget& w, const char* box, const QString& text) {
-    auto* e = at<QLineEdit>(w, box);
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-  }
   // Types a whole line for product "PARACIP" and leaves ADD to the caller.
   void fill_line(OpeningStockWindow& w) {
     type(w, "txt_product", "PAR");

@@ -47,12 +47,6 @@ class PurchasePrintWindowTest : public test::WindowTest {
     const QDate today = QDate::currentDate();
     add_purchase_line(conn(), PurchaseKind::Own, 1, {150, "", today, today, 0}, l);
   }
-  static void type(QWidget& w, const char* name, const QString& text) {
-    auto* b = child<QLineEdit>(w, name);
-    b->setFocus();
-    b->selectAll();
-    QTest::keyClicks(b, text);
-  }
   // Keeps the preview's PDF when asked to, for looking at the print.
   static void keep_pdf(const char* name) {
     const QByteArray dir = qgetenv("PELM_PDF_DIR");

@@ -43,12 +43,6 @@ class PurchaseReopenWindowTest : public test::WindowTest {
   }
   template <typename T>
   static T* at(QWidget& w, const char* name) { return child<T>(w, name); }
-  static void type(QWidget& w, const char* name, const QString& text) {
-    auto* b = at<QLineEdit>(w, name);
-    b->setFocus();
-    b->selectAll();
-    QTest::keyClicks(b, text);
-  }
   static void leave_to(QWidget& w, const char* name) {
     at<QWidget>(w, name)->setFocus();
     QApplication::processEvents();

@@ -53,12 +53,6 @@ class PurchaseWindowTest : public test::WindowTest {
   }
   template <typename T>
   static T* at(QWidget& w, const char* name) { return child<T>(w, name); }
-  static void type(QWidget& w, const char* name, const QString& text) {
-    auto* b = at<QLineEdit>(w, name);
-    b->setFocus();
-    b->selectAll();
-    QTest::keyClicks(b, text);
-  }
   // The window as large as the main window's area of a 1024x768 screen.
   PurchaseWindow* open_full_size() {
     window_ = std::make_unique<PurchaseWindow>(conn(), PurchaseKind::Own);

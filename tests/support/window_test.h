@@ -1,11 +1,13 @@
 // Base of window tests: a fresh data file (DataFileTest) plus finding a
-// window's controls by objectName, showing a window as the active one and
-// saving it as seen.
+// window's controls by objectName, typing into a box, showing a window as
+// the active one and saving it as seen.
 #pragma once
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 #include "support/test_server.h"
@@ -20,6 +22,13 @@ class WindowTest : public DataFileTest {
     auto* c = w.findChild<T*>(name);
     EXPECT_NE(c, nullptr) << name;
     return c;
+  }
+  // Types `text` into the box `name` as a clerk would, over what it held.
+  static void type(QWidget& w, const char* name, const QString& text) {
+    auto* box = child<QLineEdit>(w, name);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
   }
   static void show(QWidget& w) {
     w.show();
