@@ -1,5 +1,7 @@
 #include "schema/counter_rules.h"
 
+#include "schema/counters.h"
+
 namespace pelm::schema {
 namespace {
 
@@ -29,8 +31,7 @@ create unlogged table if not exists ledger_moves (acct integer not null, book in
 
 do $do$
 declare
-  series text[] := array['cash_bill_no', 'credit_bill_no', 'del_note_no', 'credit_note_no', 'debit_note_no',
-                         'inv_no_cash_ca', 'inv_no_credit_ca', 'inv_no_debit_ca', 'cr_note_no_ca'];
+  series text[] := array[@SERIES@];
   col text;
   cols text := '';
   joins text := '';
@@ -267,7 +268,19 @@ const char* counter_rules_needed_sql() {
 }
 
 const std::string& counter_rules_sql() {
-  static const std::string sql = kSql;
+  // The series' names are those of column_of, in the order of the
+  // `sequences` view's columns.
+  static const std::string sql = [] {
+    constexpr Counter kSeries[] = {Counter::CashBillNo,        Counter::CreditBillNo,    Counter::DelNoteNo,
+                                   Counter::CreditNoteNo,      Counter::DebitNoteNo,     Counter::CashBillNoAgent,
+                                   Counter::CreditBillNoAgent, Counter::DebitNoteNoAgent, Counter::CreditNoteNoAgent};
+    std::string names;
+    for (Counter c : kSeries) names.append(names.empty() ? "'" : ", '").append(column_of(c)).append("'");
+    std::string text = kSql;
+    const std::string marker = "@SERIES@";
+    text.replace(text.find(marker), marker.size(), names);
+    return text;
+  }();
   return sql;
 }
 
