@@ -1,6 +1,7 @@
 // The check list of delivery notes; see dn_check.h.
 #include "delivery_notes/dn_check.h"
 
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
@@ -28,7 +29,7 @@ std::vector<CheckRow> notes_for_check(pqxx::transaction_base& tx, std::optional<
       "      group by vno) n "
       "left join ledger_acts a on a.code = n.cuscode left join city c on c.code = a.city "
       "order by n.dn_no, n.vno",
-      from.toString(Qt::ISODate).toStdString(), to.toString(Qt::ISODate).toStdString(), boy);
+      core::iso_date(from), core::iso_date(to), boy);
   for (const auto& r : rows) out.push_back({r[0].as<int>(), r[1].as<int>(), r[2].as<bool>(), qtext(r[3]), qtext(r[4])});
   return out;
 }

@@ -1,5 +1,7 @@
 #include "document/line_values.h"
 
+#include "core/shared/short_date.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -30,7 +32,7 @@ LineValues& LineValues::set(const std::string& column, Percent value) { return p
 LineValues& LineValues::set(const std::string& column, const std::string& text) { return put(column, text); }
 LineValues& LineValues::set(const std::string& column, const QDate& date) {
   if (!date.isValid()) return put(column, std::nullopt);
-  return put(column, date.toString(Qt::ISODate).toStdString());
+  return put(column, core::iso_date(date));
 }
 LineValues& LineValues::set_null(const std::string& column) { return put(column, std::nullopt); }
 

@@ -1,5 +1,6 @@
 #include "maintenance/ser_calls_ops.h"
 
+#include "core/shared/short_date.h"
 #include "maintenance/service_stock.h"
 
 namespace pelm::maintenance {
@@ -67,10 +68,10 @@ int save_enquiry(pqxx::transaction_base& tx, const EnquiryEntry& e) {
       "fdate, call_type, price, t_price) values ($1::date, $2, coalesce($3, '-'), coalesce($4, '-'), "
       "coalesce($5, '-'), coalesce($6, '-'), $7, coalesce($8, '-'), $9, coalesce($10, '-'), coalesce($11, '-'), "
       "$12, $13::date, $14, $15::numeric, $16::numeric) returning code",
-      e.vdate.toString("yyyy-MM-dd").toStdString(), e.shop_name.trimmed().toStdString(), optional_text(e.addr1),
+      core::iso_date(e.vdate), e.shop_name.trimmed().toStdString(), optional_text(e.addr1),
       optional_text(e.addr2), optional_text(e.phone), optional_text(e.mobile), e.city, optional_text(e.contact), e.type,
       optional_text(e.note), optional_text(e.ref), e.user1.trimmed().toStdString(),
-      e.fdate.toString("yyyy-MM-dd").toStdString(), e.call_type, leading_number(e.price).toStdString(),
+      core::iso_date(e.fdate), e.call_type, leading_number(e.price).toStdString(),
       leading_number(e.t_price).toStdString());
   return r[0].as<int>();
 }

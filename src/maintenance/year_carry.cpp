@@ -1,5 +1,6 @@
 #include "maintenance/year_carry.h"
 
+#include "core/shared/short_date.h"
 #include "platform/db/db_error.h"
 
 namespace pelm::maintenance {
@@ -30,7 +31,7 @@ std::string read_json(const db::Target& previous, const std::string& sql, const 
 
 std::optional<std::string> find_previous_year_file(const db::Target& user, const QStringList& files,
                                                    const QDate& fy_start) {
-  const std::string wanted = fy_start.addDays(-1).toString("yyyy-MM-dd").toStdString();
+  const std::string wanted = core::iso_date(fy_start.addDays(-1));
   int tried = 0;
   for (const QString& name : files) {
     if (name.isEmpty() || tried++ >= 100) break;
@@ -87,7 +88,7 @@ CarryOutcome fetch_closing_balances(pqxx::connection& here, const db::Target& pr
         "(select act, sum(amt) as amt from (select recact as act, amount as amt from daybok where unact = $2::integer "
         "union all select payact, -amount from daybok where unact = $2::integer) x group by act) m on m.act = a.code) b",
         std::string("[]"), 0);
-    const std::string start = fy_start.toString("yyyy-MM-dd").toStdString();
+    const std::string start = core::iso_date(fy_start);
     pqxx::work tx(here);
     CarryOutcome out{.ok = true, .message = "OPENING BALANCE UPDATED."};
     for (const auto& r : tx.exec_params(

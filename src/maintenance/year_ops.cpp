@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/shared/short_date.h"
 #include "maintenance/data_files.h"
 #include "platform/db/db_error.h"
 #include "schema/data_file_creation.h"
@@ -272,8 +273,8 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
     step(-1, "CREATING TABLES");
     schema::NewDataFile file{.database = name,
                              .firm_name = head[0].is_null() ? std::string() : head[0].as<std::string>(),
-                             .fy_start = new_start.toString("yyyy-MM-dd").toStdString(),
-                             .fy_end = new_end.toString("yyyy-MM-dd").toStdString(),
+                             .fy_start = core::iso_date(new_start),
+                             .fy_end = core::iso_date(new_end),
                              .package1 = new_year_package(request.tax, head[1].as<int>(1111)),
                              .admin_name = head[2].is_null() ? std::string("admin") : head[2].as<std::string>()};
     schema::run_creation_scripts(made, file, request.scripts_dir);
@@ -311,7 +312,7 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
                      out.credit_notes + 1, out.lots);
     into.exec_params("select setval('bills_code_seq', 0, true), setval('inv_code_seq', $1, true)", out.lots);
     into.exec_params("update super set dt1 = $1::date, dt2 = $2::date, package1 = $3",
-                     new_start.toString("yyyy-MM-dd").toStdString(), new_end.toString("yyyy-MM-dd").toStdString(),
+                     core::iso_date(new_start), core::iso_date(new_end),
                      file.package1);
     apply_new_year_tax(into, request.tax);
 

@@ -1,6 +1,8 @@
 // Report dates; see report_period.h.
 #include "report_window/report_period.h"
 
+#include "core/shared/short_date.h"
+
 namespace pelm::report_window {
 
 std::string formula_date(const QDate& date) {
@@ -8,6 +10,6 @@ std::string formula_date(const QDate& date) {
          ")";
 }
 
-std::string sql_date(const QDate& date) { return date.toString("yyyy-MM-dd").toStdString(); }
+std::string sql_date(const QDate& date) { return core::iso_date(date); }
 
 }  // namespace pelm::report_window

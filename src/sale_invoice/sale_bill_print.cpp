@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "core/shared/short_date.h"
 #include "platform/money/money_sql.h"
 #include "core/print/vat_rate_formulas.h"
 #include "core/shared/ledger_codes.h"
@@ -118,7 +119,7 @@ FormulaValues read_back_sale_voucher(pqxx::transaction_base& tx, int vno, int ki
   }
 
   // Credit notes adjusted against the bill up to its date.
-  const std::string before = next_day.toString(Qt::ISODate).toStdString();
+  const std::string before = core::iso_date(next_day);
   const pqxx::row crtot = tx.exec_params1(
       "select (-coalesce(sum(cr_amt), 0))::text from outstandings where adj_no = $1 and bill_dt < $2::date", vno,
       before);

@@ -2,6 +2,7 @@
 #include "stock_out/customers.h"
 
 #include "core/shared/money_text.h"
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
 
@@ -102,7 +103,7 @@ std::vector<OverdueBill> overdue_bills(pqxx::transaction_base& tx, int customer,
            "select vno, bill_no, due_dt, dr_amt, bill_dt from outstandings "
            "where dr_amt > 0 and adj_no = 0 and party_act = $1 and due_dt < $2::date "
            "order by due_dt, code",
-           customer, invoice_date.addDays(1).toString(Qt::ISODate).toStdString())) {
+           customer, core::iso_date(invoice_date.addDays(1)))) {
     OverdueBill b;
     b.vno = row[0].as<int>();
     b.bill_no = qtext(row[1]);
@@ -135,7 +136,7 @@ std::vector<DeliveryNote> pending_delivery_notes(pqxx::transaction_base& tx, int
 
 MonthlyChart monthly_chart(pqxx::transaction_base& tx, int customer, const QDate& fy_start) {
   MonthlyChart chart{};
-  const std::string start = fy_start.toString(Qt::ISODate).toStdString();
+  const std::string start = core::iso_date(fy_start);
   // Row of a calendar month: April is row 1 .. March row 12.
   auto row_of = [](int month) { return month >= 4 ? month - 3 : month + 9; };
   auto op = tx.exec_params1(

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/shared/notice.h"
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "platform/system/app_paths.h"
 #include "platform/system/replacing_file.h"
@@ -71,7 +72,7 @@ std::vector<StatementLine> company_statement_lines(pqxx::transaction_base& tx, i
       "        coalesce(b.qty, 0) - coalesce(l.returns, 0), coalesce(l.closing, 0)"
       "   from products p left join lots l on l.mcode = p.mcode left join billed b on b.mcode = p.mcode"
       "  order by p.mname, p.mcode",
-      man_code, day.toString(Qt::ISODate).toStdString());
+      man_code, core::iso_date(day));
   std::vector<StatementLine> lines;
   for (const auto& r : rows)
     lines.push_back({r[0].as<int>(), text_of(r[1]), r[2].as<long long>(), r[3].as<long long>(), r[4].as<long long>()});

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/shared/notice.h"
+#include "core/shared/short_date.h"
 #include "platform/money/money_sql.h"
 
 namespace pelm::stock_reports {
@@ -67,7 +68,7 @@ std::vector<DoctorLine> doctor_sales_lines(pqxx::transaction_base& tx, const std
       "  from bills b left join ledger_acts a on a.code = b.cuscode left join medicines m on m.mcode = b.mcode"
       " where b.cuscode = any($1::int[]) and b.dn_date >= $2::date and b.dn_date <= $3::date"
       " group by b.cuscode, b.mcode, a.name, m.mname, m.packing order by b.cuscode, b.mcode",
-      text_array(codes), from.toString(Qt::ISODate).toStdString(), to.toString(Qt::ISODate).toStdString());
+      text_array(codes), core::iso_date(from), core::iso_date(to));
   if (sums.empty()) throw core::Refused(kDoctorDataNotFound, "", "Pelm");
   std::vector<DoctorLine> lines;
   int party = -1;
@@ -105,7 +106,7 @@ int save_doctor_report(pqxx::transaction_base& tx, const DoctorReport& report) {
       " select $1, q::integer, r::numeric, p::smallint, $2::date, $3::date, pa, pr, $4"
       "   from unnest($5::text[], $6::text[], $7::text[], $8::text[], $9::text[]) with ordinality"
       "        as u(pa, pr, p, q, r, n) order by n",
-      number, report.from.toString(Qt::ISODate).toStdString(), report.to.toString(Qt::ISODate).toStdString(),
+      number, core::iso_date(report.from), core::iso_date(report.to),
       report.doctor.toStdString(), text_array(party), text_array(product), text_array(print), text_array(qty),
       text_array(rate));
   return number;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/shared/notice.h"
+#include "core/shared/short_date.h"
 #include "platform/money/money_sql.h"
 #include "report_window/grid_report.h"
 #include "report_window/work_table.h"
@@ -172,7 +173,7 @@ StockistTab stockist_cross_tab(pqxx::transaction_base& tx, const StockistChoice&
       "  from bills b join ledger_acts a on a.code = b.cuscode and a.area = $1"
       " where b.op < 4 and b.dn_date >= $2::date and b.dn_date <= $3::date"
       " group by b.mcode, b.cuscode",
-      choice.area, choice.from.toString(Qt::ISODate).toStdString(), choice.to.toString(Qt::ISODate).toStdString());
+      choice.area, core::iso_date(choice.from), core::iso_date(choice.to));
   for (const auto& r : sums) {
     const auto p = product_at.find(r[0].as<int>());
     if (p == product_at.end()) continue;

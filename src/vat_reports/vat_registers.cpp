@@ -7,6 +7,7 @@
 // Two heads that write one column are added (an inter-state discount and a
 // low-rate discount on one bill both count in dis_4; a rounding row on each
 // side nets out), and a head posted on more than one row counts every row.
+#include "core/shared/short_date.h"
 #include "vat_registers.h"
 
 #include <stdexcept>
@@ -248,8 +249,8 @@ void create_register_table(pqxx::transaction_base& tx) {
 int build_register(pqxx::transaction_base& tx, Register which, const RegisterPeriod& period) {
   const RegisterShape& shape = period.trade == VatTrade::Agent ? agent_shape_of(which) : shape_of(which);
   const auto result = tx.exec_params(insert_statement(shape), std::string(shape.v_type), period.unaccounted ? 1 : 0,
-                                     period.from.toString(Qt::ISODate).toStdString(),
-                                     period.to.addDays(1).toString(Qt::ISODate).toStdString());
+                                     core::iso_date(period.from),
+                                     core::iso_date(period.to.addDays(1)));
   return static_cast<int>(result.affected_rows());
 }
 

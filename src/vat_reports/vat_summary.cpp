@@ -2,6 +2,7 @@
 // filtered sum per figure) and one over its bills. The conditions are the
 // fixed ledger accounts of the sale, credit-note, purchase and debit-note
 // postings; a cash bill names its customer in p_act, a credit bill in c_act.
+#include "core/shared/short_date.h"
 #include "vat_summary.h"
 
 #include <iterator>
@@ -146,8 +147,8 @@ VatSummary compute_vat_summary(pqxx::transaction_base& tx, const QDate& from, co
     }
   }
   const std::string book = with_unaccounted ? "" : " and unact = 0";
-  const std::string from_text = from.toString(Qt::ISODate).toStdString();
-  const std::string end_text = to.addDays(1).toString(Qt::ISODate).toStdString();
+  const std::string from_text = core::iso_date(from);
+  const std::string end_text = core::iso_date(to.addDays(1));
   const auto sums =
       tx.exec_params1("select " + terms + " from daybok where vdate >= $1 and vdate < $2" + book +
                           (agent ? " and ca_sale = 1" : ""),

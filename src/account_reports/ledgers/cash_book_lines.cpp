@@ -7,6 +7,7 @@
 #include "account_reports/ledgers/ledger_lines.h"
 #include "account_reports/ledgers/ledger_postings.h"
 #include "core/shared/ledger_codes.h"
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
 #include "report_window/work_table.h"
@@ -73,7 +74,7 @@ std::vector<Line> collect_lines(pqxx::transaction_base& tx, const CashBookQuery&
 }
 
 std::vector<std::string> line_values(const BookRow& r, int sl_no) {
-  return {core::std_text(r.vdate.toString(Qt::ISODate)), core::std_text(r.v_type), std::to_string(r.vno),
+  return {core::iso_date(r.vdate), core::std_text(r.v_type), std::to_string(r.vno),
           r.receipt.to_string(2), r.payment.to_string(2), r.running.to_string(2), text_or_dash(r.bill_no),
           text_or_dash(r.chqno), r.narration.isEmpty() ? " " : core::std_text(r.narration), std::to_string(sl_no),
           std::to_string(r.trans_act), text_or_dash(r.rec_no), r.summed ? "1" : "0"};
@@ -166,7 +167,7 @@ CashBook build_cash_book(pqxx::transaction_base& tx, const CashBookQuery& q) {
                                                "chqno", "narration", "trans_act", "rec_no", "bal_cf", "day_tot_dr",
                                                "day_tot_cr"});
   for (const BookRow& r : book.rows) {
-    out << std::vector<std::string>{core::std_text(r.vdate.toString(Qt::ISODate)), core::std_text(r.v_type),
+    out << std::vector<std::string>{core::iso_date(r.vdate), core::std_text(r.v_type),
                                     std::to_string(r.vno), r.receipt.to_string(2), r.payment.to_string(2),
                                     r.running.to_string(2), text_or_dash(r.bill_no), text_or_dash(r.chqno),
                                     r.narration.isEmpty() ? " " : core::std_text(r.narration),

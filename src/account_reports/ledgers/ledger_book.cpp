@@ -2,6 +2,7 @@
 #include "account_reports/ledgers/ledger_book.h"
 
 #include "core/shared/money_text.h"
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
 
@@ -26,7 +27,7 @@ Money opening_balance(pqxx::transaction_base& tx, int account, const QDate& from
       "        - coalesce(sum(case when payact = $1 then amount else 0 end), 0))::text "
       "  from daybok "
       " where (recact = $1 or payact = $1) and vdate < $2::date and ($3::int = 0 or unact = $3::int - 1)",
-      account, from.toString(Qt::ISODate).toStdString(), book_parameter(book));
+      account, core::iso_date(from), book_parameter(book));
   return r[0].as<Money>() + r[1].as<Money>();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
 
@@ -65,8 +66,8 @@ LedgerStatement ledger_statement(const LedgerQuery& q) {
   LedgerStatement st;
   st.sql = ledger_sql(q, "", "");
   st.account = q.account;
-  st.from = q.period.from.toString(Qt::ISODate).toStdString();
-  st.end_bound = q.period.end_bound().toString(Qt::ISODate).toStdString();
+  st.from = core::iso_date(q.period.from);
+  st.end_bound = core::iso_date(q.period.end_bound());
   st.book = book_parameter(q.book);
   st.only_kinds = kinds_text(q.only_kinds);
   st.except_kinds = kinds_text(q.except_kinds);

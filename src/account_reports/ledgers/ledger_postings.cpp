@@ -1,6 +1,7 @@
 // Postings listed one by one; see ledger_postings.h.
 #include "account_reports/ledgers/ledger_postings.h"
 
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
 
@@ -18,7 +19,7 @@ std::vector<Posting> listed_postings(pqxx::transaction_base& tx, int account, co
       " where (recact = $1 or payact = $1) and vdate >= $2::date and vdate < $3::date "
       "   and ($4::int = 0 or unact = $4::int - 1) and v_type = any(string_to_array($5::text, ',')) "
       " order by vdate, vno, code",
-      account, period.from.toString(Qt::ISODate).toStdString(), period.end_bound().toString(Qt::ISODate).toStdString(),
+      account, core::iso_date(period.from), core::iso_date(period.end_bound()),
       book_parameter(book), kinds_text);
   out.reserve(r.size());
   for (const auto& row : r) {

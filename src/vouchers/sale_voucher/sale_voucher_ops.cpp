@@ -3,6 +3,7 @@
 
 #include "core/settings/settings_notice.h"
 #include "core/shared/money_text.h"
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
@@ -136,7 +137,7 @@ std::vector<PendingBill> pending_bills(pqxx::transaction_base& tx, int customer,
       "select code, bill_no, bill_dt, due_dt, bill_payable_amt, v_type, vno from payables "
       "where due_dt < $2::date + 1 and party_act = $1 and bill_payable_amt <> paid_amt and not_to_list = 0 "
       "order by due_dt, code",
-      customer, bill_date.toString(Qt::ISODate).toStdString());
+      customer, core::iso_date(bill_date));
   std::vector<PendingBill> out;
   for (const auto& row : r)
     out.push_back({row[0].as<std::int64_t>(), qtext(row[1]), core::date_of(row[2]), core::date_of(row[3]),
