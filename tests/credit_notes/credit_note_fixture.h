@@ -12,6 +12,7 @@
 #include "credit_notes/credit_note_lines.h"
 #include "credit_notes/credit_note_saving.h"
 #include "platform/money/money_sql.h"
+#include "posting/voucher_rows.h"
 #include "support/test_server.h"
 
 namespace pelm::credit_notes {
@@ -76,19 +77,9 @@ class CreditNoteTest : public test::DataFileTest {
   }
 
   // The note's rows as "recact>payact amount", in head order (code order).
-  std::vector<std::string> rows(int vno) {
-    std::vector<std::string> out;
-    for (const auto& r : exec_params("select recact, payact, amount from daybok where vno = $1 order by code", vno))
-      out.push_back(r[0].as<std::string>() + ">" + r[1].as<std::string>() + " " + r[2].as<std::string>());
-    return out;
-  }
+  std::vector<std::string> rows(int vno) { return pelm::test::voucher_rows(conn(), vno); }
   // What the note credits the customer in the day book, in paise.
-  long credited(int vno) {
-    return value_of<long>(
-        "select (coalesce(sum(case when payact = $2 then amount else 0 end) - "
-        "sum(case when recact = $2 then amount else 0 end), 0) * 100)::bigint from daybok where vno = $1",
-        vno, kCustomer);
-  }
+  long credited(int vno) { return -pelm::test::voucher_net(conn(), vno, kCustomer); }
   long item_paise(int vno) {
     return value_of<long>("select (ori_cr_amt * 100)::bigint from outstandings where vno = $1 and v_type = 'CN'", vno);
   }

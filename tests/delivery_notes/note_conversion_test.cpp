@@ -12,6 +12,7 @@
 #include "delivery_notes/note_conversion.h"
 #include "note_fixture.h"
 #include "posting/ledger_identity.h"
+#include "posting/voucher_rows.h"
 #include "sale_invoice/invoice_saving.h"
 #include "support/second_user.h"
 
@@ -49,12 +50,7 @@ class NoteConversionTest : public NoteFixture {
     }
     return out;
   }
-  long net(int vno, int account) {
-    return value_of<long>(
-        "select (coalesce(sum(case when recact = $2 then amount else 0 end) - "
-        "sum(case when payact = $2 then amount else 0 end), 0) * 100)::bigint from daybok where vno = $1",
-        vno, account);
-  }
+  long net(int vno, int account) { return pelm::test::voucher_net(conn(), vno, account); }
   // The trial-balance identity: each fault found, none when the books agree.
   long books_out_by() {
     const auto faults = pelm::test::ledger_identity_faults(conn());

@@ -5,6 +5,7 @@
 // the lines each kind finds again after an interruption.
 #include <gtest/gtest.h>
 
+#include "posting/voucher_rows.h"
 #include "sale_fixture.h"
 #include "sale_invoice/invoice_saving.h"
 #include "stock_out/products.h"
@@ -43,18 +44,8 @@ class InvoiceKindsTest : public SaleFixture {
     ASSERT_TRUE(r.outcome.ok) << r.outcome.notice->text.toStdString();
   }
 
-  std::vector<std::string> rows(int vno) {
-    std::vector<std::string> out;
-    for (const auto& r : exec_params("select recact, payact, amount from daybok where vno = $1 order by code", vno))
-      out.push_back(r[0].as<std::string>() + ">" + r[1].as<std::string>() + " " + r[2].as<std::string>());
-    return out;
-  }
-  long net(int vno, int account) {
-    return value_of<long>(
-        "select (coalesce(sum(case when recact = $2 then amount else 0 end) - "
-        "sum(case when payact = $2 then amount else 0 end), 0) * 100)::bigint from daybok where vno = $1",
-        vno, account);
-  }
+  std::vector<std::string> rows(int vno) { return pelm::test::voucher_rows(conn(), vno); }
+  long net(int vno, int account) { return pelm::test::voucher_net(conn(), vno, account); }
 };
 
 struct KindCase {

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "posting/voucher_rows.h"
 #include "sale_fixture.h"
 #include "sale_invoice/invoice_saving.h"
 
@@ -42,19 +43,9 @@ class InvoiceSavingTest : public SaleFixture {
   }
 
   // The voucher's rows as "recact>payact amount", in code order.
-  std::vector<std::string> rows(int vno) {
-    std::vector<std::string> out;
-    for (const auto& r : exec_params("select recact, payact, amount from daybok where vno = $1 order by code", vno))
-      out.push_back(r[0].as<std::string>() + ">" + r[1].as<std::string>() + " " + r[2].as<std::string>());
-    return out;
-  }
+  std::vector<std::string> rows(int vno) { return pelm::test::voucher_rows(conn(), vno); }
   // Debits less credits of `account` in the voucher, in paise.
-  long net(int vno, int account) {
-    return value_of<long>(
-        "select (coalesce(sum(case when recact = $2 then amount else 0 end) - "
-        "sum(case when payact = $2 then amount else 0 end), 0) * 100)::bigint from daybok where vno = $1",
-        vno, account);
-  }
+  long net(int vno, int account) { return pelm::test::voucher_net(conn(), vno, account); }
 };
 
 struct InvoiceCase {
