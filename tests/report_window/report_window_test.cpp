@@ -20,39 +20,12 @@
 #include "platform/report/preview_window.h"
 #include "report_window/report_window.h"
 #include "support/window_test.h"
+#include "work_report.h"
 
 namespace pelm::report_window {
 namespace {
 
-const char* kReport = R"([report]
-paper = eight_by_twelve
-sort = trial_bal.code
-
-[formulas]
-co_name = text
-hd1 = text 'Work'
-
-[fields]
-trial_bal.code = number
-trial_bal.debit = number
-
-[query]
-select code as "trial_bal.code", debit as "trial_bal.debit" from trial_bal
-
-[columns]
-code = 6 right
-debit = 14 right
-
-[page header]
-center: {co_name}
-center: {hd1}
-
-[detail]
-row: {trial_bal.code} | {trial_bal.debit:0.00}
-
-[report footer]
-row: Total | {sum(trial_bal.debit)}
-)";
+using pelm::test::kWorkReport;
 
 // The smallest report window: two dates, the output choice, SHOW.
 class SampleWindow : public ReportWindow {
@@ -92,8 +65,8 @@ class ReportWindowTest : public pelm::test::WindowTest {
  protected:
   ReportWindowTest() {
     std::filesystem::create_directories(std::filesystem::path(dir_.path().toStdString()) / "annual_rpts");
-    std::ofstream(dir_.path().toStdString() + "/annual_rpts/work.report") << kReport;
-    std::ofstream(dir_.path().toStdString() + "/annual_rpts/work_s.report") << kReport;
+    std::ofstream(dir_.path().toStdString() + "/annual_rpts/work.report") << kWorkReport;
+    std::ofstream(dir_.path().toStdString() + "/annual_rpts/work_s.report") << kWorkReport;
   }
   std::unique_ptr<SampleWindow> make(bool fail_fill = false) {
     auto w = std::make_unique<SampleWindow>(conn(), fail_fill);

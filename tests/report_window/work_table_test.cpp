@@ -8,49 +8,21 @@
 
 #include "report_window/report_run.h"
 #include "support/test_server.h"
+#include "work_report.h"
 
 namespace pelm::report_window {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A report over the work table trial_bal, in a reports folder of the test's own.
-const char* kReport = R"([report]
-paper = eight_by_twelve
-sort = trial_bal.code
-
-[formulas]
-co_name = text
-hd1 = text 'Work'
-
-[fields]
-trial_bal.code = number
-trial_bal.debit = number
-
-[query]
-select code as "trial_bal.code", debit as "trial_bal.debit" from trial_bal
-
-[columns]
-code = 6 right
-debit = 14 right
-
-[page header]
-center: {co_name}
-center: {hd1}
-
-[detail]
-row: {trial_bal.code} | {trial_bal.debit:0.00}
-
-[report footer]
-row: Total | {sum(trial_bal.debit)}
-)";
+using pelm::test::kWorkReport;  // in a reports folder of the test's own
 
 class WorkTables : public pelm::test::DataFileTest {
  protected:
   WorkTables() {
     dir_ = fs::temp_directory_path() / ("pelm_work_reports_" + std::to_string(::getpid()));
     fs::create_directories(dir_ / "annual_rpts");
-    std::ofstream(dir_ / "annual_rpts" / "work.report") << kReport;
+    std::ofstream(dir_ / "annual_rpts" / "work.report") << kWorkReport;
   }
   ~WorkTables() override { fs::remove_all(dir_); }
 
