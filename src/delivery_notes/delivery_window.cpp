@@ -186,7 +186,10 @@ QWidget* DeliveryWindow::build_entry() {
   row->setContentsMargins(0, 0, 0, 0);
   const char* names[] = {"Product", "Packing", "Batch", "S.Qty", "F.Qty", "RATE", "DIS %", "Scheme"};
   for (int i = 0; i < 8; ++i) row->addWidget(label(entry, QString("Label%1").arg(40 + i).toLatin1(), names[i]), 0, i);
-  panel_->txt_product->setMinimumWidth(260);
+  panel_->txt_product->setMinimumWidth(230);
+  // A packing ("10X10") and a batch ("B2345678") are read whole, as in the invoice.
+  panel_->txt_packing->setMinimumWidth(90);
+  panel_->txt_batch->setMinimumWidth(90);
   int col = 0;
   for (QLineEdit* b : {panel_->txt_product, panel_->txt_packing, panel_->txt_batch, panel_->txt_sqty, panel_->txt_fqty,
                        panel_->txt_rate, panel_->txt_dis1, panel_->txt_dis2})
