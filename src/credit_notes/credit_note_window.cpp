@@ -67,6 +67,7 @@ CreditNoteWindow::CreditNoteWindow(pqxx::connection& conn, Trade trade, QWidget*
   const auto& s = core::logon_state();
   vat_regime_ = s.vat_regime;
   user_ = s.cur_user_id > 0 ? s.cur_user_id : 1;
+  core::maximise_on_activation(this);
   build();
   connect_rules();
   set_close_refusal("SAVE BEFORE CLOSING.");

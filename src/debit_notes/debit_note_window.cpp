@@ -25,6 +25,7 @@
 #include "core/shared/messages.h"
 #include "core/shared/picker.h"
 #include "core/shared/run.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
 #include "debit_notes/debit_listing_window.h"
@@ -47,6 +48,7 @@ DebitNoteWindow::DebitNoteWindow(pqxx::connection& conn, const DebitKind& kind, 
       kind_(kind) {
   today_ = QDate::currentDate();
   set_close_refusal("SAVE BEFORE CLOSING.");
+  core::maximise_on_activation(this);
   build();
   add_message_lines({panel_->lbl_msg, panel_->lbl_msg1});
   connect_lines();

@@ -56,6 +56,7 @@ DeliveryWindow::DeliveryWindow(pqxx::connection& conn, int instance, QWidget* pa
   today_ = QDate::currentDate();
   password_check_ = [](const QString& password) { return core::administrator_password_check()(password); };
   set_close_refusal("SAVE BEFORE CLOSING.");
+  core::maximise_on_activation(this);
   build();
   add_message_lines({panel_->lbl_msg, panel_->lbl_msg1});
   connect_lines();

@@ -101,5 +101,39 @@ TEST_F(EveryWindow, NoWindowScrollsSideways) {
   EXPECT_GT(looked_at, 130);
 }
 
+// The document windows fill the main window's area when they open and each
+// time they become the active window again, whatever was done to their
+// frame in between (here: made small and moved, as Cascade does).
+TEST_F(EveryWindow, DocumentWindowsFillTheAreaEachTimeTheyBecomeActive) {
+  core::MainWindow* main = open_main();
+  ASSERT_NE(main, nullptr);
+  QPointer<QWidget> other = main->windows().open("city", "city");
+  settle();
+  ASSERT_TRUE(other && other->isVisible());
+  const std::pair<const char*, int> documents[] = {{"Invoice", 1},     {"Invoice_cform", 1}, {"Invoice_CA", 1},
+                                                   {"delivery", 1},    {"debit_note", 1},    {"debit_note_CA", 1},
+                                                   {"credit_note", 0}, {"credit_note_CA", 0}};
+  for (const auto& [name, n] : documents) {
+    SCOPED_TRACE(name);
+    QPointer<QWidget> window = n ? main->windows().open_instance(name, n, core::InstanceOpener::Menu)
+                                 : main->windows().open(name, name);
+    settle();
+    ASSERT_TRUE(window && window->isVisible());
+    QMdiSubWindow* frame = core::mdi_frame(window);
+    ASSERT_NE(frame, nullptr);
+    QMdiArea* area = frame->mdiArea();
+    const QRect whole(QPoint(0, 0), area->viewport()->size());
+    EXPECT_EQ(frame->geometry(), whole) << "on opening";
+    area->setActiveSubWindow(core::mdi_frame(other));
+    settle();
+    frame->setGeometry(40, 30, 500, 400);
+    area->setActiveSubWindow(frame);
+    settle();
+    EXPECT_EQ(frame->geometry(), whole) << "active again";
+    core::close_window(window);
+    settle();
+  }
+}
+
 }  // namespace
 }  // namespace pelm
