@@ -43,6 +43,7 @@ PurchaseWindow::PurchaseWindow(pqxx::connection& conn, PurchaseKind kind, QWidge
                      kind == PurchaseKind::Own ? " Purchases" : " Purchases For C.A", 0, parent),
       conn_(conn),
       kind_(kind) {
+  core::maximise_on_activation(this);
   build();
   set_close_refusal("SAVE PURCHASES", core::Icon::None);
   // Escape closes these in order and never the window.

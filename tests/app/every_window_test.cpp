@@ -112,7 +112,8 @@ TEST_F(EveryWindow, DocumentWindowsFillTheAreaEachTimeTheyBecomeActive) {
   ASSERT_TRUE(other && other->isVisible());
   const std::pair<const char*, int> documents[] = {{"Invoice", 1},     {"Invoice_cform", 1}, {"Invoice_CA", 1},
                                                    {"delivery", 1},    {"debit_note", 1},    {"debit_note_CA", 1},
-                                                   {"credit_note", 0}, {"credit_note_CA", 0}};
+                                                   {"credit_note", 0}, {"credit_note_CA", 0}, {"purchase", 0},
+                                                   {"purchase_CA", 0}};
   for (const auto& [name, n] : documents) {
     SCOPED_TRACE(name);
     QPointer<QWidget> window = n ? main->windows().open_instance(name, n, core::InstanceOpener::Menu)
