@@ -290,8 +290,7 @@ bool DebitNoteWindow::open_document(document::OpenMode mode, int id) {
       combo_bills_->clear();
       combo_bills_->addItem("", id);
       combo_bills_->setCurrentIndex(0);
-      reopen_saved_note();
-      return saved_note_open_;
+      return reopen_saved_note();
     }
   }
   return false;
@@ -374,11 +373,16 @@ void DebitNoteWindow::list_saved_notes() {
   combo_bills_->setFocus();
 }
 
-void DebitNoteWindow::reopen_saved_note() {
-  if (combo_bills_->currentIndex() < 0) return;
+bool DebitNoteWindow::reopen_saved_note() {
+  if (combo_bills_->currentIndex() < 0) return false;
   const int vno = combo_bills_->currentData().toInt();
   const ReopenedNote note = reopen_debit_note(conn_, kind_, owner(), vno);
-  if (!note.outcome.ok) return show_notice(*note.outcome.notice);
+  if (!note.outcome.ok) {
+    show_notice(*note.outcome.notice);
+    // The lines this window holds unseen come back, to be saved or deleted.
+    if (note.holds_other_lines) recover_lines();
+    return false;
+  }
   note_vno_ = note.vno;
   note_no_ = note.note_no;
   saved_note_open_ = true;
@@ -391,6 +395,7 @@ void DebitNoteWindow::reopen_saved_note() {
   mark_changed();
   combo_bills_->setEnabled(false);
   panel_->txt_product->setFocus();
+  return true;
 }
 
 void DebitNoteWindow::delete_note() {

@@ -59,7 +59,7 @@ class DebitNoteWindow : public document::DocumentWindow {
   void choose_party();
   void save();
   void list_saved_notes();
-  void reopen_saved_note();
+  bool reopen_saved_note();  // false: refused (told why)
   void delete_note();
   bool recover_lines();
   void show_loaded(const std::vector<DebitLine>& lines);

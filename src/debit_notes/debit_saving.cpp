@@ -109,6 +109,7 @@ std::vector<SavedNoteItem> party_debit_notes(pqxx::transaction_base& tx, const D
 ReopenedNote reopen_debit_note(pqxx::connection& conn, const DebitKind& kind, const NoteOwner& owner, int vno) {
   ReopenedNote note;
   const document::LineHolder holder{kDebitUnsaved, owner.user_id, kind.ca_sale, owner.instance};
+  bool holds_other = false;
   try {
     db::with_retry(conn, {kAddAttempts, kSaveFailedText}, [&](pqxx::work& tx) {
       auto first = tx.exec_params(
@@ -123,8 +124,10 @@ ReopenedNote reopen_debit_note(pqxx::connection& conn, const DebitKind& kind, co
       require_note_change(tx, note.note_date);
       // One note per window: lines it still holds of another note, or of a
       // new one, would be stamped with this note's numbers at SAVE.
-      if (document::holds_other_lines(tx, document::LineTable::Bills, holder, vno))
+      if (document::holds_other_lines(tx, document::LineTable::Bills, holder, vno)) {
+        holds_other = true;
         throw Refused(kCompleteExistingText, "combo_bills", "Pelm", NoticeIcon::Critical);
+      }
       const int claimed = document::claim_lines(
           tx, document::LineTable::Bills, holder,
           document::LineValues().set("vno", vno).set("ca_sale", kind.ca_sale).set("op", kDebitNoteOp));
@@ -137,6 +140,7 @@ ReopenedNote reopen_debit_note(pqxx::connection& conn, const DebitKind& kind, co
     });
   } catch (const std::exception& e) {
     note = ReopenedNote{failed(e, kSaveFailedText, "combo_bills")};
+    note.holds_other_lines = holds_other;
     return note;
   }
   note.outcome = Outcome::success();

@@ -63,6 +63,9 @@ struct ReopenedNote {
   int del_boy = 0;
   QDate note_date;
   std::vector<DebitLine> lines;
+  // Refused because the window still holds lines it does not show (its
+  // answer to an earlier reopening lost): the window brings them back.
+  bool holds_other_lines = false;
 };
 // Claims note `vno` of the trade for the owner's window (its rows become
 // the owner's unsaved lines of this instance, in one transaction that first

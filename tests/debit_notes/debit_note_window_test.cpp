@@ -16,6 +16,7 @@
 #include "core/startup/logon_state.h"
 #include "debit_fixture.h"
 #include "debit_notes/debit_note_window.h"
+#include "debit_notes/debit_saving.h"
 
 namespace pelm::debit::test {
 namespace {
@@ -71,6 +72,34 @@ TEST_F(DebitNoteWindowTest, EachWindowBringsBackOnlyTheLinesOfItsTradeAndNumber)
   auto other = window(Trade::Own, 1);
   show(*other);
   EXPECT_TRUE(other->lines().empty());
+}
+
+TEST_F(DebitNoteWindowTest, ANoteRefusedForLinesTheWindowHoldsUnseenBringsThoseLinesBack) {
+  // A window whose reopening answer was lost shows an empty grid: a second
+  // note is refused, and the first one's lines come back to it.
+  const DebitKind& own = debit_kind(Trade::Own);
+  NoteHead head;
+  head.party = kSupplier;
+  head.note_date = kNoteDate;
+  head.del_boy = 3;
+  ASSERT_TRUE(add_debit_line(conn(), own, {1, 3}, line(11, 3, "20.00")).outcome.ok);
+  ASSERT_TRUE(add_debit_line(conn(), own, {1, 3}, line(11, 2, "20.00")).outcome.ok);
+  const SavedNote x = save_debit_note(conn(), own, {1, 3}, head);
+  ASSERT_TRUE(x.outcome.ok);
+  ASSERT_TRUE(add_debit_line(conn(), own, {1, 3}, line(11, 1, "20.00")).outcome.ok);
+  const SavedNote y = save_debit_note(conn(), own, {1, 3}, head);
+  ASSERT_TRUE(y.outcome.ok);
+  core::MessageRecorder messages;
+  auto w = window(Trade::Own, 3);
+  show(*w);
+  ASSERT_TRUE(reopen_debit_note(conn(), own, {1, 3}, x.vno).outcome.ok);  // the answer that never came back
+  EXPECT_FALSE(w->open(document::OpenMode::Reopen, y.vno));
+  ASSERT_FALSE(messages.seen.empty());
+  EXPECT_EQ(messages.seen.back().text.toStdString(), "UN SAVED DEBIT NOTE  ITEMS RETREIVED.");
+  EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 2);
+  EXPECT_EQ(child<QLineEdit>(*w, "txt_vno")->text().toInt(), x.vno);
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and unsaved = 0 and modify = 0", y.vno), 1)
+      << "the other note stays as saved";
 }
 
 TEST_F(DebitNoteWindowTest, PartyProductBatchAddAndSave) {
