@@ -137,6 +137,9 @@ bool PurchaseWindow::reopen_bill(int vno, bool view) {
       mode = open_saved_bill(conn_, kind_, core::logon_state().cur_user_id, vno);
     } catch (const document::LineRefused& e) {
       core::show_message({q(e.title()), q(e.text()), core::Icon::Critical, core::Buttons::Ok, {}}, this);
+      // The lots this window holds unseen (its answer to an earlier
+      // reopening lost) come back, to be saved or deleted.
+      if (e.text() == kCompleteEntryText && lines_.empty()) recover_lines();
       return false;
     } catch (const std::exception& e) {
       core::show_db_failure(e, "DATA CAN NOT BE UPDATE. RETRY.", this);

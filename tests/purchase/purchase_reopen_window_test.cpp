@@ -62,9 +62,9 @@ class PurchaseReopenWindowTest : public test::WindowTest {
     at<QPushButton>(w, "cmd_add")->click();
   }
   // A bill of one line saved through the window, with returns.
-  int save_bill(PurchaseWindow& w) {
+  int save_bill(PurchaseWindow& w, const char* bill_no = "A-1") {
     add_line(w);
-    type(w, "txt_bill_no", "A-1");
+    type(w, "txt_bill_no", bill_no);
     type(w, "txt_pur_4", "1000");
     type(w, "txt_vat_4", "50");
     w.show_returns(true);
@@ -141,6 +141,28 @@ TEST_F(PurchaseReopenWindowTest, ReturnsAreTotalledSavedAndANegativeTotalIsRefus
   EXPECT_EQ(toggle->text(), "SHOW CREDIT NOTES");
   EXPECT_EQ(at<QLineEdit>(w, "txt_rtn_tot")->text(), "0");
   EXPECT_EQ(at<QLineEdit>(w, "Text1")->text(), "");
+}
+
+TEST_F(PurchaseReopenWindowTest, ABillRefusedForLinesTheWindowHoldsUnseenBringsThoseLinesBack) {
+  // A window whose reopening answer was lost shows an empty grid: another
+  // bill is refused, and the first one's lines come back to it.
+  core::MessageRecorder messages(core::Answer::Yes);
+  PurchaseWindow w(conn(), PurchaseKind::Own);
+  w.resize(1024, 768);
+  show(w);
+  const int x = save_bill(w, "A-1");
+  const int y = save_bill(w, "A-2");
+  ASSERT_NE(x, y);
+  ASSERT_EQ(open_saved_bill(conn(), PurchaseKind::Own, core::logon_state().cur_user_id, x), OpenMode::Modify);
+  EXPECT_FALSE(w.open(document::OpenMode::Reopen, y));
+  QApplication::processEvents();
+  ASSERT_GE(messages.seen.size(), 2u);
+  EXPECT_EQ(messages.seen[messages.seen.size() - 2].text, "COMPLETE EXISING ENTRY");
+  EXPECT_EQ(messages.seen.back().text, "UN SAVED PURCHASE ITEMS RETREIVED.");
+  EXPECT_EQ(w.lines_grid()->rowCount(), 1);
+  EXPECT_EQ(at<QLineEdit>(w, "txt_vno")->text().toInt(), x);
+  EXPECT_EQ(value_of("select count(*) from inventory where vno = $1 and unsaved = 0 and modify = 0", y), 1)
+      << "the other bill stays as saved";
 }
 
 TEST_F(PurchaseReopenWindowTest, PreviousBillsOpensABillThatIsSavedUnderItsOwnNumber) {
