@@ -296,6 +296,7 @@ void DeliveryWindow::refresh_lists() {
 // The party step: rights again, panels, defaults, overdue bills.
 void DeliveryWindow::choose_customer() {
   if (!core::logon_state().is_admin()) apply_rights();
+  combo_bills_->clear();  // the notes listed were the other party's
   g5_->setRowCount(0);
   g5_->hide();
   tot_debits_->setText("0.00");

@@ -229,6 +229,22 @@ TEST_F(DeliveryWindowTest, InViewModeAReopenedNoteTakesNoAddOrDeleteFromAnyUserB
   core::logon_state().cur_user_id = 1;
 }
 
+// The list of a party's saved notes went on offering them after another
+// party was chosen, and Enter there reopened one of them.
+TEST_F(DeliveryWindowTest, ChoosingAnotherPartyEmptiesTheListOfSavedNotes) {
+  note({line(1, 2, "10.00", "5")});
+  core::MessageRecorder messages;
+  auto w = window(1);
+  show(*w);
+  auto* parties = child<QComboBox>(*w, "combo_accounts");
+  choose(parties, kCustomer);
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_bills"), Qt::LeftButton);
+  auto* bills = child<QComboBox>(*w, "combo_bills");
+  ASSERT_EQ(bills->count(), 1);
+  choose(parties, kSecondCustomer);
+  EXPECT_EQ(bills->count(), 0);
+}
+
 TEST_F(DeliveryWindowTest, ANoteRefusedForLinesTheWindowHoldsUnseenBringsThoseLinesBack) {
   // A window whose reopening answer was lost showed an empty grid and let
   // a second note in on top of the first one's held lines.
