@@ -95,7 +95,8 @@ void VoucherWindow::set_cheque_boxes(bool rec_no, bool cheque) {
 }
 
 void VoucherWindow::party_chosen() {
-  if (kind_ == VoucherKind::Receipt) {
+  // The ledger shown was the last party's: empty until asked for again.
+  if (kind_ == VoucherKind::Receipt || kind_ == VoucherKind::Payment) {
     g2_->setRowCount(0);
     lbl_total_->clear();
   }

@@ -193,6 +193,24 @@ TEST_F(VoucherWindowTest, ReopenDeleteAndRedate) {
 }
 
 // The ledger's double click hands a voucher over through core::OpensVouchers.
+// The payment window went on showing the last party's ledger and closing
+// balance after another party was chosen.
+TEST_F(VoucherWindowTest, ChoosingAnotherPartyEmptiesTheLedgerPanel) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  for (const VoucherKind kind : {VoucherKind::Receipt, VoucherKind::Payment}) {
+    SCOPED_TRACE(kind == VoucherKind::Receipt ? "receipt" : "payment");
+    VoucherWindow w(conn(), kind, year);
+    show(w);
+    child<QLineEdit>(w, "tex")->setText("10/06/26");
+    choose(child<QComboBox>(w, "combo_accounts"), "MEDICO STORES");
+    QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+    auto* panel = child<QTableWidget>(w, "g2");
+    ASSERT_GT(panel->rowCount(), 0);
+    choose(child<QComboBox>(w, "combo_accounts"), "PHARMA DIST");
+    EXPECT_EQ(panel->rowCount(), 0);
+  }
+}
+
 TEST_F(VoucherWindowTest, TheLedgerHandsOverASavedVoucher) {
   core::MessageRecorder messages(core::Answer::Yes);
   int vno = 0;
