@@ -78,7 +78,10 @@ class VoucherWindow : public QWidget, public core::OpensVouchers {
   void new_voucher();
   void print_clicked(bool pay_in_slip);
   void refresh_panel();
-  void show_panel_period(const QDate& first, const QDate& end);
+  // The ledger panel over the year (receipts, payments), a month or a day
+  // (the contra window's month labels and its date box).
+  enum class PanelSpan { Year, Month, Day };
+  void show_panel_period(const QDate& first, const QDate& end, PanelSpan span);
   void panel_clicked(int row, bool right_button);
   void reprint_row(int row, const QString& v_type, int vno);
 

@@ -268,12 +268,15 @@ void VoucherWindow::build() {
       month_row->addWidget(b);
       connect(b, &QPushButton::clicked, this, [this, i] {
         const QDate first = year_.first.addMonths(i);
-        show_panel_period(first, first.addMonths(1));
+        show_panel_period(first, first.addMonths(1), PanelSpan::Month);
       });
     }
     connect(tex3_, &QLineEdit::textChanged, this, [this] {
       const QDate day = parse_short_date(tex3_->text());
-      if (day.isValid()) show_panel_period(day, day.addDays(1));
+      if (day.isValid())
+        show_panel_period(day, day.addDays(1), PanelSpan::Day);
+      else
+        g2_->setRowCount(0);  // no day: nothing to show
     });
     tex3_->installEventFilter(this);
   }

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
@@ -184,10 +185,10 @@ void VoucherWindow::reprint_row(int row, const QString& v_type, int vno) {
 void VoucherWindow::refresh_panel() {
   const std::int32_t party = chosen_code(combo_accounts_);
   if (party == 0) return;
-  show_panel_period(year_.first, QDate());
+  show_panel_period(year_.first, QDate(), PanelSpan::Year);
 }
 
-void VoucherWindow::show_panel_period(const QDate& first, const QDate& end) {
+void VoucherWindow::show_panel_period(const QDate& first, const QDate& end, PanelSpan span) {
   const std::int32_t account = chosen_code(combo_accounts_);
   if (account == 0) return;
   const LedgerBook book = option1_->isChecked()   ? LedgerBook::All
@@ -204,13 +205,19 @@ void VoucherWindow::show_panel_period(const QDate& first, const QDate& end) {
     for (int c = 0; c < cells.size(); ++c) g2_->setItem(r, c, grid_cell(cells[c]));
   };
   const bool debit_opening = p.opening > Money();
-  add_row({short_date(first), "Op Bal", debit_opening ? core::money_text(p.opening) : QString(),
+  add_row({short_date(first), span == PanelSpan::Year ? "Op Bal" : "A Op Bal",
+           debit_opening ? core::money_text(p.opening) : QString(),
            debit_opening ? QString() : core::money_text(-p.opening)});
-  for (const auto& row : p.rows)
-    add_row({short_date(row.vdate), row.v_type, row.net > Money() ? core::money_text(row.net) : QString(),
-             row.net > Money() ? QString() : core::money_text(-row.net), core::money_text(row.running),
-             row.bill_no, row.chq_no, QString::number(row.vno), row.narration});
-  add_row({" "});
+  std::vector<const PanelRow*> rows;
+  for (const auto& row : p.rows) rows.push_back(&row);
+  // A day's vouchers by their type (cash entries, journals, receipts ...).
+  if (span == PanelSpan::Day)
+    std::stable_sort(rows.begin(), rows.end(), [](const auto* a, const auto* b) { return a->v_type < b->v_type; });
+  for (const auto* row : rows)
+    add_row({short_date(row->vdate), row->v_type, row->net > Money() ? core::money_text(row->net) : QString(),
+             row->net > Money() ? QString() : core::money_text(-row->net), core::money_text(row->running),
+             row->bill_no, row->chq_no, QString::number(row->vno), row->narration});
+  if (span != PanelSpan::Day) add_row({" "});
   add_row({short_date(end.isValid() ? end.addDays(-1) : year_.last), "Totals", core::money_text(p.debits),
            core::money_text(p.credits), core::money_text(p.closing())});
   lbl_cls_->setText(closing_text(p.closing()));

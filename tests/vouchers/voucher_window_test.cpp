@@ -254,6 +254,34 @@ TEST_F(VoucherWindowTest, ContraHidesTheChequeBoxesForCash) {
   EXPECT_EQ(value("select count(*) from outstandings where v_type = 'CE'"), 0);
 }
 
+// The contra window's panel: a month shows its vouchers in date order under
+// "A Op Bal"; a day lists them by type, with no blank row before the
+// totals; a date box without a whole date empties it.
+TEST_F(VoucherWindowTest, ContraPanelByMonthAndByDay) {
+  core::MessageRecorder messages;
+  exec("insert into daybok (vno, vdate, recact, payact, amount, v_type) values "
+       "(5, '2026-06-15', 1, 301, 10, 'RV'), (6, '2026-06-15', 301, 1, 4, 'CE'), (7, '2026-06-15', 1, 301, 2, 'JV'), "
+       "(8, '2026-06-20', 1, 301, 1, 'RV')");
+  VoucherWindow w(conn(), VoucherKind::Contra, year);
+  show(w);
+  choose(child<QComboBox>(w, "combo_accounts"), "CASH");
+  auto* panel = child<QTableWidget>(w, "g2");
+  const auto column = [&](int c) {
+    QStringList out;
+    for (int r = 0; r < panel->rowCount(); ++r) out << (panel->item(r, c) ? panel->item(r, c)->text() : QString());
+    return out.join(",").toStdString();
+  };
+  QTest::mouseClick(child<QPushButton>(w, "Label18_3"), Qt::LeftButton);  // June
+  EXPECT_EQ(column(1), "A Op Bal,RV,CE,JV,RV,,Totals");
+  EXPECT_EQ(column(0), "01/06/26,15/06/26,15/06/26,15/06/26,20/06/26, ,30/06/26");
+  child<QLineEdit>(w, "tex3")->setText("15/06/26");
+  EXPECT_EQ(column(1), "A Op Bal,CE,JV,RV,Totals");
+  EXPECT_EQ(column(0), "15/06/26,15/06/26,15/06/26,15/06/26,15/06/26");
+  EXPECT_EQ(column(4), ",6.00,8.00,10.00,8.00") << "each row keeps its running total";
+  child<QLineEdit>(w, "tex3")->setText("15/06/2");
+  EXPECT_EQ(panel->rowCount(), 0);
+}
+
 TEST_F(VoucherWindowTest, CreditNoteListsBillsDueByItsDateInNumberOrder) {
   core::MessageRecorder messages;
   open_bill("10", "50", QDate(2026, 5, 1));
