@@ -96,6 +96,7 @@ void PurchaseWindow::refresh_lists() {
   };
   const int supplier = chosen(combo_accounts_), maker = chosen(combo_man_), credit = chosen(combo_credit_),
             debit = chosen(combo_debit_);
+  const int rtn_credit = chosen(combo_rtn_credit_), rtn_debit = chosen(combo_rtn_debit_);
   const auto lists = core::read(this, conn_, "THE LISTS OF THE PURCHASE WINDOW", [](auto& tx) { return purchase_lists(tx); });
   if (!lists) return;
   const auto missing = [this](const QString& text) { core::fail(kMissingDataTitle, text, {}, this); };
@@ -122,6 +123,9 @@ void PurchaseWindow::refresh_lists() {
   give_back(combo_man_, maker);
   give_back(combo_credit_, credit);
   give_back(combo_debit_, debit);
+  // The returns panel keeps its accounts while it is hidden.
+  for (const auto& [c, code] : {std::pair{combo_rtn_credit_, rtn_credit}, std::pair{combo_rtn_debit_, rtn_debit}})
+    if (code > 0) c->setCurrentIndex(c->findData(code));
 }
 
 void PurchaseWindow::apply_state(document::DocumentState state) {

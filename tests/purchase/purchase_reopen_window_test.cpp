@@ -143,6 +143,27 @@ TEST_F(PurchaseReopenWindowTest, ReturnsAreTotalledSavedAndANegativeTotalIsRefus
   EXPECT_EQ(at<QLineEdit>(w, "Text1")->text(), "");
 }
 
+// "Refresh Lists" read the account lists again and gave back the bill's
+// accounts, but not those of the returns panel.
+TEST_F(PurchaseReopenWindowTest, RefreshListsKeepsEveryAccountChosen) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  PurchaseWindow w(conn(), PurchaseKind::Own);
+  w.resize(1024, 768);
+  show(w);
+  w.show_returns(true);
+  std::vector<std::pair<QComboBox*, int>> chosen;
+  for (const char* name : {"combo_credit", "combo_debit", "combo_rtn_credit", "combo_rtn_debit"}) {
+    auto* list = at<QComboBox>(w, name);
+    ASSERT_GT(list->count(), 0) << name;
+    list->setCurrentIndex(0);
+    chosen.emplace_back(list, list->currentData().toInt());
+  }
+  w.show_returns(false);
+  at<QPushButton>(w, "Command9")->click();
+  for (const auto& [list, code] : chosen)
+    EXPECT_EQ(list->currentData().toInt(), code) << list->objectName().toStdString();
+}
+
 TEST_F(PurchaseReopenWindowTest, ABillRefusedForLinesTheWindowHoldsUnseenBringsThoseLinesBack) {
   // A window whose reopening answer was lost shows an empty grid: another
   // bill is refused, and the first one's lines come back to it.
