@@ -36,6 +36,9 @@ Refusal validate_purchase_line(const LineDraft& d, PurchaseKind kind, int regime
   if (!guarded_line_cost(kind, l)) return refuse(oversized_box(l), document::kInvalidDataText);
   if (l.mrp.is_zero()) return refuse("txt_mrp", "INVALID MRP.", true);
   if (l.mrp_in.is_zero() || l.mrp > l.mrp_in) return PurchaseRefusal{"INVALID INCLUSIVE MRP.", "txt_mrp", "txt_mrp_in"};
+  // A sale rate below nothing would be stored on the lot as it is.
+  if (l.s_rate1 < Money{}) return refuse("txt_s_rate1", document::kInvalidDataText, true);
+  if (l.s_rate2 < Money{}) return refuse("txt_s_rate2", document::kInvalidDataText, true);
   if (l.s_rate1.is_zero()) return refuse("txt_s_rate1", "INVALID SALE RATE.", true);
   if (!d.inv_type_chosen) return refuse("combo_inv_type", "INVALID SELECTION");
   if (!d.stock_type_chosen) return refuse("combo_stock_type", "INVALID SELECTION");

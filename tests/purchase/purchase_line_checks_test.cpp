@@ -51,6 +51,11 @@ TEST(PurchaseLineChecksTest, AddRefusesTheFirstFaultWithItsTextAndControl) {
        {"INVALID INCLUSIVE MRP.", "txt_mrp", "txt_mrp_in"}},
       {"no sale rate", [](LineDraft& d) { d.line.s_rate1 = Money(); },
        {"INVALID SALE RATE.", "txt_s_rate1", "txt_s_rate1"}},
+      // A negative second rate was stored on the lot, a negative first one only asked about.
+      {"a sale rate below 0", [](LineDraft& d) { d.line.s_rate1 = m("-120"); },
+       {"INVALID DATA", "txt_s_rate1", "txt_s_rate1"}},
+      {"a second rate below 0", [](LineDraft& d) { d.line.s_rate2 = m("-1"); },
+       {"INVALID DATA", "txt_s_rate2", "txt_s_rate2"}},
       {"no tax type", [](LineDraft& d) { d.inv_type_chosen = false; }, {"INVALID SELECTION", "combo_inv_type", ""}},
       {"no rack", [](LineDraft& d) { d.rack_chosen = false; }, {"INVALID SELECTION", "combo_rak", ""}},
       // A rate regime 1 lacks was refused without a word, an earlier message standing.
