@@ -24,6 +24,7 @@
 
 #include "core/mainwindow/menu_rights.h"
 #include "core/shared/date_box.h"
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
@@ -171,6 +172,26 @@ void CreditNoteWindow::build() {
           item->setFont(f);
         }
     });
+  set_entry_order();
+}
+
+// Enter and Tab go from the customer through the note's head and the line
+// to ADD, then to MODIFY, the maker, the pack, the accounts panel, the other
+// buttons and the salesman. The locked MRP, the rack and previous-notes
+// lists (reached with the mouse, or through PRE NOTES) and the line grid
+// (F8) are never stopped at.
+void CreditNoteWindow::set_entry_order() {
+  std::vector<QWidget*> order{combo_accounts_, txt_bill_no_, tex1_, tex_, txt_lrno_, tex_lrdate_, txt_product_,
+                              combo_mrp_, combo_inv_type_, combo_stock_type_, txt_batch_, tex_exp_, txt_p_qty_,
+                              txt_p_fqty_, txt_p_rate_, txt_p_tax_, txt_p_excise_, txt_disc_, txt_mrp_in_,
+                              txt_tax_rate_, opt_inclusive_, opt_exclusive_, txt_schm_percent_, txt_schm_s_percent_,
+                              txt_s_rate1_, txt_s_rate2_, txt_scheme_, cmd_add_, cmd_modify_, combo_man_, txt_pack_};
+  order.insert(order.end(), head_boxes_.begin(), head_boxes_.end());
+  order.insert(order.end(), {txt_mrp_tot4_, txt_mrp_tot12_, txt_tot_, combo_debit_, combo_credit_, txt_tag_, chk1_,
+                             chk_account_, tex_due_, cmd_delete_row_, cmd_save_, command9_, cmd_print_, cmd_print1_,
+                             pre_bills_, combo_srep_});
+  core::set_enter_order(order);
+  for (QWidget* w : std::initializer_list<QWidget*>{txt_mrp_, combo_rak_, combo_bills_, g1_}) w->setFocusPolicy(Qt::ClickFocus);
 }
 
 QWidget* CreditNoteWindow::build_header() {

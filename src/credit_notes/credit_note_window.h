@@ -97,6 +97,7 @@ class CreditNoteWindow : public document::DocumentWindow {
   };
 
   void build();
+  void set_entry_order();
   QWidget* build_header();
   QWidget* build_line_panel();
   QWidget* build_accounts_panel();

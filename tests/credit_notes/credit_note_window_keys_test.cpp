@@ -34,6 +34,31 @@ class CreditNoteKeysTest : public CreditNoteWindowFixture {
   }
 };
 
+// Enter from the L.R. date stopped at PRE NOTES, and the next Enter pressed
+// it and went into the list of saved notes, where a third reopened one;
+// Enter from SCHEME stopped in the rack list.
+TEST_F(CreditNoteKeysTest, EnterGoesFromTheHeadToTheLineAndFromTheLineToAdd) {
+  for (const Trade trade : {Trade::Own, Trade::Agent}) {
+    SCOPED_TRACE(trade == Trade::Own ? "own" : "agent");
+    CreditNoteWindow w(conn(), trade);
+    show(w);
+    choose_customer(w);
+    const struct {
+      const char* from;
+      const char* to;
+    } steps[] = {{"tex_lrdate", "txt_product"}, {"txt_scheme", "cmd_add"}, {"cmd_modify", "combo_man"}};
+    for (const auto& s : steps) {
+      auto* from = w.findChild<QWidget*>(s.from);
+      ASSERT_NE(from, nullptr) << s.from;
+      from->setFocus();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      EXPECT_EQ(focused(), s.to) << "after " << s.from;
+    }
+    for (const char* name : {"Combo_bills", "combo_rak", "txt_mrp", "g1"})
+      EXPECT_FALSE(w.findChild<QWidget*>(name)->focusPolicy() & Qt::TabFocus) << name;
+  }
+}
+
 TEST_F(CreditNoteKeysTest, F8TakesTheLastLineOrTheFirstWhenTheLastIsOutOfViewAndTheGridGivesItBack) {
   CreditNoteWindow w(conn(), Trade::Own);
   show(w);

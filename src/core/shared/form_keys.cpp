@@ -121,7 +121,9 @@ void pass_read_only_boxes() {
   }
 }
 
-void set_enter_order(std::initializer_list<QWidget*> fields) {
+void set_enter_order(std::initializer_list<QWidget*> fields) { set_enter_order(std::vector<QWidget*>(fields)); }
+
+void set_enter_order(const std::vector<QWidget*>& fields) {
   QWidget* before = nullptr;
   for (QWidget* field : fields) {
     if (!field) continue;

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <initializer_list>
+#include <vector>
 
 class QAbstractButton;
 class QKeyEvent;
@@ -33,6 +34,7 @@ void enter_moves_on(QWidget* field);
 // Enter and Tab move through `fields` in this order (null ones left out);
 // a field not named keeps its place in the window's order.
 void set_enter_order(std::initializer_list<QWidget*> fields);
+void set_enter_order(const std::vector<QWidget*>& fields);
 
 // What a window asks of its keys beyond the shared ones.
 struct FormKeyOptions {
