@@ -141,6 +141,7 @@ void VoucherWindow::kind_chosen() {
     combo_bills_->clear();
   }
   bills_.clear();
+  bills_awaited_ = false;
   if (row == static_cast<int>(RefKind::Advance)) {
     combo_bills_->setEditText(kAdvanceText);
     combo_bills_->setEnabled(false);
@@ -152,7 +153,10 @@ void VoucherWindow::kind_chosen() {
     combo_bills_->setEnabled(true);
     tex1_->hide();
     due_label_->hide();
-    list_bills();
+    // Chosen by the clerk: listed at once; taken on entering the list: when
+    // the clerk leaves it so, having passed it by for another kind otherwise.
+    bills_awaited_ = preselecting_kind_;
+    if (!bills_awaited_) list_bills();
   } else {
     if (row == static_cast<int>(RefKind::OnAccount)) combo_bills_->setEditText(kOnAccountText);
     combo_bills_->setEnabled(false);
@@ -480,12 +484,21 @@ void VoucherWindow::auto_adjust_clicked() {
 bool VoucherWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn) {
     if (auto* w = qobject_cast<QWidget*>(watched)) core::paint_focus(w, true);
-    if (watched == lis_cat_ && lis_cat_->currentRow() < 0 && lis_cat_->count() > 0)
+    if (watched == lis_cat_ && lis_cat_->currentRow() < 0 && lis_cat_->count() > 0) {
+      preselecting_kind_ = true;
       lis_cat_->setCurrentRow(rules_.notes ? static_cast<int>(RefKind::Advance) : static_cast<int>(RefKind::AgainstRef));
+      preselecting_kind_ = false;
+    }
     if (watched == txt_narration_) narration_entered();
   } else if (event->type() == QEvent::FocusOut) {
     if (auto* w = qobject_cast<QWidget*>(watched)) core::paint_focus(w, false);
     if (watched == combo_accounts_) g_->hide();
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool moved_on = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    if (watched == lis_cat_ && moved_on && bills_awaited_) {
+      bills_awaited_ = false;
+      list_bills();
+    }
   } else if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -109,6 +109,8 @@ class VoucherWindow : public QWidget, public core::OpensVouchers {
   QDate loaded_date_;  // the date of the voucher as saved (re-dating compares with it)
   std::int32_t last_contra_party_ = 0;
   bool party_takes_refs_ = false;
+  bool preselecting_kind_ = false;  // the kind list chooses its entry on taking the focus
+  bool bills_awaited_ = false;      // AGAINST REF so chosen: the bills listed when the list is left
   QString narration_cash_, narration_other_;
   std::vector<OpenBill> bills_;
 

@@ -211,6 +211,38 @@ TEST_F(VoucherWindowTest, ChoosingAnotherPartyEmptiesTheLedgerPanel) {
   }
 }
 
+// Entering the kind list chose AGAINST REF and listed the party's bills at
+// once: a party without open bills sent the clerk back to the party with
+// "NO REFERENCES FOUND" before ADVANCE or ON ACCOUNT could be chosen.
+TEST_F(VoucherWindowTest, TheBillsAreListedWhenTheKindListIsLeftOnAgainstRef) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  VoucherWindow w(conn(), VoucherKind::Receipt, year);
+  show(w);
+  child<QLineEdit>(w, "tex")->setText("10/06/26");
+  auto* parties = child<QComboBox>(w, "combo_accounts");
+  choose(parties, "PHARMA DIST");  // no bill open
+  auto* kinds = child<QListWidget>(w, "lis_cat");
+  ASSERT_TRUE(kinds->isEnabled());
+  kinds->setFocus();
+  EXPECT_EQ(kinds->currentRow(), 1);
+  EXPECT_TRUE(messages.seen.empty());
+  QTest::keyClick(kinds, Qt::Key_Up);
+  QTest::keyClick(kinds, Qt::Key_Tab);
+  EXPECT_TRUE(messages.seen.empty()) << "ADVANCE lists nothing";
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_NE(QApplication::focusWidget()->objectName(), "combo_accounts");
+
+  kinds->setFocus();
+  kinds->setCurrentRow(1);  // a party without bills: said so on the spot
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text, "NO REFERENCES FOUND AS ON 10/06/26");
+  choose(parties, "MEDICO STORES");
+  kinds->setCurrentRow(-1);
+  kinds->setFocus();
+  QTest::keyClick(kinds, Qt::Key_Tab);
+  EXPECT_EQ(child<QComboBox>(w, "combo_bills")->count(), 2) << "leaving on AGAINST REF lists the bills";
+}
+
 TEST_F(VoucherWindowTest, TheLedgerHandsOverASavedVoucher) {
   core::MessageRecorder messages(core::Answer::Yes);
   int vno = 0;
