@@ -13,11 +13,12 @@ using report::Value;
 
 Value money_value(Money m) { return Value::of_number(m.rounded(2).to_string(2)); }
 
+// The note's customer; its lots name it whether or not a window has the
+// note reopened.
 int note_customer(pqxx::transaction_base& tx, Trade trade, int vno) {
   const auto r = tx.exec_params(
-      "select supcode from inventory where vno = $1 and op = 3 and ca_sale = $2 and unsaved = 0 and modify = 0 "
-      "order by code limit 1",
-      vno, stock_in::ca_sale_of(trade));
+      "select supcode from inventory where vno = $1 and op = 3 and ca_sale = $2 order by code limit 1", vno,
+      stock_in::ca_sale_of(trade));
   return r.empty() ? 0 : r[0][0].as<int>();
 }
 

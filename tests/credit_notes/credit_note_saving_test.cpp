@@ -299,6 +299,17 @@ TEST_F(CreditNoteTest, PrintReadsTheSavedLotsAndThePostedMoney) {
   EXPECT_THROW(prepare_credit_note_print(tx, Trade::Agent, s.vno, PELM_REPORTS_DIR), report::ReportError);
 }
 
+// The note saved last was reopened in the window: printing it was refused
+// as "no saved credit note".
+TEST_F(CreditNoteTest, ANoteReopenedStillPrints) {
+  const SavedNote s = save_credit_note(conn(), note({line("10", 10, "4", 1, "4")}), kFyStart, kFyEnd);
+  ASSERT_TRUE(reopen_note(conn(), Trade::Own, 1, s.vno, 0).claimed);
+  pqxx::read_transaction tx(conn());
+  const report::ReportData data = prepare_credit_note_print(tx, Trade::Own, s.vno, PELM_REPORTS_DIR).fetch(tx);
+  EXPECT_EQ(data.rows.size(), 1u);
+  EXPECT_EQ(data.formulas.at("crp_total").text, "104.00");
+}
+
 // The layout's formulas come from the note's CN rows: the L.R. number as
 // posted ("-" without one), the "No Accounts" state, the MRP totals riding on
 // the sales-return rows; a head the note lacks sets nothing.
