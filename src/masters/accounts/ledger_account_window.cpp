@@ -1,20 +1,25 @@
 // `led_act` and `led_act_mod`: one class in two modes, since both show the
 // same fields, shown and hidden by the kind of the chosen group.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleValidator>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "core/shared/money_text.h"
 #include "core/shared/text_helpers.h"
+#include "core/shared/window_frame.h"
 #include "masters/accounts/ledger_windows.h"
 #include "masters/manufacturer_rows.h"
 
@@ -63,6 +68,39 @@ void choose(QComboBox* c, int code) {
   if (at < 0 && c->isEditable()) c->setEditText("");
 }
 
+// An opening balance and its side: the second figure after the point takes
+// the clerk on to the side, and Enter and Tab pass over the side while the
+// balance is 0 (it has none).
+class BalanceSide : public QObject {
+ public:
+  BalanceSide(QLineEdit* amount, QComboBox* side) : QObject(side), amount_(amount), side_(side) {
+    side->installEventFilter(this);
+    connect(amount, &QLineEdit::textEdited, this, [this] {
+      static const QRegularExpression two_figures(R"(\.\d\d$)");
+      if (two_figures.match(amount_->text().left(amount_->cursorPosition())).hasMatch())
+        side_->setFocus(Qt::TabFocusReason);
+    });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::FocusIn || !amount_of(amount_).is_zero()) return false;
+    const auto reason = static_cast<QFocusEvent*>(e)->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return false;
+    const bool back = reason == Qt::BacktabFocusReason;
+    QTimer::singleShot(0, side_, [side = side_, back] {
+      if (!side->hasFocus()) return;
+      QKeyEvent key(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+      QApplication::sendEvent(side, &key);
+    });
+    return false;
+  }
+
+ private:
+  QLineEdit* amount_;
+  QComboBox* side_;
+};
+
 }  // namespace
 
 QLineEdit* LedgerAccountWindow::make_box(const char* name, int max_length, const QString& help) {
@@ -80,6 +118,7 @@ LedgerAccountWindow::LedgerAccountWindow(pqxx::connection& conn, Mode mode, QWid
       mode_(mode) {
   const bool add = mode == Mode::Add;
   set_window_filter(KeyFilter::None);
+  core::top_left_when_shown(this, true);
   auto* grid = new QGridLayout;
   int row = 0;
   auto put = [&](const QString& caption, QWidget* w, QWidget* beside = nullptr) {
@@ -134,6 +173,8 @@ LedgerAccountWindow::LedgerAccountWindow(pqxx::connection& conn, Mode mode, QWid
   put("Un Act", un, un_side_);
   for (QLineEdit* b : {op, un})
     connect(b, &QLineEdit::editingFinished, b, [b] { b->setText(two_decimals(amount_of(b))); });
+  new BalanceSide(op, side_);
+  new BalanceSide(un, un_side_);
 
   auto address = [&](const char* name, const QString& caption, const QString& help) {
     auto* b = make_box(name, 50, help);

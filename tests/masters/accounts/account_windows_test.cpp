@@ -62,6 +62,29 @@ TEST_F(AccountWindowTest, AddAccountShowsFieldsByGroupAndSavesSignedBalances) {
   EXPECT_EQ(group->currentText(), "Sundry Debtors") << "the group stays for the next account";
 }
 
+// The opening balance: its second figure after the point takes the clerk to
+// its side; a balance of 0 has no side to ask, and Tab passes over it.
+TEST_F(AccountWindowTest, AnOpeningBalanceLeadsToItsSideAndNoneSkipsIt) {
+  core::MessageRecorder messages;
+  for (const auto mode : {LedgerAccountWindow::Mode::Add, LedgerAccountWindow::Mode::Modify}) {
+    LedgerAccountWindow w(conn(), mode);
+    show(w);
+    auto* op = child<QLineEdit>(w, "Text4");
+    op->setFocus();
+    op->selectAll();
+    QTest::keyClicks(op, "1500.0");
+    EXPECT_TRUE(op->hasFocus());
+    QTest::keyClicks(op, "0");
+    EXPECT_TRUE(child<QComboBox>(w, "Combo2")->hasFocus()) << "two figures after the point";
+    op->setText("0.00");
+    op->setFocus();
+    QTest::keyClick(op, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_FALSE(child<QComboBox>(w, "Combo2")->hasFocus()) << "no balance: no side";
+    EXPECT_FALSE(op->hasFocus());
+  }
+}
+
 TEST_F(AccountWindowTest, ModifyLoadsAnAccountProtectsDefaultsAndRefusesDeleteOfUsedOnes) {
   exec("insert into ledger_acts (code, name, type, opbal) values (101, 'Lakshmi Traders', 29, -2500)");
   exec("insert into daybok (recact, payact, amount) values (101, 1, 10)");
