@@ -521,9 +521,6 @@ bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == lines_grid() && event->type() == QEvent::ToolTip) {
-    lines_grid()->setToolTip(QString("Total No of Item(s) : %1").arg(lines_.size()));
-  }
   if (watched == combo_accounts_ && event->type() == QEvent::FocusOut) {
     // Its own list opening, or another window taking the focus, is not leaving the box.
     const auto reason = static_cast<QFocusEvent*>(event)->reason();

@@ -174,6 +174,9 @@ void LinePanel::clear_line_fields(bool with_trade_discount) {
 }
 
 bool LinePanel::eventFilter(QObject* watched, QEvent* event) {
+  // The mouse over the lines tells how many there are.
+  if (watched == lines_ && lines_ && event->type() == QEvent::ToolTip)
+    lines_->setToolTip(QString("Total No of Item(s) : %1").arg(lines_->rowCount()));
   if (watched == lbl_dis1 && lbl_dis1 && event->type() == QEvent::MouseButtonRelease) {
     if (hooks_.discount_all) hooks_.discount_all();
     return true;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +79,9 @@ TEST_F(InvoiceWindowTest, ABillFromCustomerToSave) {
   auto* g1 = child<QTableWidget>(*w, "g1");
   ASSERT_EQ(g1->rowCount(), 1) << (messages.last() ? messages.last()->text.toStdString() : "");
   EXPECT_EQ(g1->item(0, kColAmount)->text(), "300.00");
+  QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), g1->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(g1, &tip);
+  EXPECT_EQ(g1->toolTip(), "Total No of Item(s) : 1");
   EXPECT_EQ(g1->item(0, kColSalesLow)->text(), "270.00");
   EXPECT_EQ(g1->item(0, kColVatLow)->text(), "13.50");
   EXPECT_EQ(child<QLabel>(*w, "inv_value")->text(), "284.00");
