@@ -220,6 +220,18 @@ void VoucherWindow::show_panel_period(const QDate& first, const QDate& end, Pane
   if (span != PanelSpan::Day) add_row({" "});
   add_row({short_date(end.isValid() ? end.addDays(-1) : year_.last), "Totals", core::money_text(p.debits),
            core::money_text(p.credits), core::money_text(p.closing())});
+  // The opening and the totals stand out, the totals row current.
+  const int totals = g2_->rowCount() - 1;
+  for (const int r : {0, totals})
+    for (int c = 0; c < g2_->columnCount(); ++c) {
+      QTableWidgetItem* item = g2_->item(r, c);
+      if (!item) g2_->setItem(r, c, item = grid_cell(QString()));
+      QFont bold = item->font();
+      bold.setBold(true);
+      item->setFont(bold);
+      item->setBackground(QColor(0xFF, 0xC0, 0xFF));
+    }
+  g2_->setCurrentCell(totals, 0);
   lbl_cls_->setText(closing_text(p.closing()));
   g2_->scrollToBottom();
 }

@@ -310,6 +310,12 @@ TEST_F(VoucherWindowTest, ContraPanelByMonthAndByDay) {
   EXPECT_EQ(column(1), "A Op Bal,CE,JV,RV,Totals");
   EXPECT_EQ(column(0), "15/06/26,15/06/26,15/06/26,15/06/26,15/06/26");
   EXPECT_EQ(column(4), ",6.00,8.00,10.00,8.00") << "each row keeps its running total";
+  for (const int r : {0, panel->rowCount() - 1}) {
+    EXPECT_TRUE(panel->item(r, 3)->font().bold()) << r;
+    EXPECT_EQ(panel->item(r, 3)->background().color(), QColor(0xFF, 0xC0, 0xFF)) << r;
+  }
+  EXPECT_FALSE(panel->item(1, 3)->font().bold());
+  EXPECT_EQ(panel->currentRow(), panel->rowCount() - 1) << "the totals row current";
   child<QLineEdit>(w, "tex3")->setText("15/06/2");
   EXPECT_EQ(panel->rowCount(), 0);
 }
