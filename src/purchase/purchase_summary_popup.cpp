@@ -12,6 +12,8 @@
 namespace pelm::purchase {
 
 namespace {
+constexpr int kWidth = 320;  // its normal width
+
 QString money(Money m) { return QString::fromStdString(m.to_string(2)); }
 }  // namespace
 
@@ -51,7 +53,7 @@ PurchaseSummaryPopup::PurchaseSummaryPopup(int vat_regime, QWidget* parent)
   auto* buttons = new QHBoxLayout;
   auto* del = new QPushButton("&DELETE ROW", this);
   del->setObjectName("cmd_delete_row");
-  auto* show_summary = new QPushButton("&SHOW SUMMARY", this);
+  auto* show_summary = show_summary_ = new QPushButton("&SHOW SUMMARY", this);
   show_summary->setObjectName("Command1");
   auto* accounts = new QPushButton(" AC&COUNTS", this);
   accounts->setObjectName("Command2");
@@ -62,14 +64,29 @@ PurchaseSummaryPopup::PurchaseSummaryPopup(int vat_regime, QWidget* parent)
   connect(del, &QPushButton::clicked, this, [this] {
     if (filler_ && on_delete_) on_delete_();
   });
+  // The bill's summary beside the line's, the pop-up twice as wide from
+  // near the screen's left edge; again, back to the line alone.
   connect(show_summary, &QPushButton::clicked, this, [this] {
-    right_->setVisible(!right_->isVisible());
-    adjustSize();
+    const bool expand = !right_->isVisible();
+    right_->setVisible(expand);
+    show_summary_->setText(expand ? "Hide Summary" : "Show Summary");
+    if (expand) move(13, y());
+    layout()->activate();  // its least width without the bill's summary
+    resize(expand ? 2 * kWidth : kWidth, height());
   });
   connect(accounts, &QPushButton::clicked, this, [this] {
     if (filler_ && on_accounts_) on_accounts_();
   });
 }
+
+void PurchaseSummaryPopup::show_in_place() {
+  if (!isVisible()) setGeometry(500, 0, right_->isVisible() ? 2 * kWidth : kWidth, 600);
+  show();
+}
+
+void PurchaseSummaryPopup::to_line_side() { move(500, 0); }
+
+void PurchaseSummaryPopup::aside() { move(-kWidth, y()); }
 
 QLabel* PurchaseSummaryPopup::add(QWidget* pane, const char* name, const QString& caption) {
   auto* value = new QLabel(pane);

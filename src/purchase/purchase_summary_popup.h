@@ -33,10 +33,18 @@ class PurchaseSummaryPopup : public QWidget {
   QWidget* filler() const { return filler_; }
   QString figure(const QString& name) const;
 
+  // Where it stands: shown first beside the windows (500, 0, 320 x 600),
+  // back at the top when a line is typed, off the screen's left edge while
+  // the bill's heads are typed. A pop-up already showing keeps its place.
+  void show_in_place();
+  void to_line_side();
+  void aside();
+
  private:
   QLabel* add(QWidget* pane, const char* name, const QString& caption);
   std::map<QString, QLabel*> figures_;
   QWidget* right_ = nullptr;
+  QPushButton* show_summary_ = nullptr;
   QPointer<QWidget> filler_;
   std::function<void()> on_delete_;
   std::function<void()> on_accounts_;

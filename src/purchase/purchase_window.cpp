@@ -215,6 +215,8 @@ bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::FocusIn) {
     if (watched == txt_product_) product_typing_ = true;
+    if (watched == txt_product_ && pur_sum_) pur_sum_->to_line_side();
+    if (watched == head_boxes_[static_cast<int>(Head::Pur4)] && pur_sum_) pur_sum_->aside();
     if (watched == txt_tax_rate_) lbl_msg_->setText("HIT ' + ' KEY ON NUM PAD TO CHANGE VAT % FOR SALE");
   }
   if (event->type() == QEvent::FocusOut) {

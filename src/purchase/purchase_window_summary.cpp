@@ -57,7 +57,7 @@ void PurchaseWindow::show_line_summary() {
   const EnteredLine& e = lines_[row];
   pur_sum_->fill(this, e.product, e.pack, e.line, line_summary(e.line, kind_), class_totals(),
                  [this] { delete_line(); }, [this] { focus_heads(); });
-  pur_sum_->show();
+  pur_sum_->show_in_place();
   pur_sum_->raise();
   g1->setFocus();
 }

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -295,6 +296,26 @@ TEST_F(PurchaseWindowTest, SummaryShowsTheRateWiseGridAndThePopUpFiguresOfTheLin
   EXPECT_EQ(sum->figure("sales_tax"), "45.00");
   EXPECT_EQ(sum->figure("total"), "945.00");
   EXPECT_EQ(sum->figure("profit"), "33.33");  // (120 - 90) / 90
+  // Beside the windows at its normal width; the bill's summary doubles it
+  // from the screen's left edge, and the button says how to go back.
+  EXPECT_EQ(sum->geometry(), QRect(500, 0, 320, 600));
+  if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
+    sum->grab().save(QDir(dir).filePath("pur_sum_line.png"));
+  auto* show_summary = at<QPushButton>(*sum, "Command1");
+  show_summary->click();
+  EXPECT_EQ(show_summary->text(), "Hide Summary");
+  EXPECT_EQ(sum->width(), 640);
+  EXPECT_LT(sum->x(), 20);
+  if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
+    sum->grab().save(QDir(dir).filePath("pur_sum.png"));
+  show_summary->click();
+  EXPECT_EQ(show_summary->text(), "Show Summary");
+  EXPECT_EQ(sum->width(), 320);
+  // Typing the bill's heads puts it out of the way; a line brings it back.
+  at<QLineEdit>(w, "txt_pur_4")->setFocus();
+  EXPECT_EQ(sum->x(), -320);
+  at<QLineEdit>(w, "txt_product")->setFocus();
+  EXPECT_EQ(sum->pos(), QPoint(500, 0));
   sum->close();
 }
 
