@@ -129,6 +129,7 @@ QWidget* DebitNoteWindow::build_head() {
   combo_bills_->setEnabled(false);
   combo_bills_->setMinimumWidth(90);
   combo_bills_->installEventFilter(this);
+  if (kind_.trade == Trade::Agent) set_leave_colour(combo_bills_, kLeftGrey);
   check1_ = named(new QCheckBox("RATE", head), "Check1");
   connect(check1_, &QCheckBox::toggled, this, [this](bool on) { panel_->txt_rate->setEnabled(on); });
   row->addLayout(strip, 0, 0, 1, 8);

@@ -183,6 +183,15 @@ TEST_F(DebitNoteWindowTest, CellsWholeCaptionMarkedAndOnlyTheLastMessageAfterSav
   EXPECT_EQ(lbl_msg1->text().toStdString(), "");
 }
 
+TEST_F(DebitNoteWindowTest, TheAgentWindowsListOfNotesTurnsGreyWhenLeft) {
+  auto agent = window(Trade::Agent, 1);
+  show(*agent);
+  EXPECT_EQ(child<QComboBox>(*agent, "combo_bills")->palette().color(QPalette::Base), QColor(0xE0, 0xE0, 0xE0));
+  auto own = window(Trade::Own, 1);
+  show(*own);
+  EXPECT_NE(child<QComboBox>(*own, "combo_bills")->palette().color(QPalette::Base), QColor(0xE0, 0xE0, 0xE0));
+}
+
 TEST_F(DebitNoteWindowTest, TheAgentWindowOffersSuppliersOnly) {
   auto own = window(Trade::Own, 1);
   auto agent = window(Trade::Agent, 1);
