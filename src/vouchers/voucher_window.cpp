@@ -482,6 +482,11 @@ void VoucherWindow::auto_adjust_clicked() {
 }
 
 bool VoucherWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && (watched == chq_no_label_ || watched == chq_dt_label_)) {
+    QWidget* box = watched == chq_no_label_ ? static_cast<QWidget*>(txt_chq_no_) : static_cast<QWidget*>(tex_chq_);
+    box->setVisible(!box->isVisible());
+    return true;
+  }
   if (event->type() == QEvent::FocusIn) {
     if (auto* w = qobject_cast<QWidget*>(watched)) core::paint_focus(w, true);
     if (watched == lis_cat_ && lis_cat_->currentRow() < 0 && lis_cat_->count() > 0) {

@@ -160,6 +160,9 @@ void VoucherWindow::build() {
   tex_chq_ = new DateBox("tex_chq", this);
   tex_chq_->setText(kEmptyDate);
   form->addWidget(tex_chq_, row, 3);
+  // In the contra window a click on either caption shows or hides its box.
+  if (kind_ == VoucherKind::Contra)
+    for (QLabel* caption : {chq_no_label_, chq_dt_label_}) caption->installEventFilter(this);
   ++row;
 
   auto* posting = new QGroupBox("Voucher Posting", this);

@@ -278,6 +278,17 @@ TEST_F(VoucherWindowTest, ContraHidesTheChequeBoxesForCash) {
   child<QLineEdit>(w, "tex")->setText("10/06/26");
   choose(child<QComboBox>(w, "combo_accounts"), "CASH");
   EXPECT_TRUE(child<QLineEdit>(w, "txt_chq_no")->isHidden());
+  // A click on a cheque caption shows its box, another hides it again.
+  for (const auto& [caption, box] : {std::pair{"CHQ NO", "txt_chq_no"}, std::pair{"CHQ DATE", "tex_chq"}}) {
+    QLabel* label = nullptr;
+    for (QLabel* l : w.findChildren<QLabel*>())
+      if (l->text() == caption) label = l;
+    ASSERT_NE(label, nullptr) << caption;
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_FALSE(child<QLineEdit>(w, box)->isHidden()) << box;
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_TRUE(child<QLineEdit>(w, box)->isHidden()) << box;
+  }
   choose(child<QComboBox>(w, "combo_cash"), "STATE BANK");
   child<QLineEdit>(w, "txt_rec_amt")->setText("1000");
   QTest::mouseClick(child<QPushButton>(w, "cmd_save"), Qt::LeftButton);
