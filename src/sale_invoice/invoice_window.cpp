@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
+#include <iterator>
 
 #include "charts/bar_chart.h"
 #include "core/mainwindow/menu_rights.h"
@@ -34,6 +36,19 @@
 
 namespace pelm::sale {
 
+namespace {
+
+// The captions a double-click on which opens the invoice date again, as
+// one on the bill number does.
+constexpr const char* kDateOpeners[] = {"Label1_0", "Label1_1", "Label1_2", "Label1_5"};
+
+bool opens_date(const QObject* o) {
+  return std::any_of(std::begin(kDateOpeners), std::end(kDateOpeners),
+                     [o](const char* name) { return o->objectName() == name; });
+}
+
+}  // namespace
+
 using namespace window_parts;
 
 InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int instance, QWidget* parent)
@@ -48,6 +63,8 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   connect_reopen();
   new InvoicePrintButtons(this, conn_, printer_row_);
   watch_bill_edits();
+  for (const char* name : kDateOpeners)
+    if (auto* caption = findChild<QLabel*>(name)) caption->installEventFilter(this);
   add_escape_step(fg1_);
   add_escape_step(msc1_);
   add_escape_step(panel_->g2);
@@ -254,7 +271,8 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
-  if (event->type() == QEvent::MouseButtonDblClick && watched == txt_bill_no_) tex_->setEnabled(true);
+  if (event->type() == QEvent::MouseButtonDblClick && (watched == txt_bill_no_ || opens_date(watched)))
+    tex_->setEnabled(true);
   if (event->type() == QEvent::FocusOut) {
     if (watched == combo_accounts_ && !combo_accounts_->view()->isVisible()) {
       if (!check_customer_on_leave()) {

@@ -103,7 +103,14 @@ TEST_F(InvoiceReopenWindowTest, PreBillsAndEnterReopenTheBill) {
   EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and modify = 1 and instance = 1", s.vno), 2);
   snapshot(*w, "invoice_reopened");
 
-  // Re-dated by a double-click on the bill number, then saved under its numbers.
+  // Re-dated by a double-click on the bill number or on one of the head's
+  // captions, then saved under its numbers.
+  for (const char* caption : {"Label1_0", "Label1_1", "Label1_2", "Label1_5"}) {
+    child<QLineEdit>(*w, "tex")->setEnabled(false);
+    QTest::mouseDClick(child<QLabel>(*w, caption), Qt::LeftButton);
+    EXPECT_TRUE(child<QLineEdit>(*w, "tex")->isEnabled()) << caption;
+  }
+  child<QLineEdit>(*w, "tex")->setEnabled(false);
   QTest::mouseDClick(child<QLineEdit>(*w, "txt_bill_no"), Qt::LeftButton);
   ASSERT_TRUE(child<QLineEdit>(*w, "tex")->isEnabled());
   child<QLineEdit>(*w, "tex")->setText("12/05/26");
