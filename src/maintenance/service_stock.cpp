@@ -42,7 +42,9 @@ bool StockVariation::repairable() const {
 StockVariations check_stock_variations(pqxx::transaction_base& tx) {
   require_administrator(tx);
   StockVariations out;
-  for (const auto& r : tx.exec(kBatchesWithLines)) {
+  const pqxx::result batches = tx.exec(kBatchesWithLines);
+  out.no_batches = batches.empty();
+  for (const auto& r : batches) {
     const StockVariation v = variation_of(r, "");
     if (v.t_sqty + v.t_fqty != v.p_sqty + v.p_fqty) out.converted.push_back(variation_of(r, "Variation in converted qty."));
     if (v.t_sqty != v.a_sqty + v.lines_s) out.sale.push_back(variation_of(r, "Variation in billed S. qty."));

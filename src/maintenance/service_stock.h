@@ -32,6 +32,7 @@ struct StockVariations {
   std::vector<StockVariation> converted;  // reported only
   std::vector<StockVariation> sale;       // a_sqty <> t_sqty - lines_s
   std::vector<StockVariation> free;       // a_fqty <> t_fqty - lines_f
+  bool no_batches = false;                // the file holds no batch at all
 };
 StockVariations check_stock_variations(pqxx::transaction_base& tx);
 // Sets a_sqty = t_sqty - lines_s and a_fqty = t_fqty - lines_f where they

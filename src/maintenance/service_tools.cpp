@@ -58,7 +58,11 @@ bool ServiceWindow::run_tool(const ServiceTool<Found>& tool) {
 void ServiceWindow::stock_variations() {
   run_tool(ServiceTool<StockVariations>{
       "THE STOCK", check_stock_variations,
-      [](const StockVariations& found) {
+      [this](const StockVariations& found) {
+        if (found.no_batches) {
+          core::show_message({"Pelm : INFORMATION", "NO RECORD FOUND IN INVENTORY.", core::Icon::Information}, this);
+          return ToolListing{};
+        }
         ToolListing l{kBatchHeader};
         for (const auto& v : found.converted) l.rows.push_back(batch_row(v));
         l.rows.push_back(

@@ -97,6 +97,19 @@ TEST_F(ServiceWindowTest, StockVariationsAreListedAskedAndRepaired) {
   snapshot(w, "service_stock");
 }
 
+TEST_F(ServiceWindowTest, StockVariationsOfAFileWithoutBatchesSaySo) {
+  a_maker();
+  ServiceWindow w(conn(), {});
+  show(w);
+  type_code(w, "pobelux");
+  core::MessageRecorder messages;
+  QTest::mouseClick(child<QPushButton>(w, "Command2"), Qt::LeftButton);
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text, "NO RECORD FOUND IN INVENTORY.");
+  EXPECT_EQ(messages.seen[0].title, "Pelm : INFORMATION");
+  EXPECT_EQ(child<QTableWidget>(w, "g1")->rowCount(), 0);
+}
+
 TEST_F(ServiceWindowTest, TheFreeStatementAsksAndShowsTheServersError) {
   exec("insert into ledger_acts (code, name, type) values (501, 'MEDICO', 24)");
   a_maker();
