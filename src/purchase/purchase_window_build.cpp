@@ -23,6 +23,7 @@
 #include "purchase/purchase_summary_popup.h"
 #include "purchase/purchase_window.h"
 #include "purchase/purchase_window_parts.h"
+#include "stock_in/line_rules.h"
 #include "stock_in/stock_in_costing.h"
 
 namespace pelm::purchase {
@@ -48,6 +49,14 @@ void PurchaseWindow::build() {
   // current line.
   connect(grid, &QTableWidget::cellPressed, this, [this] {
     if (QApplication::mouseButtons() & Qt::LeftButton) show_line_summary();
+  });
+  // The right button narrows or widens the column under it; on the product
+  // it gives the nine columns after it their widths back (in twips, 15 a pixel).
+  grid->horizontalHeader()->setMinimumSectionSize(8);  // a narrowed column is 250 twips
+  connect(grid, &QTableWidget::cellPressed, this, [grid](int, int column) {
+    if (!(QApplication::mouseButtons() & Qt::RightButton)) return;
+    const auto width_of = [grid](int c) { return grid->columnWidth(c) * 15; };
+    for (const auto& [c, twips] : stock_in::toggled_batch_widths(column, width_of)) grid->setColumnWidth(c, twips / 15);
   });
   connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous) {
     if (row != previous && pur_sum_ && pur_sum_->isVisible()) show_line_summary();

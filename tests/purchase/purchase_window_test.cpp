@@ -317,6 +317,22 @@ TEST_F(PurchaseWindowTest, SummaryShowsTheRateWiseGridAndThePopUpFiguresOfTheLin
   at<QLineEdit>(w, "txt_product")->setFocus();
   EXPECT_EQ(sum->pos(), QPoint(500, 0));
   sum->close();
+
+  // The right button on a column narrows it, again widens it; on the
+  // product it gives the others their widths back.
+  QTableWidget* g1 = w.lines_grid();
+  const auto right_click = [g1](int column) {
+    QTest::mouseClick(g1->viewport(), Qt::RightButton, {}, g1->visualRect(g1->model()->index(0, column)).center());
+  };
+  const int pack = g1->columnWidth(1);
+  right_click(1);
+  EXPECT_EQ(g1->columnWidth(1), 250 / 15);
+  right_click(1);
+  EXPECT_EQ(g1->columnWidth(1), 1400 / 15);
+  right_click(1);
+  right_click(0);
+  EXPECT_EQ(g1->columnWidth(1), pack);
+  EXPECT_FALSE(sum->isVisible()) << "the right button shows no summary";
 }
 
 TEST_F(PurchaseWindowTest, SoldStockRefusesDeleteAndEscapeNeverClosesTheWindow) {
