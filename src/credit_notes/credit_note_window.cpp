@@ -429,16 +429,7 @@ bool CreditNoteWindow::window_keys_on() const {
   return true;
 }
 
-void CreditNoteWindow::jump_to_grid() {
-  if (lines_.empty()) return;
-  int row = static_cast<int>(lines_.size()) - 1;
-  // Looked at before the grid scrolls to its current cell.
-  const QRect cell = g1_->visualRect(g1_->model()->index(row, 0));
-  if (!g1_->viewport()->rect().intersects(cell)) row = 0;
-  g1_->setFocus();
-  g1_->setCurrentCell(row, 0);
-  g1_->selectRow(row);
-}
+void CreditNoteWindow::jump_to_grid() { enter_lines_grid(); }
 
 void CreditNoteWindow::fit_to_screen(const QSize& screen) {
   if (trade_ == Trade::Agent || windowState() != Qt::WindowNoState || screen.isEmpty()) return;

@@ -114,6 +114,18 @@ QTableWidget* DocumentWindow::make_lines_grid(const QStringList& headers, const 
   return grid_;
 }
 
+bool DocumentWindow::enter_lines_grid() {
+  if (!grid_ || grid_->rowCount() == 0) return false;
+  int row = grid_->rowCount() - 1;
+  // Looked at before the grid scrolls to its current cell.
+  const QRect cell = grid_->visualRect(grid_->model()->index(row, 0));
+  if (!grid_->viewport()->rect().intersects(cell)) row = 0;
+  grid_->setFocus();
+  grid_->setCurrentCell(row, 0);
+  grid_->selectRow(row);
+  return true;
+}
+
 void DocumentWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   watch_fields();

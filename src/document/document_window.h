@@ -108,6 +108,9 @@ class DocumentWindow : public QWidget, public core::InstanceWindow {
   // Makes `g1` with these column headers and widths (a width of 0 hides the
   // column); the window places it in its layout.
   QTableWidget* make_lines_grid(const QStringList& headers, const std::vector<int>& widths);
+  // F8 into the lines: the last line when it is in view, else the first,
+  // the whole row chosen; false when there is none.
+  bool enter_lines_grid();
 
   // The window enables and disables its controls for a state.
   virtual void apply_state(DocumentState) {}

@@ -158,13 +158,7 @@ bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     auto* g1 = lines_grid();
-    const auto jump_to_grid = [g1] {
-      if (g1->rowCount() == 0) return false;
-      g1->setFocus();
-      g1->setCurrentCell(g1->rowCount() - 1, 0);
-      g1->selectRow(g1->rowCount() - 1);
-      return true;
-    };
+    const auto jump_to_grid = [this] { return enter_lines_grid(); };
     if (watched == this && key->key() == Qt::Key_F8) return jump_to_grid();
     if (watched == this && key->key() == Qt::Key_F12) {
       cmd_print_->click();
