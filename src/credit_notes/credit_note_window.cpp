@@ -162,16 +162,7 @@ void CreditNoteWindow::build() {
     show_customer_details();
   });
   for (QLabel* label : {label24_, label25_, label26_}) label->installEventFilter(this);
-  // The current cell of the line grid and of the pick list is drawn in bold.
-  for (QTableWidget* grid : {g1_, g_})
-    connect(grid, &QTableWidget::currentItemChanged, this, [](QTableWidgetItem* now, QTableWidgetItem* before) {
-      for (auto [item, bold] : {std::pair{before, false}, std::pair{now, true}})
-        if (item) {
-          QFont f = item->font();
-          f.setBold(bold);
-          item->setFont(f);
-        }
-    });
+  for (QTableWidget* grid : {g1_, g_}) bold_current_cell(grid);
   set_entry_order();
 }
 

@@ -114,6 +114,17 @@ QTableWidget* DocumentWindow::make_lines_grid(const QStringList& headers, const 
   return grid_;
 }
 
+void DocumentWindow::bold_current_cell(QTableWidget* grid) {
+  connect(grid, &QTableWidget::currentItemChanged, this, [](QTableWidgetItem* now, QTableWidgetItem* before) {
+    for (auto [item, bold] : {std::pair{before, false}, std::pair{now, true}})
+      if (item) {
+        QFont f = item->font();
+        f.setBold(bold);
+        item->setFont(f);
+      }
+  });
+}
+
 bool DocumentWindow::enter_lines_grid() {
   if (!grid_ || grid_->rowCount() == 0) return false;
   int row = grid_->rowCount() - 1;

@@ -108,6 +108,8 @@ class DocumentWindow : public QWidget, public core::InstanceWindow {
   // Makes `g1` with these column headers and widths (a width of 0 hides the
   // column); the window places it in its layout.
   QTableWidget* make_lines_grid(const QStringList& headers, const std::vector<int>& widths);
+  // The grid's current cell is drawn in bold.
+  void bold_current_cell(QTableWidget* grid);
   // F8 into the lines: the last line when it is in view, else the first,
   // the whole row chosen; false when there is none.
   bool enter_lines_grid();

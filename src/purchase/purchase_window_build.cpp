@@ -52,6 +52,7 @@ void PurchaseWindow::build() {
   });
   // The right button narrows or widens the column under it; on the product
   // it gives the nine columns after it their widths back (in twips, 15 a pixel).
+  bold_current_cell(grid);
   grid->horizontalHeader()->setMinimumSectionSize(8);  // a narrowed column is 250 twips
   connect(grid, &QTableWidget::cellPressed, this, [grid](int, int column) {
     if (!(QApplication::mouseButtons() & Qt::RightButton)) return;
@@ -89,6 +90,7 @@ void PurchaseWindow::build() {
   g_->setHorizontalHeaderLabels({"PRODUCT NAME", "PACKING", "S. Qty", "F. Qty", "E. Qty", "Code", "BOX TQY",
                                  "MANUFACTURER", ""});
   g_->verticalHeader()->hide();
+  bold_current_cell(g_);
   g_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g_->setSelectionBehavior(QAbstractItemView::SelectRows);
   g_->setFocusPolicy(Qt::NoFocus);

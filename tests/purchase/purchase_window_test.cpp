@@ -283,7 +283,11 @@ TEST_F(PurchaseWindowTest, SummaryShowsTheRateWiseGridAndThePopUpFiguresOfTheLin
   QTest::keyClick(at<QLineEdit>(w, "txt_product"), Qt::Key_Escape);
   EXPECT_FALSE(picture3->isVisible());
 
+  w.lines_grid()->setCurrentCell(0, 1);
   w.lines_grid()->setCurrentCell(0, 0);
+  ASSERT_NE(w.lines_grid()->currentItem(), nullptr);
+  EXPECT_TRUE(w.lines_grid()->currentItem()->font().bold()) << "the current cell in bold";
+  EXPECT_FALSE(w.lines_grid()->item(0, 1)->font().bold()) << "the cell left is plain again";
   w.show_line_summary();
   PurchaseSummaryPopup* sum = nullptr;
   for (QWidget* t : QApplication::topLevelWidgets())
