@@ -50,6 +50,8 @@ void PurchaseWindow::build() {
   connect(grid, &QTableWidget::cellPressed, this, [this] {
     if (QApplication::mouseButtons() & Qt::LeftButton) show_line_summary();
   });
+  // A click on the lines leaves the product being looked for.
+  connect(grid, &QTableWidget::cellClicked, txt_product_, &QLineEdit::clear);
   // The right button narrows or widens the column under it; on the product
   // it gives the nine columns after it their widths back (in twips, 15 a pixel).
   bold_current_cell(grid);

@@ -337,6 +337,11 @@ TEST_F(PurchaseWindowTest, SummaryShowsTheRateWiseGridAndThePopUpFiguresOfTheLin
   right_click(0);
   EXPECT_EQ(g1->columnWidth(1), pack);
   EXPECT_FALSE(sum->isVisible()) << "the right button shows no summary";
+  // A click on a line leaves the product being looked for.
+  at<QLineEdit>(w, "txt_product")->setText("PARA");
+  QTest::mouseClick(g1->viewport(), Qt::LeftButton, {}, g1->visualRect(g1->model()->index(0, 2)).center());
+  EXPECT_TRUE(at<QLineEdit>(w, "txt_product")->text().isEmpty());
+  sum->close();
 }
 
 TEST_F(PurchaseWindowTest, SoldStockRefusesDeleteAndEscapeNeverClosesTheWindow) {
