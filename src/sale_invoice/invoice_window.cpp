@@ -47,6 +47,10 @@ bool opens_date(const QObject* o) {
                      [o](const char* name) { return o->objectName() == name; });
 }
 
+// In the central-sales-tax and agent windows a click on these captions
+// opens the customer list again, as one on "Customer ( 5 )" does.
+constexpr const char* kCustomerOpeners[] = {"Label1_0", "Label1_1", "Label1_2", "Label1_4", "Label1_5", "label112"};
+
 }  // namespace
 
 using namespace window_parts;
@@ -65,6 +69,9 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   watch_bill_edits();
   for (const char* name : kDateOpeners)
     if (auto* caption = findChild<QLabel*>(name)) caption->installEventFilter(this);
+  if (kind_.kind != InvoiceKind::Vat)
+    for (const char* name : kCustomerOpeners)
+      if (auto* caption = findChild<QLabel*>(name)) caption->installEventFilter(this);
   add_escape_step(fg1_);
   add_escape_step(msc1_);
   add_escape_step(panel_->g2);

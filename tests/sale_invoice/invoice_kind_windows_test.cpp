@@ -78,6 +78,14 @@ TEST_F(InvoiceKindWindowsTest, ACstBillWithItsPercentFixedOnceALineIsIn) {
   EXPECT_EQ(text(*w, "inv_value"), "103.00");
   EXPECT_FALSE(cst->isEnabled());
   EXPECT_EQ(cst->text(), "3.00");
+  // A click on any of the head's captions opens the customer list again.
+  auto* customers = child<QComboBox>(*w, "combo_accounts");
+  EXPECT_FALSE(customers->isEnabled());
+  for (const char* caption : {"label112", "Label1_2", "Label1_1", "Label1_5", "Label1_0", "Label1_4"}) {
+    customers->setEnabled(false);
+    QTest::mouseClick(child<QLabel>(*w, caption), Qt::LeftButton);
+    EXPECT_TRUE(customers->isEnabled()) << caption;
+  }
   EXPECT_FALSE(w->close());
   EXPECT_EQ(messages.last()->text, "SAVE BEFORE CLOSING.");
   EXPECT_EQ(messages.last()->icon, core::Icon::Critical);
