@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "core/settings/settings_notice.h"
 #include "core/shared/date_box.h"
 #include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
@@ -129,10 +130,20 @@ void ConvertSingleWindow::get_notes() {
       return;
     }
   const int party = combo1_->currentData().toInt();
-  const auto notes = core::read(this, conn_, "THE DELIVERY NOTES",
-                                [&](auto& tx) { return pending_notes(tx, party, tex1_->date(), tex2_->date()); });
-  if (!notes) return;
-  notes_ = *notes;
+  const auto listed = core::read(this, conn_, "THE DELIVERY NOTES", [&](auto& tx) {
+    return party_pending_notes(tx, party, tex1_->date(), tex2_->date());
+  });
+  if (!listed) return;
+  if (!listed->account_found) {
+    core::show_message({"Pelm : FAILURE TO GET DATA",
+                        QString("FAILURE TO ACCESS LEDGER ACCOUNT DETAILS BECAUSE OF UNKNOWN REASONS. RETRY CLOSING "
+                                "PROGRAM. IF PROBLEM OERSIST CONTACT BRASK ON ") +
+                            core::settings::kSupportPhone + ".",
+                        core::Icon::Critical},
+                       this);
+    return;
+  }
+  notes_ = listed->notes;
   for (const auto& n : notes_) new QListWidgetItem(QString::number(n.dn_no), list1_);
   if (!notes_.empty()) {
     combo1_->setEnabled(false);

@@ -251,6 +251,13 @@ std::vector<PendingNote> pending_notes(pqxx::transaction_base& tx, int party, co
   return out;
 }
 
+PendingNotes party_pending_notes(pqxx::transaction_base& tx, int party, const QDate& from, const QDate& to) {
+  PendingNotes out;
+  out.account_found = !tx.exec_params("select 1 from ledger_acts where code = $1", party).empty();
+  if (out.account_found) out.notes = pending_notes(tx, party, from, to);
+  return out;
+}
+
 std::vector<NoteLineRow> note_lines(pqxx::transaction_base& tx, int vno) {
   std::vector<NoteLineRow> out;
   for (const auto& row : tx.exec_params(

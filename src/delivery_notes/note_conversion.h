@@ -97,8 +97,14 @@ struct PendingNote {
   int dn_no = 0;
   int last_code = 0;  // the highest line id of the note when it was listed
 };
-// The party's notes dated from..to with pending lines only, by number.
+// The party's notes dated from..to with pending lines only, by number;
+// none, and `account_found` false, when the party's account is gone.
+struct PendingNotes {
+  bool account_found = false;
+  std::vector<PendingNote> notes;
+};
 std::vector<PendingNote> pending_notes(pqxx::transaction_base& tx, int party, const QDate& from, const QDate& to);
+PendingNotes party_pending_notes(pqxx::transaction_base& tx, int party, const QDate& from, const QDate& to);
 
 struct NoteLineRow {
   int code = 0, vno = 0, lot = 0;

@@ -379,5 +379,24 @@ TEST_F(DeliveryWindowTest, TheSelectedConversionBillsTheChosenNoteOnlyAfterYes) 
   EXPECT_EQ(list->count(), 0);
 }
 
+// The party's account went while the window held it in its list: the
+// listing says so and lists nothing.
+TEST_F(DeliveryWindowTest, TheSelectedConversionSaysSoWhenThePartysAccountIsGone) {
+  note({line(1, 10, "10.00", "5")}, kSecondCustomer);
+  ConvertSingleWindow w(conn());
+  show(w);
+  choose(child<QComboBox>(w, "Combo1"), kSecondCustomer);
+  child<QLineEdit>(w, "tex2")->setText("10/05/26");
+  exec("alter table ledger_acts disable trigger all");
+  exec_params("delete from ledger_acts where code = $1", kSecondCustomer);
+  exec("alter table ledger_acts enable trigger all");
+  core::MessageRecorder messages;
+  QTest::mouseClick(child<QPushButton>(w, "Command2"), Qt::LeftButton);
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].title, "Pelm : FAILURE TO GET DATA");
+  EXPECT_TRUE(messages.seen[0].text.startsWith("FAILURE TO ACCESS LEDGER ACCOUNT DETAILS BECAUSE OF UNKNOWN REASONS."));
+  EXPECT_EQ(child<QListWidget>(w, "List1")->count(), 0);
+}
+
 }  // namespace
 }  // namespace pelm::delivery::test
