@@ -78,6 +78,15 @@ CreditNoteWindow::CreditNoteWindow(pqxx::connection& conn, Trade trade, QWidget*
   pal.setColor(QPalette::Window, window_colour(trade_));
   setPalette(pal);
   setAutoFillBackground(true);
+  // The agent window's two frames stand out from it in a green of their own.
+  if (trade_ == Trade::Agent)
+    for (const char* name : {"Frame1", "Frame2"})
+      if (auto* frame = findChild<QWidget*>(name)) {
+        QPalette fp = frame->palette();
+        fp.setColor(QPalette::Window, QColor(0x3A, 0xA5, 0x9D));  // &H9DA53A
+        frame->setPalette(fp);
+        frame->setAutoFillBackground(true);
+      }
   if (trade_ == Trade::Own) adapt_captions();
   // The history reads the listed data files as the user's own role.
   std::vector<std::string> files;

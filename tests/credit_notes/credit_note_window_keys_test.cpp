@@ -168,6 +168,11 @@ TEST_F(CreditNoteKeysTest, TheAgentWindowsLorryBoxAndTypeListsKeepTheirColour) {
   for (Trade trade : {Trade::Own, Trade::Agent}) {
     CreditNoteWindow w(conn(), trade);
     show(w);
+    // The agent window's frames in their own green, the own window's as the window.
+    for (const char* frame : {"Frame1", "Frame2"})
+      EXPECT_EQ(at<QWidget>(w, frame)->palette().color(QPalette::Window),
+                trade == Trade::Agent ? QColor(0x3A, 0xA5, 0x9D) : w.palette().color(QPalette::Window))
+          << frame;
     auto* lrno = at<QLineEdit>(w, "txt_lrno");
     auto* types = at<QComboBox>(w, "combo_inv_type");
     lrno->setFocus();
