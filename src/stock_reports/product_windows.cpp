@@ -194,6 +194,19 @@ ProductLedgerWindow::ProductLedgerWindow(pqxx::connection& conn, Trade trade, QW
   layout->addWidget(error_label());
   layout->addWidget(progress_bar());
   fill_products(this, conn, product_);
+  product_->installEventFilter(this);
+}
+
+// The product box is left only with a product chosen.
+bool ProductLedgerWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == product_ && event->type() == QEvent::FocusOut) {
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && chosen_product(product_) == 0) {
+      error_label()->setText(kInvalidSelection);
+      core::return_focus(product_);
+    }
+  }
+  return ReportWindow::eventFilter(watched, event);
 }
 
 bool ProductLedgerWindow::show_report() {

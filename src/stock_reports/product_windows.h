@@ -40,6 +40,9 @@ class ProductLedgerWindow : public report_window::ReportWindow {
   ProductLedgerWindow(pqxx::connection& conn, Trade trade, QWidget* parent = nullptr);
   bool show_report();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   Trade trade_;
   QComboBox* product_ = nullptr;

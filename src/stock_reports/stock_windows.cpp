@@ -170,6 +170,8 @@ StockWindow::StockWindow(pqxx::connection& conn, Kind kind, Trade trade, QWidget
   rv->addWidget(value);
   connect(ex_free_, &QCheckBox::clicked, this, [this] { free_box_changed(ex_free_); });
   connect(in_free_, &QCheckBox::clicked, this, [this] { free_box_changed(in_free_); });
+  // As on a date, valuing with the free quantity leaves no choice of valuing without it.
+  if (kind_ == Kind::AsOn) connect(in_free_, &QCheckBox::toggled, ex_free_, [this](bool on) { ex_free_->setEnabled(!on); });
   connect(in_tax_, &QCheckBox::clicked, this, [this] {
     if (!ex_free_->isChecked() && !in_free_->isChecked()) in_tax_->setChecked(false);
   });

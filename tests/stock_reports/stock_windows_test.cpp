@@ -97,6 +97,22 @@ TEST_F(StockWindows, AdvancedNeedsTheRight) {
   EXPECT_TRUE(child<QPushButton>(allowed, "Command2")->isEnabled());
 }
 
+// As on a date, valuing with the free quantity leaves valuing without it
+// disabled until it is cleared; the current stock only swaps the two.
+TEST_F(StockWindows, ValuingWithFreeQuantityDisablesValuingWithoutAsOnADay) {
+  for (const auto kind : {StockWindow::Kind::AsOn, StockWindow::Kind::Current}) {
+    StockWindow w(conn(), kind, Trade::Own);
+    auto* with_free = child<QCheckBox>(w, "In_Fre");
+    auto* without_free = child<QCheckBox>(w, "Ex_Fre");
+    // Their group is enabled with the valuation choice; the box's own state is looked at.
+    QWidget* group = without_free->parentWidget();
+    with_free->setChecked(true);
+    EXPECT_EQ(without_free->isEnabledTo(group), kind == StockWindow::Kind::Current);
+    with_free->setChecked(false);
+    EXPECT_TRUE(without_free->isEnabledTo(group));
+  }
+}
+
 TEST_F(StockWindows, StockAsOnPrintsTheDay) {
   StockWindow w(conn(), StockWindow::Kind::AsOn, Trade::Own);
   prepare(w, "ason.pdf");
@@ -168,6 +184,14 @@ TEST_F(StockWindows, ProductLedgerAndInputs) {
   prepare(led, "led.pdf");
   auto* product = child<QComboBox>(led, "Combo1");
   ASSERT_EQ(product->count(), 3);
+  // Left with no product chosen: said at once, and the box keeps the focus.
+  product->setCurrentIndex(-1);
+  product->setFocus();
+  QTest::keyClick(product, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_EQ(child<QLabel>(led, "err_msg")->text(), "INVALID SELECTION");
+  EXPECT_TRUE(product->hasFocus());
+  child<QLabel>(led, "err_msg")->clear();
   EXPECT_FALSE(led.show_report());  // no product chosen
   EXPECT_EQ(child<QLabel>(led, "err_msg")->text(), "INVALID SELECTION");
   product->setCurrentIndex(0);  // ALPHA TAB >> 10S
