@@ -59,6 +59,9 @@ Outcome check_sale_bill(const SaleBill& bill, std::size_t line_count, const Invo
                                          std::tuple{bill.lr_no, 50, "txt_lrno"},
                                          std::tuple{bill.transporter, 50, "txt_transporter"}})
     if (!core::fits(text.trimmed(), width)) return Outcome::refused({"", "INVALID DATA", NoticeIcon::HelpLine, box});
+  // An L.R. number goes with its date: a date half typed was saved as none.
+  if (!bill.lr_no.trimmed().isEmpty() && !bill.lr_date.isValid())
+    return Outcome::refused({"", "INVALID DATE", NoticeIcon::HelpLine, "tex_lrdate"});
   return Outcome::success();
 }
 

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -67,6 +68,7 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   connect_reopen();
   new InvoicePrintButtons(this, conn_, printer_row_);
   watch_bill_edits();
+  tex_lrdate_->installEventFilter(this);
   for (const char* name : kDateOpeners)
     if (auto* caption = findChild<QLabel*>(name)) caption->installEventFilter(this);
   if (kind_.kind != InvoiceKind::Vat)
@@ -289,6 +291,14 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
       }
     } else if (watched == txt_password_) {
       txt_password_->clear();
+    } else if (watched == tex_lrdate_ && tex_lrdate_->isEnabled() && isVisible()) {
+      // The L.R. date is left only as a date (the window losing the focus is not leaving it).
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+          !document::date_of(tex_lrdate_->text()).isValid()) {
+        panel_->lbl_msg1->setText("INVALID DATE");
+        core::return_focus(tex_lrdate_, true);
+      }
     }
   }
   if (event->type() == QEvent::KeyPress) {

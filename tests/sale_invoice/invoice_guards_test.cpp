@@ -182,6 +182,23 @@ TEST_F(InvoiceGuardsTest, SaveRefusesADateOutsideTheFinancialYear) {
   EXPECT_TRUE(save_sale_invoice(conn(), vat(), {1, 1}, last_day).outcome.ok);
 }
 
+TEST_F(InvoiceGuardsTest, AnLrNumberWithoutAWholeDateIsRefused) {
+  // The fault: an L.R. number with its date half typed was saved, the date as 01/01/2000.
+  add_line();
+  SaleBill b = credit_bill();
+  b.lr_no = "LR-5";
+  const std::string before = written();
+  const SavedBill refused = save_sale_invoice(conn(), vat(), {1, 1}, b);
+  ASSERT_FALSE(refused.outcome.ok);
+  EXPECT_EQ(refused.outcome.notice->text, "INVALID DATE");
+  EXPECT_EQ(refused.outcome.notice->focus, "tex_lrdate");
+  EXPECT_EQ(written(), before);
+  b.lr_date = QDate(2026, 5, 12);
+  const SavedBill saved = save_sale_invoice(conn(), vat(), {1, 1}, b);
+  ASSERT_TRUE(saved.outcome.ok);
+  EXPECT_EQ(value_of<std::string>("select distinct lr_dt::text from bills where vno = $1", saved.vno), "2026-05-12");
+}
+
 TEST_F(InvoiceGuardsTest, AControlCharacterInTheBillsTextsIsRefusedNotCut) {
   // The fault: a NUL cut the foot note short on its way to the server.
   add_line();

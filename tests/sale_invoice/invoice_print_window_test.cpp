@@ -71,6 +71,7 @@ class InvoicePrintWindowTest : public SaleFixture {
     QTest::keyClick(p, Qt::Key_Return);
     w.findChild<QLineEdit*>("txt_sqty")->setText("30");
     w.findChild<QLineEdit*>("txt_lrno")->setText("LR-5");
+    w.findChild<QLineEdit*>("tex_lrdate")->setText("12/05/26");
     QTest::mouseClick(w.findChild<QPushButton*>("cmd_add"), Qt::LeftButton);
     QTest::mouseClick(w.findChild<QPushButton*>("cmd_save"), Qt::LeftButton);
     ASSERT_GT(w.saved_vno(), 0);

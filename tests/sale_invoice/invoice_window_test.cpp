@@ -99,6 +99,27 @@ TEST_F(InvoiceWindowTest, ABillFromCustomerToSave) {
   EXPECT_TRUE(child<QComboBox>(*w, "combo_accounts")->isEnabled());
 }
 
+// An L.R. number's date half typed was left behind and the bill saved with
+// no date: the box keeps the focus until it holds a date.
+TEST_F(InvoiceWindowTest, TheLrDateIsLeftOnlyAsADate) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1);
+  show(*w);
+  child<QLineEdit>(*w, "txt_lrno")->setText("LR-5");
+  auto* date = child<QLineEdit>(*w, "tex_lrdate");
+  ASSERT_TRUE(date->isEnabled());
+  date->setFocus();
+  date->setText("12/05/2");
+  QTest::keyClick(date, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_TRUE(date->hasFocus());
+  EXPECT_EQ(child<QLabel>(*w, "lbl_msg1")->text(), "INVALID DATE");
+  date->setText("12/05/26");
+  QTest::keyClick(date, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_FALSE(date->hasFocus());
+}
+
 TEST_F(InvoiceWindowTest, TheChartShowsTheCustomersCreditBillsByMonth) {
   core::MessageRecorder messages(core::Answer::Yes);
   auto w = window(1);
