@@ -22,6 +22,7 @@
 #include "core/shared/grids.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "platform/report/preview_window.h"
 #include "core/shared/ledger_codes.h"
@@ -43,6 +44,7 @@ namespace {
 JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(parent), conn_(conn) {
   setObjectName("Journal");
   setWindowTitle("Journal");
+  core::top_left_when_shown(this, true);
   auto* top = new QVBoxLayout(this);
   tex_ = new DateBox("tex", this);
   tex_->set_year({year().start, year().end});
@@ -188,9 +190,8 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
   connect(cmd_save_, &QPushButton::clicked, this, &JournalWindow::add_line);
   connect(cmd_new_, &QPushButton::clicked, this, &JournalWindow::new_voucher);
   connect(cmd_print_, &QPushButton::clicked, this, &JournalWindow::print);
-  connect(txt_vno_, &QLineEdit::textChanged, this, [this](const QString& t) {
-    if (t.toInt() != 0) cur_vno_ = t.toInt();
-  });
+  // The voucher PRINT prints is the one the number box shows: none while it is empty.
+  connect(txt_vno_, &QLineEdit::textChanged, this, [this](const QString& t) { cur_vno_ = t.toInt(); });
 
   calendar_->set_next(combo_accounts_);
   tex_->set_date(QDate::currentDate());

@@ -90,6 +90,15 @@ TEST_F(JournalWindowTest, AddReopenAndDeleteALine) {
   EXPECT_EQ(child<QLineEdit>(w, "txt_rec_amt")->text(), "250.00");
   EXPECT_FALSE(number->isReadOnly());
   EXPECT_EQ(value_of("select count(*) from daybok where vno = $1", vno), 0);
+  // PRINT printed the voucher just deleted (an empty page): now nothing.
+  const auto shown = [] {
+    int n = 0;
+    for (QWidget* t : QApplication::topLevelWidgets()) n += t->isVisible() ? 1 : 0;
+    return n;
+  };
+  const int before = shown();
+  child<QPushButton>(w, "cmd_print")->click();
+  EXPECT_EQ(shown(), before);
 
   // A number of no journal voucher.
   number->setText("9999");
