@@ -9,8 +9,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "core/startup/logon_state.h"
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
+#include "core/startup/logon_state.h"
 #include "masters/accounts/account_lists.h"
 #include "masters/accounts/ledger_windows.h"
 #include "platform/print/printers.h"
@@ -77,8 +78,9 @@ bool AccountListWindow::eventFilter(QObject* o, QEvent* e) {
       close();
       return true;
     }
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !qobject_cast<QPushButton*>(o)) {
-      focusNextChild();
+    // Enter moves on from a box and presses a button, as everywhere.
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && o->isWidgetType()) {
+      core::enter_moves_on(static_cast<QWidget*>(o));
       return true;
     }
   }

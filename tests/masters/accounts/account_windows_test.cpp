@@ -177,6 +177,13 @@ TEST_F(AccountWindowTest, ListChoicesNameTheLayoutAndSelection) {
   ASSERT_NE(report::ReportPreview::current(), nullptr);
   EXPECT_GE(report::ReportPreview::current()->page_count(), 1);
   report::ReportPreview::current()->close();
+  QApplication::processEvents();
+  // Enter on SHOW did nothing at all: it presses it, as everywhere.
+  auto* show_button = child<QPushButton>(w, "Command1");
+  show_button->setFocus();
+  QTest::keyClick(show_button, Qt::Key_Return);
+  ASSERT_NE(report::ReportPreview::current(), nullptr);
+  report::ReportPreview::current()->close();
 }
 
 }  // namespace
