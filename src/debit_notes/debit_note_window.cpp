@@ -92,6 +92,7 @@ void DebitNoteWindow::build() {
                              0,    0,    0,    0,   0,   0, 0, 0, 0,    0,    0,    0,    0};
   auto* grid = make_lines_grid(headers, widths);
   panel_->set_lines(grid);
+  for (QTableWidget* list : {panel_->g, panel_->g2}) bold_current_cell(list);
   grid->installEventFilter(this);
   root->addWidget(grid, 1);
   root->addWidget(build_foot());

@@ -92,6 +92,7 @@ void DeliveryWindow::build() {
   root->addWidget(build_entry());
   auto* grid = make_lines_grid(line_headers(), line_widths());
   panel_->set_lines(grid);
+  for (QTableWidget* list : {panel_->g, panel_->g2}) bold_current_cell(list);
   grid->setMinimumHeight(160);
   grid->setMouseTracking(true);
   grid->installEventFilter(this);

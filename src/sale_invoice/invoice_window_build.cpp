@@ -168,6 +168,8 @@ QWidget* InvoiceWindow::build_popups() {
   col->setContentsMargins(0, 0, 0, 0);
   panel_->g->installEventFilter(this);
   fg1_ = pick_grid(box, "fg1", {"PRODUCT NAME", "PACK", "S.QTY", "F.QTY", "MANUFACTURER"});
+  // The product and batch lists draw their current cell in bold.
+  for (QTableWidget* list : {panel_->g, panel_->g2}) bold_current_cell(list);
   for (QTableWidget* t : {panel_->g, panel_->g2, panel_->g6, fg1_}) {
     t->setMaximumHeight(150);  // the lines grid keeps room for several lines below
     t->hide();

@@ -74,6 +74,9 @@ TEST_F(InvoiceWindowTest, ABillFromCustomerToSave) {
   auto* g = child<QTableWidget>(*w, "g");
   ASSERT_TRUE(g->isVisible());
   EXPECT_EQ(g->item(0, 0)->text(), "COUGH SYRUP");
+  g->setCurrentCell(0, 0);
+  ASSERT_NE(g->currentItem(), nullptr);
+  EXPECT_TRUE(g->currentItem()->font().bold()) << "the list's current cell in bold";
   p->clear();
   add(*w, "parac", "30");
   auto* g1 = child<QTableWidget>(*w, "g1");
