@@ -3,12 +3,15 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+#include "core/shared/date_box.h"
+
 namespace pelm::document {
 
 QLineEdit* make_date_box(QWidget* parent, const QString& name) {
   auto* box = new QLineEdit(parent);
   box->setObjectName(name);
   box->setInputMask("99/99/99;_");
+  core::advance_on_last_digit(box);
   return box;
 }
 

@@ -194,16 +194,6 @@ DoctorSalesWindow::DoctorSalesWindow(pqxx::connection& conn, QWidget* parent)
     products_->addItem(item->text(), item->data(Qt::UserRole));
     delete item;
   });
-  for (QLineEdit* box : {from_, to_})
-    connect(box, &QLineEdit::cursorPositionChanged, this, [this, box](int, int now) {
-      if (auto_tab_ != box || now != 8) return;
-      auto_tab_ = nullptr;
-      // After the key has been handled: the box holds its last digit.
-      QPointer<QLineEdit> keep(box);
-      QTimer::singleShot(0, this, [keep] {
-        if (keep && keep->hasFocus()) core::enter_moves_on(keep);
-      });
-    });
   connect(show, &QPushButton::clicked, this, &DoctorSalesWindow::show_details);
   connect(previous, &QPushButton::clicked, this, [this] {
     bool ok = false;
@@ -221,29 +211,15 @@ void DoctorSalesWindow::move_entry(QComboBox* from, QListWidget* to) {
 }
 
 bool DoctorSalesWindow::eventFilter(QObject* watched, QEvent* event) {
-  // A date box moves on by itself once its last digit is typed: a digit
-  // typed with the caret just before the year's last digit ("??/??/?" to
-  // its left) arms it, and the caret passing that digit moves the focus on.
-  if (watched == from_ || watched == to_) {
-    auto* box = static_cast<QLineEdit*>(watched);
-    if (event->type() == QEvent::KeyPress) {
-      const QString typed = static_cast<QKeyEvent*>(event)->text();
-      const QString left = box->displayText().left(box->cursorPosition());
-      auto_tab_ = box->cursorPosition() == 7 && left.size() == 7 && left[2] == '/' && left[5] == '/' &&
-                          typed.size() == 1 && typed[0].isDigit()
-                      ? box
-                      : nullptr;
-    } else if (event->type() == QEvent::FocusOut) {
-      auto_tab_ = nullptr;
-    } else if (event->type() == QEvent::MouseButtonRelease &&
-               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-      // A click selects the first character (typing replaces the day's
-      // first digit); queued behind the whole-text selection of the focus.
-      QPointer<QLineEdit> keep(box);
-      QTimer::singleShot(0, this, [keep] {
-        if (keep) keep->setSelection(0, 1);
-      });
-    }
+  // A click in a date box selects its first character (typing replaces the
+  // day's first digit); queued behind the whole-text selection of the focus.
+  // (Its last digit moves the focus on, as in every date box.)
+  if ((watched == from_ || watched == to_) && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    QPointer<QLineEdit> keep(static_cast<QLineEdit*>(watched));
+    QTimer::singleShot(0, this, [keep] {
+      if (keep) keep->setSelection(0, 1);
+    });
   }
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F12) {
     if (watched == parties_) move_entry(parties_, chosen_parties_);

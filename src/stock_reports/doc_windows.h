@@ -62,7 +62,6 @@ class DoctorSalesWindow : public report_window::ReportWindow {
   QListWidget* chosen_products_ = nullptr;
   QLineEdit* from_ = nullptr;
   QLineEdit* to_ = nullptr;
-  QLineEdit* auto_tab_ = nullptr;  // the date box whose typed key fills it
 };
 
 }  // namespace pelm::stock_reports

@@ -121,6 +121,14 @@ TEST_F(InvoiceWindowTest, TheLrDateIsLeftOnlyAsADate) {
   QTest::keyClick(date, Qt::Key_Tab);
   QApplication::processEvents();
   EXPECT_FALSE(date->hasFocus());
+  // Typed in full, the date moves on by itself with its last digit.
+  date->setFocus();
+  date->setText("");
+  date->setCursorPosition(0);
+  QTest::keyClicks(date, "130526");
+  QApplication::processEvents();
+  EXPECT_EQ(date->text(), "13/05/26");
+  EXPECT_FALSE(date->hasFocus());
 }
 
 TEST_F(InvoiceWindowTest, TheChartShowsTheCustomersCreditBillsByMonth) {

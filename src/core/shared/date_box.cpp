@@ -3,17 +3,60 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <QTextCharFormat>
 
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 
 namespace pelm::core {
+
+namespace {
+
+class LastDigitAdvance : public QObject {
+ public:
+  explicit LastDigitAdvance(QLineEdit* box) : QObject(box), box_(box) {
+    box->installEventFilter(this);
+    connect(box, &QLineEdit::cursorPositionChanged, this, [this](int, int now) {
+      if (!armed_ || now != 8) return;
+      armed_ = false;
+      // After the key has been handled: the box holds its last digit.
+      QPointer<QLineEdit> keep(box_);
+      QTimer::singleShot(0, this, [keep] {
+        if (keep && keep->hasFocus()) enter_moves_on(keep);
+      });
+    });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const QString typed = static_cast<QKeyEvent*>(event)->text();
+      const QString left = box_->displayText().left(box_->cursorPosition());
+      armed_ = box_->cursorPosition() == 7 && left.size() == 7 && left[2] == '/' && left[5] == '/' &&
+               typed.size() == 1 && typed[0].isDigit();
+    } else if (event->type() == QEvent::FocusOut) {
+      armed_ = false;
+    }
+    return false;
+  }
+
+ private:
+  QLineEdit* box_;
+  bool armed_ = false;
+};
+
+}  // namespace
+
+void advance_on_last_digit(QLineEdit* box) { new LastDigitAdvance(box); }
 
 DateBox::DateBox(const QString& name, QWidget* parent) : QLineEdit(parent) {
   setObjectName(name);
   setInputMask("99/99/99;_");
   setMaximumWidth(90);
+  advance_on_last_digit(this);
 }
 
 QDate DateBox::date() const { return parse_short_date(text(), year_.start); }

@@ -17,6 +17,11 @@
 
 namespace pelm::core {
 
+// A date typed in full moves on by itself: the digit typed with the caret
+// just before the year's last digit ("??/??/?" to its left) takes the focus
+// on to the next field once it stands in the box. Every DateBox does so.
+void advance_on_last_digit(QLineEdit* box);
+
 class DateBox : public QLineEdit {
   Q_OBJECT
  public:

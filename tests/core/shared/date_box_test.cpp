@@ -95,6 +95,29 @@ class CalendarTest : public ::testing::Test {
   QLabel* label;
 };
 
+// A date typed in full moves on by itself with its last digit; a digit
+// typed anywhere else keeps the focus in the box.
+TEST_F(CalendarTest, TheLastDigitOfADateMovesTheFocusOn) {
+  {
+    QLineEdit* date = box;
+    date->setFocus();
+    date->setText("");
+    date->setCursorPosition(0);
+    QTest::keyClicks(date, "12052");
+    QApplication::processEvents();
+    EXPECT_TRUE(date->hasFocus()) << "not yet whole";
+    QTest::keyClicks(date, "4");
+    QApplication::processEvents();
+    EXPECT_EQ(date->text(), "12/05/24");
+    EXPECT_TRUE(next->hasFocus()) << "moved on";
+    date->setFocus();
+    date->setCursorPosition(1);
+    QTest::keyClicks(date, "3");
+    QApplication::processEvents();
+    EXPECT_TRUE(date->hasFocus()) << "a day's digit changed";
+  }
+}
+
 TEST_F(CalendarTest, PickedDaysInsideTheYearGoIntoTheBoxAndTheFocusMovesOn) {
   const QDate days[] = {QDate(2024, 4, 1), QDate(2025, 2, 28), QDate(2025, 3, 31)};
   for (const QDate& day : days) {
