@@ -68,7 +68,7 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   connect_reopen();
   new InvoicePrintButtons(this, conn_, printer_row_);
   watch_bill_edits();
-  tex_lrdate_->installEventFilter(this);
+  for (QLineEdit* date : {tex_, tex_lrdate_}) date->installEventFilter(this);
   for (const char* name : kDateOpeners)
     if (auto* caption = findChild<QLabel*>(name)) caption->installEventFilter(this);
   if (kind_.kind != InvoiceKind::Vat)
@@ -291,13 +291,18 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
       }
     } else if (watched == txt_password_) {
       txt_password_->clear();
-    } else if (watched == tex_lrdate_ && tex_lrdate_->isEnabled() && isVisible()) {
-      // The L.R. date is left only as a date (the window losing the focus is not leaving it).
+    } else if ((watched == tex_ || watched == tex_lrdate_) && static_cast<QWidget*>(watched)->isEnabled() &&
+               isVisible()) {
+      // The invoice date is left only as a day of the financial year, the
+      // L.R. date only as a date (the window losing the focus is not leaving them).
+      auto* box = static_cast<QLineEdit*>(watched);
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
-      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-          !document::date_of(tex_lrdate_->text()).isValid()) {
+      const QDate d = document::date_of(box->text());
+      const auto& s = core::logon_state();
+      const bool outside = box == tex_ && s.fy_start.isValid() && (d < s.fy_start || d > s.fy_end);
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && (!d.isValid() || outside)) {
         panel_->lbl_msg1->setText("INVALID DATE");
-        core::return_focus(tex_lrdate_, true);
+        core::return_focus(box, true);
       }
     }
   }

@@ -103,11 +103,25 @@ TEST_F(InvoiceWindowTest, ABillFromCustomerToSave) {
 }
 
 // An L.R. number's date half typed was left behind and the bill saved with
-// no date: the box keeps the focus until it holds a date.
-TEST_F(InvoiceWindowTest, TheLrDateIsLeftOnlyAsADate) {
+// no date: the box keeps the focus until it holds a date; the invoice date
+// box until it holds a day of the financial year.
+TEST_F(InvoiceWindowTest, TheDatesAreLeftOnlyAsDates) {
   core::MessageRecorder messages(core::Answer::Yes);
   auto w = window(1);
   show(*w);
+  auto* day = child<QLineEdit>(*w, "tex");
+  for (const char* wrong : {"12/05/2", "01/01/20"}) {
+    day->setFocus();
+    day->setText(wrong);
+    QTest::keyClick(day, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(day->hasFocus()) << wrong;
+    EXPECT_EQ(child<QLabel>(*w, "lbl_msg1")->text(), "INVALID DATE") << wrong;
+  }
+  day->setText("10/05/26");
+  QTest::keyClick(day, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_FALSE(day->hasFocus());
   child<QLineEdit>(*w, "txt_lrno")->setText("LR-5");
   auto* date = child<QLineEdit>(*w, "tex_lrdate");
   ASSERT_TRUE(date->isEnabled());
