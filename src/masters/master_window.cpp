@@ -109,6 +109,12 @@ void MasterWindow::hold_while_unchosen(QComboBox* list, const QString& text) {
   w.hold_text = text;
 }
 
+void MasterWindow::hold_while(QWidget* field, std::function<bool()> invalid, const QString& text) {
+  auto& w = fields_[field];
+  w.invalid = std::move(invalid);
+  w.hold_text = text;
+}
+
 void MasterWindow::proper_case_while_typing(QLineEdit* box) {
   connect(box, &QLineEdit::textChanged, box, [box](const QString& text) {
     const QString cased = core::proper_case(text, " ", ".", text);

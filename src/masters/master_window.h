@@ -78,6 +78,8 @@ class MasterWindow : public QWidget {
   void hold_while_empty(QLineEdit* box, const QString& text, bool trimmed = false);
   // The list refuses to give up the focus while no entry is chosen.
   void hold_while_unchosen(QComboBox* list, const QString& text);
+  // The field refuses to give up the focus while `invalid` says so.
+  void hold_while(QWidget* field, std::function<bool()> invalid, const QString& text);
   // Every change of the box rewrites it in proper case, keeping the caret.
   void proper_case_while_typing(QLineEdit* box);
 

@@ -68,6 +68,7 @@ ProductListWindow::ProductListWindow(pqxx::connection& conn, QWidget* parent)
   date_->setText(QDate::currentDate().toString("dd/MM/yyyy"));
   date_->setEnabled(false);
   watch(date_, "");
+  hold_while(date_, [this] { return !QDate::fromString(date_->text(), "dd/MM/yyyy").isValid(); }, "INVALID DATE");
   fl->addWidget(new QLabel("On / After", frame), 4, 0);
   fl->addWidget(date_, 4, 1);
   formats_[ProductListFormat::Alphabetical]->setChecked(true);

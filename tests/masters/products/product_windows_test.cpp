@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -88,6 +89,26 @@ TEST_F(ProductWindowTest, LoadThenSaveTwoProductsKeepsEachOnesValues) {
   EXPECT_EQ(value<std::string>("select string_agg(mname || packing || manufacturer || category || rack_id || com_code, ',' "
                                "order by mcode) from medicines"),
             "ONE10 TAB111C1,TWO100 ML222C2");
+}
+
+// The creation date of the list "WRT Product's Creation Date" is left only
+// as a date (a wrong one was found only at SHOW).
+TEST_F(ProductWindowTest, TheListsCreationDateIsLeftOnlyAsADate) {
+  core::MessageRecorder messages;
+  ProductListWindow w(conn());
+  show(w);
+  child<QRadioButton>(w, "Option5")->click();
+  auto* date = child<QLineEdit>(w, "tex1");
+  ASSERT_TRUE(date->isEnabled());
+  date->setFocus();
+  date->setText("31/02/2026");
+  QTest::keyClick(date, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_TRUE(date->hasFocus());
+  date->setText("28/02/2026");
+  QTest::keyClick(date, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_FALSE(date->hasFocus());
 }
 
 TEST_F(ProductWindowTest, QuickViewShowsTheLotsFigures) {
