@@ -153,8 +153,9 @@ void VoucherWindow::kind_chosen() {
     combo_bills_->setEnabled(true);
     tex1_->hide();
     due_label_->hide();
-    // Chosen by the clerk: listed at once; taken on entering the list: when
-    // the clerk leaves it so, having passed it by for another kind otherwise.
+    // Chosen by the clerk, the bills are listed at once; chosen on entering
+    // the list, only when the clerk leaves it still on AGAINST REF (having
+    // had the chance to go on to ADVANCE or ON ACCOUNT without a word).
     bills_awaited_ = preselecting_kind_;
     if (!bills_awaited_) list_bills();
   } else {
