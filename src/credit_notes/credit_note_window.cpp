@@ -429,8 +429,6 @@ bool CreditNoteWindow::window_keys_on() const {
   return true;
 }
 
-void CreditNoteWindow::jump_to_grid() { enter_lines_grid(); }
-
 void CreditNoteWindow::fit_to_screen(const QSize& screen) {
   if (trade_ == Trade::Agent || windowState() != Qt::WindowNoState || screen.isEmpty()) return;
   const double rx = screen.width() / 1024.0, ry = screen.height() / 768.0;
@@ -495,7 +493,7 @@ bool CreditNoteWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txt_product_) {
       if (key->key() == Qt::Key_Down) return move_pick(1), true;
       if (key->key() == Qt::Key_Up) return move_pick(-1), true;
-      if (key->key() == Qt::Key_F8) return jump_to_grid(), true;
+      if (key->key() == Qt::Key_F8) return enter_lines_grid(), true;
       if (enter) return pick_product(), true;
     }
     if (watched == txt_tax_rate_ && key->text() == "+") return step_vat(), true;
@@ -521,7 +519,7 @@ bool CreditNoteWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       if (key->key() == Qt::Key_F8) {
-        jump_to_grid();
+        enter_lines_grid();
         return true;
       }
     }

@@ -66,9 +66,6 @@ class CreditNoteWindow : public document::DocumentWindow {
   void sort_on_product();
   // A right click on column `column` of the line grid narrows or widens it.
   void toggle_column_width(int column);
-  // F8: into the line grid on the last line, or on the first when the last
-  // is scrolled out of view; nothing with an empty grid.
-  void jump_to_grid();
   // The own window fits itself to a screen of this size at load, as it was
   // designed for 1024 x 768: beyond 2 % smaller or 5 % larger its fonts
   // follow the screen (the layouts carry positions and sizes) and it moves

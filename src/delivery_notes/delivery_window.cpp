@@ -23,6 +23,7 @@
 #include "core/settings/cust_options.h"
 #include "core/shared/date_box.h"
 #include "core/shared/field_mark.h"
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
@@ -524,8 +525,7 @@ bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == combo_accounts_ && event->type() == QEvent::FocusOut) {
     // Its own list opening, or another window taking the focus, is not leaving the box.
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+    if (core::focus_moved_on(event)) {
       if (!check_customer_on_leave())
         QTimer::singleShot(0, combo_accounts_, [this] {
           if (!core::focus_may_return(combo_accounts_)) return;

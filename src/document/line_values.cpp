@@ -1,9 +1,9 @@
 #include "document/line_values.h"
 
-#include "core/shared/short_date.h"
-
 #include <algorithm>
 #include <stdexcept>
+
+#include "core/shared/short_date.h"
 
 namespace pelm::document {
 

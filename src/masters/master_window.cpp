@@ -98,15 +98,11 @@ void MasterWindow::watch(QWidget* field, const QString& help, KeyFilter field_fi
 }
 
 void MasterWindow::hold_while_empty(QLineEdit* box, const QString& text, bool trimmed) {
-  auto& w = fields_[box];
-  w.invalid = [box, trimmed] { return trimmed ? box->text().trimmed().isEmpty() : box->text().isEmpty(); };
-  w.hold_text = text;
+  hold_while(box, [box, trimmed] { return trimmed ? box->text().trimmed().isEmpty() : box->text().isEmpty(); }, text);
 }
 
 void MasterWindow::hold_while_unchosen(QComboBox* list, const QString& text) {
-  auto& w = fields_[list];
-  w.invalid = [list] { return list->currentIndex() < 0; };
-  w.hold_text = text;
+  hold_while(list, [list] { return list->currentIndex() < 0; }, text);
 }
 
 void MasterWindow::hold_while(QWidget* field, std::function<bool()> invalid, const QString& text) {

@@ -23,6 +23,7 @@
 
 #include "core/mainwindow/menu_rights.h"
 #include "core/shared/date_box.h"
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
@@ -345,9 +346,7 @@ bool OpeningStockWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut && watched == txt_tax_rate_) lbl_msg_->clear();
   if (event->type() == QEvent::FocusOut) {
     auto* box = qobject_cast<QLineEdit*>(watched);
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    if (box && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isVisible() &&
-        !check_on_leave(box))
+    if (box && core::focus_moved_on(event) && isVisible() && !check_on_leave(box))
       core::return_focus(box, true);
   }
   if (event->type() != QEvent::KeyPress) return DocumentWindow::eventFilter(watched, event);

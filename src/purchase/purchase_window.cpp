@@ -114,8 +114,9 @@ void PurchaseWindow::refresh_lists() {
   fill_list(combo_rak_, lists->racks);
   combo_rak_->setCurrentIndex(0);
   combo_man_->setCurrentIndex(0);
-  const auto give_back = [](QComboBox* c, int code) {
-    if (code <= 0 || !c->isVisible()) return;
+  // The returns panel keeps its accounts while it is hidden.
+  const auto give_back = [](QComboBox* c, int code, bool hidden_too = false) {
+    if (code <= 0 || !(hidden_too || c->isVisible())) return;
     if (int i = c->findData(code); i >= 0) c->setCurrentIndex(i);
   };
   give_back(combo_accounts_, supplier);
@@ -123,9 +124,8 @@ void PurchaseWindow::refresh_lists() {
   give_back(combo_man_, maker);
   give_back(combo_credit_, credit);
   give_back(combo_debit_, debit);
-  // The returns panel keeps its accounts while it is hidden.
-  for (const auto& [c, code] : {std::pair{combo_rtn_credit_, rtn_credit}, std::pair{combo_rtn_debit_, rtn_debit}})
-    if (code > 0) c->setCurrentIndex(c->findData(code));
+  give_back(combo_rtn_credit_, rtn_credit, true);
+  give_back(combo_rtn_debit_, rtn_debit, true);
 }
 
 void PurchaseWindow::apply_state(document::DocumentState state) {
@@ -158,8 +158,7 @@ bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     auto* g1 = lines_grid();
-    const auto jump_to_grid = [this] { return enter_lines_grid(); };
-    if (watched == this && key->key() == Qt::Key_F8) return jump_to_grid();
+    if (watched == this && key->key() == Qt::Key_F8) return enter_lines_grid();
     if (watched == this && key->key() == Qt::Key_F12) {
       cmd_print_->click();
       return true;
@@ -173,7 +172,7 @@ bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event) {
           g_->setCurrentCell(r, 0);
           return true;
         }
-        case Qt::Key_F8: jump_to_grid(); return true;
+        case Qt::Key_F8: enter_lines_grid(); return true;
         case Qt::Key_Escape:
           if (!picture3_ || !picture3_->isVisible()) break;
           hide_rate_summary();

@@ -52,9 +52,9 @@ void PurchaseWindow::build() {
   });
   // A click on the lines leaves the product being looked for.
   connect(grid, &QTableWidget::cellClicked, txt_product_, &QLineEdit::clear);
+  bold_current_cell(grid);
   // The right button narrows or widens the column under it; on the product
   // it gives the nine columns after it their widths back (in twips, 15 a pixel).
-  bold_current_cell(grid);
   grid->horizontalHeader()->setMinimumSectionSize(8);  // a narrowed column is 250 twips
   connect(grid, &QTableWidget::cellPressed, this, [grid](int, int column) {
     if (!(QApplication::mouseButtons() & Qt::RightButton)) return;

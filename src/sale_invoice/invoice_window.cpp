@@ -23,10 +23,12 @@
 #include "core/mainwindow/supervisor_prompt.h"
 #include "core/mainwindow/window_registry.h"
 #include "core/settings/cust_options.h"
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/missing_masters.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
+#include "core/shared/short_date.h"
 #include "core/shared/window_frame.h"
 #include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
@@ -42,15 +44,14 @@ namespace {
 // The captions a double-click on which opens the invoice date again, as
 // one on the bill number does.
 constexpr const char* kDateOpeners[] = {"Label1_0", "Label1_1", "Label1_2", "Label1_5"};
-
-bool opens_date(const QObject* o) {
-  return std::any_of(std::begin(kDateOpeners), std::end(kDateOpeners),
-                     [o](const char* name) { return o->objectName() == name; });
-}
-
 // In the central-sales-tax and agent windows a click on these captions
 // opens the customer list again, as one on "Customer ( 5 )" does.
 constexpr const char* kCustomerOpeners[] = {"Label1_0", "Label1_1", "Label1_2", "Label1_4", "Label1_5", "label112"};
+
+template <std::size_t N>
+bool named_one_of(const QObject* o, const char* const (&names)[N]) {
+  return std::any_of(std::begin(names), std::end(names), [o](const char* name) { return o->objectName() == name; });
+}
 
 }  // namespace
 
@@ -272,6 +273,11 @@ bool InvoiceWindow::recover_lines() {
 
 bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
   if (reopen_event(watched, event)) return true;
+  if (event->type() == QEvent::MouseButtonRelease && kind_.kind != InvoiceKind::Vat &&
+      named_one_of(watched, kCustomerOpeners)) {
+    change_customer();
+    return true;
+  }
   if (event->type() == QEvent::MouseButtonRelease) {
     if (auto* l = qobject_cast<QLabel*>(watched)) {
       if (const int n = instance_switch(l)) {
@@ -280,7 +286,7 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
-  if (event->type() == QEvent::MouseButtonDblClick && (watched == txt_bill_no_ || opens_date(watched)))
+  if (event->type() == QEvent::MouseButtonDblClick && (watched == txt_bill_no_ || named_one_of(watched, kDateOpeners)))
     tex_->setEnabled(true);
   if (event->type() == QEvent::FocusOut) {
     if (watched == combo_accounts_ && !combo_accounts_->view()->isVisible()) {
@@ -296,11 +302,10 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
       // The invoice date is left only as a day of the financial year, the
       // L.R. date only as a date (the window losing the focus is not leaving them).
       auto* box = static_cast<QLineEdit*>(watched);
-      const auto reason = static_cast<QFocusEvent*>(event)->reason();
       const QDate d = document::date_of(box->text());
       const auto& s = core::logon_state();
-      const bool outside = box == tex_ && s.fy_start.isValid() && (d < s.fy_start || d > s.fy_end);
-      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && (!d.isValid() || outside)) {
+      const bool ok = box == tex_ ? core::YearBounds{s.fy_start, s.fy_end}.contains(d) : d.isValid();
+      if (core::focus_moved_on(event) && !ok) {
         panel_->lbl_msg1->setText("INVALID DATE");
         core::return_focus(box, true);
       }

@@ -19,6 +19,7 @@
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
+#include "core/shared/short_date.h"
 #include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
 #include "sale_invoice/invoice_print_buttons.h"
@@ -62,9 +63,8 @@ void InvoiceWindow::connect_controls() {
   connect(opt_credit_, &QRadioButton::clicked, this, [this] { cash_or_credit(true); });
   connect(txt_days_, &QLineEdit::textChanged, this, [this] { update_due_date(); });
   connect(tex_, &QLineEdit::editingFinished, this, [this] {
-    const QDate d = invoice_date();
     const auto& s = core::logon_state();
-    if (!d.isValid() || (s.fy_start.isValid() && (d < s.fy_start || d > s.fy_end))) {
+    if (!core::YearBounds{s.fy_start, s.fy_end}.contains(invoice_date())) {
       panel_->lbl_msg1->setText("INVALID DATE");
       tex_->selectAll();
       return;

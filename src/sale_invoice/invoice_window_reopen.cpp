@@ -66,12 +66,6 @@ bool InvoiceWindow::reopen_event(QObject* watched, QEvent* event) {
     change_customer();
     return true;
   }
-  // The central-sales-tax and agent windows: the head's other captions too.
-  if (event->type() == QEvent::MouseButtonRelease && kind_.kind != InvoiceKind::Vat && qobject_cast<QLabel*>(watched) &&
-      (watched->objectName().startsWith("Label1_") || watched->objectName() == "label112")) {
-    change_customer();
-    return true;
-  }
   if (watched == cmd_bills_ && event->type() == QEvent::FocusOut) panel_->lbl_msg->clear();
   return false;
 }

@@ -3,10 +3,10 @@
 
 #include <array>
 
-#include "core/shared/short_date.h"
 #include "platform/money/money_sql.h"
 #include "core/print/vat_rate_formulas.h"
 #include "core/shared/ledger_codes.h"
+#include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "platform/print/paper.h"
 

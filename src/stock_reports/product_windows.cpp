@@ -45,6 +45,17 @@ int chosen_product(const QComboBox* box) {
   return i < 0 ? 0 : box->itemData(i).toInt();
 }
 
+// The product box is left (Tab, Enter) only with a product chosen; else
+// `message` says so and the box keeps the focus.
+void hold_product_box(QComboBox* product, const QEvent* event, QLabel* message) {
+  if (event->type() != QEvent::FocusOut) return;
+  const auto reason = static_cast<const QFocusEvent*>(event)->reason();
+  if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && chosen_product(product) == 0) {
+    message->setText(kInvalidSelection);
+    core::return_focus(product);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -96,13 +107,7 @@ void ProductInputWindow::blank_grid() {
 }
 
 bool ProductInputWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == product_ && event->type() == QEvent::FocusOut) {
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && chosen_product(product_) == 0) {
-      help_->setText(kInvalidSelection);
-      core::return_focus(product_);
-    }
-  }
+  if (watched == product_) hold_product_box(product_, event, help_);
   return QWidget::eventFilter(watched, event);
 }
 
@@ -197,15 +202,8 @@ ProductLedgerWindow::ProductLedgerWindow(pqxx::connection& conn, Trade trade, QW
   product_->installEventFilter(this);
 }
 
-// The product box is left only with a product chosen.
 bool ProductLedgerWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == product_ && event->type() == QEvent::FocusOut) {
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && chosen_product(product_) == 0) {
-      error_label()->setText(kInvalidSelection);
-      core::return_focus(product_);
-    }
-  }
+  if (watched == product_) hold_product_box(product_, event, error_label());
   return ReportWindow::eventFilter(watched, event);
 }
 

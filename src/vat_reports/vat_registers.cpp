@@ -7,13 +7,13 @@
 // Two heads that write one column are added (an inter-state discount and a
 // low-rate discount on one bill both count in dis_4; a rounding row on each
 // side nets out), and a head posted on more than one row counts every row.
-#include "core/shared/short_date.h"
 #include "vat_registers.h"
 
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "core/shared/short_date.h"
 #include "platform/money/money_sql.h"
 #include "report_window/work_table.h"
 

@@ -2,13 +2,13 @@
 // filtered sum per figure) and one over its bills. The conditions are the
 // fixed ledger accounts of the sale, credit-note, purchase and debit-note
 // postings; a cash bill names its customer in p_act, a credit bill in c_act.
-#include "core/shared/short_date.h"
 #include "vat_summary.h"
 
 #include <iterator>
 #include <stdexcept>
 #include <vector>
 
+#include "core/shared/short_date.h"
 #include "platform/money/money_sql.h"
 
 namespace pelm::vat_reports {

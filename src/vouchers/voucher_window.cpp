@@ -499,9 +499,7 @@ bool VoucherWindow::eventFilter(QObject* watched, QEvent* event) {
   } else if (event->type() == QEvent::FocusOut) {
     if (auto* w = qobject_cast<QWidget*>(watched)) core::paint_focus(w, false);
     if (watched == combo_accounts_) g_->hide();
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    const bool moved_on = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-    if (watched == lis_cat_ && moved_on && bills_awaited_) {
+    if (watched == lis_cat_ && core::focus_moved_on(event) && bills_awaited_) {
       bills_awaited_ = false;
       list_bills();
     }

@@ -111,30 +111,16 @@ TEST_F(InvoiceWindowTest, TheDatesAreLeftOnlyAsDates) {
   show(*w);
   auto* day = child<QLineEdit>(*w, "tex");
   for (const char* wrong : {"12/05/2", "01/01/20"}) {
-    day->setFocus();
-    day->setText(wrong);
-    QTest::keyClick(day, Qt::Key_Tab);
-    QApplication::processEvents();
-    EXPECT_TRUE(day->hasFocus()) << wrong;
+    EXPECT_TRUE(pelm::test::keeps_focus_on_tab(day, wrong)) << wrong;
     EXPECT_EQ(child<QLabel>(*w, "lbl_msg1")->text(), "INVALID DATE") << wrong;
   }
-  day->setText("10/05/26");
-  QTest::keyClick(day, Qt::Key_Tab);
-  QApplication::processEvents();
-  EXPECT_FALSE(day->hasFocus());
+  EXPECT_FALSE(pelm::test::keeps_focus_on_tab(day, "10/05/26"));
   child<QLineEdit>(*w, "txt_lrno")->setText("LR-5");
   auto* date = child<QLineEdit>(*w, "tex_lrdate");
   ASSERT_TRUE(date->isEnabled());
-  date->setFocus();
-  date->setText("12/05/2");
-  QTest::keyClick(date, Qt::Key_Tab);
-  QApplication::processEvents();
-  EXPECT_TRUE(date->hasFocus());
+  EXPECT_TRUE(pelm::test::keeps_focus_on_tab(date, "12/05/2"));
   EXPECT_EQ(child<QLabel>(*w, "lbl_msg1")->text(), "INVALID DATE");
-  date->setText("12/05/26");
-  QTest::keyClick(date, Qt::Key_Tab);
-  QApplication::processEvents();
-  EXPECT_FALSE(date->hasFocus());
+  EXPECT_FALSE(pelm::test::keeps_focus_on_tab(date, "12/05/26"));
   // Typed in full, the date moves on by itself with its last digit.
   date->setFocus();
   date->setText("");

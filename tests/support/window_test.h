@@ -14,6 +14,16 @@
 
 namespace pelm::test {
 
+// Puts `text` into `box`, the focus there, and presses Tab as a clerk would
+// to leave it; true when the box kept the focus.
+inline bool keeps_focus_on_tab(QLineEdit* box, const QString& text) {
+  box->setFocus();
+  box->setText(text);
+  QTest::keyClick(box, Qt::Key_Tab);
+  QApplication::processEvents();
+  return box->hasFocus();
+}
+
 class WindowTest : public DataFileTest {
  protected:
   // The control `name` of `w`; a missing control fails the test.

@@ -121,6 +121,11 @@ void pass_read_only_boxes() {
   }
 }
 
+bool focus_moved_on(const QEvent* event) {
+  const auto reason = static_cast<const QFocusEvent*>(event)->reason();
+  return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
 void set_enter_order(std::initializer_list<QWidget*> fields) { set_enter_order(std::vector<QWidget*>(fields)); }
 
 void set_enter_order(const std::vector<QWidget*>& fields) {

@@ -31,6 +31,10 @@ void paint_focus(QWidget* field, bool focused);
 // focus on as Tab would (from an option button past the others of its group).
 void enter_moves_on(QWidget* field);
 
+// A FocusOut `event` that took the focus to another field: not to a
+// drop-down or a menu, nor to a message box, another window or program.
+bool focus_moved_on(const QEvent* event);
+
 // Enter and Tab move through `fields` in this order (null ones left out);
 // a field not named keeps its place in the window's order.
 void set_enter_order(std::initializer_list<QWidget*> fields);

@@ -34,9 +34,8 @@ class FieldMark : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == field_ && event->type() == QEvent::FocusOut) {
-      const auto reason = static_cast<QFocusEvent*>(event)->reason();
       // A message box or a menu over the window is no leaving of the box.
-      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+      if (focus_moved_on(event)) {
         field_->removeEventFilter(this);
         field_->setPalette(before_);
         if (auto* combo = qobject_cast<QComboBox*>(field_); combo && combo->lineEdit())

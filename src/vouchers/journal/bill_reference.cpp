@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
@@ -32,15 +33,10 @@ BillReference::BillReference(QWidget* window, std::function<void()> leaving_kind
   label16->setObjectName("Label16");
 }
 
-bool focus_moved(const QEvent* event) {
-  const auto reason = static_cast<const QFocusEvent*>(event)->reason();
-  return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
 bool BillReference::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lis_cat && event->type() == QEvent::FocusIn) {
     if (lis_cat->currentRow() < 0 && lis_cat->isEnabled()) lis_cat->setCurrentRow(0);
-  } else if (watched == lis_cat && event->type() == QEvent::FocusOut && focus_moved(event)) {
+  } else if (watched == lis_cat && event->type() == QEvent::FocusOut && core::focus_moved_on(event)) {
     leaving_kinds_();
   }
   return QObject::eventFilter(watched, event);

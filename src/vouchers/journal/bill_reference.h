@@ -60,8 +60,4 @@ class BillReference : public QObject {
   std::function<void()> leaving_kinds_;
 };
 
-// True when a focus event moves the focus to another field of the window,
-// not to a message box or a list popping up.
-bool focus_moved(const QEvent* event);
-
 }  // namespace pelm::vouchers::journal

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "core/shared/field_mark.h"
+#include "core/shared/form_keys.h"
 #include "core/shared/grids.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
@@ -414,7 +415,7 @@ bool JournalWindow::eventFilter(QObject* watched, QEvent* event) {
       delete_line();
       return true;
     }
-  } else if (event->type() == QEvent::FocusOut && watched == combo_accounts_ && focus_moved(event)) {
+  } else if (event->type() == QEvent::FocusOut && watched == combo_accounts_ && core::focus_moved_on(event)) {
     g_->hide();
   }
   return QWidget::eventFilter(watched, event);

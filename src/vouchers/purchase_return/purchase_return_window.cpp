@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/shared/field_mark.h"
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 #include "core/shared/money_text.h"
@@ -22,7 +23,6 @@
 namespace pelm::vouchers::purchase_return {
 
 using forms::AccountList;
-using journal::focus_moved;
 using forms::DateBox;
 using forms::edit;
 using forms::figure;
@@ -336,7 +336,7 @@ bool PurchaseReturnWindow::eventFilter(QObject* watched, QEvent* event) {
       recall(txt_vno_->text().trimmed().toInt());
       return true;
     }
-  } else if (event->type() == QEvent::FocusOut && focus_moved(event)) {
+  } else if (event->type() == QEvent::FocusOut && core::focus_moved_on(event)) {
     if (auto* box = qobject_cast<QLineEdit*>(watched); box && box != txt_vno_) box_left(box);
   }
   return QWidget::eventFilter(watched, event);

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/shared/form_keys.h"
 #include "core/shared/grids.h"
 #include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
@@ -343,9 +344,7 @@ void SaleVoucherWindow::clear_sheet() {
 
 bool SaleVoucherWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    const bool moved = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-    if (moved) {
+    if (core::focus_moved_on(event)) {
       if (auto* box = dynamic_cast<DateBox*>(watched)) date_left(box);
       if (watched == combo_accounts_) {
         g_->hide();

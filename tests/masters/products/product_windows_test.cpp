@@ -100,15 +100,8 @@ TEST_F(ProductWindowTest, TheListsCreationDateIsLeftOnlyAsADate) {
   child<QRadioButton>(w, "Option5")->click();
   auto* date = child<QLineEdit>(w, "tex1");
   ASSERT_TRUE(date->isEnabled());
-  date->setFocus();
-  date->setText("31/02/2026");
-  QTest::keyClick(date, Qt::Key_Tab);
-  QApplication::processEvents();
-  EXPECT_TRUE(date->hasFocus());
-  date->setText("28/02/2026");
-  QTest::keyClick(date, Qt::Key_Tab);
-  QApplication::processEvents();
-  EXPECT_FALSE(date->hasFocus());
+  EXPECT_TRUE(test::keeps_focus_on_tab(date, "31/02/2026"));
+  EXPECT_FALSE(test::keeps_focus_on_tab(date, "28/02/2026"));
 }
 
 TEST_F(ProductWindowTest, QuickViewShowsTheLotsFigures) {
