@@ -114,6 +114,7 @@ class DeliveryWindow : public document::DocumentWindow {
 
   QPushButton *cmd_bills_ = nullptr, *cmd_delete_ = nullptr, *cmd_print1_ = nullptr, *cmd_print_ = nullptr,
               *cmd_super_ = nullptr;
+  QLineEdit* txt_password_ = nullptr;  // the supervisor's password, after "Super User "
   QComboBox *combo_bills_ = nullptr, *combo_printer_delivery_ = nullptr;
   QTableWidget* g3_ = nullptr;
   int saved_line_count_ = 0;

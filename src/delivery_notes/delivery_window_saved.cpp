@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "core/mainwindow/menu_rights.h"
-#include "core/mainwindow/supervisor_prompt.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/date_box.h"
 #include "core/shared/messages.h"
@@ -54,6 +53,9 @@ void DeliveryWindow::build_saved_note_controls() {
   combo_bills_->setEnabled(false);
   cmd_delete_ = named(new QPushButton("DELETE", bar), "Command1");
   cmd_super_ = named(new QPushButton("Super User ", bar), "Command6");
+  txt_password_ = named(new QLineEdit(bar), "txt_password");
+  txt_password_->setEchoMode(QLineEdit::Password);
+  txt_password_->setFixedWidth(70);
   cmd_print1_ = named(new QPushButton("PRINT (F12)", bar), "cmd_print1");
   cmd_print_ = named(new QPushButton("&Print Preview", bar), "cmd_print");
   combo_printer_delivery_ = named(new QComboBox(bar), "combo_printer_delivery");
@@ -64,7 +66,8 @@ void DeliveryWindow::build_saved_note_controls() {
   g3_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g3_->setFixedWidth(kPanelNarrow);
   g3_->setFixedHeight(70);
-  for (QWidget* w : std::initializer_list<QWidget*>{cmd_bills_, combo_bills_, cmd_delete_, cmd_super_, g3_}) row->addWidget(w);
+  for (QWidget* w : std::initializer_list<QWidget*>{cmd_bills_, combo_bills_, cmd_delete_, cmd_super_, txt_password_, g3_})
+    row->addWidget(w);
   row->addStretch();
   row->addWidget(new QLabel("DELIVERY NOTE PRINTER", bar));
   row->addWidget(combo_printer_delivery_);
@@ -79,11 +82,12 @@ void DeliveryWindow::build_saved_note_controls() {
           [this] { core::cust_opt().dc_printer = combo_printer_delivery_->currentText(); });
   connect(cmd_bills_, &QPushButton::clicked, this, [this] { list_saved_notes(); });
   connect(cmd_delete_, &QPushButton::clicked, this, [this] { delete_saved_note(); });
-  connect(cmd_super_, &QPushButton::clicked, this, [this] { super_user(); });
+  connect(cmd_super_, &QPushButton::clicked, this, [this] { txt_password_->setFocus(); });
   connect(cmd_print1_, &QPushButton::clicked, this, [this] { print_last_note(false); });
   connect(cmd_print_, &QPushButton::clicked, this, [this] { print_last_note(true); });
   connect(g3_, &QTableWidget::cellClicked, this, [this] { show_pending_notes(); });
   combo_bills_->installEventFilter(this);
+  txt_password_->installEventFilter(this);
   g3_->installEventFilter(this);
   // "DIS %" and the line keys of g1 go through the line panel.
   if (auto* dis = findChild<QLabel*>("Label46")) panel_->set_discount_caption(dis);
@@ -112,6 +116,19 @@ bool DeliveryWindow::saved_filter(QObject* watched, QEvent* event) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       if (combo_bills_->currentIndex() >= 0) open(document::OpenMode::Reopen, combo_bills_->currentData().toInt());
       return true;
+    }
+  }
+  if (watched == txt_password_) {
+    if (event->type() == QEvent::FocusOut) txt_password_->clear();
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        super_user();
+        return true;
+      }
+      // The window's own keys (F12 prints, F8 goes to the lines) wait
+      // until the password has been given.
+      if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return true;
     }
   }
   if (watched == g3_ && event->type() == QEvent::FocusOut) g3_->setFixedWidth(kPanelNarrow);
@@ -200,9 +217,13 @@ void DeliveryWindow::rediscount_lines() {
 }
 
 void DeliveryWindow::super_user() {
-  const bool granted = core::SupervisorPrompt::ask(password_check_, this);
+  const bool granted = password_check_ && password_check_(txt_password_->text());
   for (QWidget* w : std::initializer_list<QWidget*>{check1_, cmd_bills_, panel_->txt_dis1, panel_->txt_dis2}) w->setEnabled(granted);
-  if (!granted) core::show_message({"", "ACCESS DENIED", core::Icon::None}, this);
+  txt_password_->clear();
+  if (!granted) {
+    core::show_message({"", "ACCESS DENIED", core::Icon::None}, this);
+    txt_password_->setFocus();
+  }
 }
 
 void DeliveryWindow::list_saved_notes() {

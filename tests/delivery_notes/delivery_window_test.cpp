@@ -245,6 +245,60 @@ TEST_F(DeliveryWindowTest, ChoosingAnotherPartyEmptiesTheListOfSavedNotes) {
   EXPECT_EQ(bills->count(), 0);
 }
 
+TEST_F(DeliveryWindowTest, TheSupervisorsPasswordIsTypedInTheWindowAndUnlocksTheRateDiscountsAndOldNotes) {
+  core::MessageRecorder messages;
+  auto w = window(1);
+  w->set_password_check([](const QString& p) { return p == "Secret1"; });
+  int prints = 0;
+  w->set_print_sink([&](report::ReportData, bool, const QString&, int) { ++prints; });
+  show(*w);
+  auto* box = child<QLineEdit>(*w, "txt_password");
+  EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+  const std::vector<QWidget*> unlocked = {child<QCheckBox>(*w, "Check1"), child<QPushButton>(*w, "cmd_bills"),
+                                          child<QLineEdit>(*w, "txt_dis1"), child<QLineEdit>(*w, "txt_dis2")};
+  QTest::mouseClick(child<QPushButton>(*w, "Command6"), Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), box);
+
+  struct Case {
+    const char* typed;
+    bool unlocks;
+  };
+  for (const Case c : {Case{"secret1", false}, Case{"Secret1", true}, Case{"Secret", false}}) {
+    messages.seen.clear();
+    box->setFocus();
+    QTest::keyClicks(box, c.typed);
+    QTest::keyClick(box, Qt::Key_Return);
+    for (QWidget* u : unlocked) EXPECT_EQ(u->isEnabled(), c.unlocks) << c.typed << " " << u->objectName().toStdString();
+    EXPECT_TRUE(box->text().isEmpty()) << c.typed;
+    if (c.unlocks) {
+      EXPECT_TRUE(messages.seen.empty()) << c.typed;
+    } else {
+      ASSERT_EQ(messages.seen.size(), 1u) << c.typed;
+      EXPECT_EQ(messages.seen[0].text, "ACCESS DENIED");
+      EXPECT_EQ(QApplication::focusWidget(), box) << "the box is given back after a wrong password";
+    }
+  }
+
+  // With a note saved, F12 prints it, but not while the password is typed;
+  // leaving the box empties it.
+  choose(child<QComboBox>(*w, "combo_accounts"), kCustomer);
+  add(*w, "parac", "3");
+  child<QComboBox>(*w, "combo_del_boy")->setCurrentIndex(0);
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
+  ASSERT_GT(w->last_saved_vno(), 0);
+  box->setFocus();
+  QTest::keyClicks(box, "Secr");
+  QTest::keyClick(box, Qt::Key_F12);
+  EXPECT_EQ(prints, 0);
+  EXPECT_EQ(box->text(), "Secr");
+  auto* product = child<QLineEdit>(*w, "txt_product");
+  product->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(box->text().isEmpty());
+  QTest::keyClick(product, Qt::Key_F12);
+  EXPECT_EQ(prints, 1);
+}
+
 TEST_F(DeliveryWindowTest, ANoteRefusedForLinesTheWindowHoldsUnseenBringsThoseLinesBack) {
   // A window whose reopening answer was lost showed an empty grid and let
   // a second note in on top of the first one's held lines.
