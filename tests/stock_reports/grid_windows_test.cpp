@@ -182,6 +182,8 @@ TEST_F(GridWindows, StockistDateBoxesSelectTheirTextButKeepTheirColour) {
     EXPECT_EQ(from->palette().color(QPalette::Base), resting);
     EXPECT_EQ(to->palette().color(QPalette::Base), resting);
   }
+  if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
+    w.grab().save(dir + "/stokist_date_focused.png");
 }
 
 TEST_F(GridWindows, RepresentativeDateBoxLeftWithoutADateSaysSoAndKeepsTheFocus) {
