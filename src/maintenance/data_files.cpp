@@ -2,6 +2,8 @@
 
 #include <pqxx/pqxx>
 
+#include "schema/file_rights.h"
+
 namespace pelm::maintenance {
 
 bool database_exists(const db::Target& server, const std::string& name) {
@@ -17,6 +19,27 @@ void drop_database_quietly(const db::Target& server, const std::string& name) {
     tx.exec0("drop database if exists " + tx.quote_name(name) + " with (force)");
   } catch (const std::exception&) {
   }
+}
+
+bool drop_unused_data_file(const db::Target& server, const std::string& name) {
+  auto conn = db::open(server);
+  pqxx::nontransaction tx(*conn);
+  const auto oid = tx.exec_params("select oid from pg_database where datname = $1", name);
+  if (oid.empty()) return true;
+  if (tx.exec_params1("select count(*) from pg_stat_activity where datname = $1", name)[0].as<long>() > 0)
+    return false;
+  try {
+    tx.exec0("drop database " + tx.quote_name(name));
+  } catch (const pqxx::sql_error& e) {
+    if (e.sqlstate() == "55006") return false;  // someone connected after the look
+    throw;
+  }
+  // Should the group stay, the file made next under this name takes it over.
+  try {
+    schema::drop_file_group(tx, name, oid[0][0].as<unsigned>());
+  } catch (const pqxx::sql_error&) {
+  }
+  return true;
 }
 
 }  // namespace pelm::maintenance

@@ -17,4 +17,9 @@ bool database_exists(const db::Target& server, const std::string& name);
 // thrown; the name stays taken.
 void drop_database_quietly(const db::Target& server, const std::string& name);
 
+// Drops the data file `name` and the group the program made for it, at the
+// user's word. Nothing is dropped while anyone is connected to it: false
+// then (also when someone connects between the look and the drop).
+bool drop_unused_data_file(const db::Target& server, const std::string& name);
+
 }  // namespace pelm::maintenance

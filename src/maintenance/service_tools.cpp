@@ -46,7 +46,8 @@ bool ServiceWindow::run_tool(const ServiceTool<Found>& tool) {
   const ToolListing listing = tool.list(*found);
   if (!listing.header.isEmpty()) show_rows(listing.header, listing.rows);
   for (const QString& text : listing.said) say(text);
-  if (listing.question.isEmpty() || !tool.repair || !confirm(listing.question)) return false;
+  if (listing.question.isEmpty() || !tool.repair) return false;
+  if (tool.asks && !confirm(listing.question)) return false;
   const Found& what = *found;
   const auto done = core::run(this, conn_, tool.writes.isEmpty() ? tool.reads : tool.writes,
                               [&](pqxx::work& tx) { return tool.repair(tx, what); });
@@ -80,7 +81,7 @@ void ServiceWindow::stock_variations() {
           l.question = "SET THE AVAILABLE QUANTITIES OF THE BATCHES LISTED FROM THEIR LINES ?";
         return l;
       },
-      [](auto& tx, const auto&) { return n(repair_stock_variations(tx)) + " BATCHES CORRECTED."; }});
+      [](auto& tx, const auto&) { return n(repair_stock_variations(tx)) + " BATCHES CORRECTED."; }, {}, false});
 }
 
 void ServiceWindow::line_batches() {
@@ -97,13 +98,13 @@ void ServiceWindow::touch_lines() {
   run_tool(ServiceTool<long>{
       "THE BILLS", count_lines,
       [](long count) {
-        return ToolListing{
-            {}, {}, {}, n(count) + " BILL LINES WILL BE UPDATED ONCE. UNSAVED LINES KEEP THEIR USER. PROCEED ?"};
+        return ToolListing{{}, {}, {}, n(count) + " BILL LINES WILL BE UPDATED ONCE. UNSAVED LINES KEEP THEIR USER."};
       },
       [](auto& tx, long) {
         touch_all_lines(tx);
         return QString("OVER");
-      }});
+      },
+      {}, false});
 }
 
 void ServiceWindow::negative_batches() {
@@ -122,7 +123,8 @@ void ServiceWindow::negative_batches() {
       [](auto& tx, const auto&) {
         raise_negative_batches(tx);
         return QString("OVER");
-      }});
+      },
+      {}, false});
 }
 
 void ServiceWindow::debit_line_status() {
@@ -141,7 +143,7 @@ void ServiceWindow::debit_line_status() {
         copy_batch_status_to_debit_line(tx);
         return QString("END");
       },
-      "THE BILLS"});
+      "THE BILLS", false});
 }
 
 void ServiceWindow::delete_manufacturer() {
@@ -203,7 +205,7 @@ void ServiceWindow::manufacturer_discount() {
         apply_manufacturer_discount(tx, maker, typed);
         return QString("DISCOUNT APLLIED");
       },
-      "THE STOCK"});
+      "THE STOCK", false});
 }
 
 void ServiceWindow::packing_list() {
@@ -218,7 +220,7 @@ void ServiceWindow::packing_list() {
         rebuild_packing_list(tx);
         return QString("PACKING FILLED");
       },
-      "THE PACKING LIST"});
+      "THE PACKING LIST", false});
 }
 
 namespace {
@@ -272,7 +274,8 @@ void ServiceWindow::rate_reduction() {
       [](auto& tx, const std::vector<RateRepair>& repairs) {
         repair_rate_reduction(tx, repairs);
         return QString("END");
-      }});
+      },
+      {}, false});
 }
 
 void ServiceWindow::unposted_sale_items() {

@@ -248,12 +248,23 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
     if (name.empty() || name.size() > 63 || out.new_file.contains('"'))
       throw Stop("THE NAME " + out.new_file + " CANNOT NAME A DATA FILE.");
 
+    // abc1011 kept for the year 2009-10 would be named abc1011 again.
+    if (name == request.data_file)
+      throw Stop("THE NEW FILE WOULD BE NAMED " + out.new_file + ", AS THE OPEN DATA FILE IS. NOTHING WAS CHANGED.");
+    if (database_exists(server, name)) {
+      if (!request.replace_existing) {
+        out.exists = true;
+        throw Stop("DATA FILE " + out.new_file + " ALREADY EXISTS. IT IS LEFT AS IT IS AND NO NEW FILE WAS MADE.");
+      }
+      if (!drop_unused_data_file(server, name))
+        throw Stop("DATA FILE " + out.new_file +
+                   " IS IN USE. IT CAN BE DELETED ONLY WHEN NOBODY IS WORKING IN IT. NOTHING WAS CHANGED.");
+    }
+
     step(-1, "CREATING DATABASE");
     auto server_conn = db::open(server);
     {
       pqxx::nontransaction tx(*server_conn);
-      if (!tx.exec_params("select 1 from pg_database where datname = $1", name).empty())
-        throw Stop("DATA FILE " + out.new_file + " ALREADY EXISTS. IT IS LEFT AS IT IS AND NO NEW FILE WAS MADE.");
       try {
         tx.exec0("create database " + tx.quote_name(name) + " template template0 encoding 'UTF8'");
       } catch (const pqxx::sql_error& e) {

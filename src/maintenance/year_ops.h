@@ -6,8 +6,10 @@
 // credit notes, fresh counters), the new year's VAT rules applied, the
 // counts compared, and the file given its own group of users. The
 // closing year's file is read in one snapshot and not changed. Any failure
-// drops the half-made file again; a name already on the server is refused
-// and the database of that name left alone.
+// drops the half-made file again. A name already on the server is refused
+// and the database of that name left alone, unless the user has said to
+// drop it and make it again: then it is dropped when nobody is connected
+// to it, and never when it is the open file.
 #pragma once
 
 #include <QDate>
@@ -43,10 +45,12 @@ struct NextYearRequest {
   QDate fy_start, fy_end;  // the open file's year
   NewYearTax tax = NewYearTax::FiveFourteen;
   std::filesystem::path scripts_dir;
+  bool replace_existing = false;  // the user said yes to dropping a file of the new name
 };
 
 struct NextYearOutcome {
   bool ok = false;
+  bool exists = false;  // the new name is taken and was not to be replaced: nothing changed
   QString new_file;
   QString message;  // for the user
   QString details;  // the server's or the tool's own words

@@ -149,6 +149,16 @@ void YearWindow::make_next_year_file() {
                           .buttons = core::Buttons::YesNo},
                          this) != core::Answer::Yes)
     return;
+  make_file(false);
+}
+
+// A file of the new name is dropped only after both questions are answered Yes.
+bool YearWindow::replace_existing_file(const QString& name) {
+  return proceed(this, name + "  ALREADRY FOUND. YOU WANT TO DELETE EXISTING  DATAFILE AND RECREATE AGAIN?") &&
+         proceed(this, "ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?");
+}
+
+void YearWindow::make_file(bool replace_existing) {
   NextYearRequest request{.user = context_.user,
                           .owner = context_.owner,
                           .data_file = context_.user.database,
@@ -157,7 +167,8 @@ void YearWindow::make_next_year_file() {
                           .tax = rules14_->isChecked()    ? NewYearTax::FiveFourteen
                                  : rules125_->isChecked() ? NewYearTax::FiveTwelveHalf
                                                           : NewYearTax::Keep,
-                          .scripts_dir = context_.scripts_dir};
+                          .scripts_dir = context_.scripts_dir,
+                          .replace_existing = replace_existing};
   set_busy(true);
   QWidget* self = this;
   YearProgress progress = [self, this](int column, const QString& text) {
@@ -170,6 +181,14 @@ void YearWindow::make_next_year_file() {
       this, [request, progress] { return maintenance::make_next_year_file(request, progress); },
       [this](NextYearOutcome outcome) {
         set_busy(false);
+        if (outcome.exists) {
+          if (replace_existing_file(outcome.new_file)) {
+            make_file(true);
+            return;
+          }
+          emit finished(false);
+          return;
+        }
         if (!outcome.ok) {
           status(outcome.message);
           core::fail("Pelm", outcome.message, outcome.details, this);

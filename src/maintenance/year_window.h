@@ -51,6 +51,8 @@ class YearWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void make_file(bool replace_existing);
+  bool replace_existing_file(const QString& name);
   void set_busy(bool busy);
   void status(const QString& text);
   void paint_column(int column);

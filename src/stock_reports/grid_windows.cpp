@@ -217,6 +217,17 @@ StockistWindow::StockistWindow(pqxx::connection& conn, QWidget* parent)
   connect(print, &QPushButton::clicked, this, &StockistWindow::print_grid);
 }
 
+bool StockistWindow::eventFilter(QObject* watched, QEvent* event) {
+  const bool date_box = watched == from_ || watched == to_;
+  if (!date_box || (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut))
+    return ReportWindow::eventFilter(watched, event);
+  auto* box = static_cast<QWidget*>(watched);
+  const QPalette resting = box->palette();
+  const bool handled = ReportWindow::eventFilter(watched, event);
+  box->setPalette(resting);
+  return handled;
+}
+
 bool StockistWindow::show_grid() {
   if (areas_->currentIndex() < 0) {
     areas_->setFocus();

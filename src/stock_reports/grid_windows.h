@@ -50,6 +50,10 @@ class StockistWindow : public report_window::ReportWindow {
   bool print_grid();  // "&Print"
   const std::optional<StockistTab>& tab() const { return tab_; }
 
+ protected:
+  // The date boxes select their text on focus but keep their colour.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QComboBox* areas_ = nullptr;
   QComboBox* makers_ = nullptr;

@@ -279,24 +279,23 @@ std::string ims_file_name(ImsKind kind, int code, int month, const QDate& today)
          QString("%1").arg(month, 2, 10, QChar('0')).toStdString() + std::to_string(today.year() % 100) + ".db";
 }
 
-ImsResult make_ims_file(pqxx::transaction_base& tx, ImsKind kind, int month, const std::filesystem::path& folder,
-                        const QDate& today) {
+void make_ims_file(pqxx::transaction_base& tx, ImsKind kind, int month, const std::filesystem::path& folder,
+                   const QDate& today, ImsResult& out) {
+  out = ImsResult();
   if (month < 1 || month > 12)
     refuse("INVALID DATA", "Pelm : INVALID DATA", core::NoticeIcon::Information, "Combo2");
   const int code = checked_code(tx);
   std::filesystem::create_directories(folder);
   const std::filesystem::path target = folder / ims_file_name(kind, code, month, today);
   PendingFile pending(target);
-  ImsResult result;
   {
     SqliteFile db(pending.temp());
-    if (kind == ImsKind::Sale) write_sale_file(tx, db, code, month, result);
-    else write_purchase_file(tx, db, code, month, result);
+    if (kind == ImsKind::Sale) write_sale_file(tx, db, code, month, out);
+    else write_purchase_file(tx, db, code, month, out);
     db.commit_and_close();
   }
   pending.finish();
-  result.file = target;
-  return result;
+  out.file = target;
 }
 
 }  // namespace pelm::stock_reports

@@ -58,8 +58,16 @@ inline constexpr const char* kImsDataNotTraced = "REQUIRED DATA NOT TRACED. DATA
 // range, and (nothing written) a product or customer that cannot be found;
 // any other failure throws, and no file is left either way. A month
 // without invoice lines gives a file with empty tables and
-// `lines` 0 (kImsNoTransactions to tell).
-ImsResult make_ims_file(pqxx::transaction_base& tx, ImsKind kind, int month, const std::filesystem::path& folder,
-                        const QDate& today);
+// `lines` 0 (kImsNoTransactions to tell). `out` is filled as the file is
+// written, so after a refusal it still tells what was read before it (sale
+// lines without a customer lead to the refusal of their customer).
+void make_ims_file(pqxx::transaction_base& tx, ImsKind kind, int month, const std::filesystem::path& folder,
+                   const QDate& today, ImsResult& out);
+inline ImsResult make_ims_file(pqxx::transaction_base& tx, ImsKind kind, int month,
+                               const std::filesystem::path& folder, const QDate& today) {
+  ImsResult out;
+  make_ims_file(tx, kind, month, folder, today, out);
+  return out;
+}
 
 }  // namespace pelm::stock_reports

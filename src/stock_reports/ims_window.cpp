@@ -71,17 +71,29 @@ bool ImsWindow::change_code() {
 
 bool ImsWindow::make_file(bool sale) {
   const int month = month_->currentIndex() < 0 ? 0 : month_->currentData().toInt();
-  const auto result = core::read(this, conn_, "THE IMS FILE", [&](auto& tx) {
-    return make_ims_file(tx, sale ? ImsKind::Sale : ImsKind::Purchase, month, folder_, QDate::currentDate());
+  ImsResult made;
+  std::optional<core::Notice> refusal;
+  const bool read = core::read(this, conn_, "THE IMS FILE", [&](auto& tx) {
+    try {
+      make_ims_file(tx, sale ? ImsKind::Sale : ImsKind::Purchase, month, folder_, QDate::currentDate(), made);
+    } catch (const core::Refused& r) {
+      refusal = r.notice();
+    }
   });
-  if (!result) return false;
-  if (sale && result->without_customer > 0) core::show_message({"", " cust code", core::Icon::None}, this);
-  if (result->lines == 0) {
+  if (!read) return false;
+  // One box for the file, however many lines lack their customer, and told
+  // before the refusal it usually leads to (no account of code 0).
+  if (sale && made.without_customer > 0) core::show_message({"", " cust code", core::Icon::None}, this);
+  if (refusal) {
+    core::show_notice(this, *refusal);
+    return false;
+  }
+  if (made.lines == 0) {
     if (sale)
       core::show_message({"Pelm : DATA NOT TRACED", kImsNoTransactions, core::Icon::Information}, this);
     return true;
   }
-  const QString path = QString::fromStdString(result->file.string());
+  const QString path = QString::fromStdString(made.file.string());
   core::show_message({"", sale ? "DATA FILES CREATED PATH  " + path : QString("DATA FILES CREATED"), core::Icon::None},
                      this);
   return true;

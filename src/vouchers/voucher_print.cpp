@@ -22,17 +22,12 @@ report::ReportJob voucher_print_job(VoucherKind kind, std::int32_t vno, bool pay
   return job;
 }
 
-report::ReportJob journal_print_job(std::int32_t vno, const QString& firm_name,
-                                    const std::filesystem::path& reports_dir) {
-  auto job = report::ReportJob::open("acc_rpts", "journals", false, reports_dir);
-  job.set_formula("co_name", report::Value::of_text(firm_name.toStdString()));
-  job.set_formula("hd", report::Value::of_text("Journal Voucher"));
-  job.set_selection("{daybok.vno}=" + std::to_string(vno));
-  return job;
+report::ReportJob journal_print_job(std::int32_t vno, const std::filesystem::path& reports_dir) {
+  return voucher_print_job(VoucherKind::Contra, vno, false, reports_dir);
 }
 
 std::optional<report::ReportJob> reprint_job(pqxx::transaction_base& tx, const QString& v_type, std::int32_t vno,
-                                             std::int32_t party, const QDate& vdate, const QString& firm_name) {
+                                             std::int32_t party, const QDate& vdate) {
   if (vno <= 0) return std::nullopt;
   static const std::pair<const char*, VoucherKind> kinds[] = {{"RV", VoucherKind::Receipt},
                                                               {"PV", VoucherKind::Payment},
@@ -41,7 +36,7 @@ std::optional<report::ReportJob> reprint_job(pqxx::transaction_base& tx, const Q
                                                               {"DN", VoucherKind::DebitNote}};
   for (const auto& [type, kind] : kinds)
     if (v_type == type) return voucher_print_job(kind, vno);
-  if (v_type == "JV") return journal_print_job(vno, firm_name);
+  if (v_type == "JV") return journal_print_job(vno);
   if (v_type == "SR")
     return core::prepare_sale_bill_print(tx, vno, core::kBillCredit, party, vdate.addDays(1), core::cust_opt()).job;
   if (v_type == "PR") return purchase::prepare_purchase_print(tx, vno, false);

@@ -23,8 +23,8 @@ namespace pelm::vouchers {
 report::ReportJob voucher_print_job(VoucherKind kind, std::int32_t vno, bool pay_in_slip = false,
                                     const std::filesystem::path& reports_dir = report::default_reports_dir());
 
-// "journals": journal voucher `vno` under the firm's name, headed "Journal Voucher".
-report::ReportJob journal_print_job(std::int32_t vno, const QString& firm_name,
+// A journal voucher prints on the contra's layout, "receipt", with no formula.
+report::ReportJob journal_print_job(std::int32_t vno,
                                     const std::filesystem::path& reports_dir = report::default_reports_dir());
 
 // The job that reprints a voucher of a ledger by its own type: "RV", "PV",
@@ -33,7 +33,7 @@ report::ReportJob journal_print_job(std::int32_t vno, const QString& firm_name,
 // to the bill's date `vdate`; "PR" on the purchase layout. Nullopt for a
 // row that is no voucher (an opening balance, totals).
 std::optional<report::ReportJob> reprint_job(pqxx::transaction_base& tx, const QString& v_type, std::int32_t vno,
-                                             std::int32_t party, const QDate& vdate, const QString& firm_name);
+                                             std::int32_t party, const QDate& vdate);
 
 // "c_receipts": every voucher of `v_type` ("RV", "PV", "CE" or "JV") in
 // which `account` is debited or credited.

@@ -12,7 +12,6 @@
 
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
-#include "core/startup/logon_state.h"
 #include "core/shared/money_text.h"
 #include "platform/report/preview_window.h"
 #include "vouchers/ledger_panel.h"
@@ -175,7 +174,7 @@ void VoucherWindow::reprint_row(int row, const QString& v_type, int vno) {
   const QDate vdate = parse_short_date(g2_->item(row, 0)->text(), year_.first);
   const std::int32_t party = chosen_code(combo_accounts_);
   const auto data = core::read(this, conn_, "THE VOUCHER", [&](auto& tx) -> std::optional<report::ReportData> {
-    auto job = reprint_job(tx, v_type, vno, party, vdate, core::logon_state().firm_name);
+    auto job = reprint_job(tx, v_type, vno, party, vdate);
     if (!job) return std::nullopt;
     return job->fetch(tx);
   });

@@ -1,7 +1,8 @@
 // The service tools window and the service-call and enquiry windows, found
 // by their names: the access code unlocks the tools exactly as typed, a
-// repair lists, asks and mends, the maker's discount is read whole before
-// its question, the free statement shows the server's error; the
+// repair lists and mends (asking first where the tool asks), the maker's
+// discount is read whole before it is applied, the free statement shows
+// the server's error; the
 // register's required cells take the focus and a save stores one row and
 // empties the entry.
 #include <QApplication>
@@ -63,7 +64,7 @@ TEST_F(ServiceWindowTest, TheCodeUnlocksTheToolsOnlyAsTyped) {
   EXPECT_EQ(ServiceWindow::volume_line(-77, QTime(23, 59)), "VOLUME SERIAL NUMBER :  -772359");
 }
 
-TEST_F(ServiceWindowTest, StockVariationsAreListedAskedAndRepaired) {
+TEST_F(ServiceWindowTest, StockVariationsAreListedAndRepairedInOneClick) {
   exec("insert into inventory (code, mcode, p_sqty, p_fqty) values (1, 7, 10, 0)");
   exec("insert into bills (code, invt_ref, sqty, rate) values (1, 1, 4, 10)");
   exec("alter table inventory disable trigger user");
@@ -77,23 +78,26 @@ TEST_F(ServiceWindowTest, StockVariationsAreListedAskedAndRepaired) {
   {
     core::MessageRecorder no(core::Answer::No);
     QTest::mouseClick(child<QPushButton>(w, "Command2"), Qt::LeftButton);
-    ASSERT_EQ(no.seen.size(), 3u);  // the two counts and the question
+    ASSERT_EQ(no.seen.size(), 3u);  // the two counts and what was repaired: no question
     EXPECT_EQ(no.seen[0].text, "1");
     EXPECT_EQ(no.seen[1].text, "0");
-    EXPECT_EQ(no.seen[2].buttons, core::Buttons::YesNo);
+    EXPECT_EQ(no.seen[2].text, "1 BATCHES CORRECTED.");
+    for (const auto& m : no.seen) EXPECT_EQ(m.buttons, core::Buttons::Ok);
   }
   auto* grid = child<QTableWidget>(w, "g1");
   ASSERT_EQ(grid->rowCount(), 2);
   EXPECT_EQ(grid->item(0, 7)->text(), "NO Variation were found in converted qty.");
   EXPECT_EQ(grid->item(1, 0)->text(), "1");
+  EXPECT_EQ(grid->item(1, 5)->text(), "9") << "listed as it was before the repair";
   EXPECT_EQ(grid->item(1, 7)->text(), "Variation in billed S. qty.");
-  EXPECT_EQ(value<int>("select a_sqty from inventory where code = 1"), 9) << "No changes nothing";
-
-  core::MessageRecorder yes(core::Answer::Yes);
-  QTest::mouseClick(child<QPushButton>(w, "Command2"), Qt::LeftButton);
   EXPECT_EQ(value<int>("select a_sqty from inventory where code = 1"), 6);
-  ASSERT_NE(yes.last(), nullptr);
-  EXPECT_EQ(yes.last()->text, "1 BATCHES CORRECTED.");
+
+  // A second click finds nothing left to repair.
+  core::MessageRecorder again;
+  QTest::mouseClick(child<QPushButton>(w, "Command2"), Qt::LeftButton);
+  ASSERT_EQ(again.seen.size(), 2u);
+  EXPECT_EQ(again.seen[0].text, "0");
+  EXPECT_EQ(value<int>("select a_sqty from inventory where code = 1"), 6);
   snapshot(w, "service_stock");
 }
 
@@ -157,6 +161,7 @@ struct ToolCase {
   const char* done;                 // said after the repair; nullptr: nothing
   const char* clean;                // said on a file without the fault; nullptr: nothing
   void (*prepare)(ServiceWindow&);  // choices in the window before the click
+  bool asks = true;                 // false: the click repairs without a question
 };
 
 void acme_chosen(ServiceWindow& w) {
@@ -184,7 +189,7 @@ class ServiceToolOrder : public ServiceWindowTest, public ::testing::WithParamIn
   int listed(ServiceWindow& w) { return child<QTableWidget>(w, "g1")->rowCount(); }
 };
 
-TEST_P(ServiceToolOrder, ListsAsksAndOnlyYesRepairs) {
+TEST_P(ServiceToolOrder, ListsThenRepairsAfterYesWhereItAsks) {
   const ToolCase& c = GetParam();
   a_maker();
   ServiceWindow w(conn(), {});
@@ -201,19 +206,21 @@ TEST_P(ServiceToolOrder, ListsAsksAndOnlyYesRepairs) {
 
   for (const auto& sql : c.broken) exec(sql);
   ASSERT_EQ(watched(), c.before);
-  {
+  if (c.asks) {
     core::MessageRecorder no(core::Answer::No);
     QTest::mouseClick(child<QPushButton>(w, c.button), Qt::LeftButton);
     ASSERT_NE(no.last(), nullptr);
     EXPECT_EQ(no.last()->buttons, core::Buttons::YesNo) << no.last()->text.toStdString();
+    EXPECT_EQ(watched(), c.before) << "No changes nothing";
   }
-  EXPECT_EQ(watched(), c.before) << "No changes nothing";
-  if (c.listed >= 0) EXPECT_EQ(listed(w), c.listed);
-  else EXPECT_EQ(listed(w), 0) << "this tool lists nothing in g1";
 
   core::MessageRecorder yes(core::Answer::Yes);
   QTest::mouseClick(child<QPushButton>(w, c.button), Qt::LeftButton);
   EXPECT_EQ(watched(), c.after);
+  if (c.listed >= 0) EXPECT_EQ(listed(w), c.listed);
+  else EXPECT_EQ(listed(w), 0) << "this tool lists nothing in g1";
+  if (!c.asks)
+    for (const auto& m : yes.seen) EXPECT_NE(m.buttons, core::Buttons::YesNo) << m.text.toStdString();
   ASSERT_NE(yes.last(), nullptr);
   if (c.done) EXPECT_EQ(yes.last()->text, c.done);
   else EXPECT_EQ(yes.last()->buttons, core::Buttons::YesNo) << "nothing said after the question";
@@ -224,23 +231,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ToolCase{"Command8", with_stock({"insert into bills (code, invt_ref, sqty, fqty, rate, op, unsaved, modify, "
                                          "instance) values (1, 1, 1, 0, 100, 1, 0, 5, 1)"}),
-                 "select modify::text from bills where code = 1", "5", "0", -1, "OVER", nullptr, nullptr},
+                 "select modify::text from bills where code = 1", "5", "0", -1, "OVER", nullptr, nullptr, false},
         ToolCase{"Command9",
                  with_stock({"alter table inventory drop constraint inventory_a_sqty_check",
                              "alter table inventory disable trigger user", "update inventory set a_sqty = -4",
                              "alter table inventory enable trigger user"}),
-                 "select p_sqty::text from inventory where code = 1", "20", "24", 1, "OVER", "OVER", nullptr},
+                 "select p_sqty::text from inventory where code = 1", "20", "24", 1, "OVER", "OVER", nullptr, false},
         ToolCase{"Command10",
                  with_stock({"insert into bills (code, invt_ref, sqty, fqty, rate, op, instance) "
                              "values (1, 1, 1, 0, 100, 4, 1)",
                              "update bills set stk_status = 1"}),
-                 "select stk_status::text from bills where code = 1", "1", "7", 1, "END", "END", nullptr},
+                 "select stk_status::text from bills where code = 1", "1", "7", 1, "END", "END", nullptr, false},
         // A second maker, so that the list read again after the deletion is not empty.
         ToolCase{"Command13", with_stock({"insert into manufactures (man_code, man_name) values (2, 'BETA')"}),
                  "select count(*)::text from manufactures where man_code = 1", "1", "0", 1,
                  nullptr, nullptr, acme_chosen},
+        ToolCase{"Command23", kAcmeStock, "select coalesce(string_agg(packing, ',' order by code), '') from packing", "",
+                 "10`s", 1, "PACKING FILLED", "NO PRODUCTS FOUND.", nullptr, false},
         ToolCase{"Command22", kAcmeStock, "select disc::text from inventory where code = 1", "0.000", "12.500", -1,
-                 "DISCOUNT APLLIED", nullptr, acme_chosen},
+                 "DISCOUNT APLLIED", nullptr, acme_chosen, false},
         ToolCase{"Command3",
                  {"insert into ledger_acts (code, name, type) values (501, 'MEDICO', 24)",
                   "insert into outstandings (vno, sl_no, bill_no, party_act, v_type, ori_dr_amt) "
@@ -267,9 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.button); });
 
 // The maker's discount reads the typed text whole: a text it cannot read
-// is refused on its box before the question and changes no batch; a rate
-// it reads is asked as it will be stored.
-TEST_F(ServiceWindowTest, TheMakersDiscountIsReadWholeBeforeTheQuestion) {
+// is refused on its box and changes no batch; a rate it reads is stored.
+TEST_F(ServiceWindowTest, TheMakersDiscountIsReadWholeBeforeItIsApplied) {
   a_maker();
   for (const auto& sql : kAcmeStock) exec(sql);
   ServiceWindow w(conn(), {});
@@ -289,11 +297,11 @@ TEST_F(ServiceWindowTest, TheMakersDiscountIsReadWholeBeforeTheQuestion) {
   EXPECT_EQ(value<std::string>("select disc::text from inventory where code = 1"), "0.000") << "refused, nothing moved";
 
   typed->setText("12.5%");
-  core::MessageRecorder no(core::Answer::No);
+  core::MessageRecorder applied(core::Answer::No);
   QTest::mouseClick(child<QPushButton>(w, "Command22"), Qt::LeftButton);
-  ASSERT_NE(no.last(), nullptr);
-  EXPECT_EQ(no.last()->text, "SET THE DISCOUNT OF 1 BATCHES TO 12.500 ?");
-  EXPECT_EQ(value<std::string>("select disc::text from inventory where code = 1"), "0.000");
+  ASSERT_EQ(applied.seen.size(), 1u);
+  EXPECT_EQ(applied.last()->text, "DISCOUNT APLLIED");
+  EXPECT_EQ(value<std::string>("select disc::text from inventory where code = 1"), "12.500");
 }
 
 class RegisterWindowTest : public test::WindowTest {

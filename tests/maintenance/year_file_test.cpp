@@ -274,10 +274,64 @@ TEST_F(NextYearTest, AnExistingFileOfTheNameIsRefusedAndKept) {
   }
   const auto out = make_next_year_file(request());
   EXPECT_FALSE(out.ok);
+  EXPECT_TRUE(out.exists);
   EXPECT_TRUE(out.message.contains("ALREADY EXISTS")) << out.message.toStdString();
   auto c = db::open(next_target());
   pqxx::work tx(*c);
   EXPECT_EQ(tx.exec1("select count(*) from pg_tables where tablename = 'kept'")[0].as<int>(), 1);
+}
+
+TEST_F(NextYearTest, AFileOfTheNameIsReplacedOnlyWhenNobodyWorksInIt) {
+  // The fault: a file of the new name could only be refused; now the user
+  // may have it dropped and made again, but never while someone is in it.
+  fill();
+  {
+    auto c = db::open(test::TestServer::get().target(db::kServerDatabase));
+    pqxx::nontransaction tx(*c);
+    tx.exec0("create database " + tx.quote_name(file.next_year()));
+  }
+  auto kept_tables = [&] {
+    auto c = db::open(next_target());
+    pqxx::work tx(*c);
+    return tx.exec1("select count(*) from pg_tables where tablename = 'kept'")[0].as<int>();
+  };
+  auto someone = db::open(next_target());
+  {
+    pqxx::work tx(*someone);
+    tx.exec("create table kept (x integer)");
+    tx.commit();
+  }
+  auto replace = request();
+  replace.replace_existing = true;
+  auto out = make_next_year_file(replace);
+  EXPECT_FALSE(out.ok);
+  EXPECT_FALSE(out.exists);
+  EXPECT_TRUE(out.message.contains("IS IN USE")) << out.message.toStdString();
+  EXPECT_FALSE(out.message.contains("REMOVED"));
+  EXPECT_EQ(kept_tables(), 1);
+
+  someone.reset();
+  out = make_next_year_file(replace);
+  ASSERT_TRUE(out.ok) << out.message.toStdString() << "\n" << out.details.toStdString();
+  EXPECT_EQ(kept_tables(), 0);
+  EXPECT_EQ(out.lots, 4);
+}
+
+TEST_F(NextYearTest, TheOpenFileIsNeverOfferedForReplacing) {
+  // A file already named by the next year's digits would name itself again.
+  {
+    auto c = db::open(test::TestServer::get().target(db::kServerDatabase));
+    pqxx::nontransaction tx(*c);
+    tx.exec0("create database " + tx.quote_name(file.next_year()));
+  }
+  auto self = request();
+  self.data_file = file.next_year();
+  self.replace_existing = true;
+  const auto out = make_next_year_file(self);
+  EXPECT_FALSE(out.ok);
+  EXPECT_FALSE(out.exists);
+  EXPECT_TRUE(out.message.contains("AS THE OPEN DATA FILE IS")) << out.message.toStdString();
+  EXPECT_TRUE(exists(file.next_year()));
 }
 
 TEST_F(NextYearTest, AFailureMidwayLeavesNoDatabase) {

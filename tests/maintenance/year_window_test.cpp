@@ -88,6 +88,57 @@ TEST_F(YearWindowTest, NoChangesNothingAndYesMakesTheFileAndEndsTheProgram) {
   snapshot(window, "fin_year_done");
 }
 
+TEST_F(YearWindowTest, AFileOfTheNewNameIsDroppedAndMadeAgainOnlyAfterTwoYeses) {
+  {
+    auto c = db::open(test::TestServer::get().target(db::kServerDatabase));
+    pqxx::nontransaction tx(*c);
+    tx.exec0("create database " + tx.quote_name(letters.next_year()));
+  }
+  {
+    auto c = db::open(test::TestServer::get().target(letters.next_year()));
+    pqxx::work tx(*c);
+    tx.exec("create table kept (x integer)");
+    tx.commit();
+  }
+  const std::string found =
+      letters.next_year() + "  ALREADRY FOUND. YOU WANT TO DELETE EXISTING  DATAFILE AND RECREATE AGAIN?";
+  const std::string once = "ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?";
+  struct Case {
+    std::vector<core::Answer> answers;
+    std::vector<std::string> questions;  // after the first one
+    bool made;
+  } cases[] = {
+      {{core::Answer::Yes, core::Answer::No}, {found}, false},
+      {{core::Answer::Yes, core::Answer::Yes, core::Answer::No}, {found, once}, false},
+      {{core::Answer::Yes, core::Answer::Yes, core::Answer::Yes, core::Answer::Ok}, {found, once}, true},
+  };
+  YearWindow window(context());
+  show(window);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers.size());
+    std::vector<core::Message> seen;
+    core::set_answerer([&](const core::Message& m) {
+      seen.push_back(m);
+      return seen.size() <= c.answers.size() ? c.answers[seen.size() - 1] : core::Answer::Ok;
+    });
+    QSignalSpy done(&window, &YearWindow::finished);
+    QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton);
+    ASSERT_TRUE(done.wait(120000));
+    core::set_answerer({});
+    EXPECT_EQ(done.at(0).at(0).toBool(), c.made);
+    ASSERT_GE(seen.size(), c.questions.size() + 1);
+    for (std::size_t i = 0; i < c.questions.size(); ++i) {
+      EXPECT_EQ(seen[i + 1].text.toStdString(), c.questions[i]);
+      EXPECT_EQ(seen[i + 1].icon, core::Icon::Question);
+      EXPECT_EQ(seen[i + 1].title, "Pelm");
+    }
+    EXPECT_EQ(quits, c.made ? 1 : 0);
+    auto file = db::open(test::TestServer::get().target(letters.next_year()));
+    pqxx::work tx(*file);
+    EXPECT_EQ(tx.exec1("select count(*) from pg_tables where tablename = 'kept'")[0].as<int>(), c.made ? 0 : 1);
+  }
+}
+
 TEST_F(YearWindowTest, WithoutAPreviousYearTheFetchesSaySo) {
   YearWindow window(context());
   show(window);

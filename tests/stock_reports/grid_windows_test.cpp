@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +26,7 @@
 #include "sales_grid_fixture.h"
 #include "stock_reports/doc_windows.h"
 #include "stock_reports/grid_windows.h"
+#include "stock_reports/ims_files.h"
 #include "stock_reports/ims_window.h"
 
 namespace pelm::stock_reports {
@@ -161,6 +163,27 @@ TEST_F(GridWindows, StockistWindowMovesToTheTopLeftWheneverItBecomesActive) {
     EXPECT_EQ(stockist->pos(), QPoint(0, 0)) << "from " << moved.x() << "," << moved.y();
   }
   EXPECT_EQ(other->pos(), QPoint(40, 30));  // the other window is not moved
+}
+
+TEST_F(GridWindows, StockistDateBoxesSelectTheirTextButKeepTheirColour) {
+  StockistWindow w(conn());
+  show_active(w);
+  auto* from = child<QLineEdit>(w, "tex");
+  auto* to = child<QLineEdit>(w, "tex1");
+  const QColor resting = from->palette().color(QPalette::Base);
+  from->setText("01/05/26");
+  to->setText("31/05/26");
+  for (QLineEdit* box : {from, to, from}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    box->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->selectedText(), box->text());
+    EXPECT_EQ(from->palette().color(QPalette::Base), resting);
+    EXPECT_EQ(to->palette().color(QPalette::Base), resting);
+  }
+  if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
+    w.grab().save(dir + "/stokist_date_focused.png");
 }
 
 TEST_F(GridWindows, RepresentativeDateBoxLeftWithoutADateSaysSoAndKeepsTheFocus) {
@@ -377,6 +400,36 @@ TEST_F(GridWindows, ImsAndCompanyStatementWindowsWriteTheirFiles) {
   child<QLineEdit>(com, "tex")->setText("25/06/26");
   ASSERT_TRUE(com.generate());
   EXPECT_TRUE(QFile::exists(dir_.filePath("com/25062026.txt")));
+}
+
+TEST_F(GridWindows, ImsSaleLinesWithoutACustomerAreToldOnceBeforeTheOutcome) {
+  // The fault: sale lines without a customer were told of only when the file
+  // was made, never before the refusal they lead to. Two April lines of one
+  // customer lose it: one box for the file, not one a line.
+  exec("update super set ims_code = 42");
+  exec("update bills set cuscode = 0 where cuscode = 601");
+  ImsWindow ims(conn());
+  ims.set_folder(dir_.filePath("ims").toStdString());
+  child<QComboBox>(ims, "Combo2")->setCurrentIndex(0);  // April
+  struct Case {
+    const char* setup;
+    const char* outcome;
+    bool made;
+  } cases[] = {
+      // No account 0: the customers' table cannot be written, and no file is left.
+      {"select 1", kImsDataNotTraced, false},
+      {"insert into ledger_acts (code, name, type) values (0, 'COUNTER SALES', 24)", "DATA FILES CREATED PATH  ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setup);
+    exec(c.setup);
+    core::MessageRecorder messages;
+    EXPECT_EQ(ims.make_sale_file(), c.made);
+    ASSERT_EQ(messages.seen.size(), 2u);
+    EXPECT_EQ(messages.seen[0].text, " cust code");
+    EXPECT_TRUE(messages.seen[1].text.startsWith(c.outcome)) << messages.seen[1].text.toStdString();
+    EXPECT_EQ(QDir(dir_.filePath("ims")).entryList(QDir::Files).size(), c.made ? 1 : 0);
+  }
 }
 
 }  // namespace

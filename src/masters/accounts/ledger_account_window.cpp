@@ -313,6 +313,18 @@ QWidget* LedgerAccountWindow::field_widget(Field f) {
   }
 }
 
+bool LedgerAccountWindow::eventFilter(QObject* watched, QEvent* e) {
+  const bool handled = MasterWindow::eventFilter(watched, e);
+  if (stop_ && watched == stop_ && e->type() == QEvent::FocusOut) {
+    const QColor teal(0x00, 0xC0, 0xC0);
+    QPalette p = stop_->palette();
+    p.setColor(QPalette::Base, teal);
+    p.setColor(QPalette::Button, teal);
+    stop_->setPalette(p);
+  }
+  return handled;
+}
+
 void LedgerAccountWindow::activated() {
   // The add window fills its lists once; the modify window on every activation.
   if (mode_ == Mode::Add && filled_) return;

@@ -57,6 +57,8 @@ class LedgerAccountWindow : public MasterWindow {
  protected:
   QWidget* field_widget(Field f) override;
   void activated() override;
+  // The stop-billing box is left teal, not white.
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void fill();

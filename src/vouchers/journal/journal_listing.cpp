@@ -1,8 +1,6 @@
 // The journal voucher listing's job; see journal_listing.h.
 #include "vouchers/journal/journal_listing.h"
 
-#include "vouchers/voucher_print.h"
-
 namespace pelm::vouchers::journal {
 
 namespace {
@@ -31,10 +29,6 @@ report::ReportJob jv_listing_job(const JvListing& listing, const QString& from_t
   job.set_formula("hd", report::Value::of_text(jv_listing_title(from_text, to_text).toStdString()));
   job.set_selection(jv_listing_selection(listing));
   return job;
-}
-
-report::ReportJob voucher_print_job(int vno, const QString& firm_name, const std::filesystem::path& reports_dir) {
-  return vouchers::journal_print_job(vno, firm_name, reports_dir);
 }
 
 }  // namespace pelm::vouchers::journal

@@ -26,8 +26,4 @@ report::ReportJob jv_listing_job(const JvListing& listing, const QString& from_t
                                  const QString& firm_name,
                                  const std::filesystem::path& reports_dir = report::default_reports_dir());
 
-// PRINT of the journal window: voucher `vno` alone, in the listing's layout.
-report::ReportJob voucher_print_job(int vno, const QString& firm_name,
-                                   const std::filesystem::path& reports_dir = report::default_reports_dir());
-
 }  // namespace pelm::vouchers::journal

@@ -28,8 +28,8 @@
 #include "platform/report/preview_window.h"
 #include "core/shared/ledger_codes.h"
 #include "vouchers/bill_lists.h"
-#include "vouchers/journal/journal_listing.h"
 #include "vouchers/voucher_accounts.h"
+#include "vouchers/voucher_print.h"
 
 namespace pelm::vouchers::journal {
 
@@ -392,7 +392,7 @@ void JournalWindow::new_voucher() {
 void JournalWindow::print() {
   if (cur_vno_ == 0) return;
   try {
-    auto job = voucher_print_job(cur_vno_, core::logon_state().firm_name);
+    auto job = journal_print_job(cur_vno_);
     report::ReportData data;
     {
       pqxx::read_transaction tx(conn_);

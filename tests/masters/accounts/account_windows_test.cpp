@@ -110,6 +110,26 @@ TEST_F(AccountWindowTest, ModifyLoadsAnAccountProtectsDefaultsAndRefusesDeleteOf
   EXPECT_EQ(value<long>("select count(*) from ledger_acts where code in (1, 101)"), 2);
 }
 
+TEST_F(AccountWindowTest, StopBillingBoxIsCyanWithTheFocusAndTealWhenLeft) {
+  exec("insert into ledger_acts (code, name, type) values (102, 'Ganga Medicals', 24)");
+  LedgerAccountWindow w(conn(), LedgerAccountWindow::Mode::Modify);
+  show(w);
+  pick(child<QComboBox>(w, "Combo4"), "Ganga Medicals");
+  auto* stop = child<QCheckBox>(w, "Check2");
+  ASSERT_TRUE(stop->isVisible());
+  auto* save = child<QPushButton>(w, "Command5");
+  const QColor cyan(0x80, 0xFF, 0xFF), teal(0x00, 0xC0, 0xC0);
+  for (int round = 0; round < 2; ++round) {
+    stop->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(stop->palette().color(QPalette::Base), cyan) << round;
+    save->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(stop->palette().color(QPalette::Base), teal) << round;
+  }
+  snapshot(w, "led_act_mod_stop_left");
+}
+
 TEST_F(AccountWindowTest, GroupWindowsAddUnderAParentAndRefuseAMoveIntoTheOwnBranch) {
   core::MessageRecorder messages;
   {

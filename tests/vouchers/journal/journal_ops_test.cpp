@@ -9,6 +9,7 @@
 #include "vouchers/bill_lists.h"
 #include "vouchers/journal/journal_ops.h"
 #include "vouchers/journal/voucher_book.h"
+#include "vouchers/voucher_print.h"
 
 namespace pelm::vouchers::journal {
 namespace {
@@ -239,6 +240,19 @@ TEST_F(JournalTest, ListingSelectsTheRangeWithItsLastDayAndOneAccount) {
   EXPECT_EQ(rows_of({0, day(1, 5), day(20, 5)}), 2u);
   EXPECT_EQ(rows_of({kIncome, day(1, 5), day(20, 5)}), 1u);
   EXPECT_EQ(rows_of({0, day(20, 5), day(1, 5)}), 0u);   // From after To: empty
+}
+
+TEST_F(JournalTest, PrintShowsTheVoucherAloneOnTheContraLayout) {
+  const int vno = add(0, line(Side::Credit, kExpense, kBank, RefKind::OnAccount, "70")).vno;
+  ASSERT_TRUE(add(vno, line(Side::Debit, kIncome, kBank, RefKind::OnAccount, "30")).outcome.ok);
+  ASSERT_TRUE(add(0, line(Side::Credit, kIncome, kBank, RefKind::OnAccount, "5")).outcome.ok);
+  pqxx::work tx(conn());
+  const auto data = journal_print_job(vno, PELM_REPORTS_DIR).fetch(tx);
+  EXPECT_EQ(data.definition.name, voucher_print_job(VoucherKind::Contra, vno, false, PELM_REPORTS_DIR).definition().name);
+  EXPECT_EQ(data.rows.size(), 2u);
+  // The listing's heading and firm formulas belong to the listing, not to a voucher.
+  EXPECT_EQ(data.definition.formula("hd"), nullptr);
+  EXPECT_EQ(data.definition.formula("co_name"), nullptr);
 }
 
 TEST_F(JournalTest, AnAccountThatNoLongerExistsIsRefusedNamingItAtItsBox) {
