@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -115,6 +116,14 @@ bool shows_mark(ReportPreview& preview) {
   return false;
 }
 
+// With PELM_SCREENSHOTS naming a folder, the preview is saved there as seen.
+void snapshot(QWidget& w, const QString& name) {
+  const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS");
+  if (dir.isEmpty()) return;
+  QApplication::processEvents();
+  w.grab().save(QDir(dir).filePath(name + ".png"));
+}
+
 void search_for(ReportPreview& preview, const QString& text) {
   auto* box = preview.findChild<QLineEdit*>("txt_search");
   box->setText(text);
@@ -135,6 +144,7 @@ TEST(ReportPreview, SearchGoesFromMatchToMatchAndRoundToTheFirst) {
   EXPECT_GT(first.page, 0) << "the first match is on a later page";
   EXPECT_EQ(preview->page(), first.page);
   EXPECT_TRUE(shows_mark(*preview));
+  snapshot(*preview, "preview_search");
 
   search_for(*preview, "42.42");
   ASSERT_TRUE(preview->match());
