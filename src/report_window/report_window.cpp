@@ -212,7 +212,19 @@ bool ReportWindow::run_report(const ReportRequest& request) {
     core::fail(kReportErrorTitle, kReportFailed, failure, this);
     return false;
   }
-  return send(std::move(*data));
+  if (!send(std::move(*data))) return false;
+  if (pdf_target_.isEmpty() && output() != Output::Print) {
+    // The preview's Refresh runs the same request again: the same period
+    // and choices, the data file as it is then.
+    if (report::ReportPreview* preview = report::ReportPreview::current()) {
+      QPointer<ReportWindow> window(this);
+      preview->set_remake([window, request, firm = core::logon_state().firm_name, dir = reports_dir_] {
+        if (!window) throw report::ReportError("The report's window is closed: open it to make the report again.");
+        return build_report(window->conn_, request, firm, {}, dir);
+      });
+    }
+  }
+  return true;
 }
 
 bool ReportWindow::send(report::ReportData data) {

@@ -8,7 +8,8 @@
 //    preview, draft layout to the preview, draft layout to the printer);
 //  - Enter as Tab and Escape closing the window;
 //  - the run: the report's work tables made and filled in one transaction,
-//    its rows read, then sent to the preview (zoom 114), the default printer
+//    its rows read, then sent to the preview (zoom 114, its Refresh running
+//    the same request again), the default printer
 //    with the report's paper as the page size, or a PDF file; progress shown
 //    on long fills; every failure shown through the one message function and
 //    nothing shown of a report whose fill failed.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -46,19 +47,21 @@ class SampleWindow : public ReportWindow {
     ReportRequest r{"annual_rpts", "work", laser()};
     r.formulas = {{"hd1", report::Value::of_text("Sample From " + box_text(period->from).toStdString())}};
     r.tables = {work_table("trial_bal")};
-    const bool fail = fail_;
-    r.fill = [fail](pqxx::work& tx, const Progress& progress) {
+    const bool fail = fail_, probe = read_probe_;
+    r.fill = [fail, probe](pqxx::work& tx, const Progress& progress) {
       tx.exec_params0("insert into trial_bal (code, debit) values ($1, $2::numeric)", 7, "12.34");
       progress(1, 2);
       if (fail) tx.exec0("select 1/0");
       tx.exec_params0("insert into trial_bal (code, debit) values ($1, $2::numeric)", 8, "0.66");
       progress(2, 2);
+      if (probe) tx.exec0("insert into trial_bal (code, debit) select 9, amount from refresh_probe");
     };
     return run_report(r);
   }
   QLineEdit* from_ = nullptr;
   QLineEdit* to_ = nullptr;
   bool fail_ = false;
+  bool read_probe_ = false;  // a line more, read from the table refresh_probe
 };
 
 class ReportWindowTest : public pelm::test::WindowTest {
@@ -165,6 +168,42 @@ TEST_F(ReportWindowTest, PreviewOpensTheChosenLayoutAndAFailedFillShowsNothing) 
   EXPECT_TRUE(messages.seen[0].details.contains("division by zero"));
   EXPECT_EQ(report::ReportPreview::current(), nullptr);
   EXPECT_FALSE(failing->last_report().has_value());
+}
+
+TEST_F(ReportWindowTest, RefreshInThePreviewReadsTheDataFileAgain) {
+  {
+    pqxx::work tx(conn());
+    tx.exec0("create table refresh_probe (amount numeric(15,2))");
+    tx.exec0("insert into refresh_probe values (5.00)");
+    tx.commit();
+  }
+  auto w = make();
+  w->read_probe_ = true;
+  show(*w);
+  ASSERT_TRUE(w->show_report());
+  QPointer<report::ReportPreview> preview = report::ReportPreview::current();
+  ASSERT_TRUE(preview);
+  auto* refresh = preview->findChild<QPushButton*>("cmd_refresh");
+  ASSERT_TRUE(refresh->isEnabled());
+  EXPECT_FALSE(preview->search("20.25"));
+  EXPECT_TRUE(preview->search("18.00")) << "12.34 + 0.66 + 5.00";
+
+  {
+    pqxx::work tx(conn());
+    tx.exec0("update refresh_probe set amount = 7.25");
+    tx.commit();
+  }
+  QTest::mouseClick(refresh, Qt::LeftButton);
+  EXPECT_EQ(report::ReportPreview::current(), preview.data()) << "the same preview, redrawn";
+  EXPECT_TRUE(preview->search("20.25")) << "the total of the data file as it is now";
+  EXPECT_TRUE(preview->search("Sample From 01/04/23")) << "the same heading and period";
+
+  // Without its window the report cannot be made again; the rows shown stay.
+  w.reset();
+  EXPECT_FALSE(preview->refresh());
+  EXPECT_TRUE(preview->findChild<QLabel*>("lbl_status")->text().contains("window is closed"));
+  EXPECT_TRUE(preview->search("20.25"));
+  preview->close();
 }
 
 TEST_F(ReportWindowTest, EscapeClosesTheWindow) {

@@ -1,10 +1,13 @@
-// The preview window (one open at a time, paging, zoom, export) and printer
-// output through Qt's printer support, on rows made in the test.
+// The preview window (one open at a time, paging, zoom, search, refresh,
+// export) and printer output through Qt's printer support, on rows made in
+// the test.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QPushButton>
@@ -102,6 +105,133 @@ TEST(ReportPreview, PagesThroughAndZooms) {
   // 215.6 mm at 96 dpi and 114 %
   EXPECT_NEAR(width114, 215.6 / 25.4 * 96 * 1.14, 2);
   preview->close();
+}
+
+// Whether the page shown carries the yellow mark of a match.
+bool shows_mark(ReportPreview& preview) {
+  const QImage page = preview.findChild<QLabel*>("page_view")->pixmap().toImage();
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (page.pixel(x, y) == qRgb(255, 225, 0)) return true;
+  return false;
+}
+
+// With PELM_SCREENSHOTS naming a folder, the preview is saved there as seen.
+void snapshot(QWidget& w, const QString& name) {
+  const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS");
+  if (dir.isEmpty()) return;
+  QApplication::processEvents();
+  w.grab().save(QDir(dir).filePath(name + ".png"));
+}
+
+void search_for(ReportPreview& preview, const QString& text) {
+  auto* box = preview.findChild<QLineEdit*>("txt_search");
+  box->setText(text);
+  QTest::mouseClick(preview.findChild<QPushButton*>("cmd_search"), Qt::LeftButton);
+}
+
+TEST(ReportPreview, SearchGoesFromMatchToMatchAndRoundToTheFirst) {
+  ReportData data = ledger_data(0);
+  for (int i = 1; i <= 60; ++i)  // bills 30 and 55 of 42.42
+    data.rows.push_back({"Ram Traders", std::to_string(i), "2024-04-02", i == 30 || i == 55 ? "42.42" : "1.25"});
+  QPointer<ReportPreview> preview = ReportPreview::show_report(std::move(data));
+  ASSERT_GE(preview->page_count(), 3);
+  EXPECT_FALSE(shows_mark(*preview));
+
+  search_for(*preview, "42.42");
+  ASSERT_TRUE(preview->match());
+  const TextPlace first = *preview->match();
+  EXPECT_GT(first.page, 0) << "the first match is on a later page";
+  EXPECT_EQ(preview->page(), first.page);
+  EXPECT_TRUE(shows_mark(*preview));
+  snapshot(*preview, "preview_search");
+
+  search_for(*preview, "42.42");
+  ASSERT_TRUE(preview->match());
+  const TextPlace second = *preview->match();
+  EXPECT_FALSE(second == first);
+  EXPECT_GE(second.page, first.page);
+  EXPECT_EQ(preview->page(), second.page);
+
+  QTest::keyClick(preview->findChild<QLineEdit*>("txt_search"), Qt::Key_Return);  // Enter searches too
+  ASSERT_TRUE(preview->match());
+  EXPECT_TRUE(*preview->match() == first) << "past the last match it goes on from the first page";
+
+  // Another page in view: the next search starts from its top.
+  QTest::mouseClick(preview->findChild<QPushButton*>("cmd_first"), Qt::LeftButton);
+  EXPECT_FALSE(shows_mark(*preview)) << "no match on the first page";
+  search_for(*preview, "ram TRADERS");  // letter case ignored
+  ASSERT_TRUE(preview->match());
+  EXPECT_EQ(preview->match()->page, 0);
+  preview->close();
+}
+
+TEST(ReportPreview, ATextNotInTheReportIsToldAndNothingMoves) {
+  QPointer<ReportPreview> preview = ReportPreview::show_report(ledger_data(60));
+  preview->set_page(1);
+  for (const QString& text : {QString("Zenith Medicos"), QString("   ")}) {
+    search_for(*preview, text);
+    EXPECT_FALSE(preview->match()) << text.toStdString();
+    EXPECT_EQ(preview->page(), 1) << text.toStdString();
+    EXPECT_FALSE(shows_mark(*preview));
+  }
+  search_for(*preview, "Zenith Medicos");
+  EXPECT_EQ(preview->findChild<QLabel*>("lbl_status")->text(),
+            "The text \"Zenith Medicos\" was not found in the report.");
+  preview->close();
+}
+
+TEST(ReportPreview, RefreshShowsTheReportMadeAgainOnTheSamePage) {
+  QPointer<ReportPreview> preview = ReportPreview::show_report(ledger_data(60));
+  auto* refresh = preview->findChild<QPushButton*>("cmd_refresh");
+  EXPECT_FALSE(refresh->isEnabled()) << "rows handed over once cannot be made again";
+  EXPECT_FALSE(preview->refresh());
+
+  int count = 60;
+  preview->set_remake([&count] { return ledger_data(count); });
+  EXPECT_TRUE(refresh->isEnabled());
+  preview->set_page(2);
+  search_for(*preview, "Ram Traders");
+  const int pages = preview->page_count();
+
+  count = 80;
+  QTest::mouseClick(refresh, Qt::LeftButton);
+  EXPECT_GT(preview->page_count(), pages);
+  EXPECT_EQ(preview->data().rows.size(), 80u);
+  EXPECT_EQ(preview->page(), 2) << "the same page";
+  EXPECT_FALSE(preview->match()) << "a match of the old rows is not marked on the new ones";
+  EXPECT_FALSE(shows_mark(*preview));
+
+  count = 3;  // fewer pages than the one shown: the last one
+  QTest::mouseClick(refresh, Qt::LeftButton);
+  EXPECT_EQ(preview->page(), preview->page_count() - 1);
+  EXPECT_EQ(preview->findChild<QLabel*>("lbl_page")->text(),
+            QString("Page %1 of %1").arg(preview->page_count()));
+  preview->close();
+}
+
+TEST(ReportPreview, AFailedRefreshIsToldAndKeepsTheRowsShown) {
+  QPointer<ReportPreview> preview = ReportPreview::show_report(ledger_data(20));
+  preview->set_remake([]() -> ReportData { throw ReportError("The data file cannot be read"); });
+  QTest::mouseClick(preview->findChild<QPushButton*>("cmd_refresh"), Qt::LeftButton);
+  EXPECT_EQ(preview->findChild<QLabel*>("lbl_status")->text(), "The data file cannot be read");
+  EXPECT_EQ(preview->data().rows.size(), 20u);
+  search_for(*preview, "Sales Ledger");
+  EXPECT_TRUE(preview->match()) << "the old pages are still there to search";
+  preview->close();
+}
+
+TEST(ReportPreview, OffersEveryControlOfTheToolbarWithItsTip) {
+  QPointer<ReportPreview> preview = ReportPreview::show_report(ledger_data(3));
+  for (const char* name : {"cmd_first", "cmd_prev", "cmd_next", "cmd_last", "cmd_print", "cmd_print_setup",
+                           "cmd_export", "cmd_refresh", "cmd_search", "cmd_close"}) {
+    auto* b = preview->findChild<QPushButton*>(name);
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_FALSE(b->toolTip().isEmpty()) << name;
+  }
+  QTest::mouseClick(preview->findChild<QPushButton*>("cmd_close"), Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(preview.isNull());
 }
 
 TEST(ReportPreview, ExportsPdfAndReportsFailure) {
