@@ -23,7 +23,10 @@ class InvoicePrintButtons : public QObject {
  public:
   // Finds the buttons among `window`'s children, adds the printer lists,
   // each after its caption, to `lists_row` and connects both.
-  InvoicePrintButtons(QWidget* window, pqxx::connection& conn, QBoxLayout* lists_row);
+  // The central-sales-tax invoice's retail print is `mmd_r_print` "Ret&ial
+  // Print"; the agent invoice has none, and neither has the transfer file.
+  InvoicePrintButtons(QWidget* window, pqxx::connection& conn, QBoxLayout* lists_row,
+                      InvoiceKind kind = InvoiceKind::Vat);
 
   // After a SAVE committed: the bill the buttons act on from now on.
   void bill_saved(const PrintState& state);
@@ -48,6 +51,7 @@ class InvoicePrintButtons : public QObject {
 
   QWidget* window_;
   pqxx::connection& conn_;
+  InvoiceKind kind_;
   PrintState state_;
   InvoiceSink sink_;
   PrinterList printers_;

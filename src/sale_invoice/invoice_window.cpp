@@ -13,10 +13,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "charts/bar_chart.h"
 #include "core/mainwindow/menu_rights.h"
@@ -67,7 +70,7 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   add_message_lines({panel_->lbl_msg, panel_->lbl_msg1});
   connect_controls();
   connect_reopen();
-  new InvoicePrintButtons(this, conn_, printer_row_);
+  new InvoicePrintButtons(this, conn_, printer_row_, kind_.kind);
   watch_bill_edits();
   for (QLineEdit* date : {tex_, tex_lrdate_}) date->installEventFilter(this);
   for (const char* name : kDateOpeners)
@@ -80,6 +83,7 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   add_escape_step(panel_->g2);
   add_escape_step(panel_->g);
   add_escape_step(panel_->g6);
+  set_focus_colours();
 
   // Load: rights, captions of the regime, tax type, lists, dates.
   if (!core::logon_state().is_admin()) apply_rights(true);
@@ -99,6 +103,34 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   chk_dealer_->setChecked(kind_.kind == InvoiceKind::Agent);
   paint_back_all(kind_colours(kind_.kind).opening);
   set_invoice_totals_blank(this);
+}
+
+void InvoiceWindow::set_focus_colours() {
+  const std::vector<QWidget*> grey_when_left = {combo_accounts_, combo_bills_, panel_->combo_man, combo_debit_,
+                                                combo_credit_};
+  switch (kind_.kind) {
+    case InvoiceKind::Vat:
+      keep_focus_colour(tex_lrdate_);
+      break;
+    case InvoiceKind::CentralSalesTax:
+      // A focused box only selects its text.
+      colour_only({});
+      return;
+    case InvoiceKind::Agent: {
+      std::vector<QWidget*> coloured = {panel_->txt_product, panel_->txt_packing, panel_->txt_batch, panel_->txt_rate,
+                                        panel_->txt_sqty,    panel_->txt_dis1,    txt_bill_no_,       txt_vno_,
+                                        txt_lrno_,           txt_transporter_,    txt_tag_,           txt_debit_,
+                                        txt_credit_,         tex1_,               combo_srep_,        combo_mrep_,
+                                        combo_del_boy_};
+      const std::vector<QWidget*> kept = {panel_->txt_fqty, panel_->txt_dis2, tex_, tex_lrdate_};
+      for (QWidget* w : kept) keep_focus_colour(w);
+      coloured.insert(coloured.end(), kept.begin(), kept.end());
+      coloured.insert(coloured.end(), grey_when_left.begin(), grey_when_left.end());
+      colour_only(coloured);
+      break;
+    }
+  }
+  for (QWidget* w : grey_when_left) set_leave_colour(w, kLeftGrey);
 }
 
 bool InvoiceWindow::holds_modification_right() const {
@@ -217,6 +249,7 @@ void InvoiceWindow::set_invoice() {
   for (QLineEdit* b : {txt_bill_no_, txt_transporter_, txt_lrno_, txt_tag_, txt_vno_, txt_debit_, txt_credit_, txt_round_})
     b->clear();
   lines_.clear();
+  powers_.clear();
   lines_grid()->setRowCount(0);
   recompute_totals();
   for (QComboBox* c : {combo_debit_, combo_credit_, combo_srep_, combo_mrep_, combo_del_boy_}) c->setCurrentIndex(-1);
@@ -271,6 +304,34 @@ bool InvoiceWindow::recover_lines() {
   return true;
 }
 
+void InvoiceWindow::drop_customers_down(const QFocusEvent* event) {
+  const bool kept = std::exchange(customers_kept_, false);
+  // The focus coming back from the open list, or with the window, is no entering.
+  if (kept || event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
+  QPointer<QComboBox> customers(combo_accounts_);
+  QTimer::singleShot(0, this, [customers] {
+    if (customers && customers->hasFocus() && customers->count() > 0) customers->showPopup();
+  });
+}
+
+void InvoiceWindow::agent_lines_key(const QKeyEvent* key) {
+  // Delete and F8 are the grid's own keys; any other goes to the grid and
+  // then sends the clerk back to the product box.
+  switch (key->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_F8:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta: return;
+    default: break;
+  }
+  QPointer<QLineEdit> product(panel_->txt_product);
+  QTimer::singleShot(0, this, [product] {
+    if (product) product->setFocus();
+  });
+}
+
 bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
   if (reopen_event(watched, event)) return true;
   if (event->type() == QEvent::MouseButtonRelease && kind_.kind != InvoiceKind::Vat &&
@@ -288,9 +349,11 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::MouseButtonDblClick && (watched == txt_bill_no_ || named_one_of(watched, kDateOpeners)))
     tex_->setEnabled(true);
+  if (event->type() == QEvent::FocusIn && watched == combo_accounts_) drop_customers_down(static_cast<QFocusEvent*>(event));
   if (event->type() == QEvent::FocusOut) {
     if (watched == combo_accounts_ && !combo_accounts_->view()->isVisible()) {
       if (!check_customer_on_leave()) {
+        customers_kept_ = true;  // the focus comes back without the list dropping down again
         core::return_focus(combo_accounts_);
       } else {
         leave_customer();
@@ -313,6 +376,7 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == lines_grid() && kind_.kind == InvoiceKind::Agent) agent_lines_key(key);
     if (watched == txt_password_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
       super_user();
       return true;
