@@ -5,6 +5,7 @@
 #include "sale_invoice/invoice_window.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -19,7 +20,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <iterator>
-#include <utility>
 
 #include "charts/bar_chart.h"
 #include "core/mainwindow/menu_rights.h"
@@ -84,6 +84,13 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   add_escape_step(panel_->g);
   add_escape_step(panel_->g6);
   set_focus_colours();
+  combo_accounts_->view()->installEventFilter(this);
+  // The dropped list closes when the focus goes to another field or window.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    QWidget* list = combo_accounts_->view()->window();
+    if (list->isVisible() && now && now != combo_accounts_ && now != list && !list->isAncestorOf(now))
+      combo_accounts_->hidePopup();
+  });
 
   // Load: rights, captions of the regime, tax type, lists, dates.
   if (!core::logon_state().is_admin()) apply_rights(true);
@@ -305,13 +312,57 @@ bool InvoiceWindow::recover_lines() {
 }
 
 void InvoiceWindow::drop_customers_down(const QFocusEvent* event) {
-  const bool kept = std::exchange(customers_kept_, false);
-  // The focus coming back from the open list, or with the window, is no entering.
-  if (kept || event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
+  // The clerk entering the box (Tab, Enter, a click, its key) drops the list
+  // down; the focus the window puts back (the window brought forward, the
+  // list closed, a box that refused to be left) does not.
+  switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason: break;
+    default: return;
+  }
   QPointer<QComboBox> customers(combo_accounts_);
   QTimer::singleShot(0, this, [customers] {
     if (customers && customers->hasFocus() && customers->count() > 0) customers->showPopup();
   });
+}
+
+bool InvoiceWindow::customer_list_key(const QKeyEvent* key) {
+  // Enter in the dropped list chooses the customer marked there and moves
+  // on, as Enter does from the box.
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    const QModelIndex marked = combo_accounts_->view()->currentIndex();
+    combo_accounts_->hidePopup();
+    if (marked.isValid() && marked.row() != combo_accounts_->currentIndex()) {
+      combo_accounts_->setCurrentIndex(marked.row());
+      choose_customer();
+    }
+    core::enter_moves_on(combo_accounts_);
+    return true;
+  }
+  // The list's own keys move in it; any other closes it and goes to the
+  // box: what is typed (the box completes the name), Tab, the window's keys.
+  switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Escape:
+    case Qt::Key_F4:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta: return false;
+    default: break;
+  }
+  combo_accounts_->hidePopup();
+  combo_accounts_->setFocus(Qt::PopupFocusReason);
+  QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+  QApplication::sendEvent(combo_accounts_, &again);
+  return true;
 }
 
 void InvoiceWindow::agent_lines_key(const QKeyEvent* key) {
@@ -353,7 +404,6 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     if (watched == combo_accounts_ && !combo_accounts_->view()->isVisible()) {
       if (!check_customer_on_leave()) {
-        customers_kept_ = true;  // the focus comes back without the list dropping down again
         core::return_focus(combo_accounts_);
       } else {
         leave_customer();
@@ -376,6 +426,7 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == combo_accounts_->view()) return customer_list_key(key);
     if (watched == lines_grid() && kind_.kind == InvoiceKind::Agent) agent_lines_key(key);
     if (watched == txt_password_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
       super_user();

@@ -109,8 +109,10 @@ class InvoiceWindow : public document::DocumentWindow {
   void preset_salesman();
   CreditVerdict overdue_verdict(const QDate& invoice_date) const;
   bool check_customer_on_leave();
-  // Entering the customer box drops its list down.
+  // Entering the customer box drops its list down; Enter there chooses and
+  // moves on, typing goes into the box.
   void drop_customers_down(const QFocusEvent* event);
+  bool customer_list_key(const QKeyEvent* key);
   void leave_customer();
   void cash_or_credit(bool credit);
   void update_due_date();
@@ -163,7 +165,6 @@ class InvoiceWindow : public document::DocumentWindow {
   std::optional<Customer> customer_;
   std::vector<OverdueBill> overdue_;
   bool credit_stopped_ = false;
-  bool customers_kept_ = false;  // the customer box refused to be left
   bool editing_saved_invoice_ = false;
   int saved_line_count_ = 0;
   bool sale_mod_right_ = false;

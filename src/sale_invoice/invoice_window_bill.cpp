@@ -187,7 +187,8 @@ CreditVerdict InvoiceWindow::overdue_verdict(const QDate& invoice_date) const {
   switch (kind_.kind) {
     case InvoiceKind::Vat:
       return credit_verdict(overdue_, invoice_date, core::logon_state().cur_user_id, opt.opt_lock_bill, opt.opt_p_inv);
-    case InvoiceKind::Agent: return credit_verdict(overdue_, invoice_date, 1, 0, 1);
+    case InvoiceKind::Agent:  // as for the administrator, with the question on and no lock
+      return credit_verdict(overdue_, invoice_date, 1, 0, 1);
     case InvoiceKind::CentralSalesTax: break;
   }
   return CreditVerdict::Pass;

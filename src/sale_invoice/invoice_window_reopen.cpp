@@ -273,7 +273,7 @@ void InvoiceWindow::change_customer() {
   if (!lines_grid()->isEnabled()) return;
   if (!editing_saved_invoice_ || sale_mod_right_ || core::logon_state().is_admin()) {
     combo_accounts_->setEnabled(true);
-    combo_accounts_->setFocus();
+    combo_accounts_->setFocus(Qt::ShortcutFocusReason);  // entered as by its key: the list drops down
   }
 }
 

@@ -266,8 +266,9 @@ TEST_F(InvoiceKindWindowsTest, EachKindColoursTheFocusedFieldItsOwnWay) {
   EXPECT_EQ(base(*agent, "txt_fqty"), kWhite);
 }
 
-// Entering the customer box drops its list down; the focus coming back to
-// a box that refused to be left does not drop it again.
+// Entering the customer box drops its list down: Enter there chooses the
+// customer marked and moves on, what is typed goes into the box. The focus
+// coming back to a box that refused to be left does not drop it again.
 TEST_F(InvoiceKindWindowsTest, TheCustomerListDropsDownOnEntering) {
   core::MessageRecorder messages;
   for (InvoiceKind kind : {InvoiceKind::Vat, InvoiceKind::CentralSalesTax, InvoiceKind::Agent}) {
@@ -275,12 +276,26 @@ TEST_F(InvoiceKindWindowsTest, TheCustomerListDropsDownOnEntering) {
     SCOPED_TRACE(w->objectName().toStdString());
     show(*w);
     auto* customers = child<QComboBox>(*w, "combo_accounts");
-    child<QWidget>(*w, "txt_bill_no")->setFocus();
+    auto* bill_no = child<QWidget>(*w, "txt_bill_no");
+    bill_no->setFocus();
     customers->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
-    EXPECT_TRUE(customers->view()->isVisible());
-    customers->hidePopup();
+    ASSERT_TRUE(customers->view()->isVisible());
+    customers->view()->setCurrentIndex(customers->model()->index(customers->findData(kCustomer), 0));
+    QTest::keyClick(customers->view(), Qt::Key_Return);
     QApplication::processEvents();
+    EXPECT_FALSE(customers->view()->isVisible());
+    EXPECT_EQ(customers->currentData().toInt(), kCustomer);
+    EXPECT_EQ(child<QLineEdit>(*w, "txt_days")->text(), "30");  // the customer was chosen
+    EXPECT_TRUE(bill_no->hasFocus());
+
+    customers->setFocus(Qt::BacktabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(customers->view()->isVisible());
+    QTest::keyClicks(customers->view(), "CLO");
+    EXPECT_FALSE(customers->view()->isVisible());
+    EXPECT_TRUE(customers->hasFocus());
+    EXPECT_EQ(customers->currentText(), "CLOSED STORE >> KOCHI");
     // Credit for a customer whose billing is stopped: the box keeps the focus, its list stays up.
     customers->setCurrentIndex(customers->findData(kStopped));
     emit customers->activated(customers->currentIndex());
