@@ -4,6 +4,8 @@
 // PRINTER" (combo_printer_cash) and "CREDIT BILL PRINTER"
 // (combo_printer_credit). The window makes one after building its
 // buttons and tells it each bill it saves; the buttons act on that bill.
+// The central-sales-tax and agent windows' buttons are always enabled and
+// print without the half-page question.
 #pragma once
 
 #include <QObject>

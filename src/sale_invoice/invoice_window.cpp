@@ -1,6 +1,7 @@
-// The sale invoice window's frame: the start, rights, the instance
-// switches, the Super User box, the lists, the reset, the recovery of the
-// instance's unsaved lines and the keys. The controls are made in
+// The sale invoice window's frame: the start, rights, the focus colours of
+// each kind, the instance switches, the Super User box, the lists (the
+// customer list dropping down), the reset, the recovery of the instance's
+// unsaved lines and the keys. The controls are made in
 // invoice_window_build.cpp. See invoice_window.h.
 #include "sale_invoice/invoice_window.h"
 
