@@ -52,6 +52,11 @@ constexpr const char* kDateOpeners[] = {"Label1_0", "Label1_1", "Label1_2", "Lab
 // opens the customer list again, as one on "Customer ( 5 )" does.
 constexpr const char* kCustomerOpeners[] = {"Label1_0", "Label1_1", "Label1_2", "Label1_4", "Label1_5", "label112"};
 
+// Shift, Ctrl, Alt or Meta pressed alone, before the key they go with.
+bool modifier_key(int key) {
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta;
+}
+
 template <std::size_t N>
 bool named_one_of(const QObject* o, const char* const (&names)[N]) {
   return std::any_of(std::begin(names), std::end(names), [o](const char* name) { return o->objectName() == name; });
@@ -344,6 +349,7 @@ bool InvoiceWindow::customer_list_key(const QKeyEvent* key) {
   }
   // The list's own keys move in it; any other closes it and goes to the
   // box: what is typed (the box completes the name), Tab, the window's keys.
+  if (modifier_key(key->key())) return false;
   switch (key->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -352,11 +358,7 @@ bool InvoiceWindow::customer_list_key(const QKeyEvent* key) {
     case Qt::Key_Home:
     case Qt::Key_End:
     case Qt::Key_Escape:
-    case Qt::Key_F4:
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_Meta: return false;
+    case Qt::Key_F4: return false;
     default: break;
   }
   combo_accounts_->hidePopup();
@@ -369,15 +371,7 @@ bool InvoiceWindow::customer_list_key(const QKeyEvent* key) {
 void InvoiceWindow::agent_lines_key(const QKeyEvent* key) {
   // Delete and F8 are the grid's own keys; any other goes to the grid and
   // then sends the clerk back to the product box.
-  switch (key->key()) {
-    case Qt::Key_Delete:
-    case Qt::Key_F8:
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_Meta: return;
-    default: break;
-  }
+  if (modifier_key(key->key()) || key->key() == Qt::Key_Delete || key->key() == Qt::Key_F8) return;
   QPointer<QLineEdit> product(panel_->txt_product);
   QTimer::singleShot(0, this, [product] {
     if (product) product->setFocus();
