@@ -77,6 +77,12 @@ void DocumentWindow::set_leave_colour(QWidget* field, const QColor& colour) {
   if (field != QApplication::focusWidget()) paint(field, colour);
 }
 
+void DocumentWindow::keep_focus_colour(QWidget* field) { kept_colour_.insert(field); }
+
+void DocumentWindow::colour_only(const std::vector<QWidget*>& fields) {
+  coloured_ = std::set<QWidget*>(fields.begin(), fields.end());
+}
+
 void DocumentWindow::paint(QWidget* field, const QColor& colour) {
   QPalette p = field->palette();
   p.setColor(QPalette::Base, colour);
@@ -90,6 +96,7 @@ void DocumentWindow::watch_fields() {
     const bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
     // The line edit inside an editable list is the list's own.
     if (!field || qobject_cast<QComboBox*>(w->parentWidget()) || watched_.count(w)) continue;
+    if (coloured_ && !coloured_->count(w)) continue;
     watched_[w] = true;
     w->installEventFilter(this);
     const auto it = leave_colours_.find(w);
@@ -173,7 +180,8 @@ bool DocumentWindow::eventFilter(QObject* watched, QEvent* event) {
     if (field && watched_.count(field)) {
       const auto it = leave_colours_.find(field);
       const QColor left = it == leave_colours_.end() ? QColor(Qt::white) : it->second;
-      paint(field, event->type() == QEvent::FocusIn ? core::kFocusColour : left);
+      if (event->type() == QEvent::FocusIn) paint(field, core::kFocusColour);
+      else if (!kept_colour_.count(field)) paint(field, left);
     }
     return QWidget::eventFilter(watched, event);
   }

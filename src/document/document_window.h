@@ -31,6 +31,8 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "core/mainwindow/instance_window.h"
@@ -97,6 +99,11 @@ class DocumentWindow : public QWidget, public core::InstanceWindow {
 
   // The colour a field turns when it loses the focus (white unless set).
   void set_leave_colour(QWidget* field, const QColor& colour);
+  // A field that keeps the focus colour when it loses the focus.
+  void keep_focus_colour(QWidget* field);
+  // Only these fields take the focus colour (by default every box and
+  // list does); an empty list: the window colours no field.
+  void colour_only(const std::vector<QWidget*>& fields);
   // Watches the focus of every box and list of the window made so far;
   // called again after more fields are made. Done at the first showing.
   void watch_fields();
@@ -145,6 +152,8 @@ class DocumentWindow : public QWidget, public core::InstanceWindow {
   std::vector<QPointer<QLabel>> message_lines_;
   std::map<QWidget*, QColor> leave_colours_;
   std::map<QWidget*, bool> watched_;
+  std::set<QWidget*> kept_colour_;
+  std::optional<std::set<QWidget*>> coloured_;  // unset: every field
   bool recovered_ = false;
   OpenMode opened_ = OpenMode::New;
   bool changed_ = false;

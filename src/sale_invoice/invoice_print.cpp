@@ -26,7 +26,10 @@ InvoiceJobChoice choose_invoice_job(const core::CustOptions& options, int kind, 
     c.layout = invoice == InvoiceKind::CentralSalesTax ? "invoice_cst"
                : invoice == InvoiceKind::Agent         ? "invoice4_CA"
                                                        : "invoice" + std::to_string(options.bill_format);
-    const QString& paper = cash ? options.cash_paper : options.cr_paper;
+    // The agent invoice always takes the ten by twelve form.
+    const QString& paper = invoice == InvoiceKind::Agent ? QString(kFullPagePaper)
+                           : cash                        ? options.cash_paper
+                                                         : options.cr_paper;
     if (core::is_invoice_paper(paper)) c.paper = paper.trimmed().toLower().toStdString();
   }
   return c;

@@ -36,20 +36,23 @@ core::Icon icon_of(core::NoticeIcon icon) {
 
 }  // namespace
 
-InvoicePrintButtons::InvoicePrintButtons(QWidget* window, pqxx::connection& conn, QBoxLayout* lists_row)
-    : QObject(window), window_(window), conn_(conn), sink_(to_preview_or_printer),
+InvoicePrintButtons::InvoicePrintButtons(QWidget* window, pqxx::connection& conn, QBoxLayout* lists_row,
+                                         InvoiceKind kind)
+    : QObject(window), window_(window), conn_(conn), kind_(kind), sink_(to_preview_or_printer),
       printers_{print::printer_names(), print::default_printer_name()},
       reports_dir_(report::default_reports_dir()),
       transfer_folder_(transfer_folder(sys::Secrets::load(sys::beside_program("8.3txt")))) {
   setObjectName("invoice_print");
   cmd_print_ = window->findChild<QPushButton*>("cmd_print");
   cmd_print1_ = window->findChild<QPushButton*>("cmd_print1");
-  cmd_r_prt_ = window->findChild<QPushButton*>("cmd_r_prt");
+  // The VAT invoice's retail print, or the central-sales-tax invoice's; the
+  // transfer file is the VAT invoice's alone.
+  cmd_r_prt_ = window->findChild<QPushButton*>(kind == InvoiceKind::Vat ? "cmd_r_prt" : "mmd_r_print");
   command5_ = window->findChild<QPushButton*>("Command5");
   connect(cmd_print_, &QPushButton::clicked, this, [this] { print(InvoiceOutput::Preview); });
   connect(cmd_print1_, &QPushButton::clicked, this, [this] { print(InvoiceOutput::Printer); });
-  connect(cmd_r_prt_, &QPushButton::clicked, this, [this] { print(InvoiceOutput::Retail); });
-  connect(command5_, &QPushButton::clicked, this, [this] { write_transfer(); });
+  if (cmd_r_prt_) connect(cmd_r_prt_, &QPushButton::clicked, this, [this] { print(InvoiceOutput::Retail); });
+  if (command5_) connect(command5_, &QPushButton::clicked, this, [this] { write_transfer(); });
   // F12 presses "Print (F12)", except in the lines grid.
   auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), window, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(f12, &QShortcut::activated, this, [this] {
@@ -103,13 +106,16 @@ void InvoicePrintButtons::set_printers(PrinterList printers) {
 
 void InvoicePrintButtons::bill_saved(const PrintState& state) {
   state_ = state;
+  // The other kinds' buttons stay enabled whatever was saved.
+  if (kind_ != InvoiceKind::Vat) return;
   for (QPushButton* b : {cmd_print_, cmd_print1_, command5_}) b->setEnabled(!state_.empty());
   cmd_r_prt_->setEnabled(!state_.empty() && core::cust_opt().ret_typ_inv == 1);
 }
 
 void InvoicePrintButtons::print(InvoiceOutput output) {
   if (state_.empty()) return;
-  if (output != InvoiceOutput::Retail && core::cust_opt().ask_paper == 1) {
+  // Only the VAT invoice asks for the paper; the others print on the paper their options or layout name.
+  if (kind_ == InvoiceKind::Vat && output != InvoiceOutput::Retail && core::cust_opt().ask_paper == 1) {
     core::Message question{"Pelm", kHalfPageQuestion, core::Icon::Question, core::Buttons::YesNo, {}};
     question.yes_default = true;
     apply_half_page_answer(core::cust_opt(), core::show_message(question, window_) == core::Answer::Yes);

@@ -4,6 +4,8 @@
 // PRINTER" (combo_printer_cash) and "CREDIT BILL PRINTER"
 // (combo_printer_credit). The window makes one after building its
 // buttons and tells it each bill it saves; the buttons act on that bill.
+// The central-sales-tax and agent windows' buttons are always enabled and
+// print without the half-page question.
 #pragma once
 
 #include <QObject>
@@ -23,7 +25,10 @@ class InvoicePrintButtons : public QObject {
  public:
   // Finds the buttons among `window`'s children, adds the printer lists,
   // each after its caption, to `lists_row` and connects both.
-  InvoicePrintButtons(QWidget* window, pqxx::connection& conn, QBoxLayout* lists_row);
+  // The central-sales-tax invoice's retail print is `mmd_r_print` "Ret&ial
+  // Print"; the agent invoice has none, and neither has the transfer file.
+  InvoicePrintButtons(QWidget* window, pqxx::connection& conn, QBoxLayout* lists_row,
+                      InvoiceKind kind = InvoiceKind::Vat);
 
   // After a SAVE committed: the bill the buttons act on from now on.
   void bill_saved(const PrintState& state);
@@ -48,6 +53,7 @@ class InvoicePrintButtons : public QObject {
 
   QWidget* window_;
   pqxx::connection& conn_;
+  InvoiceKind kind_;
   PrintState state_;
   InvoiceSink sink_;
   PrinterList printers_;

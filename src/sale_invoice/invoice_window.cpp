@@ -1,10 +1,12 @@
-// The sale invoice window's frame: the start, rights, the instance
-// switches, the Super User box, the lists, the reset, the recovery of the
-// instance's unsaved lines and the keys. The controls are made in
+// The sale invoice window's frame: the start, rights, the focus colours of
+// each kind, the instance switches, the Super User box, the lists (the
+// customer list dropping down), the reset, the recovery of the instance's
+// unsaved lines and the keys. The controls are made in
 // invoice_window_build.cpp. See invoice_window.h.
 #include "sale_invoice/invoice_window.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -13,8 +15,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <algorithm>
 #include <iterator>
 
@@ -48,6 +52,11 @@ constexpr const char* kDateOpeners[] = {"Label1_0", "Label1_1", "Label1_2", "Lab
 // opens the customer list again, as one on "Customer ( 5 )" does.
 constexpr const char* kCustomerOpeners[] = {"Label1_0", "Label1_1", "Label1_2", "Label1_4", "Label1_5", "label112"};
 
+// Shift, Ctrl, Alt or Meta pressed alone, before the key they go with.
+bool modifier_key(int key) {
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta;
+}
+
 template <std::size_t N>
 bool named_one_of(const QObject* o, const char* const (&names)[N]) {
   return std::any_of(std::begin(names), std::end(names), [o](const char* name) { return o->objectName() == name; });
@@ -67,7 +76,7 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   add_message_lines({panel_->lbl_msg, panel_->lbl_msg1});
   connect_controls();
   connect_reopen();
-  new InvoicePrintButtons(this, conn_, printer_row_);
+  new InvoicePrintButtons(this, conn_, printer_row_, kind_.kind);
   watch_bill_edits();
   for (QLineEdit* date : {tex_, tex_lrdate_}) date->installEventFilter(this);
   for (const char* name : kDateOpeners)
@@ -80,6 +89,14 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   add_escape_step(panel_->g2);
   add_escape_step(panel_->g);
   add_escape_step(panel_->g6);
+  set_focus_colours();
+  combo_accounts_->view()->installEventFilter(this);
+  // The dropped list closes when the focus goes to another field or window.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    QWidget* list = combo_accounts_->view()->window();
+    if (list->isVisible() && now && now != combo_accounts_ && now != list && !list->isAncestorOf(now))
+      combo_accounts_->hidePopup();
+  });
 
   // Load: rights, captions of the regime, tax type, lists, dates.
   if (!core::logon_state().is_admin()) apply_rights(true);
@@ -99,6 +116,34 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   chk_dealer_->setChecked(kind_.kind == InvoiceKind::Agent);
   paint_back_all(kind_colours(kind_.kind).opening);
   set_invoice_totals_blank(this);
+}
+
+void InvoiceWindow::set_focus_colours() {
+  const std::vector<QWidget*> grey_when_left = {combo_accounts_, combo_bills_, panel_->combo_man, combo_debit_,
+                                                combo_credit_};
+  switch (kind_.kind) {
+    case InvoiceKind::Vat:
+      keep_focus_colour(tex_lrdate_);
+      break;
+    case InvoiceKind::CentralSalesTax:
+      // A focused box only selects its text.
+      colour_only({});
+      return;
+    case InvoiceKind::Agent: {
+      std::vector<QWidget*> coloured = {panel_->txt_product, panel_->txt_packing, panel_->txt_batch, panel_->txt_rate,
+                                        panel_->txt_sqty,    panel_->txt_dis1,    txt_bill_no_,       txt_vno_,
+                                        txt_lrno_,           txt_transporter_,    txt_tag_,           txt_debit_,
+                                        txt_credit_,         tex1_,               combo_srep_,        combo_mrep_,
+                                        combo_del_boy_};
+      const std::vector<QWidget*> kept = {panel_->txt_fqty, panel_->txt_dis2, tex_, tex_lrdate_};
+      for (QWidget* w : kept) keep_focus_colour(w);
+      coloured.insert(coloured.end(), kept.begin(), kept.end());
+      coloured.insert(coloured.end(), grey_when_left.begin(), grey_when_left.end());
+      colour_only(coloured);
+      break;
+    }
+  }
+  for (QWidget* w : grey_when_left) set_leave_colour(w, kLeftGrey);
 }
 
 bool InvoiceWindow::holds_modification_right() const {
@@ -217,6 +262,7 @@ void InvoiceWindow::set_invoice() {
   for (QLineEdit* b : {txt_bill_no_, txt_transporter_, txt_lrno_, txt_tag_, txt_vno_, txt_debit_, txt_credit_, txt_round_})
     b->clear();
   lines_.clear();
+  powers_.clear();
   lines_grid()->setRowCount(0);
   recompute_totals();
   for (QComboBox* c : {combo_debit_, combo_credit_, combo_srep_, combo_mrep_, combo_del_boy_}) c->setCurrentIndex(-1);
@@ -271,6 +317,67 @@ bool InvoiceWindow::recover_lines() {
   return true;
 }
 
+void InvoiceWindow::drop_customers_down(const QFocusEvent* event) {
+  // The clerk entering the box (Tab, Enter, a click, its key) drops the list
+  // down; the focus the window puts back (the window brought forward, the
+  // list closed, a box that refused to be left) does not.
+  switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason: break;
+    default: return;
+  }
+  QPointer<QComboBox> customers(combo_accounts_);
+  QTimer::singleShot(0, this, [customers] {
+    if (customers && customers->hasFocus() && customers->count() > 0) customers->showPopup();
+  });
+}
+
+bool InvoiceWindow::customer_list_key(const QKeyEvent* key) {
+  // Enter in the dropped list chooses the customer marked there and moves
+  // on, as Enter does from the box.
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    const QModelIndex marked = combo_accounts_->view()->currentIndex();
+    combo_accounts_->hidePopup();
+    if (marked.isValid() && marked.row() != combo_accounts_->currentIndex()) {
+      combo_accounts_->setCurrentIndex(marked.row());
+      choose_customer();
+    }
+    core::enter_moves_on(combo_accounts_);
+    return true;
+  }
+  // The list's own keys move in it; any other closes it and goes to the
+  // box: what is typed (the box completes the name), Tab, the window's keys.
+  if (modifier_key(key->key())) return false;
+  switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Escape:
+    case Qt::Key_F4: return false;
+    default: break;
+  }
+  combo_accounts_->hidePopup();
+  combo_accounts_->setFocus(Qt::PopupFocusReason);
+  QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+  QApplication::sendEvent(combo_accounts_, &again);
+  return true;
+}
+
+void InvoiceWindow::agent_lines_key(const QKeyEvent* key) {
+  // Delete and F8 are the grid's own keys; any other goes to the grid and
+  // then sends the clerk back to the product box.
+  if (modifier_key(key->key()) || key->key() == Qt::Key_Delete || key->key() == Qt::Key_F8) return;
+  QPointer<QLineEdit> product(panel_->txt_product);
+  QTimer::singleShot(0, this, [product] {
+    if (product) product->setFocus();
+  });
+}
+
 bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
   if (reopen_event(watched, event)) return true;
   if (event->type() == QEvent::MouseButtonRelease && kind_.kind != InvoiceKind::Vat &&
@@ -288,6 +395,7 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::MouseButtonDblClick && (watched == txt_bill_no_ || named_one_of(watched, kDateOpeners)))
     tex_->setEnabled(true);
+  if (event->type() == QEvent::FocusIn && watched == combo_accounts_) drop_customers_down(static_cast<QFocusEvent*>(event));
   if (event->type() == QEvent::FocusOut) {
     if (watched == combo_accounts_ && !combo_accounts_->view()->isVisible()) {
       if (!check_customer_on_leave()) {
@@ -313,6 +421,8 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == combo_accounts_->view()) return customer_list_key(key);
+    if (watched == lines_grid() && kind_.kind == InvoiceKind::Agent) agent_lines_key(key);
     if (watched == txt_password_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
       super_user();
       return true;

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <functional>
+#include <map>
 #include <optional>
 #include <pqxx/pqxx>
 #include <vector>
@@ -24,8 +25,10 @@
 class QCheckBox;
 class QColor;
 class QComboBox;
+class QFocusEvent;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -81,6 +84,8 @@ class InvoiceWindow : public document::DocumentWindow {
 
   // invoice_window.cpp: the frame
   void apply_rights(bool with_delete);
+  // Which fields take the focus colour, and the colour each turns when left.
+  void set_focus_colours();
   bool cst() const { return kind_.kind == InvoiceKind::CentralSalesTax; }
   // The right that reopens, changes and deletes this kind's saved bills.
   bool holds_modification_right() const;
@@ -101,7 +106,13 @@ class InvoiceWindow : public document::DocumentWindow {
   void paint_kind();
   void paint_back_all(const QColor& colour);
   void choose_customer();
+  void preset_salesman();
+  CreditVerdict overdue_verdict(const QDate& invoice_date) const;
   bool check_customer_on_leave();
+  // Entering the customer box drops its list down; Enter there chooses and
+  // moves on, typing goes into the box.
+  void drop_customers_down(const QFocusEvent* event);
+  bool customer_list_key(const QKeyEvent* key);
   void leave_customer();
   void cash_or_credit(bool credit);
   void update_due_date();
@@ -122,6 +133,7 @@ class InvoiceWindow : public document::DocumentWindow {
   void line_added(const InvoiceLine& line, bool low_margin);
   void append_line_row(const InvoiceLine& line, bool low_margin);
   void delete_line();
+  void agent_lines_key(const QKeyEvent* key);
   void bill_discount();
   void clear_line_fields(bool with_trade_discount);
   // The lines of a bill brought back, after those held: shown, fixing the
@@ -165,7 +177,9 @@ class InvoiceWindow : public document::DocumentWindow {
   QRadioButton *opt_cash_ = nullptr, *opt_credit_ = nullptr;
   QComboBox *combo_accounts_ = nullptr, *combo_inv_type_ = nullptr, *combo_bills_ = nullptr;
   QLineEdit *txt_bill_no_ = nullptr, *tex_ = nullptr, *txt_vno_ = nullptr, *txt_days_ = nullptr, *tex1_ = nullptr;
-  QLineEdit* txt_cst_ = nullptr;  // the central-sales-tax window's CST %
+  QLineEdit* txt_cst_ = nullptr;    // the central-sales-tax window's CST %
+  QLineEdit* txt_power_ = nullptr;  // the central-sales-tax window's product power
+  std::map<int, QString> powers_;   // the power typed for each line added (by line code)
   QCheckBox *check1_ = nullptr, *chk_dealer_ = nullptr, *chk_pre_rates_ = nullptr, *check2_ = nullptr;
   QPushButton* cmd_bills_ = nullptr;
   QLabel* lbl_active_ = nullptr;

@@ -139,7 +139,7 @@ void InvoiceWindow::choose_customer() {
     return;
   }
   credit_stopped_ = customer_->stop_billing;
-  combo_srep_->setCurrentIndex(customer_->salesman > 0 ? combo_srep_->findData(customer_->salesman) : -1);
+  preset_salesman();
   // The product list serves as the customer's panel while the box is chosen.
   panel_->show_party(customer_->panel_lines());
   txt_days_->setText(QString::number(customer_->credit_days));
@@ -165,11 +165,39 @@ void InvoiceWindow::choose_customer() {
   }
 }
 
+// The customer's salesman: the VAT invoice chooses him or none; the
+// central-sales-tax invoice keeps the earlier choice when he is not listed;
+// the agent invoice leaves the salesman to the user.
+void InvoiceWindow::preset_salesman() {
+  const int salesman = customer_->salesman;
+  switch (kind_.kind) {
+    case InvoiceKind::Vat: combo_srep_->setCurrentIndex(salesman > 0 ? combo_srep_->findData(salesman) : -1); break;
+    case InvoiceKind::CentralSalesTax:
+      if (salesman <= 0) combo_srep_->setCurrentIndex(-1);
+      else if (const int found = combo_srep_->findData(salesman); found >= 0) combo_srep_->setCurrentIndex(found);
+      break;
+    case InvoiceKind::Agent: break;
+  }
+}
+
+// Overdue bills: the VAT invoice follows the options; the agent invoice
+// always asks and never stops credit; the central-sales-tax invoice only lists them.
+CreditVerdict InvoiceWindow::overdue_verdict(const QDate& invoice_date) const {
+  const auto& opt = core::cust_opt();
+  switch (kind_.kind) {
+    case InvoiceKind::Vat:
+      return credit_verdict(overdue_, invoice_date, core::logon_state().cur_user_id, opt.opt_lock_bill, opt.opt_p_inv);
+    case InvoiceKind::Agent:  // as for the administrator, with the question on and no lock
+      return credit_verdict(overdue_, invoice_date, 1, 0, 1);
+    case InvoiceKind::CentralSalesTax: break;
+  }
+  return CreditVerdict::Pass;
+}
+
 bool InvoiceWindow::check_customer_on_leave() {
   const QDate d = invoice_date();
   if (!overdue_.empty() && d.isValid()) {
-    const auto& opt = core::cust_opt();
-    switch (credit_verdict(overdue_, d, core::logon_state().cur_user_id, opt.opt_lock_bill, opt.opt_p_inv)) {
+    switch (overdue_verdict(d)) {
       case CreditVerdict::Stop:
         core::show_message({"Pelm WARNIG MESSAGE", "PAYMENTS NOT RECEIVED AGAINST PREVIOUS BILL(S).",
                             core::Icon::Information, core::Buttons::Ok, {}},

@@ -42,7 +42,9 @@ void InvoiceWindow::build() {
   auto* centre = new QVBoxLayout;
   centre->setSpacing(2);
   centre->addWidget(build_popups());
-  auto* grid = make_lines_grid(line_headers(), line_widths());
+  // The central-sales-tax lines also show the power typed for them and three headings of the layout.
+  auto* grid = make_lines_grid(line_headers() + (cst() ? QStringList{"Power", "ISS", "CST", "DIS IS"} : QStringList{}),
+                               line_widths());
   panel_->set_lines(grid);
   grid->setMinimumHeight(150);
   centre->addWidget(grid, 1);
@@ -158,7 +160,22 @@ QWidget* InvoiceWindow::build_entry() {
   // Characters the texts of a bill never take (see eventFilter).
   for (QLineEdit* q : {panel_->txt_product, panel_->txt_sqty, panel_->txt_fqty, panel_->txt_dis1})
     q->installEventFilter(this);
-  return panel_->entry_row(120);
+  QWidget* entry = panel_->entry_row(120);
+  if (cst()) {
+    // The product's power, typed beside the packing.
+    txt_power_ = box(entry, "txt_power");
+    txt_power_->setMaximumWidth(80);
+    txt_power_->installEventFilter(this);
+    auto* row = static_cast<QGridLayout*>(entry->layout());
+    const int add_column = LinePanel::kEntryColumns - 1;
+    row->removeWidget(panel_->cmd_add);
+    row->addWidget(label(entry, "Label_power", "POWER"), 0, add_column);
+    row->addWidget(txt_power_, 1, add_column);
+    row->addWidget(panel_->cmd_add, 1, add_column + 1);
+    QWidget::setTabOrder(panel_->txt_packing, txt_power_);
+    QWidget::setTabOrder(txt_power_, panel_->txt_batch);
+  }
+  return entry;
 }
 
 QWidget* InvoiceWindow::build_popups() {
@@ -313,23 +330,33 @@ QWidget* InvoiceWindow::build_foot() {
   printer_row_ = new QHBoxLayout;
   button_rows->addLayout(buttons);
   button_rows->addLayout(printer_row_);
-  cmd_save_ = named(new QPushButton("&Save", buttons_), "cmd_save");
-  auto* cmd_print = named(new QPushButton("&Print Preview", buttons_), "cmd_print");
-  auto* cmd_print1 = named(new QPushButton("Print (F12)", buttons_), "cmd_print1");
-  auto* cmd_r_prt = named(new QPushButton("Retail Pr&int", buttons_), "cmd_r_prt");
-  cmd_r_prt->setEnabled(core::cust_opt().ret_typ_inv == 1);
-  auto* command5 = named(new QPushButton("&ITP", buttons_), "Command5");
-  cmd_delete_ = named(new QPushButton("Delete", buttons_), "Command1");
+  // The VAT invoice's buttons, its retail print and its transfer file; the
+  // central-sales-tax invoice has a retail print of its own, the agent
+  // invoice neither.
+  const bool vat = kind_.kind == InvoiceKind::Vat;
+  cmd_save_ = named(new QPushButton(vat ? "&Save" : "&SAVE", buttons_), "cmd_save");
+  auto* cmd_print = named(new QPushButton(vat ? "&Print Preview" : "&PRINT Preview", buttons_), "cmd_print");
+  auto* cmd_print1 = named(new QPushButton(vat ? "Print (F12)" : "PRINT (F12)", buttons_), "cmd_print1");
+  std::vector<QPushButton*> prints = {cmd_print, cmd_print1};
+  if (vat) {
+    prints.push_back(named(new QPushButton("Retail Pr&int", buttons_), "cmd_r_prt"));
+    prints.push_back(named(new QPushButton("&ITP", buttons_), "Command5"));
+  } else if (cst()) {
+    prints.push_back(named(new QPushButton("Ret&ial Print", buttons_), "mmd_r_print"));
+  }
+  cmd_delete_ = named(new QPushButton(vat ? "Delete" : "DELETE", buttons_), "Command1");
   cmd_refresh_ = named(new QPushButton("&Refresh Lists", buttons_), "Command9");
   cmd_super_ = named(new QPushButton("Super User ", buttons_), "Command6");
   txt_password_ = box(buttons_, "txt_password");
   txt_password_->setEchoMode(QLineEdit::Password);
   txt_password_->installEventFilter(this);
-  // Printing and the transfer file work on the last bill saved here (enabled by its SAVE).
-  for (QPushButton* b : {cmd_print, cmd_print1, cmd_r_prt, command5}) b->setEnabled(false);
-  for (QWidget* b : std::initializer_list<QWidget*>{cmd_save_, cmd_print, cmd_print1, cmd_r_prt, command5, cmd_delete_,
-                                                    cmd_refresh_, cmd_super_})
-    buttons->addWidget(b);
+  // The VAT invoice's printing and transfer file wait for a bill saved here;
+  // the other kinds' print buttons are always there and do nothing until then.
+  if (vat)
+    for (QPushButton* b : prints) b->setEnabled(false);
+  buttons->addWidget(cmd_save_);
+  for (QPushButton* b : prints) buttons->addWidget(b);
+  for (QWidget* b : std::initializer_list<QWidget*>{cmd_delete_, cmd_refresh_, cmd_super_}) buttons->addWidget(b);
   txt_password_->setMaximumWidth(120);
   buttons->addWidget(txt_password_);
   buttons->addStretch();

@@ -116,6 +116,11 @@ void InvoiceWindow::connect_lines() {
     line.dealer_rate = chk_dealer_->isChecked();
   };
   hooks.added = [this](const InvoiceLine& line, bool low_margin) { line_added(line, low_margin); };
+  if (txt_power_) {
+    // The power belongs to the line being entered: a new batch or a cleared line starts without one.
+    hooks.cleared = [this] { txt_power_->clear(); };
+    connect(panel_->txt_batch, &QLineEdit::textChanged, txt_power_, &QLineEdit::clear);
+  }
   hooks.discount_all = [this] { bill_discount(); };
 
   // Enter in an empty product box goes on to the other debits.
@@ -145,7 +150,18 @@ void InvoiceWindow::connect_lines() {
   });
 }
 
-void InvoiceWindow::append_line_row(const InvoiceLine& line, bool low_margin) { panel_->append_row(line, low_margin); }
+void InvoiceWindow::append_line_row(const InvoiceLine& line, bool low_margin) {
+  panel_->append_row(line, low_margin);
+  // A central-sales-tax line added here shows its product with the power typed for it.
+  const auto power = powers_.find(line.code);
+  if (power == powers_.end()) return;
+  QTableWidget* g1 = lines_grid();
+  const int row = g1->rowCount() - 1;
+  g1->item(row, kColProduct)->setText(line.product + "-" + power->second);
+  auto* item = cell(power->second);
+  if (low_margin) item->setBackground(kLowMargin);
+  g1->setItem(row, kLineColumnCount, item);
+}
 
 void InvoiceWindow::clear_line_fields(bool with_trade_discount) { panel_->clear_line_fields(with_trade_discount); }
 
@@ -167,6 +183,7 @@ void InvoiceWindow::line_added(const InvoiceLine& line, bool low_margin) {
   previous_product_stem_ = blank >= 0 && hyphen >= 0 ? line.product.left(std::min(blank, hyphen)) : QString();
   lines_.push_back(line);
   mark_changed();
+  if (txt_power_) powers_[line.code] = txt_power_->text();
   append_line_row(line, low_margin);
   recompute_totals();
   fg1_->hide();
@@ -197,14 +214,19 @@ void InvoiceWindow::list_substitutes() {
 void InvoiceWindow::delete_line() {
   QTableWidget* g1 = lines_grid();
   const int row = g1->currentRow();
-  if (row < 0 || row >= static_cast<int>(lines_.size())) return;
+  if (row < 0 || row >= static_cast<int>(lines_.size())) {
+    if (kind_.kind == InvoiceKind::Agent) panel_->txt_product->setFocus();
+    return;
+  }
   const bool admin = core::logon_state().is_admin();
   if (!(sale_mod_right_ || row + 1 > saved_line_count_ || admin || !editing_saved_invoice_)) {
     core::show_message({"Pelm", "DELETION DENIED", core::Icon::Critical, core::Buttons::Ok, {}}, this);
     return;
   }
-  if (core::show_message({"Pelm ", "DELETE THIS ENTRY?", core::Icon::None, core::Buttons::YesNo, {}}, this) !=
-      core::Answer::Yes) {
+  // The central-sales-tax invoice deletes at once; the others ask first.
+  if (!cst() &&
+      core::show_message({"Pelm ", "DELETE THIS ENTRY?", core::Icon::None, core::Buttons::YesNo, {}}, this) !=
+          core::Answer::Yes) {
     panel_->txt_product->setFocus();
     return;
   }
@@ -219,6 +241,7 @@ void InvoiceWindow::delete_line() {
     show_notice(*done.notice);  // the row stays: nothing was deleted
     return;
   }
+  powers_.erase(lines_[row].code);
   lines_.erase(lines_.begin() + row);
   mark_changed();
   g1->removeRow(row);
@@ -228,7 +251,8 @@ void InvoiceWindow::delete_line() {
     chk_dealer_->setChecked(false);
   }
   recompute_totals();
-  panel_->txt_product->setFocus();
+  // The central-sales-tax invoice stays in its lines while any is left.
+  if (!cst() || lines_.empty()) panel_->txt_product->setFocus();
 }
 
 void InvoiceWindow::bill_discount() {

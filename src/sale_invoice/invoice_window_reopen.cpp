@@ -45,7 +45,6 @@ void InvoiceWindow::connect_reopen() {
   connect(cmd_delete_, &QPushButton::clicked, this, [this] { delete_bill(); });
   combo_bills_->installEventFilter(this);
   cmd_bills_->installEventFilter(this);
-  set_leave_colour(combo_bills_, kLeftGrey);
   if (auto* customer = findChild<QLabel*>("Label113")) {
     customer->setCursor(Qt::PointingHandCursor);
     customer->setBuddy(combo_accounts_);  // the 5 underlined; Alt+5 does what a click does
@@ -274,7 +273,7 @@ void InvoiceWindow::change_customer() {
   if (!lines_grid()->isEnabled()) return;
   if (!editing_saved_invoice_ || sale_mod_right_ || core::logon_state().is_admin()) {
     combo_accounts_->setEnabled(true);
-    combo_accounts_->setFocus();
+    combo_accounts_->setFocus(Qt::ShortcutFocusReason);  // entered as by its key: the list drops down
   }
 }
 

@@ -169,8 +169,15 @@ void LinePanel::clear_line_fields(bool with_trade_discount) {
   for (QLineEdit* b : {txt_sqty, txt_fqty}) {
     b->setEnabled(true);
     b->setStyleSheet({});
+    // White again, also where the window leaves a quantity box in the focus colour.
+    if (!b->hasFocus()) {
+      QPalette p = b->palette();
+      p.setColor(QPalette::Base, Qt::white);
+      b->setPalette(p);
+    }
   }
   chosen_product_ = chosen_lot_ = -1;
+  if (hooks_.cleared) hooks_.cleared();
 }
 
 bool LinePanel::eventFilter(QObject* watched, QEvent* event) {

@@ -129,6 +129,7 @@ class LinePanel : public QObject {
     std::function<void(const InvoiceLine&, bool)> added;  // ADD: the window keeps the line (low margin?)
     std::function<void()> add;                            // the window's own ADD instead of the sale line's
     std::function<void()> discount_all;                   // "DIS %" clicked: the first discount on every line
+    std::function<void()> cleared;                        // the line being entered was cleared
     // The product list and the lots (default: the salable stock of the trade).
     std::function<std::vector<ProductRow>(pqxx::read_transaction&, const QString&, const QDate&, int)> products;
     std::function<std::vector<Lot>(pqxx::read_transaction&, int, const QDate&)> lots;

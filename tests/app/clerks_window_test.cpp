@@ -30,6 +30,14 @@
 namespace pelm {
 namespace {
 
+// The field the clerk is in: a list dropped down from a box counts as the box.
+QWidget* clerks_field() {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus->window()->windowType() == Qt::Popup && focus->window()->parentWidget())
+    return focus->window()->parentWidget();
+  return focus;
+}
+
 class ClerksWindow : public test::SampleSession {
  protected:
   void SetUp() override {
@@ -77,7 +85,7 @@ class ClerksWindow : public test::SampleSession {
         << after << ": active " << (area()->activeSubWindow() ? area()->activeSubWindow()->windowTitle() : "none").toStdString()
         << ", expected " << frame->windowTitle().toStdString();
     EXPECT_EQ(area()->subWindowList(QMdiArea::StackingOrder).last(), frame) << after << ": not in front";
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = clerks_field();
     EXPECT_TRUE(focus && window->isAncestorOf(focus))
         << after << ": focus in " << (focus ? focus->objectName().toStdString() : "nothing") << " of "
         << (focus && core::mdi_frame(focus) ? core::mdi_frame(focus)->windowTitle().toStdString() : "no window");
@@ -184,7 +192,7 @@ std::vector<std::string> enter_walk(QWidget* from, int presses) {
   for (int i = 0; i < presses; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     for (int j = 0; j < 5; ++j) QApplication::processEvents();
-    QWidget* now = QApplication::focusWidget();
+    QWidget* now = clerks_field();
     seen.push_back(now ? now->objectName().toStdString() : "(none)");
   }
   return seen;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
@@ -103,6 +104,9 @@ TEST_F(WindowSizes, TheInvoiceCustomerLabelTakesAltFive) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::AltModifier);
   settle();
   EXPECT_TRUE(customer->isEnabled()) << "Alt+5 lets the customer be chosen again, as a click does";
+  EXPECT_TRUE(customer->view()->isVisible()) << "entering the customer box drops its list down";
+  customer->hidePopup();
+  settle();
   EXPECT_TRUE(customer->hasFocus());
 }
 

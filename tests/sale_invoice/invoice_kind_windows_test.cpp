@@ -1,15 +1,22 @@
 // The central-sales-tax and agent windows: the one invoice window
 // configured by kind. Their captions, lists and marks at opening, a CST
 // bill through the keys with its CST % fixed once a line is in, the agent
-// stock offered to the agent window, and every instance of both kinds
-// finding its own unsaved lines again after the program was killed.
+// stock offered to the agent window, every instance of both kinds finding
+// its own unsaved lines again after the program was killed, and what each
+// kind does its own way: the focus colours, the customer list dropping
+// down, the overdue-bills question, the salesman, the keys of the lines
+// grid and the CST line's power.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -46,7 +53,16 @@ class InvoiceKindWindowsTest : public InvoiceWindowFixture {
     QTest::mouseClick(child<QPushButton>(w, "cmd_add"), Qt::LeftButton);
   }
   static QString text(QWidget& w, const char* label) { return child<QLabel>(w, label)->text(); }
+  static QColor base(QWidget& w, const char* field) { return child<QWidget>(w, field)->palette().color(QPalette::Base); }
+  // An open bill of the customer, billed on 01/04/26.
+  void open_bill(int vno, const char* due) {
+    exec_params("insert into outstandings (vno, bill_no, bill_dt, due_dt, ori_dr_amt, party_act, v_type) "
+                "values ($1, $4, '2026-04-01', $2::date, 100, $3, 'SR')",
+                vno, due, kCustomer, std::to_string(vno));
+  }
 };
+
+const QColor kCyan(0x80, 0xFF, 0xFF), kWhite(Qt::white), kGrey(0xE0, 0xE0, 0xE0);
 
 TEST_F(InvoiceKindWindowsTest, ACstBillWithItsPercentFixedOnceALineIsIn) {
   core::MessageRecorder messages(core::Answer::Yes);
@@ -207,6 +223,268 @@ TEST_F(InvoiceKindWindowsTest, EveryInstanceOfBothKindsIsRecovered) {
   auto vat = window(1);
   show(*vat);
   EXPECT_EQ(child<QTableWidget>(*vat, "g1")->rowCount(), 0);
+}
+
+// The agent invoice colours its fields on the focus and the lists turn grey
+// when left, as the VAT invoice's lists do; the central-sales-tax invoice
+// colours nothing. Some fields keep the focus colour when left.
+TEST_F(InvoiceKindWindowsTest, EachKindColoursTheFocusedFieldItsOwnWay) {
+  core::MessageRecorder messages;
+  struct Case {
+    InvoiceKind kind;
+    const char* field;
+    QColor focused, left;
+  };
+  const Case cases[] = {
+      {InvoiceKind::Vat, "combo_man", kCyan, kGrey},          {InvoiceKind::Vat, "combo_debit", kCyan, kGrey},
+      {InvoiceKind::Vat, "combo_srep", kCyan, kWhite},        {InvoiceKind::Vat, "tex_lrdate", kCyan, kCyan},
+      {InvoiceKind::Agent, "combo_credit", kCyan, kGrey},     {InvoiceKind::Agent, "combo_mrep", kCyan, kWhite},
+      {InvoiceKind::Agent, "txt_sqty", kCyan, kWhite},        {InvoiceKind::Agent, "txt_fqty", kCyan, kCyan},
+      {InvoiceKind::Agent, "tex_lrdate", kCyan, kCyan},       {InvoiceKind::Agent, "txt_days", kWhite, kWhite},
+      {InvoiceKind::CentralSalesTax, "txt_product", kWhite, kWhite},
+      {InvoiceKind::CentralSalesTax, "combo_man", kWhite, kWhite},
+  };
+  for (const Case& c : cases) {
+    auto w = window(1, c.kind);
+    SCOPED_TRACE(w->objectName().toStdString() + " " + c.field);
+    show(*w);
+    child<QLineEdit>(*w, "txt_lrno")->setText("LR-1");
+    child<QLineEdit>(*w, "tex_lrdate")->setText("12/05/26");
+    auto* field = child<QWidget>(*w, c.field);
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_EQ(base(*w, c.field), c.focused);
+    child<QWidget>(*w, "Command9")->setFocus();
+    EXPECT_EQ(base(*w, c.field), c.left);
+  }
+  // The agent's quantity boxes are white again when the line is cleared.
+  auto agent = window(1, InvoiceKind::Agent);
+  show(*agent);
+  child<QWidget>(*agent, "txt_fqty")->setFocus();
+  child<QWidget>(*agent, "Command9")->setFocus();
+  QTest::keyClicks(child<QLineEdit>(*agent, "txt_product"), "p");
+  EXPECT_EQ(base(*agent, "txt_fqty"), kWhite);
+}
+
+// Entering the customer box drops its list down: Enter there chooses the
+// customer marked and moves on, what is typed goes into the box. The focus
+// coming back to a box that refused to be left does not drop it again.
+TEST_F(InvoiceKindWindowsTest, TheCustomerListDropsDownOnEntering) {
+  core::MessageRecorder messages;
+  for (InvoiceKind kind : {InvoiceKind::Vat, InvoiceKind::CentralSalesTax, InvoiceKind::Agent}) {
+    auto w = window(1, kind);
+    SCOPED_TRACE(w->objectName().toStdString());
+    show(*w);
+    auto* customers = child<QComboBox>(*w, "combo_accounts");
+    auto* bill_no = child<QWidget>(*w, "txt_bill_no");
+    bill_no->setFocus();
+    customers->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(customers->view()->isVisible());
+    customers->view()->setCurrentIndex(customers->model()->index(customers->findData(kCustomer), 0));
+    QTest::keyClick(customers->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(customers->view()->isVisible());
+    EXPECT_EQ(customers->currentData().toInt(), kCustomer);
+    EXPECT_EQ(child<QLineEdit>(*w, "txt_days")->text(), "30");  // the customer was chosen
+    EXPECT_TRUE(bill_no->hasFocus());
+
+    customers->setFocus(Qt::BacktabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(customers->view()->isVisible());
+    QTest::keyClicks(customers->view(), "CLO");
+    EXPECT_FALSE(customers->view()->isVisible());
+    EXPECT_TRUE(customers->hasFocus());
+    EXPECT_EQ(customers->currentText(), "CLOSED STORE >> KOCHI");
+    // Credit for a customer whose billing is stopped: the box keeps the focus, its list stays up.
+    customers->setCurrentIndex(customers->findData(kStopped));
+    emit customers->activated(customers->currentIndex());
+    ASSERT_TRUE(child<QWidget>(*w, "Option1_1")->property("checked").toBool());
+    child<QWidget>(*w, "txt_bill_no")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(child<QLabel>(*w, "lbl_msg1")->text(), "CREDIT BILLING STOPPED");
+    EXPECT_TRUE(customers->hasFocus());
+    EXPECT_FALSE(customers->view()->isVisible());
+  }
+}
+
+// Leaving the customer box with a bill overdue: the VAT invoice asks when
+// the options say so, the agent invoice always asks (No keeps the focus in
+// the box), the central-sales-tax invoice never. A bill due on the invoice
+// date itself is not overdue.
+TEST_F(InvoiceKindWindowsTest, OverdueBillsAreAskedAboutAsEachKindSays) {
+  const QString question = "PAYMENTS NOT RECEIVED AGAINST PREVIOUS BILL(S). CONTINUE?";
+  struct Case {
+    InvoiceKind kind;
+    const char* due;
+    int p_inv;
+    bool asked;
+  };
+  const Case cases[] = {
+      {InvoiceKind::Vat, "2026-05-09", 0, false},   {InvoiceKind::Vat, "2026-05-09", 1, true},
+      {InvoiceKind::CentralSalesTax, "2026-05-09", 1, false},
+      {InvoiceKind::Agent, "2026-05-09", 0, true},  {InvoiceKind::Agent, "2026-05-10", 1, false},
+  };
+  core::cust_opt().opt_lock_bill = 1;
+  int vno = 50;
+  for (const Case& c : cases) {
+    exec("delete from outstandings");
+    open_bill(++vno, c.due);
+    core::cust_opt().opt_p_inv = c.p_inv;
+    core::MessageRecorder messages(core::Answer::No);
+    auto w = window(1, c.kind);
+    SCOPED_TRACE(w->objectName().toStdString() + " " + c.due + " " + std::to_string(c.p_inv));
+    show(*w);
+    child<QRadioButton>(*w, "Option1_0")->click();  // cash: no credit rule keeps the focus
+    auto* customers = child<QComboBox>(*w, "combo_accounts");
+    customers->setFocus();
+    choose_customer(*w);
+    EXPECT_EQ(child<QTableWidget>(*w, "g5")->rowCount(), 1);
+    child<QWidget>(*w, "txt_bill_no")->setFocus();
+    QApplication::processEvents();
+    const bool asked = messages.last() && messages.last()->text == question;
+    EXPECT_EQ(asked, c.asked);
+    if (asked) {
+      EXPECT_EQ(messages.last()->title, "Pelm WARNIG MESSAGE");
+    }
+    // Answered No, the clerk stays in the customer box.
+    EXPECT_EQ(customers->hasFocus(), c.asked);
+  }
+}
+
+// The VAT and central-sales-tax invoices take the customer's salesman (the
+// central-sales-tax one keeps the earlier choice for a salesman not
+// listed); the agent invoice leaves the salesman to the clerk.
+TEST_F(InvoiceKindWindowsTest, TheSalesmanComesWithTheCustomerAsEachKindSays) {
+  core::MessageRecorder messages;
+  exec("insert into salesman (code, name) values (1, 'RAVI'), (2, 'SITA')");
+  struct Case {
+    InvoiceKind kind;
+    int customers_salesman;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {InvoiceKind::Vat, 2, "SITA"},   {InvoiceKind::Vat, 9, ""},
+      {InvoiceKind::CentralSalesTax, 2, "SITA"}, {InvoiceKind::CentralSalesTax, 9, "RAVI"},
+      {InvoiceKind::CentralSalesTax, 0, ""},
+      {InvoiceKind::Agent, 2, "RAVI"}, {InvoiceKind::Agent, 0, "RAVI"},
+  };
+  for (const Case& c : cases) {
+    exec_params("update ledger_acts set sales_man = $1 where code = $2", c.customers_salesman, kCustomer);
+    auto w = window(1, c.kind);
+    SCOPED_TRACE(w->objectName().toStdString() + " " + std::to_string(c.customers_salesman));
+    show(*w);
+    auto* salesmen = child<QComboBox>(*w, "combo_srep");
+    salesmen->setCurrentIndex(salesmen->findData(1));
+    choose_customer(*w);
+    EXPECT_EQ(salesmen->currentText(), c.chosen);
+  }
+}
+
+// Delete in the lines grid: the central-sales-tax invoice deletes at once
+// and keeps the focus in the grid while a line is left; the agent invoice
+// asks first and goes back to the product box, also after any other key.
+TEST_F(InvoiceKindWindowsTest, TheLinesGridKeysOfEachKind) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto cst = window(1, InvoiceKind::CentralSalesTax);
+  show(*cst);
+  choose_customer(*cst);
+  add(*cst, "parac", "2");
+  add(*cst, "parac", "3");
+  auto* g1 = child<QTableWidget>(*cst, "g1");
+  ASSERT_EQ(g1->rowCount(), 2);
+  messages.seen.clear();
+  g1->setFocus();
+  g1->setCurrentCell(0, 0);
+  QTest::keyClick(g1, Qt::Key_Down);
+  QApplication::processEvents();
+  EXPECT_TRUE(g1->hasFocus());
+  EXPECT_EQ(g1->currentRow(), 1);
+  QTest::keyClick(g1, Qt::Key_Delete);
+  EXPECT_TRUE(messages.seen.empty());
+  EXPECT_EQ(g1->rowCount(), 1);
+  EXPECT_EQ(g1->item(0, kColQty)->text(), "2");
+  EXPECT_TRUE(g1->hasFocus());
+  EXPECT_EQ(text(*cst, "tot_vat_sales12"), "20.00");
+  g1->setCurrentCell(0, 0);
+  QTest::keyClick(g1, Qt::Key_Delete);
+  EXPECT_EQ(g1->rowCount(), 0);
+  EXPECT_TRUE(child<QLineEdit>(*cst, "txt_product")->hasFocus());
+  EXPECT_EQ(value<long>("select count(*) from bills"), 0);
+  cst.reset();
+
+  auto agent = window(1, InvoiceKind::Agent);
+  show(*agent);
+  choose_customer(*agent);
+  add(*agent, "parac", "2");
+  add(*agent, "parac", "3");
+  g1 = child<QTableWidget>(*agent, "g1");
+  auto* product = child<QLineEdit>(*agent, "txt_product");
+  ASSERT_EQ(g1->rowCount(), 2);
+  messages.seen.clear();
+  messages.answer = core::Answer::No;
+  g1->setFocus();
+  g1->setCurrentCell(1, 0);
+  QTest::keyClick(g1, Qt::Key_Delete);
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text, "DELETE THIS ENTRY?");
+  EXPECT_EQ(messages.seen[0].title, "Pelm ");
+  EXPECT_EQ(g1->rowCount(), 2);
+  EXPECT_EQ(value<long>("select count(*) from bills"), 2);
+  EXPECT_TRUE(product->hasFocus());
+  messages.answer = core::Answer::Yes;
+  g1->setFocus();
+  g1->setCurrentCell(1, 0);
+  QTest::keyClick(g1, Qt::Key_Delete);
+  EXPECT_EQ(g1->rowCount(), 1);
+  EXPECT_EQ(value<long>("select count(*) from bills"), 1);
+  EXPECT_TRUE(product->hasFocus());
+  g1->setFocus();
+  g1->setCurrentCell(0, 0);
+  QTest::keyClick(g1, Qt::Key_Up);
+  QApplication::processEvents();
+  EXPECT_TRUE(product->hasFocus());
+}
+
+// The central-sales-tax invoice's power box: typed after the batch, shown
+// with the product and in its own column, cleared for the next line, kept
+// through the discount on every line.
+TEST_F(InvoiceKindWindowsTest, ACstLineShowsThePowerTypedForIt) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1, InvoiceKind::CentralSalesTax);
+  show(*w);
+  choose_customer(*w);
+  auto* g1 = child<QTableWidget>(*w, "g1");
+  ASSERT_EQ(g1->columnCount(), 30);
+  QStringList last_headings;
+  for (int c = 26; c < 30; ++c) last_headings << g1->horizontalHeaderItem(c)->text();
+  EXPECT_EQ(last_headings, (QStringList{"Power", "ISS", "CST", "DIS IS"}));
+  auto* power = child<QLineEdit>(*w, "txt_power");
+  auto* p = child<QLineEdit>(*w, "txt_product");
+  p->setFocus();
+  power->setText("typed too early");
+  QTest::keyClicks(p, "parac");
+  EXPECT_EQ(power->text(), "");
+  QTest::keyClick(p, Qt::Key_Return);
+  QTest::keyClick(p, Qt::Key_Return);
+  power->setText("500MG");
+  child<QLineEdit>(*w, "txt_sqty")->setText("2");
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_add"), Qt::LeftButton);
+  ASSERT_EQ(g1->rowCount(), 1) << (messages.last() ? messages.last()->text.toStdString() : "");
+  EXPECT_EQ(power->text(), "");
+  add(*w, "parac", "3");
+  ASSERT_EQ(g1->rowCount(), 2);
+  child<QLineEdit>(*w, "txt_dis1")->setText("5");
+  QTest::mouseClick(child<QLabel>(*w, "lbl_dis1"), Qt::LeftButton);
+  EXPECT_EQ(g1->item(0, kColDisc)->text(), "5.00");
+  EXPECT_EQ(g1->item(0, kColProduct)->text(), "PARACETAMOL 500-500MG");
+  EXPECT_EQ(g1->item(0, 26)->text(), "500MG");
+  EXPECT_EQ(g1->item(1, kColProduct)->text(), "PARACETAMOL 500-");
+  EXPECT_EQ(g1->item(1, 26)->text(), "");
+
+  auto agent = window(2, InvoiceKind::Agent);
+  EXPECT_EQ(agent->findChild<QLineEdit*>("txt_power"), nullptr);
+  EXPECT_EQ(child<QTableWidget>(*agent, "g1")->columnCount(), 26);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The invoice window's print buttons: disabled until a bill is saved in the
 // window, then preview, F12 print, retail print and ITP act on that bill;
-// the half-page question; the printer lists change the options in memory.
+// the half-page question; the printer lists change the options in memory;
+// the central-sales-tax and agent windows' own buttons and papers.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -40,10 +41,11 @@ class InvoicePrintWindowTest : public SaleFixture {
     core::cust_opt().cr_paper = "twelve_by_twelve";
     core::cust_opt().ret_typ_inv = 1;
     lot(1, 7, "B12", "2027-06-30", 100, 10, "10.00", "5", "14");
+    lot(2, 7, "CA12", "2027-06-30", 100, 10, "10.00", "5", "14", 13);
   }
 
-  std::unique_ptr<InvoiceWindow> window() {
-    auto w = std::make_unique<InvoiceWindow>(conn(), kind_config(InvoiceKind::Vat), 1);
+  std::unique_ptr<InvoiceWindow> window(InvoiceKind kind = InvoiceKind::Vat) {
+    auto w = std::make_unique<InvoiceWindow>(conn(), kind_config(kind), 1);
     w->set_today(kBillDate);
     w->findChild<QLineEdit*>("tex")->setText("10/05/26");
     w->show();
@@ -161,6 +163,67 @@ TEST_F(InvoicePrintWindowTest, HalfPageQuestionPrinterListsAndAMissingLayout) {
   ASSERT_TRUE(messages.last());
   EXPECT_EQ(messages.last()->title, "Pelm : ERROR");
   EXPECT_NE(messages.last()->text.indexOf("invoices/invoice7.report is missing"), -1) << messages.last()->text.toStdString();
+}
+
+// The central-sales-tax window has its own retail print and the agent
+// window none; neither has ITP. Their buttons are there before any bill is
+// saved (doing nothing then), ask no paper question, and print on the
+// paper of the options (central sales tax) or always ten by twelve (agent).
+TEST_F(InvoicePrintWindowTest, TheOtherKindsPrintWithoutAskingOnTheirOwnPaper) {
+  core::cust_opt().ask_paper = 1;
+  core::cust_opt().ret_typ_inv = 0;
+  struct Case {
+    InvoiceKind kind;
+    const char* retail;  // the retail button's name, or none
+    const char* layout;
+    const char* paper;
+  };
+  const Case cases[] = {
+      {InvoiceKind::CentralSalesTax, "mmd_r_print", "invoices/invoice_cst.report", "twelve_by_twelve"},
+      {InvoiceKind::Agent, nullptr, "invoices/invoice4_CA.report", "ten_by_twelve"},
+  };
+  for (const Case& c : cases) {
+    core::MessageRecorder messages(core::Answer::Yes);
+    jobs_.clear();
+    auto w = window(c.kind);
+    SCOPED_TRACE(w->objectName().toStdString());
+    EXPECT_EQ(w->findChild<QPushButton*>("cmd_r_prt"), nullptr);
+    EXPECT_EQ(w->findChild<QPushButton*>("Command5"), nullptr);
+    auto* retail = c.retail ? w->findChild<QPushButton*>(c.retail) : nullptr;
+    if (c.retail) {
+      ASSERT_NE(retail, nullptr);
+      EXPECT_EQ(retail->text(), "Ret&ial Print");
+    }
+    const std::pair<const char*, const char*> captions[] = {
+        {"cmd_save", "&SAVE"}, {"cmd_print", "&PRINT Preview"}, {"cmd_print1", "PRINT (F12)"}, {"Command1", "DELETE"}};
+    for (const auto& [name, caption] : captions) EXPECT_EQ(w->findChild<QPushButton*>(name)->text(), caption);
+    for (const char* b : {"cmd_print", "cmd_print1"}) {
+      EXPECT_TRUE(w->findChild<QPushButton*>(b)->isEnabled()) << b;
+      QTest::mouseClick(w->findChild<QPushButton*>(b), Qt::LeftButton);
+    }
+    if (retail) QTest::mouseClick(retail, Qt::LeftButton);
+    QTest::keyClick(w->findChild<QWidget*>("txt_product"), Qt::Key_F12);
+    EXPECT_TRUE(jobs_.empty());
+    EXPECT_TRUE(messages.seen.empty());
+
+    save_bill(*w);
+    messages.seen.clear();
+    QTest::mouseClick(w->findChild<QPushButton*>("cmd_print"), Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton*>("cmd_print1"), Qt::LeftButton);
+    if (retail) QTest::mouseClick(retail, Qt::LeftButton);
+    EXPECT_TRUE(messages.seen.empty()) << messages.seen[0].text.toStdString();
+    ASSERT_EQ(jobs_.size(), retail ? 3u : 2u);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(jobs_[i].layout, c.layout);
+      EXPECT_EQ(jobs_[i].paper, c.paper);
+    }
+    EXPECT_EQ(jobs_[1].printer, "BILLING");
+    if (retail) {
+      EXPECT_EQ(jobs_[2].layout, "invoices/retail.report");
+      EXPECT_EQ(jobs_[2].paper, "eight_by_four");
+    }
+    EXPECT_EQ(core::cust_opt().cr_paper, "twelve_by_twelve");  // no answer replaced it
+  }
 }
 
 }  // namespace
