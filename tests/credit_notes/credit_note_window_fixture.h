@@ -1,6 +1,7 @@
 // The small book and the hands of the credit-note window tests: a maker, two
-// products, two racks, two salesmen and three customers (one with his
-// salesman, one without, one with a salesman the list lacks); user 1 logged
+// products, two racks, two salesmen, an expense account for the panel's
+// additions and deductions, and three customers (one with his salesman, one
+// without, one with a salesman the list lacks); user 1 logged
 // on in regime 0 for the year 2026-27; typing into a box, choosing the
 // customer, and filling and adding a line as a clerk does.
 #pragma once
@@ -25,6 +26,8 @@ class CreditNoteWindowFixture : public test::WindowTest {
          "(8, 'Zincol', '1 BTL', 1)");
     exec("insert into rak (code, name) values (3, 'R3'), (4, 'R4')");
     exec("insert into salesman (code, name) values (2, 'ravi'), (5, 'mohan')");
+    exec("insert into ledger_grps (code, name, parent, p_type) values (901, 'INDIRECT', 0, 'EXPENSE')");
+    exec("insert into ledger_acts (code, name, type) values (301, 'FREIGHT', 901)");
     exec("insert into ledger_acts (code, name, type, sales_man) values (501, 'MEDICO STORES', 24, 2), "
          "(502, 'CITY PHARMA', 24, 0), (503, 'NEW CHEMISTS', 24, 9)");
     auto& s = core::logon_state();

@@ -400,10 +400,10 @@ TEST_F(CreditNoteLinesWindowTest, ThePrintButtonsSayNothingBeforeTheFirstSaveAnd
 
 TEST_F(CreditNoteLinesWindowTest, AMissingMasterStopsTheRefreshWhereItIsMissing) {
   {
-    // No income or expense account in the file is no failure.
     core::MessageRecorder messages;
     CreditNoteWindow w(conn(), Trade::Own);
     EXPECT_TRUE(messages.seen.empty());
+    EXPECT_EQ(at<QComboBox>(w, "combo_debit")->count(), 1);
     EXPECT_EQ(at<QComboBox>(w, "combo_rak")->count(), 2);
   }
   exec("delete from rak");
@@ -416,6 +416,20 @@ TEST_F(CreditNoteLinesWindowTest, AMissingMasterStopsTheRefreshWhereItIsMissing)
     EXPECT_EQ(at<QComboBox>(w, "combo_accounts")->count(), 3);  // filled before the racks
     EXPECT_EQ(at<QComboBox>(w, "combo_man")->count(), 2);
     EXPECT_EQ(at<QComboBox>(w, "combo_rak")->count(), 0);
+  }
+  exec("insert into rak (code, name) values (3, 'R3')");
+  exec("delete from ledger_acts where code = 301");
+  {
+    // The refresh went on without income or expense accounts, and a note
+    // could be entered whose panel offered no account at all.
+    core::MessageRecorder messages;
+    CreditNoteWindow w(conn(), Trade::Own);
+    ASSERT_NE(messages.last(), nullptr);
+    EXPECT_EQ(messages.last()->title, "Pelm : MISSING DATA INFORMATION");
+    EXPECT_EQ(messages.last()->text, "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.");
+    EXPECT_EQ(at<QComboBox>(w, "combo_accounts")->count(), 3);  // filled before the accounts
+    for (const char* later : {"combo_debit", "combo_credit", "combo_man", "combo_srep", "combo_rak"})
+      EXPECT_EQ(at<QComboBox>(w, later)->count(), 0) << later;
   }
   exec("delete from ledger_acts where code in (501, 502, 503)");
   {
