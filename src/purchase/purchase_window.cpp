@@ -214,7 +214,7 @@ bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::FocusOut) {
     if (watched == txt_tax_rate_) lbl_msg_->clear();
-    check_return_box(watched);
+    if (!check_return_box(watched)) hide_returns_when_left(watched);
     // The bill date and due date must be dates; the I/P date must also lie
     // in the financial year. A refused date keeps the focus.
     if ((watched == tex_due_ || watched == tex1_ || watched == tex_) && isVisible()) {

@@ -125,6 +125,7 @@ class PurchaseWindow : public document::DocumentWindow {
   QWidget* build_returns_toggle();
   void update_returns_total();
   bool check_return_box(QObject* watched);
+  void hide_returns_when_left(QObject* left);
   void reset_returns();
   bool recover_lines();
   bool reopen_bill(int vno, bool view_only);
