@@ -68,7 +68,6 @@ PurchaseWindow::PurchaseWindow(pqxx::connection& conn, PurchaseKind kind, QWidge
   const char* right = kind_ == PurchaseKind::Own ? "mnu_pur_mod" : "mnu_CA_pur_mod";
   pre_bills_->setEnabled(core::logon_state().is_admin() || core::holds_right(right));
   connect_reopening();
-  watch_bill_edits();
   refresh_lists();
   combo_stock_type_->setCurrentIndex(0);
   const QString today = document::date_text(QDate::currentDate());

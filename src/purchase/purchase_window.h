@@ -80,7 +80,6 @@ class PurchaseWindow : public document::DocumentWindow {
  protected:
   void apply_state(document::DocumentState state) override;
   bool open_document(document::OpenMode mode, int id) override;
-  bool release_document() override;
   void before_close() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -129,7 +128,6 @@ class PurchaseWindow : public document::DocumentWindow {
   void reset_returns();
   bool recover_lines();
   bool reopen_bill(int vno, bool view_only);
-  void watch_bill_edits();
   void apply_reopen_state(document::DocumentState state);
   void show_postings(const BillPostings& postings);
   void load_lots(const std::vector<BillLot>& lots);
