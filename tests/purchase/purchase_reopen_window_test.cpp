@@ -290,6 +290,7 @@ TEST_F(PurchaseReopenWindowTest, TheReturnsPanelHidesWhenTheFocusLeavesIt) {
   EXPECT_EQ(toggle->text(), "SHOW CREDIT NOTES");
   EXPECT_EQ(at<QLineEdit>(w, "Text1")->text(), "105");
   EXPECT_TRUE(at<QLineEdit>(w, "txt_bill_no")->hasFocus());
+  snapshot(w, "purchase_returns_left");
   // The toggle brings it back as it was.
   QTest::mouseClick(toggle, Qt::LeftButton);
   EXPECT_TRUE(panel->isVisible());
