@@ -3,7 +3,8 @@
 // additions and deductions, and three customers (one with his salesman, one
 // without, one with a salesman the list lacks); user 1 logged
 // on in regime 0 for the year 2026-27; typing into a box, choosing the
-// customer, and filling and adding a line as a clerk does.
+// customer, filling and adding a line as a clerk does, and a saved note
+// reopened.
 #pragma once
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include "core/startup/logon_state.h"
+#include "credit_notes/credit_note_window.h"
 #include "support/window_test.h"
 
 namespace pelm::credit_notes {
@@ -64,6 +66,19 @@ class CreditNoteWindowFixture : public test::WindowTest {
   void add_line(QWidget& w, const char* qty) {
     fill_line(w, "PAR", qty, "20", "4");
     at<QPushButton>(w, "cmd_add")->click();
+  }
+  // A note of one line saved, then listed and reopened in the same window;
+  // returns its VNO.
+  int save_and_reopen_note(CreditNoteWindow& w) {
+    choose_customer(w);
+    add_line(w, "10");
+    at<QPushButton>(w, "cmd_save")->click();
+    const int vno = w.last_saved_vno();
+    EXPECT_GT(vno, 0);
+    choose_customer(w);
+    at<QPushButton>(w, "pre_bills")->click();
+    QTest::keyClick(at<QComboBox>(w, "Combo_bills"), Qt::Key_Return);
+    return vno;
   }
   static QString focused() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : ""; }
 };

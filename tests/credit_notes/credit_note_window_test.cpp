@@ -130,19 +130,12 @@ TEST_F(CreditNoteWindowTest, AReopenedNoteLeavesTheWindowOnlyThroughSave) {
   // lines back as if it had never been opened.
   CreditNoteWindow w(conn(), Trade::Own);
   show(w);
-  choose_customer(w);
-  add_line(w, "10");
-  at<QPushButton>(w, "cmd_save")->click();
-  const int vno = w.last_saved_vno();
-  ASSERT_GT(vno, 0);
   const auto book = [this] {
     return value<std::string>("select string_agg(code || ':' || recact || '>' || payact || '=' || amount, ' ' "
-                              "order by code) from daybok");
+                              "order by code) from daybok where v_type = 'CN'");
   };
+  const int vno = save_and_reopen_note(w);
   const std::string rows = book();
-  choose_customer(w);
-  at<QPushButton>(w, "pre_bills")->click();
-  QTest::keyClick(at<QComboBox>(w, "Combo_bills"), Qt::Key_Return);
   ASSERT_EQ(at<QTableWidget>(w, "g1")->rowCount(), 1);
   {
     core::MessageRecorder messages;
