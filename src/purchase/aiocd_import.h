@@ -6,9 +6,9 @@
 // one transaction that also refuses a bill the supplier already has (by its
 // trimmed bill number) and learns the product codes. The codes are learned
 // before the rest is checked, and stay learned when the import is refused
-// after that (learn_supplier_codes). A line the lot cannot
-// be made from is refused with its line number in the file and nothing is
-// stored. The bill's accounts are made later in the purchase window.
+// after that (learn_supplier_codes). A line the lot cannot be made from is
+// refused with its line number in the file and nothing else is stored. The
+// bill's accounts are made later in the purchase window.
 // Used by the window `aiocd_imp`.
 #pragma once
 
