@@ -185,9 +185,4 @@ Recovered recover_note(pqxx::connection& conn, Trade trade, int user, int regime
   });
 }
 
-void release_note(pqxx::connection& conn, Trade trade, int user, int vno) {
-  document::LineStorePolicy policy;
-  document::release_lines(conn, policy, holder_of(trade, user), note_rows(trade, vno));
-}
-
 }  // namespace pelm::credit_notes

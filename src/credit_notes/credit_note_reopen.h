@@ -52,7 +52,4 @@ Recovered recover_note(pqxx::connection& conn, Trade trade, int user, int vat_re
 // `n.customer` as its CN rows carry them, with each head's row code.
 void read_postings(pqxx::transaction_base& tx, Trade trade, int vno, CreditNote& n);
 
-// Gives back a reopened note nothing was changed in.
-void release_note(pqxx::connection& conn, Trade trade, int user, int vno);
-
 }  // namespace pelm::credit_notes

@@ -83,7 +83,6 @@ class CreditNoteWindow : public document::DocumentWindow {
  protected:
   void apply_state(document::DocumentState state) override;
   bool open_document(document::OpenMode mode, int id) override;
-  bool release_document() override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

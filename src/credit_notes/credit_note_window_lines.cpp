@@ -239,7 +239,6 @@ void CreditNoteWindow::add_line() {
   s.available_qty = line->qty;
   s.available_free = line->free;
   lines_.push_back({s, exp});
-  mark_changed();
   redraw_lines();
   show_totals();
   clear_line_entry();
@@ -315,7 +314,6 @@ void CreditNoteWindow::modify_line() {
   s.product = txt_product_->text();
   s.packing = txt_pack_->text();
   it->exp_text = tex_exp_->text();
-  mark_changed();
   redraw_lines();
   show_totals();
   clear_line_entry();
@@ -342,7 +340,6 @@ void CreditNoteWindow::delete_row() {
   }
   if (lines_[row].stored.code == recalled_code_) recalled_code_ = 0;
   lines_.erase(lines_.begin() + row);
-  mark_changed();
   redraw_lines();
   show_totals();
 }

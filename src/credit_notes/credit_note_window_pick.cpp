@@ -51,8 +51,7 @@ void CreditNoteWindow::refresh_lists() {
   };
   if (lists->customers.empty()) return missing("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.");
   fill(combo_accounts_, lists->customers);
-  // The panel's accounts only show what a saved note carries: a file
-  // without income or expense accounts leaves them empty and goes on.
+  if (lists->head_accounts.empty()) return missing("NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.");
   fill(combo_debit_, lists->head_accounts);
   fill(combo_credit_, lists->head_accounts);
   if (lists->makers.empty()) return missing("NO MANUFACTURERS  FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.");

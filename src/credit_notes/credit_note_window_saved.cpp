@@ -170,17 +170,6 @@ bool CreditNoteWindow::open_document(document::OpenMode mode, int id) {
   return false;
 }
 
-bool CreditNoteWindow::release_document() {
-  try {
-    release_note(conn_, trade_, user_, vno_);
-  } catch (const std::exception& e) {
-    core::show_failure(this, "THE CREDIT NOTE", e);
-    return false;
-  }
-  reset_screen();
-  return true;
-}
-
 void CreditNoteWindow::closeEvent(QCloseEvent* event) {
   // A note shown only holds nothing: it leaves as it came.
   if (state() == document::DocumentState::ReadOnly) {

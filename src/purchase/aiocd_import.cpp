@@ -117,6 +117,23 @@ ImportRefusal refusal(const QString& title, const QString& text, core::NoticeIco
   return {core::Notice{title, text, icon, focus, {}}, row};
 }
 
+// The supplier's codes of the bill's lines taught to their products: one
+// code belongs to one product at most, and the later line of two with one
+// code wins. A product gone since the bill was mapped refuses the line.
+void learn_codes(pqxx::transaction_base& tx, const ImportRequest& request) {
+  for (std::size_t i = 0; i < request.lines.size(); ++i) {
+    const MappedLine& m = request.lines[i];
+    const auto upc = learnable_upc(m.line);
+    if (upc) tx.exec_params("update medicines set com_code = '-' where com_code = $1 and mcode <> $2", *upc, m.mcode);
+    const auto r = upc ? tx.exec_params("update medicines set com_code = $1 where mcode = $2", *upc, m.mcode)
+                       : tx.exec_params("select 1 from medicines where mcode = $1", m.mcode);
+    // Either statement touches the one product row: none means the
+    // product went away while the bill was being mapped.
+    if ((upc ? r.affected_rows() : r.size()) != 1)
+      throw ImportRefused(refusal("", kNoProductText, core::NoticeIcon::None, "fg1", static_cast<int>(i)));
+  }
+}
+
 }  // namespace
 
 const std::string& AiocdLine::field(int n) const {
@@ -239,7 +256,7 @@ document::LineValues aiocd_lot_values(const AiocdLine& line, int row, int vat_re
   return lot;
 }
 
-std::optional<ImportRefusal> refused_import(pqxx::transaction_base& tx, const ImportRequest& request) {
+std::optional<ImportRefusal> refused_bill(pqxx::transaction_base& tx, const ImportRequest& request) {
   using core::NoticeIcon;
   if (request.lines.empty()) return refusal("", kNothingToSaveText, NoticeIcon::None, "");
   for (std::size_t i = 0; i < request.lines.size(); ++i)
@@ -255,6 +272,12 @@ std::optional<ImportRefusal> refused_import(pqxx::transaction_base& tx, const Im
                       request.supplier, bill_no)
            .empty())
     return refusal("Pelm", kDuplicateBillText, NoticeIcon::Critical, "combo_accounts");
+  return std::nullopt;
+}
+
+std::optional<ImportRefusal> refused_import(pqxx::transaction_base& tx, const ImportRequest& request) {
+  using core::NoticeIcon;
+  if (auto r = refused_bill(tx, request)) return r;
   if (!request.bill_date.isValid()) return refusal("", kInvalidDateText, NoticeIcon::None, "tex1");
   const QDate ip = request.ip_date;
   if (!ip.isValid() || ip < request.fy_start || ip > request.fy_end)
@@ -271,6 +294,18 @@ std::optional<ImportRefusal> refused_import(pqxx::transaction_base& tx, const Im
   return std::nullopt;
 }
 
+std::optional<ImportRefusal> learn_supplier_codes(pqxx::connection& conn, const ImportRequest& request) {
+  try {
+    return db::with_retry(conn, {76, kImportFailedText}, [&](pqxx::work& tx) -> std::optional<ImportRefusal> {
+      if (auto r = refused_bill(tx, request)) return r;
+      learn_codes(tx, request);
+      return std::nullopt;
+    });
+  } catch (const ImportRefused& e) {
+    return e.refusal;
+  }
+}
+
 ImportedBill import_supplier_bill(pqxx::connection& conn, const ImportRequest& request,
                                   const ImportProgress& progress) {
   const int total = static_cast<int>(request.lines.size());
@@ -281,20 +316,8 @@ ImportedBill import_supplier_bill(pqxx::connection& conn, const ImportRequest& r
     // lots.
     tx.exec_params("select pg_advisory_xact_lock(hashtext($1), $2)", "pelm.supplier_bills", request.supplier);
     if (auto r = refused_import(tx, request)) throw ImportRefused(*r);
+    learn_codes(tx, request);
     bill.vno = static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
-    // The supplier's codes are learned with the bill: one code belongs to
-    // one product at most, and the later line of two with one code wins.
-    for (int i = 0; i < total; ++i) {
-      const MappedLine& m = request.lines[i];
-      const auto upc = learnable_upc(m.line);
-      if (upc) tx.exec_params("update medicines set com_code = '-' where com_code = $1 and mcode <> $2", *upc, m.mcode);
-      const auto r = upc ? tx.exec_params("update medicines set com_code = $1 where mcode = $2", *upc, m.mcode)
-                         : tx.exec_params("select 1 from medicines where mcode = $1", m.mcode);
-      // Either statement touches the one product row: none means the
-      // product went away while the bill was being mapped.
-      if ((upc ? r.affected_rows() : r.size()) != 1)
-        throw ImportRefused(refusal("", kNoProductText, core::NoticeIcon::None, "fg1", i));
-    }
     const std::string bill_no = sys::trim(request.bill_no);
     for (int i = 0; i < total; ++i) {
       const MappedLine& m = request.lines[i];

@@ -4,9 +4,11 @@
 // stock lot each line becomes, and the import itself: every lot of the bill
 // with one new `VNO` and consecutive lot codes, saved own stock (`op` 2), in
 // one transaction that also refuses a bill the supplier already has (by its
-// trimmed bill number) and learns the product codes. A line the lot cannot
-// be made from is refused with its line number in the file and nothing is
-// stored. The bill's accounts are made later in the purchase window.
+// trimmed bill number) and learns the product codes. The codes are learned
+// before the rest is checked, and stay learned when the import is refused
+// after that (learn_supplier_codes). A line the lot cannot be made from is
+// refused with its line number in the file and nothing else is stored. The
+// bill's accounts are made later in the purchase window.
 // Used by the window `aiocd_imp`.
 #pragma once
 
@@ -140,11 +142,20 @@ inline constexpr const char* kMonthLockedText = "MONTH LOCKED. DATA CAN NOT BE C
 inline constexpr const char* kImportFailedTitle = "Pelm ";
 inline constexpr const char* kImportFailedText = "DATA CAN NOT BE UPDATED. TRY AGAIN.";
 
+// The checks of the bill as mapped: lines, products, supplier and a bill the
+// supplier already has. Nullopt when they pass.
+std::optional<ImportRefusal> refused_bill(pqxx::transaction_base& tx, const ImportRequest& request);
 // Every check before the question, in the order the window makes them:
-// lines, products, supplier, a bill the supplier already has, dates (the
-// I/P date inside the financial year and not in a locked month), and every
-// line's lot. Nullopt when the bill may be imported.
+// those of refused_bill, then the dates (the I/P date inside the financial
+// year and not in a locked month) and every line's lot. Nullopt when the
+// bill may be imported.
 std::optional<ImportRefusal> refused_import(pqxx::transaction_base& tx, const ImportRequest& request);
+
+// The supplier's product codes of a bill that passes refused_bill, learned
+// and committed on their own: the mappings the user made stay learned
+// whatever becomes of the import (a date refused, the question answered No,
+// a line refused). Returns the refusal instead, with nothing learned.
+std::optional<ImportRefusal> learn_supplier_codes(pqxx::connection& conn, const ImportRequest& request);
 
 struct ImportedBill {
   int vno = 0;

@@ -343,6 +343,10 @@ void AiocdImportWindow::show_refusal(const ImportRefusal& refusal) {
 void AiocdImportWindow::start_import() {
   const ImportRequest r = request();
   try {
+    if (const auto refusal = learn_supplier_codes(conn_, r)) {
+      show_refusal(*refusal);
+      return;
+    }
     pqxx::read_transaction tx(conn_);
     if (const auto refusal = refused_import(tx, r)) {
       tx.commit();

@@ -67,12 +67,6 @@ OpenMode open_saved_bill(pqxx::connection& conn, PurchaseKind kind, int user, in
   return OpenMode::Modify;
 }
 
-int release_saved_bill(pqxx::connection& conn, PurchaseKind kind, int user, int vno) {
-  document::LineValues bill;
-  bill.set("vno", vno).set("ca_sale", ca_sale(kind)).set("op", 2);
-  return document::release_lines(conn, purchase_line_policy(), purchase_holder(user, kind), bill);
-}
-
 BillPostings bill_postings(pqxx::transaction_base& tx, PurchaseKind kind, int vno, int supplier) {
   BillPostings p;
   const auto rows = tx.exec_params(

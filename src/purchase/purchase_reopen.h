@@ -51,11 +51,6 @@ enum class OpenMode { Modify, View };
 OpenMode open_saved_bill(pqxx::connection& conn, PurchaseKind kind, int user, int vno);
 
 // A bill's day-book rows as the window shows them.
-// Closing a bill reopened and left unchanged: its lots, claimed by
-// open_saved_bill, are saved lots again; nothing else is written. Returns
-// how many lots were given back.
-int release_saved_bill(pqxx::connection& conn, PurchaseKind kind, int user, int vno);
-
 struct BillPostings {
   PurchaseHeads heads;
   std::array<std::int64_t, kHeadCount> head_codes{};

@@ -68,7 +68,6 @@ PurchaseWindow::PurchaseWindow(pqxx::connection& conn, PurchaseKind kind, QWidge
   const char* right = kind_ == PurchaseKind::Own ? "mnu_pur_mod" : "mnu_CA_pur_mod";
   pre_bills_->setEnabled(core::logon_state().is_admin() || core::holds_right(right));
   connect_reopening();
-  watch_bill_edits();
   refresh_lists();
   combo_stock_type_->setCurrentIndex(0);
   const QString today = document::date_text(QDate::currentDate());
@@ -214,7 +213,7 @@ bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::FocusOut) {
     if (watched == txt_tax_rate_) lbl_msg_->clear();
-    check_return_box(watched);
+    if (!check_return_box(watched)) hide_returns_when_left(watched);
     // The bill date and due date must be dates; the I/P date must also lie
     // in the financial year. A refused date keeps the focus.
     if ((watched == tex_due_ || watched == tex1_ || watched == tex_) && isVisible()) {

@@ -80,7 +80,6 @@ class PurchaseWindow : public document::DocumentWindow {
  protected:
   void apply_state(document::DocumentState state) override;
   bool open_document(document::OpenMode mode, int id) override;
-  bool release_document() override;
   void before_close() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -125,10 +124,10 @@ class PurchaseWindow : public document::DocumentWindow {
   QWidget* build_returns_toggle();
   void update_returns_total();
   bool check_return_box(QObject* watched);
+  void hide_returns_when_left(QObject* left);
   void reset_returns();
   bool recover_lines();
   bool reopen_bill(int vno, bool view_only);
-  void watch_bill_edits();
   void apply_reopen_state(document::DocumentState state);
   void show_postings(const BillPostings& postings);
   void load_lots(const std::vector<BillLot>& lots);

@@ -209,7 +209,6 @@ void PurchaseWindow::add_line() {
     return;
   }
   lines_.push_back({code, txt_product_->text(), txt_pack_->text(), line, chk1_->isChecked(), line.qty, line.free});
-  mark_changed();
   auto* g1 = lines_grid();
   g1->setRowCount(static_cast<int>(lines_.size()));
   show_line(g1->rowCount() - 1);
@@ -238,7 +237,6 @@ void PurchaseWindow::modify_line() {
   e.pack = txt_pack_->text();
   e.line = line;
   e.checked = chk1_->isChecked();
-  mark_changed();
   show_line(row);
   clear_line_fields();
   txt_product_->setFocus();
@@ -264,7 +262,6 @@ void PurchaseWindow::delete_line() {
     return;
   }
   lines_.erase(lines_.begin() + row);
-  mark_changed();
   g1->removeRow(row);
   if (pur_sum_ && pur_sum_->isVisible()) {
     if (g1->rowCount() == 0) pur_sum_->close();

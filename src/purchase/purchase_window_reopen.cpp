@@ -2,7 +2,6 @@
 // listed bill (claimed for modification, or shown for viewing only in a
 // locked month), the loaders that put a bill's postings and lots on the
 // screen, and what the start-up recovery adds for a bill in modification.
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -177,36 +176,6 @@ bool PurchaseWindow::reopen_bill(int vno, bool view) {
   if (view_only_) lbl_msg_->setText("MONTH LOCKED. THE BILL IS SHOWN FOR VIEWING ONLY.");
   else txt_product_->setFocus();
   return true;
-}
-
-bool PurchaseWindow::release_document() {
-  if (view_only_) return false;
-  try {
-    release_saved_bill(conn_, kind_, core::logon_state().cur_user_id, txt_vno_->text().toInt());
-  } catch (const std::exception& e) {
-    core::show_db_failure(e, "DATA CAN NOT BE UPDATE. RETRY.", this);
-    return false;
-  }
-  // Nothing was written: the last bill saved here stays the one to print.
-  const int last_saved = bill_vno_;
-  reset_screen();
-  bill_vno_ = last_saved;
-  return true;
-}
-
-void PurchaseWindow::watch_bill_edits() {
-  // What is typed into the bill (header, heads, returns) and every line
-  // written changes it; the line panel alone changes nothing until ADD or
-  // MODIFY.
-  std::vector<QWidget*> parts = {picture1_, pic_creditnotes_};
-  std::vector<QLineEdit*> boxes = {txt_bill_no_, tex1_, tex_, txt_lrno_, tex_lrdate_, tex_due_, txt_tag_};
-  for (QWidget* part : parts)
-    for (QLineEdit* b : part->findChildren<QLineEdit*>()) boxes.push_back(b);
-  for (QLineEdit* b : boxes) connect(b, &QLineEdit::textEdited, this, [this] { mark_changed(); });
-  for (QComboBox* c : {combo_debit_, combo_credit_, combo_rtn_debit_, combo_rtn_credit_})
-    connect(c, qOverload<int>(&QComboBox::activated), this, [this] { mark_changed(); });
-  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{option1_, out_state_, chk_account_})
-    connect(b, &QAbstractButton::clicked, this, [this] { mark_changed(); });
 }
 
 void PurchaseWindow::show_postings(const BillPostings& p) {

@@ -2,6 +2,7 @@
 // credit note netted on the bill, by tax head, with its total mirrored in
 // `Text1` beside the "SHOW CR. NOTES" toggle. The agent window keeps the
 // panel but does not offer it.
+#include <QApplication>
 #include <QComboBox>
 #include <algorithm>
 #include <QFrame>
@@ -25,7 +26,8 @@ namespace {
 
 const QColor kPanelColour(0xD3, 0xE3, 0xEB);  // &HEBE3D3
 // The toggle reads "SHOW CR. NOTES" / "HIDE CR. NOTES" as it is clicked, and
-// "SHOW CREDIT NOTES" once the window is cleared for the next bill.
+// "SHOW CREDIT NOTES" once the panel is left or the window is cleared for
+// the next bill.
 const char* kShowText = "SHOW CR. NOTES";
 const char* kHideText = "HIDE CR. NOTES";
 const char* kSavedText = "SHOW CREDIT NOTES";
@@ -174,7 +176,8 @@ void PurchaseWindow::update_returns_total() {
   txt_rtn_tot_->setText(QString::fromStdString(shortest(returns_total(read_returns()))));
 }
 
-// The checks as a returns box is left; true when `watched` was one of them.
+// The checks as a returns box is left; true when one refused and kept the
+// focus in the panel.
 bool PurchaseWindow::check_return_box(QObject* watched) {
   if (!pic_creditnotes_ || !isVisible()) return false;
   auto* b = qobject_cast<QLineEdit*>(watched);
@@ -188,9 +191,9 @@ bool PurchaseWindow::check_return_box(QObject* watched) {
     // The total cannot be typed in: a negative one is said, and the user
     // goes back to the boxes that make it up.
     if (money_of(b).is_negative()) lbl_msg_->setText("INVALID DATA");
-    return true;
+    return false;
   }
-  if (head == return_boxes_.end()) return true;  // MRP totals and the note number
+  if (head == return_boxes_.end()) return false;  // MRP totals and the note number
   const auto which = static_cast<ReturnHead>(head - return_boxes_.begin());
   const Money v = money_of(b);
   if (which == ReturnHead::Additions || which == ReturnHead::Deductions) {
@@ -204,7 +207,18 @@ bool PurchaseWindow::check_return_box(QObject* watched) {
     return keep("INVALID DATA", b), true;
   }
   update_returns_total();
-  return true;
+  return false;
+}
+
+// The focus gone from the panel to another field of the window hides the
+// panel. A message box, a list's pop-up or another window is no leaving.
+void PurchaseWindow::hide_returns_when_left(QObject* left) {
+  auto* field = qobject_cast<QWidget*>(left);
+  if (!field || !pic_creditnotes_->isVisible() || !pic_creditnotes_->isAncestorOf(field)) return;
+  QWidget* now = QApplication::focusWidget();
+  if (!now || !isAncestorOf(now) || pic_creditnotes_->isAncestorOf(now)) return;
+  pic_creditnotes_->hide();
+  show_notes_->setText(kSavedText);
 }
 
 void PurchaseWindow::reset_returns() {

@@ -109,7 +109,11 @@ TEST_F(SalesHistoryTest, TheReaderKeepsItsFilesOpenBetweenPicks) {
 }
 
 TEST_F(SalesHistoryTest, TheWindowShowsItWithoutWaiting) {
+  // The masters the window starts with: a rack, and an expense account for
+  // the panel's additions and deductions.
   exec("insert into rak (code, name) values (3, 'R3')");
+  exec("insert into ledger_grps (code, name, parent, p_type) values (901, 'INDIRECT', 0, 'EXPENSE')");
+  exec("insert into ledger_acts (code, name, type) values (301, 'FREIGHT', 901)");
   auto& s = core::logon_state();
   s.cur_user_id = 1;
   s.fy_start = QDate(2026, 4, 1);

@@ -1,8 +1,10 @@
 // The small book and the hands of the credit-note window tests: a maker, two
-// products, two racks, two salesmen and three customers (one with his
-// salesman, one without, one with a salesman the list lacks); user 1 logged
+// products, two racks, two salesmen, an expense account for the panel's
+// additions and deductions, and three customers (one with his salesman, one
+// without, one with a salesman the list lacks); user 1 logged
 // on in regime 0 for the year 2026-27; typing into a box, choosing the
-// customer, and filling and adding a line as a clerk does.
+// customer, filling and adding a line as a clerk does, and a saved note
+// reopened.
 #pragma once
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QTest>
 
 #include "core/startup/logon_state.h"
+#include "credit_notes/credit_note_window.h"
 #include "support/window_test.h"
 
 namespace pelm::credit_notes {
@@ -25,6 +28,8 @@ class CreditNoteWindowFixture : public test::WindowTest {
          "(8, 'Zincol', '1 BTL', 1)");
     exec("insert into rak (code, name) values (3, 'R3'), (4, 'R4')");
     exec("insert into salesman (code, name) values (2, 'ravi'), (5, 'mohan')");
+    exec("insert into ledger_grps (code, name, parent, p_type) values (901, 'INDIRECT', 0, 'EXPENSE')");
+    exec("insert into ledger_acts (code, name, type) values (301, 'FREIGHT', 901)");
     exec("insert into ledger_acts (code, name, type, sales_man) values (501, 'MEDICO STORES', 24, 2), "
          "(502, 'CITY PHARMA', 24, 0), (503, 'NEW CHEMISTS', 24, 9)");
     auto& s = core::logon_state();
@@ -61,6 +66,19 @@ class CreditNoteWindowFixture : public test::WindowTest {
   void add_line(QWidget& w, const char* qty) {
     fill_line(w, "PAR", qty, "20", "4");
     at<QPushButton>(w, "cmd_add")->click();
+  }
+  // A note of one line saved, then listed and reopened in the same window;
+  // returns its VNO.
+  int save_and_reopen_note(CreditNoteWindow& w) {
+    choose_customer(w);
+    add_line(w, "10");
+    at<QPushButton>(w, "cmd_save")->click();
+    const int vno = w.last_saved_vno();
+    EXPECT_GT(vno, 0);
+    choose_customer(w);
+    at<QPushButton>(w, "pre_bills")->click();
+    QTest::keyClick(at<QComboBox>(w, "Combo_bills"), Qt::Key_Return);
+    return vno;
   }
   static QString focused() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : ""; }
 };

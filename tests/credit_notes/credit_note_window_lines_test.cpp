@@ -9,6 +9,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
@@ -33,14 +36,7 @@ TEST_F(CreditNoteLinesWindowTest, DeleteRowKeepsTheOnlyLineOfAReopenedNote) {
   // day-book rows and open item stayed, and SAVE said "NOTHING TO SAVE.".
   CreditNoteWindow w(conn(), Trade::Own);
   show(w);
-  choose_customer(w);
-  add_line(w, "10");
-  at<QPushButton>(w, "cmd_save")->click();
-  const int vno = w.last_saved_vno();
-  ASSERT_GT(vno, 0);
-  choose_customer(w);
-  at<QPushButton>(w, "pre_bills")->click();
-  QTest::keyClick(at<QComboBox>(w, "Combo_bills"), Qt::Key_Return);
+  const int vno = save_and_reopen_note(w);
   auto* g1 = at<QTableWidget>(w, "g1");
   ASSERT_EQ(g1->rowCount(), 1);
   const auto book = [&] {
@@ -400,30 +396,42 @@ TEST_F(CreditNoteLinesWindowTest, ThePrintButtonsSayNothingBeforeTheFirstSaveAnd
 
 TEST_F(CreditNoteLinesWindowTest, AMissingMasterStopsTheRefreshWhereItIsMissing) {
   {
-    // No income or expense account in the file is no failure.
     core::MessageRecorder messages;
     CreditNoteWindow w(conn(), Trade::Own);
     EXPECT_TRUE(messages.seen.empty());
+    EXPECT_EQ(at<QComboBox>(w, "combo_debit")->count(), 1);
     EXPECT_EQ(at<QComboBox>(w, "combo_rak")->count(), 2);
   }
-  exec("delete from rak");
-  {
+  // Each master taken away in turn (the one before given back): the lists
+  // before it are filled, those from it on stay empty. The refresh once
+  // went on without income or expense accounts, and a note could be entered
+  // whose panel offered no account at all.
+  struct Case {
+    const char* change;
+    const char* text;
+    std::map<std::string, int> counts;
+  };
+  const std::vector<Case> cases = {
+      {"delete from rak",
+       "NO RACK IDS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.",
+       {{"combo_accounts", 3}, {"combo_debit", 1}, {"combo_man", 2}, {"combo_srep", 3}, {"combo_rak", 0}}},
+      {"insert into rak (code, name) values (3, 'R3'); delete from ledger_acts where code = 301",
+       "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE INVOICE.",
+       {{"combo_accounts", 3}, {"combo_debit", 0}, {"combo_credit", 0}, {"combo_man", 0}, {"combo_srep", 0},
+        {"combo_rak", 0}}},
+      {"delete from ledger_acts where code in (501, 502, 503)",
+       "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.",
+       {{"combo_accounts", 0}, {"combo_debit", 0}, {"combo_man", 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    exec(c.change);
     core::MessageRecorder messages;
     CreditNoteWindow w(conn(), Trade::Own);
     ASSERT_NE(messages.last(), nullptr);
     EXPECT_EQ(messages.last()->title, "Pelm : MISSING DATA INFORMATION");
-    EXPECT_EQ(messages.last()->text, "NO RACK IDS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.");
-    EXPECT_EQ(at<QComboBox>(w, "combo_accounts")->count(), 3);  // filled before the racks
-    EXPECT_EQ(at<QComboBox>(w, "combo_man")->count(), 2);
-    EXPECT_EQ(at<QComboBox>(w, "combo_rak")->count(), 0);
-  }
-  exec("delete from ledger_acts where code in (501, 502, 503)");
-  {
-    core::MessageRecorder messages;
-    CreditNoteWindow w(conn(), Trade::Own);
-    ASSERT_NE(messages.last(), nullptr);
-    EXPECT_EQ(messages.last()->text, "NO LEDGER ACCOUNTS FOUND. UNABLE TO INITIALISE PURCHASE INVOICE.");
-    EXPECT_EQ(at<QComboBox>(w, "combo_man")->count(), 0);  // nothing after the customers
+    EXPECT_EQ(messages.last()->text, c.text);
+    for (const auto& [list, count] : c.counts) EXPECT_EQ(at<QComboBox>(w, list.c_str())->count(), count) << list;
   }
 }
 

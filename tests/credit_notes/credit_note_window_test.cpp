@@ -3,7 +3,8 @@
 // ADD into stock, totals, SAVE posting the note); MODIFY changing the line
 // recalled with Enter, not the last one; a VAT class outside the regime
 // refused; the agent window's stock types; closing refused while lines are
-// held; a note taken up by an invoice reopening read-only.
+// held, a reopened note's included; a note taken up by an invoice reopening
+// read-only.
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -122,6 +123,34 @@ TEST_F(CreditNoteWindowTest, TheAgentWindowTakesOnlyItsOwnStockTypes) {
   at<QPushButton>(w, "cmd_add")->click();
   ASSERT_EQ(at<QTableWidget>(w, "g1")->rowCount(), 1);
   EXPECT_EQ(value("select ca_sale * 100 + stk_status from inventory"), 113);
+}
+
+TEST_F(CreditNoteWindowTest, AReopenedNoteLeavesTheWindowOnlyThroughSave) {
+  // A reopened note left unchanged closed without SAVE: the window gave its
+  // lines back as if it had never been opened.
+  CreditNoteWindow w(conn(), Trade::Own);
+  show(w);
+  const auto book = [this] {
+    return value<std::string>("select string_agg(code || ':' || recact || '>' || payact || '=' || amount, ' ' "
+                              "order by code) from daybok where v_type = 'CN'");
+  };
+  const int vno = save_and_reopen_note(w);
+  const std::string rows = book();
+  ASSERT_EQ(at<QTableWidget>(w, "g1")->rowCount(), 1);
+  {
+    core::MessageRecorder messages;
+    EXPECT_FALSE(w.close());
+    ASSERT_NE(messages.last(), nullptr);
+    EXPECT_EQ(messages.last()->text, "SAVE BEFORE CLOSING.");
+  }
+  EXPECT_EQ(value_of<long>("select count(*) from inventory where vno = $1 and unsaved = 3 and modify = 1", vno), 1);
+  at<QPushButton>(w, "cmd_save")->click();
+  ASSERT_EQ(at<QTableWidget>(w, "g1")->rowCount(), 0) << at<QLabel>(w, "lbl_msg")->text().toStdString();
+  EXPECT_EQ(w.last_saved_vno(), vno);
+  EXPECT_EQ(book(), rows);
+  core::MessageRecorder messages;
+  EXPECT_TRUE(w.close());
+  EXPECT_TRUE(messages.seen.empty());
 }
 
 TEST_F(CreditNoteWindowTest, ANoteTakenUpByAnInvoiceReopensReadOnlyAndLeavesAsItCame) {

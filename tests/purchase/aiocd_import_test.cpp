@@ -165,6 +165,48 @@ TEST_F(AiocdImportTest, ProductCodesAreLearnedWithTheBillOneProductPerCode) {
   EXPECT_EQ(learned.at("890001").entry, "GEL > 1 TUBE");
 }
 
+TEST_F(AiocdImportTest, TheUsersMappingsAreLearnedEvenWhenTheImportIsThenRefused) {
+  // The codes were learned only with a bill that imported: a date or a line
+  // refused after the user had mapped every line lost the mappings.
+  exec("insert into datalock (month) values (7)");
+  exec("insert into inventory (code, supcode, pur_bill_no, op) values (900, 150, 'B-9', 2)");
+  exec("update sequences set inv_code = 900");
+  struct Case {
+    const char* name;
+    std::function<void(ImportRequest&)> change;
+    bool learned;  // false: refused before learning, nothing changes
+  };
+  const std::vector<Case> cases = {
+      {"no bill date", [](ImportRequest& r) { r.bill_date = {}; }, true},
+      {"I/P date after the year", [](ImportRequest& r) { r.ip_date = QDate(2027, 4, 1); }, true},
+      {"I/P date in a locked month", [](ImportRequest& r) { r.ip_date = QDate(2026, 7, 1); }, true},
+      {"a VAT rate refused", [](ImportRequest& r) { r.lines[2].line.fields[aiocd::kVat - 1] = "4"; }, true},
+      {"a line without a product", [](ImportRequest& r) { r.lines[1].mcode = 0; }, false},
+      {"no supplier", [](ImportRequest& r) { r.supplier = 0; }, false},
+      {"a bill the supplier has", [](ImportRequest& r) { r.bill_no = "B-9"; }, false},
+      {"a product gone", [](ImportRequest& r) { r.lines[1].mcode = 99; }, false},
+  };
+  const std::string untouched = "1=- 2=- 3=890001";
+  const std::string learned = "1=890001 2=890002 3=890003";
+  const auto codes = [this] {
+    return value<std::string>("select string_agg(mcode || '=' || com_code, ' ' order by mcode) from medicines");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("update medicines set com_code = case mcode when 3 then '890001' else '-' end");
+    ImportRequest r = request();
+    c.change(r);
+    const auto refusal = learn_supplier_codes(conn(), r);
+    EXPECT_EQ(refusal.has_value(), !c.learned);
+    EXPECT_EQ(codes(), c.learned ? learned : untouched);
+    // The import itself is still refused and writes no lot and no number.
+    refused_by_import(r);
+    EXPECT_EQ(value("select count(*) from inventory"), 1);
+    EXPECT_EQ(value("select vno from sequences"), 700);
+    EXPECT_EQ(value("select inv_code from sequences"), 900);
+  }
+}
+
 TEST_F(AiocdImportTest, ABillTheSupplierAlreadyHasIsRefusedOnItsTrimmedNumber) {
   import_supplier_bill(conn(), request());
   const std::string after_first = state();

@@ -106,6 +106,9 @@ TEST_F(AiocdImportWindowTest, AFileIsShownMappedAndImportedAsOneBill) {
   EXPECT_EQ(messages.last()->text, "INVALID DATE");
   EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "tex"));
   EXPECT_EQ(value("select count(*) from inventory"), 0);
+  // The mappings made are learned all the same.
+  EXPECT_EQ(value<std::string>("select string_agg(com_code, ' ' order by mcode) from medicines"),
+            "890001 890002 890003");
 
   if (const char* dir = std::getenv("PELM_SCREENSHOTS")) w.grab().save(QString(dir) + "/aiocd_imp.png");
 

@@ -1,8 +1,9 @@
 // The purchase window's returns panel and reopening of saved bills as a user
 // works them: returns typed and saved, a negative returns total refused
-// without trapping the user, PREVIOUS BILLS listed and opened, a bill of a
-// locked month only looked at, and a reopened bill recovered at the next
-// start with its number and its rows.
+// without trapping the user, the panel hidden once the focus leaves it,
+// PREVIOUS BILLS listed and opened, a reopened bill leaving only through
+// SAVE, a bill of a locked month only looked at, and a reopened bill
+// recovered at the next start with its number and its rows.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -216,8 +217,7 @@ TEST_F(PurchaseReopenWindowTest, PreviousBillsOpensABillThatIsSavedUnderItsOwnNu
   EXPECT_FALSE(at<QComboBox>(w, "combo_accounts")->isEnabled());
   EXPECT_FALSE(at<QPushButton>(w, "cmd_print")->isEnabled());
   EXPECT_EQ(value_of("select count(*) from inventory where vno = $1 and unsaved = 2 and modify = 1", vno), 1);
-  // Changed, the reopened bill is saved before the window goes (unchanged,
-  // it closes without a write: see below).
+  // The reopened bill is saved before the window goes.
   type(w, "txt_vat_4", "60");
   EXPECT_FALSE(w.close());
   EXPECT_EQ(messages.last()->text, "SAVE PURCHASES");
@@ -237,33 +237,65 @@ TEST_F(PurchaseReopenWindowTest, PreviousBillsOpensABillThatIsSavedUnderItsOwnNu
   EXPECT_EQ(value<std::string>("select cr_amt::text from outstandings"), "955.00");
 }
 
-TEST_F(PurchaseReopenWindowTest, AReopenedUnchangedBillClosesWithoutAWrite) {
-  // A bill opened only to look at it could not be closed without SAVE,
-  // which posted it again.
+TEST_F(PurchaseReopenWindowTest, AReopenedBillLeavesTheWindowOnlyThroughSave) {
+  // A reopened bill left unchanged closed without SAVE: the window gave its
+  // lots back as if it had never been opened.
   core::MessageRecorder messages(core::Answer::Yes);
   PurchaseWindow w(conn(), PurchaseKind::Own);
   show(w);
   const int vno = save_bill(w);
   const std::string rows = day_book();
-  const std::string lots = value<std::string>("select string_agg(i::text, ' ' order by code) from inventory i");
   open_listed(w);
   ASSERT_EQ(w.lines_grid()->rowCount(), 1);
-  const std::size_t before = messages.seen.size();
-  EXPECT_TRUE(w.close());
-  EXPECT_EQ(messages.seen.size(), before);  // no "SAVE PURCHASES"
-  EXPECT_EQ(day_book(), rows);
-  EXPECT_EQ(value<std::string>("select string_agg(i::text, ' ' order by code) from inventory i"), lots);
-  EXPECT_EQ(value_of("select count(*) from inventory where vno = $1 and unsaved = 0 and modify = 0", vno), 1);
-
-  // A reopened bill with a head typed is a change: SAVE it or delete its lines.
-  PurchaseWindow again(conn(), PurchaseKind::Own);
-  show(again);
-  open_listed(again);
-  ASSERT_EQ(again.lines_grid()->rowCount(), 1);
-  type(again, "txt_pur_4", "900");
-  EXPECT_FALSE(again.close());
+  EXPECT_FALSE(w.close());
   EXPECT_EQ(messages.last()->text, "SAVE PURCHASES");
+  EXPECT_EQ(w.lines_grid()->rowCount(), 1);
+  EXPECT_EQ(value_of("select count(*) from inventory where vno = $1 and unsaved = 2 and modify = 1", vno), 1);
   EXPECT_EQ(day_book(), rows);
+
+  // Saved unchanged, it keeps its number and rows, and the window goes.
+  at<QPushButton>(w, "cmd_save")->click();
+  ASSERT_EQ(w.lines_grid()->rowCount(), 0) << at<QLabel>(w, "lbl_msg")->text().toStdString();
+  EXPECT_EQ(day_book(), rows);
+  EXPECT_EQ(value_of("select count(*) from inventory where vno = $1 and unsaved = 0 and modify = 0", vno), 1);
+  EXPECT_TRUE(w.close());
+}
+
+TEST_F(PurchaseReopenWindowTest, TheReturnsPanelHidesWhenTheFocusLeavesIt) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  PurchaseWindow w(conn(), PurchaseKind::Own);
+  w.resize(1024, 768);
+  show(w);
+  auto* panel = at<QFrame>(w, "pic_creditnotes");
+  auto* toggle = at<QLabel>(w, "Label62");
+  w.show_returns(true);
+  type(w, "txt_prtn_4", "100");
+  // Moving about inside the panel keeps it.
+  for (const char* inside : {"txt_note_no", "combo_rtn_credit", "txt_vrtn_4"}) {
+    leave_to(w, inside);
+    EXPECT_TRUE(panel->isVisible()) << inside;
+  }
+  // A box that refuses keeps the focus, and so the panel.
+  type(w, "txt_vrtn_4", "-1");
+  leave_to(w, "txt_bill_no");
+  QApplication::processEvents();
+  EXPECT_EQ(at<QLabel>(w, "lbl_msg")->text(), "INVALID DATA");
+  EXPECT_TRUE(at<QLineEdit>(w, "txt_vrtn_4")->hasFocus());
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(toggle->text(), "HIDE CR. NOTES");
+  // Left for a field outside it: hidden, its total beside the toggle.
+  type(w, "txt_vrtn_4", "5");
+  leave_to(w, "txt_bill_no");
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(toggle->text(), "SHOW CREDIT NOTES");
+  EXPECT_EQ(at<QLineEdit>(w, "Text1")->text(), "105");
+  EXPECT_TRUE(at<QLineEdit>(w, "txt_bill_no")->hasFocus());
+  snapshot(w, "purchase_returns_left");
+  // The toggle brings it back as it was.
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(toggle->text(), "HIDE CR. NOTES");
+  EXPECT_EQ(at<QLineEdit>(w, "txt_vrtn_4")->text(), "5");
 }
 
 TEST_F(PurchaseReopenWindowTest, ABillOfALockedMonthIsOnlyLookedAt) {
