@@ -10,7 +10,7 @@
 #include "core/shared/picker.h"
 #include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
-#include "platform/report/preview_window.h"
+#include "vouchers/voucher_preview.h"
 #include "vouchers/voucher_print.h"
 
 namespace pelm::vouchers {
@@ -52,7 +52,7 @@ void ContinuousPrintWindow::preview() {
   try {
     auto job = continuous_print_job(core::std_text(combo2_->currentText()), combo1_->currentData().toInt());
     pqxx::read_transaction tx(conn_);
-    report::ReportPreview::show_report(job.fetch(tx), 114);
+    show_voucher_preview(job.fetch(tx), kContinuousShape);
   } catch (const std::exception& e) {
     core::fail("Pelm", "THE VOUCHERS COULD NOT BE PRINTED.", QString::fromUtf8(e.what()), this);
   }

@@ -2,7 +2,6 @@
 
 #include "core/settings/cust_options.h"
 #include "platform/report/selection.h"
-#include "purchase/purchase_print.h"
 #include "sale_invoice/sale_bill_print.h"
 
 namespace pelm::vouchers {
@@ -26,20 +25,30 @@ report::ReportJob journal_print_job(std::int32_t vno, const std::filesystem::pat
   return voucher_print_job(VoucherKind::Contra, vno, false, reports_dir);
 }
 
-std::optional<report::ReportJob> reprint_job(pqxx::transaction_base& tx, const QString& v_type, std::int32_t vno,
-                                             std::int32_t party, const QDate& vdate) {
+PreviewShape print_shape(VoucherKind kind) {
+  switch (kind) {
+    case VoucherKind::Receipt:
+    case VoucherKind::CreditNote: return {120, 1024, 740};
+    case VoucherKind::Payment:
+    case VoucherKind::Contra:
+    case VoucherKind::DebitNote: break;
+  }
+  return {100, 800, 600};
+}
+
+std::optional<Reprint> reprint_job(pqxx::transaction_base& tx, VoucherKind window, const QString& v_type,
+                                   std::int32_t vno, std::int32_t party, const QDate& vdate,
+                                   const std::filesystem::path& reports_dir) {
   if (vno <= 0) return std::nullopt;
-  static const std::pair<const char*, VoucherKind> kinds[] = {{"RV", VoucherKind::Receipt},
-                                                              {"PV", VoucherKind::Payment},
-                                                              {"CE", VoucherKind::Contra},
-                                                              {"CN", VoucherKind::CreditNote},
-                                                              {"DN", VoucherKind::DebitNote}};
-  for (const auto& [type, kind] : kinds)
-    if (v_type == type) return voucher_print_job(kind, vno);
-  if (v_type == "JV") return journal_print_job(vno);
-  if (v_type == "SR")
-    return core::prepare_sale_bill_print(tx, vno, core::kBillCredit, party, vdate.addDays(1), core::cust_opt()).job;
-  if (v_type == "PR") return purchase::prepare_purchase_print(tx, vno, false);
+  if (window == VoucherKind::Receipt && v_type == "RV")
+    return Reprint{voucher_print_job(VoucherKind::Receipt, vno, false, reports_dir), {100, 1024, 740}};
+  if (window == VoucherKind::Receipt && v_type == "SR") {
+    auto bill = core::prepare_sale_bill_print(tx, vno, core::kBillCredit, party, vdate.addDays(1), core::cust_opt(),
+                                                false, reports_dir);
+    return Reprint{std::move(bill.job), {}};
+  }
+  if (window == VoucherKind::Payment && v_type == "PV")
+    return Reprint{voucher_print_job(VoucherKind::Payment, vno, false, reports_dir), {100, 1024, 768}};
   return std::nullopt;
 }
 

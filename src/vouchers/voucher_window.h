@@ -77,6 +77,8 @@ class VoucherWindow : public QWidget, public core::OpensVouchers {
   void date_confirmed();
   void new_voucher();
   void print_clicked(bool pay_in_slip);
+  // The number box was emptied without its signal (NEW VOUCHER, the last line deleted).
+  void number_box_emptied();
   void refresh_panel();
   // The ledger panel over the year (receipts, payments), a month or a day
   // (the contra window's month labels and its date box).

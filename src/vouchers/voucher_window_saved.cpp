@@ -13,9 +13,9 @@
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 #include "core/shared/money_text.h"
-#include "platform/report/preview_window.h"
 #include "vouchers/ledger_panel.h"
 #include "vouchers/voucher_editing.h"
+#include "vouchers/voucher_preview.h"
 #include "vouchers/voucher_print.h"
 #include "vouchers/voucher_window.h"
 #include "vouchers/voucher_window_parts.h"
@@ -100,7 +100,7 @@ void VoucherWindow::delete_selected_line() {
     txt_vno_->clear();
     txt_vno_->setReadOnly(false);
     vno_taken_ = false;
-    if (kind_ == VoucherKind::DebitNote) cur_vno_ = 0;
+    number_box_emptied();
   }
   if (kind_ == VoucherKind::Receipt) {
     combo_bills_->clear();
@@ -140,7 +140,7 @@ void VoucherWindow::new_voucher() {
     const QSignalBlocker block(txt_vno_);
     txt_vno_->clear();
   }
-  if (kind_ == VoucherKind::DebitNote) cur_vno_ = 0;
+  number_box_emptied();
   clear_line_boxes();
   txt_rec_no_->clear();
   txt_chq_no_->clear();
@@ -158,27 +158,35 @@ void VoucherWindow::new_voucher() {
   (kind_ == VoucherKind::Receipt ? static_cast<QWidget*>(tex_) : combo_accounts_)->setFocus();
 }
 
+// The contra window and the debit note print the number the box shows, so
+// an emptied box prints nothing; the other windows keep the voucher last shown.
+void VoucherWindow::number_box_emptied() {
+  if (kind_ == VoucherKind::Contra || kind_ == VoucherKind::DebitNote) cur_vno_ = 0;
+}
+
 void VoucherWindow::print_clicked(bool pay_in_slip) {
   if (cur_vno_ == 0) return;
   try {
     auto job = voucher_print_job(kind_, cur_vno_, pay_in_slip);
     pqxx::read_transaction tx(conn_);
-    report::ReportPreview::show_report(job.fetch(tx), 120);
+    show_voucher_preview(job.fetch(tx), print_shape(kind_));
   } catch (const std::exception& e) {
     core::fail("Pelm", "THE VOUCHER COULD NOT BE PRINTED.", QString::fromUtf8(e.what()), this);
   }
 }
 
-// The row's own voucher, whatever its type, on its own layout.
+// The receipts and sale bills of the receipt window's panel, the payments
+// of the payment window's; other rows print nothing.
 void VoucherWindow::reprint_row(int row, const QString& v_type, int vno) {
   const QDate vdate = parse_short_date(g2_->item(row, 0)->text(), year_.first);
   const std::int32_t party = chosen_code(combo_accounts_);
-  const auto data = core::read(this, conn_, "THE VOUCHER", [&](auto& tx) -> std::optional<report::ReportData> {
-    auto job = reprint_job(tx, v_type, vno, party, vdate);
-    if (!job) return std::nullopt;
-    return job->fetch(tx);
+  using Shown = std::pair<report::ReportData, PreviewShape>;
+  const auto data = core::read(this, conn_, "THE VOUCHER", [&](auto& tx) -> std::optional<Shown> {
+    auto reprint = reprint_job(tx, kind_, v_type, vno, party, vdate);
+    if (!reprint) return std::nullopt;
+    return Shown{reprint->job.fetch(tx), reprint->shape};
   });
-  if (data && *data) report::ReportPreview::show_report(std::move(**data), 100);
+  if (data && *data) show_voucher_preview(std::move((*data)->first), (*data)->second);
 }
 
 void VoucherWindow::refresh_panel() {

@@ -25,10 +25,10 @@
 #include "core/shared/money_text.h"
 #include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
-#include "platform/report/preview_window.h"
 #include "core/shared/ledger_codes.h"
 #include "vouchers/bill_lists.h"
 #include "vouchers/voucher_accounts.h"
+#include "vouchers/voucher_preview.h"
 #include "vouchers/voucher_print.h"
 
 namespace pelm::vouchers::journal {
@@ -398,7 +398,7 @@ void JournalWindow::print() {
       pqxx::read_transaction tx(conn_);
       data = job.fetch(tx);
     }
-    report::ReportPreview::show_report(std::move(data), 100);
+    show_voucher_preview(std::move(data), kJournalShape);
   } catch (const std::exception& e) {
     core::fail("Pelm : ERROR", "THE VOUCHER COULD NOT BE PRINTED.", QString::fromUtf8(e.what()), this);
   }

@@ -13,9 +13,9 @@
 #include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
-#include "platform/report/preview_window.h"
 #include "vouchers/journal/journal_listing.h"
 #include "vouchers/voucher_accounts.h"
+#include "vouchers/voucher_preview.h"
 
 namespace pelm::vouchers::journal {
 
@@ -110,7 +110,7 @@ void JvListWindow::show_listing() {
       pqxx::read_transaction tx(conn_);
       data = job.fetch(tx);
     }
-    report::ReportPreview::show_report(std::move(data), 114);
+    show_voucher_preview(std::move(data), kJournalListingShape);
   } catch (const std::exception& e) {
     core::fail("Pelm : ERROR", "THE LISTING COULD NOT BE SHOWN.", QString::fromUtf8(e.what()), this);
   }

@@ -1,6 +1,7 @@
 // The sale voucher window through its controls: SAVE posts once and empties
-// the sheet (a second SAVE posts nothing), the bill date's check on leaving,
-// typed quotes kept, and the pending-bills grid with its ADJ and LIST marks.
+// the sheet (a second SAVE posts nothing), PRINT has no action, the bill
+// date's check on leaving, typed quotes kept, and the pending-bills grid
+// with its ADJ and LIST marks.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
+#include "platform/report/preview_window.h"
 #include "vouchers/journal/voucher_book.h"
 #include "vouchers/sale_voucher/sale_voucher_window.h"
 
@@ -66,6 +68,9 @@ TEST_F(SaleVoucherWindowTest, SavePostsOnceAndEmptiesTheSheet) {
   EXPECT_EQ(child<QLineEdit>(w, "txt_bill_no")->text(), "1");
   EXPECT_EQ(child<QComboBox>(w, "combo_accounts")->currentIndex(), -1);
   EXPECT_EQ(child<QLineEdit>(w, "tot_vat_sales4")->text(), "");
+  if (auto* p = report::ReportPreview::current()) p->close();
+  child<QPushButton>(w, "Command1")->click();
+  EXPECT_EQ(report::ReportPreview::current(), nullptr) << "PRINT opened a preview";
 
   // The same button again posts nothing: the sheet is empty.
   child<QPushButton>(w, "cmd_save")->click();
