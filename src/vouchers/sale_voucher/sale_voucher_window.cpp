@@ -22,6 +22,8 @@
 #include "core/settings/cust_options.h"
 #include "core/shared/run.h"
 #include "core/startup/logon_state.h"
+#include "platform/report/preview_window.h"
+#include "sale_invoice/sale_bill_print.h"
 #include "vouchers/voucher_accounts.h"
 
 namespace pelm::vouchers::sale_voucher {
@@ -143,7 +145,6 @@ SaleVoucherWindow::SaleVoucherWindow(pqxx::connection& conn, QWidget* parent) : 
   totals->addWidget(txt_tag_, 3, 1);
   cmd_save_ = new QPushButton("&SAVE", this);
   cmd_save_->setObjectName("cmd_save");
-  // PRINT keeps its place in the entry order but has no action.
   command1_ = new QPushButton("&PRINT", this);
   command1_->setObjectName("Command1");
   totals->addWidget(cmd_save_, 4, 0);
@@ -172,6 +173,7 @@ SaleVoucherWindow::SaleVoucherWindow(pqxx::connection& conn, QWidget* parent) : 
   connect(combo_accounts_, &QComboBox::currentIndexChanged, this, &SaleVoucherWindow::customer_chosen);
   connect(g4_, &QTableWidget::cellClicked, this, &SaleVoucherWindow::pending_clicked);
   connect(cmd_save_, &QPushButton::clicked, this, &SaleVoucherWindow::save);
+  connect(command1_, &QPushButton::clicked, this, &SaleVoucherWindow::print);
   load_lists();
 }
 
@@ -299,12 +301,26 @@ void SaleVoucherWindow::save() {
     forms::show_notice(this, *done.outcome.notice, err_msg_);
     return;
   }
+  saved_ = {done.vno, sheet.cash, sheet.customer, sheet.bill_date};
   // The bill is posted: the sheet is emptied so that it cannot be posted twice.
   clear_sheet();
   txt_bill_no_->setText(QString::number(done.bill_no));
   txt_vno_->setText(QString::number(done.vno));
   core::show_on_status_line(this, core::bill_saved_text(sheet.cash, done.bill_no, done.vno));
   combo_accounts_->setFocus();
+}
+
+// The bill last saved, on the invoice layout of its kind (cash or credit),
+// with the credit notes adjusted against it up to its date.
+void SaleVoucherWindow::print() {
+  if (saved_.vno == 0) return;
+  const auto data = core::read(this, conn_, "THE BILL", [&](auto& tx) {
+    const int kind = saved_.cash ? core::kBillCash : core::kBillCredit;
+    auto bill = core::prepare_sale_bill_print(tx, saved_.vno, kind, saved_.customer, saved_.bill_date.addDays(1),
+                                              core::cust_opt());
+    return bill.job.fetch(tx);
+  });
+  if (data) report::ReportPreview::show_report(std::move(*data), 114);
 }
 
 void SaleVoucherWindow::clear_sheet() {

@@ -39,6 +39,7 @@ class SaleVoucherWindow : public QWidget {
   void recompute_figures();
   SaleVoucher read_sheet() const;
   void save();
+  void print();
   void clear_sheet();
 
   pqxx::connection& conn_;
@@ -55,6 +56,13 @@ class SaleVoucherWindow : public QWidget {
   QPushButton *cmd_save_, *command1_;
   std::vector<std::int64_t> pending_codes_;  // the open item of each row of g4
   Money credits_;
+  // The bill SAVE posted last, which PRINT prints (none before the first SAVE).
+  struct Saved {
+    int vno = 0;
+    bool cash = false;
+    int customer = 0;
+    QDate bill_date;
+  } saved_;
 };
 
 }  // namespace pelm::vouchers::sale_voucher

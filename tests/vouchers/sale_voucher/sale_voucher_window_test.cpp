@@ -1,8 +1,9 @@
 // The sale voucher window through its controls: SAVE posts once and empties
-// the sheet (a second SAVE posts nothing), PRINT has no action, the bill
-// date's check on leaving, typed quotes kept, and the pending-bills grid
-// with its ADJ and LIST marks.
+// the sheet (a second SAVE posts nothing), the bill date's check on leaving,
+// typed quotes kept, and the pending-bills grid with its ADJ and LIST marks.
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "core/settings/cust_options.h"
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
 #include "platform/report/preview_window.h"
@@ -68,9 +70,13 @@ TEST_F(SaleVoucherWindowTest, SavePostsOnceAndEmptiesTheSheet) {
   EXPECT_EQ(child<QLineEdit>(w, "txt_bill_no")->text(), "1");
   EXPECT_EQ(child<QComboBox>(w, "combo_accounts")->currentIndex(), -1);
   EXPECT_EQ(child<QLineEdit>(w, "tot_vat_sales4")->text(), "");
+  // PRINT shows the bill just posted, on the options' invoice layout.
   if (auto* p = report::ReportPreview::current()) p->close();
+  const int format = std::exchange(core::cust_opt().bill_format, 1);
   child<QPushButton>(w, "Command1")->click();
-  EXPECT_EQ(report::ReportPreview::current(), nullptr) << "PRINT opened a preview";
+  core::cust_opt().bill_format = format;
+  ASSERT_NE(report::ReportPreview::current(), nullptr) << "PRINT showed nothing";
+  report::ReportPreview::current()->close();
 
   // The same button again posts nothing: the sheet is empty.
   child<QPushButton>(w, "cmd_save")->click();
