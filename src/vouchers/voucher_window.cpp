@@ -26,7 +26,6 @@
 #include "core/shared/run.h"
 #include "core/shared/money_text.h"
 #include "core/shared/window_frame.h"
-#include "platform/report/preview_window.h"
 #include "platform/report/report_file.h"
 #include "vouchers/ledger_panel.h"
 #include "vouchers/voucher_editing.h"
