@@ -212,7 +212,8 @@ void InvoiceWindow::mark_date_caption(bool focused) {
   // The central-sales-tax and agent windows show where the invoice date is typed.
   if (kind_.kind == InvoiceKind::Vat) return;
   QPalette p = date_caption_->palette();
-  p.setColor(QPalette::WindowText, focused ? QColor(0x00, 0x00, 0xFF) : QApplication::palette().color(QPalette::ButtonText));
+  const QColor resting = QApplication::palette().color(QPalette::ButtonText);
+  p.setColor(QPalette::WindowText, focused ? QColor(0x00, 0x00, 0xFF) : resting);
   date_caption_->setPalette(p);
 }
 

@@ -219,7 +219,9 @@ QWidget* InvoiceWindow::build_side() {
   // without a heading, the agent window shows the bills alone.
   const QStringList overdue = {"Ref", "Date", "Due Date", "Amount"};
   switch (kind_.kind) {
-    case InvoiceKind::Vat: g5_ = pick_grid(side, "g5", overdue + QStringList{"O. Due By", "% Disc"}); break;
+    case InvoiceKind::Vat:
+      g5_ = pick_grid(side, "g5", overdue + QStringList{"O. Due By", "% Disc"});
+      break;
     case InvoiceKind::CentralSalesTax:
       g5_ = pick_grid(side, "g5", overdue + QStringList{""});
       g5_->setColumnWidth(4, 500 / 15);

@@ -507,8 +507,8 @@ TEST_F(InvoiceKindWindowsTest, CashTakesTheCreditsOffExceptInTheCstInvoice) {
   for (const Case& c : cases) {
     exec("delete from bills");
     exec("delete from outstandings");
-    exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type, ca_sale) "
-                "values (900, 0, 'CN-1', '2026-05-01', '2026-05-01', 30, $1, 'CN', $2)",
+    exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type, "
+                "ca_sale) values (900, 0, 'CN-1', '2026-05-01', '2026-05-01', 30, $1, 'CN', $2)",
                 kCustomer, c.ca_sale);
     core::MessageRecorder messages(core::Answer::Yes);
     auto w = window(1, c.kind);
