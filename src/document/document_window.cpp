@@ -83,6 +83,8 @@ void DocumentWindow::colour_only(const std::vector<QWidget*>& fields) {
   coloured_ = std::set<QWidget*>(fields.begin(), fields.end());
 }
 
+void DocumentWindow::never_colour(QWidget* field) { never_coloured_.insert(field); }
+
 void DocumentWindow::paint(QWidget* field, const QColor& colour) {
   QPalette p = field->palette();
   p.setColor(QPalette::Base, colour);
@@ -96,7 +98,7 @@ void DocumentWindow::watch_fields() {
     const bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
     // The line edit inside an editable list is the list's own.
     if (!field || qobject_cast<QComboBox*>(w->parentWidget()) || watched_.count(w)) continue;
-    if (coloured_ && !coloured_->count(w)) continue;
+    if ((coloured_ && !coloured_->count(w)) || never_coloured_.count(w)) continue;
     watched_[w] = true;
     w->installEventFilter(this);
     const auto it = leave_colours_.find(w);

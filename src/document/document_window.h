@@ -104,6 +104,8 @@ class DocumentWindow : public QWidget, public core::InstanceWindow {
   // Only these fields take the focus colour (by default every box and
   // list does); an empty list: the window colours no field.
   void colour_only(const std::vector<QWidget*>& fields);
+  // A field that never takes the focus colour, whatever else is coloured.
+  void never_colour(QWidget* field);
   // Watches the focus of every box and list of the window made so far;
   // called again after more fields are made. Done at the first showing.
   void watch_fields();
@@ -154,6 +156,7 @@ class DocumentWindow : public QWidget, public core::InstanceWindow {
   std::map<QWidget*, bool> watched_;
   std::set<QWidget*> kept_colour_;
   std::optional<std::set<QWidget*>> coloured_;  // unset: every field
+  std::set<QWidget*> never_coloured_;
   bool recovered_ = false;
   OpenMode opened_ = OpenMode::New;
   bool changed_ = false;

@@ -50,7 +50,7 @@ namespace {
 constexpr const char* kDateOpeners[] = {"Label1_0", "Label1_1", "Label1_2", "Label1_5"};
 // In the central-sales-tax and agent windows a click on these captions
 // opens the customer list again, as one on "Customer ( 5 )" does.
-constexpr const char* kCustomerOpeners[] = {"Label1_0", "Label1_1", "Label1_2", "Label1_4", "Label1_5", "label112"};
+constexpr const char* kCustomerOpeners[] = {"Label1_0", "Label1_1", "Label1_2", "Label1_4", "Label1_5", "Label1_12"};
 
 // Shift, Ctrl, Alt or Meta pressed alone, before the key they go with.
 bool modifier_key(int key) {
@@ -124,6 +124,7 @@ void InvoiceWindow::set_focus_colours() {
   switch (kind_.kind) {
     case InvoiceKind::Vat:
       keep_focus_colour(tex_lrdate_);
+      never_colour(txt_tag_);  // the foot note only selects its text
       break;
     case InvoiceKind::CentralSalesTax:
       // A focused box only selects its text.
@@ -205,6 +206,15 @@ void InvoiceWindow::open_instance(int n) {
   }
   // Past the kind's own instances (the agent window's 4 to 6) stand the VAT invoice's.
   window_parts::open_instance(this, n > kind_.instances ? kind_config(InvoiceKind::Vat).window : kind_.window, n);
+}
+
+void InvoiceWindow::mark_date_caption(bool focused) {
+  // The central-sales-tax and agent windows show where the invoice date is typed.
+  if (kind_.kind == InvoiceKind::Vat) return;
+  QPalette p = date_caption_->palette();
+  const QColor resting = QApplication::palette().color(QPalette::ButtonText);
+  p.setColor(QPalette::WindowText, focused ? QColor(0x00, 0x00, 0xFF) : resting);
+  date_caption_->setPalette(p);
 }
 
 void InvoiceWindow::super_user() {
@@ -396,6 +406,8 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick && (watched == txt_bill_no_ || named_one_of(watched, kDateOpeners)))
     tex_->setEnabled(true);
   if (event->type() == QEvent::FocusIn && watched == combo_accounts_) drop_customers_down(static_cast<QFocusEvent*>(event));
+  if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && watched == tex_)
+    mark_date_caption(event->type() == QEvent::FocusIn);
   if (event->type() == QEvent::FocusOut) {
     if (watched == combo_accounts_ && !combo_accounts_->view()->isVisible()) {
       if (!check_customer_on_leave()) {

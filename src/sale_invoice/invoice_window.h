@@ -95,6 +95,8 @@ class InvoiceWindow : public document::DocumentWindow {
   void focus_control(const QString& name);
   void open_instance(int n);
   void super_user();
+  // The "Date" caption turns blue while the invoice date has the focus.
+  void mark_date_caption(bool focused);
   int instance_no() const;
   LineOwner owner() const;
   QDate invoice_date() const;
@@ -183,6 +185,7 @@ class InvoiceWindow : public document::DocumentWindow {
   QCheckBox *check1_ = nullptr, *chk_dealer_ = nullptr, *chk_pre_rates_ = nullptr, *check2_ = nullptr;
   QPushButton* cmd_bills_ = nullptr;
   QLabel* lbl_active_ = nullptr;
+  QLabel* date_caption_ = nullptr;  // "Date", beside `tex`
   QGroupBox *frame2_ = nullptr, *frame3_ = nullptr, *frame4_ = nullptr;
   // Line entry: the panel's controls
   LinePanel* panel_ = nullptr;

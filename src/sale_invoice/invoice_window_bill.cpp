@@ -97,7 +97,7 @@ void InvoiceWindow::connect_controls() {
   });
   connect(cmd_save_, &QPushButton::clicked, this, [this] { save(); });
   connect(cmd_refresh_, &QPushButton::clicked, this, [this] { refresh_lists(); });
-  connect(cmd_super_, &QPushButton::clicked, this, [this] { txt_password_->setFocus(); });
+  if (cmd_super_) connect(cmd_super_, &QPushButton::clicked, this, [this] { txt_password_->setFocus(); });
   connect_lines();
   lines_grid()->installEventFilter(this);
   connect(lines_grid(), &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -108,7 +108,9 @@ void InvoiceWindow::connect_controls() {
 
 void InvoiceWindow::choose_customer() {
   panel_->lbl_msg1->clear();
-  if (!core::logon_state().is_admin()) {
+  // The VAT invoice gives a user other than 1 his rights again; the other
+  // kinds keep those the window took at its start.
+  if (kind_.kind == InvoiceKind::Vat && !core::logon_state().is_admin()) {
     credit_stopped_ = false;
     apply_rights(false);
   }
@@ -156,7 +158,7 @@ void InvoiceWindow::choose_customer() {
     g5_->setItem(i, 1, cell(document::date_text(b.bill_dt)));
     g5_->setItem(i, 2, cell(document::date_text(b.due_dt)));
     g5_->setItem(i, 3, cell(core::money_text(b.open), true));
-    g5_->setItem(i, 4, cell(QString::number(b.days_overdue), true));
+    if (g5_->columnCount() > 4) g5_->setItem(i, 4, cell(QString::number(b.days_overdue), true));
   }
   msc1_->clear_figures();
   if (check2_->isChecked()) {
@@ -236,7 +238,9 @@ void InvoiceWindow::cash_or_credit(bool credit) {
   }
   opt_credit_->setChecked(credit);
   opt_cash_->setChecked(!credit);
-  if (!credit) {
+  // Cash takes the credits off the bill, except in the central-sales-tax
+  // invoice, whose marks stay (its SAVE refuses them on a cash bill).
+  if (!credit && !cst()) {
     g4_->setRowCount(0);
     credits_.clear();
     tot_credits_->setText("0.00");

@@ -130,6 +130,9 @@ QWidget* InvoiceWindow::build_head() {
   row->addWidget(frame1, 1, 0, 2, 1);
   add_number_line(row, 1, 1, 3, label(head, "Label113", "Customer ( &5 )"), combo_accounts_, "Bill No", txt_bill_no_,
                   tex_, txt_vno_);
+  date_caption_ = head->findChild<QLabel*>("label112");
+  // In the central-sales-tax and agent windows the caption is one of the `Label1` captions.
+  if (kind_.kind != InvoiceKind::Vat) date_caption_->setObjectName("Label1_12");
   row->addWidget(combo_inv_type_, 2, 1, 1, 2);
   if (txt_cst_) {
     auto* cst_box = new QHBoxLayout;
@@ -212,7 +215,19 @@ QWidget* InvoiceWindow::build_side() {
   auto* col = new QVBoxLayout(side);
   col->setContentsMargins(0, 0, 0, 0);
   g3_ = pick_grid(side, "g3", {"D.Notes", "", ""});
-  g5_ = pick_grid(side, "g5", {"Ref", "Date", "Due Date", "Amount", "O. Due By", "% Disc"});
+  // Overdue bills: the central-sales-tax window adds the days overdue
+  // without a heading, the agent window shows the bills alone.
+  const QStringList overdue = {"Ref", "Date", "Due Date", "Amount"};
+  switch (kind_.kind) {
+    case InvoiceKind::Vat:
+      g5_ = pick_grid(side, "g5", overdue + QStringList{"O. Due By", "% Disc"});
+      break;
+    case InvoiceKind::CentralSalesTax:
+      g5_ = pick_grid(side, "g5", overdue + QStringList{""});
+      g5_->setColumnWidth(4, 500 / 15);
+      break;
+    case InvoiceKind::Agent: g5_ = pick_grid(side, "g5", overdue); break;
+  }
   g4_ = pick_grid(side, "g4", {"Reference NO", "DATE", "DUE DATE", "AMOUNT", "ADJUST", "V TYPE", "VNO", "LIST", "", ""});
   g4_->setColumnHidden(8, true);
   g4_->setColumnHidden(9, true);
@@ -346,19 +361,22 @@ QWidget* InvoiceWindow::build_foot() {
   }
   cmd_delete_ = named(new QPushButton(vat ? "Delete" : "DELETE", buttons_), "Command1");
   cmd_refresh_ = named(new QPushButton("&Refresh Lists", buttons_), "Command9");
-  cmd_super_ = named(new QPushButton("Super User ", buttons_), "Command6");
-  txt_password_ = box(buttons_, "txt_password");
-  txt_password_->setEchoMode(QLineEdit::Password);
-  txt_password_->installEventFilter(this);
+  // Only the VAT invoice has the supervisor's password box.
+  if (vat) {
+    cmd_super_ = named(new QPushButton("Super User ", buttons_), "Command6");
+    txt_password_ = box(buttons_, "txt_password");
+    txt_password_->setEchoMode(QLineEdit::Password);
+    txt_password_->installEventFilter(this);
+    txt_password_->setMaximumWidth(120);
+  }
   // The VAT invoice's printing and transfer file wait for a bill saved here;
   // the other kinds' print buttons are always there and do nothing until then.
   if (vat)
     for (QPushButton* b : prints) b->setEnabled(false);
   buttons->addWidget(cmd_save_);
   for (QPushButton* b : prints) buttons->addWidget(b);
-  for (QWidget* b : std::initializer_list<QWidget*>{cmd_delete_, cmd_refresh_, cmd_super_}) buttons->addWidget(b);
-  txt_password_->setMaximumWidth(120);
-  buttons->addWidget(txt_password_);
+  for (QWidget* b : std::initializer_list<QWidget*>{cmd_delete_, cmd_refresh_, cmd_super_, txt_password_})
+    if (b) buttons->addWidget(b);
   buttons->addStretch();
   row->addStretch();
   return foot;

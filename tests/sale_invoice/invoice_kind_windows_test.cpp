@@ -4,8 +4,9 @@
 // stock offered to the agent window, every instance of both kinds finding
 // its own unsaved lines again after the program was killed, and what each
 // kind does its own way: the focus colours, the customer list dropping
-// down, the overdue-bills question, the salesman, the keys of the lines
-// grid and the CST line's power.
+// down, the overdue-bills question and columns, the salesman, the keys of
+// the lines grid, the CST line's power, the credits kept or dropped on
+// Cash, the rights and the Super User box, and the "Date" caption.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -20,6 +21,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "core/mainwindow/menu_rights.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
@@ -97,7 +99,7 @@ TEST_F(InvoiceKindWindowsTest, ACstBillWithItsPercentFixedOnceALineIsIn) {
   // A click on any of the head's captions opens the customer list again.
   auto* customers = child<QComboBox>(*w, "combo_accounts");
   EXPECT_FALSE(customers->isEnabled());
-  for (const char* caption : {"label112", "Label1_2", "Label1_1", "Label1_5", "Label1_0", "Label1_4"}) {
+  for (const char* caption : {"Label1_12", "Label1_2", "Label1_1", "Label1_5", "Label1_0", "Label1_4"}) {
     customers->setEnabled(false);
     QTest::mouseClick(child<QLabel>(*w, caption), Qt::LeftButton);
     EXPECT_TRUE(customers->isEnabled()) << caption;
@@ -227,7 +229,8 @@ TEST_F(InvoiceKindWindowsTest, EveryInstanceOfBothKindsIsRecovered) {
 
 // The agent invoice colours its fields on the focus and the lists turn grey
 // when left, as the VAT invoice's lists do; the central-sales-tax invoice
-// colours nothing. Some fields keep the focus colour when left.
+// colours nothing, and the VAT invoice's foot note only selects its text.
+// Some fields keep the focus colour when left.
 TEST_F(InvoiceKindWindowsTest, EachKindColoursTheFocusedFieldItsOwnWay) {
   core::MessageRecorder messages;
   struct Case {
@@ -241,6 +244,8 @@ TEST_F(InvoiceKindWindowsTest, EachKindColoursTheFocusedFieldItsOwnWay) {
       {InvoiceKind::Agent, "combo_credit", kCyan, kGrey},     {InvoiceKind::Agent, "combo_mrep", kCyan, kWhite},
       {InvoiceKind::Agent, "txt_sqty", kCyan, kWhite},        {InvoiceKind::Agent, "txt_fqty", kCyan, kCyan},
       {InvoiceKind::Agent, "tex_lrdate", kCyan, kCyan},       {InvoiceKind::Agent, "txt_days", kWhite, kWhite},
+      {InvoiceKind::Vat, "txt_tag", kWhite, kWhite},          {InvoiceKind::Agent, "txt_tag", kCyan, kWhite},
+      {InvoiceKind::CentralSalesTax, "txt_tag", kWhite, kWhite},
       {InvoiceKind::CentralSalesTax, "txt_product", kWhite, kWhite},
       {InvoiceKind::CentralSalesTax, "combo_man", kWhite, kWhite},
   };
@@ -485,6 +490,167 @@ TEST_F(InvoiceKindWindowsTest, ACstLineShowsThePowerTypedForIt) {
   auto agent = window(2, InvoiceKind::Agent);
   EXPECT_EQ(agent->findChild<QLineEdit*>("txt_power"), nullptr);
   EXPECT_EQ(child<QTableWidget>(*agent, "g1")->columnCount(), 26);
+}
+
+// A credit ticked against a credit bill, then Cash: the VAT and agent
+// invoices take the credits off the bill; the central-sales-tax invoice
+// keeps its marks, and its SAVE then refuses a cash bill that takes
+// credits, writing nothing.
+TEST_F(InvoiceKindWindowsTest, CashTakesTheCreditsOffExceptInTheCstInvoice) {
+  struct Case {
+    InvoiceKind kind;
+    int ca_sale;
+    bool kept;
+  };
+  const Case cases[] = {
+      {InvoiceKind::Vat, 0, false}, {InvoiceKind::CentralSalesTax, 0, true}, {InvoiceKind::Agent, 1, false}};
+  for (const Case& c : cases) {
+    exec("delete from bills");
+    exec("delete from outstandings");
+    exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type, "
+                "ca_sale) values (900, 0, 'CN-1', '2026-05-01', '2026-05-01', 30, $1, 'CN', $2)",
+                kCustomer, c.ca_sale);
+    core::MessageRecorder messages(core::Answer::Yes);
+    auto w = window(1, c.kind);
+    SCOPED_TRACE(w->objectName().toStdString());
+    show(*w);
+    choose_customer(*w);
+    add(*w, "parac", "10");
+    ASSERT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 1);
+    QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);  // the open credits first
+    auto* g4 = child<QTableWidget>(*w, "g4");
+    ASSERT_EQ(g4->rowCount(), 1);
+    emit g4->cellClicked(0, 4);
+    EXPECT_EQ(g4->item(0, 4)->text(), "ADJ");
+    EXPECT_EQ(text(*w, "tot_credits"), "30.00");
+
+    child<QRadioButton>(*w, "Option1_0")->click();
+    EXPECT_EQ(g4->rowCount(), c.kept ? 1 : 0);
+    EXPECT_EQ(text(*w, "tot_credits"), c.kept ? "30.00" : "0.00");
+    if (!c.kept) continue;
+    EXPECT_EQ(g4->item(0, 4)->text(), "ADJ");
+    QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
+    EXPECT_EQ(text(*w, "lbl_msg"), "NEGETIVE RECEIVABLE NOT ALLOWED.");
+    EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 1);
+    EXPECT_EQ(value<long>("select count(*) from daybok"), 0);
+    EXPECT_EQ(value<long>("select count(*) from bills where unsaved = 2 and vno = 0"), 1);
+    EXPECT_EQ(value<long>("select count(*) from outstandings where bill_no = 'CN-1' and adj_no = 0"), 1);
+  }
+}
+
+// A user other than 1 without the rights: every kind closes the rate, the
+// discount and the scheme discount at its start (the agent invoice also its
+// saved bills). Rights the user holds by the time a customer is chosen
+// reach the VAT invoice; the other kinds keep what they took at their
+// start. Only the VAT invoice has the Super User box.
+TEST_F(InvoiceKindWindowsTest, EachKindTakesTheUsersRightsAtItsOwnMoments) {
+  core::MessageRecorder messages;
+  core::logon_state().cur_user_id = 2;
+  struct Case {
+    InvoiceKind kind;
+    bool super_user_box;
+    bool saved_bills_open;
+    bool taken_again;
+  };
+  const Case cases[] = {{InvoiceKind::Vat, true, true, true},
+                        {InvoiceKind::CentralSalesTax, false, true, false},
+                        {InvoiceKind::Agent, false, false, false}};
+  const char* const guarded[] = {"Check1", "txt_dis1", "txt_dis2"};
+  for (const Case& c : cases) {
+    core::set_current_rights({});
+    auto w = window(1, c.kind);
+    SCOPED_TRACE(w->objectName().toStdString());
+    show(*w);
+    for (const char* name : guarded) EXPECT_FALSE(child<QWidget>(*w, name)->isEnabled()) << name;
+    EXPECT_EQ(child<QWidget>(*w, "cmd_bills")->isEnabled(), c.saved_bills_open);
+    EXPECT_EQ(w->findChild<QPushButton*>("Command6") != nullptr, c.super_user_box);
+    EXPECT_EQ(w->findChild<QLineEdit*>("txt_password") != nullptr, c.super_user_box);
+    core::set_current_rights({"mnu_rate", "mnu_lock_dis", "mnu_lock_sdis", "mnu_CA_sale_mod"});
+    choose_customer(*w);
+    for (const char* name : guarded) EXPECT_EQ(child<QWidget>(*w, name)->isEnabled(), c.taken_again) << name;
+    EXPECT_EQ(child<QWidget>(*w, "cmd_bills")->isEnabled(), c.saved_bills_open);
+  }
+  core::set_current_rights({});
+
+  // The VAT invoice's box: the supervisor's password opens the four, the
+  // next customer closes them again, a wrong password closes them at once.
+  auto vat = window(1);
+  vat->set_password_check([](const QString& password) { return password == "boss"; });
+  show(*vat);
+  auto* password = child<QLineEdit>(*vat, "txt_password");
+  const char* const unlocked[] = {"Check1", "txt_dis1", "txt_dis2", "cmd_bills"};
+  for (const auto& [typed, open] : {std::pair{"boss", true}, std::pair{"guess", false}}) {
+    SCOPED_TRACE(typed);
+    choose_customer(*vat);
+    password->setFocus();
+    QTest::keyClicks(password, typed);
+    QTest::keyClick(password, Qt::Key_Return);
+    for (const char* name : unlocked) EXPECT_EQ(child<QWidget>(*vat, name)->isEnabled(), open) << name;
+    EXPECT_EQ(messages.last() && messages.last()->text == "ACCESS DENIED", !open);
+  }
+  choose_customer(*vat);
+  for (const char* name : guarded) EXPECT_FALSE(child<QWidget>(*vat, name)->isEnabled()) << name;
+}
+
+// The customer's overdue bills: the VAT invoice's six columns, the
+// central-sales-tax invoice's five (the days overdue, under no heading),
+// the agent invoice's four.
+TEST_F(InvoiceKindWindowsTest, EachKindShowsTheOverdueBillsInItsOwnColumns) {
+  core::MessageRecorder messages;
+  open_bill(60, "2026-04-30");  // ten days before the bill date
+  const QStringList bill = {"Ref", "Date", "Due Date", "Amount"};
+  struct Case {
+    InvoiceKind kind;
+    QStringList headings;
+  };
+  const Case cases[] = {{InvoiceKind::Vat, bill + QStringList{"O. Due By", "% Disc"}},
+                        {InvoiceKind::CentralSalesTax, bill + QStringList{""}},
+                        {InvoiceKind::Agent, bill}};
+  for (const Case& c : cases) {
+    auto w = window(1, c.kind);
+    SCOPED_TRACE(w->objectName().toStdString());
+    show(*w);
+    choose_customer(*w);
+    auto* g5 = child<QTableWidget>(*w, "g5");
+    QStringList headings;
+    for (int col = 0; col < g5->columnCount(); ++col) headings << g5->horizontalHeaderItem(col)->text();
+    EXPECT_EQ(headings, c.headings);
+    ASSERT_EQ(g5->rowCount(), 1);
+    EXPECT_EQ(g5->item(0, 0)->text(), "60");
+    EXPECT_EQ(g5->item(0, 2)->text(), "30/04/26");
+    EXPECT_EQ(g5->item(0, 3)->text(), "100.00");
+    if (g5->columnCount() > 4) {
+      EXPECT_EQ(g5->item(0, 4)->text(), "10");
+    }
+  }
+}
+
+// The "Date" caption of the central-sales-tax and agent invoices is blue
+// while the invoice date has the focus; the VAT invoice's stays as it is.
+TEST_F(InvoiceKindWindowsTest, TheDateCaptionIsBlueWhileTheDateHasTheFocus) {
+  core::MessageRecorder messages;
+  const QColor blue(0x00, 0x00, 0xFF);
+  const QColor button_text = QApplication::palette().color(QPalette::ButtonText);
+  struct Case {
+    InvoiceKind kind;
+    const char* caption;
+    bool marked;
+  };
+  const Case cases[] = {{InvoiceKind::Vat, "label112", false},
+                        {InvoiceKind::CentralSalesTax, "Label1_12", true},
+                        {InvoiceKind::Agent, "Label1_12", true}};
+  for (const Case& c : cases) {
+    auto w = window(1, c.kind);
+    SCOPED_TRACE(w->objectName().toStdString());
+    show(*w);
+    auto* caption = child<QLabel>(*w, c.caption);
+    EXPECT_EQ(caption->text(), "Date");
+    const QColor resting = caption->palette().color(QPalette::WindowText);
+    child<QWidget>(*w, "tex")->setFocus();
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), c.marked ? blue : resting);
+    child<QWidget>(*w, "Command9")->setFocus();
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), c.marked ? button_text : resting);
+  }
 }
 
 }  // namespace
