@@ -269,8 +269,9 @@ void InvoiceWindow::set_invoice() {
   set_state(document::DocumentState::New);
   tex_->setEnabled(true);
   tex_->setText(document::date_text(today_));
-  for (QLineEdit* b : {txt_bill_no_, txt_transporter_, txt_lrno_, txt_tag_, txt_vno_, txt_debit_, txt_credit_, txt_round_})
-    b->clear();
+  for (QLineEdit* b : {txt_bill_no_, txt_lrno_, txt_tag_, txt_vno_, txt_debit_, txt_credit_, txt_round_}) b->clear();
+  // The central-sales-tax invoice stores no transporter: the one typed stays for the next bill.
+  if (!cst()) txt_transporter_->clear();
   lines_.clear();
   powers_.clear();
   lines_grid()->setRowCount(0);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "charts/bar_chart.h"
 #include "core/mainwindow/menu_rights.h"
@@ -24,6 +25,7 @@
 #include "document/date_boxes.h"
 #include "sale_invoice/invoice_print_buttons.h"
 #include "sale_invoice/invoice_window.h"
+#include "sale_invoice/side_grid_width.h"
 #include "stock_out/line_panel.h"
 #include "stock_out/window_parts.h"
 
@@ -160,6 +162,13 @@ void InvoiceWindow::choose_customer() {
     g5_->setItem(i, 3, cell(core::money_text(b.open), true));
     if (g5_->columnCount() > 4) g5_->setItem(i, 4, cell(QString::number(b.days_overdue), true));
   }
+  // Bills to show widen the grid (the agent's has one column fewer); the
+  // filled columns take their contents' width so that the bills show whole.
+  if (!overdue_.empty()) {
+    for (int col = 0; col < std::min(g5_->columnCount(), 5); ++col)
+      if (!(cst() && col == 4)) g5_->resizeColumnToContents(col);
+    g5_width_->widen(kind_.kind == InvoiceKind::Agent ? 5000 : 5725);
+  }
   msc1_->clear_figures();
   if (check2_->isChecked()) {
     fill_chart();
@@ -227,6 +236,7 @@ bool InvoiceWindow::check_customer_on_leave() {
 void InvoiceWindow::leave_customer() {
   panel_->hide_party(true);
   show_delivery_notes();
+  g5_width_->collapse();
   panel_->lbl_msg->clear();
 }
 

@@ -23,12 +23,26 @@
 #include "document/date_boxes.h"
 #include "sale_invoice/customer_account_panel.h"
 #include "sale_invoice/invoice_window.h"
+#include "sale_invoice/side_grid_width.h"
 #include "stock_out/line_panel.h"
 #include "stock_out/window_parts.h"
 
 namespace pelm::sale {
 
 using namespace window_parts;
+
+namespace {
+
+constexpr int kSideWidth = 260;  // the side column at rest, in pixels
+
+// The side column's parts other than the overdue bills keep its resting
+// width at its right edge while the overdue bills widen it.
+void keep_at_side_width(QWidget* side, QWidget* part) {
+  part->setFixedWidth(kSideWidth);
+  side->layout()->setAlignment(part, Qt::AlignRight);
+}
+
+}  // namespace
 
 void InvoiceWindow::build() {
   // Laid out for a screen of 1024x768: the head, the line being entered,
@@ -57,8 +71,10 @@ void InvoiceWindow::build() {
   root->addWidget(buttons_);
   // The customer account panel lies over the window; the strip beside the lists opens it.
   account_panel_ = new CustomerAccountPanel(conn_, {combo_accounts_, tex_, combo_bills_, [this] { return today_; }}, this);
-  side->layout()->addWidget(make_performance_strip(
-      side, account_panel_, [this]() -> const std::vector<InvoiceLine>& { return lines_; }));
+  QWidget* strip =
+      make_performance_strip(side, account_panel_, [this]() -> const std::vector<InvoiceLine>& { return lines_; });
+  side->layout()->addWidget(strip);
+  keep_at_side_width(side, strip);
   setAutoFillBackground(true);
 }
 
@@ -244,7 +260,10 @@ QWidget* InvoiceWindow::build_side() {
   col->addWidget(g5_);
   col->addWidget(g4_);
   col->addWidget(msc1_);
-  side->setMaximumWidth(260);
+  for (QWidget* w : std::initializer_list<QWidget*>{g3_, g4_, msc1_}) keep_at_side_width(side, w);
+  // The overdue bills widen past the column when filled (to each kind's
+  // width) and when clicked; they narrow back when left.
+  g5_width_ = new SideGridWidth(g5_, side, kSideWidth, 5000);
   return side;
 }
 

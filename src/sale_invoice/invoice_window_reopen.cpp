@@ -27,6 +27,7 @@
 #include "posting/posting_error.h"
 #include "sale_invoice/invoice_print_buttons.h"
 #include "sale_invoice/invoice_window.h"
+#include "sale_invoice/side_grid_width.h"
 #include "stock_out/line_panel.h"
 #include "stock_out/window_parts.h"
 
@@ -229,6 +230,7 @@ void InvoiceWindow::show_saved_bill(const ReopenedBill& bill, bool with_lines) {
   if (with_lines) saved_line_count_ = static_cast<int>(lines_.size());
   combo_bills_->setEnabled(false);
   combo_accounts_->setEnabled(false);
+  g5_width_->collapse();
   panel_->g->hide();
   panel_->txt_product->setFocus();
 }

@@ -6,24 +6,34 @@
 // kind does its own way: the focus colours, the customer list dropping
 // down, the overdue-bills question and columns, the salesman, the keys of
 // the lines grid, the CST line's power, the credits kept or dropped on
-// Cash, the rights and the Super User box, and the "Date" caption.
+// Cash, the rights and the Super User box, the "Date" caption, the overdue
+// bills widening past the side column, and the transporter box emptied.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 
 #include "core/mainwindow/menu_rights.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/messages.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "invoice_window_fixture.h"
 #include "stock_out/line_panel.h"
@@ -650,6 +660,112 @@ TEST_F(InvoiceKindWindowsTest, TheDateCaptionIsBlueWhileTheDateHasTheFocus) {
     EXPECT_EQ(caption->palette().color(QPalette::WindowText), c.marked ? blue : resting);
     child<QWidget>(*w, "Command9")->setFocus();
     EXPECT_EQ(caption->palette().color(QPalette::WindowText), c.marked ? button_text : resting);
+  }
+}
+
+// The overdue bills inside the main window at 1024x768: a customer without
+// any leaves the grid as wide as the side column; one with a bill widens it
+// to each kind's width (the agent's has one column fewer) while the other
+// side lists keep the column's width at its right edge, and the window does
+// not scroll sideways; its filled columns are all in view. Leaving the customer box narrows it again; a click
+// widens it, leaving it narrows it. With PELM_SCREENSHOTS set to a folder,
+// each window with its bills shown is saved there as a picture.
+TEST_F(InvoiceKindWindowsTest, TheOverdueBillsWidenWhenShownAndNarrowWhenLeft) {
+  core::MessageRecorder messages;
+  struct Case {
+    InvoiceKind kind;
+    int shown;  // pixels: the width in twips / 15
+  };
+  const Case cases[] = {{InvoiceKind::Vat, 5725 / 15}, {InvoiceKind::CentralSalesTax, 5725 / 15},
+                        {InvoiceKind::Agent, 5000 / 15}};
+  for (const Case& c : cases) {
+    exec("delete from outstandings");
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.setGeometry(0, 0, 1024, 768);
+    main.show();
+    InvoiceWindow* w = window(1, c.kind).release();  // the frame owns it
+    SCOPED_TRACE(w->objectName().toStdString());
+    QMdiSubWindow* frame = core::add_framed(area, w);
+    frame->show();
+    QApplication::setActiveWindow(&main);
+    area->setActiveSubWindow(frame);
+    QApplication::processEvents();
+    auto* scroll = qobject_cast<QScrollArea*>(w->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    auto* g5 = child<QTableWidget>(*w, "g5");
+    auto* g3 = child<QTableWidget>(*w, "g3");
+    auto* g4 = child<QTableWidget>(*w, "g4");
+    auto* customers = child<QComboBox>(*w, "combo_accounts");
+    auto* bill_no = child<QWidget>(*w, "txt_bill_no");
+    const auto settled = [] {
+      QApplication::processEvents();
+      QApplication::processEvents();
+    };
+    const int resting = g5->width();
+    EXPECT_EQ(resting, 260);
+    child<QRadioButton>(*w, "Option1_0")->click();  // cash: no credit rule keeps the focus
+    customers->setFocus();
+    choose_customer(*w);
+    settled();
+    EXPECT_EQ(g5->rowCount(), 0);
+    EXPECT_EQ(g5->width(), resting) << "no bills";
+
+    open_bill(70, "2026-05-10");  // due on the bill date: no question on leaving
+    choose_customer(*w);
+    settled();
+    ASSERT_EQ(g5->rowCount(), 1);
+    EXPECT_EQ(g5->width(), c.shown);
+    const int filled = std::min(g5->columnCount(), 5);
+    EXPECT_LE(g5->columnViewportPosition(filled - 1) + g5->columnWidth(filled - 1), g5->viewport()->width())
+        << "every filled column in view";
+    for (QTableWidget* side : {g3, g4}) {
+      EXPECT_EQ(side->width(), resting) << side->objectName().toStdString();
+      EXPECT_EQ(side->geometry().right(), g5->geometry().right()) << side->objectName().toStdString();
+    }
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
+    const QRect shown(g5->mapTo(scroll->viewport(), QPoint(0, 0)), g5->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
+    if (const char* dir = std::getenv("PELM_SCREENSHOTS"))
+      main.grab().save(QDir(dir).filePath(QString("overdue_bills_%1.png").arg(static_cast<int>(c.kind))));
+
+    bill_no->setFocus();
+    settled();
+    EXPECT_EQ(g5->width(), resting) << "the customer box left";
+    EXPECT_EQ(g5->rowCount(), 1);
+    QTest::mouseClick(g5->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    settled();
+    EXPECT_EQ(g5->width(), 5000 / 15) << "clicked";
+    bill_no->setFocus();
+    settled();
+    EXPECT_EQ(g5->width(), resting) << "the grid left";
+    EXPECT_EQ(g5->rowCount(), 1);
+  }
+}
+
+// "&Refresh Lists" empties the transporter box in every kind; a new bill
+// empties it in the VAT and agent invoices, while the central-sales-tax
+// invoice, which stores no transporter, keeps the one typed.
+TEST_F(InvoiceKindWindowsTest, TheTransporterIsEmptiedAsEachKindSays) {
+  core::MessageRecorder messages;
+  struct Case {
+    InvoiceKind kind;
+    bool emptied_by_a_new_bill;
+  };
+  const Case cases[] = {
+      {InvoiceKind::Vat, true}, {InvoiceKind::CentralSalesTax, false}, {InvoiceKind::Agent, true}};
+  for (const Case& c : cases) {
+    auto w = window(1, c.kind);
+    SCOPED_TRACE(w->objectName().toStdString());
+    show(*w);
+    auto* transporter = child<QLineEdit>(*w, "txt_transporter");
+    transporter->setText("BLUE ROADWAYS");
+    QTest::mouseClick(child<QPushButton>(*w, "Command9"), Qt::LeftButton);
+    EXPECT_EQ(transporter->text(), "");
+    transporter->setText("BLUE ROADWAYS");
+    w->set_invoice();
+    EXPECT_EQ(transporter->text(), c.emptied_by_a_new_bill ? "" : "BLUE ROADWAYS");
   }
 }
 
