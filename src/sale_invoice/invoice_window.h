@@ -193,7 +193,7 @@ class InvoiceWindow : public document::DocumentWindow {
   QTableWidget* fg1_ = nullptr;
   // Side
   QTableWidget *g3_ = nullptr, *g4_ = nullptr, *g5_ = nullptr;
-  SideGridWidth* g5_width_ = nullptr;
+  SideGridWidth *g4_width_ = nullptr, *g5_width_ = nullptr;
   charts::BarChart* msc1_ = nullptr;
   // Foot
   QComboBox *combo_srep_ = nullptr, *combo_mrep_ = nullptr, *combo_del_boy_ = nullptr, *combo_debit_ = nullptr,

@@ -409,7 +409,10 @@ SaleBill InvoiceWindow::bill_head() const {
 void InvoiceWindow::save() {
   const SaleBill bill = bill_head();
   if (auto check = check_sale_bill(bill, lines_.size(), totals_); !check.ok) {
-    if (check.notice->focus == "g4") show_open_credits(credits_.empty());
+    if (check.notice->focus == "g4") {
+      show_open_credits(credits_.empty());
+      g4_width_->widen(8000);
+    }
     show_notice(*check.notice);
     return;
   }
@@ -417,6 +420,7 @@ void InvoiceWindow::save() {
   if (!bill.cash && credits_.empty()) {
     show_open_credits(true);
     if (!credits_.empty()) {
+      g4_width_->widen(8000);
       g4_->setFocus();
       return;
     }
@@ -432,6 +436,7 @@ void InvoiceWindow::save() {
   if (auto* print = findChild<InvoicePrintButtons*>())
     print->bill_saved({saved.vno, saved.kind, bill.customer, bill.invoice_date, kind_.kind});
   set_invoice();
+  g4_width_->collapse();
   opt_cash_->setEnabled(true);
   opt_credit_->setEnabled(true);
   paint_kind();

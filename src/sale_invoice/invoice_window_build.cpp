@@ -260,9 +260,14 @@ QWidget* InvoiceWindow::build_side() {
   col->addWidget(g5_);
   col->addWidget(g4_);
   col->addWidget(msc1_);
-  for (QWidget* w : std::initializer_list<QWidget*>{g3_, g4_, msc1_}) keep_at_side_width(side, w);
-  // The overdue bills widen past the column when filled (to each kind's
-  // width) and when clicked; they narrow back when left.
+  keep_at_side_width(side, msc1_);
+  // The grids widen past the column when clicked (the delivery notes to
+  // 5000 twips, the overdue bills to 5000, the credits to 8000) and the
+  // overdue bills also when filled (to each kind's width); each narrows
+  // back when left.
+  for (QWidget* w : std::initializer_list<QWidget*>{g3_, g5_, g4_}) side->layout()->setAlignment(w, Qt::AlignRight);
+  new SideGridWidth(g3_, side, kSideWidth, 5000);
+  g4_width_ = new SideGridWidth(g4_, side, kSideWidth, 8000);
   g5_width_ = new SideGridWidth(g5_, side, kSideWidth, 5000);
   return side;
 }

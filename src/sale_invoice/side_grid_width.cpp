@@ -15,7 +15,7 @@ constexpr int kTwipsPerPixel = 15;
 
 SideGridWidth::SideGridWidth(QTableWidget* grid, QWidget* column, int resting, int clicked_twips)
     : QObject(grid), grid_(grid), column_(column), resting_(resting), clicked_twips_(clicked_twips) {
-  column_->setMaximumWidth(resting_);
+  collapse();
   grid_->installEventFilter(this);
   grid_->viewport()->installEventFilter(this);
   grid_->horizontalHeader()->viewport()->installEventFilter(this);
@@ -24,12 +24,12 @@ SideGridWidth::SideGridWidth(QTableWidget* grid, QWidget* column, int resting, i
 void SideGridWidth::widen(int twips) {
   const int width = std::max(resting_, twips / kTwipsPerPixel);
   column_->setMaximumWidth(width);
-  grid_->setMinimumWidth(width);
+  grid_->setFixedWidth(width);
   grid_->raise();
 }
 
 void SideGridWidth::collapse() {
-  grid_->setMinimumWidth(0);
+  grid_->setFixedWidth(resting_);
   column_->setMaximumWidth(resting_);
 }
 

@@ -1,7 +1,8 @@
 // A grid of the invoice's side column that widens past the column while it
 // has something to show and goes back to the column's width when left. The
 // column grows to the left into the lines grid's room: the window stays as
-// wide as it is. Widths are given in twips (15 to a pixel).
+// wide as it is, and the column's other grids keep their width at its right
+// edge. Widths are given in twips (15 to a pixel).
 #pragma once
 
 #include <QObject>

@@ -10,6 +10,8 @@
 // bills widening past the side column, and the transporter box emptied.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -741,6 +743,28 @@ TEST_F(InvoiceKindWindowsTest, TheOverdueBillsWidenWhenShownAndNarrowWhenLeft) {
     settled();
     EXPECT_EQ(g5->width(), resting) << "the grid left";
     EXPECT_EQ(g5->rowCount(), 1);
+
+    // The delivery notes and the credits widen when clicked, within the
+    // screen, the other grids keeping the column's width at its right edge.
+    for (auto [grid, clicked] : {std::pair{g3, 5000 / 15}, std::pair{g4, 8000 / 15}}) {
+      const std::string name = grid->objectName().toStdString();
+      QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+      settled();
+      EXPECT_EQ(grid->width(), clicked) << name;
+      for (QTableWidget* other : {g3, g4, g5})
+        if (other != grid) {
+          EXPECT_EQ(other->width(), resting) << name << " " << other->objectName().toStdString();
+          EXPECT_EQ(other->geometry().right(), grid->geometry().right()) << name;
+        }
+      EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << name << " scrolls sideways";
+      EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(grid->mapTo(scroll->viewport(), QPoint(0, 0)), grid->size())))
+          << name;
+      if (const char* dir = std::getenv("PELM_SCREENSHOTS"))
+        main.grab().save(QDir(dir).filePath(QString("%1_clicked_%2.png").arg(grid->objectName()).arg(static_cast<int>(c.kind))));
+      bill_no->setFocus();
+      settled();
+      EXPECT_EQ(grid->width(), resting) << name << " left";
+    }
   }
 }
 
