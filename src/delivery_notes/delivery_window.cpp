@@ -542,9 +542,7 @@ bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
     // Coming into the box (not back from its own list) drops its list down.
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !refused_leave_)
-      QTimer::singleShot(0, combo_accounts_, [this] {
-        if (combo_accounts_->hasFocus() && combo_accounts_->count() > 0) combo_accounts_->showPopup();
-      });
+      sale::window_parts::drop_down_soon(combo_accounts_);
   }
   if (watched == g5_ && event->type() == QEvent::FocusOut) g5_->setFixedWidth(kOverdueNarrowWidth);
   return document::DocumentWindow::eventFilter(watched, event);

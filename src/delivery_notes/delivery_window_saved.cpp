@@ -217,13 +217,8 @@ void DeliveryWindow::rediscount_lines() {
 }
 
 void DeliveryWindow::super_user() {
-  const bool granted = password_check_ && password_check_(txt_password_->text());
-  for (QWidget* w : std::initializer_list<QWidget*>{check1_, cmd_bills_, panel_->txt_dis1, panel_->txt_dis2}) w->setEnabled(granted);
-  txt_password_->clear();
-  if (!granted) {
-    core::show_message({"", "ACCESS DENIED", core::Icon::None}, this);
-    txt_password_->setFocus();
-  }
+  sale::window_parts::check_supervisor_box(txt_password_, password_check_,
+                                           {check1_, cmd_bills_, panel_->txt_dis1, panel_->txt_dis2}, "", this);
 }
 
 void DeliveryWindow::list_saved_notes() {

@@ -218,16 +218,8 @@ void InvoiceWindow::mark_date_caption(bool focused) {
 }
 
 void InvoiceWindow::super_user() {
-  const bool right = password_check_ && password_check_(txt_password_->text());
-  for (QWidget* w : std::initializer_list<QWidget*>{check1_, cmd_bills_, panel_->txt_dis1, panel_->txt_dis2})
-    w->setEnabled(right);
-  if (!right) {
-    txt_password_->clear();
-    core::show_message({"Pelm", "ACCESS DENIED", core::Icon::None, core::Buttons::Ok, {}}, this);
-    txt_password_->setFocus();
-    return;
-  }
-  txt_password_->clear();
+  window_parts::check_supervisor_box(txt_password_, password_check_,
+                                     {check1_, cmd_bills_, panel_->txt_dis1, panel_->txt_dis2}, "Pelm", this);
 }
 
 void InvoiceWindow::refresh_lists() {
@@ -339,10 +331,7 @@ void InvoiceWindow::drop_customers_down(const QFocusEvent* event) {
     case Qt::ShortcutFocusReason: break;
     default: return;
   }
-  QPointer<QComboBox> customers(combo_accounts_);
-  QTimer::singleShot(0, this, [customers] {
-    if (customers && customers->hasFocus() && customers->count() > 0) customers->showPopup();
-  });
+  window_parts::drop_down_soon(combo_accounts_);
 }
 
 bool InvoiceWindow::customer_list_key(const QKeyEvent* key) {

@@ -7,11 +7,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "core/mainwindow/main_window.h"
 #include "core/mainwindow/window_registry.h"
 #include "core/shared/date_box.h"
+#include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
 
 namespace pelm::sale::window_parts {
@@ -19,6 +22,23 @@ namespace pelm::sale::window_parts {
 QLabel* label(QWidget* parent, const char* name, const QString& text) { return named(new QLabel(text, parent), name); }
 
 QLineEdit* box(QWidget* parent, const char* name) { return named(new QLineEdit(parent), name); }
+
+void drop_down_soon(QComboBox* combo) {
+  QPointer<QComboBox> list(combo);
+  QTimer::singleShot(0, combo, [list] {
+    if (list && list->hasFocus() && list->count() > 0) list->showPopup();
+  });
+}
+
+void check_supervisor_box(QLineEdit* box, const std::function<bool(const QString&)>& check,
+                          std::initializer_list<QWidget*> unlocked, const QString& title, QWidget* parent) {
+  const bool right = check && check(box->text());
+  for (QWidget* w : unlocked) w->setEnabled(right);
+  box->clear();
+  if (right) return;
+  core::show_message({title, "ACCESS DENIED", core::Icon::None, core::Buttons::Ok, {}}, parent);
+  box->setFocus();
+}
 
 QTableWidget* pick_grid(QWidget* parent, const char* name, const QStringList& headers) {
   auto* g = named(new QTableWidget(0, static_cast<int>(headers.size()), parent), name);

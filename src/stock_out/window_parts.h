@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "stock_out/customers.h"
@@ -40,6 +42,15 @@ QLineEdit* box(QWidget* parent, const char* name);
 QTableWidget* pick_grid(QWidget* parent, const char* name, const QStringList& headers);
 // A grid cell showing `text`, right-aligned (figures) when `right`.
 QTableWidgetItem* cell(const QString& text, bool right = false);
+// Drops the list of `combo` down once the event under way is done, if it
+// still has the focus and something to list.
+void drop_down_soon(QComboBox* combo);
+// The supervisor's password typed into `box` after "Super User ": right,
+// `unlocked` are enabled; wrong, they are disabled, "ACCESS DENIED" is said
+// (under `title`) and the box takes the focus back. The box is emptied.
+void check_supervisor_box(QLineEdit* box, const std::function<bool(const QString&)>& check,
+                          std::initializer_list<QWidget*> unlocked, const QString& title, QWidget* parent);
+
 void fill_combo(QComboBox* combo, const std::vector<ListItem>& items);
 // The party chosen in `accounts`; 0 when none is, after "INVALID SELECTION"
 // in `msg` and the focus back on the list.
