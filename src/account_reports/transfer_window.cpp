@@ -90,6 +90,7 @@ void TransferWindow::create_vouchers() {
 }
 
 void TransferWindow::delete_vouchers() {
+  // No stays the default: Enter alone must not delete the year-end vouchers.
   if (!core::ask("Pelm : CONFIRMATION REQUIRED", "ARE YOU SURE YOU WANT TO DELETE RECORDS.", this)) return;
   delete_->setText("Please wait");
   delete_->repaint();

@@ -5,8 +5,9 @@
 // reads a product's opening batches of the window's kind. Opening stock
 // posts nothing: no day book row, no open item.
 //
-// Every change first asks the right "Opening Stock Modification" of the
-// connected user on the server. ADD and MODIFY go through the document line
+// Every change first asks the right "Sale Invoice Modification" of the
+// connected user on the server (the right that opens the opening stock
+// windows). ADD and MODIFY go through the document line
 // store: a transaction another workstation got in the way of is run again a
 // bounded number of times, then reported as failed; the batch is stored
 // whole or not at all.
@@ -24,8 +25,9 @@
 
 namespace pelm::opening_stock {
 
-// The menu item of the right that opens and changes opening stock.
-inline constexpr const char* kRightItem = "mnu_op_mod";
+// The menu item of the right that opens and changes opening stock: "Sale
+// Invoice Modification" ("Opening Stock Modification" is held by no window).
+inline constexpr const char* kRightItem = "mnu_sale_mod";
 
 inline constexpr int kStoreAttempts = 20;
 inline constexpr const char* kFailureTitle = "Pelm ERROR";
@@ -44,7 +46,7 @@ struct StoreResult {
   std::optional<core::Notice> notice;  // what the window shows when not ok
 };
 
-// The connected user holds "Opening Stock Modification" (user 1 and the
+// The connected user holds "Sale Invoice Modification" (user 1 and the
 // program's own roles always do).
 bool may_change_opening_stock(pqxx::connection& conn);
 

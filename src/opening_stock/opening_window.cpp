@@ -55,9 +55,10 @@ OpeningStockWindow::OpeningStockWindow(pqxx::connection& conn, StockKind kind, Q
       trade_(kind == StockKind::Own ? stock_in::Trade::Own : stock_in::Trade::Agent) {
   build();
   connect_rules();
-  // The operations ask the right again on the server; a user without it
-  // finds the window disabled.
-  setEnabled(core::holds_right(core::Right::OpeningStockModification));
+  // "Sale Invoice Modification" opens the window, in the own and the agent
+  // window alike; the operations ask the same right again on the server. A
+  // user without it finds the window disabled.
+  setEnabled(core::holds_right(core::Right::SaleModification));
   refresh_lists();
   combo_stock_type_->setCurrentIndex(0);
   combo_inv_type_->setCurrentIndex(-1);

@@ -263,10 +263,9 @@ void PurchaseWindow::delete_line() {
   }
   lines_.erase(lines_.begin() + row);
   g1->removeRow(row);
-  if (pur_sum_ && pur_sum_->isVisible()) {
-    if (g1->rowCount() == 0) pur_sum_->close();
-    else show_line_summary();
-  }
+  // Shown or not before, the pop-up now shows the line left current with the
+  // bill's totals recomputed, or closes with the last line.
+  show_line_summary();
 }
 
 void PurchaseWindow::take_back_row(int row) {

@@ -110,21 +110,21 @@ void ReportWindow::tell_date_error(QLineEdit* box, const QString& text) {
   });
 }
 
-std::optional<std::pair<QString, bool>> ReportWindow::rule_fault(QLineEdit* box) const {
+std::optional<ReportWindow::RuleFault> ReportWindow::rule_fault(QLineEdit* box) const {
   const DateRule& rule = date_rules_.at(box);
   const QDate date = read_box_date(box->text(), year_.start.isValid() ? year_.start : QDate::currentDate());
-  if (!date.isValid()) return std::make_pair(rule.not_a_date, false);
+  if (!date.isValid()) return RuleFault{rule.not_a_date, rule.not_a_date_title};
   if (rule.test_year && !year_.contains(date))
-    return std::make_pair(rule.outside_year, rule.outside_year_in_message_box);
+    return RuleFault{rule.outside_year, rule.outside_year_in_message_box ? QString(kDateBoxTitle) : QString()};
   return std::nullopt;
 }
 
-void ReportWindow::tell_rule_fault(QLineEdit* box, const std::pair<QString, bool>& fault) {
-  if (!fault.second) {
+void ReportWindow::tell_rule_fault(QLineEdit* box, const RuleFault& fault) {
+  if (fault.second.isEmpty()) {
     tell_date_error(box, fault.first);
     return;
   }
-  core::show_message({kDateBoxTitle, fault.first, core::Icon::Critical}, this);
+  core::show_message({fault.second, fault.first, core::Icon::Critical}, this);
   core::return_focus(box);
 }
 

@@ -61,14 +61,16 @@ enum class Output { Screen, Preview, Print };
 enum class DateErrors { InLabel, MessageBox, Silent };
 
 // A window's own date messages (the stock windows differ from window to
-// window): what a text that is not a date shows in `err_msg`, whether the
-// financial year is tested, and what a day outside it shows, in `err_msg`
-// or in a message box "Pelm INVALID DATA" with the error icon.
+// window): what a text that is not a date shows, in `err_msg` or (with a
+// title) in a message box with the error icon, whether the financial year
+// is tested, and what a day outside it shows, in `err_msg` or in a message
+// box "Pelm INVALID DATA" with the error icon.
 struct DateRule {
   QString not_a_date = "INVALID DATE";
   bool test_year = true;
   QString outside_year = "INVALID DATE. DATE SHOULD BE WITHIN THIS FINANCIAL YEAR.";
   bool outside_year_in_message_box = false;
+  QString not_a_date_title;  // empty: `not_a_date` goes to `err_msg`
 };
 inline constexpr const char* kDateBoxTitle = "Pelm INVALID DATA";
 
@@ -140,7 +142,9 @@ class ReportWindow : public QWidget {
  private:
   void date_left(QLineEdit* box);
   void tell_date_error(QLineEdit* box, const QString& text);
-  void tell_rule_fault(QLineEdit* box, const std::pair<QString, bool>& fault);
+  // A fault of a DateRule: its text and the title of its message box (empty: `err_msg`).
+  using RuleFault = std::pair<QString, QString>;
+  void tell_rule_fault(QLineEdit* box, const RuleFault& fault);
   void send_or_throw(report::ReportData data);
 
   pqxx::connection& conn_;
@@ -148,8 +152,8 @@ class ReportWindow : public QWidget {
   FinancialYear year_;
   std::map<QLineEdit*, DateErrors> date_boxes_;
   std::map<QLineEdit*, DateRule> date_rules_;
-  // The fault of a box with a rule: its text, and whether it goes into a message box.
-  std::optional<std::pair<QString, bool>> rule_fault(QLineEdit* box) const;
+  // The fault of a box with a rule, if any.
+  std::optional<RuleFault> rule_fault(QLineEdit* box) const;
   QLabel* err_msg_ = nullptr;
   QButtonGroup* output_ = nullptr;
   Output fixed_output_ = Output::Screen;

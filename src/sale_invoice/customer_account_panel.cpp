@@ -334,7 +334,7 @@ void CustomerAccountPanel::show_profits() {
 }
 
 QWidget* make_performance_strip(QWidget* parent, CustomerAccountPanel* panel,
-                                std::function<const std::vector<InvoiceLine>&()> lines) {
+                                std::function<const std::vector<InvoiceLine>&()> lines, bool profit_with_free) {
   auto* strip = named(new QFrame(parent), "Picture4");
   auto* grid = new QGridLayout(strip);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -358,7 +358,7 @@ QWidget* make_performance_strip(QWidget* parent, CustomerAccountPanel* panel,
     core::show_message({core::kAppTitle, core::money_text(invoice_profit(l, count_free)), core::Icon::None}, strip);
   };
   new ClickFilter(lbl_profit, [tell] { tell(false); });
-  new ClickFilter(label35, [tell] { tell(true); });
+  if (profit_with_free) new ClickFilter(label35, [tell] { tell(true); });
   return strip;
 }
 

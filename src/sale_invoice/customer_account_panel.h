@@ -77,8 +77,9 @@ class CustomerAccountPanel : public QFrame {
 
 // The strip `Picture4` with "Performance" (opens `panel`), "Show Profit"
 // and "Profits Including Free Qty" (message boxes with the profit of
-// `lines()`; nothing when there is no line).
+// `lines()`; nothing when there is no line). Without `profit_with_free` the
+// last is shown but does nothing when clicked.
 QWidget* make_performance_strip(QWidget* parent, CustomerAccountPanel* panel,
-                                std::function<const std::vector<InvoiceLine>&()> lines);
+                                std::function<const std::vector<InvoiceLine>&()> lines, bool profit_with_free);
 
 }  // namespace pelm::sale

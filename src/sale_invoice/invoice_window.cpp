@@ -200,7 +200,8 @@ void InvoiceWindow::focus_control(const QString& name) {
 }
 
 void InvoiceWindow::open_instance(int n) {
-  if (n == instance()) {
+  // The central-sales-tax window's own label still gives it the labels' caption.
+  if (n == instance() && !cst()) {
     raise();
     return;
   }
@@ -268,6 +269,11 @@ void InvoiceWindow::set_invoice() {
   powers_.clear();
   lines_grid()->setRowCount(0);
   recompute_totals();
+  // A blank bill shows its invoice value, credits, taxable values and
+  // round-off empty; the class totals read 0.00.
+  for (QLabel* l : {inv_value_, tot_credits_, tot_mrp_4_, tot_mrp_12_}) l->clear();
+  txt_round_->clear();
+  update_receivable();
   for (QComboBox* c : {combo_debit_, combo_credit_, combo_srep_, combo_mrep_, combo_del_boy_}) c->setCurrentIndex(-1);
   combo_accounts_->setCurrentIndex(-1);
   combo_accounts_->setEnabled(true);
@@ -281,8 +287,13 @@ void InvoiceWindow::set_invoice() {
   lines_grid()->setEnabled(true);
   frame3_->setEnabled(true);
   g5_->setRowCount(0);
-  credits_.clear();
-  g4_->setRowCount(0);
+  // The central-sales-tax and agent windows keep the last customer's credits
+  // listed (the receivable counts none of them while CREDITS is empty); the
+  // next customer chosen lists his own.
+  if (kind_.kind == InvoiceKind::Vat) {
+    credits_.clear();
+    g4_->setRowCount(0);
+  }
   editing_saved_invoice_ = false;
   saved_line_count_ = 0;
   bill_vno_ = 0;

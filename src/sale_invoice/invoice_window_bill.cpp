@@ -334,8 +334,10 @@ void InvoiceWindow::recompute_totals() {
 }
 
 void InvoiceWindow::update_receivable() {
-  const Money owed = receivable(totals_, core::leading_money(txt_debit_->text()), core::leading_money(txt_credit_->text()),
-                                adjusted_total(credits_, invoice_date()));
+  // An empty CREDITS (a new bill) counts no credit, whatever the list still shows.
+  const Money credits = tot_credits_->text().isEmpty() ? Money() : adjusted_total(credits_, invoice_date());
+  const Money owed =
+      receivable(totals_, core::leading_money(txt_debit_->text()), core::leading_money(txt_credit_->text()), credits);
   tot_payable_->setText(core::money_text(owed));
 }
 

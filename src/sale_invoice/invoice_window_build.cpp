@@ -71,8 +71,10 @@ void InvoiceWindow::build() {
   root->addWidget(buttons_);
   // The customer account panel lies over the window; the strip beside the lists opens it.
   account_panel_ = new CustomerAccountPanel(conn_, {combo_accounts_, tex_, combo_bills_, [this] { return today_; }}, this);
-  QWidget* strip =
-      make_performance_strip(side, account_panel_, [this]() -> const std::vector<InvoiceLine>& { return lines_; });
+  // The central-sales-tax and agent windows offer no profit counting the free quantity.
+  QWidget* strip = make_performance_strip(
+      side, account_panel_, [this]() -> const std::vector<InvoiceLine>& { return lines_; },
+      kind_.kind == InvoiceKind::Vat);
   side->layout()->addWidget(strip);
   keep_at_side_width(side, strip);
   setAutoFillBackground(true);
@@ -170,8 +172,12 @@ QWidget* InvoiceWindow::build_entry() {
   LinePanelConfig lines;
   lines.kind = &kind_;
   lines.ca_sale = kind_.ca_sale;
+  lines.out_of_stock_rates_yes = true;
   if (kind_.kind != InvoiceKind::Vat) lines.product_disc_column = false;
-  if (kind_.kind == InvoiceKind::CentralSalesTax) lines.other_stock_heading = "POWER";
+  if (kind_.kind == InvoiceKind::CentralSalesTax) {
+    lines.other_stock_heading = "POWER";
+    lines.needs_batch_text = true;
+  }
   panel_ = new LinePanel(conn_, this, lines);
   // The maker's list follows the product box, as the clerk moves on.
   QWidget::setTabOrder(panel_->txt_product, panel_->combo_man);

@@ -91,10 +91,14 @@ struct LinePanelConfig {
   QString lot_password_refusal = "INVALID PASSWORD";
   bool counts_other_stock = false;   // Enter lists the lots of a product with non-salable stock only
   bool out_of_stock_rates = true;    // a click on a product without stock offers its purchase rates
+  bool out_of_stock_rates_yes = false;  // ... with Yes as the question's default
   bool converts_quantity = true;     // the options' sale/free conversion applies
   bool remembers_discount = true;    // the party's first discount comes back on products that take it
   bool follows_lot_tax_type = true;  // with the options' type 5 the lot's tax type chooses the sale type
   bool plus_needs_keypad = false;    // "+" recalls the last product only from the number pad
+  // ADD with the batch box empty only puts the focus there, with nothing
+  // said, before the date is checked.
+  bool needs_batch_text = false;
 };
 
 // Where a line key is pressed.

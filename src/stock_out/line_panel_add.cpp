@@ -81,6 +81,10 @@ void LinePanel::add_line() {
     head_.party->setFocus();
     return;
   }
+  if (config_.needs_batch_text && txt_batch->text().isEmpty()) {
+    txt_batch->setFocus();
+    return;
+  }
   const QDate d = hooks_.date();
   if (!d.isValid() || !hooks_.date_ok()) {
     lbl_msg1->setText("INVALID DATE");

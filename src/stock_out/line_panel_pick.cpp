@@ -205,7 +205,8 @@ void LinePanel::out_of_stock_rates(int row) {
                           "SELECTED PRODUCT OUT OF STOCK DISPLAY PREVIUOS RATES?",
                           core::Icon::Critical,
                           core::Buttons::YesNo,
-                          {}},
+                          {},
+                          config_.out_of_stock_rates_yes},
                          window_) != core::Answer::Yes)
     return;
   const int mcode = products_[row].mcode;

@@ -102,7 +102,7 @@ int instance_switch(const QObject* label) {
 void open_instance(QWidget* from, const QString& kind, int n) {
   for (QWidget* w = from->parentWidget(); w; w = w->parentWidget())
     if (auto* main = qobject_cast<core::MainWindow*>(w)) {
-      main->windows().open_instance(kind, n, core::InstanceOpener::Menu);
+      main->windows().open_instance(kind, n, core::InstanceOpener::Switch);
       return;
     }
 }

@@ -171,7 +171,8 @@ ProductLedgerWindow::ProductLedgerWindow(pqxx::connection& conn, Trade trade, QW
   layout->addLayout(top);
   from_ = add_date_box("tex1", year().start);
   to_ = add_date_box("tex2", QDate::currentDate());
-  set_date_rule(from_, {"INVALID DATE.", true, report_window::kOutsideYear, false});
+  // A From that is no date is told in a message box, a To in `err_msg`.
+  set_date_rule(from_, {"INVALID DATE.", true, report_window::kOutsideYear, false, "Pelm : INVALID DATA."});
   set_date_rule(to_, {"INVALID DATE.", true, report_window::kOutsideYear, false});
   auto* dates = new QHBoxLayout;
   dates->addWidget(new QLabel("From", this));

@@ -129,7 +129,9 @@ ReportRequest current_stock_request(const StockChoice& choice) {
   stock_formulas(req, choice, hd1 + ".", current_heading(choice.valuation),
                  status_range(choice.trade, choice.all_stock));
   if (choice.input) {
-    // Lots that entered stock on the from day up to and with the to day.
+    // Lots that entered stock on the from day up to and with the to day, in
+    // the agent window too: starting there a day early would list lots of
+    // the day before the period that the heading names.
     req.formulas.push_back({"in_from", Value::of_date(choice.input->from)});
     req.formulas.push_back({"in_to", Value::of_date(choice.input->end_bound())});
   }

@@ -118,7 +118,9 @@ bool VatReportsWindow::offer_pending_purchases() {
   }
   if (!pending) return false;
   const core::Answer answer = core::show_message(
-      {"Pelm ", "UNACCOUNTED PURCHASES FOUND. DISPLAY LIST?", core::Icon::Information, core::Buttons::YesNo}, this);
+      {"Pelm ", "UNACCOUNTED PURCHASES FOUND. DISPLAY LIST?", core::Icon::Information, core::Buttons::YesNo, {},
+       /*yes_default=*/true},
+      this);
   if (answer != core::Answer::Yes) return false;
   if (open_pending_list_) open_pending_list_();
   return true;
@@ -186,11 +188,12 @@ void VatReportsWindow::print_vat_annexure() {
     core::show_message({"Pelm", "THIS IS NOT FOR THIS DATA FILE", core::Icon::Information}, this);
     return;
   }
-  const auto ask = [this](const char* text) {
-    return core::show_message({"Pelm", text, core::Icon::Question, core::Buttons::YesNo}, this) == core::Answer::Yes;
+  const auto ask = [this](const char* text, bool yes_default) {
+    return core::show_message({"Pelm", text, core::Icon::Question, core::Buttons::YesNo, {}, yes_default}, this) ==
+           core::Answer::Yes;
   };
-  const bool summary = ask("PRINT SUMMARY?");
-  const bool monthwise = summary && ask("PRINT MONTHWISE?");
+  const bool summary = ask("PRINT SUMMARY?", true);
+  const bool monthwise = summary && ask("PRINT MONTHWISE?", false);
   const auto period = box_period();
   if (!period) return;
   report_window::ReportRequest request{"acc_rpts", annexure_layout(summary, monthwise), false};

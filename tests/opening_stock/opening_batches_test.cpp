@@ -268,12 +268,12 @@ class OpeningRightsTest : public OpeningBatchesTest {
   std::unique_ptr<pqxx::connection> clerk_ = clerk_user_.connect();
 };
 
-TEST_F(OpeningRightsTest, TheOperationsAskForOpeningStockModification) {
+TEST_F(OpeningRightsTest, TheOperationsAskForSaleInvoiceModification) {
   const long code = add(StockKind::Own, batch());
   const long counter = value("select inv_code from sequences");
-  // The sale invoice right is not the opening stock right.
+  // "Opening Stock Modification" is not the right that opens opening stock.
   allow("mnu_sec_op");
-  allow("mnu_sale_mod");
+  allow("mnu_op_mod");
   for (const StoreResult& r : {add_opening_batch(*clerk_, StockKind::Own, batch(), id_),
                                modify_opening_batch(*clerk_, StockKind::Own, code, batch(5, 0), id_),
                                delete_opening_batch(*clerk_, code)}) {
@@ -285,7 +285,7 @@ TEST_F(OpeningRightsTest, TheOperationsAskForOpeningStockModification) {
   EXPECT_EQ(value("select count(*) from inventory"), 1);
   EXPECT_EQ(value_of("select p_sqty from inventory where code = $1", code), 100);
 
-  allow("mnu_op_mod");
+  allow("mnu_sale_mod");
   EXPECT_TRUE(modify_opening_batch(*clerk_, StockKind::Own, code, batch(5, 0), id_).ok);
   EXPECT_EQ(value_of("select userid from inventory where code = $1", code), id_);
   EXPECT_TRUE(add_opening_batch(*clerk_, StockKind::Own, batch(), id_).ok);

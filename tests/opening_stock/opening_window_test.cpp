@@ -239,14 +239,19 @@ TEST_F(OpeningWindowTest, TheAgentWindowTakesOnlyItsOwnStockTypes) {
   snapshot(w, "opening_CA");
 }
 
-TEST_F(OpeningWindowTest, WithoutTheRightTheWindowIsDisabled) {
+TEST_F(OpeningWindowTest, SaleInvoiceModificationEnablesBothWindows) {
   core::logon_state().cur_user_id = 2;
-  core::set_current_rights({"mnu_sale_mod"});
-  OpeningStockWindow own(conn(), StockKind::Own);
-  EXPECT_FALSE(own.isEnabled());
-  core::set_current_rights({"mnu_op_mod"});
-  OpeningStockWindow agent(conn(), StockKind::Agent);
-  EXPECT_TRUE(agent.isEnabled());
+  for (StockKind kind : {StockKind::Own, StockKind::Agent}) {
+    core::set_current_rights({"mnu_op_mod"});
+    OpeningStockWindow without(conn(), kind);
+    EXPECT_FALSE(without.isEnabled()) << without.objectName().toStdString();
+    core::set_current_rights({"mnu_sale_mod"});
+    OpeningStockWindow with(conn(), kind);
+    EXPECT_TRUE(with.isEnabled()) << with.objectName().toStdString();
+  }
+  core::logon_state().cur_user_id = 1;  // user 1 holds every right
+  core::set_current_rights({});
+  EXPECT_TRUE(OpeningStockWindow(conn(), StockKind::Agent).isEnabled());
 }
 
 }  // namespace

@@ -241,6 +241,35 @@ TEST_F(PurchaseWindowTest, TheSummaryDeletesInTheWindowThatFilledIt) {
   EXPECT_EQ(own.lines_grid()->rowCount(), 1);
 }
 
+TEST_F(PurchaseWindowTest, DeleteShowsTheSummaryWithTheBillRecomputedOrClosesItWithTheLastLine) {
+  // The fault: DELETE refreshed the pop-up only when it was already shown,
+  // and left it closed otherwise.
+  masters();
+  core::MessageRecorder messages(core::Answer::Yes);
+  PurchaseWindow w(conn(), PurchaseKind::Own);
+  show(w);
+  add_paracin(w);
+  add_paracin(w, "4");
+  ASSERT_EQ(w.lines_grid()->rowCount(), 2);
+  const auto shown_summary = [] {
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->objectName() == "pur_sum" && t->isVisible()) return static_cast<PurchaseSummaryPopup*>(t);
+    return static_cast<PurchaseSummaryPopup*>(nullptr);
+  };
+  ASSERT_EQ(shown_summary(), nullptr);
+  w.lines_grid()->setCurrentCell(1, 0);
+  at<QPushButton>(w, "cmd_delete_row")->click();
+  ASSERT_EQ(w.lines_grid()->rowCount(), 1);
+  PurchaseSummaryPopup* sum = shown_summary();
+  ASSERT_NE(sum, nullptr) << "DELETE shows the pop-up";
+  EXPECT_EQ(sum->figure("basic_cost"), "1000.00");  // the line left
+  EXPECT_EQ(sum->figure("tot_4"), "1000.00");       // the bill without the deleted 400.00
+  at<QPushButton>(w, "cmd_delete_row")->click();
+  EXPECT_EQ(w.lines_grid()->rowCount(), 0);
+  EXPECT_EQ(shown_summary(), nullptr) << "no line left: the pop-up closes";
+  EXPECT_EQ(value("select count(*) from inventory"), 0);
+}
+
 TEST_F(PurchaseWindowTest, SummaryShowsTheRateWiseGridAndThePopUpFiguresOfTheLine) {
   masters();
   core::MessageRecorder messages(core::Answer::Yes);

@@ -7,7 +7,9 @@
 // down, the overdue-bills question and columns, the salesman, the keys of
 // the lines grid, the CST line's power, the credits kept or dropped on
 // Cash, the rights and the Super User box, the "Date" caption, the overdue
-// bills widening past the side column, and the transporter box emptied.
+// bills widening past the side column, the transporter box emptied, the
+// CST ADD without a batch, what a new bill empties and the profit label
+// that does nothing.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -790,6 +792,94 @@ TEST_F(InvoiceKindWindowsTest, TheTransporterIsEmptiedAsEachKindSays) {
     transporter->setText("BLUE ROADWAYS");
     w->set_invoice();
     EXPECT_EQ(transporter->text(), c.emptied_by_a_new_bill ? "" : "BLUE ROADWAYS");
+  }
+}
+
+// ADD of the central-sales-tax window with no batch chosen puts the focus
+// into the batch box and says nothing, before the date is looked at; the
+// agent window has no such check and refuses the date.
+TEST_F(InvoiceKindWindowsTest, TheCstAddWithoutABatchOnlyMovesTheFocusToTheBatchBox) {
+  struct Case {
+    InvoiceKind kind;
+    const char* focus;
+    const char* lbl_msg1;
+  };
+  const Case cases[] = {{InvoiceKind::CentralSalesTax, "txt_batch", ""}, {InvoiceKind::Agent, "tex", "INVALID DATE"}};
+  for (const Case& c : cases) {
+    core::MessageRecorder messages(core::Answer::Yes);
+    auto w = window(1, c.kind);
+    SCOPED_TRACE(w->objectName().toStdString());
+    show(*w);
+    choose_customer(*w);
+    messages.seen.clear();
+    child<QLineEdit>(*w, "tex")->setText("01/01/20");  // outside the year
+    child<QLineEdit>(*w, "txt_sqty")->setText("5");
+    QTest::mouseClick(child<QPushButton>(*w, "cmd_add"), Qt::LeftButton);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focus);
+    EXPECT_EQ(text(*w, "lbl_msg1"), c.lbl_msg1);
+    EXPECT_TRUE(messages.seen.empty());
+    EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 0);
+    EXPECT_EQ(value<long>("select count(*) from bills"), 0);
+  }
+}
+
+// After SAVE the central-sales-tax and agent windows are a blank bill that
+// keeps what their new bill leaves alone: the credits listed, the credit
+// days, the due date and the L.R. date (and the CST %); the invoice value,
+// CREDITS, the taxable values and the round-off are empty and the
+// receivable 0.00. "Profits Including Free Qty" does nothing in either.
+TEST_F(InvoiceKindWindowsTest, ANewBillEmptiesOnlyWhatEachKindEmpties) {
+  struct Case {
+    InvoiceKind kind;
+    int ca_sale;
+  };
+  const Case cases[] = {{InvoiceKind::CentralSalesTax, 0}, {InvoiceKind::Agent, 1}};
+  for (const Case& c : cases) {
+    exec("delete from bills");
+    exec("delete from outstandings");
+    exec("delete from daybok");
+    exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type, "
+                "ca_sale) values (900, 0, 'CN-1', '2026-05-01', '2026-05-01', 30, $1, 'CN', $2)",
+                kCustomer, c.ca_sale);
+    core::MessageRecorder messages(core::Answer::Yes);
+    auto w = window(1, c.kind);
+    SCOPED_TRACE(w->objectName().toStdString());
+    show(*w);
+    choose_customer(*w);
+    add(*w, "parac", "10");
+    ASSERT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 1);
+    messages.seen.clear();
+    QTest::mouseClick(child<QLabel>(*w, "Label35"), Qt::LeftButton);
+    EXPECT_TRUE(messages.seen.empty()) << "Profits Including Free Qty";
+    QTest::mouseClick(child<QLabel>(*w, "lbl_profit"), Qt::LeftButton);
+    EXPECT_EQ(messages.seen.size(), 1u) << "Show Profit";
+
+    const QString days = child<QLineEdit>(*w, "txt_days")->text();
+    child<QLineEdit>(*w, "tex1")->setText("20/06/26");
+    child<QLineEdit>(*w, "tex_lrdate")->setText("09/05/26");
+    QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);  // the open credits first
+    auto* g4 = child<QTableWidget>(*w, "g4");
+    ASSERT_EQ(g4->rowCount(), 1);
+    emit g4->cellClicked(0, 4);
+    QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
+    ASSERT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 0) << text(*w, "lbl_msg").toStdString();
+    EXPECT_EQ(value<long>("select count(*) from outstandings where bill_no = 'CN-1' and adj_no > 0"), 1);
+
+    EXPECT_EQ(g4->rowCount(), 1);
+    EXPECT_EQ(g4->item(0, 4)->text(), "ADJ");
+    for (const char* empty : {"inv_value", "tot_credits", "tot_mrp_4", "tot_mrp_12"}) EXPECT_EQ(text(*w, empty), "") << empty;
+    EXPECT_EQ(child<QLineEdit>(*w, "txt_round")->text(), "");
+    EXPECT_EQ(text(*w, "tot_vat_sales12"), "0.00");
+    EXPECT_EQ(text(*w, "tot_payable"), "0.00");
+    EXPECT_EQ(child<QLineEdit>(*w, "txt_days")->text(), days);
+    EXPECT_EQ(child<QLineEdit>(*w, "tex1")->text(), "20/06/26");
+    EXPECT_EQ(child<QLineEdit>(*w, "tex_lrdate")->text(), "09/05/26");
+    if (c.kind == InvoiceKind::CentralSalesTax) EXPECT_EQ(child<QLineEdit>(*w, "txt_cst")->text(), "2.00");
+    // The next customer chosen lists his own credits.
+    choose_customer(*w);
+    EXPECT_EQ(g4->rowCount(), 0);
+    EXPECT_EQ(text(*w, "tot_credits"), "0.00");
   }
 }
 

@@ -110,6 +110,14 @@ TEST_F(StockReports, CurrentStockGroupsCriteriaAndPeriod) {
   const auto req = current_stock_request(p);
   EXPECT_EQ(req.layout, "cstk_alp_PPB_pur");
   EXPECT_EQ(column(lines(req), "stk.batch"), "A2 B2");
+  // The agent window's period starts on its from day too: G1, received on
+  // 10/04/26, did not enter stock from 11/04/26 on.
+  StockChoice agent;
+  agent.trade = Trade::Agent;
+  agent.input = report_window::Period{QDate(2026, 4, 11), QDate(2026, 4, 30)};
+  EXPECT_EQ(column(lines(current_stock_request(agent)), "stk.batch"), "");
+  agent.input = report_window::Period{QDate(2026, 4, 10), QDate(2026, 4, 10)};
+  EXPECT_EQ(column(lines(current_stock_request(agent)), "stk.batch"), "G1");
 }
 
 TEST_F(StockReports, StockAsOnCountsLinesDatedOnTheDay) {

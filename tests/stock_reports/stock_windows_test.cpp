@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "core/mainwindow/menu_rights.h"
+#include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
 #include "report_window_fixture.h"
 #include "stock_fixture.h"
@@ -177,6 +178,33 @@ TEST_F(StockWindows, BankAndNonSalablePrint) {
   EXPECT_TRUE(text.contains("Non Salable Stock Report With Expiry Date On / Before 02/27")) << text.toStdString();
   EXPECT_TRUE(text.contains("ZETA CARE"));
   EXPECT_TRUE(text.contains("G1"));
+}
+
+TEST_F(StockWindows, ProductLedgerTellsAFromWithoutADateInAMessageBoxAndAToInTheLabel) {
+  core::MessageRecorder messages;
+  ProductLedgerWindow led(conn(), Trade::Own);
+  prepare(led, "led.pdf");
+  auto* err_msg = child<QLabel>(led, "err_msg");
+  auto* from = child<QLineEdit>(led, "tex1");
+  from->setFocus();
+  from->clear();
+  QTest::keyClick(from, Qt::Key_Tab);
+  QApplication::processEvents();
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.last()->title, "Pelm : INVALID DATA.");
+  EXPECT_EQ(messages.last()->text, "INVALID DATE.");
+  EXPECT_EQ(messages.last()->icon, core::Icon::Critical);
+  EXPECT_TRUE(err_msg->text().isEmpty());
+  EXPECT_TRUE(from->hasFocus());
+
+  type(from, "010426");
+  auto* to = child<QLineEdit>(led, "tex2");
+  to->setFocus();
+  to->clear();
+  QTest::keyClick(to, Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(err_msg->text(), "INVALID DATE.");
 }
 
 TEST_F(StockWindows, ProductLedgerAndInputs) {

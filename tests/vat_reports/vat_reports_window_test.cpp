@@ -9,6 +9,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
 #include "report_window/report_period.h"
@@ -79,6 +82,7 @@ TEST_F(VatReportsWindowTest, PurchasesAwaitingAccountsAreOfferedFirst) {
     ASSERT_EQ(yes.seen.size(), 1u);
     EXPECT_EQ(yes.seen[0].title, "Pelm ");
     EXPECT_EQ(yes.seen[0].text, "UNACCOUNTED PURCHASES FOUND. DISPLAY LIST?");
+    EXPECT_TRUE(yes.seen[0].yes_default);
   }
   EXPECT_EQ(pending_lists_opened, 1);
   EXPECT_FALSE(window->last_report().has_value());  // Yes prints nothing
@@ -154,13 +158,16 @@ TEST_F(VatReportsWindowTest, SummaryIgnoresTheRegisterChoiceAndSetsEveryFigure) 
 
 TEST_F(VatReportsWindowTest, AnnexureByTheAnswersAndNotForRegimeTwo) {
   std::vector<core::Answer> answers = {core::Answer::Yes, core::Answer::Yes};
-  core::set_answerer([&answers](const core::Message&) {
+  std::vector<std::pair<QString, bool>> asked;  // each question with whether Yes is its default
+  core::set_answerer([&answers, &asked](const core::Message& m) {
+    asked.emplace_back(m.text, m.yes_default);
     const core::Answer a = answers.front();
     answers.erase(answers.begin());
     return a;
   });
   click("Command2");
   core::set_answerer({});
+  EXPECT_EQ(asked, (std::vector<std::pair<QString, bool>>{{"PRINT SUMMARY?", true}, {"PRINT MONTHWISE?", false}}));
   ASSERT_TRUE(window->last_report().has_value());
   EXPECT_EQ(window->last_report()->definition.name, "acc_rpts/vat45_sum_mon.report");
   EXPECT_EQ(formula("hd"), "Break up of 4 & 5 VAT Class from 01/04/26 to 30/06/26");

@@ -166,7 +166,7 @@ void OpeningBillsWindow::open_bill() {
   const int row = g1_->currentRow();
   if (row < 0 || g1_->rowCount() == 0) return;
   if (core::show_message({"Pelm : CONFIRMATION", "OPEN FOR MODIFICATION", core::Icon::Question,
-                          core::Buttons::YesNo}, this) != core::Answer::Yes)
+                          core::Buttons::YesNo, {}, /*yes_default=*/true}, this) != core::Answer::Yes)
     return;
   combo_act_->setEnabled(false);
   opened_code_ = g1_->item(row, kCodeColumn)->text().toLong();
@@ -213,6 +213,7 @@ void OpeningBillsWindow::delete_bill() {
   const int row = g1_->currentRow();
   if (row < 0) return;
   const QString bill_no = g1_->item(row, 1)->text();
+  // No stays the default: Enter alone must not delete an opening bill.
   if (core::show_message({"Pelm : CONFORMATION", "DELETE " + bill_no + "?", core::Icon::Question,
                           core::Buttons::YesNo}, this) != core::Answer::Yes)
     return;

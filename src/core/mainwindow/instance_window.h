@@ -8,9 +8,10 @@
 
 namespace pelm::core {
 
-// Who asked for the instance: the menu (or its key), or the start-up
-// recovery of the user's unsaved lines.
-enum class InstanceOpener { Menu, Recovery };
+// Who asked for the instance: the menu (or its key), the start-up recovery
+// of the user's unsaved lines, or an instance label ("1" to "6") of an open
+// document window.
+enum class InstanceOpener { Menu, Recovery, Switch };
 
 class InstanceWindow {
  public:

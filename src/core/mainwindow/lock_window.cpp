@@ -44,22 +44,20 @@ LockWindow::LockWindow(std::vector<std::pair<int, QString>> users, int cur_user_
   buttons->addWidget(logon);
   layout->addLayout(buttons);
   connect(text_, &QLineEdit::returnPressed, this, &LockWindow::unlock);
-  connect(logon, &QPushButton::clicked, this, &LockWindow::unlock);
   connect(exit, &QPushButton::clicked, this, &LockWindow::exit_pelm);
   setFixedSize(320, 260);
 }
 
 void LockWindow::unlock() {
-  auto* item = list_->currentItem();
-  if (!item) return;
-  const int id = item->data(Qt::UserRole).toInt();
-  if (id != 1 && id != cur_user_id_) {
-    show_message({"Log Off Pelm", "ONLY THE ADMINISTRATOR OR THE USER LOGGED ON CAN UNLOCK.", Icon::Warning}, this);
-    return;
-  }
+  // Only the administrator opens the lock: with his password, not merely by
+  // being the user logged on, which would leave an administrator's locked
+  // program open to anyone pressing Enter.
+  QString administrator;
+  for (const auto& [id, name] : users_)
+    if (id == 1) administrator = name;
   const QString password = text_->text();
   text_->clear();
-  if (check_ && check_(item->text(), password)) {
+  if (check_ && !administrator.isEmpty() && check_(administrator, password)) {
     accept();
     return;
   }
@@ -69,6 +67,7 @@ void LockWindow::unlock() {
 
 void LockWindow::exit_pelm() {
   Message question{"Pelm LOG OFF", "EXIT FROM Pelm ?", Icon::Question, Buttons::YesNo};
+  question.yes_default = true;
   if (show_message(question, this) == Answer::Yes) {
     exit_requested_ = true;
     accept();

@@ -1,7 +1,8 @@
 // The lock window `Form2` ("Log Off Pelm"): covers the program while the main
-// window is minimised by "Lock Package". It is left by unlocking, which needs
-// the password of the administrator or of the user who is logged on, checked
-// by the server, or by ending the program with "Exit Pelm".
+// window is minimised by "Lock Package". It is left by the administrator,
+// whose password (checked by the server) typed into `Text1` followed by
+// Enter opens it whoever is logged on, or by ending the program with "Exit
+// Pelm". "Log On" does nothing.
 #pragma once
 
 #include <QDialog>
@@ -20,7 +21,8 @@ class LockWindow : public QDialog {
   // check(role, password): whether the server accepts that role's password.
   using PasswordCheck = std::function<bool(const QString& role, const QString& password)>;
 
-  // users: (userid, user1) in order; cur_user_id: the logged-on user.
+  // users: (userid, user1) in order, user 1 the administrator; cur_user_id:
+  // the logged-on user, chosen in the list.
   LockWindow(std::vector<std::pair<int, QString>> users, int cur_user_id, PasswordCheck check,
              QWidget* parent = nullptr);
 

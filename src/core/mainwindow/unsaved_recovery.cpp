@@ -17,7 +17,8 @@ const std::vector<Rule>& rules() {
   static const std::vector<Rule> r = {
       {"Invoice", false, 6, [](const UnsavedMark& m) { return m.tax_type < 6 && m.ca_sale == 0 && m.unsaved == 2; }},
       {"Invoice_CA", false, 3, [](const UnsavedMark& m) { return m.ca_sale == 1 && m.unsaved == 2; }},
-      {"Invoice_cform", false, 6, [](const UnsavedMark& m) { return m.tax_type == 6 && m.unsaved == 2; }},
+      // Central-sales-tax instances 4 to 6 come back only when opened by their label.
+      {"Invoice_cform", false, 3, [](const UnsavedMark& m) { return m.tax_type == 6 && m.unsaved == 2; }},
       {"delivery", false, 6, [](const UnsavedMark& m) { return m.ca_sale == 0 && m.unsaved == 1; }},
       {"debit_note", false, 6, [](const UnsavedMark& m) { return m.ca_sale == 0 && m.unsaved == 4; }},
       {"debit_note_CA", false, 6, [](const UnsavedMark& m) { return m.ca_sale == 1 && m.unsaved == 4; }},

@@ -32,7 +32,7 @@ struct UnsavedMark {
 // sale invoices, agent invoices, central-sales-tax invoices, delivery notes,
 // debit notes, agent debit notes (each by rising instance), then purchase,
 // agent purchase, credit note, agent credit note. Instances outside a kind's
-// range (1..6, agent invoice 1..3) are not reopened.
+// range (1..6; agent and central-sales-tax invoices 1..3) are not reopened.
 std::vector<ReopenTarget> windows_for_marks(const std::vector<UnsavedMark>& marks);
 
 // Reads the user's marks and returns windows_for_marks of them.

@@ -24,7 +24,13 @@ std::map<QString, WindowRegistry::InstanceFactory>& instance_factories() {
 QString kind_caption(const QString& kind, WindowRegistry::Opener opener) {
   if (kind == "Invoice") return "Invoice";
   if (kind == "Invoice_CA") return "Invoice CA";
-  if (kind == "Invoice_cform") return opener == WindowRegistry::Opener::Menu ? "Invoice C S T" : "Invoice CST";
+  if (kind == "Invoice_cform") {
+    switch (opener) {
+      case WindowRegistry::Opener::Menu: return "Invoice C S T";
+      case WindowRegistry::Opener::Recovery: return "Invoice CST";
+      case WindowRegistry::Opener::Switch: return "Invoice";  // the instance labels say no more
+    }
+  }
   if (kind == "delivery") return "Delivery Note";
   if (kind == "debit_note") return "Debit Note";
   if (kind == "debit_note_CA") return "Debit Note CA";

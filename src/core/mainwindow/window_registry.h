@@ -54,8 +54,8 @@ class WindowRegistry : public QObject {
 
   // 6, or 3 for Invoice_CA; 0 for a name that is not a multi-instance kind.
   static int instance_count(const QString& kind);
-  // "Invoice Instance - # 2"; Invoice_cform is "Invoice C S T" from the menu and
-  // "Invoice CST" when reopened at start-up.
+  // "Invoice Instance - # 2"; Invoice_cform is "Invoice C S T" from the menu,
+  // "Invoice CST" when reopened at start-up and "Invoice" from an instance label.
   static QString instance_title(const QString& kind, int instance, Opener opener);
 
   explicit WindowRegistry(QMdiArea* area, QObject* parent = nullptr);

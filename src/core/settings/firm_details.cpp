@@ -1,7 +1,6 @@
 #include "core/settings/firm_details.h"
 
 #include "core/shared/text_helpers.h"
-#include "core/startup/logon_state.h"
 
 namespace pelm::core::settings {
 
@@ -50,7 +49,8 @@ Outcome save_firm_details(pqxx::connection& conn, int actor, const FirmDetails& 
           or_dash(d.addr2), or_dash(d.city), or_dash(d.pin), or_dash(d.phone), or_dash(d.fax),
           or_dash(d.jurisdiction), or_dash(d.wish), or_dash(d.lis1), or_dash(d.lis2), d.web_list ? 1 : 0);
       tx.commit();
-      logon_state().firm_name = d.co_name.trimmed();
+      // The log-on state keeps the name read at log-on: the main window's
+      // caption shows the new one from the next log-on.
       return Outcome::success(Notice{"Pelm", "MASTER'S INFORMATION SAVED.", NoticeIcon::None, {}, {}});
     } catch (const std::exception& e) {
       details = QString::fromUtf8(e.what());

@@ -19,11 +19,40 @@ QString DataFileRow::financial_year() const {
 }
 
 namespace {
+
+// An older data file keeps its VAT regime in `super.package`: that column
+// becomes package1 with its value, and a file that holds both loses the old
+// one. A header with neither gets package1 with its default 1 (the first
+// regime). Renaming before anything is added keeps the file's own regime,
+// which adding package1 first would overwrite with the default. Any failure
+// (no `super`, no right to change it) leaves the file as it is.
+void bring_regime_column_up(pqxx::connection& conn) {
+  try {
+    pqxx::work tx(conn);
+    if (tx.exec1("select to_regclass('public.super') is not null")[0].as<bool>() == false) return;
+    bool old_column = false, new_column = false;
+    for (const auto& row : tx.exec("select column_name from information_schema.columns where table_schema = "
+                                   "'public' and table_name = 'super' and column_name in ('package', 'package1')"))
+      (row[0].as<std::string>() == "package" ? old_column : new_column) = true;
+    if (old_column && !new_column)
+      tx.exec0("alter table super rename column package to package1");
+    else if (old_column)
+      tx.exec0("alter table super drop column package");
+    else if (!new_column)
+      tx.exec0("alter table super add column package1 integer not null default 1");
+    else
+      return;
+    tx.commit();
+  } catch (const std::exception&) {
+  }
+}
+
 // The firm header of one database, or nothing when it is not a firm of ours.
 std::optional<DataFileRow> read_firm(const sys::ServerAddress& server, const sys::Secrets& secrets,
-                                     const std::string& database) {
+                                     const std::string& database, bool bring_up) {
   try {
     auto conn = db::open_as_program(db::ConnectionKind::ListedFile, server, database, secrets);
+    if (bring_up) bring_regime_column_up(*conn);
     pqxx::read_transaction tx(*conn);
     if (tx.exec1("select to_regclass('public.super') is not null")[0].as<bool>() == false) return std::nullopt;
     auto r = tx.exec("select package1, co_name, dt1, dt2 from super limit 1");
@@ -42,7 +71,7 @@ std::optional<DataFileRow> read_firm(const sys::ServerAddress& server, const sys
 }
 }  // namespace
 
-DataFileListing list_data_files(const sys::ServerAddress& server, const sys::Secrets& secrets) {
+DataFileListing list_data_files(const sys::ServerAddress& server, const sys::Secrets& secrets, bool bring_up) {
   auto conn = db::open_as_program(db::ConnectionKind::Listing, server, db::kServerDatabase, secrets);
   std::vector<std::string> names;
   {
@@ -57,7 +86,7 @@ DataFileListing list_data_files(const sys::ServerAddress& server, const sys::Sec
     const QString q = QString::fromStdString(name);
     if (!is_candidate_database(q)) continue;
     if (out.data_files.size() < kMaxDataFiles) out.data_files << q;
-    if (auto row = read_firm(server, secrets, name)) out.rows.push_back(*row);
+    if (auto row = read_firm(server, secrets, name, bring_up)) out.rows.push_back(*row);
   }
   return out;
 }

@@ -34,9 +34,11 @@ struct DataFileListing {
 inline constexpr int kMaxDataFiles = 100;
 
 // Connects to the server's own database (brask, BRASK, then SYSTEM), lists
-// the databases and reads each one's firm header as SYSTEM. A database that
-// cannot be reached or read is left out. Throws db::DbError when the server
-// itself cannot be reached.
-DataFileListing list_data_files(const sys::ServerAddress& server, const sys::Secrets& secrets);
+// the databases and reads each one's firm header as SYSTEM. With `bring_up`
+// (every listing but the one over the network) an older header's regime
+// column `package` becomes package1 first, so that the file is listed. A
+// database that cannot be reached or read is left out. Throws db::DbError
+// when the server itself cannot be reached.
+DataFileListing list_data_files(const sys::ServerAddress& server, const sys::Secrets& secrets, bool bring_up = true);
 
 }  // namespace pelm::core

@@ -192,7 +192,8 @@ void WelcomeWindow::list_from(const sys::ServerAddress& server, QPushButton* but
   QCoreApplication::processEvents();
   grid_->setRowCount(0);
   try {
-    auto listing = core::list_data_files(server, secrets_);
+    // Over the network the data files are listed as they stand.
+    auto listing = core::list_data_files(server, secrets_, !remote);
     QApplication::restoreOverrideCursor();
     fill(listing);
     if (remote) remote_mode_ = true;

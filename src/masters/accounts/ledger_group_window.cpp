@@ -214,6 +214,8 @@ void LedgerGroupWindow::remove() {
   if (!code) return;
   std::optional<Refusal> refused;
   if (!guarded([&] { refused = group_delete_refusal(conn(), *code); })) return;
+  // The question keeps No as its default, as every delete of a master does:
+  // Enter alone must not delete a group.
   if (refused) {
     show_refusal(*refused);
   } else if (ask_yes_no("Pelm : CONFIRMATION", "DELETE THIS LEDGER GROUP ?", false)) {

@@ -70,9 +70,12 @@ long change_tax(pqxx::connection& conn, std::optional<int> manufacturer, const s
                 const std::string& new_rate) {
   return in_one_transaction(conn, "TAX RATES COULD NOT BE CHANGED. NOTHING IS CHANGED.", [&](pqxx::work& tx) -> long {
     require_right(tx, {"mnu_ch_rates"});
+    // Only a lot entered inclusive holds the tax in its mrp_in; an exclusive
+    // lot's mrp_in is its MRP before tax and its mrp stays as it is, as the
+    // main window's change of 4 to 5 % keeps it.
     auto r = on_lots(tx,
-                     "update inventory set mrp = round(mrp_in / (1 + $2::numeric / 100), 4), "
-                     "tax_rate = $2::numeric where tax_rate = $1::numeric and s_rate1 > 0",
+                     "update inventory set mrp = case when incl = 1 then round(mrp_in / (1 + $2::numeric / 100), 4) "
+                     "else mrp end, tax_rate = $2::numeric where tax_rate = $1::numeric and s_rate1 > 0",
                      manufacturer, {old_rate, new_rate});
     return static_cast<long>(r.affected_rows());
   });
@@ -81,8 +84,11 @@ long change_tax(pqxx::connection& conn, std::optional<int> manufacturer, const s
 long restore_tax(pqxx::connection& conn) {
   return in_one_transaction(conn, "TAX RATES COULD NOT BE RESTORED. NOTHING IS CHANGED.", [&](pqxx::work& tx) -> long {
     require_right(tx, {"mnu_ch_rates"});
+    // An inclusive lot's MRP before tax is worked out again as the purchase
+    // works it out (to the paisa); an exclusive lot's was never changed.
     auto r = tx.exec(
-        "update inventory set tax_rate = ori_tax, mrp = round(mrp_in / (1 + ori_tax / 100), 4) "
+        "update inventory set tax_rate = ori_tax, "
+        "mrp = case when incl = 1 then round(mrp_in / (1 + ori_tax / 100), 2) else mrp end "
         "where ori_tax <> 0 and tax_rate <> ori_tax");
     return static_cast<long>(r.affected_rows());
   });

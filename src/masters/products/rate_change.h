@@ -24,12 +24,14 @@ long change_rates(pqxx::connection& conn, std::optional<int> manufacturer, const
 // Back to the saved sale rate, for lots with a sale rate, a tax rate and a
 // saved rate (ori_trp non-zero).
 long restore_rates(pqxx::connection& conn, std::optional<int> manufacturer);
-// Lots of the old tax rate with a sale rate move to the new one; their MRP
-// before tax is worked out again from the MRP including tax.
+// Lots of the old tax rate with a sale rate move to the new one; the MRP
+// before tax of a lot entered inclusive is worked out again from the MRP
+// including tax, that of an exclusive lot stays.
 long change_tax(pqxx::connection& conn, std::optional<int> manufacturer, const std::string& old_rate,
                 const std::string& new_rate);
 // Lots with a saved tax rate (ori_tax non-zero) that differs from their tax
-// rate get it back, with the MRP before tax worked out for it again.
+// rate get it back; an inclusive lot's MRP before tax is worked out for it
+// again, an exclusive lot's is left as it was.
 long restore_tax(pqxx::connection& conn);
 
 // The state switches: 11 (Karnataka) or 111 (Maharashtra). Returns the

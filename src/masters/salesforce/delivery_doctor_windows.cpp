@@ -150,6 +150,8 @@ void DoctorWindow::save() {
 void DoctorWindow::remove() {
   const auto code = chosen_code(select_);
   if (!code) return;
+  // No stays the default, as for every delete of a master: Enter alone must
+  // not delete a record for good.
   if (ask_yes_no("Pelm : CONFIRMATION", "THIS DOCTOR RECORD WILL BE PERMANENTLY DELETED. PROCEED?", false)) {
     Outcome out;
     if (!guarded([&] { out = delete_doctor(conn(), *code); })) return;

@@ -153,6 +153,7 @@ void RepWindow::remove() {
 }
 
 void RepWindow::generate() {
+  // No stays the default: Yes deletes every representative and his log-on.
   if (!ask_yes_no("Pelm",
                   "This will generate user name and password for all companies with M.R. name as company name. All "
                   "previous creatred will be over written with new values. Proceed?",

@@ -59,28 +59,39 @@ class LockWindowTest : public ::testing::Test {
   MessageRecorder messages;
 };
 
-TEST_F(LockWindowTest, UnlockNeedsThePasswordOfTheUserOrTheAdministrator) {
-  LockWindow lock(users, 2, check);
-  lock.show();
-  auto* list = lock.findChild<QListWidget*>("List1");
-  auto* text = lock.findChild<QLineEdit*>("Text1");
-  ASSERT_EQ(list->count(), 3);
-  EXPECT_EQ(list->currentItem()->text(), "clerk");  // the user logged on is chosen
+// The fault: the clerk's own password opened the lock he had left, and
+// an administrator's lock opened on Enter alone.
+TEST_F(LockWindowTest, OnlyTheAdministratorsPasswordOpensTheLock) {
+  for (int logged_on : {2, 1}) {
+    SCOPED_TRACE(logged_on);
+    checks.clear();
+    LockWindow lock(users, logged_on, check);
+    lock.show();
+    auto* list = lock.findChild<QListWidget*>("List1");
+    auto* text = lock.findChild<QLineEdit*>("Text1");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->currentItem()->data(Qt::UserRole).toInt(), logged_on);  // the user logged on is chosen
 
-  QTest::keyClick(text, Qt::Key_Return);  // empty: refused
-  EXPECT_EQ(lock.result(), QDialog::Rejected);
-  list->setCurrentRow(2);  // a third user cannot unlock someone else's workstation
-  text->setText("pw-other");
-  QTest::keyClick(text, Qt::Key_Return);
-  EXPECT_EQ(lock.result(), QDialog::Rejected);
-  EXPECT_EQ(checks.size(), 1u);  // only the empty try reached the check
+    for (const char* refused : {"", "pw-clerk", "pw-other"}) {
+      text->setText(refused);
+      QTest::keyClick(text, Qt::Key_Return);
+      EXPECT_EQ(lock.result(), QDialog::Rejected) << refused;
+      EXPECT_TRUE(text->text().isEmpty());
+    }
+    EXPECT_EQ(messages.last()->text, "Invalid Password, try again!");
+    // "Log On" does nothing, whatever the box holds.
+    text->setText("pw-admin");
+    QTest::mouseClick(lock.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    EXPECT_EQ(lock.result(), QDialog::Rejected);
+    EXPECT_EQ(lock.findChild<QPushButton*>("Command2")->text(), "Log On");
 
-  list->setCurrentRow(0);
-  text->setText("pw-admin");
-  QTest::keyClick(text, Qt::Key_Return);
-  EXPECT_EQ(lock.result(), QDialog::Accepted);
-  EXPECT_EQ(checks.back(), std::make_pair(QString("admin"), QString("pw-admin")));
-  EXPECT_FALSE(lock.exit_requested());
+    list->setCurrentRow(2);  // the row chosen does not matter
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(lock.result(), QDialog::Accepted);
+    EXPECT_EQ(checks.back(), std::make_pair(QString("admin"), QString("pw-admin")));
+    for (const auto& [role, password] : checks) EXPECT_EQ(role, "admin");
+    EXPECT_FALSE(lock.exit_requested());
+  }
 }
 
 TEST_F(LockWindowTest, ExitPelmAsksFirst) {
@@ -90,6 +101,7 @@ TEST_F(LockWindowTest, ExitPelmAsksFirst) {
   QTest::mouseClick(lock.findChild<QPushButton*>("Command1"), Qt::LeftButton);
   EXPECT_EQ(messages.last()->text, "EXIT FROM Pelm ?");
   EXPECT_EQ(messages.last()->title, "Pelm LOG OFF");
+  EXPECT_TRUE(messages.last()->yes_default);
   EXPECT_FALSE(lock.exit_requested());
   EXPECT_TRUE(lock.isVisible());
   messages.answer = Answer::Yes;

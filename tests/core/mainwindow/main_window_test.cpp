@@ -167,6 +167,26 @@ TEST_F(MainWindowTest, InstanceRangesOfEachKind) {
             "Invoice CST Instance - # 2");
 }
 
+TEST(InstanceTitles, EachOpenerGivesItsCaption) {
+  using O = WindowRegistry::Opener;
+  const struct {
+    const char* kind;
+    int instance;
+    O opener;
+    const char* title;
+  } cases[] = {
+      {"Invoice_cform", 1, O::Menu, "Invoice C S T Instance - # 1"},
+      {"Invoice_cform", 2, O::Recovery, "Invoice CST Instance - # 2"},
+      {"Invoice_cform", 5, O::Switch, "Invoice Instance - # 5"},  // the window's own labels
+      {"Invoice_CA", 3, O::Switch, "Invoice CA Instance - # 3"},
+      {"Invoice", 4, O::Switch, "Invoice Instance - # 4"},
+      {"delivery", 2, O::Switch, "Delivery Note Instance - # 2"},
+      {"debit_note_CA", 6, O::Switch, "Debit Note CA Instance - # 6"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WindowRegistry::instance_title(c.kind, c.instance, c.opener), c.title) << c.kind << " " << c.instance;
+}
+
 TEST_F(MainWindowTest, ItemsOfUnbuiltWindowsOpenTheNotAvailableWindow) {
   open();
   const struct {

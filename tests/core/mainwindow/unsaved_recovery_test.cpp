@@ -52,7 +52,8 @@ TEST_F(UnsavedRecoveryTest, ReopensExactlyTheOwningInstancesInOrder) {
 TEST_F(UnsavedRecoveryTest, EveryKindByItsMarks) {
   line(2, 2, 1, 1, 1);   // agent invoice 1
   line(2, 2, 4, 1, 1);   // agent invoice has three instances: 4 is not one of them
-  line(2, 2, 5, 0, 6);   // central-sales-tax invoice 5
+  line(2, 2, 3, 0, 6);   // central-sales-tax invoice 3
+  line(2, 2, 5, 0, 6);   // central-sales-tax invoice 5: not reopened at start-up
   line(2, 1, 6);         // delivery note 6
   line(2, 1, 3, 1);      // an agent delivery line: no window owns it
   line(2, 4, 2);         // debit note 2
@@ -61,7 +62,7 @@ TEST_F(UnsavedRecoveryTest, EveryKindByItsMarks) {
   lot(2, 3, 1);          // agent credit note
   lot(3, 2, 1);          // another user's agent purchase
   EXPECT_EQ(windows_to_reopen(conn(), 2), (Targets{{"Invoice_CA", 1},
-                                                  {"Invoice_cform", 5},
+                                                  {"Invoice_cform", 3},
                                                   {"delivery", 6},
                                                   {"debit_note", 2},
                                                   {"debit_note_CA", 1},

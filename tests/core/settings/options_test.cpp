@@ -12,7 +12,8 @@ namespace {
 
 class OptionsTest : public SettingsTest {};
 
-TEST_F(OptionsTest, FirmDetailsSaveDashesEmptyBoxesAndRefreshesTheFirmName) {
+TEST_F(OptionsTest, FirmDetailsSaveDashesEmptyBoxesAndLeavesTheLoggedOnFirmName) {
+  logon_state().firm_name = "OLD NAME";
   FirmDetails d;
   d.co_name = "  RAVI MEDICALS ";
   d.city = "  ";
@@ -21,7 +22,7 @@ TEST_F(OptionsTest, FirmDetailsSaveDashesEmptyBoxesAndRefreshesTheFirmName) {
   ASSERT_TRUE(out.ok);
   EXPECT_EQ(out.notice->text, "MASTER'S INFORMATION SAVED.");
   EXPECT_EQ(out.notice->title, "Pelm");
-  EXPECT_EQ(logon_state().firm_name, "RAVI MEDICALS");
+  EXPECT_EQ(logon_state().firm_name, "OLD NAME");  // the new name from the next log-on
   auto back = load_firm_details(admin());
   ASSERT_TRUE(back);
   EXPECT_EQ(back->co_name, "RAVI MEDICALS");

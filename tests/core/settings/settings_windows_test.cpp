@@ -189,6 +189,7 @@ TEST_F(SettingsWindowTest, PermissionsWindowListsAndSwitchesRights) {
 }
 
 TEST_F(SettingsWindowTest, FirmDetailsSaveStaysOpenAndAFailureIsReported) {
+  logon_state().firm_name = "LOGGED ON NAME";
   auto* dialog = make_firm_details_window(admin());
   show(dialog);
   auto* text1 = child<QLineEdit>("Text1");
@@ -200,7 +201,7 @@ TEST_F(SettingsWindowTest, FirmDetailsSaveStaysOpenAndAFailureIsReported) {
   EXPECT_EQ(last_text(), "MASTER'S INFORMATION SAVED.");
   EXPECT_EQ(last_title(), "Pelm");
   EXPECT_TRUE(dialog->isVisible());
-  EXPECT_EQ(logon_state().firm_name, "RAnd K");
+  EXPECT_EQ(logon_state().firm_name, "LOGGED ON NAME");  // the new name from the next log-on
   EXPECT_EQ(value<std::string>("select co_name from super"), "RAnd K");
 
   exec("alter table super add constraint pelm_test_no_x check (co_name <> 'X')");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/startup/data_file_list.h"
+#include "core/startup/logon.h"
 #include "startup_fixture.h"
 
 namespace pelm::test {
@@ -75,6 +76,54 @@ TEST_F(DataFileListTest, ListsOnlyFirmsOfThisProgramWithNameAndYear) {
   EXPECT_FALSE(listing.data_files.contains("postgres"));
   EXPECT_FALSE(listing.data_files.contains(kTemplateDatabase));
   EXPECT_LE(listing.data_files.size(), core::kMaxDataFiles);
+}
+
+// The fault: a data file that kept its regime in the older column `package`
+// was silently left out of the list, so it could not be logged on to.
+TEST_F(DataFileListTest, AnOlderHeadersPackageColumnBecomesPackage1WithItsRegime) {
+  DataFile older;  // regime 2 in the older column
+  {
+    auto c = older.connect();
+    pqxx::work tx(*c);
+    tx.exec0("alter table super rename column package1 to package");
+    tx.exec0("update super set package = 111, co_name = 'Older Pharma'");
+    tx.commit();
+  }
+  DataFile both;  // the older column beside the new one: the new one holds the regime
+  {
+    auto c = both.connect();
+    pqxx::work tx(*c);
+    tx.exec0("alter table super add column package smallint default 5");
+    tx.exec0("update super set package1 = 1111");
+    tx.commit();
+  }
+  const auto columns = [](DataFile& f) {
+    auto c = f.connect();
+    pqxx::read_transaction tx(*c);
+    return tx.exec1("select string_agg(column_name, ',' order by column_name) from information_schema.columns "
+                    "where table_name = 'super' and column_name like 'package%'")[0]
+        .as<std::string>();
+  };
+
+  // Over the network the files are listed as they stand.
+  const auto remote = core::list_data_files(test_address(), secrets, false);
+  EXPECT_EQ(find_row(remote, older.name()), nullptr);
+  EXPECT_EQ(columns(older), "package");
+
+  const auto listing = core::list_data_files(test_address(), secrets);
+  const auto* row = find_row(listing, older.name());
+  ASSERT_NE(row, nullptr) << "the older file is listed";
+  EXPECT_EQ(row->package1, 111);
+  EXPECT_EQ(row->company, "OLDER PHARMA");
+  EXPECT_EQ(columns(older), "package1");
+  const core::LogOnWindowData logon = core::load_log_on(test_address(), secrets, QString::fromStdString(older.name()));
+  EXPECT_TRUE(logon.ok) << logon.notice.text.toStdString();
+  EXPECT_EQ(logon.vat_regime, 2);
+
+  const auto* kept = find_row(listing, both.name());
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->package1, 1111);
+  EXPECT_EQ(columns(both), "package1");
 }
 
 TEST(DataFileCandidates, ServerDatabasesAndTemplatesAreNeverDataFiles) {

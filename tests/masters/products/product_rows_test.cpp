@@ -135,9 +135,11 @@ TEST_F(ProductTest, PickIndexMatchesPrefixFromTwoCharacters) {
 
 class RateChangeTest : public ProductTest {
  protected:
+  // A lot whose mrp_in is given was entered inclusive of tax.
   void lot(int code, int mcode, const char* rate, const char* tax, const char* mrp_in = "0") {
-    exec("insert into inventory (code, mcode, s_rate1, tax_rate, mrp_in, mrp) values (" + std::to_string(code) + ", " +
-         std::to_string(mcode) + ", " + rate + ", " + tax + ", " + mrp_in + ", 1)");
+    exec("insert into inventory (code, mcode, s_rate1, tax_rate, mrp_in, mrp, incl) values (" + std::to_string(code) +
+         ", " + std::to_string(mcode) + ", " + rate + ", " + tax + ", " + mrp_in + ", 1, " +
+         (std::string(mrp_in) == "0" ? "0" : "1") + ")");
   }
   std::string lots() {
     return value<std::string>(
@@ -166,8 +168,27 @@ TEST_F(RateChangeTest, RatesChangeAndRestoreOnlyLotsWithSavedValues) {
   EXPECT_EQ(value<std::string>("select tax_rate::numeric(7,2) || '/' || mrp from inventory where code = 1"), "5.00/100.00");
   EXPECT_EQ(restore_tax(conn()), 2);  // lot 5 has no saved tax rate
   EXPECT_EQ(value<std::string>("select tax_rate::numeric(7,2) || '/' || mrp from inventory where code = 1"), "4.00/100.96");
-  EXPECT_EQ(value<std::string>("select tax_rate::numeric(7,2) || '/' || mrp from inventory where code = 5"), "5.00/0.00");
+  EXPECT_EQ(value<std::string>("select tax_rate::numeric(7,2) || '/' || mrp from inventory where code = 5"), "5.00/1.00");
   EXPECT_EQ(value<std::string>("select mrp::text from inventory where code = 3"), "1.00");  // untouched
+}
+
+// The fault: a lot entered exclusive (its mrp_in holds no tax) got its MRP
+// before tax divided by the new rate, 100 becoming 95.24, and the restore
+// gave 96.15 instead of the 100 that was there.
+TEST_F(RateChangeTest, AnExclusiveLotKeepsItsMrpThroughTheTaxChangeAndTheRestore) {
+  add_product(conn(), product("A", 1));
+  exec("insert into inventory (code, mcode, s_rate1, tax_rate, mrp_in, mrp, incl) values "
+       "(1, 1, 80, 4, 100, 100, 0), "   // exclusive
+       "(2, 1, 80, 4, 104, 100, 1)");  // inclusive: 104 holds 4 %
+  const auto mrps = [this] {
+    return value<std::string>(
+        "select string_agg(tax_rate::numeric(7,2) || '/' || mrp, ' ' order by code) from inventory");
+  };
+  ASSERT_TRUE(save_original_values(conn()));
+  EXPECT_EQ(change_tax(conn(), std::nullopt, "4", "5"), 2);
+  EXPECT_EQ(mrps(), "5.00/100.00 5.00/99.05");
+  EXPECT_EQ(restore_tax(conn()), 2);
+  EXPECT_EQ(mrps(), "4.00/100.00 4.00/100.00");
 }
 
 TEST_F(RateChangeTest, BulkChangeIsOneTransaction) {
