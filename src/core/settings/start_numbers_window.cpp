@@ -65,6 +65,7 @@ class StartNumbersWindow : public QWidget {
         if (!out.notice) return;
         show_notice(*out.notice, this);
         boxes_[i]->setFocus();
+        boxes_[i]->selectAll();
       });
     }
     auto* reset = new QPushButton("RESET ALL TO DEFAULT NO.s ", this);
