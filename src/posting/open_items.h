@@ -120,4 +120,29 @@ bool delete_item(pqxx::transaction_base& tx, std::int64_t code);
 // (re-dating a voucher); returns how many rows.
 int redate_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type, const QDate& bill_dt);
 
+// A row that settles one of a document's open items: a line of another
+// document (a receipt, a payment, a journal ...) or an item of its own set
+// against it (a credit note or an advance that a sale bill took up).
+struct SettlingRow {
+  std::int64_t code = 0;
+  std::int32_t vno = 0;  // the settling document
+  std::string v_type;
+  std::string bill_no;
+  std::int32_t party_act = 0;
+  std::int32_t sl_no = 0;  // its line; 0 on a document's own item
+};
+
+// The rows settling the open items of document `vno` / `v_type` whose party
+// is not `party`, in code order. The items are locked first, so a document
+// settling one meanwhile waits for the caller's transaction to end and then
+// finds the item as the caller left it.
+std::vector<SettlingRow> settled_by_other_parties(pqxx::transaction_base& tx, std::int32_t vno,
+                                                  const std::string& v_type, std::int32_t party);
+
+// Why a bill settled by `rows` keeps its party (`party`: "CUSTOMER",
+// "SUPPLIER"), naming each settling document once as the user knows it:
+// "CUSTOMER CAN NOT BE CHANGED. THIS BILL IS SETTLED BY RECEIPT NO. 12,
+// JOURNAL NO. 15. ..."
+std::string party_kept_text(const std::string& party, const std::vector<SettlingRow>& rows);
+
 }  // namespace pelm::posting

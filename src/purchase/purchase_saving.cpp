@@ -174,10 +174,22 @@ SavedPurchase save_new_bill(pqxx::transaction_base& tx, const PurchaseBill& bill
   return saved;
 }
 
+// A bill saved for another supplier: a payment, a journal or a note of the
+// old supplier that settled it stays his, so the save is refused, naming
+// them, before anything is written. (The returns netted on the bill are
+// its own rows and go with it.)
+void refuse_supplier_change(pqxx::transaction_base& tx, const PurchaseBill& bill) {
+  const auto others = posting::settled_by_other_parties(tx, bill.vno, "PR", bill.supplier);
+  if (!others.empty())
+    throw db::DbError(posting::party_kept_text("SUPPLIER", others),
+                      "purchase " + std::to_string(bill.vno) + " is settled by another party's documents");
+}
+
 // A bill saved before keeps its VNO; its rows are rewritten in place.
 SavedPurchase save_again(pqxx::transaction_base& tx, const PurchaseBill& bill, Money total) {
   SavedPurchase saved;
   saved.vno = bill.vno;
+  refuse_supplier_change(tx, bill);
   auto [map, returns_map] = checked_maps(bill, saved.vno, total);
   auto codes = posting::write_rows(tx, map);
   const std::size_t returns_from = codes.size();

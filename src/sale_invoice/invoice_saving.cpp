@@ -10,6 +10,7 @@
 #include "platform/money/money_sql.h"
 #include "posting/day_book.h"
 #include "posting/open_items.h"
+#include "sale_invoice/customer_change.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/sale_bill_posting.h"
 #include "stock_out/customers.h"
@@ -230,12 +231,16 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
       SaveWork w{kind, owner, bill, saved};
       check_phase(tx, w);
       if (written_back_unchanged(tx, w)) return;
+      if (w.numbered)
+        if (auto refusal = refuse_customer_change(tx, w.saved.vno, bill.customer)) throw SaveRefusal(*refusal);
       write_lines(tx, w);
       if (w.numbered)
         post_again(tx, w);
       else
         post_and_number(tx, w);
       settle_credits(tx, w);
+      // A bill saved for another customer gives his credits back.
+      if (w.numbered) release_other_customers_credits(tx, w.saved.vno, bill.customer);
     });
   } catch (const ModificationRefused& r) {
     saved.outcome = Outcome::refused(r.notice);

@@ -14,6 +14,8 @@
 #include "purchase/purchase_reopen.h"
 #include "purchase/purchase_saving.h"
 #include "support/second_user.h"
+#include "vouchers/voucher_editing.h"
+#include "vouchers/voucher_posting.h"
 #include "support/test_server.h"
 
 namespace pelm::purchase {
@@ -356,6 +358,70 @@ TEST_F(PurchaseReopenTest, ReopenedChangedAndSavedKeepsItsNumberAndRewritesRowsI
   // TOTAL 2500 + 100 + 0.30 - 15 = 2585.30; returns 101.80.
   EXPECT_EQ(value<std::string>("select cr_amt::text from outstandings"), "2483.50");
   EXPECT_EQ(value_of("select count(*) from inventory where vno = $1 and unsaved = 0 and modify = 0", first.vno), 3);
+  expect_books_agree();
+}
+
+// A purchase bill of 2100 for supplier 150, settled 500 by 150's payment,
+// saved for supplier 151 left 151's open item at 1600 settled by 150's
+// payment.
+TEST_F(PurchaseReopenTest, APaymentOfTheOldSupplierKeepsHim) {
+  const SavedPurchase first = save_purchase(conn(), bill({new_lot()}), fy_start, fy_end);
+  vouchers::VoucherLine payment;
+  payment.kind = vouchers::VoucherKind::Payment;
+  payment.vdate = QDate(2026, 6, 10);
+  payment.party = kSupplier;
+  payment.counter = 1;
+  payment.ref = vouchers::RefKind::AgainstRef;
+  payment.bill_code = first.open_item;
+  payment.reference = "INV-7";
+  payment.amount = m("500");
+  const auto added = vouchers::add_line(conn(), payment);
+  ASSERT_TRUE(std::holds_alternative<vouchers::AddedLine>(added));
+  const int payment_no = std::get<vouchers::AddedLine>(added).vno;
+  const auto open_item = [&] {
+    return value_of<std::string>("select party_act || ' ' || cr_amt from outstandings where vno = $1 and adj_no = 0",
+                                 first.vno);
+  };
+  ASSERT_EQ(open_item(), "150 1600.00");
+
+  open_saved_bill(conn(), PurchaseKind::Own, 1, first.vno);
+  PurchaseBill moved = reopened(first.vno);
+  moved.supplier = 151;
+  const auto books = [&] {
+    return value<std::string>(
+        "select (select string_agg(code || ':' || supcode || ':' || unsaved, ' ' order by code) from inventory) || "
+        "' | ' || (select string_agg(code || ':' || recact || '>' || payact || '=' || amount, ' ' order by code) "
+        "from daybok) || ' | ' || (select string_agg(code || ':' || party_act || ':' || adj_no || ':' || cr_amt, ' ' "
+        "order by code) from outstandings)");
+  };
+  const std::string before = books();
+  try {
+    save_purchase(conn(), moved, fy_start, fy_end);
+    ADD_FAILURE() << "saved for another supplier";
+  } catch (const db::DbError& e) {
+    EXPECT_EQ(e.user_text(), "SUPPLIER CAN NOT BE CHANGED. THIS BILL IS SETTLED BY PAYMENT NO. " +
+                                 std::to_string(payment_no) +
+                                 ". SELECT THE OLD SUPPLIER AGAIN, OR DELETE THE SETTLEMENT FIRST.");
+  }
+  EXPECT_EQ(books(), before) << "nothing written; the lots stay the window's";
+
+  // Saved for its own supplier, the payment still settles it.
+  moved.supplier = kSupplier;
+  save_purchase(conn(), moved, fy_start, fy_end);
+  EXPECT_EQ(open_item(), "150 1600.00");
+
+  // The payment's line deleted, 151 takes the bill whole, with the returns
+  // netted on it.
+  ASSERT_TRUE(std::holds_alternative<vouchers::DeletedLine>(
+      vouchers::delete_line(conn(), vouchers::VoucherKind::Payment, payment_no, 1)));
+  open_saved_bill(conn(), PurchaseKind::Own, 1, first.vno);
+  moved = reopened(first.vno);
+  moved.supplier = 151;
+  moved.returns[ReturnHead::Prtn4] = m("100");
+  save_purchase(conn(), moved, fy_start, fy_end);
+  EXPECT_EQ(open_item(), "151 2000.00");
+  EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1 and 150 in (recact, payact)", first.vno), 0);
+  EXPECT_EQ(value_of<long>("select count(*) from outstandings where party_act = 150"), 0);
   expect_books_agree();
 }
 

@@ -48,17 +48,25 @@ std::optional<StartNumbers> read_start_numbers(pqxx::connection& conn) {
   return n;
 }
 
-bool set_start_number(pqxx::connection& conn, int actor, schema::Counter counter, long value) {
-  if (value <= 0 || !is_start_number_counter(counter)) return false;
+Outcome set_start_number(pqxx::connection& conn, int actor, schema::Counter counter, long value) {
+  const Outcome unchanged{false, std::nullopt};
+  if (value <= 0 || !is_start_number_counter(counter)) return unchanged;
   try {
     pqxx::work tx(conn);
-    if (!may_use_item(tx, actor, kRightsItem)) return false;
+    if (!may_use_item(tx, actor, kRightsItem)) return unchanged;
     // The column name comes from the counter list, never from input.
     auto r = tx.exec_params(std::string("update sequences set ") + schema::column_of(counter) + " = $1", value);
+    // The write holds the series until the commit: a save that took a
+    // number has committed it before the numbers given are read, and a
+    // save after waits for the new start.
+    if (const long given = tx.exec(largest_used(counter))[0][0].as<long>(0); value <= given)
+      return Outcome::refused({"Pelm : INVALID DATA",
+                               QString("NUMBERS UP TO %1 ARE ALREADY GIVEN. START NO. SHOULD BE ABOVE %1.").arg(given),
+                               NoticeIcon::Critical, {}, {}});
     tx.commit();
-    return r.affected_rows() > 0;
+    return r.affected_rows() > 0 ? Outcome::success() : unchanged;
   } catch (const std::exception&) {
-    return false;
+    return unchanged;
   }
 }
 

@@ -26,9 +26,13 @@ using StartNumbers = std::array<long, 9>;  // by position in kStartNumberCounter
 // The counters, or nothing when `sequences` has no row.
 std::optional<StartNumbers> read_start_numbers(pqxx::connection& conn);
 
-// SET: writes `value` into the counter when it is above 0. Returns whether
-// the counter was written; no message follows either way.
-bool set_start_number(pqxx::connection& conn, int actor, schema::Counter counter, long value);
+// SET: writes `value` into the counter when it is above 0 and above every
+// number the counter has already given (as RESET ALL counts them): a lower
+// start would give those numbers twice. ok when the counter was written,
+// with no message. A value of 0 or less, or a user without the right,
+// changes nothing and is told nothing (no notice); a number already given
+// is refused with a notice naming the highest one.
+Outcome set_start_number(pqxx::connection& conn, int actor, schema::Counter counter, long value);
 
 // RESET ALL: each counter = largest number used + 1 (1 when none), under the
 // row lock of `sequences` so no document takes a number meanwhile. On

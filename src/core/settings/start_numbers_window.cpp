@@ -60,7 +60,12 @@ class StartNumbersWindow : public QWidget {
       connect(set, &QPushButton::clicked, this, [this, i] {
         bool ok = false;
         const long value = boxes_[i]->text().trimmed().toLong(&ok);
-        if (ok) set_start_number(conn_, logon_state().cur_user_id, kStartNumberCounters[i], value);
+        if (!ok) return;
+        const Outcome out = set_start_number(conn_, logon_state().cur_user_id, kStartNumberCounters[i], value);
+        if (!out.notice) return;
+        show_notice(*out.notice, this);
+        boxes_[i]->setFocus();
+        boxes_[i]->selectAll();
       });
     }
     auto* reset = new QPushButton("RESET ALL TO DEFAULT NO.s ", this);

@@ -226,6 +226,20 @@ TEST_F(SettingsWindowTest, StartNumbersResetAllShowsTheNewNumbers) {
   EXPECT_EQ(child<QLineEdit>("Text2")->text(), "1");
 }
 
+TEST_F(SettingsWindowTest, StartNumberAtANumberAlreadyGivenIsRefusedWithAMessage) {
+  exec("insert into inventory (code, mcode, op, p_sqty, p_fqty, batch, exp_dt, p_rate, mrp, mrp_in, incl, tax_rate, "
+       "tax_act, sale_act, stk_status) values (1, 7, 2, 100, 0, 'B1', '2027-06-01', 80, 100, 105, 1, 5, 12, 2, 1)");
+  exec("insert into bills (code, invt_ref, sqty, fqty, rate, op, inv_no_cash) values (1, 1, 1, 0, 10, 2, 57)");
+  exec("update sequences set cash_bill_no = 58");
+  show(make_start_numbers_window(admin()));
+  type("Text1", "5");
+  click("Command1");
+  EXPECT_EQ(last_title(), "Pelm : INVALID DATA");
+  EXPECT_EQ(last_text(), "NUMBERS UP TO 57 ARE ALREADY GIVEN. START NO. SHOULD BE ABOVE 57.");
+  EXPECT_EQ(value<int>("select cash_bill_no from sequences"), 58);
+  EXPECT_TRUE(child<QLineEdit>("Text1")->hasFocus());
+}
+
 TEST_F(SettingsWindowTest, MonthLockAndNarrations) {
   show(make_month_lock_window(admin()));
   child<QComboBox>("Combo1")->setCurrentIndex(9);

@@ -79,10 +79,14 @@ TEST_F(StartNumbersTest, ResetAllCountsEveryNumberAlreadyGiven) {
 }
 
 TEST_F(StartNumbersTest, SetWritesOnlyNumbersAboveZero) {
-  EXPECT_TRUE(set_start_number(admin(), 1, Counter::CashBillNo, 101));
+  EXPECT_TRUE(set_start_number(admin(), 1, Counter::CashBillNo, 101).ok);
   EXPECT_EQ(counter(Counter::CashBillNo), 101);
-  for (long bad : {0L, -5L}) EXPECT_FALSE(set_start_number(admin(), 1, Counter::CashBillNo, bad));
-  EXPECT_FALSE(set_start_number(admin(), 1, Counter::BillsCode, 5));  // not a document counter
+  for (long bad : {0L, -5L}) {
+    const Outcome out = set_start_number(admin(), 1, Counter::CashBillNo, bad);
+    EXPECT_FALSE(out.ok);
+    EXPECT_FALSE(out.notice) << "no message follows";
+  }
+  EXPECT_FALSE(set_start_number(admin(), 1, Counter::BillsCode, 5).ok);  // not a document counter
   EXPECT_EQ(counter(Counter::CashBillNo), 101);
   pqxx::work tx(conn());
   EXPECT_EQ(schema::take_number(tx, Counter::CashBillNo), 101);
@@ -90,12 +94,55 @@ TEST_F(StartNumbersTest, SetWritesOnlyNumbersAboveZero) {
 
 TEST_F(StartNumbersTest, UserWithoutTheRightChangesNothing) {
   exec("insert into users (userid, user1) values (7, 'nobody')");
-  EXPECT_FALSE(set_start_number(admin(), 7, Counter::CashBillNo, 500));
+  EXPECT_FALSE(set_start_number(admin(), 7, Counter::CashBillNo, 500).ok);
   StartNumbers n{};
   line(2, 0, 0, 57, 0, 0);
   const Outcome out = reset_all_start_numbers(admin(), 7, n);
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(counter(Counter::CashBillNo), 1);
+}
+
+// With cash bill 57 saved, SET 5 made the next cash bill 5: bills 5 to 57
+// were numbered twice. A start at or below the highest number a series has
+// given is refused, naming that number, and the counter stays.
+TEST_F(StartNumbersTest, SetRefusesAStartAtOrBelowANumberAlreadyGiven) {
+  line(2, 0, 0, 57, 0, 0);   // cash invoice 57
+  line(2, 0, 44, 58, 0, 0);  // delivery note 44, converted into cash invoice 58
+  line(4, 1, 0, 0, 0, 9);    // agent debit note 9, numbered from the debit-note counter
+  line(3, 1, 0, 0, 6, 0);    // agent credit invoice 6
+  credit_note(0, 21);
+  exec("update sequences set cash_bill_no = 59, del_note_no = 45, debit_note_no = 10, inv_no_credit_ca = 7, "
+       "credit_note_no = 22");
+  struct Case {
+    Counter counter;
+    long value;
+    long given;  // the highest number the series gave; 0: accepted
+  };
+  const Case cases[] = {
+      {Counter::CashBillNo, 5, 58},         {Counter::CashBillNo, 58, 58},      {Counter::DelNoteNo, 44, 44},
+      {Counter::DebitNoteNo, 9, 9},         {Counter::CreditBillNoAgent, 6, 6}, {Counter::CreditNoteNo, 1, 21},
+      {Counter::CreditBillNo, 1, 0},        {Counter::CashBillNoAgent, 3, 0},   {Counter::CashBillNo, 59, 0},
+      {Counter::DelNoteNo, 100, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(schema::column_of(c.counter)) + " " + std::to_string(c.value));
+    const long before = counter(c.counter);
+    const Outcome out = set_start_number(admin(), 1, c.counter, c.value);
+    if (c.given == 0) {
+      EXPECT_TRUE(out.ok);
+      EXPECT_FALSE(out.notice);
+      EXPECT_EQ(counter(c.counter), c.value);
+      continue;
+    }
+    EXPECT_FALSE(out.ok);
+    ASSERT_TRUE(out.notice);
+    EXPECT_EQ(out.notice->title, "Pelm : INVALID DATA");
+    const QString n = QString::number(c.given);
+    EXPECT_EQ(out.notice->text, "NUMBERS UP TO " + n + " ARE ALREADY GIVEN. START NO. SHOULD BE ABOVE " + n + ".");
+    EXPECT_EQ(counter(c.counter), before) << "nothing written";
+  }
+  pqxx::work tx(conn());
+  EXPECT_EQ(schema::take_number(tx, Counter::CashBillNo), 59);
 }
 
 }  // namespace
