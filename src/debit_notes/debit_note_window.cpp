@@ -19,6 +19,7 @@
 #include "core/mainwindow/main_window.h"
 #include "core/mainwindow/menu_rights.h"
 #include "core/mainwindow/window_registry.h"
+#include "core/print/vat_rate_formulas.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/date_box.h"
 #include "core/shared/field_mark.h"
@@ -64,6 +65,12 @@ DebitNoteWindow::DebitNoteWindow(pqxx::connection& conn, const DebitKind& kind, 
   combo_accounts_->lineEdit()->setPlaceholderText("Select Customer");
 }
 
+// The agent trade's classes are 4 and 12.5 % in every regime; the own
+// trade's name the data file's rates.
+int DebitNoteWindow::class_regime() const {
+  return kind_.trade == Trade::Agent ? 0 : core::logon_state().vat_regime;
+}
+
 NoteOwner DebitNoteWindow::owner() const { return {core::logon_state().cur_user_id, instance()}; }
 
 QDate DebitNoteWindow::note_date() const { return tex_->date(); }
@@ -83,14 +90,10 @@ void DebitNoteWindow::build() {
     msgs->addWidget(l, 1);
   }
   root->addLayout(msgs);
-  QStringList headers = {"Product", "Packing", "Batch", "Qty", "F Qty", "Disc %", "Scheme Disc", "PTR", "Amount",
-                         "Exp. Dt", "Tax Rate", "MRP In.", "MRP", "V.S 4%", "VAT 4%", "V.S 12.5%", "VAT 12.5%",
-                         "T.E.S", "Disc 4%", "Disc 12.5%", "Disc TE", "BCODE", "Tax Type", "Tax Col On", "L.Cost",
-                         "S.Cost"};
   // In twips; the shown columns of default width at the grid's default.
   std::vector<int> widths = {4000, 1200, 1200, 800, 800, 0, 0, 0, 1400, 1100, 1100, 1100, 1100,
                              0,    0,    0,    0,   0,   0, 0, 0, 0,    0,    0,    0,    0};
-  auto* grid = make_lines_grid(headers, widths);
+  auto* grid = make_lines_grid(line_headers(class_regime()), widths);
   panel_->set_lines(grid);
   for (QTableWidget* list : {panel_->g, panel_->g2}) bold_current_cell(list);
   grid->installEventFilter(this);
@@ -181,7 +184,7 @@ QWidget* DebitNoteWindow::build_foot() {
     *cell.target = label(totals, cell.name, "0.00");
     (*cell.target)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     (*cell.target)->setMinimumWidth(70);
-    t->addWidget(new QLabel(cell.caption, totals), (i / 4) * 2, i % 4);
+    t->addWidget(new QLabel(core::caption_with_rates(cell.caption, class_regime()), totals), (i / 4) * 2, i % 4);
     t->addWidget(*cell.target, (i / 4) * 2 + 1, i % 4);
     ++i;
   }

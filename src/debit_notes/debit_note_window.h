@@ -55,6 +55,7 @@ class DebitNoteWindow : public document::DocumentWindow {
   void show_notice(const core::Notice& notice);
   void open_instance(int n);
   NoteOwner owner() const;
+  int class_regime() const;  // the regime whose rates the class captions name
   QDate note_date() const;
   void choose_party();
   void save();

@@ -91,7 +91,7 @@ void DeliveryWindow::build() {
   auto* root = window_column(this, 6, 4);
   root->addWidget(build_head());
   root->addWidget(build_entry());
-  auto* grid = make_lines_grid(line_headers(), line_widths());
+  auto* grid = make_lines_grid(line_headers(core::logon_state().vat_regime), line_widths());
   panel_->set_lines(grid);
   for (QTableWidget* list : {panel_->g, panel_->g2}) bold_current_cell(list);
   grid->setMinimumHeight(160);

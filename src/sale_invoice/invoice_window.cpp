@@ -102,7 +102,7 @@ InvoiceWindow::InvoiceWindow(pqxx::connection& conn, const KindConfig& kind, int
   if (!core::logon_state().is_admin()) apply_rights(true);
   const int regime = core::logon_state().vat_regime;
   set_class_captions(this, regime);
-  set_kind_captions(this, kind_.kind);
+  set_kind_captions(this, kind_.kind, regime);
   combo_inv_type_->setCurrentIndex(cst() ? tax_type_index(kCstTaxType, true)
                                          : default_tax_type_index(core::cust_opt().opt_taxation_type));
   combo_inv_type_->setEnabled(!cst());

@@ -20,6 +20,7 @@
 
 #include "charts/bar_chart.h"
 #include "core/settings/cust_options.h"
+#include "core/startup/logon_state.h"
 #include "document/date_boxes.h"
 #include "sale_invoice/customer_account_panel.h"
 #include "sale_invoice/invoice_window.h"
@@ -57,7 +58,7 @@ void InvoiceWindow::build() {
   centre->setSpacing(2);
   centre->addWidget(build_popups());
   // The central-sales-tax lines also show the power typed for them and three headings of the layout.
-  auto* grid = make_lines_grid(line_headers() + (cst() ? QStringList{"Power", "ISS", "CST", "DIS IS"} : QStringList{}),
+  auto* grid = make_lines_grid(line_headers(kind_.kind == InvoiceKind::Agent ? 0 : core::logon_state().vat_regime) + (cst() ? QStringList{"Power", "ISS", "CST", "DIS IS"} : QStringList{}),
                                line_widths());
   panel_->set_lines(grid);
   grid->setMinimumHeight(150);

@@ -13,6 +13,7 @@
 
 #include "core/mainwindow/main_window.h"
 #include "core/mainwindow/window_registry.h"
+#include "core/print/vat_rate_formulas.h"
 #include "core/shared/date_box.h"
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
@@ -154,10 +155,11 @@ void start_date(core::DateBox* box, const QDate& today) {
   box->set_date(today);
 }
 
-QStringList line_headers() {
-  return {"Product", "Packing",    "Batch",   "Qty",   "F Qty",    "Disc %",     "Scheme Disc", "PTR",       "Amount",
+QStringList line_headers(int vat_regime) {
+  return core::captions_with_rates({"Product", "Packing",    "Batch",   "Qty",   "F Qty",    "Disc %",     "Scheme Disc", "PTR",       "Amount",
           "Exp. Dt", "Tax Rate",   "MRP In.", "MRP",   "V.S 4%",   "VAT 4%",     "V.S 12.5%",   "VAT 12.5%", "T.E.S",
-          "Disc 4%", "Disc 12.5%", "Disc TE", "BCODE", "Tax Type", "Tax Col On", "L.Cost",      "S.Cost"};
+          "Disc 4%", "Disc 12.5%", "Disc TE", "BCODE", "Tax Type", "Tax Col On", "L.Cost",      "S.Cost"},
+                                   vat_regime);
 }
 
 std::vector<int> line_widths() {
@@ -206,7 +208,7 @@ void set_class_captions(QWidget* window, int regime) {
   set("Label28", QString("TAX COL ON ") + high);
 }
 
-void set_kind_captions(QWidget* window, InvoiceKind kind) {
+void set_kind_captions(QWidget* window, InvoiceKind kind, int vat_regime) {
   if (kind == InvoiceKind::Vat) return;
   const bool cst = kind == InvoiceKind::CentralSalesTax;
   const struct {
@@ -226,7 +228,7 @@ void set_kind_captions(QWidget* window, InvoiceKind kind) {
       {"Label28", "CST COL ON", " TAX COL ON 12.5"},
   };
   for (const auto& c : captions)
-    if (auto* l = window->findChild<QLabel*>(c.name)) l->setText(cst ? c.cst : c.agent);
+    if (auto* l = window->findChild<QLabel*>(c.name)) l->setText(cst ? core::caption_with_rates(c.cst, vat_regime) : c.agent);
 }
 
 KindColours kind_colours(InvoiceKind kind) {

@@ -85,7 +85,9 @@ QVBoxLayout* window_column(QWidget* window, int margin, int spacing);
 // A document's date box at the start: the financial year's bounds, today.
 void start_date(core::DateBox* box, const QDate& today);
 
-QStringList line_headers();
+// The line grid's headings; the class columns name the rates of `vat_regime`
+// (0 for the agent trade, whose classes keep their own figures).
+QStringList line_headers(int vat_regime);
 std::vector<int> line_widths();
 QStringList product_headers(const QString& other_stock = "Non S. QTY");  // column 4 titled `other_stock`
 QStringList lot_headers();
@@ -97,9 +99,10 @@ int default_tax_type_index(int opt_taxation_type);
 int tax_type_index(int tax_type, bool cst);
 
 // The captions beside the class totals for the regime (0 keeps the design's);
-// the central-sales-tax and agent windows have fixed captions of their own.
+// the central-sales-tax and agent windows have captions of their own, the
+// central-sales-tax window's low class naming the regime's rate.
 void set_class_captions(QWidget* window, int vat_regime);
-void set_kind_captions(QWidget* window, InvoiceKind kind);
+void set_kind_captions(QWidget* window, InvoiceKind kind, int vat_regime);
 void set_invoice_totals_blank(QWidget* window);
 
 // Colours of the design (given there as &HBBGGRR).

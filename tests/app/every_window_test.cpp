@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <functional>
@@ -97,6 +98,28 @@ TEST_F(EveryWindow, NoWindowScrollsSideways) {
             << name.toStdString() << " is " << window->width() << " wide in " << scroll->viewport()->width();
         break;
       }
+  });
+  EXPECT_GT(looked_at, 130);
+}
+
+// On a data file of 5 % and 14 % the debit note's totals read "Sales 4%"
+// and "VAT 12.5%", a 5 % line standing under "VAT 4%", and the central-
+// sales-tax invoice "VAT 4 %": no caption of a window of the own trade names
+// the rates 4 % or 12.5 % that the file has not. The agent trade's windows
+// name the agent rates, 4 and 12.5 % in every data file; the old 4 % heads
+// of a purchase name the rate that came before 5 %; the new year's option
+// names the rates it switches to.
+TEST_F(EveryWindow, NoCaptionNamesARateTheDataFileHasNot) {
+  ASSERT_EQ(core::logon_state().vat_regime, 3);  // rates 5 and 14
+  static const QRegularExpression foreign_rate(R"((?<![\w.&])(4(?= ?%|\s*$)|12\.50?(?!\d)))");
+  const QStringList agent_windows{"Invoice_CA", "credit_note_CA", "debit_note_CA", "purchase_CA", "opening_CA"};
+  const int looked_at = look_at_every_window([&](const QString& name, QWidget* window) {
+    if (agent_windows.contains(name)) return;
+    for (const QString& caption : test::captions(window)) {
+      const QString text = caption.section(": ", 1);
+      if (text.contains(" OLD") || text.startsWith("APPLY NEW VAT TAXATION")) continue;
+      EXPECT_FALSE(text.contains(foreign_rate)) << name.toStdString() << " " << caption.toStdString();
+    }
   });
   EXPECT_GT(looked_at, 130);
 }

@@ -4,7 +4,7 @@
 // Ctrl+F4 closes the active window of the main window (the invoice, receipt
 // and ledger included), Escape closes those the program lets close and not
 // the invoice; an Alt letter goes to the active window's button only while
-// that button is in view.
+// that button is in view; Ctrl+F6 and Ctrl+Tab go through every open window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -255,6 +255,58 @@ TEST_F(WindowKeysTest, CtrlF4ClosesTheActiveWindowEscapeAllButTheInvoice) {
   press(Qt::Key_Escape);
   EXPECT_TRUE(ledger.isNull() || !ledger->isVisible());
   EXPECT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
+}
+
+// With the VAT, CST and agent invoices open, Ctrl+F6 did nothing and
+// Ctrl+Tab only went between the last two: the first invoice came back only
+// by F1. Ctrl+F6 and Ctrl+Shift+F6 step through every open window in the
+// order they were opened, round and round; Ctrl+Tab with Ctrl held steps
+// back through the order they were used, and Ctrl+Tab once goes back to the
+// window used before.
+TEST_F(WindowKeysTest, CtrlF6AndCtrlTabStepThroughEveryOpenWindow) {
+  exec("insert into ledger_grps (code, name, p_type, parent) values (91, 'Retail Debtors', 'Asset', 24)");
+  exec("insert into ledger_acts (code, name, type) values (345, 'City Medicals', 91)");
+  open_main();
+  std::vector<QPointer<QWidget>> invoices;
+  for (const char* kind : {"Invoice", "Invoice_cform", "Invoice_CA"}) {
+    invoices.emplace_back(main->windows().open_instance(kind, 1, core::InstanceOpener::Menu));
+    settle();
+    ASSERT_NE(invoices.back(), nullptr) << kind;
+    ASSERT_EQ(active(), invoices.back().data()) << kind;
+  }
+  const auto name = [](const QWidget* w) { return w ? w->objectName().toStdString() : std::string("none"); };
+  const auto expect_steps = [&](Qt::KeyboardModifiers modifiers, std::vector<int> order) {
+    for (int i : order) {
+      press(Qt::Key_F6, modifiers);
+      EXPECT_EQ(name(active()), name(invoices[i]));
+    }
+  };
+  // From the agent invoice, opened last: the first, the second, the third again.
+  expect_steps(Qt::ControlModifier, {0, 1, 2, 0});
+  // And back.
+  expect_steps(Qt::ControlModifier | Qt::ShiftModifier, {2, 1, 0, 2});
+
+  // Ctrl held: each Tab one window further back in the order of use.
+  const auto tab_with_ctrl_held = [&](std::vector<int> order, bool shift = false) {
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control, Qt::ControlModifier);
+    for (int i : order) {
+      if (shift) press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+      else press(Qt::Key_Tab, Qt::ControlModifier);
+      EXPECT_EQ(name(active()), name(invoices[i]));
+    }
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control, Qt::NoModifier);
+    settle();
+  };
+  // Used last: agent (2), then VAT (0) before it, then CST (1).
+  tab_with_ctrl_held({0, 1, 2, 0});
+  // Ctrl+Tab once, twice: between the window in use and the one before it.
+  tab_with_ctrl_held({2});
+  tab_with_ctrl_held({0});
+  // Shift walks the other way.
+  tab_with_ctrl_held({1, 2}, true);
+  for (auto& w : invoices)
+    if (w) core::close_window(w);
+  settle();
 }
 
 TEST_F(WindowKeysTest, AltLetterGoesToTheMenuUnlessTheWindowsButtonIsInView) {

@@ -3,10 +3,13 @@
 // over each other. Used by the tests that open every window.
 #pragma once
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStringList>
@@ -60,6 +63,24 @@ inline void find_overlaps(const QWidget* container, const QString& path, QString
   for (const QWidget* w : shown)
     if (!composite_control(w))
       find_overlaps(w, path + "/" + (w->objectName().isEmpty() ? "-" : w->objectName()), found);
+}
+
+// Every caption a clerk reads in `window`, each as "objectName: text": labels,
+// buttons, check and option boxes, frame titles and grid headings.
+inline QStringList captions(QWidget* window) {
+  QStringList found;
+  const auto add = [&](const QObject* o, const QString& text) {
+    if (!text.trimmed().isEmpty()) found << (o->objectName().isEmpty() ? QString("-") : o->objectName()) + ": " + text;
+  };
+  for (QLabel* l : window->findChildren<QLabel*>()) add(l, l->text());
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) add(b, b->text());
+  for (QGroupBox* g : window->findChildren<QGroupBox*>()) add(g, g->title());
+  for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>()) {
+    const QAbstractItemModel* m = v->model();
+    if (!m || qobject_cast<QComboBox*>(v->parentWidget())) continue;
+    for (int c = 0; c < m->columnCount(); ++c) add(v, m->headerData(c, Qt::Horizontal).toString());
+  }
+  return found;
 }
 
 }  // namespace pelm::test

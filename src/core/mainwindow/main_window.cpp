@@ -21,8 +21,10 @@
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/text_helpers.h"
+#include "core/shared/type_ahead.h"
 #include "core/mainwindow/supervisor_prompt_check.h"
 #include "core/mainwindow/unsaved_recovery.h"
+#include "core/mainwindow/window_cycle.h"
 #include "core/mainwindow/window_registry.h"
 #include "platform/system/app_paths.h"
 #include "platform/system/server_settings.h"
@@ -77,8 +79,12 @@ MainWindow::MainWindow(pqxx::connection* conn, QWidget* parent) : QMainWindow(pa
   new MnemonicPriority(area_);
   // Ctrl+F4 closes the active window, whichever field has the focus.
   new CloseKey(area_);
+  // Ctrl+F6 and Ctrl+Tab go through every open window.
+  new WindowCycleKeys(area_);
   // The boxes a clerk cannot change never take the focus.
   pass_read_only_boxes();
+  // Every list is searched by the whole name typed, blanks included.
+  type_ahead_in_every_list();
 
   counter_ = new QLabel("0", this);
   counter_->setObjectName("Label1");

@@ -11,6 +11,7 @@ list(APPEND PELM_CORE_SOURCES
   mainwindow/service_commands.cpp)
 list(APPEND PELM_CORE_UI_SOURCES
   mainwindow/main_window.cpp
+  mainwindow/window_cycle.cpp
   mainwindow/not_available_window.cpp
   mainwindow/window_registry.cpp
   mainwindow/lock_window.cpp

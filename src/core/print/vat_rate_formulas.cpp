@@ -1,6 +1,8 @@
 // VAT rates of printed layouts; see vat_rate_formulas.h.
 #include "core/print/vat_rate_formulas.h"
 
+#include <QRegularExpression>
+
 #include "core/startup/logon_state.h"
 
 namespace pelm::core {
@@ -18,6 +20,27 @@ std::string plain_rate(Percent rate) {
 VatRateTexts vat_rate_texts(int regime) {
   const auto [low, high] = vat_rates(regime);
   return {plain_rate(low), plain_rate(high)};
+}
+
+QString caption_with_rates(const QString& caption, int regime) {
+  if (regime <= 0 || regime > 3) return caption;
+  // A rate is a figure with no digit, point or letter touching it.
+  static const QRegularExpression rate(R"((?<![\w.])(12\.50?|4)(?![\w.]))");
+  const VatRateTexts rates = vat_rate_texts(regime);
+  QString out;
+  qsizetype at = 0;
+  for (auto it = rate.globalMatch(caption); it.hasNext();) {
+    const auto m = it.next();
+    out += caption.mid(at, m.capturedStart() - at);
+    out += QString::fromStdString(m.captured(1) == "4" ? rates.low : rates.high);
+    at = m.capturedEnd();
+  }
+  return out + caption.mid(at);
+}
+
+QStringList captions_with_rates(QStringList captions, int regime) {
+  for (QString& c : captions) c = caption_with_rates(c, regime);
+  return captions;
 }
 
 int data_file_vat_regime(pqxx::transaction_base& tx) {

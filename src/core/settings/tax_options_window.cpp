@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/print/vat_rate_formulas.h"
 #include "core/startup/logon_state.h"
 #include "core/shared/messages.h"
 #include "core/settings/cust_options.h"
@@ -51,9 +52,12 @@ class TaxOptionsWindow : public QWidget {
       options_.push_back(b);
     }
     v->addWidget(frame);
+    // The high class is never taxed on MRP, whatever its rate in the data file.
     auto* note = new QLabel(
-        "Note : 12.5 % VAT CLASS PRODUCTS ARE NOT COVERED UNDER MRP TAXATION. FOR ANY OF ABOVE OPTIONS 12.5% VAT "
-        "CLASS ARE ALWAYS BILLED UNDER SALE PRICE TAXATION AND FREE QTY WILL NOT BE TAXED.",
+        caption_with_rates("Note : 12.5 % VAT CLASS PRODUCTS ARE NOT COVERED UNDER MRP TAXATION. FOR ANY OF ABOVE "
+                           "OPTIONS 12.5% VAT CLASS ARE ALWAYS BILLED UNDER SALE PRICE TAXATION AND FREE QTY WILL "
+                           "NOT BE TAXED.",
+                           logon_state().vat_regime),
         this);
     note->setWordWrap(true);
     v->addWidget(note);

@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "core/shared/type_ahead.h"
 #include "core/shared/window_frame.h"
 
 namespace pelm::core {
@@ -140,6 +141,7 @@ void set_enter_order(const std::vector<QWidget*>& fields) {
 FormKeys::FormKeys(QWidget* window, FormKeyOptions options)
     : QObject(window), window_(window), options_(std::move(options)) {
   pass_read_only_boxes();
+  type_ahead_in_every_list();
   window->installEventFilter(this);
   if (options_.paint_focus)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) { focus_moved(from, to); });

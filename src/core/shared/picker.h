@@ -1,7 +1,8 @@
 // The one pick list of the windows: a list of accounts, parties, groups or
 // makers filled from an operation of pick_lists.h, each entry's data its
 // code; no entry chosen after filling. The window asks for the chosen code
-// (0 when none) and chooses by code.
+// (0 when none) and chooses by code. Typing chooses by the whole typed
+// name, blanks included (type_ahead.h), as in every list of the program.
 #pragma once
 
 #include <QComboBox>

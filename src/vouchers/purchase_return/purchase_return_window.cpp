@@ -17,6 +17,7 @@
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 #include "core/shared/money_text.h"
+#include "core/print/vat_rate_formulas.h"
 #include "core/startup/logon_state.h"
 #include "vouchers/bill_lists.h"
 
@@ -119,10 +120,12 @@ PurchaseReturnWindow::PurchaseReturnWindow(pqxx::connection& conn, QWidget* pare
     grid->addWidget(new QLabel(caption, panel), r + 1, 0);
     grid->addWidget(w, r + 1, 1);
   };
-  for (int i = 0; i < index_of(Box::Exempt) + 1; ++i) line(i, kBoxLabels[i], boxes_[i]);
-  line(5, " MRP TOT FOR 5 %", txt_mrp_rtn_tot4_);
+  // The class heads name the data file's rates, the MRP totals as well.
+  const int regime = core::logon_state().vat_regime;
+  for (int i = 0; i < index_of(Box::Exempt) + 1; ++i) line(i, core::caption_with_rates(kBoxLabels[i], regime), boxes_[i]);
+  line(5, core::caption_with_rates(" MRP TOT FOR 4 %", regime), txt_mrp_rtn_tot4_);
   for (int i = index_of(Box::InterState); i <= index_of(Box::Round); ++i) line(i + 1, kBoxLabels[i], boxes_[i]);
-  line(10, " MRP TOT FOR 13.5 %", txt_mrp_rtn_tot12_);
+  line(10, core::caption_with_rates(" MRP TOT FOR 12.5 %", regime), txt_mrp_rtn_tot12_);
   grid->addWidget(combo_rtn_credit_, 12, 0, 1, 2);
   line(12, kBoxLabels[index_of(Box::Deductions)], boxes_[index_of(Box::Deductions)]);
   grid->addWidget(combo_rtn_debit_, 14, 0, 1, 2);

@@ -21,6 +21,7 @@
 #include "core/shared/money_text.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/run.h"
+#include "core/print/vat_rate_formulas.h"
 #include "core/startup/logon_state.h"
 #include "platform/report/preview_window.h"
 #include "sale_invoice/sale_bill_print.h"
@@ -112,7 +113,7 @@ SaleVoucherWindow::SaleVoucherWindow(pqxx::connection& conn, QWidget* parent) : 
   }
   // Three heads a row: each class's sales, discount and VAT.
   for (int i = 0; i <= index_of(Figure::MrpLow); ++i) {
-    amounts->addWidget(new QLabel(kFigureLabels[i], this), (i / 3) * 2, i % 3);
+    amounts->addWidget(new QLabel(core::caption_with_rates(kFigureLabels[i], core::logon_state().vat_regime), this), (i / 3) * 2, i % 3);
     amounts->addWidget(figures_[i], (i / 3) * 2 + 1, i % 3);
   }
   amounts->addWidget(new QLabel(kFigureLabels[index_of(Figure::Round)], this), 6, 0);

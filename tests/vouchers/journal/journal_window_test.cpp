@@ -108,6 +108,27 @@ TEST_F(JournalWindowTest, AddReopenAndDeleteALine) {
   EXPECT_EQ(number->text(), "");
 }
 
+// Typing "CASH DISCOUNT R" and Enter into the account list picked "CASH":
+// the search stopped at the blank. The whole name typed chooses.
+TEST_F(JournalWindowTest, TypingAnAccountNameWithBlanksChoosesIt) {
+  exec("insert into ledger_acts (code, name, type, city) values (106, 'CASH DISCOUNT RECEIVED', 30, 0), "
+       "(107, 'CASH DISCOUNT ALLOWED', 29, 0)");
+  core::MessageRecorder messages;
+  JournalWindow w(conn());
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();
+  auto* party = child<QComboBox>(w, "combo_accounts");
+  ASSERT_GE(party->findText("CASH"), 0);
+  party->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(party, "CASH DISCOUNT R");
+  EXPECT_EQ(party->currentData().toInt(), 106);
+  enter(party);
+  EXPECT_EQ(party->currentData().toInt(), 106);
+  EXPECT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
+}
+
 TEST_F(JournalWindowTest, ACustomerSettlesAListedBill) {
   open_item(900, kCustomer, "17", "1000", true, day(1, 5));
   core::MessageRecorder messages;
