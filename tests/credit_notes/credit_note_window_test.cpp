@@ -171,6 +171,7 @@ TEST_F(CreditNoteWindowTest, ANoteLockedWhileReopenedIsGivenBackWhenTheWindowClo
   EXPECT_EQ(at<QLabel>(w, "lbl_msg")->text(), "THE MONTH OF THIS CREDIT NOTE IS LOCKED. IT CAN NOT BE CHANGED.");
   EXPECT_EQ(value_of<long>("select p_sqty from inventory where code = $1", lot), 10);
   EXPECT_EQ(g1->item(0, kQty)->text(), "10");
+  snapshot(w, "credit_note_locked_while_reopened");
   {
     core::MessageRecorder messages(core::Answer::No);
     EXPECT_FALSE(w.close());
