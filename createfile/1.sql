@@ -595,6 +595,18 @@ CREATE TABLE enquiry (
     t_price    numeric(15,2) NOT NULL DEFAULT 0
 );
 
+-- The lots of a saved credit note as they stood when it was reopened for
+-- change, one row a lot, each row of `inventory` whole: what the note goes
+-- back to when it may no longer be saved (its month locked, or taken up by
+-- another document, while it was open).
+CREATE TABLE reopened_lots (
+    code     integer PRIMARY KEY,
+    vno      integer NOT NULL,
+    ca_sale  smallint NOT NULL DEFAULT 0,
+    lot      jsonb NOT NULL
+);
+CREATE INDEX reopened_lots_vno ON reopened_lots (vno);
+
 -- One-off data transfers and repairs of the service tools that have run on
 -- this file, one row each: a second run is refused.
 CREATE TABLE service_runs (

@@ -3,6 +3,7 @@
 
 #include "core/shared/notice.h"
 #include "core/shared/text_helpers.h"
+#include "credit_notes/credit_note_saving.h"
 #include "document/document_checks.h"
 #include "document/line_store.h"
 #include "platform/money/money_sql.h"
@@ -131,13 +132,22 @@ void total_lines(NoteHeads& h, const std::vector<NoteLine>& lines, Trade trade, 
     if (!cls) continue;
     const LineAmounts a = line_amounts(l);
     const Money net = a.sub_total - a.discount;
-    if (*cls == VatClass::Low) {
-      h[Head::Pur4] += net, h[Head::Vat4] += a.tax, h.mrp_tot4 += a.tax_col_on;
-    } else if (*cls == VatClass::High) {
-      h[Head::Pur12] += net, h[Head::Vat12] += a.tax, h.mrp_tot12 += a.tax_col_on;
+    if (*cls == VatClass::Low) h[Head::Pur4] += net;
+    else if (*cls == VatClass::High) h[Head::Pur12] += net;
+    else h[Head::Pur0] += net;
+    // The tax was worked out at the return tax rate, so it is output VAT of
+    // that rate's class, once, whatever class the goods are in. A return tax
+    // rate the regime does not know falls to the goods' class; only where
+    // neither names a tax class does the tax stay with the exempt goods, so
+    // that the note still credits it.
+    auto tax_cls = vat_class(l.p_tax, trade, regime);
+    if (!tax_cls || *tax_cls == VatClass::Exempt) tax_cls = cls;
+    if (*tax_cls == VatClass::Low) {
+      h[Head::Vat4] += a.tax, h.mrp_tot4 += a.tax_col_on;
+    } else if (*tax_cls == VatClass::High) {
+      h[Head::Vat12] += a.tax, h.mrp_tot12 += a.tax_col_on;
     } else {
-      // An exempt line carries no tax of its own class.
-      h[Head::Pur0] += net + a.tax;
+      h[Head::Pur0] += a.tax;
     }
   }
   const Money t = h[Head::Pur4] + h[Head::Pur12] + h[Head::Pur0] + h[Head::Vat4] + h[Head::Vat12];
@@ -179,16 +189,26 @@ long add_note_line(pqxx::connection& conn, Trade trade, int regime, int user, in
   document::LineValues v = line_values(line, trade, user);
   v.set("supcode", customer).set("vno", vno);
   const document::LineHolder holder{kUnsavedKind, user, stock_in::ca_sale_of(trade), 0};
-  return document::add_line(conn, store_policy(), holder, v);
+  return document::add_line(conn, store_policy(), holder, v, [&](pqxx::work& tx, long) {
+    if (vno > 0) refuse_changes(change_bar(tx, trade, vno), "txt_product");
+  });
 }
 
 void modify_note_line(pqxx::connection& conn, Trade trade, int regime, int user, long code, const NoteLine& line) {
   check_line(line, trade, regime);
-  document::modify_line(conn, store_policy(), code, line_values(line, trade, user), [&](const pqxx::row& lot) {
-    require_held(lot, user);
-    stock_in::refuse_product_change(lot, line.mcode);
-    stock_in::refuse_negative_stock(lot, line.qty, line.free);
-  });
+  int vno = 0;
+  document::modify_line(
+      conn, store_policy(), code, line_values(line, trade, user),
+      [&](const pqxx::row& lot) {
+        require_held(lot, user);
+        stock_in::refuse_product_change(lot, line.mcode);
+        stock_in::refuse_negative_stock(lot, line.qty, line.free);
+        vno = lot["vno"].as<int>();
+      },
+      // A refusal here rolls the change back.
+      [&](pqxx::work& tx, long) {
+        if (vno > 0) refuse_changes(change_bar(tx, trade, vno), "txt_product");
+      });
 }
 
 void delete_note_line(pqxx::connection& conn, int user, long code) {
@@ -204,6 +224,7 @@ void delete_note_line(pqxx::connection& conn, int user, long code) {
       // Counted once the lot is gone, in the same transaction: a refusal
       // rolls the delete back.
       [&](pqxx::work& tx, long) {
+        if (vno > 0) refuse_changes(change_bar(tx, ca_sale == 1 ? Trade::Agent : Trade::Own, vno), "g1");
         if (vno > 0 && tx.exec_params("select 1 from inventory where vno = $1 and op = 3 and ca_sale = $2 limit 1",
                                       vno, ca_sale)
                            .empty())

@@ -3,10 +3,11 @@
 // user (unsaved 3), changed and deleted under its row lock, and stamped by
 // SAVE. Also the money of a line and the note's heads by VAT class.
 //
-// Every line falls in exactly one class, by its VAT rate: the low class, the
-// high class or exempt, as the regime knows them (the agent trade always 4,
-// 12.5 and 0). A rate outside the three is refused at ADD and MODIFY: such
-// a line would be stocked but credited nowhere. The own window of a file of
+// Every line's goods fall in exactly one class, by its VAT rate: the low
+// class, the high class or exempt, as the regime knows them (the agent trade
+// always 4, 12.5 and 0). A rate outside the three is refused at ADD and
+// MODIFY: such a line would be stocked but credited nowhere. Its tax is
+// counted once, under the class of the return tax rate it was worked out at. The own window of a file of
 // regime 3 takes only 0, 5 and 14, as the other stock-in windows do.
 #pragma once
 
@@ -79,9 +80,11 @@ struct NoteHeads {
   Money operator[](Head h) const { return amount[static_cast<int>(h)]; }
 };
 
-// Recomputes the class heads, the MRP totals, the round-off (to whole rupees,
-// halves away from zero) and TOTAL from the lines; the inter-state, CST,
-// ADDITIONS and DEDUCTIONS heads stay as they are.
+// Recomputes the class heads (goods by VAT class, tax and its MRP total by
+// the return tax rate's class, falling back to the goods' class), the
+// round-off (to whole rupees, halves away from zero) and TOTAL from the
+// lines; the inter-state, CST, ADDITIONS and DEDUCTIONS heads stay as they
+// are.
 void total_lines(NoteHeads& heads, const std::vector<NoteLine>& lines, Trade trade, int vat_regime);
 
 // What the note credits the customer: every head with its sign, ADDITIONS
@@ -99,6 +102,11 @@ void check_line(const NoteLine& line, Trade trade, int vat_regime);
 // ADD: writes the lot as the user's unsaved line of the note `vno` (0 for a
 // new note) for `customer`; returns its code. The lot and its code are
 // written in one transaction, retried a bounded number of times.
+//
+// ADD, MODIFY and DELETE ROW on a saved note refuse, with nothing written,
+// a change its SAVE would refuse (core::Refused, see refuse_changes): its
+// month locked, taken up by another document, or the right withdrawn since
+// it was reopened.
 long add_note_line(pqxx::connection& conn, Trade trade, int vat_regime, int user, int vno, int customer,
                    const NoteLine& line);
 

@@ -3,6 +3,7 @@
 
 #include "core/shared/notice.h"
 #include "core/shared/text_helpers.h"
+#include "credit_notes/credit_note_give_back.h"
 #include "document/line_store.h"
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
@@ -145,6 +146,7 @@ LoadedNote reopen_note(pqxx::connection& conn, Trade trade, int user, int vno, i
             return !out.bar.any();
           });
       out.claimed = claimed > 0;
+      if (out.claimed) keep_reopened_lots(tx, trade, vno);
       header_from_lots(tx, trade, vno, out, std::nullopt);
       if (out.note.customer <= 0) throw core::Refused("NO SUCH CREDIT NOTE.", "Combo_bills");
       read_postings(tx, trade, vno, out.note);
@@ -168,10 +170,8 @@ Recovered recover_note(pqxx::connection& conn, Trade trade, int user, int regime
     if (vno > 0) {
       out.loaded.bar = change_bar(tx, trade, vno);
       if (out.loaded.bar.any()) {
-        // Given back to the saved note as it stands.
-        tx.exec_params("update inventory set unsaved = 0, modify = 0, instance = 0 where vno = $1 and op = 3 "
-                       "and ca_sale = $2 and unsaved = 3 and modify = $3",
-                       vno, stock_in::ca_sale_of(trade), user);
+        // Given back to the saved note as it was when it was reopened.
+        restore_reopened_lots(tx, trade, user, vno);
         out.released = true;
         return out;
       }

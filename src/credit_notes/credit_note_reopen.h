@@ -39,9 +39,9 @@ struct LoadedNote {
 LoadedNote reopen_note(pqxx::connection& conn, Trade trade, int user, int vno, int vat_regime);
 
 // The user's unsaved lines of the trade, of one note: the note of the line
-// added first. Nothing (no lines) when there are none. The lines of a saved
-// note the user may no longer change are given back to the note unchanged
-// (`released` set) and nothing is loaded.
+// added first. Nothing (no lines) when there are none. A saved note the
+// user may no longer change is given back as it was when it was reopened
+// (`released` set; see credit_note_give_back.h) and nothing is loaded.
 struct Recovered {
   LoadedNote loaded;
   bool released = false;

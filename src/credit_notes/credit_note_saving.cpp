@@ -7,6 +7,7 @@
 #include "core/settings/settings_notice.h"
 #include "core/shared/notice.h"
 #include "core/shared/text_helpers.h"
+#include "credit_notes/credit_note_give_back.h"
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
 #include "posting/numbered_post.h"
@@ -90,12 +91,6 @@ void stamp_lots(pqxx::transaction_base& tx, const CreditNote& note, std::optiona
   if (r.affected_rows() != distinct.size()) throw db::DbError(kSaveFailedText, "a line of the note was not stamped");
 }
 
-void refuse_changes(const ChangeBar& bar) {
-  if (bar.no_right) throw Refused(core::settings::permission_denied());
-  if (!bar.adjusted_by.isEmpty()) throw Refused("READ ONLY. ADJ BILL NO " + bar.adjusted_by, "cmd_save");
-  if (bar.locked_month) throw Refused("THE MONTH OF THIS CREDIT NOTE IS LOCKED. IT CAN NOT BE CHANGED.", "cmd_save");
-}
-
 SavedNote keep_codes(const std::vector<std::int64_t>& codes, SavedNote saved) {
   for (int h = 0; h < kHeadCount && h < static_cast<int>(codes.size()); ++h) saved.head_codes[h] = codes[h];
   return saved;
@@ -175,12 +170,18 @@ ChangeBar change_bar(pqxx::transaction_base& tx, Trade trade, int vno) {
   return bar;
 }
 
+void refuse_changes(const ChangeBar& bar, const char* focus) {
+  if (bar.no_right) throw Refused(core::settings::permission_denied());
+  if (!bar.adjusted_by.isEmpty()) throw Refused("READ ONLY. ADJ BILL NO " + bar.adjusted_by, focus);
+  if (bar.locked_month) throw Refused("THE MONTH OF THIS CREDIT NOTE IS LOCKED. IT CAN NOT BE CHANGED.", focus);
+}
+
 SavedNote save_credit_note(pqxx::connection& conn, const CreditNote& note, const QDate& fy_start,
                            const QDate& fy_end) {
   check_header(note, fy_start, fy_end);
   return db::with_retry(conn, {5, kSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
     SavedNote saved;
-    if (note.vno > 0) refuse_changes(change_bar(tx, note.trade, note.vno));
+    if (note.vno > 0) refuse_changes(change_bar(tx, note.trade, note.vno), "cmd_save");
     lock_lots(tx, note);
     refuse_later_sale(tx, note);
     if (note.vno > 0) {
@@ -191,6 +192,7 @@ SavedNote save_credit_note(pqxx::connection& conn, const CreditNote& note, const
       posting::OpenItem item = note_item(note, note.vno, note.number);
       item.code = posting::find_open_item(tx, note.vno, kVoucherType).value_or(0);
       saved.open_item = posting::open_item(tx, item);
+      forget_reopened_lots(tx, note.trade, note.vno);
       saved.vno = note.vno;
       saved.number = note.number;
       return saved;

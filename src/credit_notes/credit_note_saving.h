@@ -70,5 +70,11 @@ struct ChangeBar {
   bool any() const { return no_right || locked_month || !adjusted_by.isEmpty(); }
 };
 ChangeBar change_bar(pqxx::transaction_base& tx, Trade trade, int vno);
+// Refuses a change of a note `bar` holds back (core::Refused with the
+// reason, the focus on `focus`); nothing when it may change. SAVE asks it,
+// and so do ADD, MODIFY and DELETE ROW on a saved note: a note that stopped
+// being changeable while it was open takes no further change that its SAVE
+// would then refuse.
+void refuse_changes(const ChangeBar& bar, const char* focus);
 
 }  // namespace pelm::credit_notes

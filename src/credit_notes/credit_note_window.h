@@ -139,6 +139,10 @@ class CreditNoteWindow : public document::DocumentWindow {
   std::vector<NoteLine> note_lines() const;
   void load(const LoadedNote& loaded);
   void reset_screen();
+  // Closing a reopened note: false keeps the window (the user said No, or
+  // the note could not be given back); true lets the closing go on, the
+  // note given back when it may no longer be saved.
+  bool give_back_barred_note();
   CreditNote current_note() const;
   int customer() const;
 

@@ -332,6 +332,8 @@ void CreditNoteWindow::delete_row() {
   if (row < 0 || row >= static_cast<int>(lines_.size())) return message("INVALID SELECTION", g1_);
   try {
     delete_note_line(conn_, user_, lines_[row].stored.code);
+  } catch (const core::Refused& r) {
+    return show_refusal(r.notice());
   } catch (const document::LineRefused& r) {
     if (lines_.size() > 1) g1_->setFocus();
     return refuse(r.title().c_str(), r.text().c_str());

@@ -16,6 +16,7 @@
 #include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
 #include "core/startup/logon_state.h"
+#include "credit_notes/credit_note_give_back.h"
 #include "credit_notes/credit_note_window.h"
 #include "document/date_boxes.h"
 
@@ -137,9 +138,7 @@ bool CreditNoteWindow::open_document(document::OpenMode mode, int id) {
         return false;
       }
       if (r->released)
-        core::show_message({"Pelm", "THE CREDIT NOTE BEING CHANGED WAS GIVEN BACK UNCHANGED: IT MAY NO LONGER CHANGE.",
-                            core::Icon::Information, core::Buttons::Ok, {}},
-                           this);
+        core::show_message({"Pelm", kGivenBackText, core::Icon::Information, core::Buttons::Ok, {}}, this);
       if (r->loaded.lines.empty()) return false;
       load(r->loaded);
       set_state(vno_ > 0 ? document::DocumentState::Modification : document::DocumentState::New);
@@ -175,8 +174,38 @@ void CreditNoteWindow::closeEvent(QCloseEvent* event) {
   if (state() == document::DocumentState::ReadOnly) {
     reset_screen();
     set_state(document::DocumentState::New);
+  } else if (state() == document::DocumentState::Modification && vno_ > 0 && !lines_.empty() &&
+             !give_back_barred_note()) {
+    event->ignore();
+    return;
   }
   DocumentWindow::closeEvent(event);
+}
+
+bool CreditNoteWindow::give_back_barred_note() {
+  // A reopened note that may no longer be saved would hold the window for
+  // good: it goes back to the note as saved, once the user agrees.
+  const int vno = vno_;
+  const auto bar = core::read(this, conn_, "THE CREDIT NOTE", [&](auto& tx) { return change_bar(tx, trade_, vno); });
+  if (!bar) return false;
+  if (!bar->any()) return true;  // SAVE is the way out
+  QString reason;
+  try {
+    refuse_changes(*bar, "cmd_save");
+  } catch (const core::Refused& r) {
+    reason = r.notice().text;
+  }
+  if (!core::ask("Pelm : CONFIRMATION", reason + "\nGIVE THE CREDIT NOTE BACK AS IT WAS SAVED AND CLOSE?", this))
+    return false;
+  try {
+    if (!give_back_note(conn_, trade_, user_, vno)) return true;
+  } catch (const std::exception& e) {
+    core::show_failure(this, "THE CREDIT NOTE", e);
+    return false;
+  }
+  reset_screen();
+  set_state(document::DocumentState::New);
+  return true;
 }
 
 void CreditNoteWindow::list_previous_notes() {

@@ -28,7 +28,12 @@ std::vector<OpenCredit> list_open_credits(pqxx::transaction_base& tx, int custom
   for (const auto& row : tx.exec_params(
            "select code, vno, sl_no, bill_no, v_type, narration, bill_dt, due_dt, cr_amt from outstandings "
            "where ca_sale = $3 and unact = 0 and adj_no = 0 and party_act = $1 and due_dt < $2::date "
-           "and not_to_list = 0 and cr_amt > 0 order by due_dt, code",
+           "and not_to_list = 0 and cr_amt > 0 "
+           // A credit note reopened for change is not the bill's to take
+           // until it is saved again.
+           "and not (v_type = 'CN' and exists (select 1 from inventory i where i.vno = outstandings.vno "
+           "and i.op = 3 and i.unsaved <> 0)) "
+           "order by due_dt, code",
            customer, core::iso_date(invoice_date.addDays(1)), ca_sale)) {
     out.push_back(open_credit_of(row));
   }

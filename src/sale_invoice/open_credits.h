@@ -28,8 +28,9 @@ struct OpenCredit {
 // narration, bill_dt, due_dt, cr_amt, in this order.
 OpenCredit open_credit_of(const pqxx::row& row);
 // The customer's open credits due on or before the invoice date, offered
-// for adjustment (not "No Accounts", not held back from lists): those of
-// the bill's own trade, the agent trade's (`ca_sale` 1) or the distributor's.
+// for adjustment (not "No Accounts", not held back from lists, not a credit
+// note reopened for change): those of the bill's own trade, the agent
+// trade's (`ca_sale` 1) or the distributor's.
 std::vector<OpenCredit> list_open_credits(pqxx::transaction_base& tx, int customer, const QDate& invoice_date,
                                           int ca_sale = 0);
 // The sum of the credits marked "ADJ" that are the bill's own: those dated

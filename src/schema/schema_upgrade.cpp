@@ -264,6 +264,14 @@ std::vector<UpgradeStep> make_steps() {
                "ran_by varchar(50) not null default session_user, note varchar(255) not null default '-'); "
                "do $$ begin execute format('grant select, insert on service_runs to %I', public.pelm_file_group()); end $$",
                "select to_regclass('service_runs') is null"});
+  // A reopened credit note's lots as they stood, to go back to.
+  s.push_back({"reopened lots",
+               "create table if not exists reopened_lots (code integer primary key, vno integer not null, "
+               "ca_sale smallint not null default 0, lot jsonb not null); "
+               "create index if not exists reopened_lots_vno on reopened_lots (vno); "
+               "do $$ begin execute format('grant select, insert, update, delete on reopened_lots to %I', "
+               "public.pelm_file_group()); end $$",
+               "select to_regclass('reopened_lots') is null"});
   // The carry of the previous year's open items, which files made before it
   // or not by the year end lack.
   s.push_back({"carry of open items", carried_items_sql(), carried_items_needed_sql(),

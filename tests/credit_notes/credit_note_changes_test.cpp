@@ -1,7 +1,9 @@
 // Line changes of credit notes on the real server, each refusal moving
 // nothing: the last line of a reopened note, the VAT classes of each regime
-// at ADD and MODIFY, a negative D. RATE; and the products a return may be
-// of, discontinued ones among them, with their stock.
+// at ADD and MODIFY, a negative D. RATE, a reopened note barred while it is
+// open (and given back as saved); an invoice not offered a note being
+// changed; and the products a return may be of, discontinued ones among
+// them, with their stock.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,9 +11,11 @@
 
 #include "core/shared/notice.h"
 #include "credit_note_fixture.h"
+#include "credit_notes/credit_note_give_back.h"
 #include "credit_notes/credit_note_lists.h"
 #include "credit_notes/credit_note_reopen.h"
 #include "document/line_store.h"
+#include "sale_invoice/open_credits.h"
 
 namespace pelm::credit_notes {
 namespace {
@@ -26,6 +30,13 @@ class CreditNoteChangesTest : public CreditNoteTest {
         "(select coalesce(string_agg(code || ':' || recact || '>' || payact || ':' || amount, ',' order by code), '') "
         "from daybok) || '|' || (select coalesce(string_agg(code || ':' || ori_cr_amt, ',' order by code), '') "
         "from outstandings) || '|' || (select inv_code from sequences)");
+  }
+  // A note's lots, every column a change or a give-back could move.
+  std::string lots(int vno) {
+    return value_of<std::string>(
+        "select string_agg(concat_ws(':', code, mcode, batch, p_sqty, p_fqty, t_sqty, t_fqty, a_sqty, a_fqty, p_rate, "
+        "tax_rate, cr_note_no, vdate, unsaved, modify), ',' order by code) from inventory where vno = $1",
+        vno);
   }
 };
 
@@ -56,6 +67,109 @@ TEST_F(CreditNoteChangesTest, TheOnlyLineOfAReopenedNoteIsNeverDeleted) {
   const long fresh = add(line("30", 1, "0"));
   delete_note_line(conn(), 1, fresh);
   EXPECT_EQ(value_of<long>("select count(*) from inventory where code = $1", fresh), 0);
+}
+
+TEST_F(CreditNoteChangesTest, ANoteBarredWhileReopenedTakesNoChangeAndGoesBackAsSaved) {
+  // A note reopened and then locked from another workstation took a MODIFY
+  // to 7 units that SAVE then refused; the window could not be closed, and
+  // the recovery said the note was given back unchanged while it stamped the
+  // 7-unit lot as saved against the day book's 200.00.
+  enum class Bar { LockedMonth, TakenUp };
+  enum class Exit { Closing, Recovery };
+  const std::pair<Bar, Exit> cases[] = {
+      {Bar::LockedMonth, Exit::Closing}, {Bar::LockedMonth, Exit::Recovery},
+      {Bar::TakenUp, Exit::Closing},     {Bar::TakenUp, Exit::Recovery}};
+  for (const auto& [bar, exit] : cases) {
+    SCOPED_TRACE(std::string(bar == Bar::LockedMonth ? "month locked" : "taken up by an invoice") +
+                 (exit == Exit::Closing ? ", closed" : ", recovered"));
+    // 10 units at 20.00 and 5 at 10.00: the day book credits 250.00.
+    const SavedNote s =
+        save_credit_note(conn(), note({line("20", 10, "0"), line("10", 5, "0")}), kFyStart, kFyEnd);
+    ASSERT_EQ(credited(s.vno), 25000);
+    const std::string saved = lots(s.vno);
+    LoadedNote loaded = reopen_note(conn(), Trade::Own, 1, s.vno, 0);
+    ASSERT_TRUE(loaded.claimed);
+    const long first = loaded.lines[0].code, second = loaded.lines[1].code;
+    // Changed while it may: 8 units, the second line deleted, a third added.
+    modify_note_line(conn(), Trade::Own, 0, 1, first, line("20", 8, "0"));
+    delete_note_line(conn(), 1, second);
+    const long added = add(line("30", 2, "0"), Trade::Own, 0, s.vno);
+    // While it may still be saved, closing does not give it back.
+    const std::string changed = book();
+    EXPECT_FALSE(give_back_note(conn(), Trade::Own, 1, s.vno));
+    EXPECT_EQ(book(), changed);
+
+    // Barred from another workstation.
+    {
+      auto other = file.connect();
+      pqxx::work tx(*other);
+      if (bar == Bar::LockedMonth) {
+        tx.exec0("insert into datalock (month) values (7)");
+      } else {
+        tx.exec_params0("insert into outstandings (vno, v_type, bill_no, party_act, ori_dr_amt) "
+                        "values (90, 'SB', 'C-55', $1, 500)",
+                        kCustomer);
+        tx.exec_params0("update outstandings set adj_no = 90 where vno = $1 and v_type = 'CN'", s.vno);
+      }
+      tx.commit();
+    }
+    const std::string barred = book();
+    const char* reason = bar == Bar::LockedMonth ? "THE MONTH OF THIS CREDIT NOTE IS LOCKED. IT CAN NOT BE CHANGED."
+                                                 : "READ ONLY. ADJ BILL NO C-55";
+    try {
+      modify_note_line(conn(), Trade::Own, 0, 1, first, line("20", 7, "0"));
+      ADD_FAILURE() << "modified";
+    } catch (const core::Refused& r) {
+      EXPECT_EQ(r.notice().text, reason);
+    }
+    EXPECT_THROW(add(line("30", 1, "0"), Trade::Own, 0, s.vno), core::Refused);
+    EXPECT_THROW(delete_note_line(conn(), 1, added), core::Refused);
+    CreditNote again = loaded.note;
+    again.lots = {first, added};
+    total_lines(again.heads, {line("20", 8, "0"), line("30", 2, "0")}, Trade::Own, 0);
+    EXPECT_THROW(save_credit_note(conn(), again, kFyStart, kFyEnd), core::Refused);
+    EXPECT_EQ(book(), barred);
+
+    // Closing the window, or the recovery at the next start, gives the note
+    // back as it was saved: the lots agree with the day book again.
+    if (exit == Exit::Closing) {
+      EXPECT_TRUE(give_back_note(conn(), Trade::Own, 1, s.vno));
+    } else {
+      const Recovered r = recover_note(conn(), Trade::Own, 1, 0);
+      EXPECT_TRUE(r.released);
+      EXPECT_TRUE(r.loaded.lines.empty());
+    }
+    EXPECT_EQ(lots(s.vno), saved);
+    EXPECT_EQ(value_of<long>("select count(*) from inventory where code = $1", added), 0);
+    EXPECT_EQ(value_of<long>("select (sum(p_sqty * p_rate) * 100)::bigint from inventory where vno = $1", s.vno),
+              credited(s.vno));
+    EXPECT_EQ(value("select count(*) from reopened_lots"), 0);
+    {
+      pqxx::read_transaction tx(conn());
+      EXPECT_EQ(saved_notes(tx, Trade::Own, kCustomer).front().vno, s.vno);
+    }
+    exec("delete from datalock; update outstandings set adj_no = 0 where v_type = 'CN'; "
+         "delete from outstandings where vno = 90");
+  }
+}
+
+TEST_F(CreditNoteChangesTest, AnInvoiceIsNotOfferedANoteBeingChanged) {
+  // Another workstation's invoice listed a credit note reopened for change
+  // among the open credits, and took it up under its user.
+  const SavedNote s = save_credit_note(conn(), note({line("20", 10, "0")}), kFyStart, kFyEnd);
+  const auto offered = [&] {
+    pqxx::read_transaction tx(conn());
+    long n = 0;
+    for (const auto& c : sale::list_open_credits(tx, kCustomer, kDate.addDays(40))) n += c.vno == s.vno;
+    return n;
+  };
+  EXPECT_EQ(offered(), 1);
+  LoadedNote loaded = reopen_note(conn(), Trade::Own, 1, s.vno, 0);
+  ASSERT_TRUE(loaded.claimed);
+  EXPECT_EQ(offered(), 0);
+  save_credit_note(conn(), loaded.note, kFyStart, kFyEnd);
+  EXPECT_EQ(offered(), 1);
+  EXPECT_EQ(value("select count(*) from reopened_lots"), 0);
 }
 
 TEST_F(CreditNoteChangesTest, TheVatClassesOfEachRegimeAtAddAndModify) {

@@ -16,6 +16,7 @@
 #include "document/line_store.h"
 #include "platform/db/db_error.h"
 #include "platform/report/text_output.h"
+#include "vat_reports/vat_summary.h"
 #include "credit_note_fixture.h"
 
 namespace pelm::credit_notes {
@@ -41,12 +42,14 @@ TEST(CreditNoteLineAmounts, FollowTheTaxTypes) {
 TEST(CreditNoteTotals, EachLineInOneClassAndRoundedToRupees) {
   NoteHeads h;
   h[Head::PurIs] = m("10");
-  // P.TAX 4 on a 12.5 % line: its tax is the high class's, counted once.
+  // P.TAX 4 on a 12.5 % line: the goods are the high class's, the tax worked
+  // out at 4 % the low class's, counted once.
   total_lines(h, {line("10", 100, "12.5", 1, "4"), line("3.33", 7, "0")}, Trade::Own, 0);
   EXPECT_EQ(h[Head::Pur12], m("1000"));
-  EXPECT_EQ(h[Head::Vat12], m("40"));
-  EXPECT_EQ(h[Head::Vat4], m("0"));
-  EXPECT_EQ(h.mrp_tot12, m("1000"));
+  EXPECT_EQ(h[Head::Vat12], m("0"));
+  EXPECT_EQ(h[Head::Vat4], m("40"));
+  EXPECT_EQ(h.mrp_tot4, m("1000"));
+  EXPECT_EQ(h.mrp_tot12, m("0"));
   EXPECT_EQ(h[Head::Pur0], m("23.31"));
   EXPECT_EQ(h[Head::Round], m("-0.31"));
   EXPECT_EQ(h.total, m("1063"));
@@ -57,6 +60,40 @@ TEST(CreditNoteTotals, EachLineInOneClassAndRoundedToRupees) {
   EXPECT_EQ(vat_class(p("4"), Trade::Own, 1), VatClass::Low);
   EXPECT_FALSE(vat_class(p("5"), Trade::Agent, 1));
   EXPECT_FALSE(vat_class(p("7"), Trade::Own, 0));
+}
+
+TEST(CreditNoteTotals, TaxCountsOnceUnderTheClassOfItsReturnTaxRate) {
+  // The tax of a line whose return tax rate and VAT class differ went with
+  // the goods' class (into the exempt returns for VAT 0), so output VAT lost it.
+  struct Case {
+    const char* what;
+    int regime;
+    const char* vat;
+    const char* p_tax;
+    const char* pur4, *vat4, *pur12, *vat12, *pur0;
+  };
+  const Case cases[] = {
+      {"4 % tax on exempt goods", 0, "0", "4", "0", "4", "0", "0", "100"},
+      {"12.5 % tax on exempt goods", 0, "0", "12.5", "0", "0", "0", "12.5", "100"},
+      {"4 % tax on high-class goods", 0, "12.5", "4", "0", "4", "100", "0", "0"},
+      {"14 % tax on low-class goods, regime 3", 3, "5", "14", "100", "0", "0", "14", "0"},
+      {"same rate", 1, "13.5", "13.5", "0", "0", "100", "13.5", "0"},
+      {"no tax on low-class goods", 0, "4", "0", "100", "0", "0", "0", "0"},
+      {"a tax rate of no class goes with the goods", 0, "12.5", "5", "0", "0", "100", "5", "0"},
+      {"and stays with exempt goods", 0, "0", "5", "0", "0", "0", "0", "105"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NoteHeads h;
+    total_lines(h, {line("100", 1, c.vat, 1, c.p_tax)}, Trade::Own, c.regime);
+    EXPECT_EQ(h[Head::Pur4], m(c.pur4));
+    EXPECT_EQ(h[Head::Vat4], m(c.vat4));
+    EXPECT_EQ(h[Head::Pur12], m(c.pur12));
+    EXPECT_EQ(h[Head::Vat12], m(c.vat12));
+    EXPECT_EQ(h[Head::Pur0], m(c.pur0));
+    // Never counted twice: the note credits the line's total.
+    EXPECT_EQ(h.total, line_amounts(line("100", 1, c.vat, 1, c.p_tax)).total.rounded(0));
+  }
 }
 
 struct NoteCase {
@@ -147,6 +184,26 @@ TEST_F(CreditNoteTest, ReopenedNoteRewritesItsRowsInPlaceWithHeadsAUserCannotTyp
   EXPECT_EQ(value_of<long>("select count(*) from outstandings where vno = $1", first.vno), 1);
   EXPECT_EQ(value("select vno from sequences"), 41);
   expect_trial_balance();
+}
+
+TEST_F(CreditNoteTest, ReturnTaxOnExemptGoodsIsPostedAsOutputVat) {
+  // One line of 100 at RTN.TAX 4 % and VAT class 0 showed TAX EX. 104.00 and
+  // VAT 4 % 0.00, and SAVE posted the 4.00 to the exempt returns account:
+  // the VAT registers and the summary lost it.
+  const CreditNote n = note({line("100", 1, "0", 1, "4")});
+  EXPECT_EQ(n.heads[Head::Pur0], m("100"));
+  EXPECT_EQ(n.heads[Head::Vat4], m("4"));
+  EXPECT_EQ(n.heads[Head::Pur4], m("0"));
+  EXPECT_EQ(n.heads.total, m("104"));
+  const SavedNote s = save_credit_note(conn(), n, kFyStart, kFyEnd);
+  const std::string c = std::to_string(kCustomer);
+  EXPECT_EQ(rows(s.vno), (std::vector<std::string>{"12>" + c + " 4.00", "4>" + c + " 100.00"}));
+  EXPECT_EQ(credited(s.vno), 10400);
+  EXPECT_EQ(item_paise(s.vno), 10400);
+  pqxx::work tx(conn());
+  const auto summary = vat_reports::compute_vat_summary(tx, kFyStart, kFyEnd, false);
+  EXPECT_EQ(summary.figure("vat_R_4"), m("4"));
+  EXPECT_EQ(summary.figure("sal_R_0"), m("100"));
 }
 
 TEST_F(CreditNoteTest, ASaleBeforeTheNoteDateRefusesAndRollsEverythingBack) {

@@ -3,8 +3,8 @@
 // ADD into stock, totals, SAVE posting the note); MODIFY changing the line
 // recalled with Enter, not the last one; a VAT class outside the regime
 // refused; the agent window's stock types; closing refused while lines are
-// held, a reopened note's included; a note taken up by an invoice reopening
-// read-only.
+// held, a reopened note's included, unless its month was locked while it
+// was open; a note taken up by an invoice reopening read-only.
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -151,6 +151,46 @@ TEST_F(CreditNoteWindowTest, AReopenedNoteLeavesTheWindowOnlyThroughSave) {
   core::MessageRecorder messages;
   EXPECT_TRUE(w.close());
   EXPECT_TRUE(messages.seen.empty());
+}
+
+TEST_F(CreditNoteWindowTest, ANoteLockedWhileReopenedIsGivenBackWhenTheWindowCloses) {
+  // A reopened note whose month was locked from another workstation took a
+  // MODIFY, refused SAVE, and its window refused to close: only ending the
+  // program got out.
+  CreditNoteWindow w(conn(), Trade::Own);
+  show(w);
+  const int vno = save_and_reopen_note(w);
+  const long lot = value_of<long>("select code from inventory where vno = $1", vno);
+  exec("insert into datalock (month) values (extract(month from current_date))");
+  auto* g1 = at<QTableWidget>(w, "g1");
+  g1->setFocus();
+  g1->setCurrentCell(0, 0);
+  QTest::keyClick(g1, Qt::Key_Return);
+  type(w, "txt_p_qty", "7");
+  at<QPushButton>(w, "cmd_modify")->click();
+  EXPECT_EQ(at<QLabel>(w, "lbl_msg")->text(), "THE MONTH OF THIS CREDIT NOTE IS LOCKED. IT CAN NOT BE CHANGED.");
+  EXPECT_EQ(value_of<long>("select p_sqty from inventory where code = $1", lot), 10);
+  EXPECT_EQ(g1->item(0, kQty)->text(), "10");
+  snapshot(w, "credit_note_locked_while_reopened");
+  {
+    core::MessageRecorder messages(core::Answer::No);
+    EXPECT_FALSE(w.close());
+    ASSERT_EQ(messages.seen.size(), 1u);
+    EXPECT_EQ(messages.seen[0].text, "THE MONTH OF THIS CREDIT NOTE IS LOCKED. IT CAN NOT BE CHANGED.\n"
+                                     "GIVE THE CREDIT NOTE BACK AS IT WAS SAVED AND CLOSE?");
+    EXPECT_EQ(messages.seen[0].buttons, core::Buttons::YesNo);
+  }
+  EXPECT_EQ(value_of<long>("select count(*) from inventory where vno = $1 and unsaved = 3", vno), 1);
+  {
+    core::MessageRecorder messages(core::Answer::Yes);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(messages.seen.size(), 1u);
+  }
+  EXPECT_EQ(value_of<long>("select count(*) from inventory where vno = $1 and unsaved = 0 and modify = 0 "
+                           "and p_sqty = 10",
+                           vno),
+            1);
+  EXPECT_EQ(g1->rowCount(), 0);
 }
 
 TEST_F(CreditNoteWindowTest, ANoteTakenUpByAnInvoiceReopensReadOnlyAndLeavesAsItCame) {

@@ -1,0 +1,93 @@
+// Giving a reopened credit note back; see credit_note_give_back.h.
+#include "credit_notes/credit_note_give_back.h"
+
+#include "credit_notes/credit_note_saving.h"
+#include "platform/db/db_error.h"
+#include "platform/db/retry.h"
+#include "stock_in/trade.h"
+
+namespace pelm::credit_notes {
+namespace {
+
+// What ADD, MODIFY and SAVE write on a note's lots, and the converted
+// quantities, which follow the received ones. The available quantities are
+// left to the lot's stock rule: they follow what has left the lot.
+constexpr const char* kRestoredColumns[] = {
+    "mcode",   "p_sqty",   "p_fqty",     "t_sqty",         "t_fqty",  "exp_dt",   "batch",      "p_rate",
+    "s_rate1", "s_rate2",  "mrp",        "mrp_in",         "incl",    "scheme",   "op",         "userid",
+    "p_tax",   "p_excise", "disc",       "tax_rate",       "tax_act", "sale_act", "tag",        "tax_type",
+    "stk_status", "schm_disc", "schm_s_percent", "rak_id", "checked", "supcode",  "vdate",      "pur_bill_dt",
+    "cr_note_no", "un_act", "s_rep",     "vno",            "ca_sale"};
+
+std::string restore_sql() {
+  std::string set;
+  for (const char* c : kRestoredColumns) set += std::string(c) + " = c." + c + ", ";
+  return "update inventory i set " + set +
+         "unsaved = 0, modify = 0, instance = 0 "
+         "from reopened_lots r cross join lateral jsonb_populate_record(null::inventory, r.lot) c "
+         "where r.vno = $1 and r.ca_sale = $2 and i.code = r.code";
+}
+
+}  // namespace
+
+void keep_reopened_lots(pqxx::transaction_base& tx, Trade trade, int vno) {
+  const int ca_sale = stock_in::ca_sale_of(trade);
+  tx.exec_params0("delete from reopened_lots where vno = $1 and ca_sale = $2", vno, ca_sale);
+  tx.exec_params0("insert into reopened_lots (code, vno, ca_sale, lot) select code, vno, ca_sale, to_jsonb(i) "
+                  "from inventory i where vno = $1 and op = 3 and ca_sale = $2",
+                  vno, ca_sale);
+}
+
+void forget_reopened_lots(pqxx::transaction_base& tx, Trade trade, int vno) {
+  tx.exec_params0("delete from reopened_lots where vno = $1 and ca_sale = $2", vno, stock_in::ca_sale_of(trade));
+}
+
+void restore_reopened_lots(pqxx::transaction_base& tx, Trade trade, int user, int vno) {
+  const int ca_sale = stock_in::ca_sale_of(trade);
+  const auto kept = tx.exec_params("select code from reopened_lots where vno = $1 and ca_sale = $2 for update", vno,
+                                   ca_sale);
+  if (!kept.empty()) {
+    // Lines added since: nothing may have left them.
+    const auto added = tx.exec_params(
+        "select code, (a_sqty + a_fqty + short_sqty + short_fqty) = (p_sqty + p_fqty) from inventory i "
+        "where vno = $1 and op = 3 and ca_sale = $2 and unsaved = 3 and modify = $3 "
+        "and not exists (select 1 from reopened_lots r where r.code = i.code) order by code for update",
+        vno, ca_sale, user);
+    for (const auto& a : added)
+      if (!a[1].as<bool>())
+        throw db::DbError(kGiveBackFailedText, "stock has left lot " + a[0].as<std::string>() +
+                                                   ", added to the note since it was reopened");
+    for (const auto& a : added) tx.exec_params0("delete from inventory where code = $1", a[0].as<long>());
+    // Lines deleted since come back under their codes; the stock rule gives
+    // them their available quantities, and the update below their own
+    // converted ones.
+    tx.exec_params0("insert into inventory select (jsonb_populate_record(null::inventory, r.lot)).* "
+                    "from reopened_lots r where r.vno = $1 and r.ca_sale = $2 "
+                    "and not exists (select 1 from inventory i where i.code = r.code)",
+                    vno, ca_sale);
+    const auto r = tx.exec_params(restore_sql(), vno, ca_sale);
+    if (r.affected_rows() != kept.size())
+      throw db::DbError(kGiveBackFailedText, std::to_string(kept.size() - r.affected_rows()) +
+                                                 " lot(s) of the note could not be put back");
+  }
+  // Without a copy the lots are only given back as they stand.
+  tx.exec_params0("update inventory set unsaved = 0, modify = 0, instance = 0 where vno = $1 and op = 3 "
+                  "and ca_sale = $2 and unsaved = 3 and modify = $3",
+                  vno, ca_sale, user);
+  forget_reopened_lots(tx, trade, vno);
+}
+
+bool give_back_note(pqxx::connection& conn, Trade trade, int user, int vno) {
+  if (vno <= 0) return false;
+  return db::with_retry(conn, {5, kGiveBackFailedText}, [&](pqxx::work& tx) {
+    const auto held = tx.exec_params(
+        "select code from inventory where vno = $1 and op = 3 and ca_sale = $2 and unsaved = 3 and modify = $3 "
+        "order by code for update",
+        vno, stock_in::ca_sale_of(trade), user);
+    if (held.empty() || !change_bar(tx, trade, vno).any()) return false;
+    restore_reopened_lots(tx, trade, user, vno);
+    return true;
+  });
+}
+
+}  // namespace pelm::credit_notes

@@ -1,0 +1,38 @@
+// A saved credit note reopened for change keeps, in `reopened_lots`, its
+// lots as they stood when it was reopened. Its lines change in the data file
+// at once (ADD, MODIFY, DELETE ROW), while its postings and open item change
+// only at SAVE; when the note can no longer be saved (its month locked, or
+// taken up by another document, or the right withdrawn while it was open)
+// it is given back: its lots return to that copy, so that they agree again
+// with the postings they were saved with. Used by reopening, SAVE, the
+// recovery at start-up and the window's closing.
+#pragma once
+
+#include <pqxx/pqxx>
+
+#include "credit_notes/credit_note_kind.h"
+
+namespace pelm::credit_notes {
+
+// Keeps the note's lots as they stand (reopening, in the claiming transaction).
+void keep_reopened_lots(pqxx::transaction_base& tx, Trade trade, int vno);
+// The note was saved: the copy is no longer needed.
+void forget_reopened_lots(pqxx::transaction_base& tx, Trade trade, int vno);
+// Gives the note back in `tx`: the lines added since it was reopened are
+// deleted, those deleted since are written again under their codes, those
+// changed are as they were, and every lot is a saved lot again, held by no
+// one. Without a copy (a note reopened before copies were kept) its lots are
+// only unmarked. A line added since from which stock has left stops it
+// (db::DbError): the note stays with the user.
+void restore_reopened_lots(pqxx::transaction_base& tx, Trade trade, int user, int vno);
+
+// Closing the window of a reopened note `vno` that `user` holds: gives it
+// back when it may no longer change and returns true; returns false, and
+// writes nothing, while it may still be saved (or it is not the user's).
+bool give_back_note(pqxx::connection& conn, Trade trade, int user, int vno);
+
+inline constexpr const char* kGivenBackText =
+    "THE CREDIT NOTE BEING CHANGED WAS GIVEN BACK UNCHANGED: IT MAY NO LONGER CHANGE.";
+inline constexpr const char* kGiveBackFailedText = "THE CREDIT NOTE COULD NOT BE GIVEN BACK. TRY AGAIN.";
+
+}  // namespace pelm::credit_notes
