@@ -17,6 +17,10 @@ bool may_transfer(pqxx::transaction_base& tx) { return core::settings::connectio
 // for the first to commit and then finds its rows.
 void lock_counters(pqxx::transaction_base& tx) { tx.exec("select vno from sequences for update"); }
 
+// The transfer's own rows: voucher type YE, one side profit and loss.
+constexpr const char* kOwnRowsExist =
+    "select 1 from daybok where v_type = $1 and (recact = $2 or payact = $2) limit 1";
+
 }  // namespace
 
 TransferResult create_transfer(pqxx::connection& conn, const QString& direct_narration,
@@ -26,8 +30,10 @@ TransferResult create_transfer(pqxx::connection& conn, const QString& direct_nar
   lock_counters(tx);
   if (tx.exec_params("select 1 from ledger_acts where code = $1", kProfitAndLossAccount).empty())
     return {TransferOutcome::ProfitAndLossMissing};
-  if (!tx.exec_params("select 1 from daybok where recact = $1 or payact = $1 limit 1", kProfitAndLossAccount)
-           .empty())
+  // Only the transfer's own rows stand in the way, the rows the removal
+  // deletes: a journal naming profit and loss is an ordinary posting, and
+  // refusing for it would send the clerk to a removal that finds nothing.
+  if (!tx.exec_params(kOwnRowsExist, kTransferVoucherType, kProfitAndLossAccount).empty())
     return {TransferOutcome::EntriesFound};
 
   // Every account of the types, with its postings' balance, in one statement.

@@ -4,7 +4,9 @@
 // that balance onto ledger account 100, dated on the last day of the year,
 // voucher type YE. Each row takes its own voucher number from `sequences`
 // inside the transaction that writes it, so no later document gets the
-// same number. The removal deletes the transfer's own rows only. Both check
+// same number. The transfer's own rows (voucher type YE on profit and
+// loss) refuse a second create, and the removal deletes those rows only,
+// so what refuses the one is what the other removes. Both check
 // the user's right to the menu item first and change nothing without it.
 #pragma once
 
@@ -22,7 +24,7 @@ enum class TransferOutcome {
   Written,              // the rows are written (perhaps none: no balance to transfer)
   Denied,               // the user may not use the transfer
   ProfitAndLossMissing, // no ledger account 100
-  EntriesFound,         // the day book already names account 100
+  EntriesFound,         // the transfer's own rows are in the day book
   NothingFound,         // removal: no transfer rows
 };
 

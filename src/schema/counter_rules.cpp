@@ -7,7 +7,7 @@ namespace {
 
 // The rules' version, kept as the view's comment; written into the text of
 // the script below as a literal, so it is one fixed statement.
-#define PELM_COUNTER_RULES_VERSION "pelm counters 4"
+#define PELM_COUNTER_RULES_VERSION "pelm counters 5"
 constexpr const char* kVersion = PELM_COUNTER_RULES_VERSION;
 
 constexpr const char* kSql = R"sql(
@@ -27,7 +27,36 @@ constexpr const char* kSql = R"sql(
 -- a series row, or a sequence (a line counter set below a code in use
 -- makes the next ADD fail on that code; written with the value it shows,
 -- it still brings a sequence that lags behind up to it).
-create unlogged table if not exists ledger_moves (acct integer not null, book integer not null, amt numeric not null);
+-- The file's users read the counters and take numbers: nextval on the
+-- sequences, a series' number through pelm_take_series_number, a start
+-- number through pelm_set_start_number. A write through the view needs
+-- the rights on what lies beneath it, which they have not (see
+-- kRuleRightsSql); they lock the counters through it.
+
+-- The rules' functions that write what the file's users may only read (the
+-- moves of the balances, the series, the server's log) run as this role:
+-- it cannot log on, has no powers, and holds only the rights given to it.
+do $do$
+begin
+  if not exists (select 1 from pg_roles where rolname = 'pelm_rule_keeper') then
+    create role pelm_rule_keeper nologin;
+  end if;
+end $do$;
+
+create unlogged table if not exists ledger_moves (acct integer not null, book integer not null, amt numeric not null,
+                                                  tx xid8 not null default pg_current_xact_id());
+do $do$
+begin
+  -- Files from before the moves carried their transaction: a row found
+  -- there belongs to no transaction under way (each takes its own away as
+  -- it commits), so none is kept.
+  if not exists (select 1 from pg_attribute where attrelid = 'ledger_moves'::regclass and attname = 'tx'
+                 and not attisdropped) then
+    delete from ledger_moves;
+    alter table ledger_moves add column tx xid8 not null default pg_current_xact_id();
+  end if;
+end $do$;
+create index if not exists ledger_moves_tx on ledger_moves (tx);
 
 do $do$
 declare
@@ -35,7 +64,6 @@ declare
   col text;
   cols text := '';
   joins text := '';
-  grp text;
 begin
   if exists (select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace
              where n.nspname = current_schema() and c.relname = 'sequences' and c.relkind = 'r') then
@@ -113,17 +141,53 @@ begin
                               'update counter_series set next_no = new.%1$I where name = %1$L; end if;', c), ' ')
        from unnest(series) c));
   create trigger sequences_write instead of update on sequences for each row execute function sequences_write();
-
-  if to_regprocedure('public.pelm_file_group()') is not null then
-    grp := public.pelm_file_group();
-    if exists (select 1 from pg_roles where rolname = grp) then
-      execute format('grant select, update on sequences, sequences_row, counter_series to %I', grp);
-      execute format('grant select, insert, delete on ledger_moves to %I', grp);
-      execute format('grant usage, select, update on sequence bills_code_seq, inv_code_seq, vno_seq to %I', grp);
-      execute format('grant execute on function sequences_write() to %I', grp);
-    end if;
-  end if;
 end $do$;
+
+-- The next number of a series, for the save that writes its document.
+-- Savers of a series queue for it in the order they came, behind an
+-- advisory lock of the series taken first: on the row alone, every commit
+-- would wake all its waiters at once and any of them could win, again and
+-- again. The row stays locked until the caller's transaction ends.
+create or replace function public.pelm_take_series_number(p_series text) returns integer
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+declare
+  n integer;
+begin
+  perform pg_advisory_xact_lock(hashtext('pelm.counter_series'), hashtext(p_series));
+  update public.counter_series set next_no = next_no + 1 where name = p_series returning next_no - 1 into n;
+  if not found then
+    raise exception 'no number series %', p_series using errcode = '22023';
+  end if;
+  return n;
+end $$;
+
+-- A start number: the number the next document of the series takes. For
+-- user 1 and the holders of "Reset Invoice Numbers". False: no such series.
+create or replace function public.pelm_set_start_number(p_series text, p_next integer) returns boolean
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+begin
+  if not public.pelm_caller_may('mmstart') then
+    raise exception 'permission denied to set start numbers' using errcode = '42501';
+  end if;
+  if p_next is null or p_next < 1 then
+    raise exception 'a start number must be 1 or more' using errcode = '22023';
+  end if;
+  update public.counter_series set next_no = p_next where name = p_series;
+  return found;
+end $$;
+
+-- A fixed message in the server's log: the statement that writes it
+-- commits only once the log is on disk up to it, and so up to every commit
+-- before it. The server's own function is closed to the file's users: one
+-- call of it writes whatever it is given into the log.
+create or replace function public.pelm_log_on_disk() returns void
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+begin
+  perform pg_logical_emit_message(true, 'pelm', 'on disk');
+end $$;
 
 -- open_item_rule: only the rows that name the item ----------------------------
 -- The rows settling an item name it by its code; rows written before the
@@ -163,8 +227,12 @@ create trigger open_item_rule before insert or update on outstandings
 -- held only while the transaction commits, never while it still works or
 -- waits for the workstation, and two transactions never lock them in
 -- opposite orders. ledger_moves (made at the top of this script) holds only
--- the moves of transactions under way, each deleting its own as it commits,
--- so it is not logged: a crash leaves nothing in it that counts.
+-- the moves of transactions under way, each marked with its transaction
+-- and deleting its own as it commits, so it is not logged: a crash leaves
+-- nothing in it that counts. A transaction applies the moves it wrote and
+-- no others: a row another left there moves no balance and stops no save.
+-- The file's users write it only through the day book's triggers, whose
+-- functions run as pelm_rule_keeper.
 -- Each noted move queues a check for the commit; the transaction setting
 -- pelm.ledger_moves says whether moves wait to be applied, so the first
 -- check applies them all and the others return at once, without reading
@@ -176,8 +244,8 @@ begin
   if acct is null then return; end if;
   -- "no key update": the row locks that the day book's keys take on the
   -- accounts (key share) do not stand in the way.
-  perform 1 from ledger_acts where code = any(acct) order by code for no key update;
-  update ledger_acts a
+  perform 1 from public.ledger_acts where code = any(acct) order by code for no key update;
+  update public.ledger_acts a
      set clos_bal = a.clos_bal + m.books, un_clos_bal = a.un_clos_bal + m.unbooked
     from (select t.acct,
                  sum(case when t.book = 1 then 0 else t.amt end) as books,
@@ -186,10 +254,11 @@ begin
    where a.code = m.acct and (m.books <> 0 or m.unbooked <> 0);
 end $$;
 
-create or replace function ledger_balance_on_insert() returns trigger language plpgsql as $$
+create or replace function ledger_balance_on_insert() returns trigger language plpgsql
+security definer set search_path = pg_catalog, pg_temp as $$
 begin
-  insert into ledger_moves (acct, book, amt)
-  select x.acct, x.book, x.amt
+  insert into public.ledger_moves (acct, book, amt, tx)
+  select x.acct, x.book, x.amt, pg_current_xact_id()
      from (select recact as acct, unact as book, amount as amt from new_rows where recact <> payact and amount <> 0
            union all
            select payact, unact, -amount from new_rows where recact <> payact and amount <> 0) x;
@@ -197,10 +266,11 @@ begin
   return null;
 end $$;
 
-create or replace function ledger_balance_on_delete() returns trigger language plpgsql as $$
+create or replace function ledger_balance_on_delete() returns trigger language plpgsql
+security definer set search_path = pg_catalog, pg_temp as $$
 begin
-  insert into ledger_moves (acct, book, amt)
-  select x.acct, x.book, x.amt
+  insert into public.ledger_moves (acct, book, amt, tx)
+  select x.acct, x.book, x.amt, pg_current_xact_id()
      from (select recact as acct, unact as book, -amount as amt from old_rows where recact <> payact and amount <> 0
            union all
            select payact, unact, amount from old_rows where recact <> payact and amount <> 0) x;
@@ -208,10 +278,11 @@ begin
   return null;
 end $$;
 
-create or replace function ledger_balance_on_update() returns trigger language plpgsql as $$
+create or replace function ledger_balance_on_update() returns trigger language plpgsql
+security definer set search_path = pg_catalog, pg_temp as $$
 begin
-  insert into ledger_moves (acct, book, amt)
-  select x.acct, x.book, x.amt
+  insert into public.ledger_moves (acct, book, amt, tx)
+  select x.acct, x.book, x.amt, pg_current_xact_id()
      from (with changed as (
              select o.recact as o_rec, o.payact as o_pay, o.amount as o_amt, o.unact as o_un,
                     n.recact as n_rec, n.payact as n_pay, n.amount as n_amt, n.unact as n_un
@@ -227,16 +298,17 @@ end $$;
 
 -- At the commit (or when a statement asks for the checks at once): the
 -- first check applies every move noted; those after it find none waiting.
-create or replace function ledger_moves_apply() returns trigger language plpgsql as $$
+create or replace function ledger_moves_apply() returns trigger language plpgsql
+security definer set search_path = pg_catalog, pg_temp as $$
 declare
   acct integer[];
   book integer[];
   amt numeric[];
 begin
   if current_setting('pelm.ledger_moves', true) is distinct from 'noted' then return null; end if;
-  with d as (delete from ledger_moves returning ledger_moves.acct, ledger_moves.book, ledger_moves.amt)
+  with d as (delete from public.ledger_moves m where m.tx = pg_current_xact_id() returning m.acct, m.book, m.amt)
   select array_agg(d.acct), array_agg(d.book), array_agg(d.amt) into acct, book, amt from d;
-  perform ledger_balance_apply(acct, book, amt);
+  perform public.ledger_balance_apply(acct, book, amt);
   perform set_config('pelm.ledger_moves', '', true);
   return null;
 end $$;
@@ -259,6 +331,83 @@ drop function if exists ledger_balance_on_posting();
 drop function if exists ledger_balance_post(integer, integer, numeric, integer);
 )sql" "comment on view sequences is '" PELM_COUNTER_RULES_VERSION "';\n";
 
+// Who may do what with the objects above. The rules' own functions belong
+// to pelm_rule_keeper, which gets what they read and write; the file's
+// group reads the counters and the moves, takes numbers (USAGE on the
+// sequences, pelm_take_series_number), locks the counters through the view
+// (UPDATE on it, which writes nothing without the rights beneath it), and
+// calls the functions meant for it; the server's log message is the
+// keeper's alone. Objects that an older file lacks yet are passed over.
+constexpr const char* kRuleRightsSql = R"sql(
+do $rights$
+declare
+  grp text;
+  r record;
+begin
+  if not exists (select 1 from pg_roles where rolname = 'pelm_rule_keeper') then
+    return;
+  end if;
+  for r in select p.oid::regprocedure as f from pg_proc p
+           where p.pronamespace = 'pg_catalog'::regnamespace and p.proname = 'pg_logical_emit_message' loop
+    execute format('revoke execute on function %s from public', r.f);
+    execute format('grant execute on function %s to pelm_rule_keeper', r.f);
+  end loop;
+  grant usage on schema public to pelm_rule_keeper;
+  grant select, update (clos_bal, un_clos_bal) on public.ledger_acts to pelm_rule_keeper;
+  grant select (userid, user1) on public.users to pelm_rule_keeper;
+  grant select (user_id, mnu_name, permit) on public.protect to pelm_rule_keeper;
+  if to_regclass('public.ledger_moves') is not null then
+    grant select, insert, delete on public.ledger_moves to pelm_rule_keeper;
+  end if;
+  if to_regclass('public.counter_series') is not null then
+    grant select, update on public.counter_series to pelm_rule_keeper;
+  end if;
+  if to_regprocedure('public.pelm_caller_may(text)') is not null then
+    grant execute on function public.pelm_caller_may(text) to pelm_rule_keeper;
+  end if;
+  for r in select p.oid::regprocedure as f from pg_proc p
+           where p.pronamespace = 'public'::regnamespace and p.proname in (
+             'pelm_take_series_number', 'pelm_set_start_number', 'pelm_log_on_disk', 'ledger_moves_apply',
+             'ledger_balance_on_insert', 'ledger_balance_on_delete', 'ledger_balance_on_update') loop
+    execute format('alter function %s owner to pelm_rule_keeper', r.f);
+    execute format('revoke all on function %s from public', r.f);
+  end loop;
+
+  if to_regprocedure('public.pelm_file_group()') is null then
+    return;
+  end if;
+  grp := public.pelm_file_group();
+  if not exists (select 1 from pg_roles where rolname = grp) then
+    return;
+  end if;
+  for r in select p.oid::regprocedure as f, p.proname in ('pelm_take_series_number', 'pelm_set_start_number',
+                                                            'pelm_log_on_disk') as called
+           from pg_proc p
+           where (p.pronamespace = 'public'::regnamespace and p.proname in (
+                    'pelm_take_series_number', 'pelm_set_start_number', 'pelm_log_on_disk', 'ledger_moves_apply',
+                    'ledger_balance_on_insert', 'ledger_balance_on_delete', 'ledger_balance_on_update'))
+              or (p.pronamespace = 'pg_catalog'::regnamespace and p.proname = 'pg_logical_emit_message') loop
+    if r.called then
+      execute format('grant execute on function %s to %I', r.f, grp);
+    else
+      execute format('revoke execute on function %s from %I', r.f, grp);
+    end if;
+  end loop;
+  if to_regclass('public.ledger_moves') is not null then
+    execute format('revoke insert, update, delete, truncate on public.ledger_moves from %I', grp);
+    execute format('grant select on public.ledger_moves to %I', grp);
+  end if;
+  if to_regclass('public.counter_series') is not null then
+    execute format('revoke insert, update, delete, truncate on public.counter_series, public.sequences_row from %I',
+                   grp);
+    execute format('grant select on public.counter_series, public.sequences_row to %I', grp);
+    execute format('grant select, update on public.sequences to %I', grp);
+  end if;
+  execute format('revoke update on all sequences in schema public from %I', grp);
+  execute format('grant usage, select on all sequences in schema public to %I', grp);
+end $rights$;
+)sql";
+
 }  // namespace
 
 const char* counter_rules_version() { return kVersion; }
@@ -279,8 +428,13 @@ const std::string& counter_rules_sql() {
     std::string text = kSql;
     const std::string marker = "@SERIES@";
     text.replace(text.find(marker), marker.size(), names);
-    return text;
+    return text + kRuleRightsSql;
   }();
+  return sql;
+}
+
+const std::string& rule_rights_sql() {
+  static const std::string sql = kRuleRightsSql;
   return sql;
 }
 

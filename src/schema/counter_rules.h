@@ -9,6 +9,15 @@
 //   - an open item sums only the rows that name it by its code or number.
 // A new file gets them right after its creation scripts; an older file from
 // the last step of the upgrade list. Both run the same SQL.
+//
+// What the file's users may write of them: the functions that write the
+// moves of the balances, the document series and the server's log belong
+// to the role pelm_rule_keeper (NOLOGIN, no powers), which holds the rights
+// they need; the file's group reads the counters and the moves, takes
+// numbers (USAGE on the sequences, pelm_take_series_number) and sets a
+// start number only through pelm_set_start_number, which checks the
+// caller's right. The server's pg_logical_emit_message is closed to all
+// but the keeper; pelm_log_on_disk writes the program's fixed message.
 #pragma once
 
 #include <pqxx/pqxx>
@@ -25,5 +34,11 @@ const char* counter_rules_needed_sql();
 const std::string& counter_rules_sql();
 
 void install_counter_rules(pqxx::connection& conn);
+
+// The rights above, alone: the last part of counter_rules_sql() and of
+// file_group_sql(), so that a file whose group is made or remade after its
+// rules (a new file, a restored one, a copy) gets them too. Run by a
+// superuser.
+const std::string& rule_rights_sql();
 
 }  // namespace pelm::schema

@@ -35,12 +35,7 @@ const char* sequence_of(Counter counter) {
 }
 
 std::string take_series_sql(const std::string& name) {
-  // The lock is taken while the row is read, before it is updated.
-  std::string sql = "update ";
-  sql.append(kSeriesTable).append(" set next_no = next_no + 1 where name = ").append(name);
-  sql.append(" and (select true from (select pg_advisory_xact_lock(hashtext('pelm.counter_series'), hashtext(");
-  sql.append(name).append("))) l) returning next_no - 1");
-  return sql;
+  return "select public.pelm_take_series_number(" + name + ")";
 }
 
 long take_number(pqxx::transaction_base& tx, Counter counter) {

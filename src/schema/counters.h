@@ -48,10 +48,10 @@ bool holds_last_used(Counter counter);
 const char* sequence_of(Counter counter);
 
 // The statement that takes the next number of the series named by the
-// parameter `name` ("$3"): "update ... returning next_no - 1". Savers of a
-// series queue for it in the order they came, behind an advisory lock of
-// the series taken first: on the row alone, every commit would wake all
-// its waiters at once and any of them could win, again and again.
+// parameter `name` ("$3"): "select pelm_take_series_number(...)", one
+// value. The server function writes the series' row, which the file's
+// users may only read; savers of a series queue for it in the order they
+// came (see counter_rules.cpp).
 std::string take_series_sql(const std::string& name);
 
 // Takes one number of `counter` inside `tx`.

@@ -2,11 +2,13 @@
 // idempotent: run again on a file that has them, they change nothing.
 #include "schema/file_rights.h"
 
+#include "schema/counter_rules.h"
+
 namespace pelm::schema {
 namespace {
 
 // Bumped whenever the functions below change, so the upgrade replaces them.
-constexpr const char* kRightsVersion = "pelm file rights 2";
+constexpr const char* kRightsVersion = "pelm file rights 3";
 
 // The group's name for the database named by the SQL expression `db`: the
 // name inside, or a digest of it where the name would not fit in a role name
@@ -33,6 +35,10 @@ do $$
 begin
   if not exists (select 1 from pg_roles where rolname = 'pelm_role_admin') then
     create role pelm_role_admin nologin createrole;
+  end if;
+  -- The owner of the counter and posting rules' functions (counter_rules.h).
+  if not exists (select 1 from pg_roles where rolname = 'pelm_rule_keeper') then
+    create role pelm_rule_keeper nologin;
   end if;
 end $$;
 
@@ -408,7 +414,8 @@ begin
                  union all
                  select n.nspacl, n.nspowner from pg_namespace n where n.nspname = 'public') o
            cross join lateral aclexplode(o.acl) a join pg_roles ro on ro.oid = a.grantee
-           where a.grantee <> o.owner and ro.rolname not in (grp, 'pelm_role_admin') and not ro.rolsuper loop
+           where a.grantee <> o.owner and ro.rolname not in (grp, 'pelm_role_admin', 'pelm_rule_keeper')
+             and not ro.rolsuper loop
     execute format('revoke all on all tables in schema public from %I', r.rolname);
     execute format('revoke all on all sequences in schema public from %I', r.rolname);
     execute format('revoke all on all functions in schema public from %I', r.rolname);
@@ -461,6 +468,13 @@ std::string make_needed_sql() {
          "or exists (select 1 from pg_depend d join pg_extension e on e.oid = d.refobjid "
          "where d.classid = 'pg_proc'::regclass and d.deptype = 'e' and e.extname = 'pgstattuple' "
          "and has_function_privilege(" + g + ", d.objid, 'execute')) "
+         "or not exists (select 1 from pg_roles where rolname = 'pelm_rule_keeper') "
+         "or exists (select 1 from pg_proc p where p.pronamespace = 'pg_catalog'::regnamespace "
+         "and p.proname = 'pg_logical_emit_message' and has_function_privilege(" + g + ", p.oid, 'execute')) "
+         "or exists (select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+         "where n.nspname = 'public' and ((c.relkind = 'S' and has_sequence_privilege(" + g + ", c.oid, 'update')) "
+         "or (c.relname in ('ledger_moves', 'counter_series', 'sequences_row') and c.relkind = 'r' "
+         "and has_table_privilege(" + g + ", c.oid, 'insert, update, delete')))) "
          "or exists (select 1 from public.users u join pg_roles r on r.rolname = u.user1 "
          "where r.rolcanlogin and not r.rolsuper and (r.rolcreaterole or not pg_has_role(r.oid, " + g +
          ", 'member'))) end";
@@ -482,7 +496,9 @@ void drop_file_group(pqxx::transaction_base& tx, const std::string& database, un
 }
 
 const std::string& file_group_sql() {
-  static const std::string sql = kFileGroupSql;
+  // The blanket rights above give the group what the counter and posting
+  // rules keep to themselves: their own rights come last.
+  static const std::string sql = kFileGroupSql + rule_rights_sql();
   return sql;
 }
 

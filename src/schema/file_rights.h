@@ -31,7 +31,9 @@ const std::string& server_functions_sql();
 // runs the table maintenance. Every other role's rights on the file are
 // revoked (the shared group of older files, the group of the file this one
 // was copied from); the login roles named in `users` join the group and lose
-// CREATEROLE.
+// CREATEROLE. Last come the rights of the counter and posting rules
+// (rule_rights_sql() in counter_rules.h): what the group may only read of
+// them, and their functions' owner.
 const std::string& file_group_sql();
 
 // A query answering whether the two above still have work to do; its $1 is

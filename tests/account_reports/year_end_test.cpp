@@ -82,6 +82,26 @@ TEST_F(YearEnd, RemovalDeletesOnlyTheTransfersOwnRows) {
   EXPECT_EQ(remove_transfer(conn()).outcome, TransferOutcome::NothingFound);
 }
 
+// What refuses the create is what the removal takes away: a journal naming
+// profit and loss blocks neither, the transfer's own rows block the create
+// until they are removed, and the create then runs again.
+TEST_F(YearEnd, OnlyTheTransfersOwnRowsRefuseTheCreateAndTheRemovalTakesThem) {
+  post("2027-03-30", 100, 1, "10.00");
+  post("2027-03-31", 1, 100, "4.00");
+  const TransferResult first = create_transfer(conn(), "a", "b", kYearEnd);
+  EXPECT_EQ(first.outcome, TransferOutcome::Written);
+  EXPECT_EQ(first.rows, 4);
+  EXPECT_EQ(create_transfer(conn(), "a", "b", kYearEnd).outcome, TransferOutcome::EntriesFound);
+  const TransferResult removed = remove_transfer(conn());
+  EXPECT_EQ(removed.outcome, TransferOutcome::Written);
+  EXPECT_EQ(removed.rows, 4);
+  EXPECT_EQ(remove_transfer(conn()).outcome, TransferOutcome::NothingFound);
+  const TransferResult again = create_transfer(conn(), "a", "b", kYearEnd);
+  EXPECT_EQ(again.outcome, TransferOutcome::Written);
+  EXPECT_EQ(again.rows, 4);
+  EXPECT_EQ(count("select count(*) from daybok where v_type = 'JV' and (recact = 100 or payact = 100)"), 2);
+}
+
 TEST_F(YearEnd, WithoutProfitAndLossOrTheRightNothingIsWritten) {
   const long vno = next_vno();
   const int rows = count("select count(*) from daybok");

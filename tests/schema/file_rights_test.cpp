@@ -125,6 +125,75 @@ TEST_F(FileRightsTest, ClerkCannotRewriteRightsOrReadPasswords) {
   EXPECT_EQ(value<std::string>("select user1 from users where userid = 1"), "admin");
 }
 
+// A clerk made by the program, on a plain SQL client: the balances' moves,
+// the number series and the server's log are written only by the rules'
+// own functions. He still reads the counters, takes numbers and locks the
+// counters as a save and the year-end transfer do; a start number needs
+// its right, on the server too.
+TEST_F(FileRightsTest, ClerkWritesNoMoveNoCounterAndNothingIntoTheLog) {
+  const std::string clerk = add_clerk(file, "clerk", "pw-one");
+  auto c = sign_on(file, clerk, "pw-one");
+  const char* refused[] = {
+      "insert into ledger_moves (acct, book, amt) values (1, 0, 999)",
+      "update ledger_moves set amt = 0",
+      "delete from ledger_moves",
+      "select setval('vno_seq', 1, false)",
+      "select setval('bills_code_seq', 1)",
+      "select setval('inv_code_seq', 1)",
+      "update counter_series set next_no = 1",
+      "delete from counter_series",
+      "update sequences set cash_bill_no = 1",
+      "update sequences set vno = 1",
+      "update sequences_row set bills_code = 0",
+      "select pg_logical_emit_message(true, 'x', repeat('x', 1000))",
+      "select pg_logical_emit_message(false, 'x', 'x'::bytea)",
+      "select pelm_set_start_number('cash_bill_no', 1)",
+  };
+  for (const char* sql : refused) EXPECT_NE(refusal(*c, sql).find("permission denied"), std::string::npos) << sql;
+  const char* allowed[] = {
+      "select nextval('vno_seq'), nextval('bills_code_seq'), nextval('inv_code_seq')",
+      "select pelm_take_series_number('cash_bill_no')",
+      "select * from sequences for update",
+      "select count(*) from ledger_moves",
+      "select pelm_log_on_disk()",
+  };
+  for (const char* sql : allowed) EXPECT_EQ(refusal(*c, sql), "") << sql;
+  EXPECT_EQ(value<int>("select cash_bill_no from sequences"), 2) << "the number taken, nothing else";
+
+  exec_params("insert into protect (mnu_name, user_id, permit) select 'mmstart', userid, -1 from users "
+              "where user1 = $1",
+              clerk);
+  EXPECT_EQ(refusal(*c, "select pelm_set_start_number('cash_bill_no', 40)"), "");
+  EXPECT_EQ(value<int>("select cash_bill_no from sequences"), 40);
+  EXPECT_NE(refusal(*c, "select pelm_set_start_number('cash_bill_no', 0)"), "");
+  EXPECT_FALSE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
+}
+
+// A file whose rights an older release set: the group wrote the moves and
+// the counters, and everybody could write into the log. The upgrade closes
+// them.
+TEST_F(FileRightsTest, TheUpgradeTakesTheWritesOfTheRulesObjectsFromTheGroup) {
+  const std::string g = conn().quote_name(file.group());
+  exec("grant insert, update, delete on ledger_moves, counter_series, sequences_row to " + g);
+  exec("grant update on sequence vno_seq, bills_code_seq, inv_code_seq to " + g);
+  exec("grant execute on function pg_logical_emit_message(boolean, text, text) to public");
+  exec("grant execute on function ledger_moves_apply() to " + g);
+  EXPECT_TRUE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
+
+  const UpgradeReport report = upgrade_schema(conn());
+  ASSERT_TRUE(report.ok()) << report.failures.front();
+  EXPECT_FALSE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
+  const std::string clerk = add_clerk(file, "clerk", "pw-one");
+  auto c = sign_on(file, clerk, "pw-one");
+  for (const char* sql : {"insert into ledger_moves (acct, book, amt) values (1, 0, 999)",
+                          "update counter_series set next_no = 1", "select setval('vno_seq', 1, false)",
+                          "select pg_logical_emit_message(true, 'x', 'x')"})
+    EXPECT_NE(refusal(*c, sql).find("permission denied"), std::string::npos) << sql;
+  EXPECT_FALSE(value_of<bool>("select has_function_privilege($1, 'ledger_moves_apply()', 'execute')", file.group()));
+  EXPECT_EQ(value<std::string>("select proowner::regrole::text from pg_proc where proname = 'ledger_moves_apply'"),
+            "pelm_rule_keeper");
+}
+
 TEST_F(FileRightsTest, AdministratorCannotTakeServerPowers) {
   const std::string clerk = add_clerk(file, "clerk", "pw-one");
   db::Target t = file.target();

@@ -3,12 +3,14 @@
 // accounts book and, for "No Accounts" rows, in the parallel book. The sum of
 // all current balances therefore stays equal to the sum of opening balances.
 // A transaction moves the balances as it commits: the accounts every save
-// posts to are locked only then, and a rolled-back posting moves nothing.
+// posts to are locked only then, a rolled-back posting moves nothing, and no
+// transaction applies moves that another left behind.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 namespace pelm::schema {
@@ -157,6 +159,37 @@ TEST_F(LedgerRuleTest, MovesOfManyStatementsAreAppliedOnceWhateverChecksRunBetwe
   EXPECT_EQ(balances(101), "610.00/0.00");
   EXPECT_EQ(value<std::string>("select (sum(clos_bal) - sum(opbal))::text from ledger_acts"), "0.00");
   EXPECT_EQ(value("select count(*) from ledger_moves"), 0);
+}
+
+// A transaction applies the moves it noted and no others: rows that another
+// left committed in the moves' table (here by the superuser, as a clerk
+// cannot write there) move no balance, stop no save, not even a figure no
+// balance can hold, and stay where they are.
+TEST_F(LedgerRuleTest, AStrayMoveOfAnotherTransactionMovesNoBalanceAndStopsNoSave) {
+  exec("insert into ledger_moves (acct, book, amt) values (101, 0, 999), (102, 0, -999), "
+       "(2, 0, 99999999999999)");
+  test::SecondUser clerk_user(conn(), file);
+  {
+    auto clerk = clerk_user.connect();
+    pqxx::work tx(*clerk);
+    try {
+      tx.exec0("insert into ledger_moves (acct, book, amt) values (101, 0, 5)");
+      ADD_FAILURE() << "a clerk wrote a move";
+    } catch (const pqxx::insufficient_privilege&) {
+    }
+  }
+  {
+    auto clerk = clerk_user.connect();
+    pqxx::work tx(*clerk);
+    tx.exec0("insert into daybok (vno, vdate, recact, payact, amount, v_type) values (1, '2026-05-01', 101, 2, 100, 'SR')");
+    tx.commit();
+  }
+  exec("insert into daybok (vno, vdate, recact, payact, amount, v_type) values (2, '2026-05-01', 102, 2, 20, 'SR')");
+  EXPECT_EQ(balances(101), "600.00/0.00");
+  EXPECT_EQ(balances(102), "-180.00/50.00");
+  EXPECT_EQ(balances(2), "-120.00/0.00");
+  EXPECT_EQ(value("select count(*) from ledger_moves"), 3);
+  EXPECT_EQ(value<std::string>("select (sum(clos_bal) - sum(opbal))::text from ledger_acts"), "0.00");
 }
 
 // Two transactions posting to the same accounts in opposite orders, each

@@ -8,6 +8,10 @@ namespace {
 
 constexpr const char* kRightsItem = "mmstart";
 
+// A series is written through the data file's function, which checks the
+// right again on the server: the file's users may only read the series.
+constexpr const char* kSetStartNumber = "select pelm_set_start_number($1, $2)";
+
 // The largest number a counter has given. A delivery note converted into an
 // invoice keeps its dn_no while its op changes, and agent debit notes take
 // their numbers from debit_note_no, so a number is counted wherever its
@@ -54,8 +58,7 @@ Outcome set_start_number(pqxx::connection& conn, int actor, schema::Counter coun
   try {
     pqxx::work tx(conn);
     if (!may_use_item(tx, actor, kRightsItem)) return unchanged;
-    // The column name comes from the counter list, never from input.
-    auto r = tx.exec_params(std::string("update sequences set ") + schema::column_of(counter) + " = $1", value);
+    const bool written = tx.exec_params1(kSetStartNumber, schema::column_of(counter), value)[0].as<bool>();
     // The write holds the series until the commit: a save that took a
     // number has committed it before the numbers given are read, and a
     // save after waits for the new start.
@@ -64,7 +67,7 @@ Outcome set_start_number(pqxx::connection& conn, int actor, schema::Counter coun
                                QString("NUMBERS UP TO %1 ARE ALREADY GIVEN. START NO. SHOULD BE ABOVE %1.").arg(given),
                                NoticeIcon::Critical, {}, {}});
     tx.commit();
-    return r.affected_rows() > 0 ? Outcome::success() : unchanged;
+    return written ? Outcome::success() : unchanged;
   } catch (const std::exception&) {
     return unchanged;
   }
@@ -83,7 +86,7 @@ Outcome reset_all_start_numbers(pqxx::connection& conn, int actor, StartNumbers&
     for (std::size_t i = 0; i < kStartNumberCounters.size(); ++i) {
       const auto counter = kStartNumberCounters[i];
       const long next = tx.exec(largest_used(counter))[0][0].as<long>(0) + 1;
-      tx.exec_params(std::string("update sequences set ") + schema::column_of(counter) + " = $1", next);
+      tx.exec_params1(kSetStartNumber, schema::column_of(counter), next);
       numbers[i] = next;
     }
     tx.commit();

@@ -8,9 +8,10 @@
 namespace pelm::db {
 namespace {
 
-// Without the right to write a message into the log: the log position is
-// read and the server's own writer, which writes the log out every few
-// hundred milliseconds at most, is waited for.
+// Without the data file's own function (a file the upgrade has not reached)
+// or the right to call it: the log position is read and the server's own
+// writer, which writes the log out every few hundred milliseconds at most,
+// is waited for.
 void wait_for_log_writer(pqxx::connection& conn) {
   pqxx::nontransaction tx(conn);
   const std::string written = tx.exec1("select pg_current_wal_insert_lsn()::text")[0].as<std::string>();
@@ -22,19 +23,30 @@ void wait_for_log_writer(pqxx::connection& conn) {
   }
 }
 
+// The data file's function writes a fixed message into the log: its
+// statement's own commit waits for the disk up to it, and so up to every
+// commit before it. False where the function is missing or refused.
+bool log_message_waited(pqxx::connection& conn) {
+  try {
+    pqxx::nontransaction(conn).exec("select pelm_log_on_disk()");
+    return true;
+  } catch (const pqxx::insufficient_privilege&) {
+  } catch (const pqxx::undefined_function&) {
+  }
+  return false;
+}
+
 }  // namespace
 
 void wait_until_on_disk(pqxx::connection& conn) {
+  // The save has committed: whatever ends the wait early, the user learns
+  // that it may or may not be on disk, never that it failed.
   try {
-    // A message in the log makes this statement's own commit wait for the
-    // disk up to it, and so up to every commit before it.
-    pqxx::nontransaction(conn).exec("select pg_logical_emit_message(true, 'pelm', 'on disk')");
-  } catch (const pqxx::insufficient_privilege&) {
-    wait_for_log_writer(conn);
+    if (!log_message_waited(conn)) wait_for_log_writer(conn);
+  } catch (const DbError&) {
+    throw;
   } catch (const std::exception& e) {
-    const std::string state = sqlstate_of(e);
-    if (is_connection_lost(state)) throw DbError(kCommitUnknownText, e.what(), kCommitUnknownState);
-    throw to_db_error(e, kCommitUnknownText);
+    throw DbError(kCommitUnknownText, e.what(), kCommitUnknownState);
   }
 }
 

@@ -14,9 +14,11 @@
 
 namespace pelm::db {
 
-// Returns once every commit of this connection so far is on disk. A lost
-// connection throws DbError with kCommitUnknownText: the save may or may
-// not have reached the disk.
+// Returns once every commit of this connection so far is on disk. Any
+// failure on the way (a lost connection above all) throws DbError with
+// kCommitUnknownText and kCommitUnknownState: the save may or may not have
+// reached the disk. Through the data file's pelm_log_on_disk(); where it is
+// missing or refused, by watching the server write its log out.
 void wait_until_on_disk(pqxx::connection& conn);
 
 }  // namespace pelm::db

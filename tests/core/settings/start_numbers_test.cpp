@@ -4,6 +4,7 @@
 #include "core/settings/start_numbers.h"
 #include "schema/counters.h"
 #include "settings_fixture.h"
+#include "support/second_user.h"
 
 namespace pelm::core::settings {
 namespace {
@@ -143,6 +144,26 @@ TEST_F(StartNumbersTest, SetRefusesAStartAtOrBelowANumberAlreadyGiven) {
   }
   pqxx::work tx(conn());
   EXPECT_EQ(schema::take_number(tx, Counter::CashBillNo), 59);
+}
+
+// A clerk's start numbers go through the data file's function, which asks
+// for the right again: with it the operation sets them, without it the
+// server refuses the very statement the operation sends.
+TEST_F(StartNumbersTest, AClerkSetsStartNumbersOnlyWithTheRight) {
+  test::SecondUser clerk_user(conn(), file);
+  auto clerk = clerk_user.connect();
+  {
+    pqxx::work tx(*clerk);
+    EXPECT_THROW(tx.exec("select pelm_set_start_number('cash_bill_no', 500)"), pqxx::insufficient_privilege);
+  }
+  clerk_user.allow({"mmstart", "mnu_cus_opt", "mfile"});
+  EXPECT_TRUE(set_start_number(*clerk, clerk_user.id(), Counter::CashBillNo, 500).ok);
+  EXPECT_EQ(counter(Counter::CashBillNo), 500);
+  line(3, 0, 0, 0, 12, 0);
+  StartNumbers n{};
+  ASSERT_TRUE(reset_all_start_numbers(*clerk, clerk_user.id(), n).ok);
+  EXPECT_EQ(counter(Counter::CashBillNo), 1);
+  EXPECT_EQ(counter(Counter::CreditBillNo), 13);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/db/retry.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 namespace pelm::db {
@@ -199,15 +200,57 @@ TEST_F(RetryTest, AConnectionLostWhileWaitingForTheDiskLeavesTheSaveInDoubt) {
   }
 }
 
-// A server where clerks may not write messages into the log: the wait
-// watches the log being written out instead.
-TEST_F(RetryTest, WithoutTheRightToWriteIntoTheLogTheWaitWatchesItBeingWritten) {
-  exec("revoke execute on function pg_logical_emit_message(boolean, text, text) from public");
+// The server's log message is closed to the file's users: the wait writes
+// the file's own fixed message, and where that function is refused (or a
+// file lacks it) it watches the log being written out.
+TEST_F(RetryTest, TheWaitWritesOnlyTheFilesOwnMessageOrWatchesTheLog) {
   auto clerk = file.connect();
   pqxx::nontransaction(*clerk).exec("set role " + clerk->quote_name(file.group()));
   EXPECT_THROW(pqxx::nontransaction(*clerk).exec("select pg_logical_emit_message(true, 'pelm', '')"),
                pqxx::insufficient_privilege);
   EXPECT_NO_THROW(wait_until_on_disk(*clerk));
+  exec("revoke execute on function pelm_log_on_disk() from " + conn().quote_name(file.group()));
+  EXPECT_THROW(pqxx::nontransaction(*clerk).exec("select pelm_log_on_disk()"), pqxx::insufficient_privilege);
+  EXPECT_NO_THROW(wait_until_on_disk(*clerk));
+}
+
+// A save that committed and lost its connection while it waited for the
+// disk is in doubt, on either way of waiting, never "lost": the clerk is
+// told to look before he enters it again. A function of the test, found by
+// the clerk's session before the server's own, ends the session in the
+// middle of the wait.
+TEST_F(RetryTest, ASaveCutOffWhileWaitingForTheDiskIsReportedInDoubt) {
+  const std::string group = conn().quote_name(file.group());
+  exec("grant select, update on clash to " + group);
+  exec("create schema cut_message; create schema cut_watch;"
+       "create function cut_message.pelm_log_on_disk() returns void language plpgsql as "
+       "$$ begin perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(60); end $$;"
+       "create function cut_watch.pg_current_wal_flush_lsn() returns pg_lsn language plpgsql as "
+       "$$ begin perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(60); return '0/0'; end $$;"
+       "grant usage on schema cut_message, cut_watch to " + group);
+  test::SecondUser clerk_user(conn(), file);
+  struct Case {
+    const char* way;
+    const char* search_path;
+    bool own_function_refused;
+  } cases[] = {{"the file's message", "cut_message, public", false},
+               {"watching the log", "cut_watch, pg_catalog, public", true}};
+  int saved = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    if (c.own_function_refused) exec("revoke execute on function pelm_log_on_disk() from " + group);
+    auto clerk = clerk_user.connect();
+    pqxx::nontransaction(*clerk).exec(std::string("set search_path = ") + c.search_path);
+    try {
+      with_retry(*clerk, {.attempts = 5, .failure_text = kFailure, .commit = Commit::ThenWaitForDisk},
+                 [](pqxx::work& tx) { tx.exec0("update clash set n = n + 1 where id = 1"); });
+      ADD_FAILURE() << "a wait cut off was taken for a save on disk";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.user_text(), kCommitUnknownText) << e.details();
+      EXPECT_EQ(e.sqlstate(), kCommitUnknownState);
+    }
+    EXPECT_EQ(value("select n from clash where id = 1"), ++saved) << "the save committed";
+  }
 }
 
 }  // namespace
