@@ -875,7 +875,9 @@ TEST_F(InvoiceKindWindowsTest, ANewBillEmptiesOnlyWhatEachKindEmpties) {
     EXPECT_EQ(child<QLineEdit>(*w, "txt_days")->text(), days);
     EXPECT_EQ(child<QLineEdit>(*w, "tex1")->text(), "20/06/26");
     EXPECT_EQ(child<QLineEdit>(*w, "tex_lrdate")->text(), "09/05/26");
-    if (c.kind == InvoiceKind::CentralSalesTax) EXPECT_EQ(child<QLineEdit>(*w, "txt_cst")->text(), "2.00");
+    if (c.kind == InvoiceKind::CentralSalesTax) {
+      EXPECT_EQ(child<QLineEdit>(*w, "txt_cst")->text(), "2.00");
+    }
     // The next customer chosen lists his own credits.
     choose_customer(*w);
     EXPECT_EQ(g4->rowCount(), 0);
