@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -287,15 +288,21 @@ TEST_F(WindowKeysTest, CtrlF6AndCtrlTabStepThroughEveryOpenWindow) {
   expect_steps(Qt::ControlModifier | Qt::ShiftModifier, {2, 1, 0, 2});
 
   // Ctrl held: each Tab one window further back in the order of use.
+  // (QTest's clicks let go of Ctrl after each key: the events are sent as the keyboard sends them.)
+  const auto send = [](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent e(type, key, modifiers);
+    QApplication::sendEvent(QApplication::focusWidget(), &e);
+    settle();
+  };
   const auto tab_with_ctrl_held = [&](std::vector<int> order, bool shift = false) {
-    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control, Qt::ControlModifier);
+    send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    const Qt::KeyboardModifiers held = shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
     for (int i : order) {
-      if (shift) press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-      else press(Qt::Key_Tab, Qt::ControlModifier);
+      send(QEvent::KeyPress, shift ? Qt::Key_Backtab : Qt::Key_Tab, held);
+      send(QEvent::KeyRelease, shift ? Qt::Key_Backtab : Qt::Key_Tab, held);
       EXPECT_EQ(name(active()), name(invoices[i]));
     }
-    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control, Qt::NoModifier);
-    settle();
+    send(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
   };
   // Used last: agent (2), then VAT (0) before it, then CST (1).
   tab_with_ctrl_held({0, 1, 2, 0});

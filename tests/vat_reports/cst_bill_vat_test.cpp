@@ -47,7 +47,7 @@ class CstBillVatTest : public sale::test::SaleFixture {
     return s.vno;
   }
 
-  // The CST bill of the issue: 24 units at 10.00, 2 % CST, on credit: 240.00 + 4.80.
+  // The CST bill of the issue: 24 units at 10.00, 2 % CST, on credit: 240.00 + 4.80, rounded to 245.00.
   int save_cst_bill() {
     return save(InvoiceKind::CentralSalesTax, 1, false,
                 {line(1, 24, "10.00", "2", 0, "0", "0", sale::kCstTaxType)});
@@ -77,7 +77,8 @@ TEST_F(CstBillVatTest, CstBillStandsInItsOwnColumnsNeverUnderOthers) {
       "mrp_12::text, other_dr::text, other_cr::text, round::text from sal_reg");
   EXPECT_EQ(reg[0].as<std::string>(), "240.00");  // inter-state sales (account 6)
   EXPECT_EQ(reg[1].as<std::string>(), "4.80");    // central sales tax (account 14)
-  for (int i = 2; i < static_cast<int>(reg.size()); ++i) EXPECT_EQ(reg[i].as<std::string>(), "0.00") << i;
+  EXPECT_EQ(reg[10].as<std::string>(), "0.20");   // rounded up to 245.00
+  for (int i = 2; i < 10; ++i) EXPECT_EQ(reg[i].as<std::string>(), "0.00") << i;
 
   // Every layout of the registers: the columns of its accounts, nothing under Others, the bill's total.
   for (bool vat_format : {false, true})
@@ -89,8 +90,8 @@ TEST_F(CstBillVatTest, CstBillStandsInItsOwnColumnsNeverUnderOthers) {
       if (!data.lines.empty()) continue;  // a summary layout: its sums are checked below
       EXPECT_EQ(field_of(data, "sal_reg.is_pur", bill_no), "240.00");
       EXPECT_EQ(field_of(data, "sal_reg.cst_pur", bill_no), "4.80");
-      EXPECT_EQ(field_of(data, "sal_reg.others", bill_no), "0.00");
-      EXPECT_EQ(field_of(data, "sal_reg.total", bill_no), "244.80");
+      if (!vat_format) EXPECT_EQ(field_of(data, "sal_reg.others", bill_no), "0.00");  // the VAT format shows no Others
+      EXPECT_EQ(field_of(data, "sal_reg.total", bill_no), "245.00");
     }
   // The billwise register prints the bill's figures under the headings of their columns.
   auto job = report::ReportJob::open("acc_rpts", register_layout(RegisterFormat::Billwise, false), false, kReports);
@@ -99,17 +100,12 @@ TEST_F(CstBillVatTest, CstBillStandsInItsOwnColumnsNeverUnderOthers) {
   ASSERT_NE(head, std::string::npos) << text;
   const auto head_start = text.rfind('\n', head) + 1;
   const std::string heading = text.substr(head_start, text.find('\n', head) - head_start);
-  const auto line_at = text.find("244.80");
+  const auto line_at = text.find("245.00");
   ASSERT_NE(line_at, std::string::npos) << text;
   const auto line_start = text.rfind('\n', line_at) + 1;
   const std::string line = text.substr(line_start, text.find('\n', line_at) - line_start);
-  // Right-aligned figures end where their heading's column ends.
-  const auto column_end = [&](const std::string& title) {
-    const auto at = heading.find(title);
-    std::size_t end = at + title.size();
-    while (end < heading.size() && heading[end] == ' ') ++end;
-    return end;
-  };
+  // Figures and headings both stand right-aligned in their columns.
+  const auto column_end = [&](const std::string& title) { return heading.find(title) + title.size(); };
   EXPECT_EQ(line.find("240.00") + 6, column_end("Inter St")) << heading << "\n" << line;
   EXPECT_EQ(line.find("4.80") + 4, column_end("CST")) << heading << "\n" << line;
 }
