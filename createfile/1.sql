@@ -208,7 +208,9 @@ CREATE TABLE daybok (
 
 -- Bill-wise open items (adj_no 0) and the rows that settle them (adj_no = the settled vno;
 -- adj_code = the settled item's code, which tells apart two items of one voucher; 0 on
--- rows written before it was kept, which settle by adj_no alone).
+-- rows written before it was kept, which settle by adj_no alone). credit_taken is 1 on a credit
+-- that a bill took whole (the credit's own item became the row settling the bill), 0 on a row
+-- that a voucher wrote to settle.
 CREATE TABLE outstandings (
     code          serial PRIMARY KEY,
     vno           integer NOT NULL DEFAULT 0,
@@ -232,7 +234,8 @@ CREATE TABLE outstandings (
     old_vno       integer NOT NULL DEFAULT 0,
     ca_sale       smallint NOT NULL DEFAULT 0,
     dn_act        integer NOT NULL DEFAULT 0,
-    adj_code      integer NOT NULL DEFAULT 0
+    adj_code      integer NOT NULL DEFAULT 0,
+    credit_taken  smallint NOT NULL DEFAULT 0
 );
 
 -- Counters, exactly one row. vno and the document counters hold the next number to give;

@@ -20,7 +20,7 @@ const std::set<std::string>& columns_of(const std::string& table) {
   static const std::set<std::string> outstandings = {
       "vno",        "bill_no",     "bill_dt", "dr_amt",     "cr_amt",  "party_act", "v_type",  "adj_no",
       "info_credits", "due_dt",    "narration", "not_to_list", "ori_dr_amt", "ori_cr_amt", "dis_amt", "sl_no",
-      "type",       "unact",       "old_vno", "ca_sale",    "dn_act",  "adj_code"};
+      "type",       "unact",       "old_vno", "ca_sale",    "dn_act",  "adj_code", "credit_taken"};
   static const std::set<std::string> none;
   if (table == "daybok") return daybok;
   if (table == "outstandings") return outstandings;

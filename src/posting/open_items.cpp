@@ -35,7 +35,8 @@ Columns item_columns(const OpenItem& item) {
                {"sl_no", item.sl_no},
                {"unact", item.unact},
                {"adj_no", 0},
-               {"adj_code", 0}};
+               {"adj_code", 0},
+               {"credit_taken", 0}};
   c.insert(c.end(), item.extra.begin(), item.extra.end());
   return c;
 }
@@ -56,7 +57,7 @@ std::optional<std::int64_t> find_open_item(pqxx::transaction_base& tx, std::int3
 
 static std::optional<ItemState> read_item(pqxx::transaction_base& tx, std::int64_t code, bool lock) {
   auto r = tx.exec_params(std::string("select code, vno, v_type, bill_no, party_act, ori_dr_amt, ori_cr_amt, dr_amt, "
-                                      "cr_amt, adj_no from outstandings where code = $1") +
+                                      "cr_amt, adj_no, credit_taken from outstandings where code = $1") +
                               (lock ? " for update" : ""),
                           code);
   if (r.empty()) return std::nullopt;
@@ -72,7 +73,9 @@ static std::optional<ItemState> read_item(pqxx::transaction_base& tx, std::int64
   s.side = !ori_dr.is_zero() ? ItemSide::Receivable : ItemSide::Payable;
   s.billed = s.side == ItemSide::Receivable ? ori_dr : ori_cr;
   s.open = s.side == ItemSide::Receivable ? row[7].as<Money>() : row[8].as<Money>();
-  s.is_open = row[9].as<std::int32_t>() == 0;
+  s.adj_no = row[9].as<std::int32_t>();
+  s.is_open = s.adj_no == 0;
+  s.taken_whole = row[10].as<int>() == 1;
   return s;
 }
 
@@ -125,12 +128,12 @@ bool undo_settlement(pqxx::transaction_base& tx, std::int64_t code) {
 void attach_item(pqxx::transaction_base& tx, std::int64_t item_code, std::int32_t target_vno,
                  const std::string& target_v_type) {
   const auto target = find_open_item(tx, target_vno, target_v_type);
-  tx.exec_params0("update outstandings set adj_no = $1, adj_code = $2 where code = $3", target_vno,
+  tx.exec_params0("update outstandings set adj_no = $1, adj_code = $2, credit_taken = 1 where code = $3", target_vno,
                   static_cast<std::int64_t>(target.value_or(0)), item_code);
 }
 
 void detach_item(pqxx::transaction_base& tx, std::int64_t item_code) {
-  tx.exec_params0("update outstandings set adj_no = 0, adj_code = 0 where code = $1", item_code);
+  tx.exec_params0("update outstandings set adj_no = 0, adj_code = 0, credit_taken = 0 where code = $1", item_code);
 }
 
 int delete_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type,

@@ -64,6 +64,8 @@ struct ItemState {
   Money billed;
   Money open;  // what is left
   bool is_open = true;  // adj_no 0
+  std::int32_t adj_no = 0;     // the document it settles
+  bool taken_whole = false;    // a credit a bill took whole (attach_item), not a voucher's settlement
 };
 
 // The item with `code` as it stands, or nullopt.
@@ -98,10 +100,12 @@ bool undo_settlement(pqxx::transaction_base& tx, std::int64_t code);
 // Sets an open credit or debit item (a credit note, an advance) against the
 // open item of document `target_vno` / `target_v_type`: the item itself
 // becomes the settling row (adj_no = target_vno, adj_code = the target's
-// item when it has one).
+// item when it has one), marked as taken whole (`credit_taken` 1), so that
+// it is told from the rows vouchers write to settle the same document.
 void attach_item(pqxx::transaction_base& tx, std::int64_t item_code, std::int32_t target_vno,
                  const std::string& target_v_type);
-// Takes an attached item back: it is an open item of its own again.
+// Takes an attached item back: it is an open item of its own again, with
+// what it was billed left open.
 void detach_item(pqxx::transaction_base& tx, std::int64_t item_code);
 
 // Deletes a document's rows in `outstandings` (items it opened and rows it

@@ -150,10 +150,10 @@ std::vector<PreviousBill> previous_bills(pqxx::transaction_base& tx, const KindC
 PostedRows read_posted_rows(pqxx::transaction_base& tx, const KindConfig& kind, int vno, int debtor) {
   PostedRows out;
   const SaleAccounts& a = kind.accounts;
-  for (const auto& r : tx.exec_params("select code, recact, payact, amount, narration, due_dt, unact from daybok "
+  for (const auto& r : tx.exec_params("select code, recact, payact, amount, narration, due_dt, unact, p_act from daybok "
                                       "where vno = $1 and v_type = $2 order by code",
                                       vno, kSaleVoucher)) {
-    const int rec = r[1].as<int>(), pay = r[2].as<int>();
+    const int rec = r[1].as<int>(), pay = r[2].as<int>(), cash_customer = r[7].as<int>(0);
     std::optional<SaleHead> head;
     int account = 0;
     // The first row of each kind counts, as the lists of the bill read them.
@@ -166,6 +166,7 @@ PostedRows read_posted_rows(pqxx::transaction_base& tx, const KindConfig& kind, 
     else if (a.vat_low && pay == a.vat_low) head = SaleHead::VatLow;
     else if (a.vat_high && pay == a.vat_high) head = SaleHead::VatHigh;
     else if (a.round_off && (pay == a.round_off || rec == a.round_off)) head = SaleHead::RoundUp;
+    else if (cash_customer > 0 && rec == cash_customer && pay == debtor) head = SaleHead::CreditsTaken;
     else if (rec == debtor && pay > 100) head = SaleHead::OtherDebit, account = pay;
     else if (pay == debtor && rec > 100) head = SaleHead::OtherCredit, account = rec;
     if (!head || out.count(*head)) continue;

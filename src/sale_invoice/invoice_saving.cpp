@@ -77,11 +77,12 @@ struct SaveWork {
   std::vector<InvoiceLine> lines;
   std::string line_codes;  // "{1,2,...}"
   bool numbered = false;   // a bill saved before, brought back
+  Money cash_credits;      // the customer's credits a cash bill takes
 
   SaleBillPosting posting() const {
     SaleBillPosting p;
     p.figures = {bill.cash, bill.customer, saved.totals, bill.other_debit, bill.debit_account, bill.other_credit,
-                 bill.credit_account};
+                 bill.credit_account, cash_credits};
     p.accounts = kind.accounts;
     p.bill_date = bill.invoice_date;
     p.due_date = bill.due_date;
@@ -112,9 +113,11 @@ void check_phase(pqxx::transaction_base& tx, SaveWork& w) {
                        "combo_accounts"});
   if (!bill.cash && *stopped)
     throw SaveRefusal({"Pelm", "CREDIT BILLING STOPPED.", NoticeIcon::Critical, "combo_accounts"});
-  // A cash bill takes no credits at all, whatever their date.
-  if (bill.cash && adjusted_total(bill.credits, QDate()) > Money{})
+  // A cash bill takes no credits at all, whatever their date, unless its
+  // kind lets it: then they pay that much of it, as its receivable shows.
+  if (bill.cash && !w.kind.cash_takes_credits && adjusted_total(bill.credits, QDate()) > Money{})
     throw SaveRefusal({"", "NEGETIVE RECEIVABLE NOT ALLOWED.", NoticeIcon::HelpLine, "g4"});
+  if (bill.cash && w.kind.cash_takes_credits) w.cash_credits = adjusted_total(bill.credits, bill.invoice_date);
 
   w.numbered = bill.saved_vno > 0;
   w.saved.vno = w.numbered ? bill.saved_vno : 0;
@@ -195,26 +198,28 @@ void post_again(pqxx::transaction_base& tx, SaveWork& w) {
                  w.line_codes, vno, w.bill.cash ? w.saved.bill_no : 0, w.bill.cash ? 0 : w.saved.bill_no);
 }
 
-// Settle: the credits set against a credit bill name its VNO.
+// Settle: the credits set against a credit bill (or a cash bill of a kind
+// that takes them) name its VNO.
 void settle_credits(pqxx::transaction_base& tx, const SaveWork& w) {
   const SaleBill& bill = w.bill;
-  if (bill.cash) return;
+  if (bill.cash && !w.kind.cash_takes_credits) return;
   for (const auto& c : bill.credits) {
     if (!c.adjust && !w.numbered) continue;
     auto state = posting::item_state(tx, c.code);
-    const bool attached_here = state && !state->is_open && w.numbered;
+    const bool attached_here = state && w.numbered && state->adj_no == w.saved.vno;
     if (c.adjust && !attached_here) {
       // A credit of the other trade (agent or own) is never the bill's to take.
       const bool same_trade =
           !tx.exec_params("select 1 from outstandings where code = $1 and ca_sale = $2", c.code, w.kind.ca_sale).empty();
-      if (!state || !state->is_open || state->party_act != bill.customer || !(state->open > Money{}) || !same_trade)
+      // The amount is the one the window showed and took off the receivable.
+      if (!state || !state->is_open || state->party_act != bill.customer || !(state->open > Money{}) ||
+          state->open != c.amount || !same_trade)
         throw SaveRefusal({"Pelm", "CREDIT " + c.bill_no + " IS NO LONGER OPEN. LIST THE CREDITS AGAIN.",
                            NoticeIcon::Critical, "g4"});
       posting::attach_item(tx, c.code, w.saved.vno, kSaleVoucherType);
-    } else if (!c.adjust && attached_here && state->bill_no != std::to_string(w.saved.bill_no)) {
-      // Only a credit set against the bill goes back to the open items; a
-      // receipt's row naming this bill settles it from its own voucher and
-      // stays.
+    } else if (!c.adjust && attached_here && state->taken_whole) {
+      // Only a credit the bill took goes back to the open items; a row a
+      // voucher (a receipt) wrote to settle this bill stays with it.
       posting::detach_item(tx, c.code);
     }
   }

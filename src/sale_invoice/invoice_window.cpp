@@ -404,6 +404,8 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
+  if (event->type() == QEvent::MouseButtonPress && g4_ && watched == g4_->viewport() && credits_.empty())
+    show_open_credits(true);
   if (event->type() == QEvent::MouseButtonDblClick && (watched == txt_bill_no_ || named_one_of(watched, kDateOpeners)))
     tex_->setEnabled(true);
   if (event->type() == QEvent::FocusIn && watched == combo_accounts_) drop_customers_down(static_cast<QFocusEvent*>(event));

@@ -94,6 +94,9 @@ void InvoiceWindow::connect_controls() {
       if (!b->text().trimmed().isEmpty()) b->setText(core::money_text(core::leading_money(b->text())));
     });
   connect(g3_, &QTableWidget::cellClicked, this, [this] { show_delivery_notes(); });
+  // A click on the credits lists them while the grid is empty (the
+  // viewport takes clicks where there is no cell); one on "ADJUST" ticks.
+  g4_->viewport()->installEventFilter(this);
   connect(g4_, &QTableWidget::cellClicked, this, [this](int row, int col) {
     if (col == 4) toggle_credit(row);
   });
@@ -249,8 +252,8 @@ void InvoiceWindow::cash_or_credit(bool credit) {
   opt_credit_->setChecked(credit);
   opt_cash_->setChecked(!credit);
   // Cash takes the credits off the bill, except in the central-sales-tax
-  // invoice, whose marks stay (its SAVE refuses them on a cash bill).
-  if (!credit && !cst()) {
+  // invoice, whose marks stay: its cash bill takes them as well.
+  if (!credit && !kind_.cash_takes_credits) {
     g4_->setRowCount(0);
     credits_.clear();
     tot_credits_->setText("0.00");
@@ -342,7 +345,7 @@ void InvoiceWindow::update_receivable() {
 }
 
 void InvoiceWindow::show_open_credits(bool reload) {
-  if (opt_cash_->isChecked() || !customer_) return;
+  if ((opt_cash_->isChecked() && !kind_.cash_takes_credits) || !customer_) return;
   const QDate d = invoice_date();
   if (!d.isValid()) {
     tex_->setFocus();
@@ -418,8 +421,9 @@ void InvoiceWindow::save() {
     show_notice(*check.notice);
     return;
   }
-  // A credit bill whose customer has open credits shows them first, once.
-  if (!bill.cash && credits_.empty()) {
+  // A credit bill (any bill of a kind whose cash bills take credits) whose
+  // customer has open credits shows them first, once.
+  if ((!bill.cash || kind_.cash_takes_credits) && credits_.empty()) {
     show_open_credits(true);
     if (!credits_.empty()) {
       g4_width_->widen(8000);
@@ -442,8 +446,7 @@ void InvoiceWindow::save() {
   opt_cash_->setEnabled(true);
   opt_credit_->setEnabled(true);
   paint_kind();
-  if (opt_cash_->isChecked())
-    paint_back_all(kCashSavedColour);
+  paint_back_all(opt_cash_->isChecked() ? kCashSavedColour : kind_colours(kind_.kind).credit_saved);
   check1_->setEnabled(core::holds_right(core::Right::RateChanges));
   panel_->txt_dis1->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
   panel_->txt_dis2->setEnabled(core::holds_right(core::Right::SchemeDiscount));

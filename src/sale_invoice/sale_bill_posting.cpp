@@ -3,7 +3,8 @@
 namespace pelm::sale {
 
 Money amount_owed(const SaleFigures& figures) {
-  return figures.totals.inv_value + figures.other_debit - figures.other_credit;
+  const Money owed = figures.totals.inv_value + figures.other_debit - figures.other_credit;
+  return figures.cash ? owed - figures.credits_taken : owed;
 }
 
 posting::PostingMap sale_bill_rows(const SaleBillPosting& bill, int vno, int bill_no) {

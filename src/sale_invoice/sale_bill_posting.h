@@ -37,8 +37,8 @@ struct SaleBillPosting {
   Money discount;            // the item's dis_amt
 };
 
-// What the customer owes on the bill: its value plus the other debit less
-// the other credit.
+// What the debtor owes on the bill: its value plus the other debit less
+// the other credit (and, on a cash bill, less the customer's credits it takes).
 Money amount_owed(const SaleFigures& figures);
 
 // The bill's day-book rows under `vno` and `bill_no`; the number columns

@@ -102,12 +102,15 @@ FormulaValues read_back_sale_voucher(pqxx::transaction_base& tx, int vno, int ki
       out["nar"] = Value::of_text(r[0]["narration"].c_str());
     }
   }
-  // Deductions from the bill: an account of the user's debited against the party.
+  // Deductions from the bill: an account of the user's debited against the
+  // party (not the customer of a cash bill, whose credits it took are
+  // counted below).
   {
     const pqxx::result r = tx.exec_params(
         std::string("select ") + kVoucherColumns +
             ", ledger_acts.name from daybok join ledger_acts on daybok.recact = ledger_acts.code"
-            " where daybok.payact = $1 and daybok.recact > $2 and daybok.vno = $3 order by daybok.code limit 1",
+            " where daybok.payact = $1 and daybok.recact > $2 and daybok.recact <> daybok.p_act and daybok.vno = $3"
+            " order by daybok.code limit 1",
         against, ledger::kLastFixedAccount, vno);
     if (!r.empty()) {
       out["crp_credit"] = Value::of_number(r[0]["minus_amount"].c_str());

@@ -38,6 +38,7 @@ std::vector<SalePosting> sale_posting_map(const SaleFigures& f, const SaleAccoun
     allow(SaleHead::RoundDown, -t.rounding, a.round_off);
     if (!rows.empty() && rows.back().head == SaleHead::RoundDown) rows.back().bill_no_as_reference = true;
   }
+  if (f.cash) allow(SaleHead::CreditsTaken, f.credits_taken, f.customer);
   return rows;
 }
 

@@ -10,7 +10,8 @@
 // only when its figure is above 0 (the rounding: not 0, on the side of its
 // sign). The debtor side is cash (account 1) for a cash bill and the
 // customer for a credit bill, so the debtor's net debit is always
-// inv_value + other debit - other credit.
+// inv_value + other debit - other credit (less, on a cash bill, the
+// customer's credits it takes).
 #pragma once
 
 #include <vector>
@@ -28,6 +29,7 @@ enum class SaleHead {
   VatLow, VatHigh,
   OtherDebit, OtherCredit,
   RoundUp, RoundDown,
+  CreditsTaken,
 };
 
 // A bill's figures as the map needs them.
@@ -39,6 +41,9 @@ struct SaleFigures {
   int debit_account = 0;   // account credited with the other debit
   Money other_credit;
   int credit_account = 0;  // account debited with the other credit
+  // A cash bill that takes the customer's credits: they pay that much of it,
+  // so the customer is debited with them and the cash is what is left.
+  Money credits_taken;
 };
 
 struct SalePosting {

@@ -139,6 +139,7 @@ std::vector<UpgradeStep> make_steps() {
   s.push_back(add_column("manufactures", "group_id", "smallint not null default 0"));
   s.push_back(add_column("outstandings", "dn_act", "integer not null default 0"));
   s.push_back(add_column("outstandings", "adj_code", "integer not null default 0"));
+  s.push_back(add_column("outstandings", "credit_taken", "smallint not null default 0"));
   s.push_back(add_column("medicines", "exp_app", "smallint not null default 1"));
   s.push_back(add_column("medicines", "com_code", "character varying(20) not null default '-'"));
   s.push_back(add_column("medicines", "min_stk", "integer not null default 0"));

@@ -18,7 +18,7 @@ const KindConfig& kind_config(InvoiceKind kind) {
                               schema::Counter::CashBillNo, schema::Counter::CreditBillNo,
                               SaleAccounts{0, led::kInterStateSales, 0, 0, led::kDiscountInterState, 0, 0,
                                            led::kCstOnSales, led::kSalesRoundOff},
-                              nullptr, StockCounting{true, false, OtherStock::None}};
+                              nullptr, StockCounting{true, false, OtherStock::None}, true};
   static const KindConfig agent{InvoiceKind::Agent, "Invoice_CA", "Invoice CA", 3, 2, 1, false,
                                 schema::Counter::CashBillNoAgent, schema::Counter::CreditBillNoAgent,
                                 SaleAccounts{led::kCaVatSalesLow, led::kCaVatSalesHigh, led::kCaTaxFreeSales,

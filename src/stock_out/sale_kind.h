@@ -64,6 +64,7 @@ struct KindConfig {
   SaleAccounts accounts;
   AddCheck add_check = nullptr;  // none: every line the stock allows is written
   StockCounting stock;           // the lots offered and the stock the product list counts
+  bool cash_takes_credits = false;  // a cash bill lists and takes the customer's open credits too
 };
 
 const KindConfig& kind_config(InvoiceKind kind);

@@ -508,8 +508,7 @@ TEST_F(InvoiceKindWindowsTest, ACstLineShowsThePowerTypedForIt) {
 
 // A credit ticked against a credit bill, then Cash: the VAT and agent
 // invoices take the credits off the bill; the central-sales-tax invoice
-// keeps its marks, and its SAVE then refuses a cash bill that takes
-// credits, writing nothing.
+// keeps its marks (its cash bill takes them: see the next test).
 TEST_F(InvoiceKindWindowsTest, CashTakesTheCreditsOffExceptInTheCstInvoice) {
   struct Case {
     InvoiceKind kind;
@@ -543,12 +542,117 @@ TEST_F(InvoiceKindWindowsTest, CashTakesTheCreditsOffExceptInTheCstInvoice) {
     EXPECT_EQ(text(*w, "tot_credits"), c.kept ? "30.00" : "0.00");
     if (!c.kept) continue;
     EXPECT_EQ(g4->item(0, 4)->text(), "ADJ");
+  }
+}
+
+// A central-sales-tax bill of 102.00 with a credit note of 30.00 ticked on
+// Credit, then Cash: a click on ADJUST took the tick off inside while the
+// cell still read "ADJ" and RECEIVABLE 72.00, and SAVE took 102.00 in cash
+// and left the credit open. The cell, RECEIVABLE and the saved bill agree:
+// untick, tick again, and SAVE takes in cash what RECEIVABLE says, the
+// credit settled by the cash bill.
+TEST_F(InvoiceKindWindowsTest, ACstCashBillShowsAndSavesItsCreditsAlike) {
+  exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) "
+              "values (900, 0, '1', '2026-05-01', '2026-05-01', 30, $1, 'CN')",
+              kCustomer);
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1, InvoiceKind::CentralSalesTax);
+  show(*w);
+  choose_customer(*w);
+  add(*w, "parac", "10");
+  auto* g1 = child<QTableWidget>(*w, "g1");
+  ASSERT_EQ(g1->rowCount(), 1);
+  EXPECT_EQ(text(*w, "inv_value"), "102.00");
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);  // the open credits first
+  auto* g4 = child<QTableWidget>(*w, "g4");
+  ASSERT_EQ(g4->rowCount(), 1);
+  emit g4->cellClicked(0, 4);
+  EXPECT_EQ(text(*w, "tot_payable"), "72.00");
+
+  child<QRadioButton>(*w, "Option1_0")->click();
+  const struct {
+    const char* mark;
+    const char* credits;
+    const char* receivable;
+  } clicks[] = {{"", "0.00", "102.00"}, {"ADJ", "30.00", "72.00"}};
+  for (const auto& c : clicks) {
+    emit g4->cellClicked(0, 4);
+    EXPECT_EQ(g4->item(0, 4)->text(), c.mark);
+    EXPECT_EQ(text(*w, "tot_credits"), c.credits);
+    EXPECT_EQ(text(*w, "tot_payable"), c.receivable);
+  }
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
+  ASSERT_EQ(g1->rowCount(), 0) << text(*w, "lbl_msg").toStdString();
+  const int vno = value<int>("select max(vno) from bills");
+  EXPECT_EQ(value<long>("select adj_no from outstandings where vno = 900"), vno);
+  EXPECT_EQ(value_of<std::string>("select sum(case when recact = 1 then amount else -amount end) from daybok "
+                                  "where vno = $1 and 1 in (recact, payact)",
+                                  vno),
+            "72.00");
+}
+
+// After a credit bill is saved the window and its frames take each kind's
+// colour: &HD1BE98 in the VAT invoice, #C0FFC0 in the central-sales-tax
+// invoice (which painted the colour of a credit bill being made), #FFFFC0
+// in the agent invoice.
+TEST_F(InvoiceKindWindowsTest, AfterSavingACreditBillEachKindHasItsOwnBackground) {
+  const std::pair<InvoiceKind, QColor> cases[] = {{InvoiceKind::Vat, QColor(0x98, 0xBE, 0xD1)},
+                                                  {InvoiceKind::CentralSalesTax, QColor(0xC0, 0xFF, 0xC0)},
+                                                  {InvoiceKind::Agent, QColor(0xFF, 0xFF, 0xC0)}};
+  for (const auto& [kind, colour] : cases) {
+    core::MessageRecorder messages(core::Answer::Yes);
+    auto w = window(1, kind);
+    SCOPED_TRACE(w->objectName().toStdString());
+    show(*w);
+    choose_customer(*w);
+    add(*w, "parac", "10");
+    auto* g1 = child<QTableWidget>(*w, "g1");
+    ASSERT_EQ(g1->rowCount(), 1);
     QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
-    EXPECT_EQ(text(*w, "lbl_msg"), "NEGETIVE RECEIVABLE NOT ALLOWED.");
-    EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 1);
-    EXPECT_EQ(value<long>("select count(*) from daybok"), 0);
-    EXPECT_EQ(value<long>("select count(*) from bills where unsaved = 2 and vno = 0"), 1);
-    EXPECT_EQ(value<long>("select count(*) from outstandings where bill_no = 'CN-1' and adj_no = 0"), 1);
+    ASSERT_EQ(g1->rowCount(), 0) << text(*w, "lbl_msg").toStdString();
+    EXPECT_TRUE(child<QRadioButton>(*w, "Option1_1")->isChecked());
+    for (const char* name : {"Frame2", "Frame3", "Frame4"})
+      EXPECT_EQ(child<QWidget>(*w, name)->palette().color(QPalette::Window), colour) << name;
+    EXPECT_EQ(w->palette().color(QPalette::Window), colour);
+  }
+}
+
+// A click on the credits grid lists the customer's open credits (only SAVE
+// did: a click widened an empty grid): on a credit bill of every kind, and
+// on a cash bill only in the central-sales-tax invoice. A click outside
+// "ADJUST" ticks nothing.
+TEST_F(InvoiceKindWindowsTest, AClickOnTheCreditsListsThem) {
+  struct Case {
+    InvoiceKind kind;
+    int ca_sale;
+    bool cash;
+    int listed;
+  };
+  const Case cases[] = {{InvoiceKind::Vat, 0, false, 1},
+                        {InvoiceKind::Vat, 0, true, 0},
+                        {InvoiceKind::CentralSalesTax, 0, true, 1},
+                        {InvoiceKind::Agent, 1, false, 1},
+                        {InvoiceKind::Agent, 1, true, 0}};
+  for (const Case& c : cases) {
+    exec("delete from outstandings");
+    exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type, "
+                "ca_sale) values (900, 0, 'CN-1', '2026-05-01', '2026-05-01', 30, $1, 'CN', $2)",
+                kCustomer, c.ca_sale);
+    core::MessageRecorder messages(core::Answer::Yes);
+    auto w = window(1, c.kind);
+    SCOPED_TRACE(w->objectName().toStdString() + (c.cash ? " cash" : " credit"));
+    show(*w);
+    if (c.cash) child<QRadioButton>(*w, "Option1_0")->click();
+    choose_customer(*w);
+    auto* g4 = child<QTableWidget>(*w, "g4");
+    ASSERT_EQ(g4->rowCount(), 0);
+    QTest::mouseClick(g4->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(g4->rowCount(), c.listed);
+    if (!c.listed) continue;
+    EXPECT_EQ(g4->item(0, 0)->text(), "CN-1");
+    EXPECT_EQ(g4->item(0, 3)->text(), "30.00");
+    EXPECT_EQ(g4->item(0, 4)->text(), "");
+    EXPECT_EQ(text(*w, "tot_credits"), "0.00");
   }
 }
 

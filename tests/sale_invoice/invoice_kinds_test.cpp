@@ -7,6 +7,7 @@
 
 #include "posting/voucher_rows.h"
 #include "sale_fixture.h"
+#include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/invoice_saving.h"
 #include "stock_out/products.h"
 
@@ -244,6 +245,52 @@ TEST_F(InvoiceKindsTest, AgentCreditsListedAndSettled) {
   EXPECT_EQ(value_of<long>("select adj_no from outstandings where bill_no = 'CN-CA'"), s.vno);
   EXPECT_EQ(value_of<long>("select adj_no from outstandings where bill_no = 'CN-OWN'"), 0);
   EXPECT_EQ(value_of<std::string>("select dr_amt from outstandings where vno = $1 and adj_no = 0", s.vno), "65.00");
+}
+
+// A central-sales-tax cash bill takes the credits ticked on it: each is
+// settled by the cash bill's VNO, and the day book takes in cash what the
+// receivable says (102.00 less the credit note's 30.00), the customer's
+// credit spent on the bill. (It was refused as a negative receivable.)
+// Reopened with the credit unticked, the bill takes the whole 102.00 in
+// cash and the credit is open again.
+TEST_F(InvoiceKindsTest, ACstCashBillTakesTheCreditsTickedOnIt) {
+  exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) "
+              "values (900, 0, '1', '2026-05-01', '2026-05-01', 30, $1, 'CN')",
+              kCustomer);
+  const KindConfig& cst = kind(InvoiceKind::CentralSalesTax);
+  add(InvoiceKind::CentralSalesTax, 1, cst_line(1, 10, "10.00", "2"));  // 100.00 and CST 2.00
+  SaleBill b = bill(true);
+  {
+    pqxx::read_transaction tx(conn());
+    b.credits = list_open_credits(tx, kCustomer, kBillDate, cst.ca_sale);
+  }
+  ASSERT_EQ(b.credits.size(), 1u);
+  b.credits[0].adjust = true;
+  const SavedBill s = save_sale_invoice(conn(), cst, {4, 1}, b);
+  ASSERT_TRUE(s.outcome.ok) << s.outcome.notice->text.toStdString() << s.outcome.notice->details.toStdString();
+  const Money owed = receivable(s.totals, {}, {}, adjusted_total(b.credits, kBillDate));
+  EXPECT_EQ(owed.to_string(2), "72.00");
+  EXPECT_EQ(value<long>("select adj_no from outstandings where vno = 900"), s.vno);
+  EXPECT_EQ(rows(s.vno), (std::vector<std::string>{"1>6 100.00", "1>14 2.00", std::to_string(kCustomer) + ">1 30.00"}));
+  EXPECT_EQ(net(s.vno, 1), owed.raw() / 100) << "the cash taken is the receivable";
+  EXPECT_EQ(net(s.vno, kCustomer), 3000) << "the customer's credit spent on the bill";
+  EXPECT_EQ(value_of<long>("select count(*) from outstandings where vno = $1", s.vno), 0) << "no open item";
+
+  const ReopenedBill r = reopen_sale_invoice(conn(), cst, {4, 1}, s.vno);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.notice->text.toStdString();
+  ASSERT_EQ(r.credits.size(), 1u);
+  EXPECT_TRUE(r.credits[0].adjust);
+  ASSERT_EQ(r.posted.count(SaleHead::CreditsTaken), 1u);
+  EXPECT_EQ(r.posted.count(SaleHead::OtherCredit), 0u);
+  SaleBill again = bill(true);
+  again.saved_vno = s.vno;
+  again.saved_bill_no = s.bill_no;
+  again.credits = r.credits;
+  again.credits[0].adjust = false;
+  const SavedBill unticked = save_sale_invoice(conn(), cst, {4, 1}, again);
+  ASSERT_TRUE(unticked.outcome.ok) << unticked.outcome.notice->details.toStdString();
+  EXPECT_EQ(rows(s.vno), (std::vector<std::string>{"1>6 100.00", "1>14 2.00"}));
+  EXPECT_EQ(value<std::string>("select adj_no || ' ' || cr_amt from outstandings where vno = 900"), "0 30.00");
 }
 
 }  // namespace

@@ -8,15 +8,18 @@
 
 #include <atomic>
 #include <thread>
+#include <variant>
 
 #include "posting/ledger_identity.h"
 #include "core/settings/settings_notice.h"
+#include "core/shared/ledger_codes.h"
 #include "document/line_store.h"
 #include "posting/posting_error.h"
 #include "sale_fixture.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/invoice_saving.h"
 #include "support/second_user.h"
+#include "vouchers/voucher_posting.h"
 
 namespace pelm::sale::test {
 namespace {
@@ -308,6 +311,64 @@ TEST_F(InvoiceReopenTest, UnmarkingAReceiptOfTheBillDoesNotMakeItAnOpenItem) {
   EXPECT_EQ(value<long>("select adj_no from outstandings where vno = 900"), 0) << "the credit note is open again";
   EXPECT_EQ(value<long>("select adj_no from outstandings where vno = 950"), s.vno) << "the receipt still settles the bill";
   EXPECT_EQ(value_of<std::string>("select dr_amt from outstandings where vno = $1", s.vno), "950.00");
+  expect_books_agree();
+}
+
+// Credit notes and credit bills are numbered in series of their own. Credit
+// note 1 taken by credit bill 1, unmarked on the reopened bill, went on
+// settling it while SAVE said it was saved: the note was told from a
+// receipt by its number. The note is open again with its full amount and
+// the bill owes it again; a receipt entered against the bill, unmarked
+// too, stays with its voucher.
+TEST_F(InvoiceReopenTest, CreditNoteOneUnmarkedOnBillOneIsOpenAgainAndTheReceiptStays) {
+  exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) values "
+              "(900, 0, '1', '2026-05-01', '2026-05-01', 30, $1, 'CN')",
+              kCustomer);
+  add({4, 1}, line(1, 100, "10.00", "5"));  // 1050.00
+  SaleBill b = head();
+  {
+    pqxx::read_transaction tx(conn());
+    b.credits = list_open_credits(tx, kCustomer, kBillDate);
+  }
+  ASSERT_EQ(b.credits.size(), 1u);
+  b.credits[0].adjust = true;
+  const SavedBill s = save_sale_invoice(conn(), vat(), {4, 1}, b);
+  ASSERT_TRUE(s.outcome.ok) << s.outcome.notice->details.toStdString();
+  ASSERT_EQ(s.bill_no, 1);
+  const long item = value_of<long>("select code from outstandings where vno = $1 and adj_no = 0", s.vno);
+  vouchers::VoucherLine receipt;
+  receipt.kind = vouchers::VoucherKind::Receipt;
+  receipt.vdate = kBillDate.addDays(2);
+  receipt.party = kCustomer;
+  receipt.counter = core::ledger::kCash;
+  receipt.ref = vouchers::RefKind::AgainstRef;
+  receipt.bill_code = item;
+  receipt.reference = "1";
+  receipt.amount = Money::from_rupees(100);
+  const auto added = vouchers::add_line(conn(), receipt);
+  ASSERT_TRUE(std::holds_alternative<vouchers::AddedLine>(added)) << std::get<core::Notice>(added).text.toStdString();
+  const int receipt_vno = std::get<vouchers::AddedLine>(added).vno;
+  EXPECT_EQ(value_of<std::string>("select dr_amt from outstandings where code = $1", item), "920.00");
+
+  const ReopenedBill r = reopen_sale_invoice(conn(), vat(), {4, 1}, s.vno);
+  ASSERT_TRUE(r.outcome.ok);
+  ASSERT_EQ(r.credits.size(), 2u);
+  SaleBill again = reopened_head(s);
+  again.credits = r.credits;
+  for (auto& c : again.credits) c.adjust = false;  // both unmarked in the grid
+  const SavedBill saved = save_sale_invoice(conn(), vat(), {4, 1}, again);
+  ASSERT_TRUE(saved.outcome.ok) << saved.outcome.notice->details.toStdString();
+  EXPECT_EQ(value<std::string>("select adj_no || ' ' || cr_amt from outstandings where vno = 900"), "0 30.00")
+      << "the credit note is open again, whole";
+  {
+    pqxx::read_transaction tx(conn());
+    const auto open = list_open_credits(tx, kCustomer, kBillDate);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].bill_no, "1");
+  }
+  EXPECT_EQ(value_of<long>("select adj_no from outstandings where vno = $1", receipt_vno), s.vno)
+      << "the receipt still settles the bill";
+  EXPECT_EQ(value_of<std::string>("select dr_amt from outstandings where code = $1", item), "950.00");
   expect_books_agree();
 }
 
