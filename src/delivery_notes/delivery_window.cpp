@@ -202,10 +202,25 @@ QWidget* DeliveryWindow::build_entry() {
   row->addWidget(check1_, 0, 8);
   row->addWidget(panel_->cmd_add, 1, 8);
   row->addWidget(panel_->combo_man, 0, 9);
-  panel_->lbl_msg->setStyleSheet("color: blue");
-  row->addWidget(panel_->lbl_msg, 1, 9);
+  // Each figure box shows its longest figure whole: a quantity of six
+  // digits, a rate of "99999.99", a discount of "100.00".
+  const auto fit = [](QLineEdit* b, const char* longest) {
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QString(longest)) + 16);
+  };
+  fit(panel_->txt_sqty, "999999");
+  fit(panel_->txt_fqty, "999999");
+  fit(panel_->txt_rate, "99999.99");
+  fit(panel_->txt_dis1, "100.00");
+  fit(panel_->txt_dis2, "100.00");
   row->addWidget(panel_->g2, 2, 0, 1, 7);
   row->addWidget(panel_->g6, 2, 7, 1, 3);
+  // The message line runs under the boxes and the lists, two lines high
+  // whatever it says ("A S Q" and "A F Q", or the number pad's hint), so
+  // that no message narrows a box or moves the lines grid.
+  panel_->lbl_msg->setStyleSheet("color: blue");
+  panel_->lbl_msg->setFixedHeight(2 * panel_->lbl_msg->fontMetrics().lineSpacing() + 2);
+  panel_->lbl_msg->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  row->addWidget(panel_->lbl_msg, 3, 0, 1, 10);
   connect(check1_, &QCheckBox::toggled, panel_->txt_rate, &QLineEdit::setEnabled);
   // Enter runs from the date through the customer and the sale type to the
   // product, then the line's boxes, "RATE" and ADD (which it presses). The
