@@ -12,9 +12,11 @@
 #include "core/settings/cust_options.h"
 #include "core/shared/date_box.h"
 #include "core/shared/field_mark.h"
+#include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
+#include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "delivery_notes/convert_windows.h"
 #include "document/date_boxes.h"
@@ -82,13 +84,8 @@ ConvertNotesWindow::ConvertNotesWindow(pqxx::connection& conn, QWidget* parent) 
   connect(select_all, &QPushButton::clicked, list1_, &QListWidget::selectAll);
   connect(unselect_all, &QPushButton::clicked, list1_, &QListWidget::clearSelection);
   connect(command1, &QPushButton::clicked, this, &ConvertNotesWindow::convert);
-  for (core::DateBox* box : {tex1_, tex2_})
-    connect(box, &QLineEdit::editingFinished, this, [this, box] {
-      if (box->text() != "__/__/__" && !box->date().isValid() && isActiveWindow()) {
-        core::inform("Pelm", "Invalid date.", this);
-        box->setFocus();
-      }
-    });
+  // The period's boxes and the invoice date are watched as they are left.
+  for (core::DateBox* box : {tex1_, tex2_, tex_}) box->installEventFilter(this);
 
   set_dates();
   use_accounts();
@@ -202,7 +199,24 @@ void ConvertNotesWindow::preview(int row) {
   if (data) report::ReportPreview::show_report(std::move(*data), 114);
 }
 
+// A period's box is left only with a date in it, a blank one included
+// ("Invalid date."); the invoice date only as a day of the financial year,
+// without a word. The window losing the focus is not leaving a box.
+void ConvertNotesWindow::check_date_left(core::DateBox* box) {
+  if (box == tex_) {
+    const core::YearBounds year{core::logon_state().fy_start, core::logon_state().fy_end};
+    if (!year.contains(box->date())) core::return_focus(box, true);
+    return;
+  }
+  if (box->date().isValid() || !isActiveWindow()) return;
+  core::inform("Pelm", "Invalid date.", this);
+  core::return_focus(box);
+}
+
 bool ConvertNotesWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && core::focus_moved_on(event))
+    for (core::DateBox* box : {tex1_, tex2_, tex_})
+      if (watched == box) check_date_left(box);
   if (watched == g1_->viewport() && event->type() == QEvent::MouseButtonPress) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::RightButton) {

@@ -70,6 +70,7 @@ class ConvertNotesWindow : public ConvertWindow {
 
  private:
   void add_invoice_row(const PartyResult& r);
+  void check_date_left(core::DateBox* box);
 
   bool groups_ = false;
   QListWidget* list1_ = nullptr;

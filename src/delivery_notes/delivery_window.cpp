@@ -202,19 +202,34 @@ QWidget* DeliveryWindow::build_entry() {
   row->addWidget(check1_, 0, 8);
   row->addWidget(panel_->cmd_add, 1, 8);
   row->addWidget(panel_->combo_man, 0, 9);
-  panel_->lbl_msg->setStyleSheet("color: blue");
-  row->addWidget(panel_->lbl_msg, 1, 9);
+  // Each figure box shows its longest figure whole: a quantity of six
+  // digits, a rate of "99999.99", a discount of "100.00".
+  const auto fit = [](QLineEdit* b, const char* longest) {
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QString(longest)) + 16);
+  };
+  fit(panel_->txt_sqty, "999999");
+  fit(panel_->txt_fqty, "999999");
+  fit(panel_->txt_rate, "99999.99");
+  fit(panel_->txt_dis1, "100.00");
+  fit(panel_->txt_dis2, "100.00");
   row->addWidget(panel_->g2, 2, 0, 1, 7);
   row->addWidget(panel_->g6, 2, 7, 1, 3);
+  // The message line runs under the boxes and the lists, two lines high
+  // whatever it says ("A S Q" and "A F Q", or the number pad's hint), so
+  // that no message narrows a box or moves the lines grid.
+  panel_->lbl_msg->setStyleSheet("color: blue");
+  panel_->lbl_msg->setFixedHeight(2 * panel_->lbl_msg->fontMetrics().lineSpacing() + 2);
+  panel_->lbl_msg->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  row->addWidget(panel_->lbl_msg, 3, 0, 1, 10);
   connect(check1_, &QCheckBox::toggled, panel_->txt_rate, &QLineEdit::setEnabled);
-  // The focus moves through the head, the party's grids, the entry boxes, "RATE", ADD and the maker.
-  QWidget* const order[] = {chk_pre_rates_,      panel_->g,           g5_,
-                            panel_->txt_product, panel_->txt_packing, panel_->txt_batch,
-                            panel_->txt_sqty,    panel_->txt_fqty,    panel_->txt_rate,
-                            panel_->txt_dis1,    panel_->txt_dis2,    check1_,
-                            panel_->cmd_add,     panel_->combo_man,   panel_->g2,
-                            panel_->g6};
-  for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  // Enter runs from the date through the customer and the sale type to the
+  // product, then the line's boxes, "RATE" and ADD (which it presses). The
+  // maker, the lists, the ticks, "&Refresh Lists", the party's grids and
+  // the foot's lists come after, for Tab and the mouse.
+  core::set_enter_order({tex_, combo_accounts_, combo_inv_type_, panel_->txt_product, panel_->txt_packing,
+                         panel_->txt_batch, panel_->txt_sqty, panel_->txt_fqty, panel_->txt_rate, panel_->txt_dis1,
+                         panel_->txt_dis2, check1_, panel_->cmd_add, panel_->combo_man, panel_->g2, panel_->g6,
+                         chk_account_, chk_pre_rates_, cmd_refresh_, panel_->g, g5_});
   return entry;
 }
 
@@ -299,6 +314,7 @@ void DeliveryWindow::refresh_lists() {
 void DeliveryWindow::choose_customer() {
   if (!core::logon_state().is_admin()) apply_rights();
   combo_bills_->clear();  // the notes listed were the other party's
+  g3_->setRowCount(0);
   g5_->setRowCount(0);
   g5_->hide();
   tot_debits_->setText("0.00");
@@ -337,6 +353,7 @@ void DeliveryWindow::choose_customer() {
   }
   panel_->show_party(customer_->panel_lines());
   panel_->set_party_discount(customer_->discount);
+  fill_pending_notes();
   overdue_ = party->overdue;
   g5_->setRowCount(static_cast<int>(overdue_.size()));
   for (int i = 0; i < static_cast<int>(overdue_.size()); ++i) {
@@ -380,6 +397,16 @@ bool DeliveryWindow::check_customer_on_leave() {
   return true;
 }
 
+// The customer box opened again, unless a reopened note keeps its party
+// (the right to change saved notes, or user 1, lets it change).
+void DeliveryWindow::open_customer_box() {
+  if (editing_saved_note_ && !core::logon_state().is_admin() &&
+      !core::holds_right(core::Right::DeliveryNoteModification))
+    return;
+  combo_accounts_->setEnabled(true);
+  combo_accounts_->setFocus(Qt::ShortcutFocusReason);
+}
+
 void DeliveryWindow::set_invoice() {
   tex_->setEnabled(true);
   tex_->set_date(today_);
@@ -395,6 +422,7 @@ void DeliveryWindow::set_invoice() {
   customer_.reset();
   overdue_.clear();
   party_stopped_ = false;
+  g3_->setRowCount(0);  // no party, no notes of one
   combo_inv_type_->setCurrentIndex(default_tax_type_index(core::cust_opt().opt_taxation_type));
   chk_account_->setChecked(false);
   editing_saved_note_ = false;
@@ -516,12 +544,11 @@ bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
       open_instance(n);
       return true;
     }
-    if (name == "Label14" && (!editing_saved_note_ || core::logon_state().is_admin() ||
-                              core::holds_right(core::Right::DeliveryNoteModification))) {
-      combo_accounts_->setEnabled(true);
-      combo_accounts_->setFocus();
-      return true;
-    }
+  }
+  // A click on "CUSTOMER ( &5 )", or Alt+5, opens the customer box.
+  if (name == "Label14" && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Shortcut)) {
+    open_customer_box();
+    return true;
   }
   if (watched == combo_accounts_ && event->type() == QEvent::FocusOut) {
     // Its own list opening, or another window taking the focus, is not leaving the box.

@@ -78,6 +78,7 @@ class DeliveryWindow : public document::DocumentWindow {
   sale::LineOwner owner() const;
   QDate note_date() const;
   void choose_customer();
+  void open_customer_box();
   bool check_customer_on_leave();
   bool recover_lines();
   void save();
@@ -107,6 +108,7 @@ class DeliveryWindow : public document::DocumentWindow {
  private:
   void build_saved_note_controls();
   bool open_saved_note(int vno, bool view);
+  void fill_pending_notes();
   bool line_changeable(int row) const;
   void redraw_line(int row, const sale::InvoiceLine& line);
   void super_user();

@@ -85,7 +85,8 @@ void DeliveryWindow::build_saved_note_controls() {
   connect(cmd_super_, &QPushButton::clicked, this, [this] { txt_password_->setFocus(); });
   connect(cmd_print1_, &QPushButton::clicked, this, [this] { print_last_note(false); });
   connect(cmd_print_, &QPushButton::clicked, this, [this] { print_last_note(true); });
-  connect(g3_, &QTableWidget::cellClicked, this, [this] { show_pending_notes(); });
+  // A click anywhere on the panel, on a note or below them, lists the notes.
+  g3_->viewport()->installEventFilter(this);
   combo_bills_->installEventFilter(this);
   txt_password_->installEventFilter(this);
   g3_->installEventFilter(this);
@@ -131,7 +132,9 @@ bool DeliveryWindow::saved_filter(QObject* watched, QEvent* event) {
       if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return true;
     }
   }
+  if (!g3_) return false;
   if (watched == g3_ && event->type() == QEvent::FocusOut) g3_->setFixedWidth(kPanelNarrow);
+  if (watched == g3_->viewport() && event->type() == QEvent::MouseButtonPress) show_pending_notes();
   return false;
 }
 
@@ -281,11 +284,18 @@ bool DeliveryWindow::open_saved_note(int vno, bool view) {
 }
 
 void DeliveryWindow::show_pending_notes() {
-  const int customer = combo_accounts_->currentIndex() >= 0 ? combo_accounts_->currentData().toInt() : 0;
-  if (customer <= 0) return;
-  g3_->setRowCount(0);
+  if (!customer_) return;
   g3_->setFixedWidth(kPanelWide);
   g3_->raise();
+  fill_pending_notes();
+}
+
+// The chosen party's pending notes in the "D.Notes" panel; with no party
+// chosen the panel is empty.
+void DeliveryWindow::fill_pending_notes() {
+  g3_->setRowCount(0);
+  if (!customer_) return;
+  const int customer = customer_->code;
   const auto notes =
       core::read(this, conn_, "THE DELIVERY NOTES", [&](auto& tx) { return pending_note_values(tx, customer); });
   if (!notes) return;

@@ -14,6 +14,10 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QLabel>
+#include <QStyle>
+#include <map>
+#include <string>
 #include <QtTest/QTest>
 
 #include "core/mainwindow/window_registry.h"
@@ -67,6 +71,58 @@ TEST_F(DeliveryWindowLookTest, TheWindowWithALineInsideTheMainWindow) {
   EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry()));
   EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 1);
   save_picture(main, "delivery_window");
+}
+
+// Once the number pad's hint showed after ADD, the quantity and rate boxes
+// shrank to a few digits' width.
+TEST_F(DeliveryWindowLookTest, TheFigureBoxesShowTheirLongestFigureWholeBesideTheHint) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  QMainWindow main;
+  auto* area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  main.setGeometry(0, 0, 1024, 768);
+  main.show();
+  auto* w = new DeliveryWindow(conn(), 1);
+  w->set_today(kBillDate);
+  QMdiSubWindow* frame = core::add_framed(area, w);
+  frame->show();
+  QApplication::setActiveWindow(&main);
+  area->setActiveSubWindow(frame);
+  QApplication::processEvents();
+  struct Box {
+    const char* name;
+    const char* longest;
+  };
+  const Box boxes[] = {{"txt_sqty", "999999"}, {"txt_fqty", "999999"}, {"txt_rate", "99999.99"},
+                       {"txt_dis1", "100.00"}, {"txt_dis2", "100.00"}};
+  std::map<std::string, int> before;
+  for (const Box& b : boxes) before[b.name] = child<QLineEdit>(*w, b.name)->width();
+
+  auto* accounts = child<QComboBox>(*w, "combo_accounts");
+  accounts->setCurrentIndex(accounts->findData(sale::test::kCustomer));
+  emit accounts->activated(accounts->currentIndex());
+  auto* p = child<QLineEdit>(*w, "txt_product");
+  p->setFocus();
+  QTest::keyClicks(p, "parac");
+  QTest::keyClick(p, Qt::Key_Return);
+  QTest::keyClick(p, Qt::Key_Return);
+  child<QLineEdit>(*w, "txt_sqty")->setText("3");
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_add"), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(w->lines().size(), 1u);
+  auto* hint = child<QLabel>(*w, "lbl_msg");
+  ASSERT_EQ(hint->text(), "Hit '+' on num pad to select previous product.");
+  EXPECT_GE(hint->width(), hint->fontMetrics().horizontalAdvance(hint->text())) << "the hint reads whole";
+  for (const Box& b : boxes) {
+    auto* box = child<QLineEdit>(*w, b.name);
+    box->setText(b.longest);
+    // The box's frame and its margins of two pixels each side.
+    const int frame_width = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(b.longest) + 2 * frame_width + 4 + 1) << b.name;
+    EXPECT_EQ(box->width(), before[b.name]) << b.name << " keeps its width as the hint shows";
+    box->clear();
+  }
+  save_picture(main, "delivery_window_hint");
 }
 
 TEST_F(DeliveryWindowLookTest, ThePartyBoxDropsDownAndTurnsGreyWhenLeft) {

@@ -19,7 +19,10 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QtTest/QTest>
+#include <set>
+#include <string>
 
+#include "core/mainwindow/menu_rights.h"
 #include "core/mainwindow/window_registry.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/messages.h"
@@ -245,6 +248,125 @@ TEST_F(DeliveryWindowTest, ChoosingAnotherPartyEmptiesTheListOfSavedNotes) {
   EXPECT_EQ(bills->count(), 0);
 }
 
+// The "D.Notes" panel started empty, and a click on an empty grid did
+// nothing, so it never showed a note; choosing another party left the
+// last party's notes in it.
+TEST_F(DeliveryWindowTest, TheNotesPanelListsTheChosenPartysPendingNotes) {
+  const SavedNote first = note({line(1, 2, "10.00", "5"), line(2, 1, "20.00", "14")});
+  const SavedNote second = note({line(3, 3, "3.33", "0")});
+  const SavedNote other = note({line(1, 4, "10.00", "5")}, kSecondCustomer);
+  core::MessageRecorder messages;
+  auto w = window(1);
+  show(*w);
+  auto* g3 = child<QTableWidget>(*w, "g3");
+  EXPECT_EQ(g3->horizontalHeaderItem(0)->text(), "D.Notes");
+  EXPECT_EQ(g3->rowCount(), 0) << "no party, no notes";
+  const auto rows = [g3] {
+    std::vector<std::string> out;
+    for (int r = 0; r < g3->rowCount(); ++r) {
+      std::string row;
+      for (int c = 0; c < g3->columnCount(); ++c)
+        row += (c ? "|" : "") + (g3->item(r, c) ? g3->item(r, c)->text().toStdString() : std::string());
+      out.push_back(row);
+    }
+    return out;
+  };
+  auto* parties = child<QComboBox>(*w, "combo_accounts");
+  choose(parties, kCustomer);
+  const std::string date = kBillDate.toString("dd/MM/yy").toStdString();
+  EXPECT_EQ(rows(), (std::vector<std::string>{std::to_string(first.dn_no) + "|40.00|" + date,
+                                              std::to_string(second.dn_no) + "|9.99|" + date}));
+  const int narrow = g3->width();
+
+  // A click below the notes lists them afresh, wide and in front.
+  exec_params("update bills set op = 3 where vno = $1", second.vno);  // billed meanwhile
+  QTest::mouseClick(g3->viewport(), Qt::LeftButton, {}, QPoint(5, g3->viewport()->height() - 3));
+  EXPECT_GT(g3->width(), narrow);
+  EXPECT_EQ(rows(), (std::vector<std::string>{std::to_string(first.dn_no) + "|40.00|" + date}));
+
+  choose(parties, kSecondCustomer);
+  EXPECT_EQ(rows(), (std::vector<std::string>{std::to_string(other.dn_no) + "|40.00|" + date}));
+  choose(parties, kThirdCustomer);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"NO D.NOTES FOUND||"}));
+  QTest::mouseClick(g3->viewport(), Qt::LeftButton, {}, QPoint(5, g3->viewport()->height() - 3));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"NO D.NOTES FOUND||"}));
+  EXPECT_TRUE(messages.seen.empty());
+}
+
+// From "Sale Type" Enter went on to "&Refresh Lists", which the next Enter
+// pressed, and the product's letters typed after it were lost.
+TEST_F(DeliveryWindowTest, EnterRunsFromTheDateThroughThePartyAndSaleTypeToTheProduct) {
+  core::MessageRecorder messages;
+  auto w = window(1);
+  show(*w);
+  auto* parties = child<QComboBox>(*w, "combo_accounts");
+  choose(parties, kCustomer);
+  auto* date = child<QLineEdit>(*w, "tex");
+  date->setFocus();
+  QTest::keyClick(date, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(parties->hasFocus() || parties->view()->isVisible())
+      << QApplication::focusWidget()->metaObject()->className() << " "
+      << QApplication::focusWidget()->objectName().toStdString();
+  parties->hidePopup();
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), parties);
+  QTest::keyClick(parties, Qt::Key_Return);
+  auto* sale_type = child<QComboBox>(*w, "combo_inv_type");
+  ASSERT_EQ(QApplication::focusWidget(), sale_type);
+  QTest::keyClick(sale_type, Qt::Key_Return);
+  auto* product = child<QLineEdit>(*w, "txt_product");
+  ASSERT_EQ(QApplication::focusWidget(), product) << QApplication::focusWidget()->objectName().toStdString();
+  QTest::keyClicks(QApplication::focusWidget(), "parac");
+  EXPECT_EQ(product->text(), "parac");
+  EXPECT_TRUE(child<QTableWidget>(*w, "g")->isVisible()) << "the products listed";
+  // On to the lot and the quantity, as a line is entered.
+  QTest::keyClick(product, Qt::Key_Return);
+  QTest::keyClick(product, Qt::Key_Return);
+  EXPECT_TRUE(child<QLineEdit>(*w, "txt_sqty")->hasFocus());
+  EXPECT_EQ(child<QLineEdit>(*w, "txt_batch")->text(), "L5");
+}
+
+// Alt+5 did nothing on a reopened note, whose customer box is disabled: only
+// a click on "CUSTOMER ( &5 )" opened it.
+TEST_F(DeliveryWindowTest, AltFiveOpensTheCustomerBoxOfAReopenedNoteAsAClickOnItsCaptionDoes) {
+  const SavedNote s = note({line(1, 2, "10.00", "5")});
+  core::MessageRecorder messages;
+  auto w = window(1);
+  show(*w);
+  ASSERT_TRUE(w->open(document::OpenMode::Reopen, s.vno));
+  auto* parties = child<QComboBox>(*w, "combo_accounts");
+  auto* caption = child<QLabel>(*w, "Label14");
+  EXPECT_EQ(caption->buddy(), parties);
+  struct Case {
+    int user;
+    std::set<std::string> rights;
+    bool opens;
+  };
+  for (const Case& c : {Case{7, {}, false}, Case{7, {"mnu_del_note_mod"}, true}, Case{1, {}, true}}) {
+    SCOPED_TRACE(c.user);
+    core::logon_state().cur_user_id = c.user;
+    core::set_current_rights(c.rights);
+    parties->setEnabled(false);
+    for (const bool by_key : {true, false}) {
+      SCOPED_TRACE(by_key ? "Alt+5" : "click");
+      parties->setEnabled(false);
+      auto* product = child<QLineEdit>(*w, "txt_product");
+      product->setFocus();
+      if (by_key)
+        QTest::keyClick(product, Qt::Key_5, Qt::AltModifier);
+      else
+        QTest::mouseClick(caption, Qt::LeftButton);
+      QApplication::processEvents();
+      parties->hidePopup();
+      EXPECT_EQ(parties->isEnabled(), c.opens);
+      EXPECT_EQ(parties->hasFocus(), c.opens);
+    }
+  }
+  core::logon_state().cur_user_id = 1;
+  core::set_current_rights({});
+}
+
 TEST_F(DeliveryWindowTest, TheSupervisorsPasswordIsTypedInTheWindowAndUnlocksTheRateDiscountsAndOldNotes) {
   core::MessageRecorder messages;
   auto w = window(1);
@@ -347,6 +469,56 @@ TEST_F(DeliveryWindowTest, TheBulkConversionListsTheInvoiceItMade) {
   EXPECT_EQ(g1->rowCount(), 0);
   ASSERT_NE(messages.last(), nullptr);
   EXPECT_EQ(messages.last()->text, "NO DELIVERY NOTES OF THE SELECTED PARTIES ARE PENDING IN THE PERIOD.");
+}
+
+// The invoice date could be left with a day outside the year, and a blank
+// period box was let go without a word.
+TEST_F(DeliveryWindowTest, TheConversionsDateBoxesAreLeftOnlyWithADateTheyTake) {
+  core::MessageRecorder messages;
+  ConvertNotesWindow w(conn());
+  show(w);
+  auto* tex = child<QLineEdit>(w, "tex");
+  auto* tex1 = child<QLineEdit>(w, "tex1");
+  auto* tex2 = child<QLineEdit>(w, "tex2");
+  const auto leave = [&](QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->setText(text);
+    (box == tex1 ? tex2 : tex1)->setFocus();
+    QApplication::processEvents();
+    QApplication::processEvents();
+  };
+  struct Case {
+    const char* box;
+    QString text;
+    bool kept;
+    const char* message;  // null: none
+  };
+  const Case cases[] = {
+      {"tex", "01/04/27", true, nullptr},        // after the year's last day
+      {"tex", "31/03/26", true, nullptr},        // before its first
+      {"tex", "", true, nullptr},                // blank
+      {"tex", "31/02/27", true, nullptr},        // no day at all
+      {"tex", "31/03/27", false, nullptr},       // the year's last day
+      {"tex2", "", true, "Invalid date."},       // a blank period box
+      {"tex1", "32/01/26", true, "Invalid date."},
+      {"tex2", "10/05/25", false, nullptr},      // a period may start before the year
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.box) + " \"" + c.text.toStdString() + "\"");
+    messages.seen.clear();
+    auto* box = child<QLineEdit>(w, c.box);
+    leave(box, c.text);
+    EXPECT_EQ(box->hasFocus(), c.kept);
+    if (c.kept && !c.message) EXPECT_EQ(box->selectionLength(), box->displayText().size());
+    if (c.message) {
+      ASSERT_EQ(messages.seen.size(), 1u);
+      EXPECT_EQ(messages.seen[0].text, c.message);
+      EXPECT_EQ(messages.seen[0].title, "Pelm");
+    } else {
+      EXPECT_TRUE(messages.seen.empty());
+    }
+    box->setText(c.box == std::string("tex") ? "20/05/26" : "10/05/26");  // a good date again
+  }
 }
 
 TEST_F(DeliveryWindowTest, TheStatusLineNamesTheDocumentSavedLast) {
