@@ -252,7 +252,7 @@ TEST(ReportPreview, ExportsPdfAndReportsFailure) {
 // after writing; an invoice's preview was captioned "invoice1.report".
 TEST(ReportPreview, ExportProposesTheTitleAndDateAndSaysWhereItWrote) {
   ReportData invoice = ledger_data(2);
-  invoice.formulas.erase("hd1");
+  invoice.formulas["hd1"] = Value::of_text("  ");  // no heading
   invoice.definition.name = "invoices/invoice1_s.report";
   EXPECT_EQ(preview_caption(invoice), "invoice1") << "no folder, no file extension";
   invoice.definition.title = "Invoice";
