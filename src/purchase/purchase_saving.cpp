@@ -205,6 +205,21 @@ SavedPurchase save_again(pqxx::transaction_base& tx, const PurchaseBill& bill, M
 
 }  // namespace
 
+bool SavedPurchase::without_accounts() const {
+  for (std::int64_t code : head_codes)
+    if (code != 0) return false;
+  return true;
+}
+
+std::string saved_purchase_text(PurchaseKind kind, const std::string& bill_no, const SavedPurchase& saved) {
+  const std::string vno = "  V. NO " + std::to_string(saved.vno);
+  const std::string bill = "PURCHASE BILL " + trimmed(bill_no);
+  if (!saved.without_accounts()) return bill + " SAVED." + vno;
+  // Agent purchases are not listed among the purchases to be accounted.
+  if (kind == PurchaseKind::Agent) return bill + " SAVED WITHOUT ACCOUNTS." + vno;
+  return bill + " SAVED WITHOUT ACCOUNTS: SEE PURCHASES TO BE ACCOUNTED." + vno;
+}
+
 SavedPurchase save_purchase(pqxx::connection& conn, const PurchaseBill& bill, const QDate& fy_start,
                             const QDate& fy_end) {
   if (auto refusal = refused_bill(bill, fy_start, fy_end))

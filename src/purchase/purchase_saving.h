@@ -61,7 +61,14 @@ struct SavedPurchase {
   std::array<std::int64_t, kHeadCount> head_codes{};
   std::int64_t open_item = 0;
   std::array<std::int64_t, kReturnHeadCount> return_codes{};
+  // No head posted a day-book row (every head at 0): the bill's stock is in,
+  // its accounts are not, and it waits among the purchases to be accounted.
+  bool without_accounts() const;
 };
+
+// What the purchase window tells of a save: "PURCHASE BILL A-1 SAVED.  V. NO 12",
+// or, for a bill saved without accounts, that it was and where it waits.
+std::string saved_purchase_text(PurchaseKind kind, const std::string& bill_no, const SavedPurchase& saved);
 
 // Saves the bill. A refused check throws db::DbError with the check's text;
 // a failure of the work throws db::DbError with "DATA CAN NOT BE UPDATED.

@@ -29,7 +29,6 @@
 namespace pelm::purchase {
 
 using namespace parts;
-using stock_in::kInvalidParameterText;
 
 void PurchaseWindow::build() {
   const bool own = kind_ == PurchaseKind::Own;
@@ -243,7 +242,7 @@ QWidget* PurchaseWindow::build_line_panel() {
   cmd_modify_->setObjectName("cmd_modify");
   cmd_delete_row_ = new QPushButton("&DELETE", frame);
   cmd_delete_row_->setObjectName("cmd_delete_row");
-  profit_sale_ = label(frame, kInvalidParameterText, "profit_sale");
+  profit_sale_ = label(frame, "", "profit_sale");
   lbl_msg_ = new WrappedLine("", frame, "lbl_msg");
   lbl_msg_->setStyleSheet("color: #c00000; font-weight: bold");
   cmd_save_ = new QPushButton(own ? "&SAVE" : "SAVE", frame);

@@ -207,10 +207,10 @@ void PurchaseWindow::save() {
     return;
   }
   if (kind_ == PurchaseKind::Own) update_total();
-  int vno = 0;
+  SavedPurchase done;
   try {
-    vno = save_purchase(conn_, bill, ls.fy_start, ls.fy_end).vno;
-    txt_vno_->setText(QString::number(vno));
+    done = save_purchase(conn_, bill, ls.fy_start, ls.fy_end);
+    txt_vno_->setText(QString::number(done.vno));
   } catch (const std::exception& e) {
     // Nothing was written: the bill stays on the screen to be saved again.
     core::show_db_failure(e, "DATA CAN NOT BE UPDATED. TRY AGAIN.", this);
@@ -219,7 +219,7 @@ void PurchaseWindow::save() {
   reset_screen();
   set_state(document::DocumentState::New);
   // The screen is empty for the next bill: the one saved is named.
-  const QString saved = QString("PURCHASE BILL %1 SAVED.  V. NO %2").arg(q(bill.bill_no).trimmed()).arg(vno);
+  const QString saved = q(saved_purchase_text(kind_, bill.bill_no, done));
   lbl_msg_->setText(saved);
   core::show_on_status_line(this, saved);
   combo_accounts_->setFocus();

@@ -55,6 +55,7 @@ void PurchaseWindow::update_mrp_for_tax() {
 }
 
 void PurchaseWindow::update_margin() {
+  if (margin_not_begun(money_of(txt_p_rate_), money_of(txt_s_rate1_))) return profit_sale_->clear();
   const auto strict = [](const QLineEdit* b) { return is_number(text_of(b)); };
   if (!strict(txt_p_rate_) || !strict(txt_p_excise_)) return profit_sale_->setText(kInvalidParameterText);
   profit_sale_->setText(q(margin_text(

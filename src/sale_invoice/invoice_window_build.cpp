@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,7 +62,11 @@ void InvoiceWindow::build() {
   auto* grid = make_lines_grid(line_headers(kind_.kind == InvoiceKind::Agent ? 0 : core::logon_state().vat_regime) + (cst() ? QStringList{"Power", "ISS", "CST", "DIS IS"} : QStringList{}),
                                line_widths());
   panel_->set_lines(grid);
-  grid->setMinimumHeight(150);
+  // At rest the grid takes the height that is left; while a pick list is
+  // open it gives way down to two lines, so that the totals and SAVE under
+  // it stay on the screen.
+  grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
+                         2 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth());
   centre->addWidget(grid, 1);
   middle->addLayout(centre, 1);
   QWidget* foot = build_foot();  // makes the buttons too

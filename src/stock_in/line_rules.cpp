@@ -24,6 +24,7 @@ QString two_places(Money m) { return core::money_text(m, 2); }
 }  // namespace
 
 QString margin_label(const MarginBoxes& b) {
+  if (margin_not_begun(leading_money(b.p_rate), leading_money(b.s_rate1))) return {};
   // The purchase line's margin, once the boxes read as numbers.
   const auto p = core::money_in(b.p_rate);
   const auto e = core::money_in(b.excise);

@@ -34,7 +34,8 @@ namespace pelm::stock_in {
 // 2 decimals, or "INVALID PARAMETER" when P, D or E is not a number, when S
 // is 0 or P is 0. P, D and E are read as whole numbers, except the discount
 // while it is being typed (`disc_typed`), which is read leniently; S is
-// always read leniently. The scheme discount takes no part.
+// always read leniently. The scheme discount takes no part. Empty while
+// neither P nor S is given (margin_not_begun).
 struct MarginBoxes {
   QString p_rate, disc, excise, s_rate1;
   bool disc_typed = false;

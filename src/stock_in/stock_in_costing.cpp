@@ -97,6 +97,8 @@ std::string margin_text(const std::optional<Percent>& margin) {
   return margin ? margin->to_string(2) : kInvalidParameterText;
 }
 
+bool margin_not_begun(Money rate, Money rate1) { return rate.is_zero() && rate1.is_zero(); }
+
 Percent sale_scheme_percent(Money rate, Percent scheme, Money rate1) {
   if (rate1.is_zero()) return Percent();
   // To four places first, then shown to two.

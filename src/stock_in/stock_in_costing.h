@@ -70,6 +70,10 @@ std::optional<Percent> live_margin(Money rate, Percent disc, Money excise, Money
 inline constexpr const char* kInvalidParameterText = "INVALID PARAMETER";
 // The label's text: the margin "12.50" or "INVALID PARAMETER".
 std::string margin_text(const std::optional<Percent>& margin);
+// A line not begun: neither a rate nor a sale rate 1 (a window just opened,
+// its boxes just cleared after ADD or SAVE). Its margin label is empty, not
+// "INVALID PARAMETER", which is for rates typed that make no margin.
+bool margin_not_begun(Money rate, Money rate1);
 
 // The scheme discount per unit as a per cent of sale rate 1, two places
 // (0 when rate1 is 0): rate x scheme / rate1.

@@ -83,6 +83,10 @@ QWidget* LinePanel::entry_row(int code_width) {
   row->setContentsMargins(0, 0, 0, 0);
   txt_product->setMinimumWidth(220);
   for (QLineEdit* q : {txt_sqty, txt_fqty, txt_rate, txt_dis1, txt_dis2}) q->setMaximumWidth(80);
+  // The longest figure of each box shows whole however the row is squeezed.
+  for (QLineEdit* q : {txt_sqty, txt_fqty}) core::show_whole(q, "99999");
+  core::show_whole(txt_rate, "99999.99");
+  for (QLineEdit* q : {txt_dis1, txt_dis2}) core::show_whole(q, "99.99");
   for (QLineEdit* q : {txt_packing, txt_batch}) q->setMaximumWidth(code_width);
   set_discount_caption(label(entry, "lbl_dis1", "DIS %"));
   const std::pair<QLabel*, QWidget*> cols[] = {{label(entry, "Label_product", "PRODUCT"), txt_product},

@@ -182,6 +182,7 @@ void LinePanel::line_added(const QString& product) {
   g->hide();
   if (g6) g6->hide();
   lbl_msg->setText("Hit '+' on num pad to select previous product.");
+  lbl_msg1->clear();  // what the refused ADD said is past
   lot_unlocked_ = false;
   txt_product->setFocus();
   lines_->scrollToBottom();

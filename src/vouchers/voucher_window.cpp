@@ -94,9 +94,11 @@ void VoucherWindow::set_cheque_boxes(bool rec_no, bool cheque) {
 }
 
 void VoucherWindow::party_chosen() {
-  // The ledger shown was the last party's: empty until asked for again.
+  // The ledger shown was the last party's: the party chosen now is shown
+  // once its details are read.
   if (kind_ == VoucherKind::Receipt || kind_ == VoucherKind::Payment) {
     g2_->setRowCount(0);
+    lbl_cls_->clear();
     lbl_total_->clear();
   }
   const std::int32_t party = chosen_code(combo_accounts_);
@@ -123,6 +125,7 @@ void VoucherWindow::party_chosen() {
   g_->resize(330, std::max(60, g_->verticalHeader()->defaultSectionSize() * g_->rowCount() + 8));
   g_->show();
   place_details();
+  if (kind_ == VoucherKind::Receipt || kind_ == VoucherKind::Payment) refresh_panel();
   party_takes_refs_ = details->takes_references() && kind_ != VoucherKind::Contra;
   if (party_takes_refs_) {
     lis_cat_->setEnabled(true);
@@ -138,6 +141,9 @@ void VoucherWindow::kind_chosen() {
   {
     const QSignalBlocker block(combo_bills_);
     combo_bills_->clear();
+    // The text of the kind before ("ON ACCOUNT") goes with it: clear() keeps
+    // a text typed or set without a list item.
+    combo_bills_->clearEditText();
   }
   bills_.clear();
   bills_awaited_ = false;
@@ -423,6 +429,8 @@ void VoucherWindow::after_line(int vno) {
     return;
   }
   refresh_total_due();
+  // The party's ledger with the line just posted.
+  if (kind_ == VoucherKind::Receipt || kind_ == VoucherKind::Payment) refresh_panel();
   combo_accounts_->setEnabled(true);
   // The party stays: one that takes no references stays "ON ACCOUNT".
   if (kind_ != VoucherKind::Contra && party_takes_refs_) lis_cat_->setEnabled(true);

@@ -15,8 +15,10 @@
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "core/shared/form_keys.h"
+#include "core/shared/grids.h"
 #include "vouchers/voucher_window.h"
 #include "vouchers/voucher_window_parts.h"
 
@@ -215,12 +217,14 @@ void VoucherWindow::build() {
                                                                   : "DEBIT ACCOUNT";
   g1_->setHorizontalHeaderLabels({col0, "ACCOUNT code", "REF/BILL", "REF CODE", "REC NO", "CHQ NO", "CHQ DT", "AMOUNT",
                                   "POSTING", "ACCOUNT?", "NARRATION", "SERIAL", receipt ? "CR ACCOUNT" : "", "", ""});
-  const int widths[] = {200, 0, 87, 0, 80, 80, 73, 113, 67, 60, 333, 60, 60, 0, 0};
+  const std::vector<int> widths = {200, 0, 87, 0, 80, 80, 73, 113, 67, 60, 333, 60, 60, 0, 0};
   for (int c = 0; c < kLineColumnCount; ++c) {
     g1_->setColumnWidth(c, widths[c]);
     if (widths[c] == 0) g1_->setColumnHidden(c, true);
   }
   if (notes || contra) g1_->setColumnHidden(kColParty, true);
+  // Every heading whole ("POSTING", never "PO..."), the width shared as above.
+  core::keep_columns_readable(g1_, widths);
   g1_->verticalHeader()->hide();
   g1_->setSelectionBehavior(QAbstractItemView::SelectRows);
   g1_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -231,8 +235,9 @@ void VoucherWindow::build() {
   g2_->setObjectName("g2");
   g2_->setHorizontalHeaderLabels(
       {"Date", "V Type", "Debit", "Credit", "Running Total", "B. No", "Chq. No", "V No", "Narration"});
-  const int panel_widths[] = {67, 57, 97, 97, 107, 73, 67, 60, 300};
+  const std::vector<int> panel_widths = {67, 57, 97, 97, 107, 73, 67, 60, 300};
   for (int c = 0; c < 9; ++c) g2_->setColumnWidth(c, panel_widths[c]);
+  core::keep_columns_readable(g2_, panel_widths);
   g2_->verticalHeader()->hide();
   g2_->setSelectionBehavior(QAbstractItemView::SelectRows);
   auto* frame = new QGroupBox("Ledeger", this);

@@ -24,6 +24,7 @@ TEST(OpeningLineRules, MarginOnSaleRate) {
       {"100", "10", "1.50", "120", false, "23.75"},
       {"100", "10", "1.50", "90", false, "-1.67"},
       {"0", "10", "1.50", "120", false, "INVALID PARAMETER"},   // purchase rate 0
+      {"0.00", "10", "0", "0.00", false, ""},                   // a line not begun: no rates yet
       {"100", "10", "1.50", "0", false, "INVALID PARAMETER"},   // sale rate 0
       {"100", "10", "", "120", false, "INVALID PARAMETER"},     // excise not a number
       {"1oo", "10", "0", "120", false, "INVALID PARAMETER"},    // rate not a number

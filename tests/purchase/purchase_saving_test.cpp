@@ -125,6 +125,27 @@ TEST_F(PurchaseSavingTest, EveryHeadPostsItsRowAndTheBillBalances) {
             2);
 }
 
+// A bill saved with every head at 0 said only "SAVED": the clerk learnt
+// from the VAT reports, much later, that nothing had been posted.
+TEST_F(PurchaseSavingTest, ABillSavedWithoutAccountsSaysSo) {
+  const SavedPurchase bare = save_purchase(conn(), bill({new_lot()}), fy_start, fy_end);
+  EXPECT_TRUE(bare.without_accounts());
+  EXPECT_EQ(count("select count(*) from daybok"), 0);
+  EXPECT_EQ(saved_purchase_text(PurchaseKind::Own, "INV-7 ", bare),
+            "PURCHASE BILL INV-7 SAVED WITHOUT ACCOUNTS: SEE PURCHASES TO BE ACCOUNTED.  V. NO " +
+                std::to_string(bare.vno));
+  EXPECT_EQ(saved_purchase_text(PurchaseKind::Agent, "INV-7", bare),
+            "PURCHASE BILL INV-7 SAVED WITHOUT ACCOUNTS.  V. NO " + std::to_string(bare.vno));
+
+  PurchaseBill b = bill({new_lot()});
+  b.bill_no = "INV-8";
+  b.heads[Head::Pur4] = m("100");
+  const SavedPurchase posted = save_purchase(conn(), b, fy_start, fy_end);
+  EXPECT_FALSE(posted.without_accounts());
+  EXPECT_EQ(saved_purchase_text(PurchaseKind::Own, b.bill_no, posted),
+            "PURCHASE BILL INV-8 SAVED.  V. NO " + std::to_string(posted.vno));
+}
+
 TEST_F(PurchaseSavingTest, ResaveRewritesRowsInPlace) {
   PurchaseBill b = bill({new_lot()});
   b.heads[Head::Pur4] = m("100");

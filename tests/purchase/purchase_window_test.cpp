@@ -146,22 +146,25 @@ TEST_F(PurchaseWindowTest, ALineAddedHeadsTypedAndTheBillSaved) {
   EXPECT_TRUE(w.close());
 }
 
-// The cleared line panel has no rates to make a margin of: the margin label
-// reads "INVALID PARAMETER" until a rate and a sale rate are typed, and no
-// message of the line is left behind.
+// The cleared line panel has no rates to make a margin of: "INVALID
+// PARAMETER" stood beside "SCH % ?" from the moment the window opened and
+// after every ADD. The label is empty until a rate or a sale rate is typed,
+// and no message of the line is left behind.
 TEST_F(PurchaseWindowTest, TheMarginAfterAddWaitsForTheNextLinesRates) {
   masters();
   core::MessageRecorder messages(core::Answer::Yes);
   PurchaseWindow w(conn(), PurchaseKind::Own);
   show(w);
+  EXPECT_EQ(at<QLabel>(w, "profit_sale")->text(), "") << "a window just opened";
   add_paracin(w);
   ASSERT_EQ(at<QTableWidget>(w, "g1")->rowCount(), 1);
-  EXPECT_EQ(at<QLabel>(w, "profit_sale")->text(), "INVALID PARAMETER");
+  EXPECT_EQ(at<QLabel>(w, "profit_sale")->text(), "");
   EXPECT_EQ(at<QLabel>(w, "lbl_msg")->text(), "");
   EXPECT_EQ(QApplication::focusWidget(), at<QLineEdit>(w, "txt_product"));
   type(w, "txt_p_rate", "100");
   type(w, "txt_disc", "10");
   type(w, "txt_p_excise", "5");
+  EXPECT_EQ(at<QLabel>(w, "profit_sale")->text(), "INVALID PARAMETER") << "a rate without a sale rate";
   type(w, "txt_s_rate1", "120");
   EXPECT_EQ(at<QLabel>(w, "profit_sale")->text(), "20.83");
 }

@@ -83,7 +83,15 @@ TEST_P(InvoiceWindowSizeTest, HeadLineGridAndTotalsInViewAt1024x768) {
   EXPECT_TRUE(in_view(scroll, child<QLabel>(*invoice, "inv_value")));
   QTest::keyClick(product, Qt::Key_Return);
   QApplication::processEvents();
-  EXPECT_TRUE(in_view(scroll, child<QLabel>(*invoice, "tot_payable")));
+  QTest::qWait(50);
+  // The lot list open: SAVE and the totals under it stayed out of view.
+  ASSERT_TRUE(child<QTableWidget>(*invoice, "g2")->isVisible()) << "the lot list is open";
+  EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "the lot list made the window scroll";
+  for (const char* name : {"tot_payable", "inv_value", "cmd_save", "g2", "txt_product"})
+    EXPECT_TRUE(in_view(scroll, invoice->findChild<QWidget*>(name))) << name << " with the lot list open";
+  const QRect save(child<QPushButton>(*invoice, "cmd_save")->mapToGlobal(QPoint(0, 0)),
+                   child<QPushButton>(*invoice, "cmd_save")->size());
+  EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(save)) << "SAVE on the screen";
   QTest::keyClick(product, Qt::Key_Return);
   child<QLineEdit>(*invoice, "txt_sqty")->setText("2");
   QTest::qWait(50);

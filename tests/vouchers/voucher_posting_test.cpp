@@ -5,6 +5,9 @@
 // operation itself. The trial-balance identity holds after every case.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "account_reports/ledgers/ledger_lines.h"
 #include "vouchers/voucher_editing.h"
 #include "voucher_fixture.h"
 
@@ -58,6 +61,28 @@ TEST_F(VoucherPostingTest, EachKindPostsItsRowAndItsOpenItem) {
   EXPECT_EQ(open_of(purchase), "500.00");
   EXPECT_EQ(value<std::string>("select dn_act::text from outstandings where v_type = 'DN'"), "601");
   EXPECT_EQ(value<std::string>("select clos_bal::text from ledger_acts where code = 501"), "-445.50");
+}
+
+// A receipt that settled bill 7 showed "0" as its B/R No in the ledger: a
+// receipt without a receipt number of its own is known by the bill it
+// settled; one with a number keeps it.
+TEST_F(VoucherPostingTest, TheLedgerNamesTheBillAReceiptSettled) {
+  auto settling = line(VoucherKind::Receipt, kCustomer, kBank, RefKind::AgainstRef, "250", bill600);
+  settling.reference = "7";
+  const int settled = add(settling).vno;
+  auto numbered = line(VoucherKind::Receipt, kCustomer, kBank, RefKind::AgainstRef, "100", bill700);
+  numbered.reference = "8";
+  numbered.rec_no = "15";
+  const int with_number = add(numbered).vno;
+  const int on_account = add(line(VoucherKind::Receipt, kCustomer, kCash, RefKind::OnAccount, "75")).vno;
+
+  pqxx::work tx(conn());
+  const ledgers::Ledger l = ledgers::build_ledger(tx, {.account = kCustomer, .period = {year.first, year.last}});
+  std::map<int, std::string> refs;
+  for (const auto& shown : l.lines) refs[shown.vno] = shown.reference().toStdString();
+  EXPECT_EQ(refs[settled], "7");
+  EXPECT_EQ(refs[with_number], "15");
+  EXPECT_EQ(refs[on_account], "ON ACCOUNT");
 }
 
 TEST_F(VoucherPostingTest, OnlyTheFirstLineTakesTheNumberAndLineNumbersStayUnique) {

@@ -194,20 +194,35 @@ TEST_F(VoucherWindowTest, ReopenDeleteAndRedate) {
 
 // The ledger's double click hands a voucher over through core::OpensVouchers.
 // The payment window went on showing the last party's ledger and closing
-// balance after another party was chosen.
-TEST_F(VoucherWindowTest, ChoosingAnotherPartyEmptiesTheLedgerPanel) {
+// balance after another party was chosen; then the panel stayed empty
+// after the party was chosen and after a line was posted, until Refresh.
+TEST_F(VoucherWindowTest, TheLedgerPanelShowsThePartyChosenAndEachLinePosted) {
   core::MessageRecorder messages(core::Answer::Yes);
   for (const VoucherKind kind : {VoucherKind::Receipt, VoucherKind::Payment}) {
     SCOPED_TRACE(kind == VoucherKind::Receipt ? "receipt" : "payment");
+    const bool receipt = kind == VoucherKind::Receipt;
     VoucherWindow w(conn(), kind, year);
     show(w);
     child<QLineEdit>(w, "tex")->setText("10/06/26");
-    choose(child<QComboBox>(w, "combo_accounts"), "MEDICO STORES");
-    QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
     auto* panel = child<QTableWidget>(w, "g2");
-    ASSERT_GT(panel->rowCount(), 0);
-    choose(child<QComboBox>(w, "combo_accounts"), "PHARMA DIST");
-    EXPECT_EQ(panel->rowCount(), 0);
+    auto* closing = child<QLabel>(w, "lbl_cls");
+    choose(child<QComboBox>(w, "combo_accounts"), receipt ? "MEDICO STORES" : "PHARMA DIST");
+    ASSERT_EQ(panel->rowCount(), 3) << "opening, blank and totals rows";
+    EXPECT_EQ(panel->item(0, 1)->text(), "Op Bal");
+    EXPECT_EQ(closing->text(), "Closing Balance : 0.00");
+
+    child<QListWidget>(w, "lis_cat")->setCurrentRow(2);  // ON ACCOUNT
+    choose(child<QComboBox>(w, "combo_cash"), "CASH");
+    child<QLineEdit>(w, "txt_rec_amt")->setText("250");
+    QTest::mouseClick(child<QPushButton>(w, "cmd_save"), Qt::LeftButton);
+    ASSERT_EQ(child<QTableWidget>(w, "g1")->rowCount(), 1) << (messages.last() ? messages.last()->text.toStdString() : "");
+    ASSERT_EQ(panel->rowCount(), 4) << "the line posted is in the ledger at once";
+    EXPECT_EQ(panel->item(1, 1)->text(), receipt ? "RV" : "PV");
+    EXPECT_EQ(closing->text(), receipt ? "Closing Balance : 250.00  Cr." : "Closing Balance : 250.00  Dr.");
+
+    choose(child<QComboBox>(w, "combo_accounts"), "DISCOUNT ALLOWED");
+    ASSERT_EQ(panel->rowCount(), 3) << "the party chosen now, not the last one";
+    EXPECT_EQ(closing->text(), "Closing Balance : 0.00");
   }
 }
 
@@ -241,6 +256,30 @@ TEST_F(VoucherWindowTest, TheBillsAreListedWhenTheKindListIsLeftOnAgainstRef) {
   kinds->setFocus();
   QTest::keyClick(kinds, Qt::Key_Tab);
   EXPECT_EQ(child<QComboBox>(w, "combo_bills")->count(), 2) << "leaving on AGAINST REF lists the bills";
+}
+
+// The reference box went on reading "ON ACCOUNT" (the last party's kind)
+// while the kind list stood on AGAINST REF for the next party.
+TEST_F(VoucherWindowTest, TheReferenceBoxReadsTheKindChosen) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  VoucherWindow w(conn(), VoucherKind::Receipt, year);
+  show(w);
+  child<QLineEdit>(w, "tex")->setText("10/06/26");
+  auto* kinds = child<QListWidget>(w, "lis_cat");
+  auto* reference = child<QComboBox>(w, "combo_bills");
+  choose(child<QComboBox>(w, "combo_accounts"), "DISCOUNT ALLOWED");  // takes no references
+  ASSERT_EQ(kinds->currentRow(), 2);
+  EXPECT_EQ(reference->currentText(), "ON ACCOUNT");
+  choose(child<QComboBox>(w, "combo_accounts"), "MEDICO STORES");
+  kinds->setFocus();
+  ASSERT_EQ(kinds->currentItem()->text(), "AGAINST REF");
+  EXPECT_EQ(reference->currentText(), "") << "no bill yet";
+  QTest::keyClick(kinds, Qt::Key_Tab);
+  EXPECT_EQ(reference->currentText(), "7") << "leaving the list on AGAINST REF lists the bills";
+  kinds->setCurrentRow(0);
+  EXPECT_EQ(reference->currentText(), "ADVANCE");
+  kinds->setCurrentRow(1);
+  EXPECT_NE(reference->currentText(), "ADVANCE");
 }
 
 TEST_F(VoucherWindowTest, TheLedgerHandsOverASavedVoucher) {

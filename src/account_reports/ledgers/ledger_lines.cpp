@@ -24,7 +24,14 @@ QString LedgerLine::text(int column) const { return source ? core::qtext((*sourc
 
 QString LedgerLine::reference() const {
   const QString kind = v_type();
-  if (kind == "RV") return rec_no();
+  if (kind == "RV") {
+    // A receipt without its own number is known by what it took in: the
+    // bill it settled (its reference), or ADVANCE / ON ACCOUNT.
+    const QString number = rec_no().trimmed();
+    const QString ref = pur_bill_no().trimmed();
+    if ((number.isEmpty() || number == "0") && !ref.isEmpty() && ref != "-") return ref;
+    return number;
+  }
   if (kind == "PR") return pur_bill_no();
   return bill_no();
 }

@@ -63,7 +63,8 @@ struct LedgerLine {
   QString pur_bill_no() const { return text(7); }
 
   Money net() const { return debit - credit; }
-  // The "B/R No" of the ledger: the receipt number of a receipt, the
+  // The "B/R No" of the ledger: the receipt number of a receipt (a receipt
+  // given none: the bill it settled, else ADVANCE or ON ACCOUNT), the
   // supplier's bill number of a purchase, else the bill number.
   QString reference() const;
 

@@ -22,7 +22,8 @@ void refuse_at(QWidget* field, const QString& title, const QString& text);
 void refuse_at(QWidget* field, const Message& message);
 
 // Puts `text` on the status line of the main window that holds `from`;
-// nothing when no main window holds it.
+// nothing when no main window holds it. It stays until another window of
+// the main window comes to the front (or something else is shown there).
 void show_on_status_line(const QWidget* from, const QString& text);
 
 // A sale bill's save as the status line tells it, naming the series its

@@ -1,6 +1,7 @@
 #include "core/shared/messages.h"
 
 #include "core/shared/field_mark.h"
+#include "core/shared/window_frame.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -98,6 +99,9 @@ void show_on_status_line(const QWidget* from, const QString& text) {
   for (const QWidget* w = from; w; w = w->parentWidget())
     if (auto* main = qobject_cast<const QMainWindow*>(w)) {
       main->statusBar()->showMessage(text);
+      // Whose it is: it goes when another window comes to the front (window_frame.cpp).
+      main->statusBar()->setProperty(kStatusOwner, QVariant::fromValue(reinterpret_cast<quintptr>(mdi_frame(from))));
+      main->statusBar()->setProperty(kStatusText, text);
       return;
     }
 }

@@ -1,15 +1,23 @@
 // Frames of the windows inside the main window; see window_frame.h.
 #include "core/shared/window_frame.h"
 
+#include "core/shared/field_mark.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
@@ -205,7 +213,83 @@ class TopLeftWhenShown : public QObject {
 
 void top_left_when_shown(QWidget* window, bool every_activation) { new TopLeftWhenShown(window, every_activation); }
 
+namespace {
+
+// A message shows for the event that caused it: once the clerk has gone on
+// to another window, what the window left behind said it of the moment past.
+class PassingMessages : public QObject {
+ public:
+  explicit PassingMessages(QMdiArea* area) : QObject(area), last_(area->activeSubWindow()) {
+    setObjectName("passing_messages");
+    connect(area, &QMdiArea::subWindowActivated, this, [this, area](QMdiSubWindow* now) {
+      // No window active (a message box, another program) is no change of window.
+      if (!now || now == last_) return;
+      if (QWidget* left = framed_window(last_))
+        for (QLabel* line : left->findChildren<QLabel*>())
+          if (line->objectName() == "lbl_msg" || line->objectName() == "lbl_msg1" || line->objectName() == "err_msg")
+            line->clear();
+      last_ = now;
+      if (auto* main = qobject_cast<QMainWindow*>(area->window())) {
+        QStatusBar* status = main->statusBar();
+        const auto owner = status->property(kStatusOwner).value<quintptr>();
+        if (owner != 0 && owner != reinterpret_cast<quintptr>(now) &&
+            status->currentMessage() == status->property(kStatusText).toString())
+          status->clearMessage();
+      }
+    });
+  }
+
+ private:
+  QPointer<QMdiSubWindow> last_;
+};
+
+// A drop-down list opens as wide as its longest item, within the screen,
+// whatever the width of its box: a customer's name is read whole.
+class WideDropDowns : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto* popup = static_cast<QWidget*>(watched);
+    auto* combo = popup->isWindow() ? qobject_cast<QComboBox*>(popup->parentWidget()) : nullptr;
+    if (!combo || !combo->view() || combo->view()->window() != popup) return false;
+    QAbstractItemView* view = combo->view();
+    const int frame = popup->width() - view->viewport()->width();  // borders and the scroll bar
+    int wanted = view->sizeHintForColumn(combo->modelColumn()) + frame;
+    if (wanted <= popup->width()) return false;
+    const QRect room = popup->screen() ? popup->screen()->availableGeometry() : QRect();
+    QRect at = popup->geometry();
+    if (room.isValid()) wanted = std::min(wanted, room.width());
+    at.setWidth(wanted);
+    if (room.isValid() && at.right() > room.right()) at.moveRight(room.right());
+    popup->setGeometry(at);
+    return false;
+  }
+};
+
+}  // namespace
+
+void show_whole(QLineEdit* box, const QString& longest) {
+  // The text, the box's frame on both sides and the margins it keeps inside it.
+  const QMargins inside = box->textMargins() + box->contentsMargins();
+  const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+  const int wanted = box->fontMetrics().horizontalAdvance(longest) + 2 * frame + inside.left() + inside.right() + 6;
+  box->setMinimumWidth(std::max(box->minimumWidth(), wanted));
+  if (box->maximumWidth() < wanted) box->setMaximumWidth(wanted);
+}
+
+void widen_drop_downs() {
+  static QPointer<WideDropDowns> installed;
+  if (installed || !qApp) return;
+  installed = new WideDropDowns(qApp);
+  qApp->installEventFilter(installed);
+}
+
 QMdiSubWindow* add_framed(QMdiArea* area, QWidget* window) {
+  widen_drop_downs();
+  if (!area->findChild<PassingMessages*>("passing_messages", Qt::FindDirectChildrenOnly)) new PassingMessages(area);
   // Read before the window gets a parent, which may change what it reports.
   auto* scroll = new WindowScroll(window);
   QMdiSubWindow* frame = area->addSubWindow(scroll);

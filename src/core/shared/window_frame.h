@@ -6,14 +6,33 @@
 // it grows when its window grows (more fields shown), up to that area.
 #pragma once
 
+class QLineEdit;
 class QMdiArea;
+class QString;
 class QMdiSubWindow;
 class QWidget;
 
 namespace pelm::core {
 
 // Puts `window` in its scroll area and frame inside `area`; returns the frame.
+// A window's messages of the moment go when another window of the area comes
+// to the front: its message lines (`lbl_msg`, `lbl_msg1`, `err_msg`) are
+// emptied, and the status line's message when the window put it there.
 QMdiSubWindow* add_framed(QMdiArea* area, QWidget* window);
+
+// `box` is never narrower than it needs to show `longest` (the longest
+// figure it takes, "99999.99") whole.
+void show_whole(QLineEdit* box, const QString& longest);
+
+// The status line's properties naming the frame that put its message there
+// (show_on_status_line) and the message, read when another window comes to
+// the front.
+inline constexpr const char* kStatusOwner = "pelm_status_owner";
+inline constexpr const char* kStatusText = "pelm_status_text";
+
+// Every drop-down list of the program opens as wide as its longest item
+// (within the screen). Installed once, on the first window framed.
+void widen_drop_downs();
 
 // The frame holding `window` inside the main window, or null.
 QMdiSubWindow* mdi_frame(const QWidget* window);

@@ -3,6 +3,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -49,10 +53,23 @@ QString preview_caption(const ReportData& data) {
     const QString heading = QString::fromStdString(hd->second.text).trimmed();
     if (!heading.isEmpty()) return heading;
   }
-  // Without a heading, the report's own name, not where its file lies.
+  if (!data.definition.title.empty()) return QString::fromStdString(data.definition.title);
+  // Without a heading or a title, the report's own name, not its file.
   QString name = QString::fromStdString(data.definition.name).section('/', -1);
-  if (name.endsWith("_s")) name.chop(2);
+  if (name.endsWith(".report", Qt::CaseInsensitive)) name.chop(7);
+  if (name.endsWith("_s", Qt::CaseInsensitive)) name.chop(2);
   return name;
+}
+
+QString proposed_pdf_path(const ReportData& data, const QDate& today) {
+  // A name any file system takes: the characters of a path or a device left out.
+  QString title = preview_caption(data);
+  static const QRegularExpression unfit(R"([\\/:*?"<>|\x00-\x1f]+)");
+  title = title.replace(unfit, " ").simplified();
+  if (title.isEmpty()) title = "report";
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty()) folder = QDir::homePath();
+  return QDir(folder).filePath(title + " " + today.toString("dd-MM-yyyy") + ".pdf");
 }
 
 QPointer<ReportPreview> ReportPreview::open_;
@@ -293,8 +310,12 @@ bool ReportPreview::export_pdf(const QString& path) {
 }
 
 void ReportPreview::export_with_dialog() {
-  const QString path = QFileDialog::getSaveFileName(this, "Export PDF", QString(), "PDF files (*.pdf)");
-  if (!path.isEmpty()) export_pdf(path.endsWith(".pdf", Qt::CaseInsensitive) ? path : path + ".pdf");
+  const QString proposed = proposed_pdf_path(*data_, QDate::currentDate());
+  QString path = ask_pdf_path ? ask_pdf_path(proposed)
+                              : QFileDialog::getSaveFileName(this, "Export PDF", proposed, "PDF files (*.pdf)");
+  if (path.isEmpty()) return;
+  if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
+  if (export_pdf(path)) status_->setText("The report was written to " + QDir::toNativeSeparators(path) + ".");
 }
 
 void ReportPreview::print_setup() {

@@ -15,6 +15,7 @@
 #include "platform/report/pdf_output.h"
 
 class QComboBox;
+class QDate;
 class QLabel;
 class QLineEdit;
 class QPrinter;
@@ -23,8 +24,13 @@ class QScrollArea;
 
 namespace pelm::report {
 
-// The preview's caption: the report's heading (formula hd1), else its name.
+// The preview's caption: the report's heading (formula hd1), else its
+// title, else its name without folder or file extension.
 QString preview_caption(const ReportData& data);
+
+// Where Export PDF proposes to write: the caption and `today` (dd-MM-yyyy)
+// as the file name, in the user's documents folder.
+QString proposed_pdf_path(const ReportData& data, const QDate& today);
 
 class ReportPreview : public QWidget {
   Q_OBJECT
@@ -65,6 +71,10 @@ class ReportPreview : public QWidget {
   // and zoom; false (and on_error told) when it cannot be made, the rows
   // shown staying as they were.
   bool refresh();
+
+  // Asks where Export PDF writes, offering `proposed`; empty: not written.
+  // By default the file dialog; a test answers in its place.
+  std::function<QString(const QString& proposed)> ask_pdf_path;
 
   // Errors of printing and exporting go here (the program shows them
   // through its message routine); by default they appear in the window.

@@ -137,7 +137,9 @@ class Parser {
       std::string saved = where_;
       parse(include_(value), value, depth + 1);
       where_ = saved;
-    } else if (key != "title") {
+    } else if (key == "title") {
+      def_.title = value;
+    } else {
       fail("unknown setting \"" + key + "\"");
     }
   }

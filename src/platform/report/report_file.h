@@ -90,6 +90,7 @@ struct Group {
 
 struct ReportDefinition {
   std::string name;  // folder/layout, for messages
+  std::string title;  // what the report is called ("Invoice"); empty when the file names none
   std::string paper = "eight_by_twelve";
   std::string font_family = "DejaVu Sans Mono";
   int font_points = 9;

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -243,6 +245,42 @@ TEST(ReportPreview, ExportsPdfAndReportsFailure) {
   preview->on_error = [&](const QString& t) { told = t; };
   EXPECT_FALSE(preview->export_pdf("/nonexistent-folder/out.pdf"));
   EXPECT_TRUE(told.startsWith("Cannot write /nonexistent-folder/out.pdf")) << told.toStdString();
+  preview->close();
+}
+
+// Export PDF opened in the program's folder with no name and said nothing
+// after writing; an invoice's preview was captioned "invoice1.report".
+TEST(ReportPreview, ExportProposesTheTitleAndDateAndSaysWhereItWrote) {
+  ReportData invoice = ledger_data(2);
+  invoice.formulas["hd1"] = Value::of_text("  ");  // no heading
+  invoice.definition.name = "invoices/invoice1_s.report";
+  EXPECT_EQ(preview_caption(invoice), "invoice1") << "no folder, no file extension";
+  invoice.definition.title = "Invoice";
+  EXPECT_EQ(preview_caption(invoice), "Invoice");
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  EXPECT_EQ(proposed_pdf_path(invoice, QDate(2026, 5, 10)), QDir(documents).filePath("Invoice 10-05-2026.pdf"));
+  ReportData odd = ledger_data(1);
+  odd.formulas["hd1"] = Value::of_text("Sales 01/04/26: A/B");
+  EXPECT_EQ(QFileInfo(proposed_pdf_path(odd, QDate(2026, 5, 10))).fileName(), "Sales 01 04 26 A B 10-05-2026.pdf");
+
+  ReportPreview* preview = ReportPreview::show_report(invoice);
+  EXPECT_EQ(preview->windowTitle(), "Invoice");
+  QTemporaryDir dir;
+  QString offered;
+  preview->ask_pdf_path = [&](const QString& proposed) {
+    offered = proposed;
+    return dir.filePath("bill 7");
+  };
+  QTest::mouseClick(preview->findChild<QPushButton*>("cmd_export"), Qt::LeftButton);
+  EXPECT_EQ(offered, proposed_pdf_path(invoice, QDate::currentDate()));
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath("bill 7.pdf")));
+  EXPECT_EQ(preview->findChild<QLabel*>("lbl_status")->text(),
+            "The report was written to " + QDir::toNativeSeparators(dir.filePath("bill 7.pdf")) + ".");
+  // Cancelled: nothing written, nothing said.
+  preview->findChild<QLabel*>("lbl_status")->clear();
+  preview->ask_pdf_path = [](const QString&) { return QString(); };
+  QTest::mouseClick(preview->findChild<QPushButton*>("cmd_export"), Qt::LeftButton);
+  EXPECT_EQ(preview->findChild<QLabel*>("lbl_status")->text(), "");
   preview->close();
 }
 
