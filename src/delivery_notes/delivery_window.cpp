@@ -189,7 +189,7 @@ QWidget* DeliveryWindow::build_entry() {
   row->setContentsMargins(0, 0, 0, 0);
   const char* names[] = {"Product", "Packing", "Batch", "S.Qty", "F.Qty", "RATE", "DIS %", "Scheme"};
   for (int i = 0; i < 8; ++i) row->addWidget(label(entry, QString("Label%1").arg(40 + i).toLatin1(), names[i]), 0, i);
-  panel_->txt_product->setMinimumWidth(230);
+  panel_->txt_product->setMinimumWidth(210);
   // A packing ("10X10") and a batch ("B2345678") are read whole, as in the invoice.
   panel_->txt_packing->setMinimumWidth(90);
   panel_->txt_batch->setMinimumWidth(90);

@@ -81,7 +81,7 @@ QWidget* LinePanel::entry_row(int code_width) {
   auto* entry = new QWidget(window_);
   auto* row = new QGridLayout(entry);
   row->setContentsMargins(0, 0, 0, 0);
-  txt_product->setMinimumWidth(220);
+  txt_product->setMinimumWidth(170);
   for (QLineEdit* q : {txt_sqty, txt_fqty, txt_rate, txt_dis1, txt_dis2}) q->setMaximumWidth(80);
   // The longest figure of each box shows whole however the row is squeezed.
   for (QLineEdit* q : {txt_sqty, txt_fqty}) core::show_whole(q, "99999");

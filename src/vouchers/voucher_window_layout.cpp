@@ -186,6 +186,9 @@ void VoucherWindow::build() {
   txt_narration_ = new QLineEdit(this);
   txt_narration_->setObjectName("txt_narration");
   txt_narration_->setMaxLength(receipt ? 249 : (notes ? 50 : 100));
+  // A long narration scrolls in its box; the box stays narrower than a small
+  // screen, so that focusing it can always bring it whole into view.
+  txt_narration_->setMaximumWidth(560);
   form->addWidget(txt_narration_, row, 1, 1, 3);
   ++row;
 

@@ -111,7 +111,9 @@ TEST_F(EveryWindow, NoWindowScrollsSideways) {
 // names the rates it switches to.
 TEST_F(EveryWindow, NoCaptionNamesARateTheDataFileHasNot) {
   ASSERT_EQ(core::logon_state().vat_regime, 3);  // rates 5 and 14
-  static const QRegularExpression foreign_rate(R"((?<![\w.&])(4(?= ?%|\s*$)|12\.50?(?!\d)))");
+  // "4 %", "4%", a heading ending "ON 4", "12.5": never a lone figure (a
+  // day of a calendar, a cell of a grid, a key's number).
+  static const QRegularExpression foreign_rate(R"((?<![\w.&])(4(?= ?%)|(?<=[A-Za-z] )4(?=\s*$)|12\.50?(?!\d)))");
   const QStringList agent_windows{"Invoice_CA", "credit_note_CA", "debit_note_CA", "purchase_CA", "opening_CA"};
   const int looked_at = look_at_every_window([&](const QString& name, QWidget* window) {
     if (agent_windows.contains(name)) return;
