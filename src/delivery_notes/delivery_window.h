@@ -119,6 +119,8 @@ class DeliveryWindow : public document::DocumentWindow {
   QLineEdit* txt_password_ = nullptr;  // the supervisor's password, after "Super User "
   QComboBox *combo_bills_ = nullptr, *combo_printer_delivery_ = nullptr;
   QTableWidget* g3_ = nullptr;
+  bool notes_wide_ = false;  // the "D.Notes" panel widened by a click, over its neighbours
+  void place_notes_panel(bool wide);
   int saved_line_count_ = 0;
   bool note_read_only_ = false;
   PrintSink print_sink_;

@@ -3,6 +3,8 @@
 // line keys of g1, "DIS %", "Super User " and the print of the note saved
 // last. The work is done by note_reopen.h, note_changes.h and note_print.h;
 // see delivery_window.h.
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -38,6 +40,7 @@ namespace {
 
 constexpr int kPanelNarrow = 765 * 96 / 1440;
 constexpr int kPanelWide = 5000 * 96 / 1440;
+constexpr int kPanelHeight = 70;
 
 using sale::window_parts::named;
 
@@ -60,14 +63,19 @@ void DeliveryWindow::build_saved_note_controls() {
   cmd_print_ = named(new QPushButton("&Print Preview", bar), "cmd_print");
   combo_printer_delivery_ = named(new QComboBox(bar), "combo_printer_delivery");
   combo_printer_delivery_->setMinimumWidth(160);
+  // The "D.Notes" panel keeps a narrow room in the foot's row, after the
+  // password box; widened by a click it lies over what stands beside it, so
+  // that the foot never grows and SAVE and the totals stay where they are.
   g3_ = named(new QTableWidget(0, 3, bar), "g3");
   g3_->setHorizontalHeaderLabels({"D.Notes", "Amount", "Date"});
   g3_->verticalHeader()->hide();
   g3_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  g3_->setFixedWidth(kPanelNarrow);
-  g3_->setFixedHeight(70);
-  for (QWidget* w : std::initializer_list<QWidget*>{cmd_bills_, combo_bills_, cmd_delete_, cmd_super_, txt_password_, g3_})
+  g3_->resize(kPanelNarrow, kPanelHeight);
+  for (QWidget* w : std::initializer_list<QWidget*>{cmd_bills_, combo_bills_, cmd_delete_, cmd_super_, txt_password_})
     row->addWidget(w);
+  row->addSpacing(kPanelNarrow);
+  row->addStrut(kPanelHeight);
+  bar->installEventFilter(this);
   row->addStretch();
   row->addWidget(new QLabel("DELIVERY NOTE PRINTER", bar));
   row->addWidget(combo_printer_delivery_);
@@ -133,7 +141,10 @@ bool DeliveryWindow::saved_filter(QObject* watched, QEvent* event) {
     }
   }
   if (!g3_) return false;
-  if (watched == g3_ && event->type() == QEvent::FocusOut) g3_->setFixedWidth(kPanelNarrow);
+  if ((watched == txt_password_ || watched == g3_->parentWidget()) &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    place_notes_panel(notes_wide_);
+  if (watched == g3_ && event->type() == QEvent::FocusOut) place_notes_panel(false);
   if (watched == g3_->viewport() && event->type() == QEvent::MouseButtonPress) show_pending_notes();
   return false;
 }
@@ -285,9 +296,20 @@ bool DeliveryWindow::open_saved_note(int vno, bool view) {
 
 void DeliveryWindow::show_pending_notes() {
   if (!customer_) return;
-  g3_->setFixedWidth(kPanelWide);
-  g3_->raise();
+  place_notes_panel(true);
   fill_pending_notes();
+}
+
+// The panel's room is the narrow space the foot's row keeps after the
+// password box; wide, it reaches over the printer's list beside it.
+void DeliveryWindow::place_notes_panel(bool wide) {
+  notes_wide_ = wide;
+  QWidget* bar = g3_->parentWidget();
+  const int left = txt_password_->geometry().right() + 1 + bar->layout()->spacing();
+  const int width = wide ? kPanelWide : kPanelNarrow;
+  g3_->setGeometry(std::max(0, std::min(left, bar->width() - width)), (bar->height() - kPanelHeight) / 2, width,
+                   kPanelHeight);
+  g3_->raise();
 }
 
 // The chosen party's pending notes in the "D.Notes" panel; with no party

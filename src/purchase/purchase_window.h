@@ -71,6 +71,7 @@ class PurchaseWindow : public document::DocumentWindow {
   // Returns netted on the bill (the returns panel `pic_creditnotes`).
   PurchaseReturns read_returns() const;
   void show_returns(bool visible);
+  void place_returns_panel();
   // PREVIOUS BILLS and Enter on a listed bill.
   void list_previous_bills();
   void open_previous_bill();
@@ -82,6 +83,7 @@ class PurchaseWindow : public document::DocumentWindow {
   bool open_document(document::OpenMode mode, int id) override;
   void before_close() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void build();

@@ -83,7 +83,7 @@ void PurchaseWindow::build() {
   labels->addStretch();
   right->addLayout(labels);
   right->addWidget(build_heads_panel());
-  right->addWidget(build_returns_panel());
+  build_returns_panel();  // laid over the lines grid when asked for
 
   // The product pick list and the history list float over the window.
   g_ = new QTableWidget(0, 9, this);

@@ -74,10 +74,12 @@ QWidget* PurchaseWindow::build_returns_panel() {
   pic_creditnotes_ = new QFrame(this);
   pic_creditnotes_->setObjectName("pic_creditnotes");
   pic_creditnotes_->setFrameShape(QFrame::StyledPanel);
+  pic_creditnotes_->setAutoFillBackground(true);  // it lies over the lines grid
   auto* grid = new QGridLayout(pic_creditnotes_);
   auto* title = new QLabel(
       "PURCHASE RETURN DETAILS FOR ACCOUNTS ( THIS WLL BE REFLECTED IN PURCHASE RETURN REGISTER )", pic_creditnotes_);
   title->setStyleSheet("font-weight: bold");
+  title->setWordWrap(true);  // the panel is as wide as the lines grid it lies over
   grid->addWidget(title, 0, 0, 1, 6);
   const auto make = [this](const char* name, const QString& text = "0") {
     auto* b = new QLineEdit(text, pic_creditnotes_);
@@ -152,12 +154,27 @@ QWidget* PurchaseWindow::build_returns_panel() {
 
 void PurchaseWindow::show_returns(bool visible) {
   if (kind_ == PurchaseKind::Agent) return;  // kept, never offered
+  if (visible) place_returns_panel();
   pic_creditnotes_->setVisible(visible);
   show_notes_->setText(visible ? kHideText : kShowText);
   if (visible) {
     return_boxes_[0]->setFocus();
     return_boxes_[0]->selectAll();
   }
+}
+
+// The panel lies over the lower part of the lines grid, as wide as the
+// grid, so that showing it moves nothing else of the window (SAVE and the
+// totals stay where they are); a grid shorter than the panel has it rise
+// over the head above, never below the window's foot.
+void PurchaseWindow::place_returns_panel() {
+  QWidget* g1 = lines_grid();
+  const QRect grid(g1->mapTo(this, QPoint(0, 0)), g1->size());
+  const int height = pic_creditnotes_->layout()->heightForWidth(grid.width()) > 0
+                         ? pic_creditnotes_->layout()->heightForWidth(grid.width())
+                         : pic_creditnotes_->sizeHint().height();
+  pic_creditnotes_->setGeometry(grid.left(), std::max(0, grid.bottom() + 1 - height), grid.width(), height);
+  pic_creditnotes_->raise();
 }
 
 PurchaseReturns PurchaseWindow::read_returns() const {

@@ -5,6 +5,7 @@
 // the window's lines (purchase/purchase_summary.h) when shown.
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -41,6 +42,14 @@ void PurchaseWindow::build_rate_summary() {
   const char* rows[] = {"4 %", "5 %", "12.5 %", high_rate_heading(core::logon_state().vat_regime), "0 %", "Total"};
   for (int r = 0; r <= kRateRowCount; ++r) grid1_->setItem(r + 1, 0, new QTableWidgetItem(rows[r]));
   grid1_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  // The headings take two lines ("Pur" over "Amount") where a column is too
+  // narrow for them; the figures one line each, so that every row shows
+  // within the lines grid the summary lies over.
+  grid1_->setWordWrap(true);
+  const int line = QFontMetrics(font).lineSpacing();
+  grid1_->verticalHeader()->setMinimumSectionSize(line);
+  grid1_->setRowHeight(0, 2 * line + 6);
+  for (int r = 1; r <= kRateRowCount + 1; ++r) grid1_->setRowHeight(r, line + 8);
   layout->addWidget(grid1_);
   picture3_->hide();
 }
@@ -82,6 +91,17 @@ void PurchaseWindow::show_rate_summary() {
   picture3_->setGeometry(QRect(g1->mapTo(this, QPoint(0, 0)), g1->size()));
   picture3_->raise();
   picture3_->show();
+}
+
+// The summary and the returns panel lie over the lines grid: they follow it
+// when the window is resized.
+void PurchaseWindow::resizeEvent(QResizeEvent* event) {
+  DocumentWindow::resizeEvent(event);
+  if (picture3_ && picture3_->isVisible()) {
+    auto* g1 = lines_grid();
+    picture3_->setGeometry(QRect(g1->mapTo(this, QPoint(0, 0)), g1->size()));
+  }
+  if (pic_creditnotes_ && pic_creditnotes_->isVisible()) place_returns_panel();
 }
 
 void PurchaseWindow::hide_rate_summary() {
