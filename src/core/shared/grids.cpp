@@ -46,7 +46,9 @@ class ColumnFitter : public QObject {
   int heading_width(int c) const {
     const auto* item = grid_->horizontalHeaderItem(c);
     const QString text = item ? item->text() : QString();
-    return grid_->horizontalHeader()->fontMetrics().horizontalAdvance(text) + 16;
+    // A heading, even an empty one, takes at least the header's least section.
+    return std::max(grid_->horizontalHeader()->fontMetrics().horizontalAdvance(text) + 16,
+                    grid_->horizontalHeader()->minimumSectionSize());
   }
   int heading_widths() const {
     int sum = 0;
