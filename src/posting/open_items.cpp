@@ -79,8 +79,8 @@ static std::optional<ItemState> read_item(pqxx::transaction_base& tx, std::int64
   return s;
 }
 
-std::optional<ItemState> item_state(pqxx::transaction_base& tx, std::int64_t code) {
-  return read_item(tx, code, false);
+std::optional<ItemState> item_state(pqxx::transaction_base& tx, std::int64_t code, bool lock) {
+  return read_item(tx, code, lock);
 }
 
 std::int64_t settle(pqxx::transaction_base& tx, const Settlement& s) {

@@ -68,8 +68,10 @@ struct ItemState {
   bool taken_whole = false;    // a credit a bill took whole (attach_item), not a voucher's settlement
 };
 
-// The item with `code` as it stands, or nullopt.
-std::optional<ItemState> item_state(pqxx::transaction_base& tx, std::int64_t code);
+// The item with `code` as it stands, or nullopt. With `lock`, its row is
+// held until the transaction ends (a second workstation taking the same
+// item waits, and then reads what the first one wrote).
+std::optional<ItemState> item_state(pqxx::transaction_base& tx, std::int64_t code, bool lock = false);
 
 struct Settlement {
   std::int64_t item_code = 0;  // the one open item settled

@@ -205,15 +205,18 @@ void settle_credits(pqxx::transaction_base& tx, const SaveWork& w) {
   if (bill.cash && !w.kind.cash_takes_credits) return;
   for (const auto& c : bill.credits) {
     if (!c.adjust && !w.numbered) continue;
-    auto state = posting::item_state(tx, c.code);
+    // Held until the commit: two bills saved at once never both take it.
+    auto state = posting::item_state(tx, c.code, true);
     const bool attached_here = state && w.numbered && state->adj_no == w.saved.vno;
     if (c.adjust && !attached_here) {
       // A credit of the other trade (agent or own) is never the bill's to take.
       const bool same_trade =
           !tx.exec_params("select 1 from outstandings where code = $1 and ca_sale = $2", c.code, w.kind.ca_sale).empty();
       // The amount is the one the window showed and took off the receivable.
+      // The credit is taken whole: one partly settled by a voucher would
+      // lower the bill by all it was billed, not by what is left of it.
       if (!state || !state->is_open || state->party_act != bill.customer || !(state->open > Money{}) ||
-          state->open != c.amount || !same_trade)
+          state->open != c.amount || state->open != state->billed || !same_trade)
         throw SaveRefusal({"Pelm", "CREDIT " + c.bill_no + " IS NO LONGER OPEN. LIST THE CREDITS AGAIN.",
                            NoticeIcon::Critical, "g4"});
       posting::attach_item(tx, c.code, w.saved.vno, kSaleVoucherType);

@@ -29,6 +29,9 @@ std::vector<OpenCredit> list_open_credits(pqxx::transaction_base& tx, int custom
            "select code, vno, sl_no, bill_no, v_type, narration, bill_dt, due_dt, cr_amt from outstandings "
            "where ca_sale = $3 and unact = 0 and adj_no = 0 and party_act = $1 and due_dt < $2::date "
            "and not_to_list = 0 and cr_amt > 0 "
+           // Taken in a bill, a credit settles it by all it was billed: one
+           // partly settled by a voucher is left to vouchers.
+           "and cr_amt = ori_cr_amt "
            // A credit note reopened for change is not the bill's to take
            // until it is saved again.
            "and not (v_type = 'CN' and exists (select 1 from inventory i where i.vno = outstandings.vno "

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "posting/open_items.h"
 #include "posting/voucher_rows.h"
 #include "sale_fixture.h"
 #include "sale_invoice/invoice_saving.h"
@@ -194,6 +195,69 @@ TEST_F(InvoiceSavingTest, CreditsAdjustedAgainstTheBill) {
   auto again = save_sale_invoice(conn(), vat(), {4, 1}, b);
   ASSERT_FALSE(again.outcome.ok);
   EXPECT_EQ(value<long>("select count(*) from bills where unsaved = 2"), 1);
+}
+
+// A credit is taken whole: its row becomes the bill's settlement, which the
+// bill's balance counts at all the credit was billed. A credit note of 30
+// of which a payment refunded 10 would lower a bill of 105 to 75 while the
+// day book takes off 20; it is left to vouchers, and the save refuses it
+// even when the window still shows it. And a credit two bills take at once
+// goes to one of them: the second waits for the first and is refused.
+TEST_F(InvoiceSavingTest, ACreditIsTakenWholeAndByOneBillOnly) {
+  const auto credit_note = [&](int vno, const char* no) {
+    return value_of<std::int64_t>(
+        "insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) values "
+        "($1, 0, $2, '2026-05-01', '2026-05-01', 30, $3, 'CN') returning code",
+        vno, std::string(no), kCustomer);
+  };
+  const auto partly = credit_note(900, "CN-1");
+  {
+    pqxx::work tx(conn());
+    pelm::posting::settle(tx, {.item_code = partly, .vno = 950, .v_type = "PY", .party_act = kCustomer,
+                         .amount = *Money::parse("10.00"), .bill_dt = kBillDate, .due_dt = kBillDate});
+    tx.commit();
+  }
+  const auto whole = credit_note(901, "CN-2");
+  add(4, 1, line(1, 10, "10.00", "5"));  // 105.00
+  SaleBill b = bill(false);
+  {
+    pqxx::read_transaction rtx(conn());
+    b.credits = list_open_credits(rtx, kCustomer, kBillDate);
+  }
+  ASSERT_EQ(b.credits.size(), 1u) << "the credit note partly refunded is not listed";
+  EXPECT_EQ(b.credits[0].code, whole);
+
+  // Shown before the refund, at what was left of it.
+  OpenCredit shown = b.credits[0];
+  shown.code = partly;
+  shown.bill_no = "CN-1";
+  shown.amount = *Money::parse("20.00");
+  shown.adjust = true;
+  SaleBill refused = b;
+  refused.credits = {shown};
+  auto s = save_sale_invoice(conn(), vat(), {4, 1}, refused);
+  ASSERT_FALSE(s.outcome.ok);
+  EXPECT_EQ(s.outcome.notice->text, "CREDIT CN-1 IS NO LONGER OPEN. LIST THE CREDITS AGAIN.");
+  EXPECT_EQ(value<long>("select count(*) from daybok"), 0);
+  EXPECT_EQ(value_of<std::string>("select cr_amt from outstandings where code = $1", partly), "20.00");
+
+  // Another workstation takes CN-2 while this bill is being saved.
+  b.credits[0].adjust = true;
+  auto other = file.connect();
+  pqxx::work held(*other);
+  held.exec_params0("update outstandings set adj_no = 777, credit_taken = 1 where code = $1", whole);
+  SavedBill second;
+  std::thread saving([&] {
+    auto c = file.connect();
+    second = save_sale_invoice(*c, vat(), {4, 1}, b);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  held.commit();
+  saving.join();
+  ASSERT_FALSE(second.outcome.ok);
+  EXPECT_EQ(second.outcome.notice->text, "CREDIT CN-2 IS NO LONGER OPEN. LIST THE CREDITS AGAIN.");
+  EXPECT_EQ(value_of<long>("select adj_no from outstandings where code = $1", whole), 777);
+  EXPECT_EQ(value<long>("select count(*) from daybok"), 0);
 }
 
 // Six workstations save at once: consecutive bill numbers and VNOs, no gap,
