@@ -136,6 +136,7 @@ struct SettlingRow {
   std::string bill_no;
   std::int32_t party_act = 0;
   std::int32_t sl_no = 0;  // its line; 0 on a document's own item
+  bool taken_whole = false;  // a credit the bill took in its own window (attach_item), no voucher's line
 };
 
 // The rows settling the open items of document `vno` / `v_type` whose party

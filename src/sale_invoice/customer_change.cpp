@@ -9,11 +9,12 @@ namespace pelm::sale {
 
 namespace {
 
-// A credit the bill took up is an item of its own: a credit note or an
-// opening credit (its document's item, line 0) or an advance. A voucher's
-// line that settled the bill carries its line number and the bill's
-// reference.
-bool taken_up_by_the_bill(const posting::SettlingRow& row) { return row.sl_no == 0 || row.bill_no == "ADVANCE"; }
+// A credit the bill took up in its own window (a credit note, an advance,
+// an opening credit) carries the mark its SAVE set, the one mark SAVE itself
+// goes by when a credit is unticked. Every other row is a voucher's line
+// that settled the bill; so is a credit taken before the mark was kept,
+// which is named to the clerk rather than guessed at.
+bool taken_up_by_the_bill(const posting::SettlingRow& row) { return row.taken_whole; }
 
 }  // namespace
 

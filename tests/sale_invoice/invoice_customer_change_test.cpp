@@ -156,5 +156,34 @@ TEST_F(InvoiceCustomerChangeTest, AReceiptOfTheOldCustomerKeepsHimAndHisCreditNo
   }
 }
 
+// A credit note set against the bill before its row carried the mark of a
+// bill's own SAVE is not guessed at: it might as well be a voucher's
+// settlement, and giving a voucher's row back as an open credit would
+// corrupt the old customer's items. The change is refused, naming it, and
+// nothing is written.
+TEST_F(InvoiceCustomerChangeTest, ACreditTakenBeforeTheMarkWasKeptIsNamedAndKeepsTheCustomer) {
+  const KindConfig& kind = kind_config(InvoiceKind::Vat);
+  const LineOwner owner{4, 1};
+  credit_note(901, "CN-OLD", kCustomer, "30", kind.ca_sale);
+  ASSERT_TRUE(add_invoice_line(conn(), kind, owner, line(1, 100, "10.00", "5")).outcome.ok);
+  SaleBill first = head(kCustomer);
+  first.credits = marked(kCustomer, kind.ca_sale, 901);
+  const SavedBill s = save_sale_invoice(conn(), kind, owner, first);
+  ASSERT_TRUE(s.outcome.ok) << s.outcome.notice->text.toStdString();
+  exec_params("update outstandings set credit_taken = 0 where vno = 901");  // as an older file holds it
+
+  ASSERT_TRUE(reopen_sale_invoice(conn(), kind, owner, s.vno).outcome.ok);
+  SaleBill again = head(kOtherCustomer);
+  again.saved_vno = s.vno;
+  again.saved_bill_no = s.bill_no;
+  const std::string before = books();
+  const SavedBill refused = save_sale_invoice(conn(), kind, owner, again);
+  ASSERT_FALSE(refused.outcome.ok);
+  EXPECT_EQ(refused.outcome.notice->text.toStdString(),
+            "CUSTOMER CAN NOT BE CHANGED. THIS BILL IS SETTLED BY CREDIT NOTE NO. 901. SELECT THE OLD CUSTOMER AGAIN, "
+            "OR DELETE THE SETTLEMENT FIRST.");
+  EXPECT_EQ(books(), before);
+}
+
 }  // namespace
 }  // namespace pelm::sale::test
