@@ -4,6 +4,7 @@
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
 #include "posting/bound_values.h"
+#include "posting/day_book.h"
 
 namespace pelm::vouchers {
 namespace {
@@ -49,11 +50,12 @@ LedgerPanel ledger_panel(pqxx::transaction_base& tx, std::int32_t account, Ledge
   // its net counts every row of the voucher on the account.
   auto rows = tx.exec_params(
       std::string("with v as (select vno, max(vdate) as vd, max(bill_no) as bn, max(chqno) as chn, max(v_type) as vt, "
+                  "max(rec_no) as rn, max(pur_bill_no) as pbn, "
                   "max(narration) as nar from daybok where ") +
           book_filter(book) +
           " and vdate >= $2::date and ($3::date is null or vdate < $3::date) and (recact = $1 or payact = $1) "
           "group by vno) "
-          "select v.vd, v.vt, v.vno, v.bn, v.chn, v.nar, "
+          "select v.vd, v.vt, v.vno, v.bn, v.chn, v.nar, v.rn, v.pbn, "
           "coalesce((select sum(amount) from daybok d where d.vno = v.vno and d.recact = $1), 0) - "
           "coalesce((select sum(amount) from daybok d where d.vno = v.vno and d.payact = $1), 0) "
           "from v order by v.vd, v.vno",
@@ -64,10 +66,11 @@ LedgerPanel ledger_panel(pqxx::transaction_base& tx, std::int32_t account, Ledge
     row.vdate = core::date_of(r[0]);
     row.v_type = core::qtext(r[1]);
     row.vno = r[2].as<std::int32_t>();
-    row.bill_no = core::qtext(r[3]);
+    // "B. No": a receipt without its own number shows the bill it settled.
+    row.bill_no = core::qtext(posting::ledger_reference(r[1].c_str(), r[3].c_str(), r[6].c_str(), r[7].c_str()));
     row.chq_no = core::qtext(r[4]);
     row.narration = core::qtext(r[5]);
-    row.net = r[6].as<Money>();
+    row.net = r[8].as<Money>();
     running += row.net;
     row.running = running;
     if (row.net > Money()) p.debits += row.net; else p.credits -= row.net;

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "account_reports/ledgers/ledger_lines.h"
+#include "vouchers/ledger_panel.h"
 #include "vouchers/voucher_editing.h"
 #include "voucher_fixture.h"
 
@@ -83,6 +84,11 @@ TEST_F(VoucherPostingTest, TheLedgerNamesTheBillAReceiptSettled) {
   EXPECT_EQ(refs[settled], "7");
   EXPECT_EQ(refs[with_number], "15");
   EXPECT_EQ(refs[on_account], "ON ACCOUNT");
+  // The receipt window's ledger panel shows them alike under "B. No".
+  std::map<int, std::string> panel;
+  for (const auto& row : ledger_panel(tx, kCustomer, LedgerBook::Accounted, year.first).rows)
+    panel[row.vno] = row.bill_no.toStdString();
+  EXPECT_EQ(panel, refs);
 }
 
 TEST_F(VoucherPostingTest, OnlyTheFirstLineTakesTheNumberAndLineNumbersStayUnique) {

@@ -7,6 +7,7 @@
 #include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
+#include "posting/day_book.h"
 
 namespace pelm::ledgers {
 namespace {
@@ -23,17 +24,8 @@ std::string kinds_text(const std::vector<std::string>& kinds) {
 QString LedgerLine::text(int column) const { return source ? core::qtext((*source)[column]) : QString(); }
 
 QString LedgerLine::reference() const {
-  const QString kind = v_type();
-  if (kind == "RV") {
-    // A receipt without its own number is known by what it took in: the
-    // bill it settled (its reference), or ADVANCE / ON ACCOUNT.
-    const QString number = rec_no().trimmed();
-    const QString ref = pur_bill_no().trimmed();
-    if ((number.isEmpty() || number == "0") && !ref.isEmpty() && ref != "-") return ref;
-    return number;
-  }
-  if (kind == "PR") return pur_bill_no();
-  return bill_no();
+  return core::qtext(posting::ledger_reference(core::std_text(v_type()), core::std_text(bill_no()),
+                                               core::std_text(rec_no()), core::std_text(pur_bill_no())));
 }
 
 namespace {
