@@ -262,6 +262,7 @@ void CreditNoteWindow::recall_line(int row) {
   // In the order of the grid's columns, each box raising its own rules.
   product_code_ = n.mcode;
   txt_product_->setText(l.stored.product);
+  txt_product_->setCursorPosition(0);
   txt_pack_->setText(l.stored.packing);
   txt_batch_->setText(n.batch);
   tex_exp_->setText(l.exp_text);

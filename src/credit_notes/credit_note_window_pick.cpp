@@ -192,6 +192,7 @@ void CreditNoteWindow::pick_product() {
   lookup_armed_ = false;
   product_code_ = p.mcode;
   txt_product_->setText(core::qtext(p.name));
+  txt_product_->setCursorPosition(0);  // a long name shows from its start in the narrow box
   txt_pack_->setText(core::qtext(p.packing));
   // The defaults follow the product picked: a product without expiry.
   if (trade_ == Trade::Own) {
