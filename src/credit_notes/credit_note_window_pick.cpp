@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "core/shared/date_box.h"
+#include "core/shared/grids.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
@@ -131,6 +132,7 @@ void CreditNoteWindow::as_pick_list() {
   g_->horizontalHeader()->setStretchLastSection(false);
   g_->horizontalHeader()->show();
   g_->setColumnWidth(0, 260);
+  core::widen_to_headings(g_);
 }
 
 void CreditNoteWindow::search_products() {

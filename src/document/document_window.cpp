@@ -16,6 +16,7 @@
 #include <QTextEdit>
 
 #include "core/shared/form_keys.h"
+#include "core/shared/grids.h"
 #include "core/shared/messages.h"
 
 namespace pelm::document {
@@ -120,6 +121,7 @@ QTableWidget* DocumentWindow::make_lines_grid(const QStringList& headers, const 
     if (widths[c] == 0) grid_->setColumnHidden(c, true);
     else grid_->setColumnWidth(c, std::max(40, widths[c] / 15));
   }
+  core::widen_to_headings(grid_);
   return grid_;
 }
 

@@ -24,6 +24,7 @@
 #include "core/mainwindow/menu_rights.h"
 #include "core/shared/date_box.h"
 #include "core/shared/form_keys.h"
+#include "core/shared/grids.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
@@ -175,6 +176,7 @@ void OpeningStockWindow::build() {
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setFocusPolicy(Qt::NoFocus);
     for (int c = 0; c < static_cast<int>(widths.size()); ++c) grid->setColumnWidth(c, pixels(widths[c]));
+    core::widen_to_headings(grid);
     grid->hide();
   }
 

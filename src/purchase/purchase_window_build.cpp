@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "core/shared/date_box.h"
+#include "core/shared/grids.h"
 #include "document/date_boxes.h"
 #include "purchase/purchase_grid.h"
 #include "purchase/purchase_print_ui.h"
@@ -97,6 +98,7 @@ void PurchaseWindow::build() {
   g_->setFocusPolicy(Qt::NoFocus);
   const int gw[] = {4000, 1500, 1000, 1000, 1000, 900, 900, 3000, 1100};
   for (int c = 0; c < 9; ++c) g_->setColumnWidth(c, gw[c] / 15);
+  core::widen_to_headings(g_);
   g_->hide();
   g3_ = new QTableWidget(0, 11, this);
   g3_->setObjectName("g3");

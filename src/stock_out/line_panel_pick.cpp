@@ -9,11 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <algorithm>
 
 #include "core/mainwindow/menu_rights.h"
 #include "core/mainwindow/supervisor_prompt.h"
 #include "core/settings/cust_options.h"
+#include "core/shared/grids.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
@@ -91,6 +91,7 @@ void LinePanel::search_products() {
   }
   if (config_.product_name_width > 0)
     g->setColumnWidth(0, core::cust_opt().opt_inc_width == 1 ? 460 : config_.product_name_width);
+  core::widen_to_headings(g);
   g->setUpdatesEnabled(true);
   if (products_.empty()) {
     g->hide();

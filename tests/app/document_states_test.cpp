@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -144,6 +145,16 @@ TEST_F(DocumentStates, SaveAndTheTotalsStayInViewInEveryState) {
         const QRect on_screen(c->mapToGlobal(QPoint(0, 0)), c->size());
         EXPECT_TRUE(scroll->viewport()->rect().contains(in_scroll)) << name << " out of view";
         EXPECT_TRUE(screen.contains(on_screen)) << name << " off the screen";
+      }
+      // Every heading of every list in sight reads whole.
+      for (QTableWidget* grid : window->findChildren<QTableWidget*>()) {
+        if (!grid->isVisible() || grid->horizontalHeader()->isHidden()) continue;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+          const auto* heading = grid->horizontalHeaderItem(c);
+          if (grid->isColumnHidden(c) || !heading || heading->text().trimmed().isEmpty()) continue;
+          EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c))
+              << grid->objectName().toStdString() << " \"" << heading->text().toStdString() << "\" cut short";
+        }
       }
       if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
         main->grab().save(QDir(dir).filePath(QString("%1 %2.png").arg(d.name, step.name)));

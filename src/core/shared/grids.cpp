@@ -130,4 +130,10 @@ void keep_columns_readable(QTableWidget* grid, const std::vector<int>& weights) 
   new ColumnFitter(grid, weights);
 }
 
+void widen_to_headings(QTableWidget* grid) {
+  for (int c = 0; c < grid->columnCount(); ++c)
+    if (!grid->isColumnHidden(c) && grid->columnWidth(c) > 0)
+      grid->setColumnWidth(c, std::max(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)));
+}
+
 }  // namespace pelm::core

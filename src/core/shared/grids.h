@@ -15,4 +15,10 @@ namespace pelm::core {
 // unit); missing or empty: equal shares. Hidden columns stay hidden.
 void keep_columns_readable(QTableWidget* grid, const std::vector<int>& weights = {});
 
+// For a grid whose columns keep the widths the window gives them (and
+// scroll sideways): every shown column at least as wide as its heading, so
+// that no heading reads "PRODUCT NAM" or "INV CO...". Columns of width 0 or
+// hidden stay so.
+void widen_to_headings(QTableWidget* grid);
+
 }  // namespace pelm::core
