@@ -388,11 +388,14 @@ TEST_F(PurchaseReopenTest, APaymentOfTheOldSupplierKeepsHim) {
   PurchaseBill moved = reopened(first.vno);
   moved.supplier = 151;
   const auto books = [&] {
-    return value<std::string>(
-        "select (select string_agg(code || ':' || supcode || ':' || unsaved, ' ' order by code) from inventory) || "
-        "' | ' || (select string_agg(code || ':' || recact || '>' || payact || '=' || amount, ' ' order by code) "
-        "from daybok) || ' | ' || (select string_agg(code || ':' || party_act || ':' || adj_no || ':' || cr_amt, ' ' "
-        "order by code) from outstandings)");
+    return value<std::string>("select string_agg(code || ':' || supcode || ':' || unsaved, ' ' order by code) "
+                              "from inventory") +
+           " | " +
+           value<std::string>("select string_agg(code || ':' || recact || '>' || payact || '=' || amount, ' ' "
+                              "order by code) from daybok") +
+           " | " +
+           value<std::string>("select string_agg(code || ':' || party_act || ':' || adj_no || ':' || cr_amt, ' ' "
+                              "order by code) from outstandings");
   };
   const std::string before = books();
   try {

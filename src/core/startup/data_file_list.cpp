@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <pqxx/pqxx>
+#include <string>
 
 #include "core/shared/text_helpers.h"
 #include "core/startup/logon_state.h"
@@ -31,8 +32,10 @@ void bring_regime_column_up(pqxx::connection& conn) {
     pqxx::work tx(conn);
     if (tx.exec1("select to_regclass('public.super') is not null")[0].as<bool>() == false) return;
     bool old_column = false, new_column = false;
-    for (const auto& row : tx.exec("select column_name from information_schema.columns where table_schema = "
-                                   "'public' and table_name = 'super' and column_name in ('package', 'package1')"))
+    for (const auto& row : tx.exec_params("select column_name from information_schema.columns where table_schema = $1 "
+                                          "and table_name = $2 and column_name in ($3, $4)",
+                                          std::string("public"), std::string("super"), std::string("package"),
+                                          std::string("package1")))
       (row[0].as<std::string>() == "package" ? old_column : new_column) = true;
     if (old_column && !new_column)
       tx.exec0("alter table super rename column package to package1");
