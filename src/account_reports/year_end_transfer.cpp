@@ -17,9 +17,11 @@ bool may_transfer(pqxx::transaction_base& tx) { return core::settings::connectio
 // for the first to commit and then finds its rows.
 void lock_counters(pqxx::transaction_base& tx) { tx.exec("select vno from sequences for update"); }
 
-// The transfer's own rows: voucher type YE, one side profit and loss.
-constexpr const char* kOwnRowsExist =
-    "select 1 from daybok where v_type = $1 and (recact = $2 or payact = $2) limit 1";
+// The vouchers of the transfer's own rows: voucher type YE, one side profit
+// and loss. The same rows refuse a second transfer and are what the removal
+// deletes.
+constexpr const char* kOwnVouchers =
+    "select distinct vno from daybok where v_type = $1 and (recact = $2 or payact = $2) order by vno";
 
 }  // namespace
 
@@ -33,7 +35,7 @@ TransferResult create_transfer(pqxx::connection& conn, const QString& direct_nar
   // Only the transfer's own rows stand in the way, the rows the removal
   // deletes: a journal naming profit and loss is an ordinary posting, and
   // refusing for it would send the clerk to a removal that finds nothing.
-  if (!tx.exec_params(kOwnRowsExist, kTransferVoucherType, kProfitAndLossAccount).empty())
+  if (!tx.exec_params(kOwnVouchers, kTransferVoucherType, kProfitAndLossAccount).empty())
     return {TransferOutcome::EntriesFound};
 
   // Every account of the types, with its postings' balance, in one statement.
@@ -75,7 +77,7 @@ TransferResult remove_transfer(pqxx::connection& conn) {
   if (!may_transfer(tx)) return {TransferOutcome::Denied};
   lock_counters(tx);
   const pqxx::result vouchers = tx.exec_params(
-      "select distinct vno from daybok where v_type = $1 and (recact = $2 or payact = $2) order by vno",
+      kOwnVouchers,
       kTransferVoucherType, kProfitAndLossAccount);
   TransferResult result;
   for (const auto& v : vouchers)

@@ -190,7 +190,7 @@ long add_note_line(pqxx::connection& conn, Trade trade, int regime, int user, in
   v.set("supcode", customer).set("vno", vno);
   const document::LineHolder holder{kUnsavedKind, user, stock_in::ca_sale_of(trade), 0};
   return document::add_line(conn, store_policy(), holder, v, [&](pqxx::work& tx, long) {
-    if (vno > 0) refuse_changes(change_bar(tx, trade, vno), "txt_product");
+    refuse_changes(tx, trade, vno, "txt_product");
   });
 }
 
@@ -207,7 +207,7 @@ void modify_note_line(pqxx::connection& conn, Trade trade, int regime, int user,
       },
       // A refusal here rolls the change back.
       [&](pqxx::work& tx, long) {
-        if (vno > 0) refuse_changes(change_bar(tx, trade, vno), "txt_product");
+        refuse_changes(tx, trade, vno, "txt_product");
       });
 }
 
@@ -224,7 +224,7 @@ void delete_note_line(pqxx::connection& conn, int user, long code) {
       // Counted once the lot is gone, in the same transaction: a refusal
       // rolls the delete back.
       [&](pqxx::work& tx, long) {
-        if (vno > 0) refuse_changes(change_bar(tx, ca_sale == 1 ? Trade::Agent : Trade::Own, vno), "g1");
+        refuse_changes(tx, stock_in::trade_of(ca_sale), vno, "g1");
         if (vno > 0 && tx.exec_params("select 1 from inventory where vno = $1 and op = 3 and ca_sale = $2 limit 1",
                                       vno, ca_sale)
                            .empty())

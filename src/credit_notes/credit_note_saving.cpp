@@ -170,10 +170,17 @@ ChangeBar change_bar(pqxx::transaction_base& tx, Trade trade, int vno) {
   return bar;
 }
 
-void refuse_changes(const ChangeBar& bar, const char* focus) {
-  if (bar.no_right) throw Refused(core::settings::permission_denied());
-  if (!bar.adjusted_by.isEmpty()) throw Refused("READ ONLY. ADJ BILL NO " + bar.adjusted_by, focus);
-  if (bar.locked_month) throw Refused("THE MONTH OF THIS CREDIT NOTE IS LOCKED. IT CAN NOT BE CHANGED.", focus);
+std::optional<core::Notice> change_refusal(const ChangeBar& bar, const char* focus) {
+  if (bar.no_right) return core::settings::permission_denied();
+  if (!bar.adjusted_by.isEmpty()) return Refused("READ ONLY. ADJ BILL NO " + bar.adjusted_by, focus).notice();
+  if (bar.locked_month)
+    return Refused("THE MONTH OF THIS CREDIT NOTE IS LOCKED. IT CAN NOT BE CHANGED.", focus).notice();
+  return std::nullopt;
+}
+
+void refuse_changes(pqxx::transaction_base& tx, Trade trade, int vno, const char* focus) {
+  if (vno <= 0) return;
+  if (auto refusal = change_refusal(change_bar(tx, trade, vno), focus)) throw Refused(*refusal);
 }
 
 SavedNote save_credit_note(pqxx::connection& conn, const CreditNote& note, const QDate& fy_start,
@@ -181,7 +188,7 @@ SavedNote save_credit_note(pqxx::connection& conn, const CreditNote& note, const
   check_header(note, fy_start, fy_end);
   return db::with_retry(conn, {5, kSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
     SavedNote saved;
-    if (note.vno > 0) refuse_changes(change_bar(tx, note.trade, note.vno), "cmd_save");
+    refuse_changes(tx, note.trade, note.vno, "cmd_save");
     lock_lots(tx, note);
     refuse_later_sale(tx, note);
     if (note.vno > 0) {

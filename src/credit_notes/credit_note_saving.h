@@ -16,9 +16,11 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <pqxx/pqxx>
 #include <vector>
 
+#include "core/shared/notice.h"
 #include "credit_notes/credit_note_lines.h"
 #include "posting/day_book.h"
 
@@ -70,11 +72,14 @@ struct ChangeBar {
   bool any() const { return no_right || locked_month || !adjusted_by.isEmpty(); }
 };
 ChangeBar change_bar(pqxx::transaction_base& tx, Trade trade, int vno);
-// Refuses a change of a note `bar` holds back (core::Refused with the
-// reason, the focus on `focus`); nothing when it may change. SAVE asks it,
-// and so do ADD, MODIFY and DELETE ROW on a saved note: a note that stopped
-// being changeable while it was open takes no further change that its SAVE
-// would then refuse.
-void refuse_changes(const ChangeBar& bar, const char* focus);
+// Why a note `bar` holds back may not change (the focus on `focus`), or
+// nothing when it may.
+std::optional<core::Notice> change_refusal(const ChangeBar& bar, const char* focus);
+// Refuses a change of saved note `vno` (core::Refused with change_refusal's
+// notice); nothing for a note not saved yet (`vno` 0) or one that may
+// change. SAVE asks it, and so do ADD, MODIFY and DELETE ROW on a saved
+// note: a note that stopped being changeable while it was open takes no
+// further change that its SAVE would then refuse.
+void refuse_changes(pqxx::transaction_base& tx, Trade trade, int vno, const char* focus);
 
 }  // namespace pelm::credit_notes

@@ -189,12 +189,7 @@ bool CreditNoteWindow::give_back_barred_note() {
   const auto bar = core::read(this, conn_, "THE CREDIT NOTE", [&](auto& tx) { return change_bar(tx, trade_, vno); });
   if (!bar) return false;
   if (!bar->any()) return true;  // SAVE is the way out
-  QString reason;
-  try {
-    refuse_changes(*bar, "cmd_save");
-  } catch (const core::Refused& r) {
-    reason = r.notice().text;
-  }
+  const QString reason = change_refusal(*bar, "cmd_save")->text;
   if (!core::ask("Pelm : CONFIRMATION", reason + "\nGIVE THE CREDIT NOTE BACK AS IT WAS SAVED AND CLOSE?", this))
     return false;
   try {

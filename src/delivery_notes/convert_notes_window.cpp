@@ -204,8 +204,7 @@ void ConvertNotesWindow::preview(int row) {
 // without a word. The window losing the focus is not leaving a box.
 void ConvertNotesWindow::check_date_left(core::DateBox* box) {
   if (box == tex_) {
-    const core::YearBounds year{core::logon_state().fy_start, core::logon_state().fy_end};
-    if (!year.contains(box->date())) core::return_focus(box, true);
+    if (!box->year().contains(box->date())) core::return_focus(box, true);
     return;
   }
   if (box->date().isValid() || !isActiveWindow()) return;

@@ -204,14 +204,11 @@ QWidget* DeliveryWindow::build_entry() {
   row->addWidget(panel_->combo_man, 0, 9);
   // Each figure box shows its longest figure whole: a quantity of six
   // digits, a rate of "99999.99", a discount of "100.00".
-  const auto fit = [](QLineEdit* b, const char* longest) {
-    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QString(longest)) + 16);
-  };
-  fit(panel_->txt_sqty, "999999");
-  fit(panel_->txt_fqty, "999999");
-  fit(panel_->txt_rate, "99999.99");
-  fit(panel_->txt_dis1, "100.00");
-  fit(panel_->txt_dis2, "100.00");
+  core::show_whole(panel_->txt_sqty, "999999");
+  core::show_whole(panel_->txt_fqty, "999999");
+  core::show_whole(panel_->txt_rate, "99999.99");
+  core::show_whole(panel_->txt_dis1, "100.00");
+  core::show_whole(panel_->txt_dis2, "100.00");
   row->addWidget(panel_->g2, 2, 0, 1, 7);
   row->addWidget(panel_->g6, 2, 7, 1, 3);
   // The message line runs under the boxes and the lists, two lines high

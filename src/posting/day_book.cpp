@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/money/money_sql.h"
+#include "platform/system/text.h"
 #include "posting/posting_error.h"
 
 namespace pelm::posting {
@@ -123,13 +124,9 @@ Money stored_net(pqxx::transaction_base& tx, std::int32_t vno, const std::string
 
 std::string ledger_reference(const std::string& v_type, const std::string& bill_no, const std::string& rec_no,
                              const std::string& pur_bill_no) {
-  const auto trimmed = [](const std::string& t) {
-    const auto first = t.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : t.substr(first, t.find_last_not_of(' ') - first + 1);
-  };
   if (v_type == "RV") {
-    const std::string number = trimmed(rec_no);
-    const std::string ref = trimmed(pur_bill_no);
+    const std::string number = sys::trim(rec_no);
+    const std::string ref = sys::trim(pur_bill_no);
     if ((number.empty() || number == "0") && !ref.empty() && ref != "-") return ref;
     return number;
   }

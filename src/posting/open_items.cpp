@@ -178,12 +178,11 @@ std::vector<SettlingRow> settled_by_other_parties(pqxx::transaction_base& tx, st
                  vno, v_type);
   std::vector<SettlingRow> out;
   for (const auto& r : tx.exec_params(
-           "select s.code, s.vno, s.v_type, s.bill_no, s.party_act, s.sl_no, s.credit_taken from outstandings i "
+           "select s.code, s.vno, s.v_type, s.credit_taken from outstandings i "
            "join outstandings s on s.adj_no <> 0 and (s.adj_code = i.code or (s.adj_code = 0 and s.adj_no = i.vno)) "
            "where i.adj_no = 0 and i.vno = $1 and i.v_type = $2 and s.party_act <> $3 order by s.code",
            vno, v_type, party))
-    out.push_back({r[0].as<std::int64_t>(), r[1].as<std::int32_t>(), r[2].as<std::string>(), r[3].as<std::string>(),
-                   r[4].as<std::int32_t>(), r[5].as<std::int32_t>(), r[6].as<int>() == 1});
+    out.push_back({r[0].as<std::int64_t>(), r[1].as<std::int32_t>(), r[2].as<std::string>(), r[3].as<int>() == 1});
   return out;
 }
 

@@ -133,9 +133,6 @@ struct SettlingRow {
   std::int64_t code = 0;
   std::int32_t vno = 0;  // the settling document
   std::string v_type;
-  std::string bill_no;
-  std::int32_t party_act = 0;
-  std::int32_t sl_no = 0;  // its line; 0 on a document's own item
   bool taken_whole = false;  // a credit the bill took in its own window (attach_item), no voucher's line
 };
 

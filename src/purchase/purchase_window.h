@@ -72,6 +72,7 @@ class PurchaseWindow : public document::DocumentWindow {
   PurchaseReturns read_returns() const;
   void show_returns(bool visible);
   void place_returns_panel();
+  QRect lines_grid_rect() const;
   // PREVIOUS BILLS and Enter on a listed bill.
   void list_previous_bills();
   void open_previous_bill();

@@ -168,11 +168,9 @@ void PurchaseWindow::show_returns(bool visible) {
 // totals stay where they are); a grid shorter than the panel has it rise
 // over the head above, never below the window's foot.
 void PurchaseWindow::place_returns_panel() {
-  QWidget* g1 = lines_grid();
-  const QRect grid(g1->mapTo(this, QPoint(0, 0)), g1->size());
-  const int height = pic_creditnotes_->layout()->heightForWidth(grid.width()) > 0
-                         ? pic_creditnotes_->layout()->heightForWidth(grid.width())
-                         : pic_creditnotes_->sizeHint().height();
+  const QRect grid = lines_grid_rect();
+  const int for_width = pic_creditnotes_->layout()->heightForWidth(grid.width());
+  const int height = for_width > 0 ? for_width : pic_creditnotes_->sizeHint().height();
   pic_creditnotes_->setGeometry(grid.left(), std::max(0, grid.bottom() + 1 - height), grid.width(), height);
   pic_creditnotes_->raise();
 }

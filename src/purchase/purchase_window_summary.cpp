@@ -87,8 +87,7 @@ void PurchaseWindow::show_rate_summary() {
   for (int c = 0; c < kRateColumnCount; ++c) put(kRateRowCount + 1, c + 1, sum.total[c]);
   for (int c = 0; c <= kRateColumnCount; ++c)
     if (auto* it = grid1_->item(kRateRowCount + 1, c)) it->setBackground(QColor(200, 200, 100));
-  auto* g1 = lines_grid();
-  picture3_->setGeometry(QRect(g1->mapTo(this, QPoint(0, 0)), g1->size()));
+  picture3_->setGeometry(lines_grid_rect());
   picture3_->raise();
   picture3_->show();
 }
@@ -97,11 +96,15 @@ void PurchaseWindow::show_rate_summary() {
 // when the window is resized.
 void PurchaseWindow::resizeEvent(QResizeEvent* event) {
   DocumentWindow::resizeEvent(event);
-  if (picture3_ && picture3_->isVisible()) {
-    auto* g1 = lines_grid();
-    picture3_->setGeometry(QRect(g1->mapTo(this, QPoint(0, 0)), g1->size()));
-  }
+  if (picture3_ && picture3_->isVisible()) picture3_->setGeometry(lines_grid_rect());
   if (pic_creditnotes_ && pic_creditnotes_->isVisible()) place_returns_panel();
+}
+
+// Where the lines grid lies in the window: the summary and the returns
+// panel are laid over it.
+QRect PurchaseWindow::lines_grid_rect() const {
+  const QWidget* g1 = lines_grid();
+  return {g1->mapTo(this, QPoint(0, 0)), g1->size()};
 }
 
 void PurchaseWindow::hide_rate_summary() {

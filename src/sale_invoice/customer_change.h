@@ -9,19 +9,24 @@
 // transaction (save_sale_invoice).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <pqxx/pqxx>
+#include <vector>
 
 #include "core/shared/notice.h"
 
 namespace pelm::sale {
 
-// The refusal when a voucher of another customer settles bill `vno`, or
-// nothing. Locks the bill's open item, so no voucher settles it meanwhile.
-std::optional<core::Notice> refuse_customer_change(pqxx::transaction_base& tx, int vno, int customer);
-
-// Gives every credit of another customer set against bill `vno` back to
-// its own open items; returns how many.
-int release_other_customers_credits(pqxx::transaction_base& tx, int vno, int customer);
+// What saving bill `vno` for `customer` does to another customer's
+// settlements of it: the refusal while a voucher line of his settles it
+// (naming the vouchers), else the credits he had taken up on it, which SAVE
+// gives back once it has settled the bill's own credits. Locks the bill's
+// open item, so no voucher settles it meanwhile.
+struct CustomerChange {
+  std::optional<core::Notice> refusal;
+  std::vector<std::int64_t> credits_given_back;
+};
+CustomerChange customer_change(pqxx::transaction_base& tx, int vno, int customer);
 
 }  // namespace pelm::sale

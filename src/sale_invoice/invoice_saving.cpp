@@ -239,8 +239,9 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
       SaveWork w{kind, owner, bill, saved};
       check_phase(tx, w);
       if (written_back_unchanged(tx, w)) return;
-      if (w.numbered)
-        if (auto refusal = refuse_customer_change(tx, w.saved.vno, bill.customer)) throw SaveRefusal(*refusal);
+      CustomerChange change;
+      if (w.numbered) change = customer_change(tx, w.saved.vno, bill.customer);
+      if (change.refusal) throw SaveRefusal(*change.refusal);
       write_lines(tx, w);
       if (w.numbered)
         post_again(tx, w);
@@ -248,7 +249,7 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
         post_and_number(tx, w);
       settle_credits(tx, w);
       // A bill saved for another customer gives his credits back.
-      if (w.numbered) release_other_customers_credits(tx, w.saved.vno, bill.customer);
+      for (const auto code : change.credits_given_back) posting::detach_item(tx, code);
     });
   } catch (const ModificationRefused& r) {
     saved.outcome = Outcome::refused(r.notice);

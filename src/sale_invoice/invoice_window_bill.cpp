@@ -446,7 +446,7 @@ void InvoiceWindow::save() {
   opt_cash_->setEnabled(true);
   opt_credit_->setEnabled(true);
   paint_kind();
-  paint_back_all(opt_cash_->isChecked() ? kCashSavedColour : kind_colours(kind_.kind).credit_saved);
+  paint_back_all(opt_cash_->isChecked() ? kCashSavedColour : kind_colours(kind_.kind).opening);
   check1_->setEnabled(core::holds_right(core::Right::RateChanges));
   panel_->txt_dis1->setEnabled(core::holds_right(core::Right::DiscountInStockOut));
   panel_->txt_dis2->setEnabled(core::holds_right(core::Right::SchemeDiscount));

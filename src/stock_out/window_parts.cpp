@@ -234,13 +234,13 @@ void set_kind_captions(QWidget* window, InvoiceKind kind, int vat_regime) {
 KindColours kind_colours(InvoiceKind kind) {
   switch (kind) {
     case InvoiceKind::CentralSalesTax:
-      return {kCreditColour, kCashColour, QColor(0xC0, 0xFF, 0xC0), QColor(0xC0, 0xFF, 0xC0)};
+      return {kCreditColour, kCashColour, QColor(0xC0, 0xFF, 0xC0)};
     case InvoiceKind::Agent:
-      return {QColor(0xFF, 0xFF, 0xC0), QColor(0xDD, 0xCB, 0x82), QColor(0xFF, 0xFF, 0xC0), QColor(0xFF, 0xFF, 0xC0)};
+      return {QColor(0xFF, 0xFF, 0xC0), QColor(0xDD, 0xCB, 0x82), QColor(0xFF, 0xFF, 0xC0)};
     case InvoiceKind::Vat:
       break;
   }
-  return {kCreditColour, kCashColour, kCreditColour, kCreditColour};
+  return {kCreditColour, kCashColour, kCreditColour};
 }
 
 void set_invoice_totals_blank(QWidget* window) {

@@ -117,10 +117,10 @@ inline const QColor kLowMargin{0xFF, 0x80, 0x80};        // &H8080FF
 inline const QColor kLeftGrey{0xE0, 0xE0, 0xE0};         // &HE0E0E0
 
 // The colours of the window and its frames for a credit bill, a cash bill,
-// a window just opened and a window just cleared after saving a credit
-// bill, by kind.
+// and a window just opened (or just cleared after saving a credit bill),
+// by kind.
 struct KindColours {
-  QColor credit, cash, opening, credit_saved;
+  QColor credit, cash, opening;
 };
 KindColours kind_colours(InvoiceKind kind);
 

@@ -24,8 +24,9 @@ std::string kinds_text(const std::vector<std::string>& kinds) {
 QString LedgerLine::text(int column) const { return source ? core::qtext((*source)[column]) : QString(); }
 
 QString LedgerLine::reference() const {
-  return core::qtext(posting::ledger_reference(core::std_text(v_type()), core::std_text(bill_no()),
-                                               core::std_text(rec_no()), core::std_text(pur_bill_no())));
+  if (!source) return {};
+  const pqxx::row& r = *source;
+  return core::qtext(posting::ledger_reference(r[2].c_str(), r[3].c_str(), r[6].c_str(), r[7].c_str()));
 }
 
 namespace {

@@ -13,21 +13,19 @@ namespace pelm::core {
 
 LockWindow::LockWindow(std::vector<std::pair<int, QString>> users, int cur_user_id, PasswordCheck check,
                        QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      users_(std::move(users)),
-      cur_user_id_(cur_user_id),
-      check_(std::move(check)) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), check_(std::move(check)) {
   setObjectName("Form2");
   setWindowTitle("Log Off Pelm");
   auto* layout = new QVBoxLayout(this);
-  list_ = new QListWidget(this);
-  list_->setObjectName("List1");
-  for (const auto& [id, name] : users_) {
-    auto* item = new QListWidgetItem(name, list_);
+  auto* list = new QListWidget(this);
+  list->setObjectName("List1");
+  for (const auto& [id, name] : users) {
+    auto* item = new QListWidgetItem(name, list);
     item->setData(Qt::UserRole, id);
-    if (id == cur_user_id_) list_->setCurrentItem(item);
+    if (id == cur_user_id) list->setCurrentItem(item);
+    if (id == 1) administrator_ = name;
   }
-  layout->addWidget(list_);
+  layout->addWidget(list);
   text_ = new QLineEdit(this);
   text_->setObjectName("Text1");
   text_->setEchoMode(QLineEdit::Password);
@@ -52,12 +50,9 @@ void LockWindow::unlock() {
   // Only the administrator opens the lock: with his password, not merely by
   // being the user logged on, which would leave an administrator's locked
   // program open to anyone pressing Enter.
-  QString administrator;
-  for (const auto& [id, name] : users_)
-    if (id == 1) administrator = name;
   const QString password = text_->text();
   text_->clear();
-  if (check_ && !administrator.isEmpty() && check_(administrator, password)) {
+  if (check_ && !administrator_.isEmpty() && check_(administrator_, password)) {
     accept();
     return;
   }

@@ -33,10 +33,8 @@ class LockWindow : public QDialog {
   void exit_pelm();
   void reject() override {}  // Escape and the close box do not unlock
 
-  std::vector<std::pair<int, QString>> users_;
-  int cur_user_id_;
+  QString administrator_;  // the name of user 1, the one whose password opens the lock
   PasswordCheck check_;
-  QListWidget* list_;
   QLineEdit* text_;
   bool exit_requested_ = false;
 };

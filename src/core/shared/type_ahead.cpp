@@ -9,14 +9,13 @@
 
 namespace pelm::core {
 
-int entry_beginning_with(const QComboBox* box, const QString& typed) {
-  if (typed.isEmpty()) return -1;
-  for (int i = 0; i < box->count(); ++i)
-    if (box->itemText(i).startsWith(typed, Qt::CaseInsensitive)) return i;
-  return -1;
-}
-
 namespace {
+
+// The first entry of `box` whose text begins with `typed` (case ignored);
+// -1 when none does or nothing is typed.
+int entry_beginning_with(const QComboBox* box, const QString& typed) {
+  return typed.isEmpty() ? -1 : box->findText(typed, Qt::MatchStartsWith);
+}
 
 // What has been typed into one list, kept on the list.
 class Typed : public QObject {

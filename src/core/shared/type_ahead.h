@@ -13,15 +13,8 @@
 // later calls do nothing.
 #pragma once
 
-class QComboBox;
-class QString;
-
 namespace pelm::core {
 
 void type_ahead_in_every_list();
-
-// The index of the first entry of `box` whose text begins with `typed`
-// (case ignored), -1 when none does.
-int entry_beginning_with(const QComboBox* box, const QString& typed);
 
 }  // namespace pelm::core

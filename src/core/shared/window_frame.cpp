@@ -269,6 +269,15 @@ class WideDropDowns : public QObject {
   }
 };
 
+// Every drop-down list of the program opens as wide as its longest item
+// (within the screen). Installed once, on the first window framed.
+void widen_drop_downs() {
+  static QPointer<WideDropDowns> installed;
+  if (installed || !qApp) return;
+  installed = new WideDropDowns(qApp);
+  qApp->installEventFilter(installed);
+}
+
 }  // namespace
 
 void show_whole(QLineEdit* box, const QString& longest) {
@@ -278,13 +287,6 @@ void show_whole(QLineEdit* box, const QString& longest) {
   const int wanted = box->fontMetrics().horizontalAdvance(longest) + 2 * frame + inside.left() + inside.right() + 6;
   box->setMinimumWidth(std::max(box->minimumWidth(), wanted));
   if (box->maximumWidth() < wanted) box->setMaximumWidth(wanted);
-}
-
-void widen_drop_downs() {
-  static QPointer<WideDropDowns> installed;
-  if (installed || !qApp) return;
-  installed = new WideDropDowns(qApp);
-  qApp->installEventFilter(installed);
 }
 
 QMdiSubWindow* add_framed(QMdiArea* area, QWidget* window) {

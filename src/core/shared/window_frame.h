@@ -30,10 +30,6 @@ void show_whole(QLineEdit* box, const QString& longest);
 inline constexpr const char* kStatusOwner = "pelm_status_owner";
 inline constexpr const char* kStatusText = "pelm_status_text";
 
-// Every drop-down list of the program opens as wide as its longest item
-// (within the screen). Installed once, on the first window framed.
-void widen_drop_downs();
-
 // The frame holding `window` inside the main window, or null.
 QMdiSubWindow* mdi_frame(const QWidget* window);
 
