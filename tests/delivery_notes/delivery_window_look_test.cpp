@@ -38,37 +38,48 @@ class DeliveryWindowLookTest : public NoteWindowFixture {
   static void save_picture(QWidget& w, const QString& name) {
     if (const char* dir = std::getenv("PELM_SCREENSHOTS")) w.grab().save(QDir(dir).filePath(name + ".png"));
   }
+  // A delivery note framed in `main`, a main window of 1024x768, the active window.
+  DeliveryWindow* open_in(QMainWindow& main) {
+    area_ = new QMdiArea(&main);
+    main.setCentralWidget(area_);
+    main.setGeometry(0, 0, 1024, 768);
+    main.show();
+    auto* w = new DeliveryWindow(conn(), 1);
+    w->set_today(kBillDate);
+    frame_ = core::add_framed(area_, w);
+    frame_->show();
+    QApplication::setActiveWindow(&main);
+    area_->setActiveSubWindow(frame_);
+    QApplication::processEvents();
+    return w;
+  }
+  // The customer chosen and three of the product typed "parac" added.
+  static void add_a_line(DeliveryWindow& w) {
+    auto* accounts = child<QComboBox>(w, "combo_accounts");
+    accounts->setCurrentIndex(accounts->findData(sale::test::kCustomer));
+    emit accounts->activated(accounts->currentIndex());
+    auto* p = child<QLineEdit>(w, "txt_product");
+    p->setFocus();
+    QTest::keyClicks(p, "parac");
+    QTest::keyClick(p, Qt::Key_Return);
+    QTest::keyClick(p, Qt::Key_Return);
+    child<QLineEdit>(w, "txt_sqty")->setText("3");
+    QTest::mouseClick(child<QPushButton>(w, "cmd_add"), Qt::LeftButton);
+  }
+  QMdiArea* area_ = nullptr;
+  QMdiSubWindow* frame_ = nullptr;
 };
 
 TEST_F(DeliveryWindowLookTest, TheWindowWithALineInsideTheMainWindow) {
   core::MessageRecorder messages(core::Answer::Yes);
   QMainWindow main;
-  auto* area = new QMdiArea(&main);
-  main.setCentralWidget(area);
-  main.setGeometry(0, 0, 1024, 768);
-  main.show();
-  auto* w = new DeliveryWindow(conn(), 1);
-  w->set_today(kBillDate);
-  QMdiSubWindow* frame = core::add_framed(area, w);
-  frame->show();
-  QApplication::setActiveWindow(&main);
-  area->setActiveSubWindow(frame);
-  QApplication::processEvents();
-  auto* accounts = child<QComboBox>(*w, "combo_accounts");
-  accounts->setCurrentIndex(accounts->findData(sale::test::kCustomer));
-  emit accounts->activated(accounts->currentIndex());
-  auto* p = child<QLineEdit>(*w, "txt_product");
-  p->setFocus();
-  QTest::keyClicks(p, "parac");
-  QTest::keyClick(p, Qt::Key_Return);
-  QTest::keyClick(p, Qt::Key_Return);
-  child<QLineEdit>(*w, "txt_sqty")->setText("3");
-  QTest::mouseClick(child<QPushButton>(*w, "cmd_add"), Qt::LeftButton);
+  DeliveryWindow* w = open_in(main);
+  add_a_line(*w);
   QTest::qWait(50);
   ASSERT_EQ(w->lines().size(), 1u) << (messages.last() ? messages.last()->text.toStdString() : "");
-  EXPECT_TRUE(p->hasFocus());
+  EXPECT_TRUE(child<QLineEdit>(*w, "txt_product")->hasFocus());
   // The frame stands inside the area and the window's grid holds the line.
-  EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry()));
+  EXPECT_TRUE(area_->viewport()->rect().contains(frame_->geometry()));
   EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 1);
   save_picture(main, "delivery_window");
 }
@@ -78,17 +89,7 @@ TEST_F(DeliveryWindowLookTest, TheWindowWithALineInsideTheMainWindow) {
 TEST_F(DeliveryWindowLookTest, TheFigureBoxesShowTheirLongestFigureWholeBesideTheHint) {
   core::MessageRecorder messages(core::Answer::Yes);
   QMainWindow main;
-  auto* area = new QMdiArea(&main);
-  main.setCentralWidget(area);
-  main.setGeometry(0, 0, 1024, 768);
-  main.show();
-  auto* w = new DeliveryWindow(conn(), 1);
-  w->set_today(kBillDate);
-  QMdiSubWindow* frame = core::add_framed(area, w);
-  frame->show();
-  QApplication::setActiveWindow(&main);
-  area->setActiveSubWindow(frame);
-  QApplication::processEvents();
+  DeliveryWindow* w = open_in(main);
   struct Box {
     const char* name;
     const char* longest;
@@ -98,16 +99,7 @@ TEST_F(DeliveryWindowLookTest, TheFigureBoxesShowTheirLongestFigureWholeBesideTh
   std::map<std::string, int> before;
   for (const Box& b : boxes) before[b.name] = child<QLineEdit>(*w, b.name)->width();
 
-  auto* accounts = child<QComboBox>(*w, "combo_accounts");
-  accounts->setCurrentIndex(accounts->findData(sale::test::kCustomer));
-  emit accounts->activated(accounts->currentIndex());
-  auto* p = child<QLineEdit>(*w, "txt_product");
-  p->setFocus();
-  QTest::keyClicks(p, "parac");
-  QTest::keyClick(p, Qt::Key_Return);
-  QTest::keyClick(p, Qt::Key_Return);
-  child<QLineEdit>(*w, "txt_sqty")->setText("3");
-  QTest::mouseClick(child<QPushButton>(*w, "cmd_add"), Qt::LeftButton);
+  add_a_line(*w);
   QApplication::processEvents();
   ASSERT_EQ(w->lines().size(), 1u);
   auto* hint = child<QLabel>(*w, "lbl_msg");
