@@ -2,7 +2,7 @@
 # packages (only when something is missing) and builds it with CMake + Ninja.
 
 PELM_PACKAGES=(
-  g++ cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache pkg-config mold
   qt6-base-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev libgl-dev fonts-dejavu-core
   libpqxx-dev libpq-dev libssl-dev
   postgresql-15 postgresql-client-15
