@@ -159,12 +159,15 @@ std::string settling_documents_text(const std::vector<SettlingRow>& rows) {
 }
 
 QString taker_number(pqxx::transaction_base& tx, std::int64_t code) {
+  // The bill's number as its day-book rows carry it (a cash bill has no
+  // open item), else as its open item does, else its VNO.
+  const std::string v_type =
+      "coalesce((select t.v_type from daybok t where t.vno = o.adj_no order by t.code limit 1), '')";
   const auto r = tx.exec_params(
-      "select " +
-          number_seen("o.adj_no",
-                      "coalesce((select t.v_type from daybok t where t.vno = o.adj_no order by t.code limit 1), "
-                      "(select t.v_type from outstandings t where t.vno = o.adj_no and t.adj_no = 0 limit 1), '')") +
-          " from outstandings o where o.code = $1 and o.adj_no <> 0",
+      "select coalesce((select max(d.bill_no) from daybok d where d.vno = o.adj_no and d.v_type = " + v_type +
+          " and " + v_type + " in ('SR', 'CN') and coalesce(d.bill_no, '') not in ('', '-')), "
+          "(select t.bill_no from outstandings t where t.vno = o.adj_no and t.adj_no = 0 and t.v_type <> 'CN' "
+          "order by t.code limit 1), o.adj_no::text) from outstandings o where o.code = $1 and o.adj_no <> 0",
       code);
   return r.empty() ? QString() : text_of(r[0][0]);
 }
