@@ -288,15 +288,11 @@ void InvoiceWindow::set_invoice() {
   frame3_->setEnabled(true);
   g5_->setRowCount(0);
   // The central-sales-tax and agent windows keep the last customer's credits
-  // listed, none ticked (the new bill takes none until one is ticked); the
-  // next customer chosen lists his own.
+  // listed (the receivable counts none of them, and SAVE takes none, while
+  // CREDITS is empty); the next customer chosen lists his own.
   if (kind_.kind == InvoiceKind::Vat) {
     credits_.clear();
     g4_->setRowCount(0);
-  } else {
-    for (auto& c : credits_) c.adjust = false;
-    for (int row = 0; row < g4_->rowCount(); ++row)
-      if (auto* item = g4_->item(row, 4)) item->setText("");
   }
   saved_customer_ = 0;
   saved_credits_.clear();

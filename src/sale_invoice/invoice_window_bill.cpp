@@ -345,7 +345,8 @@ void InvoiceWindow::recompute_totals() {
 }
 
 void InvoiceWindow::update_receivable() {
-  const Money credits = posting::credits_total(credits_, invoice_date());
+  // An empty CREDITS (a new bill) counts no credit, whatever the list still shows.
+  const Money credits = tot_credits_->text().isEmpty() ? Money() : posting::credits_total(credits_, invoice_date());
   const Money owed =
       receivable(totals_, core::leading_money(txt_debit_->text()), core::leading_money(txt_credit_->text()), credits);
   tot_payable_->setText(core::money_text(owed));
@@ -429,6 +430,9 @@ SaleBill InvoiceWindow::bill_head() const {
   b.other_credit = core::leading_money(txt_credit_->text());
   b.credit_account = code(combo_credit_);
   b.credits = credits_;
+  // What the receivable counts is what SAVE takes: none while CREDITS is empty.
+  if (tot_credits_->text().isEmpty())
+    for (auto& c : b.credits) c.adjust = false;
   return b;
 }
 
