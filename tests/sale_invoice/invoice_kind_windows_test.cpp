@@ -660,6 +660,7 @@ TEST_F(InvoiceKindWindowsTest, TheReceivableFollowsTheCustomerOfAReopenedBill) {
   core::MessageRecorder messages(core::Answer::Yes);
   auto w = window(1, InvoiceKind::CentralSalesTax);
   show(*w);
+  choose_customer(*w);
   ASSERT_TRUE(w->open(document::OpenMode::Reopen, s.vno));
   EXPECT_EQ(text(*w, "tot_credits"), "30.00");
   EXPECT_EQ(text(*w, "tot_payable"), "72.00");

@@ -124,6 +124,7 @@ TEST_F(CstBillVatTest, ACashBillsCreditIsCountedOnceAsACreditBillsIs) {
   exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) values "
               "(901, 0, '5', '2026-05-01', '2026-05-01', 30, $1, 'CN'), (902, 0, '6', '2026-05-01', '2026-05-01', 30, $1, 'CN')",
               sale::test::kCustomer);
+  exec("update sequences set cash_bill_no = 50");  // the two bills' numbers differ
   std::map<bool, std::string> bill_no;
   for (const bool cash : {true, false}) {
     ASSERT_TRUE(sale::add_invoice_line(conn(), kind_config(InvoiceKind::CentralSalesTax), {4, 1},
@@ -152,7 +153,7 @@ TEST_F(CstBillVatTest, ACashBillsCreditIsCountedOnceAsACreditBillsIs) {
   for (const bool cash : {true, false}) {
     SCOPED_TRACE(cash ? "cash" : "credit");
     EXPECT_EQ(field_of(data, "sal_reg.others", bill_no[cash]), "0.00");
-    EXPECT_EQ(field_of(data, "sal_reg.cr_amt", bill_no[cash]), "30.00");
+    EXPECT_EQ(tx.exec_params1("select cr_amt::text from sal_reg where b_no = $1", bill_no[cash])[0].as<std::string>(), "30.00");
     EXPECT_EQ(field_of(data, "sal_reg.total", bill_no[cash]), "102.00");
   }
 }
