@@ -10,6 +10,7 @@
 #include "credit_notes/credit_note_give_back.h"
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
+#include "posting/credits.h"
 #include "posting/numbered_post.h"
 #include "posting/open_items.h"
 
@@ -156,13 +157,15 @@ ChangeBar change_bar(pqxx::transaction_base& tx, Trade trade, int vno) {
       "(select min(vdate) from daybok where vno = $1 and v_type = 'CN'))",
       vno);
   if (!date[0][0].is_null()) bar.locked_month = core::settings::month_locked(tx, core::date_of(date[0][0]).month());
-  // Taken up by a sale bill (the item itself set against it) or settled by a
-  // row of another document.
+  // Taken up by a bill (the item itself set against it: named by the bill's
+  // own number, a cash bill's too) or settled by a row of another document.
+  const auto taken = tx.exec_params(
+      "select code from outstandings where vno = $1 and v_type = 'CN' and adj_no <> 0 order by code limit 1", vno);
+  if (!taken.empty()) {
+    bar.adjusted_by = posting::taker_number(tx, taken[0][0].as<std::int64_t>());
+    return bar;
+  }
   const auto adj = tx.exec_params(
-      "select coalesce((select d.bill_no from outstandings d where d.vno = o.adj_no and d.adj_no = 0 "
-      "                  and d.v_type <> 'CN' order by d.code limit 1), o.adj_no::text) "
-      "  from outstandings o where o.vno = $1 and o.v_type = 'CN' and o.adj_no <> 0 "
-      "union all "
       "select s.bill_no from outstandings o join outstandings s on s.adj_code = o.code "
       " where o.vno = $1 and o.v_type = 'CN' and o.adj_no = 0 limit 1",
       vno);

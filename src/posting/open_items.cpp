@@ -1,9 +1,9 @@
 #include "posting/open_items.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/money/money_sql.h"
+#include "posting/credits.h"
 #include "posting/posting_error.h"
 
 namespace pelm::posting {
@@ -174,34 +174,15 @@ int redate_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string
 
 std::vector<SettlingRow> settled_by_other_parties(pqxx::transaction_base& tx, std::int32_t vno,
                                                   const std::string& v_type, std::int32_t party) {
-  tx.exec_params("select code from outstandings where vno = $1 and v_type = $2 and adj_no = 0 order by code for update",
-                 vno, v_type);
   std::vector<SettlingRow> out;
-  for (const auto& r : tx.exec_params(
-           "select s.code, s.vno, s.v_type, s.credit_taken from outstandings i "
-           "join outstandings s on s.adj_no <> 0 and (s.adj_code = i.code or (s.adj_code = 0 and s.adj_no = i.vno)) "
-           "where i.adj_no = 0 and i.vno = $1 and i.v_type = $2 and s.party_act <> $3 order by s.code",
-           vno, v_type, party))
-    out.push_back({r[0].as<std::int64_t>(), r[1].as<std::int32_t>(), r[2].as<std::string>(), r[3].as<int>() == 1});
+  for (auto& r : settlements_of(tx, vno, v_type))
+    if (r.party_act != party) out.push_back(std::move(r));
   return out;
 }
 
 std::string party_kept_text(const std::string& party, const std::vector<SettlingRow>& rows) {
-  static const std::pair<const char*, const char*> kNames[] = {
-      {"RV", "RECEIPT"},     {"PV", "PAYMENT"},    {"CE", "CONTRA"},    {"JV", "JOURNAL"},
-      {"CN", "CREDIT NOTE"}, {"DN", "DEBIT NOTE"}, {"SR", "SALE BILL"}, {"PR", "PURCHASE BILL"}};
-  std::string text;
-  std::vector<std::pair<std::string, std::int32_t>> named;
-  for (const auto& r : rows) {
-    if (std::find(named.begin(), named.end(), std::pair{r.v_type, r.vno}) != named.end()) continue;
-    named.emplace_back(r.v_type, r.vno);
-    std::string kind = "VOUCHER";
-    for (const auto& [v_type, name] : kNames)
-      if (r.v_type == v_type) kind = name;
-    text += (text.empty() ? "" : ", ") + kind + " NO. " + std::to_string(r.vno);
-  }
-  return party + " CAN NOT BE CHANGED. THIS BILL IS SETTLED BY " + text + ". SELECT THE OLD " + party +
-         " AGAIN, OR DELETE THE SETTLEMENT FIRST.";
+  return party + " CAN NOT BE CHANGED. THIS BILL IS SETTLED BY " + settling_documents_text(rows) + ". SELECT THE OLD " +
+         party + " AGAIN, OR DELETE THE SETTLEMENT FIRST.";
 }
 
 }  // namespace pelm::posting

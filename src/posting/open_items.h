@@ -134,12 +134,14 @@ struct SettlingRow {
   std::int32_t vno = 0;  // the settling document
   std::string v_type;
   bool taken_whole = false;  // a credit the bill took in its own window (attach_item), no voucher's line
+  std::int32_t party_act = 0;
+  std::string number;        // the settling document's number as the clerk sees it
 };
 
-// The rows settling the open items of document `vno` / `v_type` whose party
-// is not `party`, in code order. The items are locked first, so a document
-// settling one meanwhile waits for the caller's transaction to end and then
-// finds the item as the caller left it.
+// The rows settling document `vno` / `v_type` (credits.h, settlements_of)
+// whose party is not `party`, in code order. The items are locked first, so
+// a document settling one meanwhile waits for the caller's transaction to
+// end and then finds the item as the caller left it.
 std::vector<SettlingRow> settled_by_other_parties(pqxx::transaction_base& tx, std::int32_t vno,
                                                   const std::string& v_type, std::int32_t party);
 

@@ -15,6 +15,7 @@
 
 #include "core/shared/short_date.h"
 #include "platform/money/money_sql.h"
+#include "posting/credits.h"
 #include "report_window/work_table.h"
 
 namespace pelm::vat_reports {
@@ -38,7 +39,7 @@ struct RegisterShape {
   // The documents of the period: vno, b_dt, b_no, party and the register's own header columns.
   std::string documents;
   const char* header_columns;  // of sal_reg, after main_grp and sl_no
-  const char* header_values;   // over h
+  std::string header_values;   // over h
   const char* order;           // sl_no order
   std::vector<Head> heads;
   bool only_with_heads;        // a document none of whose rows is a head adds no row
@@ -98,7 +99,10 @@ RegisterShape sales_shape(const SalesTrade& trade) {
                              {"round", "x.amount", "x.payact = 24"},
                              {"round", "-x.amount", "x.recact = 24"},
                              {"other_dr", "x.amount", "x.recact = h.debtor and x.payact > 100"},
-                             {"other_cr", "-x.amount", "x.payact = h.debtor and x.recact > 100"}});
+                             // A cash bill's posting of the credits it took is no other credit: the
+                             // register shows them once, under Cr. Note, as a credit bill's.
+                             {"other_cr", "-x.amount",
+                              "x.payact = h.debtor and x.recact > 100 and not " + posting::cash_credits_row_sql("x")}});
   return {3, "SR",
           sales_documents("       case when max(c_act) > 0 then max(c_act) else max(p_act) end as party,"
                           "       case when max(c_act) > 0 then max(c_act) else 1 end as debtor,"
@@ -107,7 +111,7 @@ RegisterShape sales_shape(const SalesTrade& trade) {
           "b_type, act, b_no, b_dt, cr_amt",
           "case when h.credit then 'Sales Register ( Credit )' else 'Sales Register ( Cash )' end, h.party,"
           " h.b_num::text, h.b_dt,"
-          " (select coalesce(sum(o.cr_amt), 0) from outstandings o where o.v_type = 'CN' and o.adj_no = h.vno)",
+          " " + posting::register_credit_notes_sql("h.vno"),
           "h.b_num, h.b_no, h.vno",
           std::move(heads),
           false};

@@ -15,7 +15,7 @@
 #include "credit_notes/credit_note_lists.h"
 #include "credit_notes/credit_note_reopen.h"
 #include "document/line_store.h"
-#include "sale_invoice/open_credits.h"
+#include "posting/credits.h"
 
 namespace pelm::credit_notes {
 namespace {
@@ -160,7 +160,7 @@ TEST_F(CreditNoteChangesTest, AnInvoiceIsNotOfferedANoteBeingChanged) {
   const auto offered = [&] {
     pqxx::read_transaction tx(conn());
     long n = 0;
-    for (const auto& c : sale::list_open_credits(tx, kCustomer, kDate.addDays(40))) n += c.vno == s.vno;
+    for (const auto& c : posting::open_credits(tx, {kCustomer, kDate.addDays(40)})) n += c.vno == s.vno;
     return n;
   };
   EXPECT_EQ(offered(), 1);

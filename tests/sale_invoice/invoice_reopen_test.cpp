@@ -230,7 +230,7 @@ TEST_F(InvoiceReopenTest, DeleteIsRefusedWhileACreditIsAdjustedAgainstTheBill) {
   SaleBill b = head();
   {
     pqxx::read_transaction tx(conn());
-    b.credits = list_open_credits(tx, kCustomer, kBillDate);
+    b.credits = posting::open_credits(tx, {kCustomer, kBillDate});
   }
   ASSERT_EQ(b.credits.size(), 1u);
   b.credits[0].adjust = true;
@@ -292,7 +292,7 @@ TEST_F(InvoiceReopenTest, UnmarkingAReceiptOfTheBillDoesNotMakeItAnOpenItem) {
   SaleBill b = head();
   {
     pqxx::read_transaction tx(conn());
-    b.credits = list_open_credits(tx, kCustomer, kBillDate);
+    b.credits = posting::open_credits(tx, {kCustomer, kBillDate});
   }
   b.credits[0].adjust = true;
   const SavedBill s = save_sale_invoice(conn(), vat(), {4, 1}, b);
@@ -307,6 +307,18 @@ TEST_F(InvoiceReopenTest, UnmarkingAReceiptOfTheBillDoesNotMakeItAnOpenItem) {
   SaleBill again = reopened_head(s);
   again.credits = r.credits;
   for (auto& c : again.credits) c.adjust = false;  // both unmarked in the grid
+  // The receipt's row is its voucher's, not the bill's to give back: SAVE
+  // refuses naming it, and writes nothing.
+  const std::string before = value<std::string>(
+      "select string_agg(code || ':' || adj_no || ':' || dr_amt || '/' || cr_amt, ' ' order by code) from outstandings");
+  const SavedBill refused = save_sale_invoice(conn(), vat(), {4, 1}, again);
+  ASSERT_FALSE(refused.outcome.ok);
+  EXPECT_EQ(refused.outcome.notice->text.toStdString(),
+            "VOUCHER NO. 950 SETTLES THIS BILL. TICK IT AGAIN, OR DELETE THE SETTLEMENT FIRST.");
+  EXPECT_EQ(value<std::string>("select string_agg(code || ':' || adj_no || ':' || dr_amt || '/' || cr_amt, ' ' "
+                               "order by code) from outstandings"),
+            before);
+  for (auto& c : again.credits) c.adjust = c.v_type != "CN";  // the receipt ticked again
   ASSERT_TRUE(save_sale_invoice(conn(), vat(), {4, 1}, again).outcome.ok);
   EXPECT_EQ(value<long>("select adj_no from outstandings where vno = 900"), 0) << "the credit note is open again";
   EXPECT_EQ(value<long>("select adj_no from outstandings where vno = 950"), s.vno) << "the receipt still settles the bill";
@@ -328,7 +340,7 @@ TEST_F(InvoiceReopenTest, CreditNoteOneUnmarkedOnBillOneIsOpenAgainAndTheReceipt
   SaleBill b = head();
   {
     pqxx::read_transaction tx(conn());
-    b.credits = list_open_credits(tx, kCustomer, kBillDate);
+    b.credits = posting::open_credits(tx, {kCustomer, kBillDate});
   }
   ASSERT_EQ(b.credits.size(), 1u);
   b.credits[0].adjust = true;
@@ -356,13 +368,21 @@ TEST_F(InvoiceReopenTest, CreditNoteOneUnmarkedOnBillOneIsOpenAgainAndTheReceipt
   SaleBill again = reopened_head(s);
   again.credits = r.credits;
   for (auto& c : again.credits) c.adjust = false;  // both unmarked in the grid
+  const SavedBill refused = save_sale_invoice(conn(), vat(), {4, 1}, again);
+  ASSERT_FALSE(refused.outcome.ok) << "the receipt is its voucher's, not the bill's to give back";
+  EXPECT_EQ(refused.outcome.notice->text.toStdString(),
+            "RECEIPT NO. " + std::to_string(receipt_vno) +
+                " SETTLES THIS BILL. TICK IT AGAIN, OR DELETE THE SETTLEMENT FIRST.");
+  EXPECT_EQ(value<std::string>("select adj_no || ' ' || cr_amt from outstandings where vno = 900"),
+            std::to_string(s.vno) + " 30.00");
+  for (auto& c : again.credits) c.adjust = c.v_type != "CN";  // the receipt ticked again
   const SavedBill saved = save_sale_invoice(conn(), vat(), {4, 1}, again);
   ASSERT_TRUE(saved.outcome.ok) << saved.outcome.notice->details.toStdString();
   EXPECT_EQ(value<std::string>("select adj_no || ' ' || cr_amt from outstandings where vno = 900"), "0 30.00")
       << "the credit note is open again, whole";
   {
     pqxx::read_transaction tx(conn());
-    const auto open = list_open_credits(tx, kCustomer, kBillDate);
+    const auto open = posting::open_credits(tx, {kCustomer, kBillDate});
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].bill_no, "1");
   }
