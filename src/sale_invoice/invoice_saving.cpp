@@ -228,6 +228,15 @@ void settle_credits(pqxx::transaction_base& tx, const SaveWork& w) {
   }
 }
 
+// A bill saved before may not fall below what receipts, notes or journals
+// already settle of it: the save is refused, naming them, nothing written.
+void refuse_settled_beyond(pqxx::transaction_base& tx, const SaveWork& w) {
+  const auto item = posting::find_open_item(tx, w.saved.vno, kSaleVoucherType);
+  if (!item) return;
+  if (auto beyond = posting::settled_beyond_billed(tx, *item))
+    throw SaveRefusal({"Pelm", qtext(*beyond), NoticeIcon::Critical, "cmd_save"});
+}
+
 }  // namespace
 
 SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner,
@@ -250,6 +259,7 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
       settle_credits(tx, w);
       // A bill saved for another customer gives his credits back.
       for (const auto code : change.credits_given_back) posting::detach_item(tx, code);
+      if (w.numbered) refuse_settled_beyond(tx, w);
     });
   } catch (const ModificationRefused& r) {
     saved.outcome = Outcome::refused(r.notice);
