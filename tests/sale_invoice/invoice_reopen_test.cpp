@@ -399,6 +399,37 @@ TEST_F(InvoiceReopenTest, ALockedMonthOpensForViewingAndSaveWritesItBackUnchange
   EXPECT_EQ(day_rows(s.vno), rows);
 }
 
+TEST_F(InvoiceReopenTest, ABillReopenedForAnotherCustomerInAMonthLockedMeanwhileIsRefused) {
+  // The month locked while the bill was reopened and moved to customer 347:
+  // SAVE said it saved, and the bill silently kept customer 345.
+  exec("insert into ledger_acts (code, name, type, city, credit_lmt_days) values (347, 'Hill Pharmacy', 91, 5, 30)");
+  const SavedBill s = saved_bill();
+  const std::vector<std::string> rows = day_rows(s.vno);
+  ASSERT_TRUE(reopen_sale_invoice(conn(), vat(), {4, 1}, s.vno).outcome.ok);
+  exec("insert into datalock (month) values (5)");
+  const auto lines = [&] {
+    return value_of<std::string>("select string_agg(cuscode || ':' || modify || ':' || unsaved, ' ' order by code) "
+                                 "from bills where vno = $1",
+                                 s.vno);
+  };
+  const std::string held = lines();
+  for (const bool cash : {false, true}) {
+    SCOPED_TRACE(cash ? "cash, same customer" : "another customer");
+    SaleBill moved = reopened_head(s, cash);
+    if (!cash) moved.customer = 347;
+    const SavedBill refused = save_sale_invoice(conn(), vat(), {4, 1}, moved);
+    ASSERT_FALSE(refused.outcome.ok);
+    EXPECT_EQ(refused.outcome.notice->text, kInvoiceMonthLockedText);
+    EXPECT_EQ(day_rows(s.vno), rows);
+    EXPECT_EQ(lines(), held) << "nothing written; the lines stay the window's";
+  }
+  // The old customer chosen again, the bill goes back as it was saved.
+  ASSERT_TRUE(save_sale_invoice(conn(), vat(), {4, 1}, reopened_head(s)).outcome.ok);
+  EXPECT_EQ(day_rows(s.vno), rows);
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and cuscode = $2 and modify = 0", s.vno, kCustomer),
+            2);
+}
+
 TEST_F(InvoiceReopenTest, ABillCutBelowWhatIsReceivedIsRefusedNamingTheReceipt) {
   // A credit bill of 105.00, 100.00 received against it, reopened and cut to
   // 21.00: saved, its open item stood at -79.00, which the lists of open
