@@ -124,8 +124,12 @@ posting::PostingMap credit_note_map(const CreditNote& note, int vno, int number)
     r.extra = {{"bill_dt", note.bill_date}, {"due_dt", note.due_date}, {"cn_act", note.customer},
                {"lr_no", lr.isEmpty() ? std::string("-") : core::std_text(lr)}};
     if (!lr.isEmpty()) r.extra.push_back({"lr_date", note.lr_date});
-    if (head == Head::Pur4) r.extra.push_back({"mrp_tot_4", note.heads.mrp_tot4});
-    if (head == Head::Pur12) r.extra.push_back({"mrp_tot_12", note.heads.mrp_tot12});
+    // Each class's tax-collected-on total rides on its sales-return row, or,
+    // where the class has none (exempt goods returned with tax at its
+    // rate), on its VAT row, so that the registers and the summary keep it.
+    const bool pur4 = note.heads[Head::Pur4] > Money(), pur12 = note.heads[Head::Pur12] > Money();
+    if (head == (pur4 ? Head::Pur4 : Head::Vat4)) r.extra.push_back({"mrp_tot_4", note.heads.mrp_tot4});
+    if (head == (pur12 ? Head::Pur12 : Head::Vat12)) r.extra.push_back({"mrp_tot_12", note.heads.mrp_tot12});
     if (note.trade == Trade::Agent) r.extra.push_back({"ca_sale", 1});
     if (number > 0) r.extra.push_back({"bill_no", std::to_string(number)});
     else r.number_columns = {"bill_no"};
@@ -186,11 +190,16 @@ void refuse_changes(pqxx::transaction_base& tx, Trade trade, int vno, const char
   if (auto refusal = change_refusal(change_bar(tx, trade, vno), focus)) throw Refused(*refusal);
 }
 
+void lock_note_credit(pqxx::transaction_base& tx, int vno) {
+  if (vno > 0) tx.exec_params("select code from outstandings where vno = $1 and v_type = 'CN' order by code for update", vno);
+}
+
 SavedNote save_credit_note(pqxx::connection& conn, const CreditNote& note, const QDate& fy_start,
                            const QDate& fy_end) {
   check_header(note, fy_start, fy_end);
   return db::with_retry(conn, {5, kSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
     SavedNote saved;
+    lock_note_credit(tx, note.vno);
     refuse_changes(tx, note.trade, note.vno, "cmd_save");
     lock_lots(tx, note);
     refuse_later_sale(tx, note);

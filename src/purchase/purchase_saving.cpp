@@ -185,7 +185,8 @@ void refuse_supplier_change(pqxx::transaction_base& tx, const PurchaseBill& bill
                       "purchase " + std::to_string(bill.vno) + " is settled by another party's documents");
 }
 
-// A bill saved before keeps its VNO; its rows are rewritten in place.
+// A bill saved before keeps its VNO; its rows are rewritten in place. It may
+// not fall below what other documents already settle of it.
 SavedPurchase save_again(pqxx::transaction_base& tx, const PurchaseBill& bill, Money total) {
   SavedPurchase saved;
   saved.vno = bill.vno;
@@ -200,6 +201,10 @@ SavedPurchase save_again(pqxx::transaction_base& tx, const PurchaseBill& bill, M
   posting::OpenItem item = purchase_item(bill, saved.vno, total);
   item.code = posting::find_open_item(tx, saved.vno, "PR").value_or(0);
   saved.open_item = posting::open_item(tx, item);
+  // Cut below what payments (or notes, or journals) already settle of it,
+  // the bill would be left owing the supplier less than nothing.
+  if (auto beyond = posting::settled_beyond_billed(tx, saved.open_item))
+    throw db::DbError(*beyond, "purchase " + std::to_string(bill.vno) + " is settled beyond its new value");
   return saved;
 }
 

@@ -129,11 +129,13 @@ void check_phase(pqxx::transaction_base& tx, SaveWork& w) {
 
 // A reopened bill in a locked month goes back as it was saved: only the
 // marks of the reopening are cleared. True when that is all there is to do.
+// A bill the clerk moved to another customer, or between cash and credit,
+// is refused instead: it would be said saved while it kept the old one.
 bool written_back_unchanged(pqxx::transaction_base& tx, SaveWork& w) {
   if (!w.numbered || !check_saved_bill_save(tx, w.kind, w.owner, w.saved.vno, w.bill.invoice_date)) return false;
-  if (tx.exec_params1("select count(*) from bills where code = any($1::int[]) and inv_no_cash = 0 and "
-                      "inv_no_credit = 0",
-                      w.line_codes)[0]
+  if (tx.exec_params1("select count(*) from bills where code = any($1::int[]) and (inv_no_cash = 0 and "
+                      "inv_no_credit = 0 or cuscode <> $2 or op <> $3)",
+                      w.line_codes, w.bill.customer, w.saved.kind)[0]
           .as<long>() > 0)
     throw SaveRefusal({"Pelm", kInvoiceMonthLockedText, NoticeIcon::Critical, "cmd_save"});
   auto r = tx.exec_params0("update bills set modify = 0, unsaved = 0 where code = any($1::int[])", w.line_codes);
@@ -211,6 +213,15 @@ void settle_credits(pqxx::transaction_base& tx, const SaveWork& w) {
     throw db::DbError(kSaveFailedText, "the credits taken differ from those the cash bill posted");
 }
 
+// A bill saved before may not fall below what receipts, notes or journals
+// already settle of it: the save is refused, naming them, nothing written.
+void refuse_settled_beyond(pqxx::transaction_base& tx, const SaveWork& w) {
+  const auto item = posting::find_open_item(tx, w.saved.vno, kSaleVoucherType);
+  if (!item) return;
+  if (auto beyond = posting::settled_beyond_billed(tx, *item))
+    throw SaveRefusal({"Pelm", qtext(*beyond), NoticeIcon::Critical, "cmd_save"});
+}
+
 }  // namespace
 
 SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner,
@@ -228,6 +239,7 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
       else
         post_and_number(tx, w);
       settle_credits(tx, w);
+      if (w.numbered) refuse_settled_beyond(tx, w);
     });
   } catch (const ModificationRefused& r) {
     saved.outcome = Outcome::refused(r.notice);

@@ -117,6 +117,8 @@ RegisterShape sales_shape(const SalesTrade& trade) {
           false};
 }
 
+// A note returning exempt goods with tax at a VAT rate has no sales-return
+// row of that class: its tax-collected-on total rides on the VAT row.
 RegisterShape sales_returns_shape(const SalesTrade& trade) {
   return {4, "CN",
           sales_documents(" max(cn_act) as party", trade),
@@ -124,11 +126,11 @@ RegisterShape sales_returns_shape(const SalesTrade& trade) {
           "h.party, 'Sales Return Register', h.b_num::text, h.b_dt",
           "h.b_num, h.b_no, h.vno",
           {{"sal_4", "x.amount", account_is("recact", trade.sales_4)},
-           {"mrp_4", "x.mrp_tot_4", account_is("recact", trade.sales_4)},
+           {"mrp_4", "x.mrp_tot_4", account_is("recact", trade.sales_4) + " or x.recact = 12"},
            {"dis_4", "x.amount", account_is("payact", trade.discount_4)},
            {"vat_4", "x.amount", "x.recact = 12"},
            {"sal_12", "x.amount", account_is("recact", trade.sales_12)},
-           {"mrp_12", "x.mrp_tot_12", account_is("recact", trade.sales_12)},
+           {"mrp_12", "x.mrp_tot_12", account_is("recact", trade.sales_12) + " or x.recact = 13"},
            {"dis_12", "x.amount", account_is("payact", trade.discount_12)},
            {"vat_12", "x.amount", "x.recact = 13"},
            {"sal_0", "x.amount", account_is("recact", trade.sales_0)},
