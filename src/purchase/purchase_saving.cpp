@@ -77,6 +77,9 @@ posting::PostingMap purchase_posting_map(const PurchaseBill& bill, int vno) {
                {"pur_bill_no", bill.bill_no},
                {"out_state", bill.outside_state ? 1 : 0}};
     if (!lr_no.empty()) r.extra.push_back({"lr_date", bill.lr_date});
+    // The agent trade's purchase is marked as its sale bills are: its VAT
+    // summary and registers are its own, apart from the own trade's.
+    if (bill.kind == PurchaseKind::Agent) r.extra.push_back({"ca_sale", 1});
     // Each class's MRP total rides on that class's purchases row.
     if (head == Head::Pur4Old) r.extra.push_back({"mrp_tot_4old", bill.heads.mrp_tot_4old});
     if (head == Head::Pur4) r.extra.push_back({"mrp_tot_4", bill.heads.mrp_tot_4});
@@ -108,6 +111,7 @@ posting::OpenItem purchase_item(const PurchaseBill& bill, int vno, Money total) 
   item.side = posting::ItemSide::Payable;
   item.amount = total - returns_total(bill.returns);
   item.unact = bill.no_accounts ? 1 : 0;
+  if (bill.kind == PurchaseKind::Agent) item.extra.push_back({"ca_sale", 1});
   return item;
 }
 
