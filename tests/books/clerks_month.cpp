@@ -274,7 +274,8 @@ class Month {
     b.due_date = b.invoice_date.addDays(30);
     b.no_accounts = no_accounts;
     if (no_accounts) b.typed_bill_no = 500 + step_;
-    if (!cash || kind.cash_takes_credits) b.credits = credits_of(b.customer, b.invoice_date, kind.ca_sale, 75);
+    if ((!cash || kind.cash_takes_credits) && !(no_accounts && (avoid_ & kAvoidNoAccountsCredits)))
+      b.credits = credits_of(b.customer, b.invoice_date, kind.ca_sale, 75);
     const auto o = owner(c);
     const int lines = 1 + pick(2);
     long qty_total = 0;
@@ -326,7 +327,7 @@ class Month {
     n.user = 4 + c;
     n.customer = customer();
     n.bill_date = n.ip_date = day(1, 20);
-    n.due_date = n.bill_date.addDays(30);
+    n.due_date = n.bill_date;  // due at once: offered to bills from its date
     const long qty = 1 + pick(10);
     const auto l = note_line(t, qty);
     say("clerk " + std::to_string(c) + " saves a " + (t == Trade::Agent ? "agent " : "") + "credit note of " +
