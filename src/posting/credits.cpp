@@ -158,6 +158,23 @@ std::string settling_documents_text(const std::vector<SettlingRow>& rows) {
   return text;
 }
 
+std::optional<std::string> settled_beyond_billed(pqxx::transaction_base& tx, std::int64_t code) {
+  // A receivable is left with dr_amt, a payable with cr_amt; an item cut to
+  // 0 has no side of its own, so both are read.
+  const auto item = tx.exec_params(
+      "select vno, v_type, ori_dr_amt, dr_amt, ori_cr_amt, cr_amt from outstandings where code = $1 and adj_no = 0 "
+      "for update",
+      code);
+  if (item.empty()) return std::nullopt;
+  const bool receivable = item[0][3].as<Money>().is_negative();
+  if (!receivable && !item[0][5].as<Money>().is_negative()) return std::nullopt;
+  const Money billed = item[0][receivable ? 2 : 4].as<Money>();
+  const Money left = item[0][receivable ? 3 : 5].as<Money>();
+  const auto rows = settlements_of(tx, item[0][0].as<std::int32_t>(), item[0][1].as<std::string>());
+  return "BILL VALUE " + billed.to_string(2) + " IS LESS THAN THE " + (billed - left).to_string(2) +
+         " ALREADY SETTLED BY " + settling_documents_text(rows) + ". DELETE OR REDUCE THE SETTLEMENT FIRST.";
+}
+
 QString taker_number(pqxx::transaction_base& tx, std::int64_t code) {
   // The bill's number as its day-book rows carry it (a cash bill has no
   // open item), else as its open item does, else its VNO.

@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <pqxx/pqxx>
 #include <string>
 #include <vector>
@@ -107,6 +108,14 @@ std::vector<SettlingRow> settlements_of(pqxx::transaction_base& tx, std::int32_t
 // number the clerk sees (a sale bill's or a credit note's own number, a
 // voucher's VNO).
 std::string settling_documents_text(const std::vector<SettlingRow>& rows);
+
+// Why open item `code`, billed anew, may not be saved: the rows settling it
+// together take more than it is now billed (what is left of it below 0).
+// Names each settling document once as the clerk knows it (settling_documents_text) and the figures:
+// "BILL VALUE 21.00 IS LESS THAN THE 100.00 ALREADY SETTLED BY RECEIPT
+// NO. 52. ..." Nothing while they fit, or when there is no such item. Takes
+// the item's row lock, so nothing settles it meanwhile.
+std::optional<std::string> settled_beyond_billed(pqxx::transaction_base& tx, std::int64_t code);
 
 // The number the clerk sees of the document a credit (outstandings row
 // `code`) is set against: a sale bill's own bill number, a voucher's VNO;

@@ -185,37 +185,4 @@ std::string party_kept_text(const std::string& party, const std::vector<Settling
          party + " AGAIN, OR DELETE THE SETTLEMENT FIRST.";
 }
 
-std::optional<std::string> settled_beyond_billed(pqxx::transaction_base& tx, std::int64_t code) {
-  // A receivable is left with dr_amt, a payable with cr_amt; an item cut to
-  // 0 has no side of its own, so both are read.
-  const auto item = tx.exec_params(
-      "select vno, ori_dr_amt, dr_amt, ori_cr_amt, cr_amt from outstandings where code = $1 and adj_no = 0 "
-      "for update",
-      code);
-  if (item.empty()) return std::nullopt;
-  const bool receivable = item[0][2].as<Money>().is_negative();
-  if (!receivable && !item[0][4].as<Money>().is_negative()) return std::nullopt;
-  const Money billed = item[0][receivable ? 1 : 3].as<Money>();
-  const Money left = item[0][receivable ? 2 : 4].as<Money>();
-  static const std::pair<const char*, const char*> kNames[] = {
-      {"RV", "RECEIPT"},     {"PV", "PAYMENT"},    {"CE", "CONTRA"},    {"JV", "JOURNAL"},
-      {"CN", "CREDIT NOTE"}, {"DN", "DEBIT NOTE"}, {"SR", "SALE BILL"}, {"PR", "PURCHASE BILL"}};
-  std::string names;
-  std::vector<std::pair<std::string, std::int32_t>> named;
-  for (const auto& r : tx.exec_params(
-           "select s.vno, s.v_type from outstandings s where s.adj_no <> 0 "
-           "and (s.adj_code = $1 or (s.adj_code = 0 and s.adj_no = $2)) order by s.code",
-           code, item[0][0].as<std::int32_t>())) {
-    const std::pair<std::string, std::int32_t> doc{r[1].as<std::string>(), r[0].as<std::int32_t>()};
-    if (std::find(named.begin(), named.end(), doc) != named.end()) continue;
-    named.push_back(doc);
-    std::string kind = "VOUCHER";
-    for (const auto& [v_type, name] : kNames)
-      if (doc.first == v_type) kind = name;
-    names += (names.empty() ? "" : ", ") + kind + " NO. " + std::to_string(doc.second);
-  }
-  return "BILL VALUE " + billed.to_string(2) + " IS LESS THAN THE " + (billed - left).to_string(2) +
-         " ALREADY SETTLED BY " + names + ". DELETE OR REDUCE THE SETTLEMENT FIRST.";
-}
-
 }  // namespace pelm::posting

@@ -151,12 +151,5 @@ std::vector<SettlingRow> settled_by_other_parties(pqxx::transaction_base& tx, st
 // JOURNAL NO. 15. ..."
 std::string party_kept_text(const std::string& party, const std::vector<SettlingRow>& rows);
 
-// Why open item `code`, billed anew, may not be saved: the rows settling it
-// together take more than it is now billed (what is left of it below 0).
-// Names each settling document once as the user knows it and the figures:
-// "BILL VALUE 21.00 IS LESS THAN THE 100.00 ALREADY SETTLED BY RECEIPT
-// NO. 52. ..." Nothing while they fit, or when there is no such item. Takes
-// the item's row lock, so nothing settles it meanwhile.
-std::optional<std::string> settled_beyond_billed(pqxx::transaction_base& tx, std::int64_t code);
 
 }  // namespace pelm::posting

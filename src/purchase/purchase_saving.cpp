@@ -4,6 +4,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
+#include "posting/credits.h"
 #include "posting/numbered_post.h"
 #include "posting/open_items.h"
 #include "posting/posting_error.h"

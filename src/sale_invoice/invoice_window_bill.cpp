@@ -360,7 +360,6 @@ void InvoiceWindow::show_open_credits(bool reload) {
     return;
   }
   if (reload) {
-    const int code = customer_->code;
     const posting::TakingBill bill = taking_bill();
     auto listed = core::read(this, conn_, "THE OPEN CREDITS", [&](auto& tx) { return posting::open_credits(tx, bill); });
     if (!listed) return;

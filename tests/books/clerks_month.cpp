@@ -21,7 +21,7 @@
 #include "posting/books_check.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/invoice_saving.h"
-#include "sale_invoice/open_credits.h"
+#include "posting/credits.h"
 #include "stock_out/bill_lines.h"
 #include "stock_out/line_figures.h"
 #include "support/test_server.h"
@@ -178,13 +178,13 @@ class Month {
     return l;
   }
 
-  std::vector<sale::OpenCredit> credits_of(int customer, const QDate& date, int ca_sale, int tick_percent) {
+  std::vector<posting::Credit> credits_of(int customer, const QDate& date, int ca_sale, int tick_percent) {
     pqxx::read_transaction tx(*watcher_);
-    auto credits = sale::list_open_credits(tx, customer, date, ca_sale);
+    auto credits = posting::open_credits(tx, posting::TakingBill{customer, date, ca_sale, false, 0});
     for (auto& c : credits) c.adjust = chance(tick_percent);
     return credits;
   }
-  static std::string ticked(const std::vector<sale::OpenCredit>& credits) {
+  static std::string ticked(const std::vector<posting::Credit>& credits) {
     std::string t;
     for (const auto& c : credits)
       if (c.adjust) t += (t.empty() ? "" : ",") + std::to_string(c.vno) + "=" + c.amount.to_string(2);
@@ -237,7 +237,7 @@ class Month {
     }
     // The grid of a reopened bill lists the vouchers' settlements too; they
     // are counted once, as settlements.
-    std::vector<sale::OpenCredit> credits;
+    std::vector<posting::Credit> credits;
     {
       pqxx::read_transaction tx(*watcher_);
       for (const auto& c : b.credits)
@@ -247,7 +247,7 @@ class Month {
           credits.push_back(c);
     }
     const Money want = sale::receivable(s.totals, b.other_debit, b.other_credit,
-                                        sale::adjusted_total(credits, b.invoice_date)) -
+                                        posting::credits_total(credits, b.invoice_date)) -
                        settled_against(s.vno);
     if (!open || *open != want)
       fail("the save of credit bill VNO " + std::to_string(s.vno) + " said it billed " + s.totals.inv_value.to_string(2) +
@@ -455,7 +455,7 @@ class Month {
       b.customer = other_customer(b.customer);
       // Choosing the customer empties the grid and lists his credits.
       b.credits = (!b.cash || kind.cash_takes_credits) ? credits_of(b.customer, b.invoice_date, kind.ca_sale, 50)
-                                                        : std::vector<sale::OpenCredit>{};
+                                                        : std::vector<posting::Credit>{};
       done += ", chooses " + std::to_string(b.customer) + ", ticks " + ticked(b.credits);
     } else if (action == 1) {
       // Cut: every line deleted, one small line added.
@@ -468,7 +468,7 @@ class Month {
       }
       // What the receipts paid is not the bill's own credit: the receivable
       // counts only the credits it took.
-      std::vector<sale::OpenCredit> own;
+      std::vector<posting::Credit> own;
       {
         pqxx::read_transaction tx(*watcher_);
         for (const auto& cr : b.credits)
@@ -486,7 +486,7 @@ class Month {
     } else {
       // The credits ticked afresh: the taken ones unticked or kept, the open ones ticked.
       pqxx::read_transaction tx(*watcher_);
-      auto open = sale::list_open_credits(tx, b.customer, b.invoice_date, kind.ca_sale);
+      auto open = posting::open_credits(tx, posting::TakingBill{b.customer, b.invoice_date, kind.ca_sale, false, 0});
       tx.commit();
       if (!b.cash || kind.cash_takes_credits) {
         for (auto& cr : b.credits) cr.adjust = chance(60);
@@ -683,7 +683,7 @@ class Month {
       return;
     }
     bills_[saved.vno] = {k, b.cash, false, b.customer, b.invoice_date};
-    if (!b.cash) open_[saved.vno] = sale::receivable(saved.totals, {}, {}, sale::adjusted_total(b.credits, b.invoice_date));
+    if (!b.cash) open_[saved.vno] = sale::receivable(saved.totals, {}, {}, posting::credits_total(b.credits, b.invoice_date));
     // The bill said it took the note: the note is its.
     pqxx::read_transaction tx(*watcher_);
     auto r = tx.exec_params("select adj_no from outstandings where vno = $1 and v_type = 'CN'", note_vno);

@@ -175,6 +175,7 @@ TEST_F(CreditNoteChangesTest, ANoteSavedWhileABillTakesItsCreditWaitsAndIsRefuse
   const std::vector<std::string> posted = day_book();
 
   // Bill 12 (VNO 90) takes the credit on another workstation, not yet committed.
+  books_by_hand_ = true;  // the bill is rows written by hand, posted nowhere
   auto other = file.connect();
   pqxx::work held(*other);
   held.exec_params0("insert into outstandings (vno, v_type, bill_no, party_act, ori_dr_amt) "

@@ -26,6 +26,9 @@ std::vector<std::string> writers_outside_posting(const fs::path& src) {
     const auto& path = entry.path();
     if (!entry.is_regular_file() || (path.extension() != ".cpp" && path.extension() != ".h")) continue;
     if (fs::relative(path, src).begin()->string() == "posting") continue;
+    // The log-on upgrade brings older files' rows to today's marks once (the
+    // trade of agent purchases); it moves no amount and settles nothing.
+    if (fs::relative(path, src) == fs::path("schema/schema_upgrade.cpp")) continue;
     std::ifstream in(path);
     std::string line;
     for (int n = 1; std::getline(in, line); ++n)

@@ -493,19 +493,26 @@ TEST_F(InvoiceReopenTest, ABillCutBelowWhatIsReceivedIsRefusedNamingTheReceipt) 
                               "order by code) from outstandings");
   };
   const std::string items = open_items();
-  // Shown ADJ in the grid, the receipt would make the receivable negative;
-  // unticked, the bill is 21.00 while the receipt stays with it.
-  SaleBill cut = reopened_head(s);
-  cut.credits = r.credits;
-  ASSERT_EQ(cut.credits.size(), 1u);
-  cut.credits[0].adjust = false;
-  const SavedBill refused = save_sale_invoice(conn(), vat(), {4, 1}, cut);
-  ASSERT_FALSE(refused.outcome.ok);
-  EXPECT_EQ(refused.outcome.notice->text.toStdString(),
-            "BILL VALUE 21.00 IS LESS THAN THE 100.00 ALREADY SETTLED BY RECEIPT NO. " + std::to_string(receipt_vno) +
-                ". DELETE OR REDUCE THE SETTLEMENT FIRST.");
-  EXPECT_EQ(day_rows(s.vno), rows);
-  EXPECT_EQ(open_items(), items);
+  // The receipt, dated after the bill, is listed ADJ but takes nothing off
+  // the receivable (21.00): the bill would be left 79.00 below what it
+  // received. Unticked, the receipt's row is no credit the bill may give
+  // back. Either way the save is refused naming the receipt, nothing written.
+  const std::string receipt_no = std::to_string(receipt_vno);
+  for (const bool ticked : {true, false}) {
+    SCOPED_TRACE(ticked ? "the receipt ticked" : "the receipt unticked");
+    SaleBill cut = reopened_head(s);
+    cut.credits = r.credits;
+    ASSERT_EQ(cut.credits.size(), 1u);
+    cut.credits[0].adjust = ticked;
+    const SavedBill refused = save_sale_invoice(conn(), vat(), {4, 1}, cut);
+    ASSERT_FALSE(refused.outcome.ok);
+    EXPECT_EQ(refused.outcome.notice->text.toStdString(),
+              ticked ? "BILL VALUE 21.00 IS LESS THAN THE 100.00 ALREADY SETTLED BY RECEIPT NO. " + receipt_no +
+                           ". DELETE OR REDUCE THE SETTLEMENT FIRST."
+                     : "RECEIPT NO. " + receipt_no + " SETTLES THIS BILL. TICK IT AGAIN, OR DELETE THE SETTLEMENT FIRST.");
+    EXPECT_EQ(day_rows(s.vno), rows);
+    EXPECT_EQ(open_items(), items);
+  }
   EXPECT_EQ(value_of<long>("select count(*) from bills where vno in (0, $1) and modify = 4", s.vno), 1)
       << "the lines stay the window's";
   expect_books_agree();
