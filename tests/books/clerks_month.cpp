@@ -191,6 +191,20 @@ class Month {
     return t.empty() ? "none" : t;
   }
 
+  // The clerk mostly keeps what he ticks within the bill, as the receivable
+  // he sees tells him; now and then he ticks beyond it.
+  void fit_credits(std::vector<sale::OpenCredit>& credits, Money value) {
+    if (chance(15)) return;
+    Money sum;
+    for (const auto& c : credits)
+      if (c.adjust) sum = sum + c.amount;
+    for (auto& c : credits)
+      if (c.adjust && sum > value) {
+        c.adjust = false;
+        sum = sum - c.amount;
+      }
+  }
+
   struct Bill {
     InvoiceKind kind;
     bool cash;
@@ -274,14 +288,16 @@ class Month {
     b.due_date = b.invoice_date.addDays(30);
     b.no_accounts = no_accounts;
     if (no_accounts) b.typed_bill_no = 500 + step_;
-    if ((!cash || kind.cash_takes_credits) && !(no_accounts && (avoid_ & kAvoidNoAccountsCredits)))
-      b.credits = credits_of(b.customer, b.invoice_date, kind.ca_sale, 75);
     const auto o = owner(c);
     const int lines = 1 + pick(2);
+    std::vector<long> qtys;
     long qty_total = 0;
-    for (int i = 0; i < lines; ++i) {
-      const long qty = 1 + pick(20);
-      qty_total += qty;
+    for (int i = 0; i < lines; ++i) qty_total += qtys.emplace_back(1 + pick(30));
+    if ((!cash || kind.cash_takes_credits) && !(no_accounts && (avoid_ & kAvoidNoAccountsCredits))) {
+      b.credits = credits_of(b.customer, b.invoice_date, kind.ca_sale, 75);
+      fit_credits(b.credits, Money::from_rupees(qty_total * 10));
+    }
+    for (const long qty : qtys) {
       auto added = sale::add_invoice_line(clerk(c), kind, o, line(k, b.customer, b.invoice_date, qty));
       if (!added.outcome.ok) return fail("a line was refused: " + q(added.outcome.notice->text));
     }
@@ -445,7 +461,9 @@ class Month {
     std::string done = "clerk " + std::to_string(c) + " reopens " + kind_name(bill.kind) +
                        (b.cash ? " cash" : " credit") + " bill VNO " + std::to_string(vno) + " of " +
                        std::to_string(b.customer) + " (credits " + ticked(r.credits) + ")";
-    int action = pick(4);
+    // A bill that took credits goes to another customer more often: that
+    // is where the credits it took must come back.
+    int action = !r.credits.empty() && chance(25) ? 0 : pick(4);
     if (action == 1 && (r.month_locked || r.view_mode)) action = 0;  // no line may change
     const bool paid = settled_against(vno) > Money{};
     const bool took = !r.credits.empty();
@@ -456,6 +474,9 @@ class Month {
       // Choosing the customer empties the grid and lists his credits.
       b.credits = (!b.cash || kind.cash_takes_credits) ? credits_of(b.customer, b.invoice_date, kind.ca_sale, 50)
                                                         : std::vector<sale::OpenCredit>{};
+      long qty = 0;
+      for (const auto& l : r.lines) qty += l.input.sqty;
+      fit_credits(b.credits, Money::from_rupees(qty * 10));
       done += ", chooses " + std::to_string(b.customer) + ", ticks " + ticked(b.credits);
     } else if (action == 1) {
       // Cut: every line deleted, one small line added.
@@ -597,6 +618,7 @@ class Month {
     }
     if (own.empty()) return new_note(1);
     const int note_vno = own[pick(static_cast<int>(own.size()))];
+    if (avoid_ & kAvoidNoteUnderHeldBill) return new_invoice(0);
     const Note note = notes_[note_vno];
     const InvoiceKind k = chance(50) ? InvoiceKind::CentralSalesTax : InvoiceKind::Vat;
     const sale::KindConfig& kind = kind_of(k);
@@ -645,7 +667,9 @@ class Month {
     // The hold: the sales account's balance row, which the bill's commit locks.
     const int account = k == InvoiceKind::CentralSalesTax ? 6 : 2;
     auto hold = std::make_unique<pqxx::work>(*holder_);
-    hold->exec_params("select 1 from ledger_acts where code = $1 for update", account);
+    // No key update: the day book's rows, which take the row's key share,
+    // go in; the bill's save reaches its commit with the note taken.
+    hold->exec_params("select 1 from ledger_acts where code = $1 for no key update", account);
     sale::SavedBill saved;
     std::atomic<bool> bill_done{false}, note_done{false};
     std::string note_result;
