@@ -63,7 +63,7 @@ class Month {
       } catch (const std::exception& e) {
         fail("the step threw: " + std::string(e.what()));
       }
-      if (failure_.empty()) check_after_step();
+      check_after_step();
       log_ += std::to_string(step_) + ": " + what_ + "\n";
       if (!failure_.empty()) {
         out.whole = false;
