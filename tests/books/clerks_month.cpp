@@ -19,9 +19,9 @@
 #include "credit_notes/credit_note_reopen.h"
 #include "credit_notes/credit_note_saving.h"
 #include "posting/books_check.h"
+#include "posting/credits.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/invoice_saving.h"
-#include "sale_invoice/open_credits.h"
 #include "stock_out/bill_lines.h"
 #include "stock_out/line_figures.h"
 #include "support/test_server.h"
@@ -178,9 +178,10 @@ class Month {
     return l;
   }
 
-  std::vector<sale::OpenCredit> credits_of(int customer, const QDate& date, int ca_sale, int tick_percent) {
+  // The credits the bill's window lists for its customer, date, trade and book.
+  std::vector<sale::OpenCredit> credits_of(const sale::SaleBill& b, int ca_sale, int tick_percent) {
     pqxx::read_transaction tx(*watcher_);
-    auto credits = sale::list_open_credits(tx, customer, date, ca_sale);
+    auto credits = posting::open_credits(tx, {b.customer, b.invoice_date, ca_sale, b.no_accounts, b.saved_vno});
     for (auto& c : credits) c.adjust = chance(tick_percent);
     return credits;
   }
@@ -261,7 +262,7 @@ class Month {
           credits.push_back(c);
     }
     const Money want = sale::receivable(s.totals, b.other_debit, b.other_credit,
-                                        sale::adjusted_total(credits, b.invoice_date)) -
+                                        posting::credits_total(credits, b.invoice_date)) -
                        settled_against(s.vno);
     if (!open || *open != want)
       fail("the save of credit bill VNO " + std::to_string(s.vno) + " said it billed " + s.totals.inv_value.to_string(2) +
@@ -294,7 +295,7 @@ class Month {
     long qty_total = 0;
     for (int i = 0; i < lines; ++i) qty_total += qtys.emplace_back(1 + pick(30));
     if ((!cash || kind.cash_takes_credits) && !(no_accounts && (avoid_ & kAvoidNoAccountsCredits))) {
-      b.credits = credits_of(b.customer, b.invoice_date, kind.ca_sale, 75);
+      b.credits = credits_of(b, kind.ca_sale, 75);
       fit_credits(b.credits, Money::from_rupees(qty_total * 10));
     }
     for (const long qty : qtys) {
@@ -472,7 +473,7 @@ class Month {
     if (action == 0) {
       b.customer = other_customer(b.customer);
       // Choosing the customer empties the grid and lists his credits.
-      b.credits = (!b.cash || kind.cash_takes_credits) ? credits_of(b.customer, b.invoice_date, kind.ca_sale, 50)
+      b.credits = (!b.cash || kind.cash_takes_credits) ? credits_of(b, kind.ca_sale, 50)
                                                         : std::vector<sale::OpenCredit>{};
       long qty = 0;
       for (const auto& l : r.lines) qty += l.input.sqty;
@@ -487,27 +488,22 @@ class Month {
         const auto deleted = sale::delete_invoice_line(clerk(c), l.code, o, vno);
         if (!deleted.ok) say("a line kept: " + q(deleted.notice->text));
       }
-      // What the receipts paid is not the bill's own credit: the receivable
-      // counts only the credits it took.
-      std::vector<sale::OpenCredit> own;
-      {
-        pqxx::read_transaction tx(*watcher_);
-        for (const auto& cr : b.credits)
-          if (tx.exec_params1("select count(*) from outstandings where code = $1 and credit_taken = 0 and adj_no <> 0",
-                              cr.code)[0]
-                  .as<long>() == 0)
-            own.push_back(cr);
-      }
-      b.credits = own;
       done += ", cuts it to " + std::to_string(qty) + " x 10.00";
     } else if (action == 2) {
       b.invoice_date = b.invoice_date.addDays(-1 - pick(6));
       b.due_date = b.invoice_date.addDays(30);
+      // The window lists the credits afresh for the new date: a credit the
+      // bill took that is dated after it now is unticked, to go back.
+      if (!b.cash || kind.cash_takes_credits) {
+        pqxx::read_transaction tx(*watcher_);
+        const posting::TakingBill taking{b.customer, b.invoice_date, kind.ca_sale, b.no_accounts, b.saved_vno};
+        b.credits = posting::refit_credits(b.credits, posting::open_credits(tx, taking), taking);
+      }
       done += ", moves its date back to " + q(b.invoice_date.toString("dd/MM"));
     } else {
       // The credits ticked afresh: the taken ones unticked or kept, the open ones ticked.
       pqxx::read_transaction tx(*watcher_);
-      auto open = sale::list_open_credits(tx, b.customer, b.invoice_date, kind.ca_sale);
+      auto open = posting::open_credits(tx, {b.customer, b.invoice_date, kind.ca_sale, b.no_accounts, b.saved_vno});
       tx.commit();
       if (!b.cash || kind.cash_takes_credits) {
         for (auto& cr : b.credits) cr.adjust = chance(60);
@@ -627,7 +623,7 @@ class Month {
     b.customer = note.customer;
     b.invoice_date = day(20, 31);
     b.due_date = b.invoice_date.addDays(30);
-    b.credits = credits_of(b.customer, b.invoice_date, 0, 0);
+    b.credits = credits_of(b, 0, 0);
     bool listed = false;
     for (auto& cr : b.credits)
       if (cr.vno == note_vno) cr.adjust = listed = true;
@@ -707,7 +703,7 @@ class Month {
       return;
     }
     bills_[saved.vno] = {k, b.cash, false, b.customer, b.invoice_date};
-    if (!b.cash) open_[saved.vno] = sale::receivable(saved.totals, {}, {}, sale::adjusted_total(b.credits, b.invoice_date));
+    if (!b.cash) open_[saved.vno] = sale::receivable(saved.totals, {}, {}, posting::credits_total(b.credits, b.invoice_date));
     // The bill said it took the note: the note is its.
     pqxx::read_transaction tx(*watcher_);
     auto r = tx.exec_params("select adj_no from outstandings where vno = $1 and v_type = 'CN'", note_vno);
