@@ -3,7 +3,7 @@
 //
 //   bench_clerks_month --seeds 200 --from 1000 [--steps 120] [--log]
 //                      [--avoid-cut] [--avoid-customer-change] [--avoid-no-accounts-credits]
-//                      [--avoid-held-note]   (keep away from a known corner)
+//                      [--avoid-held-note] [--avoid-locked-change]   (keep away from a known corner)
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
     else if (a == "--avoid-customer-change") avoid |= pelm::books::kAvoidCreditsToOtherCustomer;
     else if (a == "--avoid-no-accounts-credits") avoid |= pelm::books::kAvoidNoAccountsCredits;
     else if (a == "--avoid-held-note") avoid |= pelm::books::kAvoidNoteUnderHeldBill;
+    else if (a == "--avoid-locked-change") avoid |= pelm::books::kAvoidLockedBillChanged;
     else {
-      std::cerr << "usage: bench_clerks_month [--seeds N] [--from S] [--steps K] [--log] [--avoid-cut] [--avoid-customer-change] [--avoid-no-accounts-credits] [--avoid-held-note]\n";
+      std::cerr << "usage: bench_clerks_month [--seeds N] [--from S] [--steps K] [--log] [--avoid-cut] [--avoid-customer-change] [--avoid-no-accounts-credits] [--avoid-held-note] [--avoid-locked-change]\n";
       return 2;
     }
   }

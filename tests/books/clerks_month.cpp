@@ -233,6 +233,19 @@ class Month {
         vno);
     return *Money::parse(r[0].as<std::string>());
   }
+  // The rows set against bill `vno`, for a report: "CN 12 (no. 3, 09/05, due 09/05) 160.00 taken".
+  std::string settling_rows(int vno) {
+    pqxx::read_transaction tx(*watcher_);
+    std::string out;
+    for (const auto& r : tx.exec_params(
+             "select v_type, vno, bill_no, to_char(bill_dt, 'DD/MM'), to_char(due_dt, 'DD/MM'), "
+             "(ori_cr_amt - ori_dr_amt)::text, credit_taken from outstandings where adj_no = $1 order by code",
+             vno))
+      out += (out.empty() ? "" : ", ") + r[0].as<std::string>() + " " + r[1].as<std::string>() + " (no. " +
+             r[2].as<std::string>("") + ", " + r[3].as<std::string>("-") + ", due " + r[4].as<std::string>("-") +
+             ") " + r[5].as<std::string>() + (r[6].as<int>() == 1 ? " taken" : " settling");
+    return out.empty() ? "nothing" : out;
+  }
   std::optional<Money> open_in_file(int vno) {
     pqxx::read_transaction tx(*watcher_);
     auto r = tx.exec_params("select dr_amt::text from outstandings where vno = $1 and adj_no = 0 and v_type = 'SR'", vno);
@@ -267,7 +280,7 @@ class Month {
     if (!open || *open != want)
       fail("the save of credit bill VNO " + std::to_string(s.vno) + " said it billed " + s.totals.inv_value.to_string(2) +
            " less credits " + ticked(b.credits) + ", which leaves " + want.to_string(2) + " open; the open item holds " +
-           (open ? open->to_string(2) : std::string("nothing")));
+           (open ? open->to_string(2) : std::string("nothing")) + "; set against it: " + settling_rows(s.vno));
     open_[s.vno] = want;
   }
 
@@ -470,6 +483,8 @@ class Month {
     const bool took = !r.credits.empty();
     if (action == 1 && paid && (avoid_ & kAvoidCutBelowPaid)) action = 2;
     if (action == 0 && took && (avoid_ & kAvoidCreditsToOtherCustomer)) action = 2;
+    // A bill of a locked month goes to another customer, which is refused.
+    if (r.month_locked && (avoid_ & kAvoidLockedBillChanged)) action = 0;
     if (action == 0) {
       b.customer = other_customer(b.customer);
       // Choosing the customer empties the grid and lists his credits.
@@ -632,34 +647,47 @@ class Month {
     const long qty = 20 + pick(30);
     auto added = sale::add_invoice_line(clerk(0), kind, o, line(k, b.customer, b.invoice_date, qty));
     if (!added.outcome.ok) return fail("a line was refused: " + q(added.outcome.notice->text));
-    // Clerk 1 reopens the note and changes it.
+    // Clerk 1 reopens the note and changes it: before the bill's save
+    // starts, or once it is held with the note taken.
     const int user = 5;
-    credit_notes::LoadedNote loaded;
-    try {
-      loaded = credit_notes::reopen_note(clerk(1), Trade::Own, user, note_vno, 0);
-    } catch (const std::exception& e) {
-      say(std::string("the note cannot be reopened: ") + e.what());
-      drop_unsaved(k, o);
-      return;
-    }
-    if (!loaded.claimed) {
-      drop_unsaved(k, o);
-      return;
-    }
+    const bool late = chance(50);
     const long nq = 1 + pick(15);
     const auto nl = note_line(Trade::Own, nq);
-    credit_notes::CreditNote n = loaded.note;
-    n.user = user;
-    try {
-      credit_notes::modify_note_line(clerk(1), Trade::Own, 0, user, loaded.lines.at(0).code, nl);
-    } catch (const std::exception& e) {
-      say(std::string("the note's line cannot change: ") + e.what());
+    credit_notes::CreditNote n;
+    bool claimed = false;
+    std::string note_said;
+    auto reopen = [&]() -> bool {
+      credit_notes::LoadedNote loaded;
+      try {
+        loaded = credit_notes::reopen_note(clerk(1), Trade::Own, user, note_vno, 0);
+      } catch (const std::exception& e) {
+        note_said = std::string("cannot be reopened: ") + e.what();
+        return false;
+      }
+      if (!loaded.claimed) {
+        note_said = "opens read only";
+        return false;
+      }
+      claimed = true;
+      n = loaded.note;
+      n.user = user;
+      try {
+        credit_notes::modify_note_line(clerk(1), Trade::Own, 0, user, loaded.lines.at(0).code, nl);
+      } catch (const std::exception& e) {
+        note_said = std::string("line cannot change: ") + e.what() + "; ";
+      }
+      credit_notes::total_lines(n.heads, {nl}, Trade::Own, 0);
+      return true;
+    };
+    if (!late && !reopen()) {
+      say("credit note VNO " + std::to_string(note_vno) + " " + note_said);
+      drop_unsaved(k, o);
+      return;
     }
-    credit_notes::total_lines(n.heads, {nl}, Trade::Own, 0);
     say("clerk 0 saves a " + std::string(kind_name(k)) + (b.cash ? " cash" : " credit") + " bill of " +
         std::to_string(qty) + " x 10.00 for " + std::to_string(b.customer) + " taking credit note VNO " +
-        std::to_string(note_vno) + ", held before its commit, while clerk 1 saves the note changed to " +
-        std::to_string(nq) + " x 20.00");
+        std::to_string(note_vno) + ", held before its commit, while clerk 1" +
+        (late ? " reopens the note then and" : "") + " saves the note changed to " + std::to_string(nq) + " x 20.00");
     // The hold: the sales account's balance row, which the bill's commit locks.
     const int account = k == InvoiceKind::CentralSalesTax ? 6 : 2;
     auto hold = std::make_unique<pqxx::work>(*holder_);
@@ -669,17 +697,23 @@ class Month {
     sale::SavedBill saved;
     std::atomic<bool> bill_done{false}, note_done{false};
     std::string note_result;
+    bool note_saved = false;
     std::thread bill_thread([&] {
       saved = sale::save_sale_invoice(clerk(0), kind, o, b, 3);
       bill_done = true;
     });
     wait_for([&] { return bill_done.load() || waiting(clerk(0)); }, 5000);
     std::thread note_thread([&] {
-      try {
-        credit_notes::save_credit_note(clerk(1), n, kFyStart, kFyEnd);
-        note_result = "saved";
-      } catch (const std::exception& e) {
-        note_result = std::string("refused: ") + e.what();
+      if (late && !reopen()) {
+        note_result = note_said;
+      } else {
+        try {
+          credit_notes::save_credit_note(clerk(1), n, kFyStart, kFyEnd);
+          note_result = note_said + "saved";
+          note_saved = true;
+        } catch (const std::exception& e) {
+          note_result = note_said + "refused: " + e.what();
+        }
       }
       note_done = true;
     });
@@ -691,7 +725,7 @@ class Month {
     say(saved.outcome.ok ? "the bill saved VNO " + std::to_string(saved.vno)
                          : "the bill refused: " + q(saved.outcome.notice->text));
     say("the note " + note_result);
-    if (note_result != "saved") {
+    if (claimed && !note_saved) {
       try {
         credit_notes::give_back_note(clerk(1), Trade::Own, user, note_vno);
       } catch (const std::exception& e) {
