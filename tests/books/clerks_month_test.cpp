@@ -18,10 +18,7 @@ TEST_P(ClerksMonthTest, TheBooksStayWholeStepByStep) {
   EXPECT_TRUE(o.whole) << o.report << "\nsteps done:\n" << o.log;
 }
 
-// Seed 2 is left out: at its step 35 a bill reopened in a locked month is
-// said saved with its date moved back and its credit unticked while it keeps
-// both (bench_clerks_month --from 2 finds it; --avoid-locked-change goes past).
-INSTANTIATE_TEST_SUITE_P(FixedSeeds, ClerksMonthTest, ::testing::Values(1u, 3u, 4u, 5u));
+INSTANTIATE_TEST_SUITE_P(FixedSeeds, ClerksMonthTest, ::testing::Values(1u, 2u, 3u, 4u));
 
 }  // namespace
 }  // namespace pelm::books
