@@ -2,7 +2,8 @@
 // and prints the first seed and step that break the books.
 //
 //   bench_clerks_month --seeds 200 --from 1000 [--steps 120] [--log]
-//                      [--avoid-cut] [--avoid-customer-change] [--avoid-no-accounts-credits]   (keep away from a known corner)
+//                      [--avoid-cut] [--avoid-customer-change] [--avoid-no-accounts-credits]
+//                      [--avoid-held-note] [--avoid-locked-change]   (keep away from a known corner)
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -24,8 +25,10 @@ int main(int argc, char** argv) {
     else if (a == "--avoid-cut") avoid |= pelm::books::kAvoidCutBelowPaid;
     else if (a == "--avoid-customer-change") avoid |= pelm::books::kAvoidCreditsToOtherCustomer;
     else if (a == "--avoid-no-accounts-credits") avoid |= pelm::books::kAvoidNoAccountsCredits;
+    else if (a == "--avoid-held-note") avoid |= pelm::books::kAvoidNoteUnderHeldBill;
+    else if (a == "--avoid-locked-change") avoid |= pelm::books::kAvoidLockedBillChanged;
     else {
-      std::cerr << "usage: bench_clerks_month [--seeds N] [--from S] [--steps K] [--log] [--avoid-cut] [--avoid-customer-change] [--avoid-no-accounts-credits]\n";
+      std::cerr << "usage: bench_clerks_month [--seeds N] [--from S] [--steps K] [--log] [--avoid-cut] [--avoid-customer-change] [--avoid-no-accounts-credits] [--avoid-held-note] [--avoid-locked-change]\n";
       return 2;
     }
   }

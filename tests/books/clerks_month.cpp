@@ -19,9 +19,9 @@
 #include "credit_notes/credit_note_reopen.h"
 #include "credit_notes/credit_note_saving.h"
 #include "posting/books_check.h"
+#include "posting/credits.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/invoice_saving.h"
-#include "posting/credits.h"
 #include "stock_out/bill_lines.h"
 #include "stock_out/line_figures.h"
 #include "support/test_server.h"
@@ -63,7 +63,7 @@ class Month {
       } catch (const std::exception& e) {
         fail("the step threw: " + std::string(e.what()));
       }
-      if (failure_.empty()) check_after_step();
+      check_after_step();
       log_ += std::to_string(step_) + ": " + what_ + "\n";
       if (!failure_.empty()) {
         out.whole = false;
@@ -178,17 +178,32 @@ class Month {
     return l;
   }
 
-  std::vector<posting::Credit> credits_of(int customer, const QDate& date, int ca_sale, int tick_percent) {
+  // The credits the bill's window lists for its customer, date, trade and book.
+  std::vector<sale::OpenCredit> credits_of(const sale::SaleBill& b, int ca_sale, int tick_percent) {
     pqxx::read_transaction tx(*watcher_);
-    auto credits = posting::open_credits(tx, posting::TakingBill{customer, date, ca_sale, false, 0});
+    auto credits = posting::open_credits(tx, {b.customer, b.invoice_date, ca_sale, b.no_accounts, b.saved_vno});
     for (auto& c : credits) c.adjust = chance(tick_percent);
     return credits;
   }
-  static std::string ticked(const std::vector<posting::Credit>& credits) {
+  static std::string ticked(const std::vector<sale::OpenCredit>& credits) {
     std::string t;
     for (const auto& c : credits)
       if (c.adjust) t += (t.empty() ? "" : ",") + std::to_string(c.vno) + "=" + c.amount.to_string(2);
     return t.empty() ? "none" : t;
+  }
+
+  // The clerk mostly keeps what he ticks within the bill, as the receivable
+  // he sees tells him; now and then he ticks beyond it.
+  void fit_credits(std::vector<sale::OpenCredit>& credits, Money value) {
+    if (chance(15)) return;
+    Money sum;
+    for (const auto& c : credits)
+      if (c.adjust) sum = sum + c.amount;
+    for (auto& c : credits)
+      if (c.adjust && sum > value) {
+        c.adjust = false;
+        sum = sum - c.amount;
+      }
   }
 
   struct Bill {
@@ -218,6 +233,19 @@ class Month {
         vno);
     return *Money::parse(r[0].as<std::string>());
   }
+  // The rows set against bill `vno`, for a report: "CN 12 (no. 3, 09/05, due 09/05) 160.00 taken".
+  std::string settling_rows(int vno) {
+    pqxx::read_transaction tx(*watcher_);
+    std::string out;
+    for (const auto& r : tx.exec_params(
+             "select v_type, vno, bill_no, to_char(bill_dt, 'DD/MM'), to_char(due_dt, 'DD/MM'), "
+             "(ori_cr_amt - ori_dr_amt)::text, credit_taken from outstandings where adj_no = $1 order by code",
+             vno))
+      out += (out.empty() ? "" : ", ") + r[0].as<std::string>() + " " + r[1].as<std::string>() + " (no. " +
+             r[2].as<std::string>("") + ", " + r[3].as<std::string>("-") + ", due " + r[4].as<std::string>("-") +
+             ") " + r[5].as<std::string>() + (r[6].as<int>() == 1 ? " taken" : " settling");
+    return out.empty() ? "nothing" : out;
+  }
   std::optional<Money> open_in_file(int vno) {
     pqxx::read_transaction tx(*watcher_);
     auto r = tx.exec_params("select dr_amt::text from outstandings where vno = $1 and adj_no = 0 and v_type = 'SR'", vno);
@@ -237,7 +265,7 @@ class Month {
     }
     // The grid of a reopened bill lists the vouchers' settlements too; they
     // are counted once, as settlements.
-    std::vector<posting::Credit> credits;
+    std::vector<sale::OpenCredit> credits;
     {
       pqxx::read_transaction tx(*watcher_);
       for (const auto& c : b.credits)
@@ -252,7 +280,7 @@ class Month {
     if (!open || *open != want)
       fail("the save of credit bill VNO " + std::to_string(s.vno) + " said it billed " + s.totals.inv_value.to_string(2) +
            " less credits " + ticked(b.credits) + ", which leaves " + want.to_string(2) + " open; the open item holds " +
-           (open ? open->to_string(2) : std::string("nothing")));
+           (open ? open->to_string(2) : std::string("nothing")) + "; set against it: " + settling_rows(s.vno));
     open_[s.vno] = want;
   }
 
@@ -274,14 +302,16 @@ class Month {
     b.due_date = b.invoice_date.addDays(30);
     b.no_accounts = no_accounts;
     if (no_accounts) b.typed_bill_no = 500 + step_;
-    if ((!cash || kind.cash_takes_credits) && !(no_accounts && (avoid_ & kAvoidNoAccountsCredits)))
-      b.credits = credits_of(b.customer, b.invoice_date, kind.ca_sale, 75);
     const auto o = owner(c);
     const int lines = 1 + pick(2);
+    std::vector<long> qtys;
     long qty_total = 0;
-    for (int i = 0; i < lines; ++i) {
-      const long qty = 1 + pick(20);
-      qty_total += qty;
+    for (int i = 0; i < lines; ++i) qty_total += qtys.emplace_back(1 + pick(30));
+    if ((!cash || kind.cash_takes_credits) && !(no_accounts && (avoid_ & kAvoidNoAccountsCredits))) {
+      b.credits = credits_of(b, kind.ca_sale, 75);
+      fit_credits(b.credits, Money::from_rupees(qty_total * 10));
+    }
+    for (const long qty : qtys) {
       auto added = sale::add_invoice_line(clerk(c), kind, o, line(k, b.customer, b.invoice_date, qty));
       if (!added.outcome.ok) return fail("a line was refused: " + q(added.outcome.notice->text));
     }
@@ -445,17 +475,24 @@ class Month {
     std::string done = "clerk " + std::to_string(c) + " reopens " + kind_name(bill.kind) +
                        (b.cash ? " cash" : " credit") + " bill VNO " + std::to_string(vno) + " of " +
                        std::to_string(b.customer) + " (credits " + ticked(r.credits) + ")";
-    int action = pick(4);
+    // A bill that took credits goes to another customer more often: that
+    // is where the credits it took must come back.
+    int action = !r.credits.empty() && chance(25) ? 0 : pick(4);
     if (action == 1 && (r.month_locked || r.view_mode)) action = 0;  // no line may change
     const bool paid = settled_against(vno) > Money{};
     const bool took = !r.credits.empty();
     if (action == 1 && paid && (avoid_ & kAvoidCutBelowPaid)) action = 2;
     if (action == 0 && took && (avoid_ & kAvoidCreditsToOtherCustomer)) action = 2;
+    // A bill of a locked month goes to another customer, which is refused.
+    if (r.month_locked && (avoid_ & kAvoidLockedBillChanged)) action = 0;
     if (action == 0) {
       b.customer = other_customer(b.customer);
       // Choosing the customer empties the grid and lists his credits.
-      b.credits = (!b.cash || kind.cash_takes_credits) ? credits_of(b.customer, b.invoice_date, kind.ca_sale, 50)
-                                                        : std::vector<posting::Credit>{};
+      b.credits = (!b.cash || kind.cash_takes_credits) ? credits_of(b, kind.ca_sale, 50)
+                                                        : std::vector<sale::OpenCredit>{};
+      long qty = 0;
+      for (const auto& l : r.lines) qty += l.input.sqty;
+      fit_credits(b.credits, Money::from_rupees(qty * 10));
       done += ", chooses " + std::to_string(b.customer) + ", ticks " + ticked(b.credits);
     } else if (action == 1) {
       // Cut: every line deleted, one small line added.
@@ -466,27 +503,22 @@ class Month {
         const auto deleted = sale::delete_invoice_line(clerk(c), l.code, o, vno);
         if (!deleted.ok) say("a line kept: " + q(deleted.notice->text));
       }
-      // What the receipts paid is not the bill's own credit: the receivable
-      // counts only the credits it took.
-      std::vector<posting::Credit> own;
-      {
-        pqxx::read_transaction tx(*watcher_);
-        for (const auto& cr : b.credits)
-          if (tx.exec_params1("select count(*) from outstandings where code = $1 and credit_taken = 0 and adj_no <> 0",
-                              cr.code)[0]
-                  .as<long>() == 0)
-            own.push_back(cr);
-      }
-      b.credits = own;
       done += ", cuts it to " + std::to_string(qty) + " x 10.00";
     } else if (action == 2) {
       b.invoice_date = b.invoice_date.addDays(-1 - pick(6));
       b.due_date = b.invoice_date.addDays(30);
+      // The window lists the credits afresh for the new date: a credit the
+      // bill took that is dated after it now is unticked, to go back.
+      if (!b.cash || kind.cash_takes_credits) {
+        pqxx::read_transaction tx(*watcher_);
+        const posting::TakingBill taking{b.customer, b.invoice_date, kind.ca_sale, b.no_accounts, b.saved_vno};
+        b.credits = posting::refit_credits(b.credits, posting::open_credits(tx, taking), taking);
+      }
       done += ", moves its date back to " + q(b.invoice_date.toString("dd/MM"));
     } else {
       // The credits ticked afresh: the taken ones unticked or kept, the open ones ticked.
       pqxx::read_transaction tx(*watcher_);
-      auto open = posting::open_credits(tx, posting::TakingBill{b.customer, b.invoice_date, kind.ca_sale, false, 0});
+      auto open = posting::open_credits(tx, {b.customer, b.invoice_date, kind.ca_sale, b.no_accounts, b.saved_vno});
       tx.commit();
       if (!b.cash || kind.cash_takes_credits) {
         for (auto& cr : b.credits) cr.adjust = chance(60);
@@ -597,6 +629,7 @@ class Month {
     }
     if (own.empty()) return new_note(1);
     const int note_vno = own[pick(static_cast<int>(own.size()))];
+    if (avoid_ & kAvoidNoteUnderHeldBill) return new_invoice(0);
     const Note note = notes_[note_vno];
     const InvoiceKind k = chance(50) ? InvoiceKind::CentralSalesTax : InvoiceKind::Vat;
     const sale::KindConfig& kind = kind_of(k);
@@ -605,7 +638,7 @@ class Month {
     b.customer = note.customer;
     b.invoice_date = day(20, 31);
     b.due_date = b.invoice_date.addDays(30);
-    b.credits = credits_of(b.customer, b.invoice_date, 0, 0);
+    b.credits = credits_of(b, 0, 0);
     bool listed = false;
     for (auto& cr : b.credits)
       if (cr.vno == note_vno) cr.adjust = listed = true;
@@ -614,52 +647,73 @@ class Month {
     const long qty = 20 + pick(30);
     auto added = sale::add_invoice_line(clerk(0), kind, o, line(k, b.customer, b.invoice_date, qty));
     if (!added.outcome.ok) return fail("a line was refused: " + q(added.outcome.notice->text));
-    // Clerk 1 reopens the note and changes it.
+    // Clerk 1 reopens the note and changes it: before the bill's save
+    // starts, or once it is held with the note taken.
     const int user = 5;
-    credit_notes::LoadedNote loaded;
-    try {
-      loaded = credit_notes::reopen_note(clerk(1), Trade::Own, user, note_vno, 0);
-    } catch (const std::exception& e) {
-      say(std::string("the note cannot be reopened: ") + e.what());
-      drop_unsaved(k, o);
-      return;
-    }
-    if (!loaded.claimed) {
-      drop_unsaved(k, o);
-      return;
-    }
+    const bool late = chance(50);
     const long nq = 1 + pick(15);
     const auto nl = note_line(Trade::Own, nq);
-    credit_notes::CreditNote n = loaded.note;
-    n.user = user;
-    try {
-      credit_notes::modify_note_line(clerk(1), Trade::Own, 0, user, loaded.lines.at(0).code, nl);
-    } catch (const std::exception& e) {
-      say(std::string("the note's line cannot change: ") + e.what());
+    credit_notes::CreditNote n;
+    bool claimed = false;
+    std::string note_said;
+    auto reopen = [&]() -> bool {
+      credit_notes::LoadedNote loaded;
+      try {
+        loaded = credit_notes::reopen_note(clerk(1), Trade::Own, user, note_vno, 0);
+      } catch (const std::exception& e) {
+        note_said = std::string("cannot be reopened: ") + e.what();
+        return false;
+      }
+      if (!loaded.claimed) {
+        note_said = "opens read only";
+        return false;
+      }
+      claimed = true;
+      n = loaded.note;
+      n.user = user;
+      try {
+        credit_notes::modify_note_line(clerk(1), Trade::Own, 0, user, loaded.lines.at(0).code, nl);
+      } catch (const std::exception& e) {
+        note_said = std::string("line cannot change: ") + e.what() + "; ";
+      }
+      credit_notes::total_lines(n.heads, {nl}, Trade::Own, 0);
+      return true;
+    };
+    if (!late && !reopen()) {
+      say("credit note VNO " + std::to_string(note_vno) + " " + note_said);
+      drop_unsaved(k, o);
+      return;
     }
-    credit_notes::total_lines(n.heads, {nl}, Trade::Own, 0);
     say("clerk 0 saves a " + std::string(kind_name(k)) + (b.cash ? " cash" : " credit") + " bill of " +
         std::to_string(qty) + " x 10.00 for " + std::to_string(b.customer) + " taking credit note VNO " +
-        std::to_string(note_vno) + ", held before its commit, while clerk 1 saves the note changed to " +
-        std::to_string(nq) + " x 20.00");
+        std::to_string(note_vno) + ", held before its commit, while clerk 1" +
+        (late ? " reopens the note then and" : "") + " saves the note changed to " + std::to_string(nq) + " x 20.00");
     // The hold: the sales account's balance row, which the bill's commit locks.
     const int account = k == InvoiceKind::CentralSalesTax ? 6 : 2;
     auto hold = std::make_unique<pqxx::work>(*holder_);
-    hold->exec_params("select 1 from ledger_acts where code = $1 for update", account);
+    // No key update: the day book's rows, which take the row's key share,
+    // go in; the bill's save reaches its commit with the note taken.
+    hold->exec_params("select 1 from ledger_acts where code = $1 for no key update", account);
     sale::SavedBill saved;
     std::atomic<bool> bill_done{false}, note_done{false};
     std::string note_result;
+    bool note_saved = false;
     std::thread bill_thread([&] {
       saved = sale::save_sale_invoice(clerk(0), kind, o, b, 3);
       bill_done = true;
     });
     wait_for([&] { return bill_done.load() || waiting(clerk(0)); }, 5000);
     std::thread note_thread([&] {
-      try {
-        credit_notes::save_credit_note(clerk(1), n, kFyStart, kFyEnd);
-        note_result = "saved";
-      } catch (const std::exception& e) {
-        note_result = std::string("refused: ") + e.what();
+      if (late && !reopen()) {
+        note_result = note_said;
+      } else {
+        try {
+          credit_notes::save_credit_note(clerk(1), n, kFyStart, kFyEnd);
+          note_result = note_said + "saved";
+          note_saved = true;
+        } catch (const std::exception& e) {
+          note_result = note_said + "refused: " + e.what();
+        }
       }
       note_done = true;
     });
@@ -671,7 +725,7 @@ class Month {
     say(saved.outcome.ok ? "the bill saved VNO " + std::to_string(saved.vno)
                          : "the bill refused: " + q(saved.outcome.notice->text));
     say("the note " + note_result);
-    if (note_result != "saved") {
+    if (claimed && !note_saved) {
       try {
         credit_notes::give_back_note(clerk(1), Trade::Own, user, note_vno);
       } catch (const std::exception& e) {

@@ -35,10 +35,14 @@ struct MonthOutcome {
 
 // Corners the month may be told to keep away from, so that a known fault
 // does not hide the next: a bill cut below what receipts paid, a bill that
-// took credits saved for another customer, a "No Accounts" bill taking credits.
+// took credits saved for another customer, a "No Accounts" bill taking credits,
+// a credit note saved while a bill that takes it is held before its commit,
+// a bill reopened in a locked month saved with its date or credits changed.
 inline constexpr unsigned kAvoidCutBelowPaid = 1;
 inline constexpr unsigned kAvoidCreditsToOtherCustomer = 2;
 inline constexpr unsigned kAvoidNoAccountsCredits = 4;  // a "No Accounts" bill ticks no credit
+inline constexpr unsigned kAvoidNoteUnderHeldBill = 8;   // no held save; the bill is saved alone
+inline constexpr unsigned kAvoidLockedBillChanged = 16;  // a bill reopened in a locked month keeps its date and credits
 
 // Plays `steps` steps of the month drawn from `seed` on a fresh data file.
 MonthOutcome play_month(std::uint32_t seed, int steps, unsigned avoid = 0);
