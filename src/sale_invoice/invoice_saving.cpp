@@ -1,6 +1,7 @@
 // SAVE of a sale invoice; see invoice_saving.h.
 #include "sale_invoice/invoice_saving.h"
 
+#include <algorithm>
 #include <tuple>
 
 #include "core/shared/short_date.h"
@@ -129,14 +130,19 @@ void check_phase(pqxx::transaction_base& tx, SaveWork& w) {
 
 // A reopened bill in a locked month goes back as it was saved: only the
 // marks of the reopening are cleared. True when that is all there is to do.
-// A bill the clerk moved to another customer, or between cash and credit,
-// is refused instead: it would be said saved while it kept the old one.
+// A bill the clerk changed (another customer, cash or credit, another date,
+// credits ticked or unticked) is refused instead: it would be said saved
+// while it kept what it had.
 bool written_back_unchanged(pqxx::transaction_base& tx, SaveWork& w) {
   if (!w.numbered || !check_saved_bill_save(tx, w.kind, w.owner, w.saved.vno, w.bill.invoice_date)) return false;
-  if (tx.exec_params1("select count(*) from bills where code = any($1::int[]) and (inv_no_cash = 0 and "
-                      "inv_no_credit = 0 or cuscode <> $2 or op <> $3)",
-                      w.line_codes, w.bill.customer, w.saved.kind)[0]
-          .as<long>() > 0)
+  const bool credits_changed = std::any_of(w.bill.credits.begin(), w.bill.credits.end(), [&](const auto& c) {
+    return c.adjust != (c.taken_by != 0 && c.taken_by == w.saved.vno);
+  });
+  if (credits_changed ||
+      tx.exec_params1("select count(*) from bills where code = any($1::int[]) and (inv_no_cash = 0 and "
+                      "inv_no_credit = 0 or cuscode <> $2 or op <> $3 or inv_date <> $4::date)",
+                      w.line_codes, w.bill.customer, w.saved.kind, core::iso_date(w.bill.invoice_date))[0]
+              .as<long>() > 0)
     throw SaveRefusal({"Pelm", kInvoiceMonthLockedText, NoticeIcon::Critical, "cmd_save"});
   auto r = tx.exec_params0("update bills set modify = 0, unsaved = 0 where code = any($1::int[])", w.line_codes);
   if (r.affected_rows() != w.lines.size())

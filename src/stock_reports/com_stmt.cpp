@@ -51,7 +51,7 @@ QStringList group_member_names(pqxx::transaction_base& tx, int man_code) {
   return names;
 }
 
-std::vector<StatementLine> company_statement_lines(pqxx::transaction_base& tx, int man_code, const QDate& day) {
+std::vector<CompanyStatementLine> company_statement_lines(pqxx::transaction_base& tx, int man_code, const QDate& day) {
   // The maker's set (its group, or itself) and its products; the figures in
   // one grouped pass over the lots and one over the stock-out lines.
   const auto rows = tx.exec_params(
@@ -73,7 +73,7 @@ std::vector<StatementLine> company_statement_lines(pqxx::transaction_base& tx, i
       "   from products p left join lots l on l.mcode = p.mcode left join billed b on b.mcode = p.mcode"
       "  order by p.mname, p.mcode",
       man_code, core::iso_date(day));
-  std::vector<StatementLine> lines;
+  std::vector<CompanyStatementLine> lines;
   for (const auto& r : rows)
     lines.push_back({r[0].as<int>(), text_of(r[1]), r[2].as<long long>(), r[3].as<long long>(), r[4].as<long long>()});
   return lines;
@@ -84,7 +84,7 @@ namespace {
 // A product name or packing holding the field separator or a line break
 // would give its line extra fields or split it: the product is named and
 // nothing is written.
-void refuse_field_breaks(const StatementLine& l) {
+void refuse_field_breaks(const CompanyStatementLine& l) {
   const QString name = QString::fromStdString(l.name);
   const bool separator = name.contains('|');
   if (!separator && !core::has_control_characters(name)) return;
@@ -99,10 +99,10 @@ void refuse_field_breaks(const StatementLine& l) {
 
 }  // namespace
 
-std::string company_statement_text(const QDate& day, const std::vector<StatementLine>& lines) {
-  for (const StatementLine& l : lines) refuse_field_breaks(l);
+std::string company_statement_text(const QDate& day, const std::vector<CompanyStatementLine>& lines) {
+  for (const CompanyStatementLine& l : lines) refuse_field_breaks(l);
   std::string text = day.toString("dd/MM/yyyy").toStdString() + "\r\n";
-  for (const StatementLine& l : lines)
+  for (const CompanyStatementLine& l : lines)
     text += std::to_string(l.mcode) + "|" + l.name + "|" + std::to_string(l.receipts) + "|" +
             std::to_string(l.net_billed) + "|" + std::to_string(l.closing) + "\r\n";
   return text;

@@ -26,7 +26,7 @@ core::PickList statement_maker_list(pqxx::transaction_base& tx);
 // The names (capitals) of the maker's group members; empty for a maker of no group.
 QStringList group_member_names(pqxx::transaction_base& tx, int man_code);
 
-struct StatementLine {
+struct CompanyStatementLine {
   int mcode = 0;
   std::string name;  // name in capitals, a blank, the packing
   long long receipts = 0, net_billed = 0, closing = 0;
@@ -34,14 +34,14 @@ struct StatementLine {
 
 // The products of the maker's set in name order with their figures for
 // `day` (own salable stock only; closing as it stands now).
-std::vector<StatementLine> company_statement_lines(pqxx::transaction_base& tx, int man_code, const QDate& day);
+std::vector<CompanyStatementLine> company_statement_lines(pqxx::transaction_base& tx, int man_code, const QDate& day);
 
 // The file's text as it is written before conversion: the date line
 // (dd/MM/yyyy) and one line per product, each ended by CR LF. Throws
 // core::Refused naming the first product whose name or packing holds "|"
 // or a line break or other control character (its line would not keep
 // five fields).
-std::string company_statement_text(const QDate& day, const std::vector<StatementLine>& lines);
+std::string company_statement_text(const QDate& day, const std::vector<CompanyStatementLine>& lines);
 
 // The text in `code_page`; throws core::Refused naming the first character
 // the code page cannot hold (and its product line).

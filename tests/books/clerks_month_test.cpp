@@ -20,5 +20,13 @@ TEST_P(ClerksMonthTest, TheBooksStayWholeStepByStep) {
 
 INSTANTIATE_TEST_SUITE_P(FixedSeeds, ClerksMonthTest, ::testing::Values(1u, 2u, 3u, 4u));
 
+// Seed 25 reopens a credit bill in a month locked meanwhile at its 65th
+// step and ticks another credit note: the save said it saved and wrote
+// nothing.
+TEST(ClerksMonthSeeds, ABillOfALockedMonthWithOtherCreditsTicked) {
+  const MonthOutcome o = play_month(25, 66);
+  EXPECT_TRUE(o.whole) << o.report << "\nsteps done:\n" << o.log;
+}
+
 }  // namespace
 }  // namespace pelm::books

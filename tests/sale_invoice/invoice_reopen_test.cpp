@@ -413,9 +413,15 @@ TEST_F(InvoiceReopenTest, ALockedMonthOpensForViewingAndSaveWritesItBackUnchange
   EXPECT_TRUE(r.month_locked);
   EXPECT_EQ(delete_sale_invoice(conn(), vat(), {4, 1}, s.vno).notice->text, kInvoiceMonthLockedText);
   EXPECT_FALSE(delete_invoice_line(conn(), r.lines[0].code, {4, 1}, s.vno).ok);
+  // A new date would not move a locked bill: SAVE refuses it rather than
+  // say it saved a bill that kept its date.
   SaleBill b = reopened_head(s);
-  b.invoice_date = QDate(2026, 6, 1);  // a new date does not move a locked bill
-  const SavedBill back = save_sale_invoice(conn(), vat(), {4, 1}, b);
+  b.invoice_date = QDate(2026, 6, 1);
+  const SavedBill moved = save_sale_invoice(conn(), vat(), {4, 1}, b);
+  ASSERT_FALSE(moved.outcome.ok);
+  EXPECT_EQ(moved.outcome.notice->text, kInvoiceMonthLockedText);
+  EXPECT_EQ(day_rows(s.vno), rows);
+  const SavedBill back = save_sale_invoice(conn(), vat(), {4, 1}, reopened_head(s));
   ASSERT_TRUE(back.outcome.ok) << back.outcome.notice->text.toStdString();
   EXPECT_EQ(day_rows(s.vno), rows);
   EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and modify = 0 and unsaved = 0 and "
