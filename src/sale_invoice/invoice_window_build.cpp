@@ -59,7 +59,7 @@ void InvoiceWindow::build() {
   centre->setSpacing(2);
   centre->addWidget(build_popups());
   // The central-sales-tax lines also show the power typed for them and three headings of the layout.
-  auto* grid = make_lines_grid(line_headers(kind_.kind == InvoiceKind::Agent ? 0 : core::logon_state().vat_regime) + (cst() ? QStringList{"Power", "ISS", "CST", "DIS IS"} : QStringList{}),
+  auto* grid = make_lines_grid(line_headers(core::logon_state().vat_regime) + (cst() ? QStringList{"Power", "ISS", "CST", "DIS IS"} : QStringList{}),
                                line_widths());
   panel_->set_lines(grid);
   // At rest the grid takes the height that is left; while a pick list is

@@ -228,7 +228,7 @@ void set_kind_captions(QWidget* window, InvoiceKind kind, int vat_regime) {
       {"Label28", "CST COL ON", " TAX COL ON 12.5"},
   };
   for (const auto& c : captions)
-    if (auto* l = window->findChild<QLabel*>(c.name)) l->setText(cst ? core::caption_with_rates(c.cst, vat_regime) : c.agent);
+    if (auto* l = window->findChild<QLabel*>(c.name)) l->setText(core::caption_with_rates(cst ? c.cst : c.agent, vat_regime));
 }
 
 KindColours kind_colours(InvoiceKind kind) {
