@@ -462,6 +462,8 @@ TEST_F(PurchaseWindowTest, ALineTypedInKeepsEveryBoxReadableAndTheRackIsChosenFo
   at<QPushButton>(*w, "cmd_add")->click();
   ASSERT_EQ(w->lines_grid()->rowCount(), 2) << at<QLabel>(*w, "lbl_msg")->text().toStdString();
   EXPECT_EQ(value("select count(*) from inventory where rak_id = 6"), 2);
+  // The refusal answered, the good ADD leaves no message standing.
+  EXPECT_EQ(at<QLabel>(*w, "lbl_msg")->text(), "");
 }
 
 TEST_F(PurchaseWindowTest, EnterTakesTheAccountHeadsInTheOrderTheyStand) {
