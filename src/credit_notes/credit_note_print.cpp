@@ -41,14 +41,16 @@ NoteFormulas read_back_credit_note(pqxx::transaction_base& tx, Trade trade, int 
     if (n.head_codes[static_cast<int>(head)] != 0) out[formula] = money_value(h[head]);
   out["crp_total"] = money_value(net_credit(h));
   // The note's own values, the same on all its rows; the MRP totals ride on
-  // the rows of the two sales returns.
+  // the rows of the two sales returns (on a VAT row where a class has none).
   auto code_of = [&n](Head head) { return n.head_codes[static_cast<int>(head)]; };
   for (const auto& r : tx.exec_params("select code, mrp_tot_4, mrp_tot_12, due_dt, lr_date, lr_no, unact, narration "
                                       "from daybok where vno = $1 and v_type = 'CN' order by code",
                                       vno)) {
     const auto code = r["code"].as<std::int64_t>();
-    if (code == code_of(Head::Pur4)) out["crp_mrp_tot4"] = money_value(r["mrp_tot_4"].as<Money>());
-    if (code == code_of(Head::Pur12)) out["crp_mrp_tot12"] = money_value(r["mrp_tot_12"].as<Money>());
+    if (code == code_of(Head::Pur4) || (code_of(Head::Pur4) == 0 && code == code_of(Head::Vat4)))
+      out["crp_mrp_tot4"] = money_value(r["mrp_tot_4"].as<Money>());
+    if (code == code_of(Head::Pur12) || (code_of(Head::Pur12) == 0 && code == code_of(Head::Vat12)))
+      out["crp_mrp_tot12"] = money_value(r["mrp_tot_12"].as<Money>());
     const bool fixed_head = code == code_of(Head::Pur4) || code == code_of(Head::Vat4) ||
                             code == code_of(Head::Pur12) || code == code_of(Head::Vat12) ||
                             code == code_of(Head::Pur0) || code == code_of(Head::Round);

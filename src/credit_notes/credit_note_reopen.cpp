@@ -139,6 +139,7 @@ LoadedNote reopen_note(pqxx::connection& conn, Trade trade, int user, int vno, i
   try {
     return db::with_retry(conn, {5, kReadFailedText}, [&](pqxx::work& tx) {
       LoadedNote out;
+      lock_note_credit(tx, vno);
       const int claimed = document::claim_lines(
           tx, document::LineTable::Inventory, holder_of(trade, user), note_rows(trade, vno),
           [&](pqxx::transaction_base& t, const pqxx::result&) {
@@ -162,25 +163,39 @@ LoadedNote reopen_note(pqxx::connection& conn, Trade trade, int user, int vno, i
 Recovered recover_note(pqxx::connection& conn, Trade trade, int user, int regime) {
   return db::with_retry(conn, {5, kReadFailedText}, [&](pqxx::work& tx) {
     Recovered out;
-    const auto first = tx.exec_params(
-        "select vno from inventory where ca_sale = $1 and modify = $2 and unsaved = 3 and op = 3 order by code limit 1",
+    // The user's notes, the one whose line was added first first. A note
+    // that may no longer change and can not go back as saved is told of and
+    // passed over, so that the notes after it still come back.
+    const auto notes = tx.exec_params(
+        "select vno from inventory where ca_sale = $1 and modify = $2 and unsaved = 3 and op = 3 "
+        "group by vno order by min(code)",
         stock_in::ca_sale_of(trade), user);
-    if (first.empty()) return out;
-    const int vno = first[0][0].as<int>();
-    if (vno > 0) {
-      out.loaded.bar = change_bar(tx, trade, vno);
-      if (out.loaded.bar.any()) {
-        // Given back to the saved note as it was when it was reopened.
-        restore_reopened_lots(tx, trade, user, vno);
-        out.released = true;
-        return out;
+    for (const auto& row : notes) {
+      const int vno = row[0].as<int>();
+      if (vno > 0) {
+        lock_note_credit(tx, vno);
+        out.loaded.bar = change_bar(tx, trade, vno);
+        if (auto why = change_refusal(out.loaded.bar, "cmd_save")) {
+          try {
+            // Given back to the saved note as it was when it was reopened.
+            restore_reopened_lots(tx, trade, user, vno, why->text);
+          } catch (const HeldBack& held) {
+            // Nothing was written: the note stays the user's.
+            out.held_back.push_back(held.notice());
+            out.loaded.bar = {};
+            continue;
+          }
+          out.released = true;
+          return out;
+        }
       }
+      header_from_lots(tx, trade, vno, out.loaded, user);
+      if (vno > 0) read_postings(tx, trade, vno, out.loaded.note);
+      out.loaded.lines = load_lines(tx, trade, vno, user);
+      out.loaded.claimed = true;
+      finish(out.loaded, trade, vno, user, regime);
+      return out;
     }
-    header_from_lots(tx, trade, vno, out.loaded, user);
-    if (vno > 0) read_postings(tx, trade, vno, out.loaded.note);
-    out.loaded.lines = load_lines(tx, trade, vno, user);
-    out.loaded.claimed = true;
-    finish(out.loaded, trade, vno, user, regime);
     return out;
   });
 }

@@ -13,6 +13,7 @@
 #include <pqxx/pqxx>
 #include <vector>
 
+#include "core/shared/notice.h"
 #include "credit_notes/credit_note_saving.h"
 
 namespace pelm::credit_notes {
@@ -41,10 +42,13 @@ LoadedNote reopen_note(pqxx::connection& conn, Trade trade, int user, int vno, i
 // The user's unsaved lines of the trade, of one note: the note of the line
 // added first. Nothing (no lines) when there are none. A saved note the
 // user may no longer change is given back as it was when it was reopened
-// (`released` set; see credit_note_give_back.h) and nothing is loaded.
+// (`released` set; see credit_note_give_back.h) and nothing is loaded; one
+// that can not go back as it was saved stays the user's, is told of in
+// `held_back`, and the next note comes back in its place.
 struct Recovered {
   LoadedNote loaded;
   bool released = false;
+  std::vector<core::Notice> held_back;
 };
 Recovered recover_note(pqxx::connection& conn, Trade trade, int user, int vat_regime);
 

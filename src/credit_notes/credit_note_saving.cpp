@@ -10,6 +10,7 @@
 #include "credit_notes/credit_note_give_back.h"
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
+#include "posting/credits.h"
 #include "posting/numbered_post.h"
 #include "posting/open_items.h"
 
@@ -123,8 +124,12 @@ posting::PostingMap credit_note_map(const CreditNote& note, int vno, int number)
     r.extra = {{"bill_dt", note.bill_date}, {"due_dt", note.due_date}, {"cn_act", note.customer},
                {"lr_no", lr.isEmpty() ? std::string("-") : core::std_text(lr)}};
     if (!lr.isEmpty()) r.extra.push_back({"lr_date", note.lr_date});
-    if (head == Head::Pur4) r.extra.push_back({"mrp_tot_4", note.heads.mrp_tot4});
-    if (head == Head::Pur12) r.extra.push_back({"mrp_tot_12", note.heads.mrp_tot12});
+    // Each class's tax-collected-on total rides on its sales-return row, or,
+    // where the class has none (exempt goods returned with tax at its
+    // rate), on its VAT row, so that the registers and the summary keep it.
+    const bool pur4 = note.heads[Head::Pur4] > Money(), pur12 = note.heads[Head::Pur12] > Money();
+    if (head == (pur4 ? Head::Pur4 : Head::Vat4)) r.extra.push_back({"mrp_tot_4", note.heads.mrp_tot4});
+    if (head == (pur12 ? Head::Pur12 : Head::Vat12)) r.extra.push_back({"mrp_tot_12", note.heads.mrp_tot12});
     if (note.trade == Trade::Agent) r.extra.push_back({"ca_sale", 1});
     if (number > 0) r.extra.push_back({"bill_no", std::to_string(number)});
     else r.number_columns = {"bill_no"};
@@ -156,13 +161,15 @@ ChangeBar change_bar(pqxx::transaction_base& tx, Trade trade, int vno) {
       "(select min(vdate) from daybok where vno = $1 and v_type = 'CN'))",
       vno);
   if (!date[0][0].is_null()) bar.locked_month = core::settings::month_locked(tx, core::date_of(date[0][0]).month());
-  // Taken up by a sale bill (the item itself set against it) or settled by a
-  // row of another document.
+  // Taken up by a bill (the item itself set against it: named by the bill's
+  // own number, a cash bill's too) or settled by a row of another document.
+  const auto taken = tx.exec_params(
+      "select code from outstandings where vno = $1 and v_type = 'CN' and adj_no <> 0 order by code limit 1", vno);
+  if (!taken.empty()) {
+    bar.adjusted_by = posting::taker_number(tx, taken[0][0].as<std::int64_t>());
+    return bar;
+  }
   const auto adj = tx.exec_params(
-      "select coalesce((select d.bill_no from outstandings d where d.vno = o.adj_no and d.adj_no = 0 "
-      "                  and d.v_type <> 'CN' order by d.code limit 1), o.adj_no::text) "
-      "  from outstandings o where o.vno = $1 and o.v_type = 'CN' and o.adj_no <> 0 "
-      "union all "
       "select s.bill_no from outstandings o join outstandings s on s.adj_code = o.code "
       " where o.vno = $1 and o.v_type = 'CN' and o.adj_no = 0 limit 1",
       vno);
@@ -183,11 +190,16 @@ void refuse_changes(pqxx::transaction_base& tx, Trade trade, int vno, const char
   if (auto refusal = change_refusal(change_bar(tx, trade, vno), focus)) throw Refused(*refusal);
 }
 
+void lock_note_credit(pqxx::transaction_base& tx, int vno) {
+  if (vno > 0) tx.exec_params("select code from outstandings where vno = $1 and v_type = 'CN' order by code for update", vno);
+}
+
 SavedNote save_credit_note(pqxx::connection& conn, const CreditNote& note, const QDate& fy_start,
                            const QDate& fy_end) {
   check_header(note, fy_start, fy_end);
   return db::with_retry(conn, {5, kSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
     SavedNote saved;
+    lock_note_credit(tx, note.vno);
     refuse_changes(tx, note.trade, note.vno, "cmd_save");
     lock_lots(tx, note);
     refuse_later_sale(tx, note);

@@ -81,5 +81,10 @@ std::optional<core::Notice> change_refusal(const ChangeBar& bar, const char* foc
 // note: a note that stopped being changeable while it was open takes no
 // further change that its SAVE would then refuse.
 void refuse_changes(pqxx::transaction_base& tx, Trade trade, int vno, const char* focus);
+// Holds saved note `vno`'s credit (its open item, or the row it became when
+// a bill took it up) until the transaction ends. Asked before deciding
+// whether the note may change: a bill taking the credit meanwhile is waited
+// for, and what it wrote is then read.
+void lock_note_credit(pqxx::transaction_base& tx, int vno);
 
 }  // namespace pelm::credit_notes

@@ -137,6 +137,7 @@ bool CreditNoteWindow::open_document(document::OpenMode mode, int id) {
         core::show_read_failure(this, "THE UNSAVED CREDIT NOTE", e);
         return false;
       }
+      for (const auto& held : r->held_back) core::show_notice(this, held);
       if (r->released)
         core::show_message({"Pelm", kGivenBackText, core::Icon::Information, core::Buttons::Ok, {}}, this);
       if (r->loaded.lines.empty()) return false;
@@ -194,6 +195,10 @@ bool CreditNoteWindow::give_back_barred_note() {
     return false;
   try {
     if (!give_back_note(conn_, trade_, user_, vno)) return true;
+  } catch (const HeldBack& held) {
+    // Nothing was written: the note stays the user's, and the window lets
+    // it go, saying why and what to do.
+    core::show_notice(this, held.notice());
   } catch (const std::exception& e) {
     core::show_failure(this, "THE CREDIT NOTE", e);
     return false;

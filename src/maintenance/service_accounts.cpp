@@ -148,7 +148,9 @@ long add_agent_accounts(pqxx::transaction_base& tx) {
   long added = 0;
   for (const auto& a : kAgentAccounts) {
     if (std::find(missing.begin(), missing.end(), a.code) == missing.end()) continue;
-    tx.exec_params("insert into ledger_acts (code, name, type) values ($1, $2, $3)", a.code, a.name, a.type);
+    tx.exec_params("insert into ledger_acts (code, name, type, op_dt) values ($1, $2, $3, "
+                   "(select dt1 from super limit 1))",
+                   a.code, a.name, a.type);
     ++added;
   }
   return added;

@@ -216,8 +216,9 @@ TransferOutcome party_and_product_sheet(pqxx::transaction_base& tx, const Transf
                    [&](int a, int b) { return sheet.at(a, "name") < sheet.at(b, "name"); });
   int account = in.first_account;
   for (int i : by_name) {
-    tx.exec_params("insert into ledger_acts (code, name, city, type) values ($1, $2, "
-                   "coalesce((select code from city where name = $3 order by code limit 1), 0), $4)",
+    tx.exec_params("insert into ledger_acts (code, name, city, type, op_dt) values ($1, $2, "
+                   "coalesce((select code from city where name = $3 order by code limit 1), 0), $4, "
+                   "(select dt1 from super limit 1))",
                    account++, s(sheet.text(i, "name", kNameWidth)), s(sheet.text(i, "city", kNameWidth)),
                    sheet.at(i, "type") == "Sundry Creditors" ? 23 : 24);
   }

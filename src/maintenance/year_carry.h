@@ -28,16 +28,24 @@ struct CarryOutcome {
   QString message;
   QString details;
   long items = 0;              // open items carried, accounts given their balance
-  QStringList missing;         // accounts of this file the previous one lacks (closing balances)
+  QStringList missing;         // accounts not found: of this file in the previous one, of the previous one here
 };
 
-// "GET PREVIOUS PENDING BILLS": every open item of `previous` with a balance
-// left, credit notes excepted, numbered from this file's VNO counter.
+// An account of the previous year is carried onto this file's account of
+// the same code, name and group that was opened before this year began (an
+// account without an opening date counts as opened before); one absent here,
+// or here under another name or group, is listed in `missing` and nothing
+// of it is carried, while the others' carry goes through.
+//
+// "GET PREVIOUS PENDING BILLS": every open item of `previous` whose balance
+// is not 0 (a negative one too), credit notes excepted, numbered from this
+// file's VNO counter, with its book (unact) and trade (ca_sale).
 CarryOutcome fetch_pending_bills(pqxx::connection& here, const db::Target& previous);
 
-// "GET PREVIOUS CLOSING BALANCES": the opening balance of every account that
-// existed before `fy_start` becomes its closing balance of the accounted
-// book in `previous`; income and expense accounts start at 0.
+// "GET PREVIOUS CLOSING BALANCES": the opening balances of every account that
+// existed before `fy_start` become its closing balances in `previous`, each
+// book's own (opbal from the accounted book, un_opbal from the "No
+// Accounts" book); income and expense accounts start at 0 in both.
 CarryOutcome fetch_closing_balances(pqxx::connection& here, const db::Target& previous, const QDate& fy_start);
 
 }  // namespace pelm::maintenance

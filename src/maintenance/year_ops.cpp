@@ -57,7 +57,7 @@ const std::vector<Carried>& carried_tables() {
         {"t_sqty", "a_sqty"}, {"t_fqty", "a_fqty"}, {"op", "1"}, {"modify", "0"}, {"time_stamp", "now()"},
         {"s_rep", "0"}, {"m_rep", "0"}, {"old_vno", "code"}, {"unsaved", "0"}, {"m_lock", "0"}}},
       {"outstandings", "PREPARING PENDING CREDIT NOTES TO TRANSFER", " PENDING CREDIT NOTES TRANSFRED SUCCUSSFULLY",
-       17, "where v_type = 'CN' and adj_no = 0 and (cr_amt > 0 or dr_amt > 0) order by code",
+       17, "where v_type = 'CN' and adj_no = 0 and (cr_amt <> 0 or dr_amt <> 0) order by code",
        // What is left of a note becomes its billed amount: see year_carry_rules.cpp.
        {{"vno", "row_number() over (order by code)"}, {"old_vno", "vno"}, {"ori_dr_amt", "dr_amt"},
         {"ori_cr_amt", "cr_amt"}},
@@ -172,16 +172,23 @@ void compare_counts(pqxx::transaction_base& from, pqxx::transaction_base& into, 
   }
 }
 
-// The new year's VAT rules: lots at 12.5 or 13.5 % go to 14 %, their sale
-// rate by the factor of the change; a lot whose printed MRP includes the
-// tax gets the MRP without it worked out again, as the change from 4 to
-// 5 % does. Then the names of the default accounts.
-void apply_new_year_tax(pqxx::transaction_base& tx, NewYearTax tax) {
+// The new year's VAT rules on the carried lots: lots at 12.5 or 13.5 % go
+// to 14 %, their sale rate by the factor of the change; a lot whose printed
+// MRP includes the tax gets the MRP without it worked out again, as the
+// change from 4 to 5 % does. Run while the server's rules are held off (the
+// carry's own setting): only what the change names changes, and a lot's
+// landing cost stays the one it was bought at, never worked out again by the
+// opening-stock rules the carried lot now falls under.
+void apply_new_year_lot_tax(pqxx::transaction_base& tx, NewYearTax tax) {
   if (tax == NewYearTax::FiveFourteen)
     tx.exec_params("update inventory set tax_rate = $1::numeric, s_rate1 = s_rate1 * $2::numeric, "
                    "mrp = case when incl = 1 then round(mrp_in / $3::numeric, 2) else mrp end "
                    "where tax_rate = $4::numeric or tax_rate = $5::numeric",
                    "14", "0.9956", "1.14", "12.5", "13.5");
+}
+
+// The names of the default accounts after the new year's rates.
+void apply_new_year_tax(pqxx::transaction_base& tx, NewYearTax tax) {
   struct Rename {
     int code;
     const char* fourteen;
@@ -311,6 +318,7 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
       if (std::string(t.table) == "outstandings") out.credit_notes = rows;
       if (t.after || t.column >= 0) step(t.column, t.after ? t.after : "");
     }
+    apply_new_year_lot_tax(into, request.tax);
     into.exec("set local session_replication_role = origin");
     for (const char* t : {"outstandings", "area", "city", "protect", "daybok"}) restart_serial(into, t);
 

@@ -201,6 +201,14 @@ void YearWindow::make_file(bool replace_existing) {
       });
 }
 
+// The accounts a carry did not find, one line each; nothing of theirs was carried.
+void YearWindow::show_not_found(const QStringList& names) {
+  if (names.isEmpty()) return;
+  QStringList lines;
+  for (const auto& name : names) lines << "DETAILS OF LEDGER ACCOUNT  " + name + " NOT FOUND.";
+  core::show_message({.title = "Pelm", .text = lines.join('\n'), .icon = core::Icon::Information}, this);
+}
+
 void YearWindow::fetch_pending_bills() {
   if (busy_) return;
   if (!proceed(this, "THIS WILL TRANSFER PREVIOUS BALANCES TO THIS FILE. PROCEED?")) return;
@@ -214,9 +222,10 @@ void YearWindow::fetch_pending_bills() {
       },
       [this](CarryOutcome outcome) {
         set_busy(false);
-        if (outcome.ok)
+        if (outcome.ok) {
+          show_not_found(outcome.missing);
           core::show_message({.title = "Pelm", .text = outcome.message, .icon = core::Icon::None}, this);
-        else if (outcome.message.startsWith("THIS OPERATION HAS BEEN CARRIED OUT EARLIER"))
+        } else if (outcome.message.startsWith("THIS OPERATION HAS BEEN CARRIED OUT EARLIER"))
           core::fail("Pelm CAN NOT PROCEED.", outcome.message, {}, this);
         else
           core::fail("Pelm", outcome.message, outcome.details, this);
@@ -242,11 +251,7 @@ void YearWindow::fetch_closing_balances() {
           emit finished(false);
           return;
         }
-        if (!outcome.missing.isEmpty()) {
-          QStringList lines;
-          for (const auto& name : outcome.missing) lines << "DETAILS OF LEDGER ACCOUNT  " + name + " NOT FOUND.";
-          core::show_message({.title = "Pelm", .text = lines.join('\n'), .icon = core::Icon::Information}, this);
-        }
+        show_not_found(outcome.missing);
         core::show_message({.title = "Pelm", .text = outcome.message, .icon = core::Icon::None}, this);
         emit finished(true);
       });

@@ -38,6 +38,7 @@ class YearWindow : public QWidget {
   void make_next_year_file();   // Command1
   void fetch_pending_bills();   // Command3
   void fetch_closing_balances();  // Command4
+  void show_not_found(const QStringList& names);
   bool busy() const { return busy_; }
 
   static constexpr int kColumns = 50;

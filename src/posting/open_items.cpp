@@ -1,9 +1,9 @@
 #include "posting/open_items.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/money/money_sql.h"
+#include "posting/credits.h"
 #include "posting/posting_error.h"
 
 namespace pelm::posting {
@@ -174,34 +174,48 @@ int redate_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string
 
 std::vector<SettlingRow> settled_by_other_parties(pqxx::transaction_base& tx, std::int32_t vno,
                                                   const std::string& v_type, std::int32_t party) {
-  tx.exec_params("select code from outstandings where vno = $1 and v_type = $2 and adj_no = 0 order by code for update",
-                 vno, v_type);
   std::vector<SettlingRow> out;
-  for (const auto& r : tx.exec_params(
-           "select s.code, s.vno, s.v_type, s.credit_taken from outstandings i "
-           "join outstandings s on s.adj_no <> 0 and (s.adj_code = i.code or (s.adj_code = 0 and s.adj_no = i.vno)) "
-           "where i.adj_no = 0 and i.vno = $1 and i.v_type = $2 and s.party_act <> $3 order by s.code",
-           vno, v_type, party))
-    out.push_back({r[0].as<std::int64_t>(), r[1].as<std::int32_t>(), r[2].as<std::string>(), r[3].as<int>() == 1});
+  for (auto& r : settlements_of(tx, vno, v_type))
+    if (r.party_act != party) out.push_back(std::move(r));
   return out;
 }
 
 std::string party_kept_text(const std::string& party, const std::vector<SettlingRow>& rows) {
+  return party + " CAN NOT BE CHANGED. THIS BILL IS SETTLED BY " + settling_documents_text(rows) + ". SELECT THE OLD " +
+         party + " AGAIN, OR DELETE THE SETTLEMENT FIRST.";
+}
+
+std::optional<std::string> settled_beyond_billed(pqxx::transaction_base& tx, std::int64_t code) {
+  // A receivable is left with dr_amt, a payable with cr_amt; an item cut to
+  // 0 has no side of its own, so both are read.
+  const auto item = tx.exec_params(
+      "select vno, ori_dr_amt, dr_amt, ori_cr_amt, cr_amt from outstandings where code = $1 and adj_no = 0 "
+      "for update",
+      code);
+  if (item.empty()) return std::nullopt;
+  const bool receivable = item[0][2].as<Money>().is_negative();
+  if (!receivable && !item[0][4].as<Money>().is_negative()) return std::nullopt;
+  const Money billed = item[0][receivable ? 1 : 3].as<Money>();
+  const Money left = item[0][receivable ? 2 : 4].as<Money>();
   static const std::pair<const char*, const char*> kNames[] = {
       {"RV", "RECEIPT"},     {"PV", "PAYMENT"},    {"CE", "CONTRA"},    {"JV", "JOURNAL"},
       {"CN", "CREDIT NOTE"}, {"DN", "DEBIT NOTE"}, {"SR", "SALE BILL"}, {"PR", "PURCHASE BILL"}};
-  std::string text;
+  std::string names;
   std::vector<std::pair<std::string, std::int32_t>> named;
-  for (const auto& r : rows) {
-    if (std::find(named.begin(), named.end(), std::pair{r.v_type, r.vno}) != named.end()) continue;
-    named.emplace_back(r.v_type, r.vno);
+  for (const auto& r : tx.exec_params(
+           "select s.vno, s.v_type from outstandings s where s.adj_no <> 0 "
+           "and (s.adj_code = $1 or (s.adj_code = 0 and s.adj_no = $2)) order by s.code",
+           code, item[0][0].as<std::int32_t>())) {
+    const std::pair<std::string, std::int32_t> doc{r[1].as<std::string>(), r[0].as<std::int32_t>()};
+    if (std::find(named.begin(), named.end(), doc) != named.end()) continue;
+    named.push_back(doc);
     std::string kind = "VOUCHER";
     for (const auto& [v_type, name] : kNames)
-      if (r.v_type == v_type) kind = name;
-    text += (text.empty() ? "" : ", ") + kind + " NO. " + std::to_string(r.vno);
+      if (doc.first == v_type) kind = name;
+    names += (names.empty() ? "" : ", ") + kind + " NO. " + std::to_string(doc.second);
   }
-  return party + " CAN NOT BE CHANGED. THIS BILL IS SETTLED BY " + text + ". SELECT THE OLD " + party +
-         " AGAIN, OR DELETE THE SETTLEMENT FIRST.";
+  return "BILL VALUE " + billed.to_string(2) + " IS LESS THAN THE " + (billed - left).to_string(2) +
+         " ALREADY SETTLED BY " + names + ". DELETE OR REDUCE THE SETTLEMENT FIRST.";
 }
 
 }  // namespace pelm::posting

@@ -134,12 +134,14 @@ struct SettlingRow {
   std::int32_t vno = 0;  // the settling document
   std::string v_type;
   bool taken_whole = false;  // a credit the bill took in its own window (attach_item), no voucher's line
+  std::int32_t party_act = 0;
+  std::string number;        // the settling document's number as the clerk sees it
 };
 
-// The rows settling the open items of document `vno` / `v_type` whose party
-// is not `party`, in code order. The items are locked first, so a document
-// settling one meanwhile waits for the caller's transaction to end and then
-// finds the item as the caller left it.
+// The rows settling document `vno` / `v_type` (credits.h, settlements_of)
+// whose party is not `party`, in code order. The items are locked first, so
+// a document settling one meanwhile waits for the caller's transaction to
+// end and then finds the item as the caller left it.
 std::vector<SettlingRow> settled_by_other_parties(pqxx::transaction_base& tx, std::int32_t vno,
                                                   const std::string& v_type, std::int32_t party);
 
@@ -148,5 +150,13 @@ std::vector<SettlingRow> settled_by_other_parties(pqxx::transaction_base& tx, st
 // "CUSTOMER CAN NOT BE CHANGED. THIS BILL IS SETTLED BY RECEIPT NO. 12,
 // JOURNAL NO. 15. ..."
 std::string party_kept_text(const std::string& party, const std::vector<SettlingRow>& rows);
+
+// Why open item `code`, billed anew, may not be saved: the rows settling it
+// together take more than it is now billed (what is left of it below 0).
+// Names each settling document once as the user knows it and the figures:
+// "BILL VALUE 21.00 IS LESS THAN THE 100.00 ALREADY SETTLED BY RECEIPT
+// NO. 52. ..." Nothing while they fit, or when there is no such item. Takes
+// the item's row lock, so nothing settles it meanwhile.
+std::optional<std::string> settled_beyond_billed(pqxx::transaction_base& tx, std::int64_t code);
 
 }  // namespace pelm::posting

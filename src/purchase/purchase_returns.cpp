@@ -103,6 +103,7 @@ posting::PostingMap return_posting_map(const PurchaseBill& bill, int vno) {
     // The returns rows carry the L.R. date whether or not a number is given;
     // a date that is not one is left unset.
     if (bill.lr_date.isValid()) row.extra.push_back({"lr_date", bill.lr_date});
+    if (bill.kind == PurchaseKind::Agent) row.extra.push_back({"ca_sale", 1});
     if (head == ReturnHead::Prtn4) row.extra.push_back({"mrp_tot_4", r.mrp_tot_4});
     if (head == ReturnHead::Prtn12) row.extra.push_back({"mrp_tot_12", r.mrp_tot_12});
     map.push_back(std::move(row));

@@ -77,6 +77,9 @@ posting::PostingMap purchase_posting_map(const PurchaseBill& bill, int vno) {
                {"pur_bill_no", bill.bill_no},
                {"out_state", bill.outside_state ? 1 : 0}};
     if (!lr_no.empty()) r.extra.push_back({"lr_date", bill.lr_date});
+    // The agent trade's purchase is marked as its sale bills are: its VAT
+    // summary and registers are its own, apart from the own trade's.
+    if (bill.kind == PurchaseKind::Agent) r.extra.push_back({"ca_sale", 1});
     // Each class's MRP total rides on that class's purchases row.
     if (head == Head::Pur4Old) r.extra.push_back({"mrp_tot_4old", bill.heads.mrp_tot_4old});
     if (head == Head::Pur4) r.extra.push_back({"mrp_tot_4", bill.heads.mrp_tot_4});
@@ -108,6 +111,7 @@ posting::OpenItem purchase_item(const PurchaseBill& bill, int vno, Money total) 
   item.side = posting::ItemSide::Payable;
   item.amount = total - returns_total(bill.returns);
   item.unact = bill.no_accounts ? 1 : 0;
+  if (bill.kind == PurchaseKind::Agent) item.extra.push_back({"ca_sale", 1});
   return item;
 }
 
@@ -185,7 +189,8 @@ void refuse_supplier_change(pqxx::transaction_base& tx, const PurchaseBill& bill
                       "purchase " + std::to_string(bill.vno) + " is settled by another party's documents");
 }
 
-// A bill saved before keeps its VNO; its rows are rewritten in place.
+// A bill saved before keeps its VNO; its rows are rewritten in place. It may
+// not fall below what other documents already settle of it.
 SavedPurchase save_again(pqxx::transaction_base& tx, const PurchaseBill& bill, Money total) {
   SavedPurchase saved;
   saved.vno = bill.vno;
@@ -200,6 +205,10 @@ SavedPurchase save_again(pqxx::transaction_base& tx, const PurchaseBill& bill, M
   posting::OpenItem item = purchase_item(bill, saved.vno, total);
   item.code = posting::find_open_item(tx, saved.vno, "PR").value_or(0);
   saved.open_item = posting::open_item(tx, item);
+  // Cut below what payments (or notes, or journals) already settle of it,
+  // the bill would be left owing the supplier less than nothing.
+  if (auto beyond = posting::settled_beyond_billed(tx, saved.open_item))
+    throw db::DbError(*beyond, "purchase " + std::to_string(bill.vno) + " is settled beyond its new value");
   return saved;
 }
 

@@ -11,6 +11,7 @@
 #include "document/line_store.h"
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
+#include "posting/credits.h"
 #include "posting/open_items.h"
 #include "posting/posting_error.h"
 
@@ -225,19 +226,6 @@ QString accounted_difference(const PostedRows& posted, const InvoiceTotals& t) {
   return message;
 }
 
-std::vector<OpenCredit> adjusted_credits(pqxx::transaction_base& tx, int vno) {
-  std::vector<OpenCredit> out;
-  for (const auto& row : tx.exec_params(
-           "select code, vno, sl_no, bill_no, v_type, narration, bill_dt, due_dt, cr_amt, not_to_list "
-           "from outstandings where adj_no = $1 order by code",
-           vno)) {
-    OpenCredit c = open_credit_of(row);
-    c.adjust = true;
-    out.push_back(c);
-  }
-  return out;
-}
-
 ReopenedBill reopen_sale_invoice(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner, int vno) {
   if (vno <= 0) return refused({"", "", NoticeIcon::HelpLine, {}, {}});
   ReopenedBill out;
@@ -265,7 +253,7 @@ ReopenedBill reopen_sale_invoice(pqxx::connection& conn, const KindConfig& kind,
       out.lines = lock_owner_lines(tx, kind, owner);
       const int debtor = out.head.cash() ? core::ledger::kCash : out.head.customer;
       out.posted = read_posted_rows(tx, kind, vno, debtor);
-      out.credits = adjusted_credits(tx, vno);
+      out.credits = posting::credits_of_bill(tx, vno);
     });
   } catch (const ModificationRefused& r) {
     return refused(r.notice);
@@ -295,7 +283,7 @@ std::optional<ReopenedBill> recovered_saved_parts(pqxx::connection& conn, const 
   out.view_mode = view_mode(tx, owner.user_id);
   const int debtor = out.head.cash() ? core::ledger::kCash : out.head.customer;
   out.posted = read_posted_rows(tx, kind, out.head.vno, debtor);
-  out.credits = adjusted_credits(tx, out.head.vno);
+  out.credits = posting::credits_of_bill(tx, out.head.vno);
   out.outcome = Outcome::success();
   return out;
 }

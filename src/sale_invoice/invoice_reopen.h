@@ -27,7 +27,6 @@
 #include "stock_out/sale_kind.h"
 #include "stock_out/bill_lines.h"
 #include "sale_invoice/invoice_saving.h"
-#include "sale_invoice/open_credits.h"
 #include "sale_invoice/sale_posting_map.h"
 
 namespace pelm::sale {
@@ -94,10 +93,6 @@ posting::PostingMap with_row_codes(posting::PostingMap map, const std::vector<Sa
 // The message of the last posting whose amount differs, to the paisa, from
 // the figure recomputed from the lines; empty when all agree.
 QString accounted_difference(const PostedRows& posted, const InvoiceTotals& totals);
-
-// What is adjusted against the bill (credit notes, receipts ...), marked
-// "ADJ".
-std::vector<OpenCredit> adjusted_credits(pqxx::transaction_base& tx, int vno);
 
 struct ReopenedBill {
   core::Outcome outcome;

@@ -9,8 +9,8 @@
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
 #include "posting/day_book.h"
+#include "posting/credits.h"
 #include "posting/open_items.h"
-#include "sale_invoice/customer_change.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/sale_bill_posting.h"
 #include "stock_out/customers.h"
@@ -43,7 +43,8 @@ std::string trimmed_or_dash(const QString& text) {
 Outcome check_sale_bill(const SaleBill& bill, std::size_t line_count, const InvoiceTotals& totals) {
   if (bill.customer <= 0) return Outcome::refused({"", "SELECT ACCOUNT.", NoticeIcon::HelpLine, "combo_accounts"});
   if (line_count == 0) return Outcome::refused({"", "NOTHING TO SAVE.", NoticeIcon::HelpLine, "txt_product"});
-  if (receivable(totals, bill.other_debit, bill.other_credit, adjusted_total(bill.credits, bill.invoice_date)) < Money{})
+  if (receivable(totals, bill.other_debit, bill.other_credit, posting::credits_total(bill.credits, bill.invoice_date)) <
+      Money{})
     return Outcome::refused({"", "NEGETIVE RECEIVABLE NOT ALLOWED.", NoticeIcon::HelpLine, "g4"});
   if (bill.other_credit > Money{} && bill.credit_account <= 0)
     return Outcome::refused({"", "", NoticeIcon::HelpLine, "combo_credit"});
@@ -115,9 +116,9 @@ void check_phase(pqxx::transaction_base& tx, SaveWork& w) {
     throw SaveRefusal({"Pelm", "CREDIT BILLING STOPPED.", NoticeIcon::Critical, "combo_accounts"});
   // A cash bill takes no credits at all, whatever their date, unless its
   // kind lets it: then they pay that much of it, as its receivable shows.
-  if (bill.cash && !w.kind.cash_takes_credits && adjusted_total(bill.credits, QDate()) > Money{})
+  if (bill.cash && !w.kind.cash_takes_credits && posting::credits_total(bill.credits, QDate()) > Money{})
     throw SaveRefusal({"", "NEGETIVE RECEIVABLE NOT ALLOWED.", NoticeIcon::HelpLine, "g4"});
-  if (bill.cash && w.kind.cash_takes_credits) w.cash_credits = adjusted_total(bill.credits, bill.invoice_date);
+  if (bill.cash && w.kind.cash_takes_credits) w.cash_credits = posting::credits_total(bill.credits, bill.invoice_date);
 
   w.numbered = bill.saved_vno > 0;
   w.saved.vno = w.numbered ? bill.saved_vno : 0;
@@ -128,11 +129,13 @@ void check_phase(pqxx::transaction_base& tx, SaveWork& w) {
 
 // A reopened bill in a locked month goes back as it was saved: only the
 // marks of the reopening are cleared. True when that is all there is to do.
+// A bill the clerk moved to another customer, or between cash and credit,
+// is refused instead: it would be said saved while it kept the old one.
 bool written_back_unchanged(pqxx::transaction_base& tx, SaveWork& w) {
   if (!w.numbered || !check_saved_bill_save(tx, w.kind, w.owner, w.saved.vno, w.bill.invoice_date)) return false;
-  if (tx.exec_params1("select count(*) from bills where code = any($1::int[]) and inv_no_cash = 0 and "
-                      "inv_no_credit = 0",
-                      w.line_codes)[0]
+  if (tx.exec_params1("select count(*) from bills where code = any($1::int[]) and (inv_no_cash = 0 and "
+                      "inv_no_credit = 0 or cuscode <> $2 or op <> $3)",
+                      w.line_codes, w.bill.customer, w.saved.kind)[0]
           .as<long>() > 0)
     throw SaveRefusal({"Pelm", kInvoiceMonthLockedText, NoticeIcon::Critical, "cmd_save"});
   auto r = tx.exec_params0("update bills set modify = 0, unsaved = 0 where code = any($1::int[])", w.line_codes);
@@ -198,34 +201,25 @@ void post_again(pqxx::transaction_base& tx, SaveWork& w) {
                  w.line_codes, vno, w.bill.cash ? w.saved.bill_no : 0, w.bill.cash ? 0 : w.saved.bill_no);
 }
 
-// Settle: the credits set against a credit bill (or a cash bill of a kind
-// that takes them) name its VNO.
+// Settle: the credits ticked in the grid are taken by the bill (its VNO),
+// those it took and no longer has ticked go back (the old customer's too,
+// when the bill changed customer). A cash bill posted what they pay of it:
+// what was taken must be what was posted.
 void settle_credits(pqxx::transaction_base& tx, const SaveWork& w) {
   const SaleBill& bill = w.bill;
-  if (bill.cash && !w.kind.cash_takes_credits) return;
-  for (const auto& c : bill.credits) {
-    if (!c.adjust && !w.numbered) continue;
-    // Held until the commit: two bills saved at once never both take it.
-    auto state = posting::item_state(tx, c.code, true);
-    const bool attached_here = state && w.numbered && state->adj_no == w.saved.vno;
-    if (c.adjust && !attached_here) {
-      // A credit of the other trade (agent or own) is never the bill's to take.
-      const bool same_trade =
-          !tx.exec_params("select 1 from outstandings where code = $1 and ca_sale = $2", c.code, w.kind.ca_sale).empty();
-      // The amount is the one the window showed and took off the receivable.
-      // The credit is taken whole: one partly settled by a voucher would
-      // lower the bill by all it was billed, not by what is left of it.
-      if (!state || !state->is_open || state->party_act != bill.customer || !(state->open > Money{}) ||
-          state->open != c.amount || state->open != state->billed || !same_trade)
-        throw SaveRefusal({"Pelm", "CREDIT " + c.bill_no + " IS NO LONGER OPEN. LIST THE CREDITS AGAIN.",
-                           NoticeIcon::Critical, "g4"});
-      posting::attach_item(tx, c.code, w.saved.vno, kSaleVoucherType);
-    } else if (!c.adjust && attached_here && state->taken_whole) {
-      // Only a credit the bill took goes back to the open items; a row a
-      // voucher (a receipt) wrote to settle this bill stays with it.
-      posting::detach_item(tx, c.code);
-    }
-  }
+  const posting::TakingBill taking{bill.customer, bill.invoice_date, w.kind.ca_sale, bill.no_accounts, w.saved.vno};
+  const Money taken = posting::take_credits(tx, taking, kSaleVoucherType, bill.credits);
+  if (bill.cash && w.kind.cash_takes_credits && taken != w.cash_credits)
+    throw db::DbError(kSaveFailedText, "the credits taken differ from those the cash bill posted");
+}
+
+// A bill saved before may not fall below what receipts, notes or journals
+// already settle of it: the save is refused, naming them, nothing written.
+void refuse_settled_beyond(pqxx::transaction_base& tx, const SaveWork& w) {
+  const auto item = posting::find_open_item(tx, w.saved.vno, kSaleVoucherType);
+  if (!item) return;
+  if (auto beyond = posting::settled_beyond_billed(tx, *item))
+    throw SaveRefusal({"Pelm", qtext(*beyond), NoticeIcon::Critical, "cmd_save"});
 }
 
 }  // namespace
@@ -239,20 +233,21 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
       SaveWork w{kind, owner, bill, saved};
       check_phase(tx, w);
       if (written_back_unchanged(tx, w)) return;
-      CustomerChange change;
-      if (w.numbered) change = customer_change(tx, w.saved.vno, bill.customer);
-      if (change.refusal) throw SaveRefusal(*change.refusal);
       write_lines(tx, w);
       if (w.numbered)
         post_again(tx, w);
       else
         post_and_number(tx, w);
       settle_credits(tx, w);
-      // A bill saved for another customer gives his credits back.
-      for (const auto code : change.credits_given_back) posting::detach_item(tx, code);
+      if (w.numbered) refuse_settled_beyond(tx, w);
     });
   } catch (const ModificationRefused& r) {
     saved.outcome = Outcome::refused(r.notice);
+    saved.bill_no = saved.vno = 0;
+    return saved;
+  } catch (const posting::CreditRefused& r) {
+    saved.outcome = Outcome::refused({"Pelm", qtext(r.user_text()), NoticeIcon::Critical,
+                                      r.about_party ? "combo_accounts" : "g4", qtext(r.details())});
     saved.bill_no = saved.vno = 0;
     return saved;
   } catch (const SaveRefusal& r) {

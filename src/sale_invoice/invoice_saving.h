@@ -22,10 +22,13 @@
 #include "stock_out/line_figures.h"
 #include "stock_out/sale_kind.h"
 #include "stock_out/bill_lines.h"
-#include "sale_invoice/open_credits.h"
+#include "posting/credits.h"
 #include "sale_invoice/sale_posting_map.h"
 
 namespace pelm::sale {
+
+// A credit in the bill's credits grid (posting/credits.h owns them).
+using OpenCredit = posting::Credit;
 
 inline constexpr int kSaveAttempts = 50;
 inline constexpr const char* kSaveFailedText = "DATA CAN NOT BE UPDATED. TRY AGAIN.";

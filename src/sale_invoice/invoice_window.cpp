@@ -288,12 +288,15 @@ void InvoiceWindow::set_invoice() {
   frame3_->setEnabled(true);
   g5_->setRowCount(0);
   // The central-sales-tax and agent windows keep the last customer's credits
-  // listed (the receivable counts none of them while CREDITS is empty); the
-  // next customer chosen lists his own.
+  // listed (the receivable counts none of them, and SAVE takes none, while
+  // CREDITS is empty); the next customer chosen lists his own.
   if (kind_.kind == InvoiceKind::Vat) {
     credits_.clear();
     g4_->setRowCount(0);
   }
+  saved_customer_ = 0;
+  saved_credits_.clear();
+  update_receivable();
   editing_saved_invoice_ = false;
   saved_line_count_ = 0;
   bill_vno_ = 0;

@@ -125,6 +125,10 @@ class InvoiceWindow : public document::DocumentWindow {
   void update_receivable();
   void show_open_credits(bool reload);
   void toggle_credit(int row);
+  // The bill as the credits see it: customer, date, trade, book, VNO.
+  posting::TakingBill taking_bill() const;
+  // The date or the book changed: the credits listed become those the bill may take now.
+  void refit_credits();
   void save();
   SaleBill bill_head() const;
 
@@ -165,6 +169,10 @@ class InvoiceWindow : public document::DocumentWindow {
   std::vector<InvoiceLine> lines_;
   InvoiceTotals totals_;
   std::vector<OpenCredit> credits_;
+  // The reopened bill's customer and what was set against it when reopened:
+  // choosing him again shows them as they stand.
+  int saved_customer_ = 0;
+  std::vector<OpenCredit> saved_credits_;
   std::optional<Customer> customer_;
   std::vector<OverdueBill> overdue_;
   bool credit_stopped_ = false;

@@ -73,7 +73,9 @@ void InvoiceWindow::connect_controls() {
     }
     panel_->lbl_msg1->clear();
     update_due_date();
+    refit_credits();
   });
+  connect(chk_account_, &QCheckBox::toggled, this, [this] { refit_credits(); });
   connect(txt_lrno_, &QLineEdit::textChanged, this,
           [this](const QString& t) { tex_lrdate_->setEnabled(!t.trimmed().isEmpty()); });
   connect(txt_tag_, &QLineEdit::textChanged, this, [this](const QString& t) {
@@ -131,6 +133,11 @@ void InvoiceWindow::choose_customer() {
   txt_debit_->clear();
   customer_.reset();
   const int code = combo_accounts_->currentIndex() >= 0 ? combo_accounts_->currentData().toInt() : 0;
+  // A reopened bill given back its own customer shows what is set against
+  // it as it stands; another customer's bill takes none of it.
+  if (editing_saved_invoice_ && code > 0 && code == saved_customer_) credits_ = saved_credits_;
+  tot_credits_->setText(core::money_text(posting::credits_total(credits_, invoice_date())));
+  update_receivable();
   if (code <= 0) return;
   const QDate d = invoice_date();
   auto found = core::read(this, conn_, "THE CUSTOMER", [&](auto& tx) {
@@ -146,6 +153,7 @@ void InvoiceWindow::choose_customer() {
     return;
   }
   credit_stopped_ = customer_->stop_billing;
+  if (!credits_.empty()) show_open_credits(false);
   preset_salesman();
   // The product list serves as the customer's panel while the box is chosen.
   panel_->show_party(customer_->panel_lines());
@@ -338,7 +346,7 @@ void InvoiceWindow::recompute_totals() {
 
 void InvoiceWindow::update_receivable() {
   // An empty CREDITS (a new bill) counts no credit, whatever the list still shows.
-  const Money credits = tot_credits_->text().isEmpty() ? Money() : adjusted_total(credits_, invoice_date());
+  const Money credits = tot_credits_->text().isEmpty() ? Money() : posting::credits_total(credits_, invoice_date());
   const Money owed =
       receivable(totals_, core::leading_money(txt_debit_->text()), core::leading_money(txt_credit_->text()), credits);
   tot_payable_->setText(core::money_text(owed));
@@ -353,8 +361,8 @@ void InvoiceWindow::show_open_credits(bool reload) {
   }
   if (reload) {
     const int code = customer_->code;
-    auto listed = core::read(this, conn_, "THE OPEN CREDITS",
-                             [&](auto& tx) { return list_open_credits(tx, code, d, kind_.ca_sale); });
+    const posting::TakingBill bill = taking_bill();
+    auto listed = core::read(this, conn_, "THE OPEN CREDITS", [&](auto& tx) { return posting::open_credits(tx, bill); });
     if (!listed) return;
     credits_ = std::move(*listed);
   }
@@ -372,8 +380,22 @@ void InvoiceWindow::show_open_credits(bool reload) {
     g4_->setItem(i, 8, cell(c.narration));
     g4_->setItem(i, 9, cell(QString::number(c.sl_no)));
   }
-  tot_credits_->setText(core::money_text(adjusted_total(credits_, invoice_date())));
+  tot_credits_->setText(core::money_text(posting::credits_total(credits_, invoice_date())));
   update_receivable();
+}
+
+posting::TakingBill InvoiceWindow::taking_bill() const {
+  return {customer_ ? customer_->code : 0, invoice_date(), kind_.ca_sale, chk_account_->isChecked(),
+          editing_saved_invoice_ ? bill_vno_ : 0};
+}
+
+void InvoiceWindow::refit_credits() {
+  if (credits_.empty() || !customer_ || !invoice_date().isValid()) return update_receivable();
+  const posting::TakingBill bill = taking_bill();
+  auto open_now = core::read(this, conn_, "THE OPEN CREDITS", [&](auto& tx) { return posting::open_credits(tx, bill); });
+  if (!open_now) return;
+  credits_ = posting::refit_credits(credits_, std::move(*open_now), bill);
+  show_open_credits(false);
 }
 
 void InvoiceWindow::toggle_credit(int row) {
@@ -408,6 +430,9 @@ SaleBill InvoiceWindow::bill_head() const {
   b.other_credit = core::leading_money(txt_credit_->text());
   b.credit_account = code(combo_credit_);
   b.credits = credits_;
+  // What the receivable counts is what SAVE takes: none while CREDITS is empty.
+  if (tot_credits_->text().isEmpty())
+    for (auto& c : b.credits) c.adjust = false;
   return b;
 }
 

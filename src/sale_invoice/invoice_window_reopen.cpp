@@ -214,6 +214,8 @@ void InvoiceWindow::show_saved_bill(const ReopenedBill& bill, bool with_lines) {
   if (!difference.isEmpty()) panel_->lbl_msg->setText(difference);
 
   credits_ = bill.credits;
+  saved_customer_ = h.customer;
+  saved_credits_ = bill.credits;
   show_open_credits(false);
   update_receivable();
 

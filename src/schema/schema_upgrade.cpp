@@ -182,7 +182,8 @@ std::vector<UpgradeStep> make_steps() {
                                                     "(select 1 from " + t + " where code = 0)"});
   s.push_back({"row 0 of area", "insert into area (code) select 0 where not exists (select 1 from area where code = 0)"});
   s.push_back({"accounts of the old 4 % rate",
-               "insert into ledger_acts (code, name, type) select v.code, v.name, v.type "
+               "insert into ledger_acts (code, name, type, op_dt) select v.code, v.name, v.type, "
+               "(select dt1 from super limit 1) "
                "from (values (34, 'PURCAHSE 4%', 34), (35, 'I.P. VAT4%', 21)) as v(code, name, type) "
                "where not exists (select 1 from ledger_acts where code = 34) "
                "and not exists (select 1 from ledger_acts a where a.code = v.code)"});
@@ -273,6 +274,18 @@ std::vector<UpgradeStep> make_steps() {
                "do $$ begin execute format('grant select, insert, update, delete on reopened_lots to %I', "
                "public.pelm_file_group()); end $$",
                "select to_regclass('reopened_lots') is null"});
+  // Agent purchases saved before their postings carried the trade: their
+  // day-book rows (the purchase and the returns netted on it) and their open
+  // item are marked as the agent trade's, told by their lots.
+  s.push_back({"trade of agent purchases",
+               "update daybok d set ca_sale = 1 where d.v_type in ('PR', 'DN') and d.ca_sale = 0 and d.vno > 0 "
+               "and exists (select 1 from inventory i where i.vno = d.vno and i.op = 2 and i.ca_sale = 1); "
+               "update outstandings o set ca_sale = 1 where o.v_type = 'PR' and o.adj_no = 0 and o.ca_sale = 0 "
+               "and o.vno > 0 and exists (select 1 from inventory i where i.vno = o.vno and i.op = 2 and i.ca_sale = 1)",
+               "select exists (select 1 from daybok d where d.v_type in ('PR', 'DN') and d.ca_sale = 0 and d.vno > 0 "
+               "and exists (select 1 from inventory i where i.vno = d.vno and i.op = 2 and i.ca_sale = 1)) "
+               "or exists (select 1 from outstandings o where o.v_type = 'PR' and o.adj_no = 0 and o.ca_sale = 0 "
+               "and o.vno > 0 and exists (select 1 from inventory i where i.vno = o.vno and i.op = 2 and i.ca_sale = 1))"});
   // The carry of the previous year's open items, which files made before it
   // or not by the year end lack.
   s.push_back({"carry of open items", carried_items_sql(), carried_items_needed_sql(),

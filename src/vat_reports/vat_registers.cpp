@@ -15,6 +15,7 @@
 
 #include "core/shared/short_date.h"
 #include "platform/money/money_sql.h"
+#include "posting/credits.h"
 #include "report_window/work_table.h"
 
 namespace pelm::vat_reports {
@@ -38,7 +39,7 @@ struct RegisterShape {
   // The documents of the period: vno, b_dt, b_no, party and the register's own header columns.
   std::string documents;
   const char* header_columns;  // of sal_reg, after main_grp and sl_no
-  const char* header_values;   // over h
+  std::string header_values;   // over h
   const char* order;           // sl_no order
   std::vector<Head> heads;
   bool only_with_heads;        // a document none of whose rows is a head adds no row
@@ -98,7 +99,10 @@ RegisterShape sales_shape(const SalesTrade& trade) {
                              {"round", "x.amount", "x.payact = 24"},
                              {"round", "-x.amount", "x.recact = 24"},
                              {"other_dr", "x.amount", "x.recact = h.debtor and x.payact > 100"},
-                             {"other_cr", "-x.amount", "x.payact = h.debtor and x.recact > 100"}});
+                             // A cash bill's posting of the credits it took is no other credit: the
+                             // register shows them once, under Cr. Note, as a credit bill's.
+                             {"other_cr", "-x.amount",
+                              "x.payact = h.debtor and x.recact > 100 and not " + posting::cash_credits_row_sql("x")}});
   return {3, "SR",
           sales_documents("       case when max(c_act) > 0 then max(c_act) else max(p_act) end as party,"
                           "       case when max(c_act) > 0 then max(c_act) else 1 end as debtor,"
@@ -107,12 +111,14 @@ RegisterShape sales_shape(const SalesTrade& trade) {
           "b_type, act, b_no, b_dt, cr_amt",
           "case when h.credit then 'Sales Register ( Credit )' else 'Sales Register ( Cash )' end, h.party,"
           " h.b_num::text, h.b_dt,"
-          " (select coalesce(sum(o.cr_amt), 0) from outstandings o where o.v_type = 'CN' and o.adj_no = h.vno)",
+          " " + posting::register_credit_notes_sql("h.vno"),
           "h.b_num, h.b_no, h.vno",
           std::move(heads),
           false};
 }
 
+// A note returning exempt goods with tax at a VAT rate has no sales-return
+// row of that class: its tax-collected-on total rides on the VAT row.
 RegisterShape sales_returns_shape(const SalesTrade& trade) {
   return {4, "CN",
           sales_documents(" max(cn_act) as party", trade),
@@ -120,11 +126,11 @@ RegisterShape sales_returns_shape(const SalesTrade& trade) {
           "h.party, 'Sales Return Register', h.b_num::text, h.b_dt",
           "h.b_num, h.b_no, h.vno",
           {{"sal_4", "x.amount", account_is("recact", trade.sales_4)},
-           {"mrp_4", "x.mrp_tot_4", account_is("recact", trade.sales_4)},
+           {"mrp_4", "x.mrp_tot_4", account_is("recact", trade.sales_4) + " or x.recact = 12"},
            {"dis_4", "x.amount", account_is("payact", trade.discount_4)},
            {"vat_4", "x.amount", "x.recact = 12"},
            {"sal_12", "x.amount", account_is("recact", trade.sales_12)},
-           {"mrp_12", "x.mrp_tot_12", account_is("recact", trade.sales_12)},
+           {"mrp_12", "x.mrp_tot_12", account_is("recact", trade.sales_12) + " or x.recact = 13"},
            {"dis_12", "x.amount", account_is("payact", trade.discount_12)},
            {"vat_12", "x.amount", "x.recact = 13"},
            {"sal_0", "x.amount", account_is("recact", trade.sales_0)},
@@ -146,11 +152,13 @@ const RegisterShape& agent_shape_of(Register which) {
   throw std::invalid_argument("the agent trade has no purchase registers");
 }
 
+// The own trade's registers: the agent trade's purchases and the returns
+// netted on them carry ca_sale 1 and are left to the agent trade.
 const RegisterShape& shape_of(Register which) {
   static const RegisterShape purchases{
       1, "PR",
       "select vno, max(vdate) as b_dt, max(pur_bill_no) as b_no, max(pur_act) as party, max(bill_dt) as bill_date"
-      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 group by vno",
+      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 and ca_sale = 0 group by vno",
       "act, b_type, b_no, b_dt, b1_dt",
       "h.party, 'Purchase Register', h.b_no, h.b_dt, h.bill_date",
       "h.b_dt, h.vno",
@@ -174,7 +182,7 @@ const RegisterShape& shape_of(Register which) {
   static const RegisterShape purchase_returns{
       2, "DN",
       "select vno, max(vdate) as b_dt, max(pur_bill_no) as b_no, max(dn_act) as party"
-      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 group by vno",
+      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 and ca_sale = 0 group by vno",
       "act, b_type, b_no, b_dt",
       "h.party, 'Purchase Return Register', h.b_no, h.b_dt",
       "h.b_dt, h.vno",

@@ -6,8 +6,10 @@
 // them, with their stock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "core/shared/notice.h"
 #include "credit_note_fixture.h"
@@ -15,7 +17,7 @@
 #include "credit_notes/credit_note_lists.h"
 #include "credit_notes/credit_note_reopen.h"
 #include "document/line_store.h"
-#include "sale_invoice/open_credits.h"
+#include "posting/credits.h"
 
 namespace pelm::credit_notes {
 namespace {
@@ -153,6 +155,150 @@ TEST_F(CreditNoteChangesTest, ANoteBarredWhileReopenedTakesNoChangeAndGoesBackAs
   }
 }
 
+TEST_F(CreditNoteChangesTest, ANoteSavedWhileABillTakesItsCreditWaitsAndIsRefused) {
+  // A note of 10 x 20.00 reopened and changed to 7 was saved while another
+  // workstation's bill held its credit taken: the save waited, then wrote
+  // the credit open again, 140.00, while the bill had taken 200.00 off.
+  const SavedNote s = save_credit_note(conn(), note({line("20", 10, "0")}), kFyStart, kFyEnd);
+  LoadedNote loaded = reopen_note(conn(), Trade::Own, 1, s.vno, 0);
+  ASSERT_TRUE(loaded.claimed);
+  const long lot = loaded.lines[0].code;
+  modify_note_line(conn(), Trade::Own, 0, 1, lot, line("20", 7, "0"));
+  CreditNote changed = loaded.note;
+  total_lines(changed.heads, {line("20", 7, "0")}, Trade::Own, 0);
+  const auto credit = [&] {
+    return value_of<std::string>(
+        "select adj_no || ' ' || credit_taken || ' ' || ori_cr_amt from outstandings where vno = $1 and v_type = 'CN'",
+        s.vno);
+  };
+  const auto day_book = [&] { return rows(s.vno); };
+  const std::vector<std::string> posted = day_book();
+
+  // Bill 12 (VNO 90) takes the credit on another workstation, not yet committed.
+  auto other = file.connect();
+  pqxx::work held(*other);
+  held.exec_params0("insert into outstandings (vno, v_type, bill_no, party_act, ori_dr_amt) "
+                    "values (90, 'SR', '12', $1, 500)",
+                    kCustomer);
+  held.exec_params0("update outstandings set adj_no = 90, credit_taken = 1 where vno = $1 and v_type = 'CN'", s.vno);
+  std::optional<std::string> refusal;
+  bool saved = false;
+  std::thread saving([&] {
+    auto c = file.connect();
+    try {
+      save_credit_note(*c, changed, kFyStart, kFyEnd);
+      saved = true;
+    } catch (const core::Refused& r) {
+      refusal = r.notice().text.toStdString();
+    } catch (const std::exception& e) {
+      refusal = std::string("failed: ") + e.what();
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  held.commit();
+  saving.join();
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(refusal, std::optional<std::string>("READ ONLY. ADJ BILL NO 12"));
+  // Nothing written: the bill keeps the credit whole, the day book the note
+  // as saved, the changed line stays the user's to give back.
+  EXPECT_EQ(credit(), "90 1 200.00");
+  EXPECT_EQ(day_book(), posted);
+  EXPECT_EQ(credited(s.vno), 20000);
+  EXPECT_EQ(value_of<std::string>("select p_sqty || ' ' || unsaved || ' ' || modify from inventory where code = $1", lot),
+            "7 3 1");
+  EXPECT_TRUE(give_back_note(conn(), Trade::Own, 1, s.vno));
+  EXPECT_EQ(value_of<long>("select p_sqty from inventory where code = $1", lot), 10);
+}
+
+TEST_F(CreditNoteChangesTest, ANoteRaisedAndSoldFromThenBarredIsHeldBackAndTold) {
+  // A note of 10 x 20 at 4 % reopened and raised to 15, 12 sold from the
+  // lot, then barred: putting 10 back under the 12 sold broke the lot's
+  // stock, so the give-back failed every time ("TRY AGAIN."), the window
+  // could not close, and the recovery said the note could not be read.
+  enum class Bar { LockedMonth, TakenUp };
+  int bill_line = 1;
+  for (const Bar bar : {Bar::LockedMonth, Bar::TakenUp}) {
+    SCOPED_TRACE(bar == Bar::LockedMonth ? "month locked" : "taken up by an invoice");
+    const SavedNote s = save_credit_note(conn(), note({line("20", 10, "4", 1, "4")}), kFyStart, kFyEnd);
+    ASSERT_EQ(credited(s.vno), 20800);
+    LoadedNote loaded = reopen_note(conn(), Trade::Own, 1, s.vno, 0);
+    ASSERT_TRUE(loaded.claimed);
+    const long lot = loaded.lines[0].code;
+    modify_note_line(conn(), Trade::Own, 0, 1, lot, line("20", 15, "4", 1, "4"));
+    const int sale = bill_line++;
+    exec_params("insert into bills (code, invt_ref, mcode, sqty, fqty, rate, tax_rate, dn_date) "
+                "values ($1, $2, 7, 12, 0, 0, 0, '2026-07-20')",
+                sale, lot);
+    ASSERT_EQ(value_of<long>("select a_sqty from inventory where code = $1", lot), 3);
+    if (bar == Bar::LockedMonth) {
+      exec("insert into datalock (month) values (7)");
+    } else {
+      exec_params("insert into outstandings (vno, v_type, bill_no, party_act, ori_dr_amt) values (90, 'SR', '12', $1, 500)",
+                  kCustomer);
+      exec_params("update outstandings set adj_no = 90, credit_taken = 1 where vno = $1 and v_type = 'CN'", s.vno);
+    }
+    const std::string reason = bar == Bar::LockedMonth
+                                   ? "THE MONTH OF THIS CREDIT NOTE IS LOCKED. IT CAN NOT BE CHANGED."
+                                   : "READ ONLY. ADJ BILL NO 12";
+    const std::string told = reason + "\n" + kHeldBackText +
+                             "12 OF PARACIP BATCH B1 LEFT THE STOCK, THE NOTE AS SAVED RETURNED 10. IT STAYS WITH "
+                             "YOU AS CHANGED, OFFERED TO NO BILL. SAVE IT WHEN IT MAY CHANGE AGAIN (IT COMES BACK TO "
+                             "THIS WINDOW THEN), OR RETURN TO ITS LOTS WHAT LEFT THEM BEYOND WHAT THE NOTE AS SAVED "
+                             "RETURNED, AND CLOSE IT AGAIN.";
+    const std::string barred = book() + lots(s.vno);
+    // Closing: refused at once, every time the same, saying what stands in
+    // the way; nothing written.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      try {
+        give_back_note(conn(), Trade::Own, 1, s.vno);
+        ADD_FAILURE() << "given back";
+      } catch (const HeldBack& h) {
+        EXPECT_EQ(h.notice().text.toStdString(), told);
+      }
+    }
+    EXPECT_EQ(book() + lots(s.vno), barred);
+    // The lot's stock agrees with what left it; the day book keeps the note as saved.
+    EXPECT_EQ(value_of<std::string>("select t_sqty || ' ' || a_sqty from inventory where code = $1", lot), "15 3");
+    EXPECT_EQ(credited(s.vno), 20800);
+    // The recovery tells the same, passes the note over and brings back the
+    // next one: a new note's line.
+    const long fresh = add(line("30", 1, "0"));
+    Recovered r = recover_note(conn(), Trade::Own, 1, 0);
+    ASSERT_EQ(r.held_back.size(), 1u);
+    EXPECT_EQ(r.held_back[0].text.toStdString(), told);
+    EXPECT_FALSE(r.released);
+    ASSERT_EQ(r.loaded.lines.size(), 1u);
+    EXPECT_EQ(r.loaded.lines[0].code, fresh);
+    EXPECT_EQ(r.loaded.note.vno, 0);
+    delete_note_line(conn(), 1, fresh);
+    EXPECT_EQ(book() + lots(s.vno), barred);
+
+    if (bar == Bar::LockedMonth) {
+      // The month open again, the note comes back as changed and is saved:
+      // the day book credits the 15 returned.
+      exec("delete from datalock");
+      r = recover_note(conn(), Trade::Own, 1, 0);
+      EXPECT_TRUE(r.held_back.empty());
+      ASSERT_EQ(r.loaded.note.vno, s.vno);
+      save_credit_note(conn(), r.loaded.note, kFyStart, kFyEnd);
+      EXPECT_EQ(credited(s.vno), 31200);
+    } else {
+      // What was sold beyond the 10 returned back in the lot, the note goes
+      // back as it was saved.
+      exec_params("update bills set sqty = 10 where code = $1", sale);
+      EXPECT_TRUE(give_back_note(conn(), Trade::Own, 1, s.vno));
+      EXPECT_EQ(value_of<std::string>("select t_sqty || ' ' || a_sqty || ' ' || unsaved || ' ' || modify "
+                                      "from inventory where code = $1",
+                                      lot),
+                "10 0 0 0");
+      EXPECT_EQ(credited(s.vno), 20800);
+    }
+    EXPECT_EQ(value("select count(*) from reopened_lots"), 0);
+    exec("delete from datalock; update outstandings set adj_no = 0, credit_taken = 0 where v_type = 'CN'; "
+         "delete from outstandings where vno = 90");
+  }
+}
+
 TEST_F(CreditNoteChangesTest, AnInvoiceIsNotOfferedANoteBeingChanged) {
   // Another workstation's invoice listed a credit note reopened for change
   // among the open credits, and took it up under its user.
@@ -160,7 +306,7 @@ TEST_F(CreditNoteChangesTest, AnInvoiceIsNotOfferedANoteBeingChanged) {
   const auto offered = [&] {
     pqxx::read_transaction tx(conn());
     long n = 0;
-    for (const auto& c : sale::list_open_credits(tx, kCustomer, kDate.addDays(40))) n += c.vno == s.vno;
+    for (const auto& c : posting::open_credits(tx, {kCustomer, kDate.addDays(40)})) n += c.vno == s.vno;
     return n;
   };
   EXPECT_EQ(offered(), 1);

@@ -16,6 +16,7 @@
 #include "document/line_store.h"
 #include "platform/db/db_error.h"
 #include "platform/report/text_output.h"
+#include "vat_reports/vat_registers.h"
 #include "vat_reports/vat_summary.h"
 #include "credit_note_fixture.h"
 
@@ -204,6 +205,27 @@ TEST_F(CreditNoteTest, ReturnTaxOnExemptGoodsIsPostedAsOutputVat) {
   const auto summary = vat_reports::compute_vat_summary(tx, kFyStart, kFyEnd, false);
   EXPECT_EQ(summary.figure("vat_R_4"), m("4"));
   EXPECT_EQ(summary.figure("sal_R_0"), m("100"));
+}
+
+TEST_F(CreditNoteTest, ReturnTaxOnExemptGoodsKeepsItsTaxCollectedOnInTheReports) {
+  // A note of 100 at RTN.TAX 4 % on exempt goods showed TAX COL ON 4 %
+  // 100.00 in its window, while the VAT summary and the sales-return
+  // register showed 0.00: the total rode on a row of 4 % returns the note
+  // has not.
+  const CreditNote n = note({line("100", 1, "0", 1, "4")});
+  ASSERT_EQ(n.heads.mrp_tot4, m("100"));
+  const SavedNote s = save_credit_note(conn(), n, kFyStart, kFyEnd);
+  pqxx::work tx(conn());
+  EXPECT_EQ(vat_reports::compute_vat_summary(tx, kFyStart, kFyEnd, false).figure("tpo_r_4"), m("100"));
+  vat_reports::create_register_table(tx);
+  ASSERT_EQ(vat_reports::build_register(tx, vat_reports::Register::SalesReturns, {kFyStart, kFyEnd}), 1);
+  EXPECT_EQ(tx.exec1("select (mrp_4 * 100)::bigint || ' ' || (vat_4 * 100)::bigint || ' ' || (sal_0 * 100)::bigint "
+                     "from sal_reg")[0]
+                .as<std::string>(),
+            "10000 400 10000");
+  // Read back for printing and reopening from the same row.
+  const auto loaded = tx.exec_params1("select mrp_tot_4::text from daybok where vno = $1 and recact = 12", s.vno);
+  EXPECT_EQ(loaded[0].as<std::string>(), "100.00");
 }
 
 TEST_F(CreditNoteTest, ASaleBeforeTheNoteDateRefusesAndRollsEverythingBack) {

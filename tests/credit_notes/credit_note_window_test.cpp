@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "core/shared/messages.h"
+#include "credit_notes/credit_note_give_back.h"
 #include "credit_notes/credit_note_window.h"
 #include "credit_note_window_fixture.h"
 
@@ -191,6 +192,43 @@ TEST_F(CreditNoteWindowTest, ANoteLockedWhileReopenedIsGivenBackWhenTheWindowClo
                            vno),
             1);
   EXPECT_EQ(g1->rowCount(), 0);
+}
+
+TEST_F(CreditNoteWindowTest, ANoteRaisedAndSoldFromThenLockedStillLetsTheWindowClose) {
+  // A reopened note raised from 10 to 15, 12 sold from its lot, then its
+  // month locked: closing with "give back" failed with "TRY AGAIN." every
+  // time, and the window could not be closed.
+  CreditNoteWindow w(conn(), Trade::Own);
+  show(w);
+  const int vno = save_and_reopen_note(w);
+  const long lot = value_of<long>("select code from inventory where vno = $1", vno);
+  auto* g1 = at<QTableWidget>(w, "g1");
+  g1->setFocus();
+  g1->setCurrentCell(0, 0);
+  QTest::keyClick(g1, Qt::Key_Return);
+  type(w, "txt_p_qty", "15");
+  at<QPushButton>(w, "cmd_modify")->click();
+  ASSERT_EQ(value_of<long>("select p_sqty from inventory where code = $1", lot), 15);
+  exec_params("insert into bills (code, invt_ref, mcode, sqty, fqty, rate, tax_rate, dn_date) "
+              "values (1, $1, 7, 12, 0, 0, 0, current_date)",
+              lot);
+  exec("insert into datalock (month) values (extract(month from current_date))");
+  {
+    core::MessageRecorder messages(core::Answer::Yes);
+    EXPECT_TRUE(w.close());
+    ASSERT_EQ(messages.seen.size(), 2u);
+    EXPECT_EQ(messages.seen[1].text.toStdString(),
+              "THE MONTH OF THIS CREDIT NOTE IS LOCKED. IT CAN NOT BE CHANGED.\n" + std::string(kHeldBackText) +
+                  "12 OF PARACIP BATCH B1 LEFT THE STOCK, THE NOTE AS SAVED RETURNED 10. IT STAYS WITH YOU AS "
+                  "CHANGED, OFFERED TO NO BILL. SAVE IT WHEN IT MAY CHANGE AGAIN (IT COMES BACK TO THIS WINDOW THEN), "
+                  "OR RETURN TO ITS LOTS WHAT LEFT THEM BEYOND WHAT THE NOTE AS SAVED RETURNED, AND CLOSE IT AGAIN.");
+  }
+  EXPECT_EQ(g1->rowCount(), 0);
+  // Nothing written: the lot agrees with what left it, the note stays the user's.
+  EXPECT_EQ(value_of<std::string>("select t_sqty || ' ' || a_sqty || ' ' || unsaved || ' ' || modify from inventory "
+                                  "where code = $1",
+                                  lot),
+            "15 3 3 1");
 }
 
 TEST_F(CreditNoteWindowTest, ANoteTakenUpByAnInvoiceReopensReadOnlyAndLeavesAsItCame) {

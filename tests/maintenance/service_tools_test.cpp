@@ -330,6 +330,9 @@ TEST_F(ServiceToolsTest, AccountRepairs) {
   exec("delete from ledger_acts where code between 28 and 33");
   EXPECT_EQ(in_tx([](auto& tx) { return add_agent_accounts(tx); }), 6);
   EXPECT_EQ(value<std::string>("select name || '/' || type from ledger_acts where code = 29"), "C.S. SALES 12.5%/22");
+  EXPECT_EQ(num("select count(*) from ledger_acts where code between 28 and 33 and "
+                "op_dt is distinct from (select dt1 from super)"),
+            0);
   try {
     in_tx([](auto& tx) { return add_agent_accounts(tx); });
     FAIL() << "added the agent accounts twice";

@@ -197,6 +197,9 @@ TEST_F(TransferTest, PartyAndProductListNumbersAboveTheLargestInUse) {
   EXPECT_EQ(text("select string_agg(code || ':' || name || ':' || type, ',' order by code) from ledger_acts "
                  "where code > 140"),
             "141:ALPHA:24,142:BETA:24,143:ZED'S PHARMA:23");
+  // Opened on the file's first day, so that the year end carries them.
+  EXPECT_EQ(num("select count(*) from ledger_acts where code > 140 and op_dt is distinct from (select dt1 from super)"),
+            0);
   EXPECT_EQ(text("select c.name from ledger_acts a join city c on c.code = a.city where a.code = 141"), "O'KARA");
   EXPECT_EQ(text("select string_agg(man_code || ':' || man_name, ',' order by man_code) from manufactures "
                  "where man_code > 5"),

@@ -118,7 +118,7 @@ TEST_F(YearCarryTest, AFileWithoutTheCarryGetsItFromTheUpgradeAtLogOn) {
     const auto report = schema::upgrade_schema(*here_conn);
     EXPECT_TRUE(report.ok()) << report.failures.front();
     EXPECT_EQ(here_value("select obj_description('public.pelm_carry_open_items(json)'::regprocedure, 'pg_proc')"),
-              "pelm carry 2");
+              "pelm carry 3");
     previous_items();
     const auto out = fetch_pending_bills(*here_conn, previous());
     ASSERT_TRUE(out.ok) << out.message.toStdString() << "\n" << out.details.toStdString();
@@ -174,6 +174,98 @@ TEST_F(YearCarryTest, ClosingBalancesOfTheAccountedBookBecomeOpeningBalances) {
         << c.code;
   // The closing balance follows the opening one.
   EXPECT_EQ(here_value("select clos_bal::text from ledger_acts where code = 101"), "-500.00");
+}
+
+
+// Both carries, as the window runs them one after the other.
+void carry_both(pqxx::connection& here, const db::Target& previous, CarryOutcome& bills, CarryOutcome& balances) {
+  bills = fetch_pending_bills(here, previous);
+  balances = fetch_closing_balances(here, previous, QDate(2027, 4, 1));
+}
+
+TEST_F(YearCarryTest, AnAccountIsCarriedOnlyOntoTheAccountOfItsCodeNameAndGroup) {
+  // The previous year: five parties, each with a bill of 1000 posted.
+  exec("insert into ledger_acts (code, name, type, op_dt) values (101, 'ANAND AGENCIES', 24, '2026-04-01'), "
+       "(103, 'JOSE MEDICALS', 24, '2026-04-01'), (104, 'KIRAN TRADERS', 24, '2026-04-01'), "
+       "(105, 'LAL STORES', 24, '2026-04-01'), (106, 'MANI PHARMA', 24, '2026-04-01')");
+  for (int p : {101, 103, 104, 105, 106}) {
+    const std::string n = std::to_string(p);
+    exec("insert into daybok (vno, v_type, vdate, recact, payact, amount, unact) values (" + n + ", 'SR', '2026-05-01', " +
+         n + ", 2, 1000, 0)");
+    exec("insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt) values (" + n + ", '" + n +
+         "', '2026-05-01', 'SR', " + n + ", 1000)");
+  }
+  // Here the file was made early: 103 is a new party of this year under
+  // another name, 104 stands in another group, 105 is gone, and 106 was
+  // written without an opening date.
+  run(*here_conn, "insert into ledger_acts (code, name, type, op_dt, opbal) values "
+                  "(101, 'ANAND AGENCIES', 24, '2026-04-01', 0), (103, 'RAVI STORES', 24, '2027-04-01', 55), "
+                  "(104, 'KIRAN TRADERS', 23, '2026-04-01', 0), (106, 'MANI PHARMA', 24, null, 0)");
+  CarryOutcome bills, balances;
+  carry_both(*here_conn, previous(), bills, balances);
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  EXPECT_EQ(bills.items, 2);
+  const QStringList not_found{"JOSE MEDICALS", "KIRAN TRADERS", "LAL STORES"};
+  EXPECT_EQ(bills.missing, not_found);
+  EXPECT_EQ(balances.missing, not_found);
+
+  struct Case {
+    int code;
+    const char* opbal;
+    const char* open;  // what its open items here add up to
+  } cases[] = {{101, "1000.00", "1000.00"},
+               {103, "55.00", "0"},  // RAVI keeps his own; JOSE's bill is not his
+               {104, "0.00", "0"},
+               {106, "1000.00", "1000.00"}};
+  for (const auto& c : cases) {
+    const std::string code = std::to_string(c.code);
+    EXPECT_EQ(here_value("select opbal::text from ledger_acts where code = " + code), c.opbal) << c.code;
+    EXPECT_EQ(here_value("select coalesce(sum(dr_amt - cr_amt), 0)::text from outstandings where adj_no = 0 and "
+                         "party_act = " + code),
+              c.open)
+        << c.code;
+  }
+}
+
+TEST_F(YearCarryTest, ANegativeOpenItemIsCarriedAndTheNoAccountsBookWithIt) {
+  // 101: a bill of 500 cut below the 969.60 received on it; 102: a bill of
+  // 1000 in the accounted book and one of 250 in the "No Accounts" book.
+  exec("insert into ledger_acts (code, name, type, op_dt) values (101, 'JOSE MEDICALS', 24, '2026-04-01'), "
+       "(102, 'RAVI STORES', 24, '2026-04-01')");
+  exec("insert into daybok (vno, v_type, vdate, recact, payact, amount, unact) values "
+       "(10, 'SR', '2026-05-01', 101, 2, 500, 0), (11, 'RV', '2026-05-02', 1, 101, 969.60, 0), "
+       "(12, 'SR', '2026-05-03', 102, 2, 1000, 0), (13, 'SR', '2026-05-04', 102, 2, 250, 1)");
+  exec("insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt, unact) values "
+       "(10, '1', '2026-05-01', 'SR', 101, 500, 0), (12, '3', '2026-05-03', 'SR', 102, 1000, 0), "
+       "(13, '4', '2026-05-04', 'SR', 102, 250, 1)");
+  exec("insert into outstandings (vno, v_type, party_act, ori_cr_amt, adj_no, adj_code) "
+       "select 11, 'RV', 101, 969.60, 10, code from outstandings where vno = 10");
+  run(*here_conn, "insert into ledger_acts (code, name, type, op_dt) values (101, 'JOSE MEDICALS', 24, '2026-04-01'), "
+                  "(102, 'RAVI STORES', 24, '2026-04-01')");
+  CarryOutcome bills, balances;
+  carry_both(*here_conn, previous(), bills, balances);
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  EXPECT_EQ(bills.items, 3);
+  EXPECT_TRUE(bills.missing.isEmpty());
+  struct Case {
+    int code, book;
+    const char *opening, *closing, *open;
+  } cases[] = {{101, 0, "-469.60", "-469.60", "-469.60"},
+               {102, 0, "1000.00", "1000.00", "1000.00"},
+               {102, 1, "250.00", "250.00", "250.00"},
+               {101, 1, "0.00", "0.00", "0"}};
+  for (const auto& c : cases) {
+    const std::string code = std::to_string(c.code);
+    const std::string prefix = c.book ? "un_" : "";
+    SCOPED_TRACE(code + " book " + std::to_string(c.book));
+    EXPECT_EQ(here_value("select " + prefix + "opbal::text from ledger_acts where code = " + code), c.opening);
+    EXPECT_EQ(here_value("select " + prefix + "clos_bal::text from ledger_acts where code = " + code), c.closing);
+    EXPECT_EQ(here_value("select coalesce(sum(dr_amt - cr_amt), 0)::text from outstandings where adj_no = 0 and "
+                         "party_act = " + code + " and unact = " + std::to_string(c.book)),
+              c.open);
+  }
 }
 
 }  // namespace

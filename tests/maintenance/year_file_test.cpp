@@ -5,6 +5,8 @@
 // refusal or a failure midway (no database left, an existing one kept).
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "maintenance/table_contents.h"
 #include "maintenance/year_fixture.h"
 #include "maintenance/year_carry.h"
@@ -367,6 +369,188 @@ TEST_F(NextYearTest, OnlyAHolderOfTheRightMakesTheFile) {
   EXPECT_EQ(tx.exec_params1("select permit from protect where user_id = $1 and mnu_name = 'mmyrend'", clerk_id)[0]
                 .as<int>(),
             -1);
+}
+
+
+TEST_F(NextYearTest, TheTaxChangeLeavesEveryLotAtTheCostItWasBoughtAt) {
+  // Two purchases at 13.5 % (rate 100, discount 10 %, scheme 5 %, 100 + 20
+  // received, 50 + 0 left): tax type 1 with excise 2, and tax type 2.
+  exec("insert into medicines (mcode, mname) values (7, 'PARACIP')");
+  exec("insert into inventory (code, mcode, op, p_sqty, p_fqty, batch, exp_dt, p_rate, s_rate1, mrp, mrp_in, incl, "
+       "tax_rate, p_tax, tax_type, disc, schm_disc, p_excise, stk_status) values "
+       "(1, 7, 2, 100, 20, 'T1', '2028-01-31', 100, 120, 150, 170.25, 1, 13.5, 13.5, 1, 10, 5, 2, 1), "
+       "(2, 7, 2, 100, 20, 'T2', '2028-01-31', 100, 120, 150, 170.25, 1, 13.5, 13.5, 2, 10, 5, 0, 1)");
+  exec("insert into bills (code, invt_ref, sqty, fqty, rate) values (1, 1, 50, 20, 130), (2, 2, 50, 20, 130)");
+  pqxx::work read(*conn_);
+  const auto before = read.exec("select code, l_cost_no_tax::text, l_cost_tax::text from inventory order by code");
+  read.commit();
+  ASSERT_EQ(before[0][1].as<std::string>() + " / " + before[0][2].as<std::string>(), "87.5000 / 99.3125");
+  ASSERT_EQ(before[1][1].as<std::string>() + " / " + before[1][2].as<std::string>(), "85.5000 / 99.3510");
+
+  const auto out = make_next_year_file(request());
+  ASSERT_TRUE(out.ok) << out.message.toStdString() << "\n" << out.details.toStdString();
+  auto next = db::open(next_target());
+  pqxx::work tx(*next);
+  const auto after = tx.exec("select old_vno, l_cost_no_tax::text, l_cost_tax::text, tax_rate::text, mrp::text, "
+                             "s_rate1::text, p_sqty, p_fqty from inventory order by code");
+  ASSERT_EQ(after.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(after[i][0].as<int>(), before[i][0].as<int>());
+    EXPECT_EQ(after[i][1].as<std::string>(), before[i][1].as<std::string>());
+    EXPECT_EQ(after[i][2].as<std::string>(), before[i][2].as<std::string>());
+    // What the change names does change.
+    EXPECT_EQ(after[i][3].as<std::string>(), "14.000");
+    EXPECT_EQ(after[i][4].as<std::string>(), "149.34");
+    EXPECT_EQ(after[i][5].as<std::string>(), "119.47");
+    EXPECT_EQ(after[i][6].as<int>(), 50);
+    EXPECT_EQ(after[i][7].as<int>(), 0);
+  }
+}
+
+// A year of documents chosen at random (a fixed seed, so a failure comes
+// back): sale bills, purchases, receipts and payments settling them (now
+// and then for more than is left), advances, credit notes, in both books
+// and both trades, between ten parties, and lots at every tax type. Then the next year's file and both
+// carries, one of the parties renamed in the new file before them.
+TEST_F(NextYearTest, AfterTheCarryEveryPartyOpensAtHisClosingBalanceWithHisOpenItemsAndEveryLotAtItsCost) {
+  fill();
+  std::mt19937 random(20260401);
+  auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+  exec("insert into ledger_acts (code, name, type, op_dt, opbal) select 200 + g, 'PARTY ' || g, "
+       "case when g % 3 = 0 then 23 else 24 end, '2026-04-01', 0 from generate_series(0, 9) g");
+  struct Item {
+    int vno, party, book, agent;
+    bool payable;
+  };
+  std::vector<Item> items;
+  int vno = 1000;
+  for (int n = 0; n < 120; ++n) {
+    const int party = 200 + pick(0, 9), book = pick(0, 3) == 0 ? 1 : 0, agent = pick(0, 4) == 0 ? 1 : 0;
+    const std::string amount = std::to_string(pick(1, 5000)) + "." + std::to_string(pick(10, 99));
+    const std::string v = std::to_string(++vno), p = std::to_string(party), b = std::to_string(book),
+                      a = std::to_string(agent);
+    const std::string date = "'2026-" + std::to_string(pick(4, 12)) + "-" + std::to_string(pick(1, 28)) + "'";
+    auto post = [&](const char* type, int recact, int payact, const std::string& amt, const std::string& bk) {
+      exec("insert into daybok (vno, v_type, vdate, recact, payact, amount, unact, ca_sale) values (" + v + ", '" +
+           type + "', " + date + ", " + std::to_string(recact) + ", " + std::to_string(payact) + ", " + amt + ", " + bk +
+           ", " + a + ")");
+    };
+    auto item = [&](const char* type, const char* side, const std::string& amt, int adj_vno, const std::string& bk) {
+      exec(std::string("insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ") + side +
+           ", unact, ca_sale, adj_no, adj_code) select " + v + ", '" + v + "', " + date + ", '" + type + "', " + p +
+           ", " + amt + ", " + bk + ", " + a + ", " + std::to_string(adj_vno) + ", " +
+           (adj_vno ? "(select code from outstandings where vno = " + std::to_string(adj_vno) + " and adj_no = 0)"
+                    : std::string("0")));
+    };
+    switch (pick(0, 5)) {
+      case 0:
+      case 1:  // a sale bill
+        post("SR", party, agent ? 28 : 2, amount, b);
+        item("SR", "ori_dr_amt", amount, 0, b);
+        items.push_back({vno, party, book, agent, false});
+        break;
+      case 2:  // a purchase
+        post("PR", 16, party, amount, b);
+        item("PR", "ori_cr_amt", amount, 0, b);
+        items.push_back({vno, party, book, agent, true});
+        break;
+      case 3: {  // a receipt or payment against one of the party's open items, or an advance
+        const Item* against = nullptr;
+        for (const auto& i : items)
+          if (i.party == party) against = &i;
+        if (!against) {
+          post("RV", 1, party, amount, b);
+          item("RV", "ori_cr_amt", amount, 0, b);
+          break;
+        }
+        const std::string bk = std::to_string(against->book);
+        if (against->payable) {
+          post("PV", party, 1, amount, bk);
+          item("PV", "ori_dr_amt", amount, against->vno, bk);
+        } else {
+          post("RV", 1, party, amount, bk);
+          item("RV", "ori_cr_amt", amount, against->vno, bk);
+        }
+        break;
+      }
+      case 4:  // a credit note
+        post("CN", agent ? 28 : 2, party, amount, b);
+        item("CN", "ori_cr_amt", amount, 0, b);
+        break;
+      default:  // a credit note of the other book
+        post("CN", agent ? 28 : 2, party, amount, book ? "0" : "1");
+        item("CN", "ori_cr_amt", amount, 0, book ? "0" : "1");
+        break;
+    }
+  }
+  // Some lots bought in the year, at every tax type and at the rates the
+  // new year changes.
+  exec("insert into inventory (code, mcode, op, p_sqty, p_fqty, batch, exp_dt, p_rate, s_rate1, mrp, mrp_in, incl, "
+       "tax_rate, p_tax, tax_type, disc, schm_disc, p_excise, stk_status, ca_sale) "
+       "select 100 + g, 7, 2, 100, 20, 'R' || g, '2028-01-31', 50 + g, 70, 90, 100, g % 2, "
+       "(array[5, 12.5, 13.5, 0])[1 + g % 4], (array[5, 12.5, 13.5, 0])[1 + g % 4], 1 + g % 4, g % 7, g % 3, "
+       "g % 2, 1, g % 5 / 4 from generate_series(0, 11) g");
+
+  pqxx::work read(*conn_);
+  const auto closing = read.exec("select code, clos_bal::text, un_clos_bal::text from ledger_acts "
+                                 "where code between 200 and 209 order by code");
+  const auto costs = read.exec("select code, l_cost_no_tax::text, l_cost_tax::text from inventory "
+                               "where a_sqty + a_fqty > 0 order by code");
+  read.commit();
+  ASSERT_EQ(closing.size(), 10u);
+
+  const auto out = make_next_year_file(request());
+  ASSERT_TRUE(out.ok) << out.message.toStdString() << "\n" << out.details.toStdString();
+  auto next = db::open(next_target());
+  {
+    // A party renamed in the new year is another party: nothing carries onto it.
+    pqxx::work tx(*next);
+    tx.exec("update ledger_acts set name = 'PARTY NINE RENAMED' where code = 209");
+    tx.commit();
+  }
+  const auto bills = fetch_pending_bills(*next, file.target());
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  const auto balances = fetch_closing_balances(*next, file.target(), QDate(2027, 4, 1));
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+
+  pqxx::work tx(*next);
+  for (const auto& old : closing) {
+    const int code = old[0].as<int>();
+    SCOPED_TRACE(code);
+    for (int book = 0; book < 2; ++book) {
+      const std::string prefix = book ? "un_" : "";
+      const auto now = tx.exec_params1("select a." + prefix + "opbal::text, a." + prefix + "clos_bal::text, "
+                                       "(select coalesce(sum(dr_amt - cr_amt), 0) from outstandings o where "
+                                       "o.adj_no = 0 and o.party_act = a.code and o.unact = $2)::numeric(15,2)::text "
+                                       "from ledger_acts a where a.code = $1",
+                                       code, book);
+      if (code == 209) {
+        // Renamed after the file was made: only the credit notes the making
+        // carried are his, none of the bills and no balance.
+        EXPECT_EQ(now[0].as<std::string>(), "0.00") << book;
+        EXPECT_EQ(tx.exec_params1("select count(*) from outstandings where party_act = $1 and v_type <> 'CN'", code)[0]
+                      .as<int>(),
+                  0);
+        continue;
+      }
+      EXPECT_EQ(now[0].as<std::string>(), old[1 + book].as<std::string>()) << "opening, book " << book;
+      EXPECT_EQ(now[1].as<std::string>(), old[1 + book].as<std::string>()) << "closing, book " << book;
+      EXPECT_EQ(now[2].as<std::string>(), old[1 + book].as<std::string>()) << "open items, book " << book;
+    }
+  }
+  if (closing[closing.size() - 1][1].as<std::string>() != "0.00" ||
+      closing[closing.size() - 1][2].as<std::string>() != "0.00")
+    EXPECT_TRUE(balances.missing.contains("PARTY 9"));
+  // Every carried lot at the cost it had.
+  const auto carried = tx.exec("select old_vno, l_cost_no_tax::text, l_cost_tax::text from inventory order by old_vno");
+  ASSERT_EQ(carried.size(), costs.size());
+  for (std::size_t i = 0; i < costs.size(); ++i) {
+    const int n = static_cast<int>(i);
+    EXPECT_EQ(carried[n][0].as<int>(), costs[n][0].as<int>());
+    EXPECT_EQ(carried[n][1].as<std::string>(), costs[n][1].as<std::string>()) << costs[n][0].as<int>();
+    EXPECT_EQ(carried[n][2].as<std::string>(), costs[n][2].as<std::string>()) << costs[n][0].as<int>();
+  }
 }
 
 }  // namespace

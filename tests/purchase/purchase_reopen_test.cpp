@@ -428,6 +428,61 @@ TEST_F(PurchaseReopenTest, APaymentOfTheOldSupplierKeepsHim) {
   expect_books_agree();
 }
 
+TEST_F(PurchaseReopenTest, ABillCutBelowWhatIsPaidIsRefusedNamingThePayment) {
+  // 2000 + VAT 100 = 2100 paid 1500, reopened and cut by the returns netted
+  // on it (1000 + 40, additions 29.60) to 1030.40: saved, its open item
+  // stood at -469.60 and the supplier's ledger at +469.60, while the lists
+  // of open items skip a negative one.
+  const SavedPurchase first = save_purchase(conn(), bill({new_lot()}), fy_start, fy_end);
+  vouchers::VoucherLine payment;
+  payment.kind = vouchers::VoucherKind::Payment;
+  payment.vdate = QDate(2026, 6, 10);
+  payment.party = kSupplier;
+  payment.counter = 1;
+  payment.ref = vouchers::RefKind::AgainstRef;
+  payment.bill_code = first.open_item;
+  payment.reference = "INV-7";
+  payment.amount = m("1500");
+  const auto added = vouchers::add_line(conn(), payment);
+  ASSERT_TRUE(std::holds_alternative<vouchers::AddedLine>(added));
+  const int payment_no = std::get<vouchers::AddedLine>(added).vno;
+  const auto books = [&] {
+    return value<std::string>("select string_agg(code || ':' || unsaved || ':' || modify, ' ' order by code) "
+                              "from inventory") +
+           " | " +
+           value<std::string>("select coalesce(string_agg(code || ':' || recact || '>' || payact || '=' || amount, ' ' "
+                              "order by code), '') from daybok") +
+           " | " +
+           value<std::string>("select string_agg(code || ':' || adj_no || ':' || ori_cr_amt || ':' || cr_amt, ' ' "
+                              "order by code) from outstandings");
+  };
+
+  open_saved_bill(conn(), PurchaseKind::Own, 1, first.vno);
+  PurchaseBill cut = reopened(first.vno);
+  cut.returns[ReturnHead::Prtn4] = m("1000");
+  cut.returns[ReturnHead::Vrtn4] = m("40");
+  cut.returns[ReturnHead::Additions] = m("29.60");
+  cut.returns.additions_act = kFreight;
+  cut.returns.note_no = "CN-4";
+  const std::string before = books();
+  try {
+    save_purchase(conn(), cut, fy_start, fy_end);
+    ADD_FAILURE() << "saved below what is paid";
+  } catch (const db::DbError& e) {
+    EXPECT_EQ(e.user_text(), "BILL VALUE 1030.40 IS LESS THAN THE 1500.00 ALREADY SETTLED BY PAYMENT NO. " +
+                                 std::to_string(payment_no) + ". DELETE OR REDUCE THE SETTLEMENT FIRST.");
+  }
+  EXPECT_EQ(books(), before) << "nothing written; the lots stay the window's";
+
+  // Cut to exactly what is paid, it saves and is settled.
+  cut.returns[ReturnHead::Additions] = Money();
+  cut.returns.additions_act = 0;
+  cut.returns[ReturnHead::Prtn4] = m("560");
+  save_purchase(conn(), cut, fy_start, fy_end);
+  EXPECT_EQ(value_of<std::string>("select cr_amt from outstandings where vno = $1 and adj_no = 0", first.vno), "0.00");
+  expect_books_agree();
+}
+
 TEST_F(PurchaseReopenTest, TheLoadersReadEveryHeadBack) {
   PurchaseBill b = bill({new_lot()});
   b.heads[Head::Round] = m("-0.45");

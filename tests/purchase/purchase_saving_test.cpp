@@ -11,6 +11,9 @@
 
 #include "platform/db/db_error.h"
 #include "purchase/purchase_saving.h"
+#include "schema/schema_upgrade.h"
+#include "vat_reports/vat_registers.h"
+#include "vat_reports/vat_summary.h"
 #include "support/test_server.h"
 
 namespace pelm::purchase {
@@ -30,7 +33,7 @@ class PurchaseSavingTest : public test::DataFileTest {
                 kSupplier);
   }
 
-  long new_lot(int user = 1) {
+  long new_lot(int user = 1, PurchaseKind kind = PurchaseKind::Own) {
     PurchaseLine l;
     l.mcode = 1;
     l.batch = "B1";
@@ -40,8 +43,7 @@ class PurchaseSavingTest : public test::DataFileTest {
     l.s_rate1 = m("12");
     l.mrp = m("15");
     l.mrp_in = m("15");
-    return add_purchase_line(conn(), PurchaseKind::Own, user, {kSupplier, "", QDate(2026, 6, 1), QDate(2026, 6, 2), 0},
-                             l);
+    return add_purchase_line(conn(), kind, user, {kSupplier, "", QDate(2026, 6, 1), QDate(2026, 6, 2), 0}, l);
   }
   PurchaseBill bill(std::vector<long> lots) {
     PurchaseBill b;
@@ -251,6 +253,55 @@ TEST_F(PurchaseSavingTest, TwoWorkstationsSavingAtOnceGetDifferentNumbers) {
   all.insert(numbers[1].begin(), numbers[1].end());
   EXPECT_EQ(all.size(), 2u * kBills);
   EXPECT_EQ(count("select count(distinct vno) from outstandings"), 2 * kBills);
+}
+
+
+// An agent purchase of 2000 + VAT 100 (with 300 + 15 returned on it) and an
+// own one of 500 + 25: each trade's VAT summary and the own registers show
+// their own trade's only, also for an agent purchase saved before its
+// postings were marked, once the log-on upgrade has marked them.
+TEST_F(PurchaseSavingTest, EachTradesVatSummaryAndRegistersShowItsOwnPurchases) {
+  PurchaseBill agent = bill({new_lot(1, PurchaseKind::Agent)});
+  agent.kind = PurchaseKind::Agent;
+  agent.heads[Head::Pur4] = m("2000");
+  agent.heads[Head::Vat4] = m("100");
+  agent.returns[ReturnHead::Prtn4] = m("300");
+  agent.returns[ReturnHead::Vrtn4] = m("15");
+  agent.returns.note_no = "DN-1";
+  const int agent_vno = save_purchase(conn(), agent, fy_start, fy_end).vno;
+  PurchaseBill own = bill({new_lot()});
+  own.bill_no = "INV-8";
+  own.heads[Head::Pur4] = m("500");
+  own.heads[Head::Vat4] = m("25");
+  save_purchase(conn(), own, fy_start, fy_end);
+
+  auto check = [&] {
+    pqxx::work tx(conn());
+    const auto own_sum = vat_reports::compute_vat_summary(tx, fy_start, fy_end, false, false);
+    const auto agent_sum = vat_reports::compute_vat_summary(tx, fy_start, fy_end, false, true);
+    EXPECT_EQ(own_sum.figure("pur_4"), m("500"));
+    EXPECT_EQ(own_sum.figure("pur_vat_4"), m("25"));
+    EXPECT_EQ(own_sum.figure("pur_r_4"), m("0"));
+    EXPECT_EQ(agent_sum.figure("pur_4"), m("2000"));
+    EXPECT_EQ(agent_sum.figure("pur_vat_4"), m("100"));
+    EXPECT_EQ(agent_sum.figure("pur_r_4"), m("300"));
+    EXPECT_EQ(agent_sum.figure("pur_r_4_vat"), m("15"));
+    vat_reports::create_register_table(tx);
+    EXPECT_EQ(vat_reports::build_register(tx, vat_reports::Register::Purchases, {fy_start, fy_end}), 1);
+    EXPECT_EQ(vat_reports::build_register(tx, vat_reports::Register::PurchaseReturns, {fy_start, fy_end}), 0);
+    EXPECT_EQ(tx.exec1("select b_no from sal_reg where main_grp = 1")[0].as<std::string>(), "INV-8");
+    // The agent bill's open item is the agent trade's too.
+    EXPECT_EQ(tx.exec_params1("select ca_sale from outstandings where vno = $1 and adj_no = 0", agent_vno)[0].as<int>(),
+              1);
+  };
+  check();
+
+  // Saved before the mark: the upgrade marks it by its lots.
+  exec_params("update daybok set ca_sale = 0 where vno = $1", agent_vno);
+  exec_params("update outstandings set ca_sale = 0 where vno = $1", agent_vno);
+  const auto report = schema::upgrade_schema(conn());
+  EXPECT_TRUE(report.ok()) << report.failures.front();
+  check();
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class InvoiceCustomerChangeTest : public SaleFixture {
   }
   std::vector<OpenCredit> open_credits(int customer, int ca_sale) {
     pqxx::read_transaction tx(conn());
-    return list_open_credits(tx, customer, kBillDate, ca_sale);
+    return posting::open_credits(tx, {customer, kBillDate, ca_sale});
   }
   // The customer's open credits as the grid lists them, with `vno`'s marked.
   std::vector<OpenCredit> marked(int customer, int ca_sale, int vno) {

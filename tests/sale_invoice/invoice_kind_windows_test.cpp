@@ -604,6 +604,110 @@ TEST_F(InvoiceKindWindowsTest, ACstCashBillShowsAndSavesItsCreditsAlike) {
             "72.00");
 }
 
+// A central-sales-tax cash bill of 102.00 with the credit note of 30.00
+// (dated 01/05/26) ticked, the bill's date then set to 25/04/26: the grid
+// kept "ADJ", CREDITS 30.00 and RECEIVABLE 102.00, and SAVE took 102.00 in
+// cash and the note as well. The note goes from the grid and SAVE writes
+// what the window shows.
+TEST_F(InvoiceKindWindowsTest, ACreditDatedAfterTheBillLeavesTheGridWhenTheDateMovesBack) {
+  exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) "
+              "values (900, 0, '1', '2026-05-01', '2026-05-01', 30, $1, 'CN')",
+              kCustomer);
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1, InvoiceKind::CentralSalesTax);
+  show(*w);
+  choose_customer(*w);
+  child<QRadioButton>(*w, "Option1_0")->click();
+  add(*w, "parac", "10");
+  auto* g1 = child<QTableWidget>(*w, "g1");
+  ASSERT_EQ(g1->rowCount(), 1);
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);  // the open credits first
+  auto* g4 = child<QTableWidget>(*w, "g4");
+  ASSERT_EQ(g4->rowCount(), 1);
+  emit g4->cellClicked(0, 4);
+  EXPECT_EQ(text(*w, "tot_payable"), "72.00");
+
+  auto* date = child<QLineEdit>(*w, "tex");
+  date->setEnabled(true);
+  date->setText("25/04/26");
+  emit date->editingFinished();
+  EXPECT_EQ(g4->rowCount(), 0);
+  EXPECT_EQ(text(*w, "tot_credits"), "0.00");
+  EXPECT_EQ(text(*w, "tot_payable"), "102.00");
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
+  ASSERT_EQ(g1->rowCount(), 0) << text(*w, "lbl_msg").toStdString();
+  const int vno = value<int>("select max(vno) from bills");
+  EXPECT_EQ(value<long>("select adj_no from outstandings where vno = 900"), 0) << "the note stays open";
+  EXPECT_EQ(value_of<std::string>("select sum(case when recact = 1 then amount else -amount end) from daybok "
+                                  "where vno = $1 and 1 in (recact, payact)",
+                                  vno),
+            "102.00");
+}
+
+// A CST cash bill that took the customer's note of 30.00, reopened and
+// another customer chosen: CREDITS read 0.00 while RECEIVABLE stayed 72.00.
+// Choosing the old customer again emptied the grid and showed 102.00 while
+// his note was still taken. The receivable follows the customer; the old
+// customer brings back what the bill took, as saved.
+TEST_F(InvoiceKindWindowsTest, TheReceivableFollowsTheCustomerOfAReopenedBill) {
+  exec("insert into ledger_acts (code, name, type, city, credit_lmt_days) values (347, 'Hill Pharmacy', 91, 5, 30)");
+  exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) "
+              "values (900, 0, '1', '2026-05-01', '2026-05-01', 30, $1, 'CN')",
+              kCustomer);
+  const KindConfig& cst = kind_config(InvoiceKind::CentralSalesTax);
+  ASSERT_TRUE(add_invoice_line(conn(), cst, {1, 2}, line(1, 10, "10.00", "2", 0, "0", "0", kCstTaxType)).outcome.ok);
+  SaleBill b;
+  b.cash = true;
+  b.customer = kCustomer;
+  b.invoice_date = kBillDate;
+  b.due_date = kBillDate;
+  {
+    pqxx::read_transaction tx(conn());
+    b.credits = posting::open_credits(tx, {kCustomer, kBillDate});
+  }
+  ASSERT_EQ(b.credits.size(), 1u);
+  b.credits[0].adjust = true;
+  const SavedBill s = save_sale_invoice(conn(), cst, {1, 2}, b);
+  ASSERT_TRUE(s.outcome.ok);
+
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1, InvoiceKind::CentralSalesTax);
+  show(*w);
+  choose_customer(*w);
+  ASSERT_TRUE(w->open(document::OpenMode::Reopen, s.vno));
+  EXPECT_EQ(text(*w, "tot_credits"), "30.00");
+  EXPECT_EQ(text(*w, "tot_payable"), "72.00");
+  auto* customers = child<QComboBox>(*w, "combo_accounts");
+  auto* g4 = child<QTableWidget>(*w, "g4");
+  const struct {
+    int customer;
+    int rows;
+    const char* credits;
+    const char* receivable;
+  } choices[] = {{347, 0, "0.00", "102.00"}, {kCustomer, 1, "30.00", "72.00"}};
+  for (const auto& c : choices) {
+    SCOPED_TRACE(c.customer);
+    customers->setEnabled(true);
+    customers->setCurrentIndex(customers->findData(c.customer));
+    emit customers->activated(customers->currentIndex());
+    EXPECT_EQ(g4->rowCount(), c.rows);
+    if (c.rows) EXPECT_EQ(g4->item(0, 4)->text(), "ADJ");
+    EXPECT_EQ(text(*w, "tot_credits"), c.credits);
+    EXPECT_EQ(text(*w, "tot_payable"), c.receivable);
+  }
+  // Saved for 347 after all: the window's 102.00 is what is posted, and
+  // 345's note is his again.
+  customers->setCurrentIndex(customers->findData(347));
+  emit customers->activated(customers->currentIndex());
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 0) << text(*w, "lbl_msg").toStdString();
+  EXPECT_EQ(value<std::string>("select adj_no || ' ' || credit_taken from outstandings where vno = 900"), "0 0");
+  EXPECT_EQ(value_of<std::string>("select sum(case when recact = 1 then amount else -amount end) from daybok "
+                                  "where vno = $1 and 1 in (recact, payact)",
+                                  s.vno),
+            "102.00");
+}
+
 // After a credit bill is saved the window and its frames take each kind's
 // colour: &HD1BE98 in the VAT invoice, #C0FFC0 in the central-sales-tax
 // invoice (which painted the colour of a credit bill being made), #FFFFC0

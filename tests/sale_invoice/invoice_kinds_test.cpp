@@ -225,8 +225,8 @@ TEST_F(InvoiceKindsTest, AgentCreditsListedAndSettled) {
               "(901, 0, 'CN-CA', '2026-05-02', '2026-05-02', 40, $1, 'CN', 1)",
               kCustomer);
   pqxx::read_transaction tx(conn());
-  auto agent = list_open_credits(tx, kCustomer, kBillDate, 1);
-  auto own = list_open_credits(tx, kCustomer, kBillDate, 0);
+  auto agent = posting::open_credits(tx, {kCustomer, kBillDate, 1});
+  auto own = posting::open_credits(tx, {kCustomer, kBillDate, 0});
   tx.commit();
   ASSERT_EQ(agent.size(), 1u);
   EXPECT_EQ(agent[0].bill_no, "CN-CA");
@@ -262,13 +262,13 @@ TEST_F(InvoiceKindsTest, ACstCashBillTakesTheCreditsTickedOnIt) {
   SaleBill b = bill(true);
   {
     pqxx::read_transaction tx(conn());
-    b.credits = list_open_credits(tx, kCustomer, kBillDate, cst.ca_sale);
+    b.credits = posting::open_credits(tx, {kCustomer, kBillDate, cst.ca_sale});
   }
   ASSERT_EQ(b.credits.size(), 1u);
   b.credits[0].adjust = true;
   const SavedBill s = save_sale_invoice(conn(), cst, {4, 1}, b);
   ASSERT_TRUE(s.outcome.ok) << s.outcome.notice->text.toStdString() << s.outcome.notice->details.toStdString();
-  const Money owed = receivable(s.totals, {}, {}, adjusted_total(b.credits, kBillDate));
+  const Money owed = receivable(s.totals, {}, {}, posting::credits_total(b.credits, kBillDate));
   EXPECT_EQ(owed.to_string(2), "72.00");
   EXPECT_EQ(value<long>("select adj_no from outstandings where vno = 900"), s.vno);
   EXPECT_EQ(rows(s.vno), (std::vector<std::string>{"1>6 100.00", "1>14 2.00", std::to_string(kCustomer) + ">1 30.00"}));

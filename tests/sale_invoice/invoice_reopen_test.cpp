@@ -230,7 +230,7 @@ TEST_F(InvoiceReopenTest, DeleteIsRefusedWhileACreditIsAdjustedAgainstTheBill) {
   SaleBill b = head();
   {
     pqxx::read_transaction tx(conn());
-    b.credits = list_open_credits(tx, kCustomer, kBillDate);
+    b.credits = posting::open_credits(tx, {kCustomer, kBillDate});
   }
   ASSERT_EQ(b.credits.size(), 1u);
   b.credits[0].adjust = true;
@@ -292,7 +292,7 @@ TEST_F(InvoiceReopenTest, UnmarkingAReceiptOfTheBillDoesNotMakeItAnOpenItem) {
   SaleBill b = head();
   {
     pqxx::read_transaction tx(conn());
-    b.credits = list_open_credits(tx, kCustomer, kBillDate);
+    b.credits = posting::open_credits(tx, {kCustomer, kBillDate});
   }
   b.credits[0].adjust = true;
   const SavedBill s = save_sale_invoice(conn(), vat(), {4, 1}, b);
@@ -307,6 +307,18 @@ TEST_F(InvoiceReopenTest, UnmarkingAReceiptOfTheBillDoesNotMakeItAnOpenItem) {
   SaleBill again = reopened_head(s);
   again.credits = r.credits;
   for (auto& c : again.credits) c.adjust = false;  // both unmarked in the grid
+  // The receipt's row is its voucher's, not the bill's to give back: SAVE
+  // refuses naming it, and writes nothing.
+  const std::string before = value<std::string>(
+      "select string_agg(code || ':' || adj_no || ':' || dr_amt || '/' || cr_amt, ' ' order by code) from outstandings");
+  const SavedBill refused = save_sale_invoice(conn(), vat(), {4, 1}, again);
+  ASSERT_FALSE(refused.outcome.ok);
+  EXPECT_EQ(refused.outcome.notice->text.toStdString(),
+            "VOUCHER NO. 950 SETTLES THIS BILL. TICK IT AGAIN, OR DELETE THE SETTLEMENT FIRST.");
+  EXPECT_EQ(value<std::string>("select string_agg(code || ':' || adj_no || ':' || dr_amt || '/' || cr_amt, ' ' "
+                               "order by code) from outstandings"),
+            before);
+  for (auto& c : again.credits) c.adjust = c.v_type != "CN";  // the receipt ticked again
   ASSERT_TRUE(save_sale_invoice(conn(), vat(), {4, 1}, again).outcome.ok);
   EXPECT_EQ(value<long>("select adj_no from outstandings where vno = 900"), 0) << "the credit note is open again";
   EXPECT_EQ(value<long>("select adj_no from outstandings where vno = 950"), s.vno) << "the receipt still settles the bill";
@@ -328,7 +340,7 @@ TEST_F(InvoiceReopenTest, CreditNoteOneUnmarkedOnBillOneIsOpenAgainAndTheReceipt
   SaleBill b = head();
   {
     pqxx::read_transaction tx(conn());
-    b.credits = list_open_credits(tx, kCustomer, kBillDate);
+    b.credits = posting::open_credits(tx, {kCustomer, kBillDate});
   }
   ASSERT_EQ(b.credits.size(), 1u);
   b.credits[0].adjust = true;
@@ -356,13 +368,21 @@ TEST_F(InvoiceReopenTest, CreditNoteOneUnmarkedOnBillOneIsOpenAgainAndTheReceipt
   SaleBill again = reopened_head(s);
   again.credits = r.credits;
   for (auto& c : again.credits) c.adjust = false;  // both unmarked in the grid
+  const SavedBill refused = save_sale_invoice(conn(), vat(), {4, 1}, again);
+  ASSERT_FALSE(refused.outcome.ok) << "the receipt is its voucher's, not the bill's to give back";
+  EXPECT_EQ(refused.outcome.notice->text.toStdString(),
+            "RECEIPT NO. " + std::to_string(receipt_vno) +
+                " SETTLES THIS BILL. TICK IT AGAIN, OR DELETE THE SETTLEMENT FIRST.");
+  EXPECT_EQ(value<std::string>("select adj_no || ' ' || cr_amt from outstandings where vno = 900"),
+            std::to_string(s.vno) + " 30.00");
+  for (auto& c : again.credits) c.adjust = c.v_type != "CN";  // the receipt ticked again
   const SavedBill saved = save_sale_invoice(conn(), vat(), {4, 1}, again);
   ASSERT_TRUE(saved.outcome.ok) << saved.outcome.notice->details.toStdString();
   EXPECT_EQ(value<std::string>("select adj_no || ' ' || cr_amt from outstandings where vno = 900"), "0 30.00")
       << "the credit note is open again, whole";
   {
     pqxx::read_transaction tx(conn());
-    const auto open = list_open_credits(tx, kCustomer, kBillDate);
+    const auto open = posting::open_credits(tx, {kCustomer, kBillDate});
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].bill_no, "1");
   }
@@ -397,6 +417,86 @@ TEST_F(InvoiceReopenTest, ALockedMonthOpensForViewingAndSaveWritesItBackUnchange
   ASSERT_FALSE(into.outcome.ok);
   EXPECT_EQ(into.outcome.notice->text, kInvoiceMonthLockedText);
   EXPECT_EQ(day_rows(s.vno), rows);
+}
+
+TEST_F(InvoiceReopenTest, ABillReopenedForAnotherCustomerInAMonthLockedMeanwhileIsRefused) {
+  // The month locked while the bill was reopened and moved to customer 347:
+  // SAVE said it saved, and the bill silently kept customer 345.
+  exec("insert into ledger_acts (code, name, type, city, credit_lmt_days) values (347, 'Hill Pharmacy', 91, 5, 30)");
+  const SavedBill s = saved_bill();
+  const std::vector<std::string> rows = day_rows(s.vno);
+  ASSERT_TRUE(reopen_sale_invoice(conn(), vat(), {4, 1}, s.vno).outcome.ok);
+  exec("insert into datalock (month) values (5)");
+  const auto lines = [&] {
+    return value_of<std::string>("select string_agg(cuscode || ':' || modify || ':' || unsaved, ' ' order by code) "
+                                 "from bills where vno = $1",
+                                 s.vno);
+  };
+  const std::string held = lines();
+  for (const bool cash : {false, true}) {
+    SCOPED_TRACE(cash ? "cash, same customer" : "another customer");
+    SaleBill moved = reopened_head(s, cash);
+    if (!cash) moved.customer = 347;
+    const SavedBill refused = save_sale_invoice(conn(), vat(), {4, 1}, moved);
+    ASSERT_FALSE(refused.outcome.ok);
+    EXPECT_EQ(refused.outcome.notice->text, kInvoiceMonthLockedText);
+    EXPECT_EQ(day_rows(s.vno), rows);
+    EXPECT_EQ(lines(), held) << "nothing written; the lines stay the window's";
+  }
+  // The old customer chosen again, the bill goes back as it was saved.
+  ASSERT_TRUE(save_sale_invoice(conn(), vat(), {4, 1}, reopened_head(s)).outcome.ok);
+  EXPECT_EQ(day_rows(s.vno), rows);
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and cuscode = $2 and modify = 0", s.vno, kCustomer),
+            2);
+}
+
+TEST_F(InvoiceReopenTest, ABillCutBelowWhatIsReceivedIsRefusedNamingTheReceipt) {
+  // A credit bill of 105.00, 100.00 received against it, reopened and cut to
+  // 21.00: saved, its open item stood at -79.00, which the lists of open
+  // items skip.
+  add({4, 1}, line(1, 10, "10.00", "5"));
+  const SavedBill s = save_sale_invoice(conn(), vat(), {4, 1}, head());
+  ASSERT_TRUE(s.outcome.ok);
+  const long item = value_of<long>("select code from outstandings where vno = $1", s.vno);
+  vouchers::VoucherLine receipt;
+  receipt.kind = vouchers::VoucherKind::Receipt;
+  receipt.vdate = kBillDate.addDays(2);
+  receipt.party = kCustomer;
+  receipt.counter = core::ledger::kCash;
+  receipt.ref = vouchers::RefKind::AgainstRef;
+  receipt.bill_code = item;
+  receipt.reference = QString::number(s.bill_no);
+  receipt.amount = Money::from_rupees(100);
+  const auto added = vouchers::add_line(conn(), receipt);
+  ASSERT_TRUE(std::holds_alternative<vouchers::AddedLine>(added));
+  const int receipt_vno = std::get<vouchers::AddedLine>(added).vno;
+
+  const ReopenedBill r = reopen_sale_invoice(conn(), vat(), {4, 1}, s.vno);
+  ASSERT_TRUE(r.outcome.ok);
+  add({4, 1}, line(1, 2, "10.00", "5"), s.vno);  // 21.00
+  ASSERT_TRUE(delete_invoice_line(conn(), r.lines[0].code, {4, 1}, s.vno).ok);
+  const std::vector<std::string> rows = day_rows(s.vno);
+  const auto open_items = [&] {
+    return value<std::string>("select string_agg(code || ':' || adj_no || ':' || ori_dr_amt || ':' || dr_amt, ' ' "
+                              "order by code) from outstandings");
+  };
+  const std::string items = open_items();
+  // Shown ADJ in the grid, the receipt would make the receivable negative;
+  // unticked, the bill is 21.00 while the receipt stays with it.
+  SaleBill cut = reopened_head(s);
+  cut.credits = r.credits;
+  ASSERT_EQ(cut.credits.size(), 1u);
+  cut.credits[0].adjust = false;
+  const SavedBill refused = save_sale_invoice(conn(), vat(), {4, 1}, cut);
+  ASSERT_FALSE(refused.outcome.ok);
+  EXPECT_EQ(refused.outcome.notice->text.toStdString(),
+            "BILL VALUE 21.00 IS LESS THAN THE 100.00 ALREADY SETTLED BY RECEIPT NO. " + std::to_string(receipt_vno) +
+                ". DELETE OR REDUCE THE SETTLEMENT FIRST.");
+  EXPECT_EQ(day_rows(s.vno), rows);
+  EXPECT_EQ(open_items(), items);
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno in (0, $1) and modify = 4", s.vno), 1)
+      << "the lines stay the window's";
+  expect_books_agree();
 }
 
 TEST_F(InvoiceReopenTest, ViewModeKeepsOtherUsersFromDeleting) {

@@ -63,7 +63,7 @@ class InvoiceReopenWindowTest : public InvoiceWindowFixture {
     b.transporter = "SPEED";
     {
       pqxx::read_transaction tx(conn());
-      b.credits = list_open_credits(tx, kCustomer, kBillDate);
+      b.credits = posting::open_credits(tx, {kCustomer, kBillDate});
     }
     for (auto& c : b.credits) c.adjust = true;
     const SavedBill s = save_sale_invoice(conn(), vat, {1, 6}, b);

@@ -183,7 +183,7 @@ TEST_F(InvoiceSavingTest, CreditsAdjustedAgainstTheBill) {
   add(4, 1, line(1, 10, "10.00", "5"));  // 105.00
   pqxx::read_transaction rtx(conn());
   SaleBill b = bill(false);
-  b.credits = list_open_credits(rtx, kCustomer, kBillDate);
+  b.credits = posting::open_credits(rtx, {kCustomer, kBillDate});
   rtx.commit();
   ASSERT_EQ(b.credits.size(), 1u);  // CN-2 falls due after the bill
   b.credits[0].adjust = true;
@@ -222,7 +222,7 @@ TEST_F(InvoiceSavingTest, ACreditIsTakenWholeAndByOneBillOnly) {
   SaleBill b = bill(false);
   {
     pqxx::read_transaction rtx(conn());
-    b.credits = list_open_credits(rtx, kCustomer, kBillDate);
+    b.credits = posting::open_credits(rtx, {kCustomer, kBillDate});
   }
   ASSERT_EQ(b.credits.size(), 1u) << "the credit note partly refunded is not listed";
   EXPECT_EQ(b.credits[0].code, whole);

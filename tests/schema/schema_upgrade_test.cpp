@@ -127,6 +127,10 @@ TEST_F(UpgradeTest, MissingOldRateAccountsAreAdded) {
   pqxx::work tx(conn());
   EXPECT_EQ(tx.exec1("select name || '/' || type from ledger_acts where code = 34")[0].as<std::string>(), "PURCAHSE 4%/34");
   EXPECT_EQ(tx.exec1("select name || '/' || type from ledger_acts where code = 35")[0].as<std::string>(), "I.P. VAT4%/21");
+  // Opened on the file's first day, so that the year end carries them.
+  EXPECT_EQ(tx.exec1("select count(*) from ledger_acts where code in (34, 35) and "
+                     "op_dt is distinct from (select dt1 from super)")[0].as<int>(),
+            0);
 }
 
 TEST_F(UpgradeTest, AFailingStepIsReportedAndTheRestStillRun) {

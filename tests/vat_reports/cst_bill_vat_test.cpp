@@ -6,8 +6,11 @@
 // and the summary counts the same figures in the same heads.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/report/report_job.h"
 #include "platform/report/text_output.h"
+#include "posting/credits.h"
 #include "sale_invoice/invoice_saving.h"
 #include "sale_invoice/sale_fixture.h"
 #include "stock_out/sale_kind.h"
@@ -108,6 +111,51 @@ TEST_F(CstBillVatTest, CstBillStandsInItsOwnColumnsNeverUnderOthers) {
   const auto column_end = [&](const std::string& title) { return heading.find(title) + title.size(); };
   EXPECT_EQ(line.find("240.00") + 6, column_end("Inter St")) << heading << "\n" << line;
   EXPECT_EQ(line.find("4.80") + 4, column_end("CST")) << heading << "\n" << line;
+}
+
+// A CST cash bill of 102.00 that took the customer's credit note of 30
+// counted the credit under "Others" (-30.00) and again under Cr. Note, and
+// its row totalled 72.00; a credit bill with the same credit reads 102.00.
+TEST_F(CstBillVatTest, ACashBillsCreditIsCountedOnceAsACreditBillsIs) {
+  exec_params("insert into daybok (vno, v_type, vdate, bill_dt, due_dt, recact, payact, amount, bill_no, cn_act) values "
+              "(901, 'CN', '2026-05-01', '2026-05-01', '2026-05-01', 4, $1, 30, '5', $1), "
+              "(902, 'CN', '2026-05-01', '2026-05-01', '2026-05-01', 4, $1, 30, '6', $1)",
+              sale::test::kCustomer);
+  exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) values "
+              "(901, 0, '5', '2026-05-01', '2026-05-01', 30, $1, 'CN'), (902, 0, '6', '2026-05-01', '2026-05-01', 30, $1, 'CN')",
+              sale::test::kCustomer);
+  exec("update sequences set cash_bill_no = 50");  // the two bills' numbers differ
+  std::map<bool, std::string> bill_no;
+  for (const bool cash : {true, false}) {
+    ASSERT_TRUE(sale::add_invoice_line(conn(), kind_config(InvoiceKind::CentralSalesTax), {4, 1},
+                                       line(1, 10, "10.00", "2", 0, "0", "0", sale::kCstTaxType))
+                    .outcome.ok);
+    sale::SaleBill b;
+    b.cash = cash;
+    b.customer = sale::test::kCustomer;
+    b.invoice_date = sale::test::kBillDate;
+    b.due_date = sale::test::kBillDate.addDays(30);
+    {
+      pqxx::read_transaction tx(conn());
+      b.credits = posting::open_credits(tx, {b.customer, b.invoice_date});
+    }
+    b.credits.resize(1);
+    b.credits[0].adjust = true;
+    const sale::SavedBill s = sale::save_sale_invoice(conn(), kind_config(InvoiceKind::CentralSalesTax), {4, 1}, b);
+    ASSERT_TRUE(s.outcome.ok) << s.outcome.notice->text.toStdString() << s.outcome.notice->details.toStdString();
+    bill_no[cash] = std::to_string(s.bill_no);
+  }
+  pqxx::work tx(conn());
+  create_register_table(tx);
+  EXPECT_EQ(build_register(tx, Register::Sales, {kFrom, kTo}), 2);
+  auto job = report::ReportJob::open("acc_rpts", register_layout(RegisterFormat::Billwise, false), false, kReports);
+  const report::ReportData data = job.fetch(tx);
+  for (const bool cash : {true, false}) {
+    SCOPED_TRACE(cash ? "cash" : "credit");
+    EXPECT_EQ(field_of(data, "sal_reg.others", bill_no[cash]), "0.00");
+    EXPECT_EQ(tx.exec_params1("select cr_amt::text from sal_reg where b_no = $1", bill_no[cash])[0].as<std::string>(), "30.00");
+    EXPECT_EQ(field_of(data, "sal_reg.total", bill_no[cash]), "102.00");
+  }
 }
 
 TEST_F(CstBillVatTest, SummaryCountsTheCstBillAsTheRegisterDoes) {
