@@ -305,6 +305,10 @@ void InvoiceWindow::show_delivery_notes() {
   }
 }
 
+void InvoiceWindow::delivery_notes_may_have_changed() {
+  if (customer_ && g3_->rowCount() > 0) show_delivery_notes();
+}
+
 void InvoiceWindow::fill_chart() {
   QStringList months;
   for (const char* m : kChartLabels) months << m;
