@@ -32,6 +32,7 @@
 #include "delivery_notes/delivery_kind.h"
 #include "delivery_notes/note_party.h"
 #include "delivery_notes/note_saving.h"
+#include "sale_invoice/invoice_saving.h"
 #include "document/date_boxes.h"
 #include "stock_out/window_parts.h"
 
@@ -320,6 +321,10 @@ void DeliveryWindow::choose_customer() {
   party_stopped_ = false;
   const int code = chosen_code(combo_accounts_);
   if (code <= 0) return;
+  // The next note is begun: what was said of the customer missing, or of
+  // the note saved before, is done with.
+  if (panel_->lbl_msg->text() == sale::kSelectAccountText) panel_->lbl_msg->clear();
+  core::clear_own_status_line(this);
   struct Party {
     std::optional<sale::Customer> customer;
     int del_boy = 0;
