@@ -91,6 +91,14 @@ if(PELM_PCH)
                    LINK Qt6::Core PkgConfig::PQXX GTest::gtest INCLUDE_FROM ${qt_operations})
   pelm_pch_carrier(pelm_pch_windows_tests HEADERS ${PELM_PCH_WINDOWS} <gtest/gtest.h>
                    LINK Qt6::Core PkgConfig::PQXX GTest::gtest INCLUDE_FROM ${qt_windows})
+  # The tests are built unoptimised (tests/CMakeLists.txt), the benchmarks,
+  # which link the tests' fixtures, optimised as the program is.
+  target_compile_options(pelm_pch_operations_tests PRIVATE ${PELM_TEST_OPTIMIZATION})
+  target_compile_options(pelm_pch_windows_tests PRIVATE ${PELM_TEST_OPTIMIZATION})
+  pelm_pch_carrier(pelm_pch_operations_bench HEADERS ${PELM_PCH_OPERATIONS} <gtest/gtest.h>
+                   LINK Qt6::Core PkgConfig::PQXX GTest::gtest INCLUDE_FROM ${qt_operations})
+  pelm_pch_carrier(pelm_pch_windows_bench HEADERS ${PELM_PCH_WINDOWS} <gtest/gtest.h>
+                   LINK Qt6::Core PkgConfig::PQXX GTest::gtest INCLUDE_FROM ${qt_windows})
 
   pelm_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(target ${targets})
@@ -106,8 +114,11 @@ if(PELM_PCH)
     if("Qt6::Widgets" IN_LIST closure)
       set(kind windows)
     endif()
-    if("GTest::gtest" IN_LIST closure)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    if(source_dir MATCHES "^${CMAKE_SOURCE_DIR}/tests(/|$)")
       string(APPEND kind _tests)
+    elseif("GTest::gtest" IN_LIST closure)
+      string(APPEND kind _bench)
     endif()
     target_precompile_headers(${target} REUSE_FROM pelm_pch_${kind})
     # GCC 12 forgets, for code inlined from a precompiled header, that

@@ -1,4 +1,5 @@
 #include "purchase/aiocd_import.h"
+#include "platform/db/advisory.h"
 
 #include <QFile>
 
@@ -314,7 +315,7 @@ ImportedBill import_supplier_bill(pqxx::connection& conn, const ImportRequest& r
     // One import of a supplier's bills at a time: a second import of the
     // same bill at another workstation waits here, and then sees this one's
     // lots.
-    tx.exec_params("select pg_advisory_xact_lock(hashtext($1), $2)", "pelm.supplier_bills", request.supplier);
+    tx.exec_params(db::kNamedXactLock, "pelm.supplier_bills", request.supplier);
     if (auto r = refused_import(tx, request)) throw ImportRefused(*r);
     learn_codes(tx, request);
     bill.vno = static_cast<int>(schema::take_number(tx, schema::Counter::Vno));

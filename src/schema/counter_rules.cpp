@@ -7,7 +7,7 @@ namespace {
 
 // The rules' version, kept as the view's comment; written into the text of
 // the script below as a literal, so it is one fixed statement.
-#define PELM_COUNTER_RULES_VERSION "pelm counters 5"
+#define PELM_COUNTER_RULES_VERSION "pelm counters 6"
 constexpr const char* kVersion = PELM_COUNTER_RULES_VERSION;
 
 constexpr const char* kSql = R"sql(
@@ -44,7 +44,8 @@ begin
 end $do$;
 
 create unlogged table if not exists ledger_moves (acct integer not null, book integer not null, amt numeric not null,
-                                                  tx xid8 not null default pg_current_xact_id());
+                                                  tx xid8 not null default pg_current_xact_id(),
+                                                  lead boolean not null default false);
 do $do$
 begin
   -- Files from before the moves carried their transaction: a row found
@@ -57,6 +58,8 @@ begin
   end if;
 end $do$;
 create index if not exists ledger_moves_tx on ledger_moves (tx);
+-- The first move of each statement leads it: its check applies the moves.
+alter table ledger_moves add column if not exists lead boolean not null default false;
 
 do $do$
 declare
@@ -164,9 +167,15 @@ end $$;
 
 -- A start number: the number the next document of the series takes. For
 -- user 1 and the holders of "Reset Invoice Numbers". False: no such series.
+-- Never at or below a number the series has given (every writer of it
+-- counts, as the start-number window counts them; SQLSTATE 23514): that
+-- number would be given twice. The series' row is locked first, so a save
+-- that took a number has committed it before the numbers given are read.
 create or replace function public.pelm_set_start_number(p_series text, p_next integer) returns boolean
 language plpgsql security definer set search_path = pg_catalog, pg_temp
 as $$
+declare
+  given integer;
 begin
   if not public.pelm_caller_may('mmstart') then
     raise exception 'permission denied to set start numbers' using errcode = '42501';
@@ -174,18 +183,49 @@ begin
   if p_next is null or p_next < 1 then
     raise exception 'a start number must be 1 or more' using errcode = '22023';
   end if;
+  perform 1 from public.counter_series where name = p_series for update;
+  if not found then
+    return false;
+  end if;
+  given := case p_series @SERIES_GIVEN@ else 0 end;
+  if p_next <= given then
+    raise exception 'numbers up to % of the series % are already given', given, p_series
+      using errcode = '23514', detail = given::text;
+  end if;
   update public.counter_series set next_no = p_next where name = p_series;
-  return found;
+  return true;
+end $$;
+
+-- The lock that keeps a user to one log-on of the data file: a session
+-- lock of his connection, taken here and nowhere else. The file's users
+-- cannot take advisory locks of this kind themselves (see kRuleRightsSql),
+-- and this function takes only the caller's own: no user can shut another
+-- out. The program's superuser may take any.
+create or replace function public.pelm_take_log_on(p_userid integer) returns boolean
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+begin
+  if p_userid is distinct from public.pelm_caller_id()
+     and not coalesce((select rolsuper from pg_roles where rolname = session_user), false) then
+    raise exception 'permission denied to take another user''s log-on' using errcode = '42501';
+  end if;
+  return pg_try_advisory_lock(@LOG_ON_CLASS@, p_userid);
 end $$;
 
 -- A fixed message in the server's log: the statement that writes it
 -- commits only once the log is on disk up to it, and so up to every commit
 -- before it. The server's own function is closed to the file's users: one
 -- call of it writes whatever it is given into the log.
+-- Its commit waits for the disk whatever the session, its role or the
+-- server set synchronous_commit to: where that is off, it is set on for
+-- this transaction alone.
 create or replace function public.pelm_log_on_disk() returns void
 language plpgsql security definer set search_path = pg_catalog, pg_temp
 as $$
 begin
+  if current_setting('synchronous_commit') = 'off' then
+    perform set_config('synchronous_commit', 'on', true);
+  end if;
   perform pg_logical_emit_message(true, 'pelm', 'on disk');
 end $$;
 
@@ -232,12 +272,15 @@ create trigger open_item_rule before insert or update on outstandings
 -- nothing in it that counts. A transaction applies the moves it wrote and
 -- no others: a row another left there moves no balance and stops no save.
 -- The file's users write it only through the day book's triggers, whose
--- functions run as pelm_rule_keeper.
--- Each noted move queues a check for the commit; the transaction setting
--- pelm.ledger_moves says whether moves wait to be applied, so the first
--- check applies them all and the others return at once, without reading
--- ledger_moves again. (A savepoint rolled back takes its moves and its
--- setting with it.)
+-- functions run as pelm_rule_keeper; the balances are the keeper's to write
+-- (the file's group may not update clos_bal and un_clos_bal, nor call
+-- ledger_balance_apply).
+-- The first move each statement notes leads it and queues a check: at the
+-- commit, or at the end of the statement when the check is immediate (set
+-- constraints ... immediate), the check applies every move of the
+-- transaction still there; the checks after it find none. Nothing else of
+-- the session decides whether moves are applied. (A savepoint rolled back
+-- takes its moves and their checks with it.)
 create or replace function ledger_balance_apply(acct integer[], book integer[], amt numeric[])
 returns void language plpgsql as $$
 begin
@@ -257,32 +300,30 @@ end $$;
 create or replace function ledger_balance_on_insert() returns trigger language plpgsql
 security definer set search_path = pg_catalog, pg_temp as $$
 begin
-  insert into public.ledger_moves (acct, book, amt, tx)
-  select x.acct, x.book, x.amt, pg_current_xact_id()
+  insert into public.ledger_moves (acct, book, amt, tx, lead)
+  select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
      from (select recact as acct, unact as book, amount as amt from new_rows where recact <> payact and amount <> 0
            union all
            select payact, unact, -amount from new_rows where recact <> payact and amount <> 0) x;
-  perform set_config('pelm.ledger_moves', 'noted', true);
   return null;
 end $$;
 
 create or replace function ledger_balance_on_delete() returns trigger language plpgsql
 security definer set search_path = pg_catalog, pg_temp as $$
 begin
-  insert into public.ledger_moves (acct, book, amt, tx)
-  select x.acct, x.book, x.amt, pg_current_xact_id()
+  insert into public.ledger_moves (acct, book, amt, tx, lead)
+  select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
      from (select recact as acct, unact as book, -amount as amt from old_rows where recact <> payact and amount <> 0
            union all
            select payact, unact, amount from old_rows where recact <> payact and amount <> 0) x;
-  perform set_config('pelm.ledger_moves', 'noted', true);
   return null;
 end $$;
 
 create or replace function ledger_balance_on_update() returns trigger language plpgsql
 security definer set search_path = pg_catalog, pg_temp as $$
 begin
-  insert into public.ledger_moves (acct, book, amt, tx)
-  select x.acct, x.book, x.amt, pg_current_xact_id()
+  insert into public.ledger_moves (acct, book, amt, tx, lead)
+  select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
      from (with changed as (
              select o.recact as o_rec, o.payact as o_pay, o.amount as o_amt, o.unact as o_un,
                     n.recact as n_rec, n.payact as n_pay, n.amount as n_amt, n.unact as n_un
@@ -292,12 +333,12 @@ begin
            union all select o_pay, o_un, o_amt from changed where o_rec <> o_pay
            union all select n_rec, n_un, n_amt from changed where n_rec <> n_pay
            union all select n_pay, n_un, -n_amt from changed where n_rec <> n_pay) x;
-  perform set_config('pelm.ledger_moves', 'noted', true);
   return null;
 end $$;
 
--- At the commit (or when a statement asks for the checks at once): the
--- first check applies every move noted; those after it find none waiting.
+-- At the commit (or at the end of the statement, when the check is
+-- immediate): the first check applies every move noted; those after it
+-- find none waiting.
 create or replace function ledger_moves_apply() returns trigger language plpgsql
 security definer set search_path = pg_catalog, pg_temp as $$
 declare
@@ -305,17 +346,15 @@ declare
   book integer[];
   amt numeric[];
 begin
-  if current_setting('pelm.ledger_moves', true) is distinct from 'noted' then return null; end if;
   with d as (delete from public.ledger_moves m where m.tx = pg_current_xact_id() returning m.acct, m.book, m.amt)
   select array_agg(d.acct), array_agg(d.book), array_agg(d.amt) into acct, book, amt from d;
   perform public.ledger_balance_apply(acct, book, amt);
-  perform set_config('pelm.ledger_moves', '', true);
   return null;
 end $$;
 
 drop trigger if exists ledger_moves_at_commit on ledger_moves;
 create constraint trigger ledger_moves_at_commit after insert on ledger_moves deferrable initially deferred
-  for each row execute function ledger_moves_apply();
+  for each row when (new.lead) execute function ledger_moves_apply();
 
 drop trigger if exists ledger_balance_rule on daybok;
 drop trigger if exists ledger_balance_insert_rule on daybok;
@@ -337,7 +376,14 @@ drop function if exists ledger_balance_post(integer, integer, numeric, integer);
 // sequences, pelm_take_series_number), locks the counters through the view
 // (UPDATE on it, which writes nothing without the rights beneath it), and
 // calls the functions meant for it; the server's log message is the
-// keeper's alone. Objects that an older file lacks yet are passed over.
+// keeper's alone. The balances (clos_bal, un_clos_bal) are written by the
+// rules alone: the group updates every other column of ledger_acts.
+// Advisory locks: the file's users take only the transaction locks of one
+// bigint key (what the program's own operations use); the session locks
+// and the locks of two integer keys, which the series' queue and the
+// log-on take, are the keeper's and the user functions' owner's, so no
+// user's session holds one to shut others out. Objects that an older file
+// lacks yet are passed over.
 constexpr const char* kRuleRightsSql = R"sql(
 do $rights$
 declare
@@ -352,10 +398,25 @@ begin
     execute format('revoke execute on function %s from public', r.f);
     execute format('grant execute on function %s to pelm_rule_keeper', r.f);
   end loop;
+  for r in select p.oid::regprocedure as f from pg_proc p
+           where p.pronamespace = 'pg_catalog'::regnamespace and p.proname like 'pg\_%advisory%'
+             and not (p.pronargs = 1 and p.proname in ('pg_advisory_xact_lock', 'pg_advisory_xact_lock_shared',
+                                                        'pg_try_advisory_xact_lock',
+                                                        'pg_try_advisory_xact_lock_shared')) loop
+    execute format('revoke execute on function %s from public', r.f);
+    execute format('grant execute on function %s to pelm_rule_keeper', r.f);
+    if exists (select 1 from pg_roles where rolname = 'pelm_role_admin') then
+      execute format('grant execute on function %s to pelm_role_admin', r.f);
+    end if;
+  end loop;
   grant usage on schema public to pelm_rule_keeper;
   grant select, update (clos_bal, un_clos_bal) on public.ledger_acts to pelm_rule_keeper;
   grant select (userid, user1) on public.users to pelm_rule_keeper;
   grant select (user_id, mnu_name, permit) on public.protect to pelm_rule_keeper;
+  -- What the numbers given of a series are read from (pelm_set_start_number).
+  grant select (inv_no_cash, inv_no_credit, inv_no_debit, dn_no, ca_sale) on public.bills to pelm_rule_keeper;
+  grant select (cr_note_no, ca_sale) on public.inventory to pelm_rule_keeper;
+  grant select (bill_no, v_type, ca_sale, p_act, c_act) on public.daybok to pelm_rule_keeper;
   if to_regclass('public.ledger_moves') is not null then
     grant select, insert, delete on public.ledger_moves to pelm_rule_keeper;
   end if;
@@ -365,9 +426,13 @@ begin
   if to_regprocedure('public.pelm_caller_may(text)') is not null then
     grant execute on function public.pelm_caller_may(text) to pelm_rule_keeper;
   end if;
+  if to_regprocedure('public.pelm_caller_id()') is not null then
+    grant execute on function public.pelm_caller_id() to pelm_rule_keeper;
+  end if;
   for r in select p.oid::regprocedure as f from pg_proc p
            where p.pronamespace = 'public'::regnamespace and p.proname in (
-             'pelm_take_series_number', 'pelm_set_start_number', 'pelm_log_on_disk', 'ledger_moves_apply',
+             'pelm_take_series_number', 'pelm_set_start_number', 'pelm_log_on_disk', 'pelm_take_log_on',
+             'ledger_moves_apply', 'ledger_balance_apply',
              'ledger_balance_on_insert', 'ledger_balance_on_delete', 'ledger_balance_on_update') loop
     execute format('alter function %s owner to pelm_rule_keeper', r.f);
     execute format('revoke all on function %s from public', r.f);
@@ -381,10 +446,11 @@ begin
     return;
   end if;
   for r in select p.oid::regprocedure as f, p.proname in ('pelm_take_series_number', 'pelm_set_start_number',
-                                                            'pelm_log_on_disk') as called
+                                                            'pelm_log_on_disk', 'pelm_take_log_on') as called
            from pg_proc p
            where (p.pronamespace = 'public'::regnamespace and p.proname in (
-                    'pelm_take_series_number', 'pelm_set_start_number', 'pelm_log_on_disk', 'ledger_moves_apply',
+                    'pelm_take_series_number', 'pelm_set_start_number', 'pelm_log_on_disk', 'pelm_take_log_on',
+                    'ledger_moves_apply', 'ledger_balance_apply',
                     'ledger_balance_on_insert', 'ledger_balance_on_delete', 'ledger_balance_on_update'))
               or (p.pronamespace = 'pg_catalog'::regnamespace and p.proname = 'pg_logical_emit_message') loop
     if r.called then
@@ -402,6 +468,13 @@ begin
                    grp);
     execute format('grant select on public.counter_series, public.sequences_row to %I', grp);
     execute format('grant select, update on public.sequences to %I', grp);
+  end if;
+  if to_regclass('public.ledger_acts') is not null then
+    execute format('revoke update on public.ledger_acts from %I', grp);
+    execute format('grant update (%s) on public.ledger_acts to %I',
+                   (select string_agg(quote_ident(a.attname), ', ' order by a.attnum) from pg_attribute a
+                     where a.attrelid = 'public.ledger_acts'::regclass and a.attnum > 0 and not a.attisdropped
+                       and a.attname not in ('clos_bal', 'un_clos_bal')), grp);
   end if;
   execute format('revoke update on all sequences in schema public from %I', grp);
   execute format('grant usage, select on all sequences in schema public to %I', grp);
@@ -425,9 +498,16 @@ const std::string& counter_rules_sql() {
                                    Counter::CreditBillNoAgent, Counter::DebitNoteNoAgent, Counter::CreditNoteNoAgent};
     std::string names;
     for (Counter c : kSeries) names.append(names.empty() ? "'" : ", '").append(column_of(c)).append("'");
+    std::string given;
+    for (Counter c : kSeries)
+      given.append(" when '").append(column_of(c)).append("' then ").append(series_given_sql(c));
     std::string text = kSql;
-    const std::string marker = "@SERIES@";
-    text.replace(text.find(marker), marker.size(), names);
+    auto put = [&text](const std::string& marker, const std::string& value) {
+      text.replace(text.find(marker), marker.size(), value);
+    };
+    put("@SERIES@", names);
+    put("@SERIES_GIVEN@", given);
+    put("@LOG_ON_CLASS@", std::to_string(kLogOnLockClass));
     return text + kRuleRightsSql;
   }();
   return sql;

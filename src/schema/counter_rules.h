@@ -16,7 +16,10 @@
 // they need; the file's group reads the counters and the moves, takes
 // numbers (USAGE on the sequences, pelm_take_series_number) and sets a
 // start number only through pelm_set_start_number, which checks the
-// caller's right. The server's pg_logical_emit_message is closed to all
+// caller's right and the numbers the series has given. The balances of the
+// accounts are the rules' alone. A user's own session takes no advisory
+// lock of the kinds the series' queue and the log-on use
+// (pelm_take_log_on takes the caller's own). The server's pg_logical_emit_message is closed to all
 // but the keeper; pelm_log_on_disk writes the program's fixed message.
 #pragma once
 
@@ -24,6 +27,10 @@
 #include <string>
 
 namespace pelm::schema {
+
+// The first key of the log-on lock (pg_try_advisory_lock(int, int), the
+// second key the user's id), taken through pelm_take_log_on.
+inline constexpr int kLogOnLockClass = 0x50454c01;
 
 // The version the rules carry, as a comment on the `sequences` view.
 const char* counter_rules_version();

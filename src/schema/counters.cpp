@@ -34,6 +34,41 @@ const char* sequence_of(Counter counter) {
   }
 }
 
+namespace {
+
+// The sale bills' day-book rows (sale invoices and sale vouchers alike):
+// the bill number in bill_no, the customer in p_act for a cash bill and in
+// c_act for a credit bill.
+std::string sale_bills_in_day_book(const char* cash_or_credit, int agent) {
+  return std::string("(select max(case when d.bill_no ~ '^[0-9]{1,9}$' then d.bill_no::integer end) "
+                     "from public.daybok d where d.v_type = 'SR' and d.ca_sale = ") +
+         std::to_string(agent) + " and d." + cash_or_credit + " <> 0)";
+}
+
+}  // namespace
+
+std::string series_given_sql(Counter counter) {
+  auto of = [](const std::string& a, const std::string& b = {}) {
+    return "coalesce(greatest(" + a + (b.empty() ? std::string() : ", " + b) + "), 0)";
+  };
+  switch (counter) {
+    case Counter::CashBillNo:
+      return of("(select max(inv_no_cash) from public.bills where ca_sale = 0)", sale_bills_in_day_book("p_act", 0));
+    case Counter::CreditBillNo:
+      return of("(select max(inv_no_credit) from public.bills where ca_sale = 0)", sale_bills_in_day_book("c_act", 0));
+    case Counter::CashBillNoAgent:
+      return of("(select max(inv_no_cash) from public.bills where ca_sale = 1)", sale_bills_in_day_book("p_act", 1));
+    case Counter::CreditBillNoAgent:
+      return of("(select max(inv_no_credit) from public.bills where ca_sale = 1)", sale_bills_in_day_book("c_act", 1));
+    case Counter::DelNoteNo: return of("(select max(dn_no) from public.bills)");
+    case Counter::DebitNoteNo: return of("(select max(inv_no_debit) from public.bills)");
+    case Counter::DebitNoteNoAgent: return of("(select max(inv_no_debit) from public.bills where ca_sale = 1)");
+    case Counter::CreditNoteNo: return of("(select max(cr_note_no) from public.inventory where ca_sale = 0)");
+    case Counter::CreditNoteNoAgent: return of("(select max(cr_note_no) from public.inventory where ca_sale = 1)");
+    default: return {};
+  }
+}
+
 std::string take_series_sql(const std::string& name) {
   return "select public.pelm_take_series_number(" + name + ")";
 }

@@ -54,6 +54,17 @@ const char* sequence_of(Counter counter);
 // came (see counter_rules.cpp).
 std::string take_series_sql(const std::string& name);
 
+// The highest number a document series has given, as a SQL expression (0
+// when none): every writer of the series counts. The sale vouchers take
+// cash and credit bill numbers from the invoices' series and keep theirs in
+// the day book alone; a delivery note converted into an invoice keeps its
+// dn_no while its op changes, and agent debit notes take their numbers from
+// debit_note_no, so a number counts wherever its column holds one. The
+// start-number window and the server's pelm_set_start_number both read it:
+// no series is set at or below a number already given. Empty for a counter
+// that is no document series.
+std::string series_given_sql(Counter counter);
+
 // Takes one number of `counter` inside `tx`.
 long take_number(pqxx::transaction_base& tx, Counter counter);
 

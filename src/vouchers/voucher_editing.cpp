@@ -1,4 +1,5 @@
 #include "vouchers/voucher_editing.h"
+#include "platform/db/advisory.h"
 
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
@@ -108,7 +109,7 @@ std::variant<DeletedLine, Notice> delete_line(pqxx::connection& conn, VoucherKin
   try {
     pqxx::work tx(conn);
     // Lock the voucher's lines against a second workstation changing them.
-    tx.exec_params("select pg_advisory_xact_lock(hashtext($1), $2)", "pelm.voucher." + v_type, vno);
+    tx.exec_params(db::kNamedXactLock, "pelm.voucher." + v_type, vno);
     DeletedLine out;
     bool found = false;
     for (const auto& l : read_lines(tx, kind, vno)) {
@@ -139,7 +140,7 @@ std::optional<Notice> redate_voucher(pqxx::connection& conn, VoucherKind kind, s
   const std::string v_type = rules_of(kind).v_type;
   try {
     pqxx::work tx(conn);
-    tx.exec_params("select pg_advisory_xact_lock(hashtext($1), $2)", "pelm.voucher." + v_type, vno);
+    tx.exec_params(db::kNamedXactLock, "pelm.voucher." + v_type, vno);
     const QDate old = first_date(tx, kind, vno);
     if (!old.isValid()) return no_voucher();
     if (auto n = refuse_change(tx, kind, vno, old)) return n;

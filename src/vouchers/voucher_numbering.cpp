@@ -1,4 +1,5 @@
 #include "vouchers/voucher_numbering.h"
+#include "platform/db/advisory.h"
 
 #include "schema/counters.h"
 
@@ -9,7 +10,7 @@ std::int32_t take_voucher_number(pqxx::transaction_base& tx) {
 }
 
 std::int32_t next_line_number(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type) {
-  tx.exec_params("select pg_advisory_xact_lock(hashtext($1), $2)", "pelm.voucher." + v_type, vno);
+  tx.exec_params(db::kNamedXactLock, "pelm.voucher." + v_type, vno);
   return tx
       .exec_params1("select coalesce(max(sl_no), 0) + 1 from daybok where vno = $1 and v_type = $2", vno, v_type)[0]
       .as<std::int32_t>();

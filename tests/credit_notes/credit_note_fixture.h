@@ -12,6 +12,7 @@
 #include "credit_notes/credit_note_lines.h"
 #include "credit_notes/credit_note_saving.h"
 #include "platform/money/money_sql.h"
+#include "posting/books_whole.h"
 #include "posting/voucher_rows.h"
 #include "support/test_server.h"
 
@@ -47,6 +48,13 @@ inline NoteLine line(const char* rate, std::int64_t qty, const char* vat, int ta
 
 class CreditNoteTest : public test::DataFileTest {
  protected:
+  // Whatever a test saved through the operations leaves the books whole;
+  // a test that writes documents' rows by hand says so.
+  void TearDown() override {
+    if (!books_by_hand_) pelm::test::expect_books_whole(conn());
+  }
+  bool books_by_hand_ = false;
+
   CreditNoteTest() {
     exec("insert into manufactures (man_code, man_name, shortname) values (1, 'ACME', 'AC')");
     exec("insert into medicines (mcode, mname, packing, manufacturer) values (7, 'Paracip', '10 TAB', 1)");

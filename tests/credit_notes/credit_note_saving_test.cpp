@@ -261,6 +261,7 @@ TEST_F(CreditNoteTest, NoAccountsNoteTakesAVnoButKeepsTheTypedNumber) {
 }
 
 TEST_F(CreditNoteTest, ANoteTakenUpByAnInvoiceCannotChangeByAnyPath) {
+  books_by_hand_ = true;  // its credits and bills are rows written by hand, posted nowhere
   CreditNote n = note({line("10", 10, "4", 1, "4")});
   const SavedNote s = save_credit_note(conn(), n, kFyStart, kFyEnd);
   exec_params("insert into outstandings (vno, v_type, bill_no, party_act, ori_dr_amt) values (90, 'SB', 'C-55', $1, 500)",
@@ -355,6 +356,7 @@ TEST_F(CreditNoteTest, LineChangesAgainstWhatLeftTheLot) {
 }
 
 TEST_F(CreditNoteTest, PrintReadsTheSavedLotsAndThePostedMoney) {
+  books_by_hand_ = true;  // its credits and bills are rows written by hand, posted nowhere
   CreditNote n = note({line("10", 10, "4", 1, "4"), line("20", 5, "12.5", 1, "12.5")});
   const SavedNote s = save_credit_note(conn(), n, kFyStart, kFyEnd);
   // A head only a saved note carries is printed as posted.

@@ -5,6 +5,8 @@
 // under its own number with its rows rewritten in place.
 #include <gtest/gtest.h>
 
+#include "posting/books_whole.h"
+
 #include <atomic>
 #include <thread>
 
@@ -28,6 +30,13 @@ constexpr int kDiscount = 302;
 
 class PurchaseReopenTest : public test::DataFileTest {
  protected:
+  // Whatever a test saved through the operations leaves the books whole;
+  // a test that writes documents' rows by hand says so.
+  void TearDown() override {
+    if (!books_by_hand_) pelm::test::expect_books_whole(conn());
+  }
+  bool books_by_hand_ = false;
+
   const QDate fy_start{2026, 4, 1};
   const QDate fy_end{2027, 3, 31};
 

@@ -5,6 +5,8 @@
 // rows in place.
 #include <gtest/gtest.h>
 
+#include "posting/books_whole.h"
+
 #include <functional>
 #include <set>
 #include <thread>
@@ -24,6 +26,13 @@ constexpr int kSupplier = 150;
 
 class PurchaseSavingTest : public test::DataFileTest {
  protected:
+  // Whatever a test saved through the operations leaves the books whole;
+  // a test that writes documents' rows by hand says so.
+  void TearDown() override {
+    if (!books_by_hand_) pelm::test::expect_books_whole(conn());
+  }
+  bool books_by_hand_ = false;
+
   const QDate fy_start{2026, 4, 1};
   const QDate fy_end{2027, 3, 31};
 

@@ -4,6 +4,8 @@
 // what the day book holds and every open item to what settles it.
 #include <gtest/gtest.h>
 
+#include "posting/books_whole.h"
+
 #include <atomic>
 #include <thread>
 
@@ -16,6 +18,13 @@ namespace {
 
 class InvoiceConcurrencyTest : public SaleFixture {
  protected:
+  // Whatever a test saved through the operations leaves the books whole;
+  // a test that writes documents' rows by hand says so.
+  void TearDown() override {
+    if (!books_by_hand_) pelm::test::expect_books_whole(conn());
+  }
+  bool books_by_hand_ = false;
+
   InvoiceConcurrencyTest() {
     lot(1, 7, "L5", "2027-06-30", 5000, 100, "10.00", "5", "14");
     lot(2, 8, "H14", "2027-06-30", 5000, 0, "20.00", "14");

@@ -6,6 +6,8 @@
 // bill found again after its window ended; postings compared in paise.
 #include <gtest/gtest.h>
 
+#include "posting/books_whole.h"
+
 #include <atomic>
 #include <thread>
 #include <variant>
@@ -28,6 +30,13 @@ const KindConfig& vat() { return kind_config(InvoiceKind::Vat); }
 
 class InvoiceReopenTest : public SaleFixture {
  protected:
+  // Whatever a test saved through the operations leaves the books whole;
+  // a test that writes documents' rows by hand says so.
+  void TearDown() override {
+    if (!books_by_hand_) pelm::test::expect_books_whole(conn());
+  }
+  bool books_by_hand_ = false;
+
   InvoiceReopenTest() {
     lot(1, 7, "L5", "2027-06-30", 1000, 100, "10.00", "5", "14");
     lot(2, 8, "H14", "2027-06-30", 1000, 0, "20.00", "14");
@@ -223,6 +232,7 @@ TEST_F(InvoiceReopenTest, SixWorkstationsReopeningAtOnceOnlyOneHoldsTheBill) {
 }
 
 TEST_F(InvoiceReopenTest, DeleteIsRefusedWhileACreditIsAdjustedAgainstTheBill) {
+  books_by_hand_ = true;  // its credits and bills are rows written by hand, posted nowhere
   exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) values "
               "(900, 0, 'CN-1', '2026-05-01', '2026-05-01', 30, $1, 'CN')",
               kCustomer);
@@ -285,6 +295,7 @@ TEST_F(InvoiceReopenTest, DeleteChecksAgainInsideItsTransactionAndRemovesTheWhol
 }
 
 TEST_F(InvoiceReopenTest, UnmarkingAReceiptOfTheBillDoesNotMakeItAnOpenItem) {
+  books_by_hand_ = true;  // its credits and bills are rows written by hand, posted nowhere
   exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) values "
               "(900, 0, 'CN-1', '2026-05-01', '2026-05-01', 30, $1, 'CN')",
               kCustomer);
@@ -333,6 +344,7 @@ TEST_F(InvoiceReopenTest, UnmarkingAReceiptOfTheBillDoesNotMakeItAnOpenItem) {
 // the bill owes it again; a receipt entered against the bill, unmarked
 // too, stays with its voucher.
 TEST_F(InvoiceReopenTest, CreditNoteOneUnmarkedOnBillOneIsOpenAgainAndTheReceiptStays) {
+  books_by_hand_ = true;  // its credits and bills are rows written by hand, posted nowhere
   exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) values "
               "(900, 0, '1', '2026-05-01', '2026-05-01', 30, $1, 'CN')",
               kCustomer);

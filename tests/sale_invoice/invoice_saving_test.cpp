@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "posting/books_whole.h"
 #include "posting/open_items.h"
 #include "posting/voucher_rows.h"
 #include "sale_fixture.h"
@@ -20,6 +21,13 @@ const KindConfig& vat() { return kind_config(InvoiceKind::Vat); }
 
 class InvoiceSavingTest : public SaleFixture {
  protected:
+  // Whatever a test saved through the operations leaves the books whole;
+  // a test that writes documents' rows by hand says so.
+  void TearDown() override {
+    if (!books_by_hand_) pelm::test::expect_books_whole(conn());
+  }
+  bool books_by_hand_ = false;
+
   InvoiceSavingTest() {
     lot(1, 7, "L5", "2027-06-30", 1000, 100, "10.00", "5", "14");
     lot(2, 8, "H14", "2027-06-30", 1000, 0, "20.00", "14");
@@ -176,6 +184,7 @@ TEST_F(InvoiceSavingTest, RefusedSaveMovesNothing) {
 }
 
 TEST_F(InvoiceSavingTest, CreditsAdjustedAgainstTheBill) {
+  books_by_hand_ = true;  // its credits and bills are rows written by hand, posted nowhere
   exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) values "
               "(900, 0, 'CN-1', '2026-05-01', '2026-05-01', 30, $1, 'CN'), "
               "(901, 0, 'CN-2', '2026-05-20', '2026-05-20', 40, $1, 'CN')",
@@ -204,6 +213,7 @@ TEST_F(InvoiceSavingTest, CreditsAdjustedAgainstTheBill) {
 // even when the window still shows it. And a credit two bills take at once
 // goes to one of them: the second waits for the first and is refused.
 TEST_F(InvoiceSavingTest, ACreditIsTakenWholeAndByOneBillOnly) {
+  books_by_hand_ = true;  // its credits and bills are rows written by hand, posted nowhere
   const auto credit_note = [&](int vno, const char* no) {
     return value_of<std::int64_t>(
         "insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) values "

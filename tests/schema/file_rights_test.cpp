@@ -10,6 +10,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/role_password.h"
+#include "schema/counter_rules.h"
 #include "schema/data_file_creation.h"
 #include "schema/file_rights.h"
 #include "schema/schema_upgrade.h"
@@ -192,6 +193,70 @@ TEST_F(FileRightsTest, TheUpgradeTakesTheWritesOfTheRulesObjectsFromTheGroup) {
   EXPECT_FALSE(value_of<bool>("select has_function_privilege($1, 'ledger_moves_apply()', 'execute')", file.group()));
   EXPECT_EQ(value<std::string>("select proowner::regrole::text from pg_proc where proname = 'ledger_moves_apply'"),
             "pelm_rule_keeper");
+}
+
+// A clerk's `update ledger_acts set clos_bal = 9999999999999.99` stopped
+// every other save with "numeric field overflow", and his call of
+// ledger_balance_apply moved a balance with no day-book row. The balances
+// are the rules' alone; the clerk still changes everything else of an
+// account, and his opening balance still moves the current one by the rule.
+// Nor does his session take the locks of the series' queue or of another
+// user's log-on: only the program's transaction locks of one key.
+TEST_F(FileRightsTest, AClerkWritesNoBalanceAndTakesNoLockOfTheRules) {
+  exec("insert into ledger_grps (code, name, parent) values (91, 'DEBTORS', 24)");
+  exec("insert into ledger_acts (code, name, type, opbal) values (101, 'CUSTOMER A', 91, 500)");
+  const std::string clerk = add_clerk(file, "clerk", "pw-one");
+  const std::string other = add_clerk(file, "other", "pw-two");
+  const int other_id = value_of<int>("select userid from users where user1 = $1", other);
+  const int clerk_id = value_of<int>("select userid from users where user1 = $1", clerk);
+  auto c = sign_on(file, clerk, "pw-one");
+  const std::vector<std::pair<std::string, std::vector<std::string>>> refused = {
+      {"update ledger_acts set clos_bal = 9999999999999.99", {}},
+      {"update ledger_acts set un_clos_bal = 1 where code = 101", {}},
+      {"select ledger_balance_apply(array[101], array[0], array[5.0])", {}},
+      {"select pg_advisory_lock(hashtext('pelm.counter_series'), hashtext('cash_bill_no'))", {}},
+      {"select pg_advisory_xact_lock(hashtext('pelm.counter_series'), hashtext('cash_bill_no'))", {}},
+      {"select pg_try_advisory_lock($1::integer, $2::integer)", {std::to_string(kLogOnLockClass), std::to_string(other_id)}},
+      {"select pg_advisory_lock(42)", {}},
+      {"select pg_advisory_lock_shared(42)", {}},
+      {"select pelm_take_log_on($1::integer)", {std::to_string(other_id)}},
+  };
+  for (const auto& [sql, params] : refused)
+    EXPECT_NE(refusal(*c, sql, params).find("permission denied"), std::string::npos) << sql;
+  EXPECT_EQ(refusal(*c, "update ledger_acts set name = 'CUSTOMER A1', opbal = 600 where code = 101"), "");
+  EXPECT_EQ(value<std::string>("select clos_bal::text from ledger_acts where code = 101"), "600.00");
+  EXPECT_EQ(refusal(*c, "select pg_advisory_xact_lock(42), pg_try_advisory_xact_lock(43)"), "");
+  EXPECT_EQ(refusal(*c, "select pelm_take_log_on($1::integer)", {std::to_string(clerk_id)}), "");
+  EXPECT_FALSE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
+}
+
+// A file whose rights an older release set: the group updated the whole of
+// ledger_acts, called ledger_balance_apply, and took any advisory lock. The
+// upgrade closes them, and a column the upgrade adds later is the group's to
+// update.
+TEST_F(FileRightsTest, TheUpgradeTakesTheBalancesAndTheRulesLocksFromTheGroup) {
+  const std::string g = conn().quote_name(file.group());
+  exec("grant update on ledger_acts to " + g);
+  exec("grant execute on function ledger_balance_apply(integer[], integer[], numeric[]) to " + g);
+  exec("grant execute on function pg_advisory_lock(integer, integer), pg_advisory_lock(bigint) to public");
+  exec("comment on view sequences is 'pelm counters 5'");
+  EXPECT_TRUE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
+  const UpgradeReport report = upgrade_schema(conn());
+  ASSERT_TRUE(report.ok()) << report.failures.front();
+  EXPECT_FALSE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
+  const std::string clerk = add_clerk(file, "clerk", "pw-one");
+  auto c = sign_on(file, clerk, "pw-one");
+  for (const char* sql : {"update ledger_acts set clos_bal = 1", "select ledger_balance_apply(null, null, null)",
+                          "select pg_advisory_lock(1, 2)", "select pg_advisory_lock(2)"})
+    EXPECT_NE(refusal(*c, sql).find("permission denied"), std::string::npos) << sql;
+  EXPECT_EQ(refusal(*c, "update ledger_acts set name = name, opbal = opbal"), "");
+  EXPECT_EQ(value<std::string>("select proowner::regrole::text from pg_proc where proname = 'ledger_balance_apply'"),
+            "pelm_rule_keeper");
+
+  exec("alter table ledger_acts add column later_note varchar(10) not null default '-'");
+  EXPECT_TRUE(value_of<bool>(file_rights_needed_sql(), file_rights_version())) << "a column the group cannot update";
+  ASSERT_TRUE(upgrade_schema(conn()).ok());
+  EXPECT_EQ(refusal(*c, "update ledger_acts set later_note = 'X'"), "");
 }
 
 TEST_F(FileRightsTest, AdministratorCannotTakeServerPowers) {

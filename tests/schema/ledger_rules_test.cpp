@@ -161,6 +161,47 @@ TEST_F(LedgerRuleTest, MovesOfManyStatementsAreAppliedOnceWhateverChecksRunBetwe
   EXPECT_EQ(value("select count(*) from ledger_moves"), 0);
 }
 
+// `set constraints all immediate` (or the check named immediate) before a
+// posting left the balances unmoved and its moves in ledger_moves for good:
+// the check ran before the transaction was marked as having moves. Whatever
+// the mode, and whatever the session sets of its own, as the superuser or a
+// clerk, the balances follow the day book and no move stays behind.
+TEST_F(LedgerRuleTest, BalancesFollowWhateverTheConstraintMode) {
+  test::SecondUser clerk_user(conn(), file);
+  auto clerk = clerk_user.connect();
+  struct Mode {
+    const char* before;  // run before the posting
+    const char* after;   // run after it, before the commit
+    bool applied_at_once;
+  } modes[] = {
+      {"", "", false},
+      {"set constraints all immediate", "", true},
+      {"set constraints ledger_moves_at_commit immediate", "", true},
+      {"set constraints all deferred", "", false},
+      {"", "set constraints all immediate", true},
+      {"", "select set_config('pelm.ledger_moves', '', true)", false},
+      {"select set_config('pelm.ledger_moves', 'noted', true)", "", false},
+  };
+  long moved = 0;
+  for (pqxx::connection* who : {&conn(), clerk.get()}) {
+    for (const auto& m : modes) {
+      SCOPED_TRACE(std::string(who == &conn() ? "superuser: " : "clerk: ") + m.before + " / " + m.after);
+      pqxx::work tx(*who);
+      if (*m.before) tx.exec(m.before);
+      tx.exec0("insert into daybok (vno, vdate, recact, payact, amount, v_type) values (1, '2026-05-01', 101, 2, 10, 'SR')");
+      if (*m.after) tx.exec(m.after);
+      moved += 10;
+      if (m.applied_at_once)
+        EXPECT_EQ(tx.exec1("select clos_bal::text from ledger_acts where code = 101")[0].as<std::string>(),
+                  std::to_string(500 + moved) + ".00");
+      tx.commit();
+      EXPECT_EQ(balances(101), std::to_string(500 + moved) + ".00/0.00");
+      EXPECT_EQ(balances(2), "-" + std::to_string(moved) + ".00/0.00");
+      EXPECT_EQ(value("select count(*) from ledger_moves"), 0);
+    }
+  }
+}
+
 // A transaction applies the moves it noted and no others: rows that another
 // left committed in the moves' table (here by the superuser, as a clerk
 // cannot write there) move no balance, stop no save, not even a figure no

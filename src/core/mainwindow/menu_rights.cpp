@@ -73,8 +73,13 @@ MenuPermissions menu_permissions_from_rows(const std::map<std::string, bool>& ro
     return it != rows.end() && it->second;
   };
   // Parents stand before their items, so one pass in menu order suffices.
+  // A rights item is the user's right by its own mark alone: its menu,
+  // "Secured Operations", is hidden for every user, so its row says nothing.
+  // The windows read the mark (holds_right) and the operations ask
+  // item_allowed: one rule on both sides.
   for (const auto& item : main_menu_items()) {
-    const bool parent_ok = item.parent.empty() || p.allowed.count(std::string(item.parent)) > 0;
+    const bool parent_ok = item.kind == MenuItemDef::Kind::Right || item.parent.empty() ||
+                           p.allowed.count(std::string(item.parent)) > 0;
     if (own(item.name) && parent_ok) p.allowed.insert(std::string(item.name));
     if (item.kind == MenuItemDef::Kind::Right && own(item.name)) p.rights.insert(std::string(item.name));
   }

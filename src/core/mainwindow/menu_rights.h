@@ -51,7 +51,9 @@ std::map<std::string, bool> read_rights_rows(pqxx::connection& conn, int user_id
 // The menu state of one user: which items are shown and enabled.
 struct MenuPermissions {
   bool admin = false;            // user 1: the menu as designed
-  std::set<std::string> allowed;  // items the user may reach (own row and every parent allow it)
+  // Items the user may reach: own row and every parent allow it; a rights
+  // item by its own row alone (its menu is hidden for everyone).
+  std::set<std::string> allowed;
   std::set<std::string> rights;   // rights items whose own row allows them
 
   // Whether the item is shown and can be chosen (for user 1: true; the

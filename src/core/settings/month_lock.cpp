@@ -1,4 +1,5 @@
 #include "core/settings/month_lock.h"
+#include "platform/db/advisory.h"
 
 namespace pelm::core::settings {
 
@@ -21,7 +22,7 @@ Outcome lock_month(pqxx::connection& conn, int actor, int month) {
   if (month < 1 || month > 12) return Outcome::refused({});
   pqxx::work tx(conn);
   if (!may_use_item(tx, actor, kRightsItem)) return Outcome::refused(permission_denied());
-  tx.exec_params("select pg_advisory_xact_lock($1, 0)", kMonthLock);
+  tx.exec_params(db::kXactLock, kMonthLock, 0);
   if (month_locked(tx, month))
     return Outcome::refused({"Pelm : INFORMATION", "ALREADY IN LOCKED STATUS", NoticeIcon::Information, {}, {}});
   tx.exec_params("insert into datalock (month) values ($1)", month);

@@ -21,7 +21,8 @@ inline constexpr const char* kSupportPhone = "0471-2700000";
 // Rights of the operations that change settings. User 1 may do everything;
 // any other user needs the menu item that opens the window allowed, with
 // every menu above it, in his `protect` rows as they are now (a user without
-// rows is allowed nothing).
+// rows is allowed nothing). One of the fourteen rights items ("Sale Invoice
+// Modification" ...) is allowed by its own row alone, as the windows read it.
 bool may_use_item(pqxx::transaction_base& tx, int user_id, std::string_view item_name);
 
 // The same rule for the role the transaction is connected as, looked up on

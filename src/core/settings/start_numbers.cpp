@@ -12,24 +12,21 @@ constexpr const char* kRightsItem = "mmstart";
 // right again on the server: the file's users may only read the series.
 constexpr const char* kSetStartNumber = "select pelm_set_start_number($1, $2)";
 
-// The largest number a counter has given. A delivery note converted into an
-// invoice keeps its dn_no while its op changes, and agent debit notes take
-// their numbers from debit_note_no, so a number is counted wherever its
-// column holds one, whatever the line's kind (op) says now.
-const char* largest_used(schema::Counter counter) {
-  using schema::Counter;
-  switch (counter) {
-    case Counter::CashBillNo: return "select max(inv_no_cash) from bills where ca_sale = 0";
-    case Counter::CreditBillNo: return "select max(inv_no_credit) from bills where ca_sale = 0";
-    case Counter::DelNoteNo: return "select max(dn_no) from bills";
-    case Counter::DebitNoteNo: return "select max(inv_no_debit) from bills";
-    case Counter::CreditNoteNo: return "select max(cr_note_no) from inventory where ca_sale = 0";
-    case Counter::CashBillNoAgent: return "select max(inv_no_cash) from bills where ca_sale = 1";
-    case Counter::CreditBillNoAgent: return "select max(inv_no_credit) from bills where ca_sale = 1";
-    case Counter::DebitNoteNoAgent: return "select max(inv_no_debit) from bills where ca_sale = 1";
-    case Counter::CreditNoteNoAgent: return "select max(cr_note_no) from inventory where ca_sale = 1";
-    default: return nullptr;
-  }
+// The largest number a counter has given: every writer of the series counts
+// (schema/counters.h), as the server's pelm_set_start_number counts them.
+long largest_used(pqxx::transaction_base& tx, schema::Counter counter) {
+  return tx.exec1("select " + schema::series_given_sql(counter))[0].as<long>(0);
+}
+
+Notice already_given(long given) {
+  return {"Pelm : INVALID DATA", QString("NUMBERS UP TO %1 ARE ALREADY GIVEN. START NO. SHOULD BE ABOVE %1.").arg(given),
+          NoticeIcon::Critical, {}, {}};
+}
+
+// A SET that failed: told, with the server's words behind "details".
+Notice not_set(const std::exception& e) {
+  return {"Pelm : CRITICAL ERROR", "START NO. IS NOT SET. TRY AGAIN.", NoticeIcon::Critical, {},
+          QString::fromUtf8(e.what())};
 }
 
 bool is_start_number_counter(schema::Counter counter) {
@@ -58,18 +55,26 @@ Outcome set_start_number(pqxx::connection& conn, int actor, schema::Counter coun
   try {
     pqxx::work tx(conn);
     if (!may_use_item(tx, actor, kRightsItem)) return unchanged;
+    // The server refuses a number already given (SQLSTATE 23514); the write
+    // holds the series until the commit, so a save that took a number has
+    // committed it before the numbers given are read, and a save after
+    // waits for the new start. A file the upgrade has not reached yet sets
+    // any number: it is checked here as well, under the same lock.
     const bool written = tx.exec_params1(kSetStartNumber, schema::column_of(counter), value)[0].as<bool>();
-    // The write holds the series until the commit: a save that took a
-    // number has committed it before the numbers given are read, and a
-    // save after waits for the new start.
-    if (const long given = tx.exec(largest_used(counter))[0][0].as<long>(0); value <= given)
-      return Outcome::refused({"Pelm : INVALID DATA",
-                               QString("NUMBERS UP TO %1 ARE ALREADY GIVEN. START NO. SHOULD BE ABOVE %1.").arg(given),
-                               NoticeIcon::Critical, {}, {}});
+    if (const long given = largest_used(tx, counter); value <= given) return Outcome::refused(already_given(given));
     tx.commit();
     return written ? Outcome::success() : unchanged;
-  } catch (const std::exception&) {
-    return unchanged;
+  } catch (const pqxx::sql_error& e) {
+    if (e.sqlstate() == "23514") {
+      try {
+        pqxx::read_transaction tx(conn);
+        return Outcome::refused(already_given(largest_used(tx, counter)));
+      } catch (const std::exception&) {
+      }
+    }
+    return Outcome::refused(not_set(e));
+  } catch (const std::exception& e) {
+    return Outcome::refused(not_set(e));
   }
 }
 
@@ -85,7 +90,7 @@ Outcome reset_all_start_numbers(pqxx::connection& conn, int actor, StartNumbers&
                                NoticeIcon::Critical, {}, {}});
     for (std::size_t i = 0; i < kStartNumberCounters.size(); ++i) {
       const auto counter = kStartNumberCounters[i];
-      const long next = tx.exec(largest_used(counter))[0][0].as<long>(0) + 1;
+      const long next = largest_used(tx, counter) + 1;
       tx.exec_params1(kSetStartNumber, schema::column_of(counter), next);
       numbers[i] = next;
     }

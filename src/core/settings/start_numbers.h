@@ -27,11 +27,14 @@ using StartNumbers = std::array<long, 9>;  // by position in kStartNumberCounter
 std::optional<StartNumbers> read_start_numbers(pqxx::connection& conn);
 
 // SET: writes `value` into the counter when it is above 0 and above every
-// number the counter has already given (as RESET ALL counts them): a lower
-// start would give those numbers twice. ok when the counter was written,
-// with no message. A value of 0 or less, or a user without the right,
-// changes nothing and is told nothing (no notice); a number already given
-// is refused with a notice naming the highest one.
+// number the counter has already given (as RESET ALL counts them, every
+// writer of the series: the sale vouchers take cash and credit bill numbers
+// too): a lower start would give those numbers twice. ok when the counter
+// was written, with no message. A value of 0 or less, or a user without the
+// right, changes nothing and is told nothing (no notice); a number already
+// given is refused with a notice naming the highest one; a failure on the
+// way is told ("START NO. IS NOT SET. TRY AGAIN.", the server's words as
+// details).
 Outcome set_start_number(pqxx::connection& conn, int actor, schema::Counter counter, long value);
 
 // RESET ALL: each counter = largest number used + 1 (1 when none), under the

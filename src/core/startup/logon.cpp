@@ -37,7 +37,14 @@ std::unique_ptr<pqxx::connection>& maintenance_holder() {
   return conn;
 }
 
+// Through the data file's function; a file the upgrade has not reached yet
+// lacks it, and there the lock is taken as before.
 bool take_user_lock(pqxx::connection& conn, int userid) {
+  try {
+    pqxx::nontransaction tx(conn);
+    return tx.exec_params1("select pelm_take_log_on($1)", userid)[0].as<bool>();
+  } catch (const pqxx::undefined_function&) {
+  }
   pqxx::nontransaction tx(conn);
   return tx.exec_params1("select pg_try_advisory_lock($1, $2)", kUserSessionLock, userid)[0].as<bool>();
 }

@@ -25,6 +25,7 @@
 #include "platform/system/server_settings.h"
 #include "core/shared/notice.h"
 #include "core/startup/table_maintenance.h"
+#include "schema/counter_rules.h"
 #include "schema/schema_upgrade.h"
 
 namespace pelm::core {
@@ -33,7 +34,9 @@ inline constexpr const char* kAppTitle = "Brask Pelm";
 
 // Advisory-lock class ids (first key of pg_advisory_lock(int, int)).
 // (kMaintenanceLock, the second class, is in table_maintenance.h.)
-inline constexpr int kUserSessionLock = 0x50454c01;  // second key: users.userid
+// Taken through the data file's pelm_take_log_on, which takes only the
+// caller's own: a user's own SQL client cannot take it for another user.
+inline constexpr int kUserSessionLock = schema::kLogOnLockClass;  // second key: users.userid
 
 
 struct LogOnUser {

@@ -30,6 +30,11 @@ std::string connection_string(const Target& t) {
   s += " keepalives_count=" + number(kKeepalivesCount);
   s += " sslmode=" + value(t.sslmode);
   s += " application_name=" + value("pelm");
+  // A commit is on disk before the server answers it, whatever a role or
+  // the server's configuration sets: a user may set synchronous_commit off
+  // for his own role, and the program's saves say SAVED only of what is on
+  // disk. A setting sent at the start outranks the role's and the server's.
+  s += " options=" + value("-c synchronous_commit=on");
   return s;
 }
 

@@ -15,7 +15,6 @@ bool DbError::connection_lost() const { return sqlstate_ != "08000" && is_connec
 bool is_transient(const std::string& sqlstate) {
   return sqlstate == "40001"     // serialization_failure
          || sqlstate == "40P01"  // deadlock_detected
-         || sqlstate == "55P03"  // lock_not_available
          || sqlstate == "23505"; // unique_violation
 }
 
@@ -43,6 +42,7 @@ DbError to_db_error(const std::exception& e, const std::string& failure_text) {
   if (state == kCommitUnknownState) return DbError(kCommitUnknownText, e.what(), state);
   if (is_connection_lost(state)) return DbError(kConnectionLostText, e.what(), state);
   if (is_invalid_data(state)) return DbError(kInvalidDataText, e.what(), state);
+  if (state == "55P03") return DbError(kLockHeldText, e.what(), state);
   return DbError(failure_text, e.what(), state);
 }
 

@@ -20,6 +20,10 @@ inline constexpr const char* kConnectionLostText = "THE CONNECTION TO THE SERVER
 inline constexpr const char* kCommitUnknownText =
     "THE CONNECTION TO THE SERVER WAS LOST WHILE SAVING. CHECK WHETHER THE DATA WAS SAVED.";
 inline constexpr const char* kInvalidDataText = "INVALID DATA";
+// A save that waited its bounded time for rows or a lock another
+// workstation holds (an open transaction elsewhere) and wrote nothing.
+inline constexpr const char* kLockHeldText =
+    "ANOTHER WORKSTATION IS HOLDING WHAT THIS SAVE NEEDS. NOTHING WAS SAVED. TRY AGAIN.";
 
 // The SQLSTATE of a lost connection (08006) and of a commit whose outcome
 // could not be learned because the connection went during it (08007).
@@ -43,8 +47,9 @@ class DbError : public std::runtime_error {
 };
 
 // SQLSTATE classes the retry pattern treats as "another workstation got in
-// the way": serialization failure, deadlock, lock not available, and the
-// unique-key clash of two savers taking the same new key.
+// the way": serialization failure, deadlock, and the unique-key clash of two
+// savers taking the same new key. A lock not had within the wait's bound
+// (55P03) is not among them: another try would wait as long again.
 bool is_transient(const std::string& sqlstate);
 
 // The connection is gone: class 08, or the server ending the session

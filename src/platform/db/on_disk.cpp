@@ -1,6 +1,8 @@
 #include "platform/db/on_disk.h"
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/db/db_error.h"
@@ -12,28 +14,40 @@ namespace {
 // or the right to call it: the log position is read and the server's own
 // writer, which writes the log out every few hundred milliseconds at most,
 // is waited for.
+void wait_for_flush(pqxx::connection& conn, const std::string& position);
+
 void wait_for_log_writer(pqxx::connection& conn) {
-  pqxx::nontransaction tx(conn);
-  const std::string written = tx.exec1("select pg_current_wal_insert_lsn()::text")[0].as<std::string>();
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!tx.exec_params1("select pg_current_wal_flush_lsn() >= $1::pg_lsn", written)[0].as<bool>()) {
-    if (std::chrono::steady_clock::now() > give_up)
-      throw DbError(kCommitUnknownText, "the log was not written out within 30 s", kCommitUnknownState);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  const std::string written =
+      pqxx::nontransaction(conn).exec1("select pg_current_wal_insert_lsn()::text")[0].as<std::string>();
+  wait_for_flush(conn, written);
 }
 
 // The data file's function writes a fixed message into the log: its
 // statement's own commit waits for the disk up to it, and so up to every
-// commit before it. False where the function is missing or refused.
-bool log_message_waited(pqxx::connection& conn) {
+// commit before it, whatever the session's synchronous_commit (the function
+// sets it on for its own transaction). Returns the log position read just
+// before it, past the save's commit; nothing where the function is missing
+// or refused.
+std::optional<std::string> log_message_waited(pqxx::connection& conn) {
   try {
-    pqxx::nontransaction(conn).exec("select pelm_log_on_disk()");
-    return true;
+    return pqxx::nontransaction(conn)
+        .exec1("select pg_current_wal_insert_lsn()::text, pelm_log_on_disk()")[0]
+        .as<std::string>();
   } catch (const pqxx::insufficient_privilege&) {
   } catch (const pqxx::undefined_function&) {
   }
-  return false;
+  return std::nullopt;
+}
+
+// The commit's own position is on disk: checked, not taken on trust.
+void wait_for_flush(pqxx::connection& conn, const std::string& position) {
+  pqxx::nontransaction tx(conn);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!tx.exec_params1("select pg_current_wal_flush_lsn() >= $1::pg_lsn", position)[0].as<bool>()) {
+    if (std::chrono::steady_clock::now() > give_up)
+      throw DbError(kCommitUnknownText, "the log was not written out within 30 s", kCommitUnknownState);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 }  // namespace
@@ -42,7 +56,10 @@ void wait_until_on_disk(pqxx::connection& conn) {
   // The save has committed: whatever ends the wait early, the user learns
   // that it may or may not be on disk, never that it failed.
   try {
-    if (!log_message_waited(conn)) wait_for_log_writer(conn);
+    if (auto position = log_message_waited(conn))
+      wait_for_flush(conn, *position);
+    else
+      wait_for_log_writer(conn);
   } catch (const DbError&) {
     throw;
   } catch (const std::exception& e) {

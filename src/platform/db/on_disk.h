@@ -8,6 +8,8 @@
 // then waits for the disk without holding anything. The write-ahead log is
 // written in order, so a commit that is on disk has every commit before it
 // on disk too; a later commit lost in a crash takes only numbers after it.
+// Whatever synchronous_commit the session, its role or the server holds,
+// the wait ends only once the log is flushed past the commit.
 #pragma once
 
 #include <pqxx/pqxx>

@@ -2,13 +2,19 @@
 // The work runs in a fresh transaction; when another workstation got in the
 // way (serialization failure, deadlock, a lock that could not be had, a key
 // taken at the same moment) the transaction is rolled back and run again, up
-// to the caller's limit. Any other failure, and running out of attempts,
+// to the caller's limit. No wait for a lock lasts longer than the policy's
+// lock_wait: a row or lock that another session holds longer (an open
+// transaction at another desk, a user's own SQL client) ends the work with
+// kLockHeldText, nothing written. Whatever synchronous_commit the session,
+// its role or the server holds, the work returns only once its commit is on
+// disk. Any other failure, and running out of attempts,
 // ends in a DbError carrying the caller's message and the server's details;
 // a lost connection and a value the column cannot take end at once with
 // their own texts (see to_db_error). The work must do nothing but database
 // work: it may run more than once.
 #pragma once
 
+#include <chrono>
 #include <pqxx/pqxx>
 #include <string>
 #include <type_traits>
@@ -25,11 +31,23 @@ enum class Commit {
   ThenWaitForDisk  // at once; the call still returns only once it is on disk
 };
 
+// The longest a transaction of with_retry waits for one lock: far beyond the
+// queue of a series at its busiest (a quarter of a second at fifty desks),
+// short enough that a clerk is told rather than left waiting. Tests shorten it.
+std::chrono::milliseconds default_lock_wait();
+void set_default_lock_wait(std::chrono::milliseconds wait);
+
 struct RetryPolicy {
   int attempts = 5;          // 75 for purchase lines, 250 for sale lines ...
   std::string failure_text;  // shown when the work cannot be done
   Commit commit = Commit::OnDisk;
+  std::chrono::milliseconds lock_wait = default_lock_wait();
 };
+
+// The settings of with_retry's transaction, before its work: the bound of
+// a lock wait, and when its commit lets go of its locks (an OnDisk commit
+// waits for the disk even where the session's setting is off).
+void begin_bounded(pqxx::transaction_base& tx, const RetryPolicy& policy);
 
 template <typename Work>
 auto with_retry(pqxx::connection& conn, const RetryPolicy& policy, Work&& work) {
@@ -39,7 +57,7 @@ auto with_retry(pqxx::connection& conn, const RetryPolicy& policy, Work&& work) 
     try {
       pqxx::work tx(conn);
       const bool wait_for_disk = policy.commit == Commit::ThenWaitForDisk;
-      if (wait_for_disk) tx.exec0("set local synchronous_commit = off");
+      begin_bounded(tx, policy);
       if constexpr (std::is_void_v<decltype(work(tx))>) {
         work(tx);
         tx.commit();

@@ -166,5 +166,21 @@ TEST_F(StartNumbersTest, AClerkSetsStartNumbersOnlyWithTheRight) {
   EXPECT_EQ(counter(Counter::CreditBillNo), 13);
 }
 
+// A SET that failed on the server was swallowed: the window said nothing
+// and the number stayed as it was. It is told, with the server's words.
+TEST_F(StartNumbersTest, AFailedSetIsTold) {
+  test::SecondUser clerk_user(conn(), file);
+  clerk_user.allow({"mmstart", "mnu_cus_opt", "mfile"});
+  exec("revoke execute on function pelm_set_start_number(text, integer) from " + conn().quote_name(file.group()));
+  auto clerk = clerk_user.connect();
+  const Outcome out = set_start_number(*clerk, clerk_user.id(), Counter::CashBillNo, 500);
+  EXPECT_FALSE(out.ok);
+  ASSERT_TRUE(out.notice);
+  EXPECT_EQ(out.notice->text, "START NO. IS NOT SET. TRY AGAIN.");
+  EXPECT_EQ(out.notice->title, "Pelm : CRITICAL ERROR");
+  EXPECT_FALSE(out.notice->details.isEmpty());
+  EXPECT_EQ(counter(Counter::CashBillNo), 1);
+}
+
 }  // namespace
 }  // namespace pelm::core::settings

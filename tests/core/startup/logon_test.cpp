@@ -106,6 +106,29 @@ TEST_F(LogOnTest, SecondLogOnOfTheSameUserIsRefusedUntilTheFirstEnds) {
   EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::Ok);
 }
 
+// A clerk holding pg_advisory_lock(<the log-on key>, <another user's id>)
+// in his own SQL client answered that user's log-on "SECOND LOGIN IS
+// DENIED." for as long as he liked. The lock is taken only through the data
+// file's function, for the caller's own user.
+TEST_F(LogOnTest, NoUserHoldsAnotherUsersLogOn) {
+  const auto other = add_user(4, "other", "Pw4x");
+  db::Target t = file.target();
+  t.role = other;
+  t.password = "Pw4x";
+  auto intruder = db::open(t);
+  for (const char* sql : {"select pg_advisory_lock($1::integer, 2)", "select pg_try_advisory_lock($1::integer, 2)",
+                          "select pelm_take_log_on(2 + 0 * $1::integer)"}) {
+    try {
+      pqxx::nontransaction(*intruder).exec_params(sql, core::kUserSessionLock);
+      ADD_FAILURE() << "another user took the clerk's log-on: " << sql;
+    } catch (const pqxx::insufficient_privilege&) {
+    }
+  }
+  const auto r = go(clerk, "Pw2x");
+  EXPECT_EQ(r.outcome, core::LogOnOutcome::Ok) << r.notice.text.toStdString();
+  EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::SecondLogIn) << "his own log-on still holds it";
+}
+
 TEST_F(LogOnTest, TheKeptSessionHoldsTheLock) {
   auto first = go(clerk, "Pw2x");
   ASSERT_EQ(first.outcome, core::LogOnOutcome::Ok);

@@ -188,6 +188,56 @@ TEST_F(RetryTest, ACommitThatLetsGoBeforeTheDiskReturnsOnceItIsOnDisk) {
   EXPECT_EQ(value<std::string>("show synchronous_commit"), "on") << "only that transaction commits early";
 }
 
+// With `alter role <clerk> set synchronous_commit = off` (any user may set
+// it for himself; the server's setting does the same) saves were answered
+// before their commits were on disk, and a crash lost acknowledged
+// documents. Whatever the role or the session sets, a save returns only
+// once the log is flushed past its commit, both ways of committing. The log
+// writer is slowed for the test, so that an early answer is seen.
+TEST_F(RetryTest, ASaveIsOnDiskWhateverTheRoleOrTheSessionSetsSynchronousCommitTo) {
+  const std::string group = conn().quote_name(file.group());
+  exec("grant select, update on clash to " + group);
+  test::SecondUser clerk_user(conn(), file);
+  {
+    auto clerk = clerk_user.connect();
+    pqxx::nontransaction(*clerk).exec("alter role " + clerk->quote_name(clerk_user.role()) +
+                                      " set synchronous_commit = off");
+  }
+  struct SlowLogWriter {
+    pqxx::connection& su;
+    explicit SlowLogWriter(pqxx::connection& c) : su(c) { set("alter system set wal_writer_delay = '10s'"); }
+    ~SlowLogWriter() { set("alter system reset wal_writer_delay"); }
+    void set(const char* sql) {
+      pqxx::nontransaction(su).exec(sql);
+      pqxx::nontransaction(su).exec("select pg_reload_conf()");
+    }
+  } slow(conn());
+  struct Case {
+    const char* way;
+    Commit commit;
+    const char* session;  // run on the connection first
+  } cases[] = {
+      {"on disk, the role's setting", Commit::OnDisk, ""},
+      {"then wait, the role's setting", Commit::ThenWaitForDisk, ""},
+      {"on disk, the session's setting", Commit::OnDisk, "set synchronous_commit = off"},
+      {"then wait, the session's setting", Commit::ThenWaitForDisk, "set synchronous_commit = off"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    auto clerk = clerk_user.connect();
+    EXPECT_EQ(pqxx::nontransaction(*clerk).exec1("show synchronous_commit")[0].as<std::string>(), "on")
+        << "the program's connection outranks the role";
+    if (*c.session) pqxx::nontransaction(*clerk).exec(c.session);
+    std::string written;
+    with_retry(*clerk, {.attempts = 5, .failure_text = kFailure, .commit = c.commit}, [&](pqxx::work& tx) {
+      tx.exec0("update clash set n = n + 1 where id = 1");
+      written = tx.exec1("select pg_current_wal_insert_lsn()::text")[0].as<std::string>();
+    });
+    EXPECT_TRUE(value_of<bool>("select pg_current_wal_flush_lsn() >= $1::pg_lsn", written));
+  }
+  EXPECT_EQ(value("select n from clash where id = 1"), 4);
+}
+
 TEST_F(RetryTest, AConnectionLostWhileWaitingForTheDiskLeavesTheSaveInDoubt) {
   auto victim = file.connect();
   value("select count(*) from pg_terminate_backend(" + std::to_string(victim->backendpid()) + ")");

@@ -3,7 +3,13 @@
 // refusals post nothing; and the pending-bills panel of the customer.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+
+#include "core/settings/start_numbers.h"
 #include "core/shared/text_helpers.h"
+#include "platform/db/retry.h"
+#include "support/second_user.h"
 #include "vouchers/journal/voucher_book.h"
 #include "vouchers/sale_voucher/sale_voucher_ops.h"
 
@@ -23,6 +29,12 @@ class SaleVoucherTest : public test::VoucherBook {
   }
   void set(SaleVoucher& v, Figure f, const QString& amount) { v.figures[index_of(f)] = amount; }
   SaveOutcome save(const SaleVoucher& v) { return save_sale_voucher(conn(), v, fy_start(), fy_end()); }
+  SaleVoucher memo(bool cash) const {
+    SaleVoucher v = sheet(cash);
+    v.figures[index_of(Figure::SalesLow)] = "100";
+    v.figures[index_of(Figure::VatLow)] = "4";
+    return v;
+  }
 };
 
 TEST_F(SaleVoucherTest, RowsAreTheSaleInvoicesMapForTheSameTotals) {
@@ -162,6 +174,104 @@ TEST_F(SaleVoucherTest, PendingBillsAreTheOpenOnesDueByTheBillDateAndListCanTake
   ASSERT_TRUE(set_listed(conn(), due_today, true).ok);
   pqxx::work tx(conn());
   EXPECT_EQ(pending_bills(tx, kCustomer, day(5, 7)).size(), 2u);
+}
+
+// Cash bills 1 to 3 went to three cash sale vouchers, which keep their
+// numbers in the day book alone: SET 3 (or 2) was accepted and the next cash
+// bill repeated a voucher's number; the credit series alike. Every writer of
+// a series counts, in SET, in RESET ALL and in the server's own function,
+// which refuses a holder of the right who calls it himself.
+TEST_F(SaleVoucherTest, StartNumbersCountTheBillsTheVouchersTook) {
+  using core::settings::set_start_number;
+  using schema::Counter;
+  exec("update sequences set cash_bill_no = 1, credit_bill_no = 1");
+  for (bool cash : {true, true, true, false, false}) ASSERT_TRUE(save(memo(cash)).outcome.ok);
+  struct Case {
+    Counter counter;
+    long value;
+    long given;  // 0: accepted
+  } cases[] = {{Counter::CashBillNo, 3, 3}, {Counter::CashBillNo, 2, 3}, {Counter::CreditBillNo, 2, 2},
+               {Counter::CreditBillNo, 1, 2}, {Counter::CashBillNo, 10, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(schema::column_of(c.counter)) + " " + std::to_string(c.value));
+    const auto out = set_start_number(conn(), 1, c.counter, c.value);
+    if (c.given == 0) {
+      EXPECT_TRUE(out.ok);
+      continue;
+    }
+    EXPECT_FALSE(out.ok);
+    ASSERT_TRUE(out.notice);
+    const QString n = QString::number(c.given);
+    EXPECT_EQ(out.notice->text, "NUMBERS UP TO " + n + " ARE ALREADY GIVEN. START NO. SHOULD BE ABOVE " + n + ".");
+  }
+  EXPECT_EQ(value("select cash_bill_no from sequences"), 10);
+  EXPECT_EQ(value("select credit_bill_no from sequences"), 3);
+  for (const char* sql : {"select pelm_set_start_number('cash_bill_no', 1)",
+                          "select pelm_set_start_number('credit_bill_no', 2)"}) {
+    try {
+      exec(sql);
+      ADD_FAILURE() << "the server set a number already given: " << sql;
+    } catch (const pqxx::sql_error& e) {
+      EXPECT_EQ(e.sqlstate(), "23514") << e.what();
+    }
+  }
+  core::settings::StartNumbers n{};
+  ASSERT_TRUE(core::settings::reset_all_start_numbers(conn(), 1, n).ok);
+  EXPECT_EQ(value("select cash_bill_no from sequences"), 4);
+  EXPECT_EQ(value("select credit_bill_no from sequences"), 3);
+  const auto next = save(memo(true));
+  ASSERT_TRUE(next.outcome.ok);
+  EXPECT_EQ(next.bill_no, 4);
+}
+
+// An idle session holding the series' queue, a clerk's open `select ...
+// from sequences for update`, a `lock table ledger_acts`: every numbered
+// save waited with no limit. A save waits its bound, then refuses saying
+// another workstation holds what it needs, and writes nothing; once the
+// holder lets go, it saves.
+TEST_F(SaleVoucherTest, ASaveBesideAHeldLockRefusesAfterItsBoundAndWritesNothing) {
+  struct ShortWait {
+    ShortWait() { db::set_default_lock_wait(std::chrono::milliseconds(300)); }
+    ~ShortWait() { db::set_default_lock_wait(std::chrono::seconds(10)); }
+  } short_wait;
+  test::SecondUser clerk_user(conn(), file);
+  struct Holder {
+    const char* what;
+    bool clerk;
+    bool in_transaction;
+    const char* sql;
+  } holders[] = {
+      {"the series' queue, an idle session", false, false,
+       "select pg_advisory_lock(hashtext('pelm.counter_series'), hashtext('cash_bill_no'))"},
+      {"the counters, a clerk's open transaction", true, true, "select * from sequences for update"},
+      {"the accounts, a locked table", false, true, "lock table ledger_acts"},
+  };
+  for (const auto& h : holders) {
+    SCOPED_TRACE(h.what);
+    auto holder = h.clerk ? clerk_user.connect() : file.connect();
+    std::optional<pqxx::work> held;
+    if (h.in_transaction) {
+      held.emplace(*holder);
+      held->exec(h.sql);
+    } else {
+      pqxx::nontransaction(*holder).exec(h.sql);
+    }
+    const long rows = value("select count(*) from daybok");
+    const long next_bill = value("select cash_bill_no from sequences");
+    const auto started = std::chrono::steady_clock::now();
+    const auto refused = save(memo(true));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_FALSE(refused.outcome.ok);
+    ASSERT_TRUE(refused.outcome.notice);
+    EXPECT_EQ(refused.outcome.notice->text.toStdString(), db::kLockHeldText);
+    EXPECT_EQ(value("select count(*) from daybok"), rows) << "nothing written";
+    EXPECT_EQ(value("select cash_bill_no from sequences"), next_bill) << "no number taken";
+    held.reset();
+    holder.reset();
+    const auto saved = save(memo(true));
+    EXPECT_TRUE(saved.outcome.ok);
+    EXPECT_EQ(saved.bill_no, next_bill);
+  }
 }
 
 }  // namespace

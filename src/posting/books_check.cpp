@@ -1,0 +1,333 @@
+#include "posting/books_check.h"
+
+#include <string>
+#include <utility>
+
+namespace pelm::posting {
+
+namespace {
+
+// The accounts kept bill-wise: those under Sundry Creditors (23) and Sundry
+// Debtors (24), and any other account an open item names.
+constexpr const char* kParties =
+    "parties as (select a.code from ledger_acts a left join ledger_grps g on g.code = a.type "
+    "where a.type in (23, 24) or g.parent in (23, 24) or g.code in (23, 24) "
+    "union select party_act from outstandings)";
+
+std::string str(const pqxx::field& f) { return f.is_null() ? std::string() : f.as<std::string>(); }
+
+// A document as the user knows it: "SALE BILL NO. 3 (VNO 41)".
+std::string document(const std::string& v_type, const std::string& number, const std::string& vno) {
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"RV", "RECEIPT"},     {"PV", "PAYMENT"},    {"CE", "CONTRA"},    {"JV", "JOURNAL"},
+      {"CN", "CREDIT NOTE"}, {"DN", "DEBIT NOTE"}, {"SR", "SALE BILL"}, {"PR", "PURCHASE BILL"}};
+  std::string kind = v_type.empty() || v_type == "-" ? "DOCUMENT" : "VOUCHER " + v_type;
+  for (const auto& [t, name] : kNames)
+    if (v_type == t) kind = name;
+  std::string text = kind;
+  if (!number.empty() && number != "-" && number != "0" && number != vno) text += " NO. " + number;
+  return text + " (VNO " + vno + ")";
+}
+
+std::string book(const std::string& unact) { return unact == "1" ? "the \"No Accounts\" book" : "the accounts"; }
+
+// The party "CITY MEDICALS (345)".
+constexpr const char* kPartyName = "(select a.name || ' (' || a.code || ')' from ledger_acts a where a.code = ";
+
+// The name columns of document `vno` (v_type, number): from its day book,
+// else from its open items, else from its lines.
+std::string doc_columns(const std::string& vno) {
+  return "coalesce((select d.v_type from daybok d where d.vno = " + vno + " order by d.code limit 1), "
+         "(select o.v_type from outstandings o where o.vno = " + vno + " order by o.code limit 1), ''), "
+         "coalesce((select d.bill_no from daybok d where d.vno = " + vno + " order by d.code limit 1), "
+         "(select o.bill_no from outstandings o where o.vno = " + vno + " order by o.code limit 1), '')";
+}
+
+void add(std::vector<BooksFinding>& out, BooksFault kind, std::string text) { out.push_back({kind, std::move(text)}); }
+
+void day_book_rows(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
+  for (const auto& r : tx.exec("select vno::text, v_type, bill_no, amount::text, recact::text, payact::text "
+                               "from daybok where amount <= 0 or recact = payact or recact = 0 or payact = 0 "
+                               "order by code"))
+    add(out, BooksFault::BadRow,
+        document(str(r[1]), str(r[2]), str(r[0])) + " has a day-book row of " + str(r[3]) + " from account " +
+            str(r[5]) + " to account " + str(r[4]) + ".");
+}
+
+// Each document moves onto its party, in each book and line, what the open
+// item rows it wrote carry; a bill without an open item (a cash bill) moves
+// onto the party what the credits it took of him hold.
+void documents_against_items(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
+  const std::string sql =
+      std::string("with ") + kParties +
+      ", itemless as (select distinct s.adj_no as vno from outstandings s where s.adj_no <> 0 and s.credit_taken = 1 "
+      "  and not exists (select 1 from outstandings i where i.adj_no = 0 "
+      "  and (i.code = s.adj_code or (s.adj_code = 0 and i.vno = s.adj_no)))), "
+      "own as (select vno, sl_no, party_act as party, unact, sum(ori_dr_amt - ori_cr_amt) as amt "
+      "  from outstandings group by 1, 2, 3, 4), "
+      "taken as (select s.adj_no as vno, 0 as sl_no, s.party_act as party, s.unact, sum(s.ori_cr_amt - s.ori_dr_amt) as amt "
+      "  from outstandings s where s.credit_taken = 1 and s.adj_no in (select vno from itemless) group by 1, 2, 3, 4), "
+      "expected as (select vno, sl_no, party, case when unact = 1 then 1 else 0 end as unact, sum(amt) as amt "
+      "  from (select * from own union all select * from taken) x group by 1, 2, 3, 4), "
+      "day as (select vno, sl_no, party, unact, sum(amt) as amt from ("
+      "  select vno, sl_no, recact as party, case when unact = 1 then 1 else 0 end as unact, amount as amt from daybok "
+      "   where recact in (select code from parties) "
+      "  union all select vno, sl_no, payact, case when unact = 1 then 1 else 0 end, -amount from daybok "
+      "   where payact in (select code from parties)) d group by 1, 2, 3, 4) "
+      "select x.vno::text, x.sl_no::text, x.party::text, x.unact::text, coalesce(x.want, 0)::text, "
+      "  coalesce(x.got, 0)::text, " + doc_columns("x.vno") + ", " + kPartyName + "x.party) from ("
+      "  select coalesce(e.vno, d.vno) as vno, coalesce(e.sl_no, d.sl_no) as sl_no, coalesce(e.party, d.party) as party, "
+      "  coalesce(e.unact, d.unact) as unact, e.amt as want, d.amt as got, e.vno is not null as has_items "
+      "  from expected e full join day d on d.vno = e.vno and d.sl_no = e.sl_no and d.party = e.party "
+      "  and d.unact = e.unact) x "
+      "where (x.has_items or (x.vno in (select vno from itemless) and x.sl_no = 0)) "
+      "  and coalesce(x.want, 0) <> coalesce(x.got, 0) "
+      "order by x.vno, x.sl_no, x.party, x.unact";
+  for (const auto& r : tx.exec(sql)) {
+    std::string line = str(r[1]) == "0" ? "" : " line " + str(r[1]);
+    add(out, BooksFault::DocumentOffItem,
+        document(str(r[6]), str(r[7]), str(r[0])) + line + " moves " + str(r[5]) + " onto " + str(r[8]) + " in " +
+            book(str(r[3])) + ", where its open items and the credits it took hold " + str(r[4]) +
+            " (debit positive).");
+  }
+}
+
+void balances_against_day_book(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
+  const std::string sql =
+      "with d as (select acct, case when unact = 1 then 1 else 0 end as unact, sum(amt) as amt from ("
+      "  select recact as acct, unact, amount as amt from daybok union all "
+      "  select payact, unact, -amount from daybok) m group by 1, 2) "
+      "select a.code::text, a.name, b.unact::text, b.kept::text, b.want::text from ledger_acts a "
+      "cross join lateral (values (0, a.clos_bal, a.opbal + coalesce((select amt from d where d.acct = a.code and "
+      "  d.unact = 0), 0)), (1, a.un_clos_bal, a.un_opbal + coalesce((select amt from d where d.acct = a.code and "
+      "  d.unact = 1), 0))) as b(unact, kept, want) "
+      "where b.kept <> b.want order by a.code, b.unact";
+  for (const auto& r : tx.exec(sql))
+    add(out, BooksFault::BalanceOffDayBook,
+        "Account " + str(r[1]) + " (" + str(r[0]) + ") shows " + str(r[3]) + " in " + book(str(r[2])) +
+            ", where its opening and day book give " + str(r[4]) + ".");
+}
+
+void items_against_ledgers(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
+  const std::string sql =
+      std::string("with ") + kParties +
+      ", ledger as (select acct, unact, sum(amt) as amt from ("
+      "  select recact as acct, case when unact = 1 then 1 else 0 end as unact, amount as amt from daybok "
+      "   where recact in (select code from parties) "
+      "  union all select payact, case when unact = 1 then 1 else 0 end, -amount from daybok "
+      "   where payact in (select code from parties)) m group by 1, 2), "
+      // Voucher lines that settle no bill and open no item ("ON ACCOUNT").
+      "loose as (select acct, unact, sum(amt) as amt from ("
+      "  select d.recact as acct, case when d.unact = 1 then 1 else 0 end as unact, d.amount as amt, d.vno, d.sl_no "
+      "   from daybok d where d.recact in (select code from parties) and d.sl_no > 0 "
+      "  union all select d.payact, case when d.unact = 1 then 1 else 0 end, -d.amount, d.vno, d.sl_no "
+      "   from daybok d where d.payact in (select code from parties) and d.sl_no > 0) m "
+      "  where not exists (select 1 from outstandings o where o.vno = m.vno and o.sl_no = m.sl_no "
+      "   and o.party_act = m.acct) group by 1, 2), "
+      "items as (select party_act as acct, case when unact = 1 then 1 else 0 end as unact, "
+      "  sum(dr_amt - cr_amt) as amt from outstandings where adj_no = 0 group by 1, 2) "
+      "select p.code::text, b.unact::text, b.led::text, b.itm::text, b.lse::text, " + kPartyName + "p.code) "
+      "from parties p join ledger_acts a on a.code = p.code "
+      "cross join lateral (select u.unact, "
+      "  (case when u.unact = 1 then a.un_opbal else a.opbal end) + coalesce((select amt from ledger l where "
+      "   l.acct = p.code and l.unact = u.unact), 0) as led, "
+      "  coalesce((select amt from items i where i.acct = p.code and i.unact = u.unact), 0) as itm, "
+      "  coalesce((select amt from loose l where l.acct = p.code and l.unact = u.unact), 0) as lse "
+      "  from (values (0), (1)) as u(unact)) b "
+      "where b.led <> b.itm + b.lse order by p.code, b.unact";
+  for (const auto& r : tx.exec(sql)) {
+    std::string text = str(r[5]) + ": his ledger in " + book(str(r[1])) + " stands at " + str(r[2]) +
+                       " (debit positive), his open items at " + str(r[3]);
+    if (str(r[4]) != "0" && str(r[4]) != "0.00") text += " and what vouchers took on account at " + str(r[4]);
+    add(out, BooksFault::ItemsOffLedger, text + ".");
+  }
+}
+
+void open_items(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
+  const std::string settled =
+      "from outstandings s where s.adj_no <> 0 and (s.adj_code = i.code or (s.adj_code = 0 and s.adj_no = i.vno))";
+  const std::string sql =
+      "select i.vno::text, i.v_type, i.bill_no, i.dr_amt::text, i.cr_amt::text, "
+      "  (i.ori_dr_amt - coalesce((select sum(s.ori_cr_amt) " + settled + "), 0))::text, "
+      "  (i.ori_cr_amt - coalesce((select sum(s.ori_dr_amt) " + settled + "), 0))::text, " +
+      kPartyName + "i.party_act), (i.ori_dr_amt + i.ori_cr_amt)::text, "
+      "  coalesce((select string_agg(distinct s.v_type || ' ' || s.vno, ', ') " + settled + "), '') "
+      "from outstandings i where i.adj_no = 0 order by i.code";
+  for (const auto& r : tx.exec(sql)) {
+    const std::string name = document(str(r[1]), str(r[2]), str(r[0])) + " of " + str(r[7]);
+    if (str(r[3]) != str(r[5]) || str(r[4]) != str(r[6]))
+      add(out, BooksFault::ItemMiscounted,
+          name + " shows " + str(r[3]) + " Dr / " + str(r[4]) + " Cr left open, where what it billed less what " +
+              "settles it leaves " + str(r[5]) + " Dr / " + str(r[6]) + " Cr.");
+    const bool below = str(r[5]).starts_with("-") || str(r[6]).starts_with("-") || str(r[3]).starts_with("-") ||
+                       str(r[4]).starts_with("-");
+    if (below)
+      add(out, BooksFault::SettledBeyondValue,
+          name + " of " + str(r[8]) + " is settled beyond its value: " + str(r[5]) + " Dr / " + str(r[6]) +
+              " Cr left open, by " + str(r[9]) + ".");
+  }
+}
+
+void settling_rows(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
+  // Rows naming nothing; the item they name, if any, and its party and book.
+  const std::string sql =
+      "select s.vno::text, s.v_type, s.bill_no, s.adj_no::text, s.adj_code::text, s.credit_taken::text, "
+      "  s.party_act::text, s.unact::text, s.bill_dt::text, (s.ori_dr_amt + s.ori_cr_amt)::text, "
+      "  i.code is not null, i.party_act::text, i.unact::text, i.bill_dt::text, " +
+      doc_columns("s.adj_no") + ", " + kPartyName + "s.party_act), " + kPartyName + "coalesce(i.party_act, b.cus)), "
+      "  (select count(*) from daybok d where d.vno = s.adj_no) > 0, b.cus::text, b.unacc::text, b.dt::text, "
+      "  i.vno::text, (select count(*) from outstandings t where t.adj_no <> 0 and t.adj_code = s.code) "
+      "from outstandings s "
+      "left join outstandings i on i.adj_no = 0 and (i.code = s.adj_code or (s.adj_code = 0 and i.vno = s.adj_no)) "
+      "left join lateral (select min(l.cuscode) as cus, min(l.un_acc) as unacc, min(l.inv_date) as dt "
+      "  from bills l where l.vno = s.adj_no and l.op in (2, 3)) b on true "
+      "where s.adj_no <> 0 order by s.code";
+  for (const auto& r : tx.exec(sql)) {
+    const std::string credit = document(str(r[1]), str(r[2]), str(r[0])) + " of " + str(r[16]);
+    const std::string target = document(str(r[14]), str(r[15]), str(r[3]));
+    const bool has_item = r[10].as<bool>();
+    const bool taken = str(r[5]) == "1";
+    if (!has_item && !(taken && r[18].as<bool>())) {
+      add(out, BooksFault::SettlesNothing,
+          credit + " settles " + target + (r[18].as<bool>() ? ", which has no open item." : ", which does not exist."));
+      continue;
+    }
+    if (has_item && str(r[4]) != "0" && str(r[22]) != str(r[3]))
+      add(out, BooksFault::SettlesNothing,
+          credit + " names the open item of VNO " + str(r[22]) + " but says it settles VNO " + str(r[3]) + ".");
+    const std::string target_party = has_item ? str(r[11]) : str(r[19]);
+    const std::string target_unact = has_item ? str(r[12]) : str(r[20]);
+    const std::string target_date = has_item ? str(r[13]) : str(r[21]);
+    if (!target_party.empty() && target_party != str(r[6]))
+      add(out, BooksFault::OtherPartySettles, credit + " settles " + target + " of " + str(r[17]) + ".");
+    if (!target_unact.empty() && (target_unact == "1") != (str(r[7]) == "1"))
+      add(out, BooksFault::BooksMixed,
+          credit + ", kept in " + book(str(r[7])) + ", settles " + target + ", kept in " + book(target_unact) + ".");
+    if (taken && !target_date.empty() && !str(r[8]).empty() && str(r[8]) > target_date)
+      add(out, BooksFault::CreditAfterBill,
+          credit + " dated " + str(r[8]) + " was taken by " + target + " dated " + target_date + ".");
+    if (taken && r[23].as<long>() > 0)
+      add(out, BooksFault::CreditTakenTwice,
+          credit + " was taken whole by " + target + " and is settled again by " + str(r[23]) + " other row(s).");
+  }
+}
+
+void lots(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
+  const std::string sql =
+      "select i.code::text, i.batch, m.mname, i.a_sqty::text, i.a_fqty::text, "
+      "  (i.t_sqty - coalesce(b.s, 0))::text, (i.t_fqty - coalesce(b.f, 0))::text, i.vno::text "
+      "from inventory i left join medicines m on m.mcode = i.mcode "
+      "left join (select invt_ref, sum(sqty) as s, sum(fqty) as f from bills group by invt_ref) b on b.invt_ref = i.code "
+      "where i.a_sqty <> i.t_sqty - coalesce(b.s, 0) or i.a_fqty <> i.t_fqty - coalesce(b.f, 0) order by i.code";
+  for (const auto& r : tx.exec(sql))
+    add(out, BooksFault::LotStockOff,
+        "Lot " + str(r[0]) + " (" + str(r[2]) + ", batch " + str(r[1]) + ", VNO " + str(r[7]) + ") has " + str(r[3]) +
+            " + " + str(r[4]) + " free left, where what it received less its lines leaves " + str(r[5]) + " + " +
+            str(r[6]) + ".");
+  // A copy is kept while a user holds the note's lots reopened (unsaved 3).
+  const std::string copies =
+      "select distinct k.vno::text, coalesce((select max(i.cr_note_no) from inventory i where i.vno = k.vno), 0)::text "
+      "from reopened_lots k where not exists (select 1 from inventory i where i.vno = k.vno and i.op = 3 "
+      "and i.unsaved = 3) order by 1";
+  for (const auto& r : tx.exec(copies))
+    add(out, BooksFault::ReopenedCopyLeft,
+        document("CN", str(r[1]), str(r[0])) + " keeps a copy of its lots as reopened, but no one holds it reopened.");
+}
+
+void numbers(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
+  // Sale bills: cash and credit series, own and agent trade apart; "No
+  // Accounts" bills keep the number typed for them and are left out.
+  const std::string bills =
+      "with n as (select distinct vno, ca_sale, case when op = 2 then 'CASH BILL' else 'CREDIT BILL' end as series, "
+      "  case when op = 2 then inv_no_cash else inv_no_credit end as no from bills "
+      "  where op in (2, 3) and unsaved = 0 and un_acc = 0 and vno <> 0) "
+      "select series || case when ca_sale = 1 then ' (AGENT)' else '' end, no::text, "
+      "  string_agg(vno::text, ', ' order by vno) from n where no <> 0 group by series, ca_sale, no "
+      "having count(*) > 1 order by 1, no";
+  for (const auto& r : tx.exec(bills))
+    add(out, BooksFault::NumberTwice, str(r[0]) + " NO. " + str(r[1]) + " is given to VNO " + str(r[2]) + ".");
+  const std::string notes =
+      "with n as (select distinct vno, ca_sale, cr_note_no as no from inventory where op = 3 and unsaved = 0 "
+      "  and un_act = 0 and vno <> 0 and cr_note_no <> 0) "
+      "select case when ca_sale = 1 then 'CREDIT NOTE (AGENT)' else 'CREDIT NOTE' end, no::text, "
+      "  string_agg(vno::text, ', ' order by vno) from n group by ca_sale, no having count(*) > 1 order by 1, no";
+  for (const auto& r : tx.exec(notes))
+    add(out, BooksFault::NumberTwice, str(r[0]) + " NO. " + str(r[1]) + " is given to VNO " + str(r[2]) + ".");
+  // A VNO is one document's.
+  for (const auto& r : tx.exec("select vno::text, string_agg(distinct v_type, ', ') from daybok where vno <> 0 "
+                               "group by vno having count(distinct v_type) > 1 "
+                               "and not (count(distinct v_type) = 2 and bool_and(v_type in ('PR', 'DN'))) "
+                               "order by vno"))
+    add(out, BooksFault::NumberTwice, "VNO " + str(r[0]) + " is given to documents of kinds " + str(r[1]) + ".");
+  // The next number of each series is not given yet.
+  const std::string next =
+      "select s.name, s.next::text, s.used::text from (select 'VNO' as name, q.vno as next, "
+      "  greatest((select max(vno) from daybok), (select max(vno) from outstandings)) as used from sequences q "
+      "union all select 'CASH BILL', q.cash_bill_no, (select max(inv_no_cash) from bills where op = 2 and unsaved = 0 "
+      "  and un_acc = 0 and ca_sale = 0) from sequences q "
+      "union all select 'CREDIT BILL', q.credit_bill_no, (select max(inv_no_credit) from bills where op = 3 and "
+      "  unsaved = 0 and un_acc = 0 and ca_sale = 0) from sequences q "
+      "union all select 'CASH BILL (AGENT)', q.inv_no_cash_ca, (select max(inv_no_cash) from bills where op = 2 and "
+      "  unsaved = 0 and un_acc = 0 and ca_sale = 1) from sequences q "
+      "union all select 'CREDIT BILL (AGENT)', q.inv_no_credit_ca, (select max(inv_no_credit) from bills where op = 3 "
+      "  and unsaved = 0 and un_acc = 0 and ca_sale = 1) from sequences q "
+      "union all select 'CREDIT NOTE', q.credit_note_no, (select max(cr_note_no) from inventory where op = 3 and "
+      "  unsaved = 0 and un_act = 0 and ca_sale = 0) from sequences q "
+      "union all select 'CREDIT NOTE (AGENT)', q.cr_note_no_ca, (select max(cr_note_no) from inventory where op = 3 "
+      "  and unsaved = 0 and un_act = 0 and ca_sale = 1) from sequences q) s "
+      "where s.used is not null and s.next <= s.used";
+  for (const auto& r : tx.exec(next))
+    add(out, BooksFault::NextNumberTaken,
+        "The next " + str(r[0]) + " number is " + str(r[1]) + ", but numbers up to " + str(r[2]) + " are given.");
+}
+
+}  // namespace
+
+const char* fault_name(BooksFault kind) {
+  switch (kind) {
+    case BooksFault::BadRow: return "BadRow";
+    case BooksFault::DocumentOffItem: return "DocumentOffItem";
+    case BooksFault::BalanceOffDayBook: return "BalanceOffDayBook";
+    case BooksFault::ItemsOffLedger: return "ItemsOffLedger";
+    case BooksFault::ItemMiscounted: return "ItemMiscounted";
+    case BooksFault::SettledBeyondValue: return "SettledBeyondValue";
+    case BooksFault::SettlesNothing: return "SettlesNothing";
+    case BooksFault::CreditTakenTwice: return "CreditTakenTwice";
+    case BooksFault::CreditAfterBill: return "CreditAfterBill";
+    case BooksFault::OtherPartySettles: return "OtherPartySettles";
+    case BooksFault::BooksMixed: return "BooksMixed";
+    case BooksFault::LotStockOff: return "LotStockOff";
+    case BooksFault::ReopenedCopyLeft: return "ReopenedCopyLeft";
+    case BooksFault::NumberTwice: return "NumberTwice";
+    case BooksFault::NextNumberTaken: return "NextNumberTaken";
+  }
+  return "?";
+}
+
+std::vector<BooksFinding> check_books(pqxx::transaction_base& tx) {
+  std::vector<BooksFinding> out;
+  day_book_rows(tx, out);
+  documents_against_items(tx, out);
+  balances_against_day_book(tx, out);
+  items_against_ledgers(tx, out);
+  open_items(tx, out);
+  settling_rows(tx, out);
+  lots(tx, out);
+  numbers(tx, out);
+  return out;
+}
+
+std::vector<BooksFinding> check_books(pqxx::connection& conn) {
+  pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(conn);
+  auto out = check_books(tx);
+  tx.commit();
+  return out;
+}
+
+std::string books_report(const std::vector<BooksFinding>& findings) {
+  std::string text;
+  for (const auto& f : findings) text += std::string(fault_name(f.kind)) + ": " + f.text + "\n";
+  return text;
+}
+
+}  // namespace pelm::posting

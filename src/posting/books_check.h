@@ -1,0 +1,70 @@
+// The check of the books: reads one data file and says where its day book,
+// ledger balances, open items, lots and numbers disagree. It writes
+// nothing. Each finding is one sentence naming the document, party, lot or
+// number as the user sees it (a sale bill by its bill number and VNO, a
+// party by name and code), with a kind that tests and tools can sort by.
+//
+//   for (const BooksFinding& f : check_books(conn)) log(f.text);
+//
+// What it holds the books to:
+//   - every day-book row moves a positive amount between two accounts, and
+//     each document moves onto its party what its own open item bills;
+//   - every account's balances (the accounted book and "No Accounts") are
+//     its opening plus its day book;
+//   - every party's open items, in each book, add up to his ledger (less
+//     what vouchers took "on account", which is not kept bill-wise);
+//   - every open item has left open what it billed less what settles it,
+//     and never less than nothing;
+//   - a settling row names an item (or a bill) that exists, of the same
+//     party and the same book; a credit taken whole by a bill is taken by
+//     one bill only, and is not dated after it;
+//   - every lot's stock left is what it received less its lines;
+//   - a copy of a reopened credit note's lots is kept only while the note is
+//     held reopened;
+//   - each bill, note and voucher number is given once in its series, and
+//     the next one to be given is not taken.
+#pragma once
+
+#include <pqxx/pqxx>
+#include <string>
+#include <vector>
+
+namespace pelm::posting {
+
+enum class BooksFault {
+  BadRow,               // a day-book row of no amount, or between one account and itself
+  DocumentOffItem,      // a document moves onto its party other than its open item bills
+  BalanceOffDayBook,    // an account's balance is not its opening plus its day book
+  ItemsOffLedger,       // a party's open items do not add up to his ledger
+  ItemMiscounted,       // an open item's balance is not what it billed less its settlements
+  SettledBeyondValue,   // an open item left below nothing
+  SettlesNothing,       // a settling row naming no item or document
+  CreditTakenTwice,     // a credit taken whole and settled again, or taken by more than it holds
+  CreditAfterBill,      // a bill took a credit dated after it
+  OtherPartySettles,    // a document of one party settles another party's bill
+  BooksMixed,           // an accounted document settles a "No Accounts" one, or the other way
+  LotStockOff,          // a lot's stock left is not what it received less its lines
+  ReopenedCopyLeft,     // a copy of a credit note's lots kept while the note is not reopened
+  NumberTwice,          // one number given to two documents of a series
+  NextNumberTaken,      // the number a series gives next is already given
+};
+
+// The kind's name, e.g. "ItemsOffLedger".
+const char* fault_name(BooksFault kind);
+
+struct BooksFinding {
+  BooksFault kind;
+  std::string text;
+};
+
+// Everything found in what `tx` sees (a repeatable-read transaction gives
+// one consistent picture of the file).
+std::vector<BooksFinding> check_books(pqxx::transaction_base& tx);
+
+// The same in a read-only repeatable-read transaction of its own.
+std::vector<BooksFinding> check_books(pqxx::connection& conn);
+
+// The findings as lines of text, "kind: sentence", one a line.
+std::string books_report(const std::vector<BooksFinding>& findings);
+
+}  // namespace pelm::posting
