@@ -95,7 +95,7 @@ void DeliveryWindow::build() {
   auto* grid = make_lines_grid(line_headers(core::logon_state().vat_regime), line_widths());
   panel_->set_lines(grid);
   for (QTableWidget* list : {panel_->g, panel_->g2}) bold_current_cell(list);
-  grid->setMinimumHeight(160);
+  grid->setMinimumHeight(rows_whole_height(grid, 3));  // gives way to three lots whole above it
   grid->setMouseTracking(true);
   grid->installEventFilter(this);
   connect(grid, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -210,6 +210,7 @@ QWidget* DeliveryWindow::build_entry() {
   core::show_whole(panel_->txt_rate, "99999.99");
   core::show_whole(panel_->txt_dis1, "100.00");
   core::show_whole(panel_->txt_dis2, "100.00");
+  panel_->g2->setMinimumHeight(sale::window_parts::rows_whole_height(panel_->g2, 3));  // three lots whole
   row->addWidget(panel_->g2, 2, 0, 1, 7);
   row->addWidget(panel_->g6, 2, 7, 1, 3);
   // The message line runs under the boxes and the lists, two lines high

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "charts/bar_chart.h"
 #include "core/settings/cust_options.h"
@@ -63,10 +64,11 @@ void InvoiceWindow::build() {
                                line_widths());
   panel_->set_lines(grid);
   // At rest the grid takes the height that is left; while a pick list is
-  // open it gives way down to two lines, so that the totals and SAVE under
-  // it stay on the screen.
-  grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
-                         2 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth());
+  // open it gives way down to its heading and one line's height, so that
+  // the lot list shows three lots whole and the totals and SAVE under it
+  // stay on the screen.
+  grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() + grid->verticalHeader()->defaultSectionSize() +
+                         2 * grid->frameWidth());
   centre->addWidget(grid, 1);
   middle->addLayout(centre, 1);
   QWidget* foot = build_foot();  // makes the buttons too
@@ -220,6 +222,13 @@ QWidget* InvoiceWindow::build_popups() {
   for (QTableWidget* list : {panel_->g, panel_->g2}) bold_current_cell(list);
   for (QTableWidget* t : {panel_->g, panel_->g2, panel_->g6, fg1_}) {
     t->setMaximumHeight(150);  // the lines grid keeps room for several lines below
+    // Three lots whole: the product list (down to its chosen product) and
+    // the lines grid give way.
+    if (t == panel_->g) t->setMinimumHeight(rows_whole_height(t, 1));
+    if (t == panel_->g2) {
+      t->setMinimumHeight(rows_whole_height(t, 3));
+      t->setMaximumHeight(std::max(150, t->minimumHeight()));
+    }
     t->hide();
     if (t == panel_->g2) col->addWidget(batch_captions(box));
     col->addWidget(t);

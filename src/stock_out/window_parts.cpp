@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "core/mainwindow/main_window.h"
@@ -51,6 +52,11 @@ QTableWidget* pick_grid(QWidget* parent, const char* name, const QStringList& he
   g->setTabKeyNavigation(false);
   g->horizontalHeader()->setStretchLastSection(true);
   return g;
+}
+
+int rows_whole_height(const QTableWidget* grid, int rows) {
+  return grid->horizontalHeader()->sizeHint().height() + rows * grid->verticalHeader()->defaultSectionSize() +
+         grid->horizontalScrollBar()->sizeHint().height() + 2 * grid->frameWidth();
 }
 
 QTableWidgetItem* cell(const QString& text, bool right) {

@@ -156,6 +156,12 @@ TEST_F(DocumentStates, SaveAndTheTotalsStayInViewInEveryState) {
               << grid->objectName().toStdString() << " \"" << heading->text().toStdString() << "\" cut short";
         }
       }
+      // A lot list shows at least three lots whole (one and a half once).
+      if (auto* lots = window->findChild<QTableWidget*>("g2"); lots && lots->isVisible() && lots->rowCount() > 0) {
+        const int row = lots->rowHeight(0);
+        EXPECT_GE(lots->viewport()->height(), 3 * row)
+            << "lots in view: " << lots->viewport()->height() << " px, a lot " << row << " px";
+      }
       if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
         main->grab().save(QDir(dir).filePath(QString("%1 %2.png").arg(d.name, step.name)));
     }
