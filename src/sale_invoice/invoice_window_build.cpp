@@ -113,6 +113,13 @@ QWidget* InvoiceWindow::build_head() {
   combo_accounts_->setInsertPolicy(QComboBox::NoInsert);
   combo_accounts_->lineEdit()->setPlaceholderText("Select Customer");
   combo_accounts_->setMinimumWidth(200);
+  // A customer's name longer than the box shows its start, the city cut:
+  // once chosen, and once typing in it ends (never while it is typed).
+  connect(combo_accounts_, &QComboBox::currentIndexChanged, combo_accounts_, [c = combo_accounts_] {
+    if (!c->lineEdit()->hasFocus()) c->lineEdit()->setCursorPosition(0);
+  });
+  connect(combo_accounts_->lineEdit(), &QLineEdit::editingFinished, combo_accounts_,
+          [c = combo_accounts_] { c->lineEdit()->setCursorPosition(0); });
   combo_accounts_->installEventFilter(this);
   txt_bill_no_ = box(head, "txt_bill_no");
   txt_bill_no_->installEventFilter(this);

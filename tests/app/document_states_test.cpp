@@ -61,17 +61,18 @@ void key_in(QWidget* window, const char* box, const char* text, Qt::Key then) {
   if (then != Qt::Key_unknown) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : edit, then);
 }
 
-// The window's party, the first of its list, chosen as the mouse chooses it
+// The window's party of the longest name, chosen as the mouse chooses it
 // (a window that takes its party otherwise is left as it is).
 void choose_party(QWidget* window) {
   auto* list = window->findChild<QComboBox*>("combo_accounts");
   if (!list || !list->isEnabled()) return;
+  int longest = -1;
   for (int i = 0; i < list->count(); ++i)
-    if (list->itemData(i).toInt() > 0) {
-      list->setCurrentIndex(i);
-      emit list->activated(i);
-      return;
-    }
+    if (list->itemData(i).toInt() > 0 && (longest < 0 || list->itemText(i).size() > list->itemText(longest).size()))
+      longest = i;
+  if (longest < 0) return;
+  list->setCurrentIndex(longest);
+  emit list->activated(longest);
 }
 
 std::vector<Step> line_steps() {
@@ -155,6 +156,15 @@ TEST_F(DocumentStates, SaveAndTheTotalsStayInViewInEveryState) {
           EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c))
               << grid->objectName().toStdString() << " \"" << heading->text().toStdString() << "\" cut short";
         }
+      }
+      // A chosen name too long for its list's box shows its start, not its end
+      // ("EN CROSS PHARMACY >> THRISSUR" once).
+      for (QComboBox* list : window->findChildren<QComboBox*>()) {
+        QLineEdit* edit = list->lineEdit();
+        if (!edit || !list->isVisible() || edit->hasFocus() || list->currentIndex() < 0) continue;
+        if (edit->fontMetrics().horizontalAdvance(edit->text()) <= edit->contentsRect().width()) continue;
+        EXPECT_EQ(edit->cursorPosition(), 0) << list->objectName().toStdString() << " shows the end of \""
+                                             << edit->text().toStdString() << "\"";
       }
       // A lot list shows at least three lots whole (one and a half once).
       if (auto* lots = window->findChild<QTableWidget*>("g2"); lots && lots->isVisible() && lots->rowCount() > 0) {
