@@ -20,6 +20,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTest>
 #include <functional>
@@ -75,6 +77,16 @@ void choose_party(QWidget* window) {
   emit list->activated(longest);
 }
 
+// The product's first lot chosen from its MRP list as the mouse chooses it.
+void choose_lot(QWidget* window) {
+  key_in(window, "txt_product", "PARAC", Qt::Key_Return);
+  auto* mrps = window->findChild<QComboBox*>("combo_mrp");
+  ASSERT_NE(mrps, nullptr);
+  if (mrps->count() == 0) return;  // the agent's sample holds no such lot
+  mrps->setCurrentIndex(0);
+  emit mrps->activated(0);
+}
+
 std::vector<Step> line_steps() {
   return {{"at rest", [](QWidget*) {}},
           {"a party chosen", choose_party},
@@ -109,8 +121,8 @@ TEST_F(DocumentStates, SaveAndTheTotalsStayInViewInEveryState) {
                               }}}},
       {"debit_note", 1, sold, {}},
       {"debit_note_CA", 1, sold, {}},
-      {"credit_note", 0, bought, {}},
-      {"credit_note_CA", 0, bought, {}},
+      {"credit_note", 0, bought, {{"its lot chosen again", choose_lot}}},
+      {"credit_note_CA", 0, bought, {{"its lot chosen again", choose_lot}}},
       {"purchase", 0, bought,
        {{"the summary laid over", [](QWidget* w) { click_label(w, "SUMMARY"); }},
         {"the credit notes shown", [](QWidget* w) { click_label(w, "SHOW CR. NOTES"); }}}},
@@ -165,6 +177,15 @@ TEST_F(DocumentStates, SaveAndTheTotalsStayInViewInEveryState) {
         if (edit->fontMetrics().horizontalAdvance(edit->text()) <= edit->contentsRect().width()) continue;
         EXPECT_EQ(edit->cursorPosition(), 0) << list->objectName().toStdString() << " shows the end of \""
                                              << edit->text().toStdString() << "\"";
+      }
+      // A lot chosen reads whole in its list ("MRP: 20.95 MRP IN" once).
+      if (auto* mrps = window->findChild<QComboBox*>("combo_mrp"); mrps && mrps->isVisible() && mrps->currentIndex() >= 0) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(mrps);
+        opt.currentText = mrps->currentText();
+        const QRect field = mrps->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, mrps);
+        EXPECT_LE(mrps->fontMetrics().horizontalAdvance(mrps->currentText()), field.width())
+            << mrps->currentText().toStdString() << " cut at " << field.width() << " px";
       }
       // A lot list shows at least three lots whole (one and a half once).
       if (auto* lots = window->findChild<QTableWidget*>("g2"); lots && lots->isVisible() && lots->rowCount() > 0) {
