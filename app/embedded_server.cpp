@@ -1,7 +1,16 @@
 #include "embedded_server.h"
 
 #include <QDate>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
 #include "platform/db/connection.h"
 #include "platform/db/role_password.h"
@@ -19,6 +28,73 @@ fs::path default_data_dir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "pelm" / "pelmdata";
   const char* home = std::getenv("HOME");
   return fs::path(home ? home : "/tmp") / ".local" / "share" / "pelm" / "pelmdata";
+}
+
+namespace {
+
+// The server's system user when we run as root (postgres), else ourselves.
+struct ServerUser {
+  std::string name;
+  uid_t uid;
+  std::vector<gid_t> groups;
+};
+
+std::optional<ServerUser> server_user() {
+  if (!sys::running_as_root()) return ServerUser{"", ::geteuid(), {}};
+  const passwd* pw = ::getpwnam("postgres");
+  if (!pw) return std::nullopt;
+  ServerUser user{"postgres", pw->pw_uid, {}};
+  int count = 32;
+  user.groups.resize(count);
+  if (::getgrouplist(pw->pw_name, pw->pw_gid, user.groups.data(), &count) < 0) {
+    user.groups.resize(count);
+    ::getgrouplist(pw->pw_name, pw->pw_gid, user.groups.data(), &count);
+  }
+  user.groups.resize(std::max(count, 0));
+  return user;
+}
+
+bool passes_through(const struct stat& st, const ServerUser& user) {
+  if (st.st_uid == user.uid) return st.st_mode & S_IXUSR;
+  if (std::find(user.groups.begin(), user.groups.end(), st.st_gid) != user.groups.end()) return st.st_mode & S_IXGRP;
+  return st.st_mode & S_IXOTH;
+}
+
+fs::path whole_path(const fs::path& dir) {
+  fs::path p = fs::absolute(dir).lexically_normal();
+  return p.has_filename() ? p : p.parent_path();
+}
+
+}  // namespace
+
+std::string data_folder_refusal(const fs::path& named) {
+  const fs::path data_dir = whole_path(named);
+  const fs::path home = data_dir.parent_path();
+  const auto user = server_user();
+  if (!user) return "There is no system user postgres to run the database server as.";
+  struct stat st{};
+  if (::lstat(data_dir.c_str(), &st) == 0 && !(S_ISDIR(st.st_mode) && fs::exists(data_dir / "PG_VERSION")))
+    return data_dir.string() +
+           " exists and is not a data folder of Pelm. Name a folder that does not exist yet (PELM_DATA_DIR): "
+           "Pelm makes it.";
+  if (::stat(home.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) return home.string() + " is not a folder.";
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+      return "Other users may write into " + home.string() +
+             ", where Pelm keeps its password file and backups beside the data folder. Name a data folder "
+             "(PELM_DATA_DIR) inside a folder of your own.";
+    if (st.st_uid != ::geteuid() && st.st_uid != user->uid)
+      return home.string() + " belongs to another user. Name a data folder (PELM_DATA_DIR) inside a folder of your own.";
+  }
+  if (sys::running_as_root()) {
+    for (fs::path p = home;; p = p.parent_path()) {
+      if (::stat(p.c_str(), &st) == 0 && !passes_through(st, *user))
+        return "The database server's user postgres cannot pass through " + p.string() + " to reach " +
+               data_dir.string() + ". Name a data folder (PELM_DATA_DIR) it can reach.";
+      if (p == p.parent_path()) break;
+    }
+  }
+  return {};
 }
 
 bool embedded_mode(const fs::path& settings_dir) { return !fs::exists(settings_dir / "adrs.txt"); }
@@ -87,14 +163,21 @@ bool server_has_data_file(pqxx::connection& server, const sys::ServerAddress& ad
 EmbeddedServer start_embedded_cluster(const fs::path& settings_dir,
                                       const std::function<void(const std::string&)>& progress) {
   EmbeddedServer out;
-  out.data_dir = default_data_dir();
+  out.data_dir = whole_path(default_data_dir());
   const fs::path home = out.data_dir.parent_path();
+  if (const std::string refusal = data_folder_refusal(out.data_dir); !refusal.empty())
+    throw std::runtime_error(refusal);
   const fs::path socket_dir = out.data_dir / "socket";
   const int port = sys::read_server_address(settings_dir).port;
   out.settings = {.address = {.host = socket_dir.string(), .port = port},
                   .settings_dir = home,
                   .backup_dir = home / "backups"};
-  sys::make_owned_dir(home, sys::running_as_root() ? "postgres" : "");
+  progress("Data folder " + out.data_dir.string() + " (PELM_DATA_DIR); pelm.conf and backups/ in " + home.string());
+  // Only a settings folder made here is handed to the server's user.
+  if (!fs::exists(home)) {
+    fs::create_directories(home);
+    sys::make_owned_dir(home, sys::running_as_root() ? "postgres" : "");
+  }
 
   // Only the cluster's own settings file: the 8.3txt defaults are for configured servers.
   sys::clear_embedded_server();

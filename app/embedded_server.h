@@ -8,6 +8,12 @@
 // the cluster is made, kept in pelm.conf beside the data folder (0600), which
 // the program reads over the settings of 8.3txt while it runs on this
 // cluster; backups with no folder chosen go to `backups` beside it too.
+//
+// The folder above the data folder is Pelm's settings folder. Pelm changes
+// the owner and mode only of the folders it makes itself: a settings folder
+// that exists is used as it is, and one that is not fit to hold the password
+// file (others may write into it, it belongs to another user, or the
+// server's user cannot pass through it) is refused before anything is made.
 #pragma once
 
 #include <filesystem>
@@ -31,6 +37,10 @@ struct EmbeddedServer {
 // for root (the server's owner, postgres, cannot enter root's home), else
 // $XDG_DATA_HOME/pelm/pelmdata (~/.local/share/pelm/pelmdata).
 std::filesystem::path default_data_dir();
+
+// Why the server may not be kept in `data_dir` (and its settings beside
+// it); empty when it may. Looks only, changes nothing.
+std::string data_folder_refusal(const std::filesystem::path& data_dir);
 
 // True when no server address is configured beside the program.
 bool embedded_mode(const std::filesystem::path& settings_dir);

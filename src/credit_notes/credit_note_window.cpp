@@ -264,7 +264,12 @@ QWidget* CreditNoteWindow::build_line_panel() {
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setVerticalSpacing(2);
   int row = 0;
-  auto put = [&](const QString& caption, QWidget* w, QWidget* second = nullptr) {
+  auto put = [&](const QString& caption, QWidget* w, QWidget* second = nullptr) -> QLabel* {
+    // A list without a caption takes the whole row: a lot's MRP IN reads whole.
+    if (caption.isEmpty() && !second) {
+      grid->addWidget(w, row++, 0, 1, 3);
+      return nullptr;
+    }
     auto* label = new QLabel(caption, frame);
     grid->addWidget(label, row, 0);
     if (second) {

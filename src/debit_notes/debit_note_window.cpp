@@ -65,10 +65,10 @@ DebitNoteWindow::DebitNoteWindow(pqxx::connection& conn, const DebitKind& kind, 
   combo_accounts_->lineEdit()->setPlaceholderText("Select Customer");
 }
 
-// The agent trade's classes are 4 and 12.5 % in every regime; the own
-// trade's name the data file's rates.
+// Both trades' classes name the data file's rates, as its ledger accounts
+// and prints do ("C.A. VAT SALES 5 %").
 int DebitNoteWindow::class_regime() const {
-  return kind_.trade == Trade::Agent ? 0 : core::logon_state().vat_regime;
+  return core::logon_state().vat_regime;
 }
 
 NoteOwner DebitNoteWindow::owner() const { return {core::logon_state().cur_user_id, instance()}; }

@@ -32,6 +32,7 @@
 #include "delivery_notes/delivery_kind.h"
 #include "delivery_notes/note_party.h"
 #include "delivery_notes/note_saving.h"
+#include "sale_invoice/invoice_saving.h"
 #include "document/date_boxes.h"
 #include "stock_out/window_parts.h"
 
@@ -94,7 +95,7 @@ void DeliveryWindow::build() {
   auto* grid = make_lines_grid(line_headers(core::logon_state().vat_regime), line_widths());
   panel_->set_lines(grid);
   for (QTableWidget* list : {panel_->g, panel_->g2}) bold_current_cell(list);
-  grid->setMinimumHeight(160);
+  grid->setMinimumHeight(rows_whole_height(grid, 3));  // gives way to three lots whole above it
   grid->setMouseTracking(true);
   grid->installEventFilter(this);
   connect(grid, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -209,6 +210,7 @@ QWidget* DeliveryWindow::build_entry() {
   core::show_whole(panel_->txt_rate, "99999.99");
   core::show_whole(panel_->txt_dis1, "100.00");
   core::show_whole(panel_->txt_dis2, "100.00");
+  panel_->g2->setMinimumHeight(sale::window_parts::rows_whole_height(panel_->g2, 3));  // three lots whole
   row->addWidget(panel_->g2, 2, 0, 1, 7);
   row->addWidget(panel_->g6, 2, 7, 1, 3);
   // The message line runs under the boxes and the lists, two lines high
@@ -320,6 +322,10 @@ void DeliveryWindow::choose_customer() {
   party_stopped_ = false;
   const int code = chosen_code(combo_accounts_);
   if (code <= 0) return;
+  // The next note is begun: what was said of the customer missing, or of
+  // the note saved before, is done with.
+  if (panel_->lbl_msg->text() == sale::kSelectAccountText) panel_->lbl_msg->clear();
+  core::clear_own_status_line(this);
   struct Party {
     std::optional<sale::Customer> customer;
     int del_boy = 0;

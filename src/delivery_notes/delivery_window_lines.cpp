@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include "core/shared/date_box.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
 #include "core/startup/logon_state.h"
@@ -35,6 +36,7 @@ void DeliveryWindow::connect_lines() {
 
 void DeliveryWindow::append_line_row(const sale::InvoiceLine& l, bool low_margin) {
   lines_.push_back(l);
+  core::clear_own_status_line(this);  // the note saved before is done with
   panel_->append_row(l, low_margin);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/shared/short_date.h"
+#include "sale_invoice/invoice_saving.h"
 #include "core/shared/text_helpers.h"
 #include "delivery_notes/delivery_kind.h"
 #include "document/document_checks.h"
@@ -38,7 +39,7 @@ std::string code_array(const std::vector<int>& codes) {
 
 Outcome check_note_head(const NoteHead& head) {
   if (head.codes.empty()) return Outcome::refused({"", "NOTHING TO SAVE.", NoticeIcon::HelpLine, "txt_product"});
-  if (head.customer <= 0) return Outcome::refused({"", "SELECT ACCOUNT.", NoticeIcon::HelpLine, "combo_accounts"});
+  if (head.customer <= 0) return Outcome::refused({"", sale::kSelectAccountText, NoticeIcon::HelpLine, "combo_accounts"});
   if (head.del_boy < 0)
     return Outcome::refused({"", "SELECT DELIVERY BOY.", NoticeIcon::HelpLine, "combo_del_boy"});
   return Outcome::success();

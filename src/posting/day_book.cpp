@@ -124,11 +124,12 @@ Money stored_net(pqxx::transaction_base& tx, std::int32_t vno, const std::string
 
 std::string ledger_reference(const std::string& v_type, const std::string& bill_no, const std::string& rec_no,
                              const std::string& pur_bill_no) {
-  if (v_type == "RV") {
+  if (v_type == "RV" || v_type == "PV") {
     const std::string number = sys::trim(rec_no);
     const std::string ref = sys::trim(pur_bill_no);
-    if ((number.empty() || number == "0") && !ref.empty() && ref != "-") return ref;
-    return number;
+    const bool numbered = !number.empty() && number != "0";
+    if (!numbered && !ref.empty() && ref != "-") return ref;
+    return numbered || v_type == "RV" ? number : bill_no;
   }
   if (v_type == "PR") return pur_bill_no;
   return bill_no;

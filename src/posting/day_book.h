@@ -89,10 +89,10 @@ void require_balance(const PostingMap& map, std::int32_t account, Money expected
 // The same over what the day book holds for a saved document.
 Money stored_net(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type, std::int32_t account);
 
-// The number a ledger shows a voucher by ("B. No", "B/R No"): a receipt by
-// its own receipt number, or without one by what it took in (the bill it
-// settled, ADVANCE, ON ACCOUNT); a purchase bill by the supplier's bill
-// number; any other voucher by its bill number.
+// The number a ledger shows a voucher by ("B. No", "B/R No"): a receipt or
+// a payment by its own receipt number, or without one by what it took in
+// or paid (the bill it settled, ADVANCE, ON ACCOUNT); a purchase bill by the
+// supplier's bill number; any other voucher by its bill number.
 std::string ledger_reference(const std::string& v_type, const std::string& bill_no, const std::string& rec_no,
                              const std::string& pur_bill_no);
 

@@ -1,5 +1,7 @@
 #include "purchase/purchase_summary_popup.h"
 
+#include <algorithm>
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -70,23 +72,33 @@ PurchaseSummaryPopup::PurchaseSummaryPopup(int vat_regime, QWidget* parent)
     const bool expand = !right_->isVisible();
     right_->setVisible(expand);
     show_summary_->setText(expand ? "Hide Summary" : "Show Summary");
-    if (expand) move(13, y());
     layout()->activate();  // its least width without the bill's summary
-    resize(expand ? 2 * kWidth : kWidth, height());
+    place();
   });
   connect(accounts, &QPushButton::clicked, this, [this] {
     if (filler_ && on_accounts_) on_accounts_();
   });
 }
 
-void PurchaseSummaryPopup::show_in_place() {
-  if (!isVisible()) setGeometry(500, 0, right_->isVisible() ? 2 * kWidth : kWidth, 600);
+void PurchaseSummaryPopup::show_in_place(const QRect& room) {
+  room_ = room;
+  place();
   show();
+  place();  // again with the frame the window system gave it
 }
 
-void PurchaseSummaryPopup::to_line_side() { move(500, 0); }
-
-void PurchaseSummaryPopup::aside() { move(-kWidth, y()); }
+void PurchaseSummaryPopup::place() {
+  if (room_.isEmpty()) return;
+  const bool expanded = right_->isVisible();
+  // The frame's title bar and edges, once known; a usual one before.
+  const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(8, 30);
+  const int w = std::min(expanded ? 2 * kWidth : kWidth, room_.width() - frame.width());
+  const int h = std::min(std::max(sizeHint().height(), 600), room_.height() - frame.height());
+  resize(std::max(w, 1), std::max(h, 1));
+  const int outer = w + frame.width();
+  const int x = expanded ? room_.left() : std::clamp(500, room_.left(), room_.right() + 1 - outer);
+  move(x, room_.top());
+}
 
 QLabel* PurchaseSummaryPopup::add(QWidget* pane, const char* name, const QString& caption) {
   auto* value = new QLabel(pane);

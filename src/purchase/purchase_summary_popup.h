@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -33,18 +34,19 @@ class PurchaseSummaryPopup : public QWidget {
   QWidget* filler() const { return filler_; }
   QString figure(const QString& name) const;
 
-  // Where it stands: shown first beside the windows (500, 0, 320 x 600),
-  // back at the top when a line is typed, off the screen's left edge while
-  // the bill's heads are typed. A pop-up already showing keeps its place.
-  void show_in_place();
-  void to_line_side();
-  void aside();
+  // Where it stands: within `room` (on the screen, above the bill's heads of
+  // the window that fills it), from x 500 or as near as the room allows, the
+  // bill's summary beside the line's from the room's left edge. Placed again
+  // whenever the room or the width changes; never off the screen.
+  void show_in_place(const QRect& room);
+  void place();
 
  private:
   QLabel* add(QWidget* pane, const char* name, const QString& caption);
   std::map<QString, QLabel*> figures_;
   QWidget* right_ = nullptr;
   QPushButton* show_summary_ = nullptr;
+  QRect room_;
   QPointer<QWidget> filler_;
   std::function<void()> on_delete_;
   std::function<void()> on_accounts_;

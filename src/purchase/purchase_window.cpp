@@ -69,7 +69,8 @@ PurchaseWindow::PurchaseWindow(pqxx::connection& conn, PurchaseKind kind, QWidge
   pre_bills_->setEnabled(core::logon_state().is_admin() || core::holds_right(right));
   connect_reopening();
   refresh_lists();
-  combo_stock_type_->setCurrentIndex(0);
+  // Each window offers its own stock first: the agent's "13. C.A.SALABLE".
+  combo_stock_type_->setCurrentIndex(kind_ == PurchaseKind::Own ? 0 : 12);
   const QString today = document::date_text(QDate::currentDate());
   tex1_->setText(today);
   tex_->setText(today);
@@ -207,8 +208,10 @@ bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::FocusIn) {
     if (watched == txt_product_) product_typing_ = true;
-    if (watched == txt_product_ && pur_sum_) pur_sum_->to_line_side();
-    if (watched == head_boxes_[static_cast<int>(Head::Pur4)] && pur_sum_) pur_sum_->aside();
+    // The pop-up keeps clear of the heads wherever the window has gone.
+    if ((watched == txt_product_ || watched == head_boxes_[static_cast<int>(Head::Pur4)]) && pur_sum_ &&
+        pur_sum_->isVisible())
+      pur_sum_->show_in_place(summary_room());
     if (watched == txt_tax_rate_) lbl_msg_->setText("HIT ' + ' KEY ON NUM PAD TO CHANGE VAT % FOR SALE");
   }
   if (event->type() == QEvent::FocusOut) {

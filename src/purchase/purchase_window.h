@@ -60,6 +60,8 @@ class PurchaseWindow : public document::DocumentWindow {
   void take_back_row(int row);
   // Fills the summary pop-up with the current line and the bill's classes.
   void show_line_summary();
+  // The part of the screen the summary pop-up may take: above the heads.
+  QRect summary_room() const;
   // The own window's rate-wise summary grid `Grid1` over the lines grid.
   void show_rate_summary();
   void hide_rate_summary();

@@ -245,7 +245,8 @@ QWidget* PurchaseWindow::build_line_panel() {
   cmd_delete_row_ = new QPushButton("&DELETE", frame);
   cmd_delete_row_->setObjectName("cmd_delete_row");
   profit_sale_ = label(frame, "", "profit_sale");
-  lbl_msg_ = new WrappedLine("", frame, "lbl_msg");
+  // Three lines: a bill saved without accounts is named whole.
+  lbl_msg_ = new WrappedLine("", frame, "lbl_msg", 3);
   lbl_msg_->setStyleSheet("color: #c00000; font-weight: bold");
   cmd_save_ = new QPushButton(own ? "&SAVE" : "SAVE", frame);
   cmd_save_->setObjectName("cmd_save");

@@ -213,6 +213,7 @@ void PurchaseWindow::add_line() {
   g1->setRowCount(static_cast<int>(lines_.size()));
   show_line(g1->rowCount() - 1);
   clear_line_fields();
+  lbl_msg_->clear();  // an earlier refusal is answered by the line taken
   txt_product_->setFocus();
 }
 
@@ -239,6 +240,7 @@ void PurchaseWindow::modify_line() {
   e.checked = chk1_->isChecked();
   show_line(row);
   clear_line_fields();
+  lbl_msg_->clear();
   txt_product_->setFocus();
 }
 

@@ -53,14 +53,18 @@ class ClickLabel : public QLabel {
 // (the panels are laid out for a 1024x768 screen).
 class WrappedLine : public QLabel {
  public:
-  WrappedLine(const QString& text, QWidget* parent, const char* name) : QLabel(text, parent) {
+  // Room for `lines` lines, kept whatever it reads.
+  WrappedLine(const QString& text, QWidget* parent, const char* name, int lines = 2) : QLabel(text, parent), lines_(lines) {
     setObjectName(name);
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
   }
   bool hasHeightForWidth() const override { return false; }
-  QSize minimumSizeHint() const override { return {40, 2 * fontMetrics().lineSpacing()}; }
+  QSize minimumSizeHint() const override { return {40, lines_ * fontMetrics().lineSpacing()}; }
   QSize sizeHint() const override { return minimumSizeHint(); }
+
+ private:
+  int lines_;
 };
 
 // What the window's boxes read as.

@@ -103,8 +103,8 @@ QWidget* PurchaseWindow::build_returns_panel() {
   combo_rtn_credit_->setObjectName("combo_rtn_credit");
   connect(txt_rtn_tot_, &QLineEdit::textChanged, text1_, &QLineEdit::setText);
 
-  // Captions by VAT regime (the agent window keeps the design figures).
-  const int regime = own ? core::logon_state().vat_regime : 0;
+  // Captions by the data file's VAT regime, in the agent window too.
+  const int regime = core::logon_state().vat_regime;
   const QString low = regime == 0 ? "4 %" : "5%";
   const QString high = regime == 1 ? "13.5%" : regime == 3 ? "14%" : "12.5 %";
   const auto at = [this](ReturnHead h) { return return_boxes_[static_cast<int>(h)]; };

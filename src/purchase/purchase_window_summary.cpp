@@ -3,11 +3,14 @@
 // summary grid `Grid1`, laid over the lines grid when "SUMMARY" is clicked
 // and hidden by Escape and by the reset after SAVE. Both are computed from
 // the window's lines (purchase/purchase_summary.h) when shown.
+#include <algorithm>
+
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -66,9 +69,16 @@ void PurchaseWindow::show_line_summary() {
   const EnteredLine& e = lines_[row];
   pur_sum_->fill(this, e.product, e.pack, e.line, line_summary(e.line, kind_), class_totals(),
                  [this] { delete_line(); }, [this] { focus_heads(); });
-  pur_sum_->show_in_place();
+  pur_sum_->show_in_place(summary_room());
   pur_sum_->raise();
   g1->setFocus();
+}
+
+QRect PurchaseWindow::summary_room() const {
+  const QScreen* s = screen();
+  const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+  const int heads_top = picture1_->isVisible() ? picture1_->mapToGlobal(QPoint(0, 0)).y() : area.bottom() + 1;
+  return QRect(area.left(), area.top(), area.width(), std::clamp(heads_top, area.top(), area.bottom() + 1) - area.top());
 }
 
 void PurchaseWindow::show_rate_summary() {

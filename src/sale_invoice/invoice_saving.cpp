@@ -42,7 +42,7 @@ std::string trimmed_or_dash(const QString& text) {
 }  // namespace
 
 Outcome check_sale_bill(const SaleBill& bill, std::size_t line_count, const InvoiceTotals& totals) {
-  if (bill.customer <= 0) return Outcome::refused({"", "SELECT ACCOUNT.", NoticeIcon::HelpLine, "combo_accounts"});
+  if (bill.customer <= 0) return Outcome::refused({"", kSelectAccountText, NoticeIcon::HelpLine, "combo_accounts"});
   if (line_count == 0) return Outcome::refused({"", "NOTHING TO SAVE.", NoticeIcon::HelpLine, "txt_product"});
   if (receivable(totals, bill.other_debit, bill.other_credit, posting::credits_total(bill.credits, bill.invoice_date)) <
       Money{})

@@ -27,6 +27,9 @@
 
 namespace pelm::sale {
 
+// The help line's word when a bill or note is saved without its customer.
+inline constexpr const char* kSelectAccountText = "SELECT ACCOUNT.";
+
 // A credit in the bill's credits grid (posting/credits.h owns them).
 using OpenCredit = posting::Credit;
 

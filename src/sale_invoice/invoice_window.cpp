@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -390,6 +391,24 @@ void InvoiceWindow::agent_lines_key(const QKeyEvent* key) {
   QTimer::singleShot(0, this, [product] {
     if (product) product->setFocus();
   });
+}
+
+bool InvoiceWindow::event(QEvent* event) {
+  // Inside the main window: each time its frame becomes the active one
+  // again. Alone: each activation but the return from its own message box.
+  if (event->type() == QEvent::Show && !activation_watched_) {
+    if (QMdiSubWindow* frame = core::mdi_frame(this)) {
+      activation_watched_ = true;
+      connect(frame, &QMdiSubWindow::aboutToActivate, this,
+              [this] { QTimer::singleShot(0, this, [this] { delivery_notes_may_have_changed(); }); });
+    }
+  }
+  if (event->type() == QEvent::WindowDeactivate) deactivated_to_modal_ = QApplication::activeModalWidget() != nullptr;
+  if (event->type() == QEvent::WindowActivate && !core::mdi_frame(this)) {
+    if (!deactivated_to_modal_) delivery_notes_may_have_changed();
+    deactivated_to_modal_ = false;
+  }
+  return DocumentWindow::event(event);
 }
 
 bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -73,6 +73,7 @@ class InvoiceWindow : public document::DocumentWindow {
   bool open_document(document::OpenMode mode, int id) override;
   bool release_document() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   // invoice_window_build.cpp: the controls and their layout
@@ -120,6 +121,9 @@ class InvoiceWindow : public document::DocumentWindow {
   void cash_or_credit(bool credit);
   void update_due_date();
   void show_delivery_notes();
+  // The window comes to the front again: notes converted or saved in another
+  // window meanwhile show in the D.Notes panel once it has been filled.
+  void delivery_notes_may_have_changed();
   void fill_chart();
   void recompute_totals();
   void update_receivable();
@@ -176,6 +180,8 @@ class InvoiceWindow : public document::DocumentWindow {
   std::optional<Customer> customer_;
   std::vector<OverdueBill> overdue_;
   bool credit_stopped_ = false;
+  bool activation_watched_ = false;    // the frame's activation is connected
+  bool deactivated_to_modal_ = false;  // a message box of this window took the activation
   bool editing_saved_invoice_ = false;
   int saved_line_count_ = 0;
   bool sale_mod_right_ = false;

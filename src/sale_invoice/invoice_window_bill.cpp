@@ -133,6 +133,12 @@ void InvoiceWindow::choose_customer() {
   txt_debit_->clear();
   customer_.reset();
   const int code = combo_accounts_->currentIndex() >= 0 ? combo_accounts_->currentData().toInt() : 0;
+  if (code > 0) {
+    // The next bill is begun: what was said of the customer missing, or of
+    // the bill saved before, is done with.
+    if (panel_->lbl_msg->text() == kSelectAccountText) panel_->lbl_msg->clear();
+    core::clear_own_status_line(this);
+  }
   // A reopened bill given back its own customer shows what is set against
   // it as it stands; another customer's bill takes none of it.
   if (editing_saved_invoice_ && code > 0 && code == saved_customer_) credits_ = saved_credits_;
@@ -303,6 +309,10 @@ void InvoiceWindow::show_delivery_notes() {
     g3_->setItem(i, 1, cell(core::money_text(notes[i].value), true));
     g3_->setItem(i, 2, cell(document::date_text(notes[i].date)));
   }
+}
+
+void InvoiceWindow::delivery_notes_may_have_changed() {
+  if (customer_ && g3_->rowCount() > 0) show_delivery_notes();
 }
 
 void InvoiceWindow::fill_chart() {

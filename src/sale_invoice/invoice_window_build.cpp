@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "charts/bar_chart.h"
 #include "core/settings/cust_options.h"
@@ -59,14 +60,15 @@ void InvoiceWindow::build() {
   centre->setSpacing(2);
   centre->addWidget(build_popups());
   // The central-sales-tax lines also show the power typed for them and three headings of the layout.
-  auto* grid = make_lines_grid(line_headers(kind_.kind == InvoiceKind::Agent ? 0 : core::logon_state().vat_regime) + (cst() ? QStringList{"Power", "ISS", "CST", "DIS IS"} : QStringList{}),
+  auto* grid = make_lines_grid(line_headers(core::logon_state().vat_regime) + (cst() ? QStringList{"Power", "ISS", "CST", "DIS IS"} : QStringList{}),
                                line_widths());
   panel_->set_lines(grid);
   // At rest the grid takes the height that is left; while a pick list is
-  // open it gives way down to two lines, so that the totals and SAVE under
-  // it stay on the screen.
-  grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
-                         2 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth());
+  // open it gives way down to its heading and one line's height, so that
+  // the lot list shows three lots whole and the totals and SAVE under it
+  // stay on the screen.
+  grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() + grid->verticalHeader()->defaultSectionSize() +
+                         2 * grid->frameWidth());
   centre->addWidget(grid, 1);
   middle->addLayout(centre, 1);
   QWidget* foot = build_foot();  // makes the buttons too
@@ -111,6 +113,13 @@ QWidget* InvoiceWindow::build_head() {
   combo_accounts_->setInsertPolicy(QComboBox::NoInsert);
   combo_accounts_->lineEdit()->setPlaceholderText("Select Customer");
   combo_accounts_->setMinimumWidth(200);
+  // A customer's name longer than the box shows its start, the city cut:
+  // once chosen, and once typing in it ends (never while it is typed).
+  connect(combo_accounts_, &QComboBox::currentIndexChanged, combo_accounts_, [c = combo_accounts_] {
+    if (!c->lineEdit()->hasFocus()) c->lineEdit()->setCursorPosition(0);
+  });
+  connect(combo_accounts_->lineEdit(), &QLineEdit::editingFinished, combo_accounts_,
+          [c = combo_accounts_] { c->lineEdit()->setCursorPosition(0); });
   combo_accounts_->installEventFilter(this);
   txt_bill_no_ = box(head, "txt_bill_no");
   txt_bill_no_->installEventFilter(this);
@@ -220,6 +229,13 @@ QWidget* InvoiceWindow::build_popups() {
   for (QTableWidget* list : {panel_->g, panel_->g2}) bold_current_cell(list);
   for (QTableWidget* t : {panel_->g, panel_->g2, panel_->g6, fg1_}) {
     t->setMaximumHeight(150);  // the lines grid keeps room for several lines below
+    // Three lots whole: the product list (down to its chosen product) and
+    // the lines grid give way.
+    if (t == panel_->g) t->setMinimumHeight(rows_whole_height(t, 1));
+    if (t == panel_->g2) {
+      t->setMinimumHeight(rows_whole_height(t, 3));
+      t->setMaximumHeight(std::max(150, t->minimumHeight()));
+    }
     t->hide();
     if (t == panel_->g2) col->addWidget(batch_captions(box));
     col->addWidget(t);

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "core/shared/db_failure.h"
+#include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
@@ -183,6 +184,7 @@ void InvoiceWindow::line_added(const InvoiceLine& line, bool low_margin) {
   previous_product_stem_ = blank >= 0 && hyphen >= 0 ? line.product.left(std::min(blank, hyphen)) : QString();
   lines_.push_back(line);
   mark_changed();
+  core::clear_own_status_line(this);  // the bill saved before is done with
   if (txt_power_) powers_[line.code] = txt_power_->text();
   append_line_row(line, low_margin);
   recompute_totals();

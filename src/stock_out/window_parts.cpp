@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "core/mainwindow/main_window.h"
@@ -51,6 +52,11 @@ QTableWidget* pick_grid(QWidget* parent, const char* name, const QStringList& he
   g->setTabKeyNavigation(false);
   g->horizontalHeader()->setStretchLastSection(true);
   return g;
+}
+
+int rows_whole_height(const QTableWidget* grid, int rows) {
+  return grid->horizontalHeader()->sizeHint().height() + rows * grid->verticalHeader()->defaultSectionSize() +
+         grid->horizontalScrollBar()->sizeHint().height() + 2 * grid->frameWidth();
 }
 
 QTableWidgetItem* cell(const QString& text, bool right) {
@@ -228,7 +234,7 @@ void set_kind_captions(QWidget* window, InvoiceKind kind, int vat_regime) {
       {"Label28", "CST COL ON", " TAX COL ON 12.5"},
   };
   for (const auto& c : captions)
-    if (auto* l = window->findChild<QLabel*>(c.name)) l->setText(cst ? core::caption_with_rates(c.cst, vat_regime) : c.agent);
+    if (auto* l = window->findChild<QLabel*>(c.name)) l->setText(core::caption_with_rates(cst ? c.cst : c.agent, vat_regime));
 }
 
 KindColours kind_colours(InvoiceKind kind) {

@@ -42,6 +42,9 @@ QLineEdit* box(QWidget* parent, const char* name);
 QTableWidget* pick_grid(QWidget* parent, const char* name, const QStringList& headers);
 // A grid cell showing `text`, right-aligned (figures) when `right`.
 QTableWidgetItem* cell(const QString& text, bool right = false);
+// The height `grid` needs to show `rows` rows whole under its heading, with
+// the sideways scroll bar below them.
+int rows_whole_height(const QTableWidget* grid, int rows);
 // Drops the list of `combo` down once the event under way is done, if it
 // still has the focus and something to list.
 void drop_down_soon(QComboBox* combo);

@@ -136,7 +136,7 @@ ReportRequest day_sales_request(const DaySalesChoice& c) {
   const std::string layout = c.summary ? (c.laser ? "day_sales_s_SUM" : "day_sales_sum")
                                        : (c.laser ? "day_sal_det_s" : "day_sal_det");
   ReportRequest req{"sal_rpts", layout, false};
-  req.formulas = {{"hd1", Value::of_text("Sales Report From " + text(c.from_text) + " To" + text(c.to_text) + " ")},
+  req.formulas = {{"hd1", Value::of_text("Sales Report From " + text(c.from_text) + " To " + text(c.to_text) + " ")},
                   {"man_on", number(c.maker ? 1 : 0)},
                   {"man", number(c.maker.value_or(0))}};
   period_formulas(req, c.period);
@@ -165,7 +165,7 @@ ReportRequest products_sold_request(const SoldChoice& c) {
   const std::string from = text(c.from_text), to = text(c.to_text);
   std::string hd1;
   switch (c.format) {
-    case SoldFormat::Alphabetical: hd1 = "Alphabetical List Of Items Sold In " + std::string(kind) + from + " To" + to + "."; break;
+    case SoldFormat::Alphabetical: hd1 = "Alphabetical List Of Items Sold In " + std::string(kind) + from + " To " + to + "."; break;
     case SoldFormat::Manufacturer:
       hd1 = "List Of Items Sold In " + std::string(kind) + from + " To " + to + ", Grouped By Manufacturer.";
       break;
@@ -249,7 +249,7 @@ ReportRequest salesman_request(const SalesmanChoice& c) {
   ReportRequest req{"sal_rpts", c.summary ? "sal_man_per_SUM" : "sal_man_per", false};
   if (c.laser) req.layout += "_S";
   req.formulas = {
-      {"hd", Value::of_text("Salesman Performance Report From " + text(c.from_text) + " To" + text(c.to_text) + " ")}};
+      {"hd", Value::of_text("Salesman Performance Report From " + text(c.from_text) + " To " + text(c.to_text) + " ")}};
   req.paper = c.laser ? "eight_by_thirteen" : "eight_by_twelve";
   // Sales: one row per bill and salesman, of own salable stock; a cash bill
   // is numbered by its cash number, a credit bill by its credit number.

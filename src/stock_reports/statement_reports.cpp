@@ -167,7 +167,7 @@ std::vector<StatementLine> make_statement(pqxx::transaction_base& tx, const Stat
 }
 
 std::string statement_heading(const QString& from_text, const QString& to_text) {
-  return "Stock and Sales Report From " + from_text.toStdString() + " To" + to_text.toStdString() + " ";
+  return "Stock and Sales Report From " + from_text.toStdString() + " To " + to_text.toStdString() + " ";
 }
 
 std::string statement_layout(const StatementPrint& p) {

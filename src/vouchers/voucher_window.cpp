@@ -21,6 +21,7 @@
 
 #include "core/settings/narrations.h"
 #include "core/shared/field_mark.h"
+#include "core/shared/type_ahead.h"
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
@@ -64,6 +65,8 @@ void VoucherWindow::load_lists() {
                        this);
     return;
   }
+  // The party is found by typing its name, whatever window opened this one.
+  core::type_ahead_in_every_list();
   const QSignalBlocker block_party(combo_accounts_);
   for (const auto& a : parties) combo_accounts_->addItem(a.name, a.code);
   combo_accounts_->setCurrentIndex(-1);

@@ -20,6 +20,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTest>
 #include <functional>
@@ -61,17 +63,28 @@ void key_in(QWidget* window, const char* box, const char* text, Qt::Key then) {
   if (then != Qt::Key_unknown) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : edit, then);
 }
 
-// The window's party, the first of its list, chosen as the mouse chooses it
+// The window's party of the longest name, chosen as the mouse chooses it
 // (a window that takes its party otherwise is left as it is).
 void choose_party(QWidget* window) {
   auto* list = window->findChild<QComboBox*>("combo_accounts");
   if (!list || !list->isEnabled()) return;
+  int longest = -1;
   for (int i = 0; i < list->count(); ++i)
-    if (list->itemData(i).toInt() > 0) {
-      list->setCurrentIndex(i);
-      emit list->activated(i);
-      return;
-    }
+    if (list->itemData(i).toInt() > 0 && (longest < 0 || list->itemText(i).size() > list->itemText(longest).size()))
+      longest = i;
+  if (longest < 0) return;
+  list->setCurrentIndex(longest);
+  emit list->activated(longest);
+}
+
+// The product's first lot chosen from its MRP list as the mouse chooses it.
+void choose_lot(QWidget* window) {
+  key_in(window, "txt_product", "PARAC", Qt::Key_Return);
+  auto* mrps = window->findChild<QComboBox*>("combo_mrp");
+  ASSERT_NE(mrps, nullptr);
+  if (mrps->count() == 0) return;  // the agent's sample holds no such lot
+  mrps->setCurrentIndex(0);
+  emit mrps->activated(0);
 }
 
 std::vector<Step> line_steps() {
@@ -108,8 +121,8 @@ TEST_F(DocumentStates, SaveAndTheTotalsStayInViewInEveryState) {
                               }}}},
       {"debit_note", 1, sold, {}},
       {"debit_note_CA", 1, sold, {}},
-      {"credit_note", 0, bought, {}},
-      {"credit_note_CA", 0, bought, {}},
+      {"credit_note", 0, bought, {{"its lot chosen again", choose_lot}}},
+      {"credit_note_CA", 0, bought, {{"its lot chosen again", choose_lot}}},
       {"purchase", 0, bought,
        {{"the summary laid over", [](QWidget* w) { click_label(w, "SUMMARY"); }},
         {"the credit notes shown", [](QWidget* w) { click_label(w, "SHOW CR. NOTES"); }}}},
@@ -155,6 +168,30 @@ TEST_F(DocumentStates, SaveAndTheTotalsStayInViewInEveryState) {
           EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c))
               << grid->objectName().toStdString() << " \"" << heading->text().toStdString() << "\" cut short";
         }
+      }
+      // A chosen name too long for its list's box shows its start, not its end
+      // ("EN CROSS PHARMACY >> THRISSUR" once).
+      for (QComboBox* list : window->findChildren<QComboBox*>()) {
+        QLineEdit* edit = list->lineEdit();
+        if (!edit || !list->isVisible() || edit->hasFocus() || list->currentIndex() < 0) continue;
+        if (edit->fontMetrics().horizontalAdvance(edit->text()) <= edit->contentsRect().width()) continue;
+        EXPECT_EQ(edit->cursorPosition(), 0) << list->objectName().toStdString() << " shows the end of \""
+                                             << edit->text().toStdString() << "\"";
+      }
+      // A lot chosen reads whole in its list ("MRP: 20.95 MRP IN" once).
+      if (auto* mrps = window->findChild<QComboBox*>("combo_mrp"); mrps && mrps->isVisible() && mrps->currentIndex() >= 0) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(mrps);
+        opt.currentText = mrps->currentText();
+        const QRect field = mrps->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, mrps);
+        EXPECT_LE(mrps->fontMetrics().horizontalAdvance(mrps->currentText()), field.width())
+            << mrps->currentText().toStdString() << " cut at " << field.width() << " px";
+      }
+      // A lot list shows at least three lots whole (one and a half once).
+      if (auto* lots = window->findChild<QTableWidget*>("g2"); lots && lots->isVisible() && lots->rowCount() > 0) {
+        const int row = lots->rowHeight(0);
+        EXPECT_GE(lots->viewport()->height(), 3 * row)
+            << "lots in view: " << lots->viewport()->height() << " px, a lot " << row << " px";
       }
       if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
         main->grab().save(QDir(dir).filePath(QString("%1 %2.png").arg(d.name, step.name)));

@@ -1,9 +1,12 @@
 // The embedded server of a single workstation, made in a temporary folder:
 // it listens on its socket only, in a folder only its owner can enter, and
 // its superuser has a random password kept in an owner-only settings file.
-// It is stopped at the end only when nobody else is connected.
+// It is stopped at the end only when nobody else is connected. The folder
+// above the data folder keeps its owner and mode; one that is not fit to
+// hold the password file is refused, nothing made or changed.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,6 +27,9 @@ class EmbeddedServerTest : public ::testing::Test {
     char pattern[] = "/tmp/pelm-embedded-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root = pattern;
+    // A folder as mkdir makes it, not a private temporary one.
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
     settings_dir = root / "8.3txt";
     fs::create_directories(settings_dir);
     ::setenv("PELM_DATA_DIR", (root / "pelmdata").c_str(), 1);
@@ -45,14 +51,33 @@ class EmbeddedServerTest : public ::testing::Test {
   EmbeddedServer server;
 };
 
+struct Owner {
+  uid_t uid;
+  gid_t gid;
+  fs::perms mode;
+  bool operator==(const Owner&) const = default;
+};
+Owner owner_of(const fs::path& dir) {
+  struct stat st{};
+  EXPECT_EQ(::stat(dir.c_str(), &st), 0) << dir;
+  return {st.st_uid, st.st_gid, fs::status(dir).permissions()};
+}
+
 std::string read_all(const fs::path& file) {
   std::ifstream in(file);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST_F(EmbeddedServerTest, SocketOnlyPrivateFolderAndARandomPasswordInAnOwnerOnlyFile) {
-  server = start_embedded_cluster(settings_dir, [](const std::string&) {});
+  const Owner above = owner_of(root);
+  std::vector<std::string> said;
+  server = start_embedded_cluster(settings_dir, [&](const std::string& line) { said.push_back(line); });
   EXPECT_TRUE(server.started_here);
+  // The folder above the data folder was there: it keeps its owner and mode.
+  EXPECT_EQ(owner_of(root), above);
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.front(), "Data folder " + (root / "pelmdata").string() + " (PELM_DATA_DIR); pelm.conf and backups/ in " +
+                              root.string());
 
   const fs::path socket_dir = root / "pelmdata" / "socket";
   EXPECT_EQ(server.settings.address.host, socket_dir.string());
@@ -80,6 +105,64 @@ TEST_F(EmbeddedServerTest, SocketOnlyPrivateFolderAndARandomPasswordInAnOwnerOnl
   tcp.host = "127.0.0.1";
   tcp.connect_timeout_s = 3;
   EXPECT_THROW(db::open(tcp), std::exception);
+}
+
+TEST_F(EmbeddedServerTest, ASettingsFolderItMakesIsItsOwnTheFolderAboveKeepsItsOwnerAndMode) {
+  const Owner above = owner_of(root);
+  ::setenv("PELM_DATA_DIR", (root / "pelm" / "pelmdata").c_str(), 1);
+  server = start_embedded_cluster(settings_dir, [](const std::string&) {});
+  EXPECT_EQ(owner_of(root), above);
+  const Owner made = owner_of(root / "pelm");
+  EXPECT_EQ(made.mode, fs::perms::owner_all);
+  if (sys::running_as_root()) EXPECT_NE(made.uid, 0u);  // handed to the server's user
+  EXPECT_TRUE(fs::exists(root / "pelm" / "pelm.conf"));
+  EXPECT_FALSE(fs::exists(root / "pelm.conf"));
+}
+
+TEST_F(EmbeddedServerTest, AFolderItMayNotTakeIsRefusedNothingChanged) {
+  const fs::path home = root / "f";
+  const fs::path data = home / "data";
+  struct Case {
+    const char* what;
+    fs::perms mode;
+    bool data_there;  // a folder of something else's where the data folder would go
+    bool refused;
+  };
+  const fs::perms plain = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+  std::vector<Case> cases = {
+      {"shared like the temporary folder", fs::perms::all | fs::perms::sticky_bit, false, true},
+      {"written by its group", plain | fs::perms::group_write, false, true},
+      {"a data folder that is not Pelm's", plain, true, true},
+      {"a plain folder of one's own", plain, false, false},
+  };
+  // As root the server runs as postgres, who must pass through the folder.
+  if (sys::running_as_root()) cases.push_back({"closed to the server's user", fs::perms::owner_all, false, true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home);
+    fs::create_directory(home);
+    if (c.data_there) {
+      fs::create_directory(data);
+      std::ofstream(data / "notes.txt") << "mine";
+    }
+    fs::permissions(home, c.mode);
+    const Owner before = owner_of(home);
+    ::setenv("PELM_DATA_DIR", data.c_str(), 1);
+    EXPECT_EQ(data_folder_refusal(data).empty(), !c.refused) << data_folder_refusal(data);
+    if (!c.refused) continue;
+    try {
+      start_embedded_cluster(settings_dir, [](const std::string&) {});
+      ADD_FAILURE() << "started";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(home.string()), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(owner_of(home), before);
+    EXPECT_FALSE(fs::exists(home / "pelm.conf"));
+    EXPECT_EQ(fs::exists(data), c.data_there);
+    if (c.data_there) EXPECT_EQ(read_all(data / "notes.txt"), "mine");
+  }
+  fs::permissions(home, fs::perms::owner_all);
 }
 
 TEST_F(EmbeddedServerTest, StoppedAtTheEndOnlyWhenNobodyElseIsConnected) {

@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <map>
 #include <string>
 #include <vector>
@@ -215,6 +217,14 @@ TEST_F(CreditNoteLinesWindowTest, AnEarlierLotGivesItsReturnTaxAndTheOtherDefaul
   // The newer lot first: reduced on the MRP and expired.
   mrps->setCurrentIndex(0);
   emit mrps->activated(0);
+  {  // the lot reads whole, its MRP IN too ("MRP: 20.95 MRP IN" once)
+    QStyleOptionComboBox opt;
+    opt.initFrom(mrps);
+    opt.currentText = mrps->currentText();
+    const QRect field = mrps->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, mrps);
+    EXPECT_LE(mrps->fontMetrics().horizontalAdvance(mrps->currentText()), field.width())
+        << mrps->currentText().toStdString() << " cut at " << field.width() << " px";
+  }
   EXPECT_EQ(text("txt_p_rate"), text("txt_mrp_in"));
   EXPECT_EQ(text("txt_p_tax"), "4.00");
   EXPECT_EQ(text("txt_s_rate1"), "0");

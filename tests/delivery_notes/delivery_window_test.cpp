@@ -571,6 +571,47 @@ TEST_F(DeliveryWindowTest, TheStatusLineNamesTheDocumentSavedLast) {
   EXPECT_EQ(status(), QString("CREDIT BILL NO. 2 SAVED.  V. NO %1").arg(note->last_saved_vno()).toStdString());
 }
 
+// "CREDIT BILL NO. 1 SAVED." stayed on the status line while the next bill
+// was entered, and "SELECT ACCOUNT." on the help line after the customer
+// was chosen: each goes once the next document is begun.
+TEST_F(DeliveryWindowTest, WhatWasSaidOfTheLastDocumentGoesWhenTheNextIsBegun) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  QMainWindow main;
+  auto* area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  main.resize(1024, 768);
+  main.show();
+  const auto status = [&main] { return main.statusBar()->currentMessage().toStdString(); };
+
+  auto* invoice = new sale::InvoiceWindow(conn(), sale::kind_config(sale::InvoiceKind::Vat), 1);
+  invoice->set_today(kBillDate);
+  core::add_framed(area, invoice)->show();
+  QApplication::processEvents();
+  child<QLineEdit>(*invoice, "tex")->setText("10/05/26");
+  auto* help = child<QLabel>(*invoice, "lbl_msg");
+  QTest::mouseClick(child<QPushButton>(*invoice, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(help->text().toStdString(), "SELECT ACCOUNT.");
+  choose(child<QComboBox>(*invoice, "combo_accounts"), kCustomer);
+  EXPECT_EQ(help->text().toStdString(), "");
+  add_line(*invoice, "parac", "10");
+  QTest::mouseClick(child<QPushButton>(*invoice, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(status().substr(0, 24), "CREDIT BILL NO. 1 SAVED.");
+  choose(child<QComboBox>(*invoice, "combo_accounts"), kCustomer);
+  EXPECT_EQ(status(), "") << "the next bill begun";
+
+  auto* note = window(2).release();
+  core::add_framed(area, note)->show();
+  QApplication::processEvents();
+  choose(child<QComboBox>(*note, "combo_accounts"), kCustomer);
+  add_line(*note, "parac", "5");
+  child<QComboBox>(*note, "combo_del_boy")->setCurrentIndex(0);
+  QTest::mouseClick(child<QPushButton>(*note, "cmd_save"), Qt::LeftButton);
+  ASSERT_EQ(note->last_saved_dn_no(), 1);
+  EXPECT_EQ(status().substr(0, 26), "DELIVERY NOTE NO. 1 SAVED.");
+  choose(child<QComboBox>(*note, "combo_accounts"), kCustomer);
+  EXPECT_EQ(status(), "") << "the next note begun";
+}
+
 // The conversion of chosen notes: nothing is billed until the
 // irreversible question is answered Yes; then the chosen note is one
 // invoice and leaves the list.

@@ -140,5 +140,22 @@ TEST_F(DayBookTest, DeletesAndRedatesByDocumentOrLine) {
   EXPECT_TRUE(test::ledger_identity_faults(conn()).empty());
 }
 
+// The payment's ledger panel showed "-" for a payment that settled PB-101,
+// where a receipt's named its bill: both follow one rule.
+TEST(LedgerReference, AReceiptOrAPaymentIsNamedByItsNumberElseByWhatItSettled) {
+  struct Case {
+    const char *v_type, *bill_no, *rec_no, *ref, *shown;
+  } cases[] = {
+      {"RV", "-", "0", "S-7", "S-7"},          {"PV", "-", "0", "PB-101", "PB-101"},
+      {"RV", "-", "45", "S-7", "45"},          {"PV", "-", "0", "-", "-"},
+      {"PV", "-", "0", "ON ACCOUNT", "ON ACCOUNT"}, {"PR", "-", "0", "SUP-9", "SUP-9"},
+      {"SR", "12", "0", "-", "12"},            {"JV", "-", "0", "S-7", "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.v_type) + " " + c.ref);
+    EXPECT_EQ(ledger_reference(c.v_type, c.bill_no, c.rec_no, c.ref), c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace pelm::posting

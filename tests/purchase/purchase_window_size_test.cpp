@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,6 +20,7 @@
 #include "core/shared/messages.h"
 #include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
+#include "purchase/purchase_saving.h"
 #include "purchase/purchase_window.h"
 #include "support/window_test.h"
 
@@ -77,6 +79,14 @@ TEST_P(PurchaseWindowSizeTest, HeadLineGridAndTotalsAreInViewAt1024x768) {
                            "combo_inv_type", "combo_stock_type", "cmd_add", "cmd_modify", "cmd_save", "profit_sale",
                            "lbl_msg", "g1", "txt_tot", "txt_pur_4", "txt_vat_4", "txt_round", "combo_debit", "combo_credit"})
     in_view(name);
+  // The longest word of a save, a bill of a long number saved without
+  // accounts, is read whole in the message line.
+  auto* msg = child<QLabel>(*w, "lbl_msg");
+  const QString saved = QString::fromStdString(saved_purchase_text(GetParam(), "PB-2026-0101", SavedPurchase{.vno = 1234}));
+  msg->setText(saved);
+  QApplication::processEvents();
+  const QRect needs = msg->fontMetrics().boundingRect(QRect(0, 0, msg->width(), 10000), Qt::TextWordWrap, saved);
+  EXPECT_LE(needs.height(), msg->height()) << "the message line cuts " << saved.toStdString();
   // The grid takes what is left: at least a handful of lines.
   auto* g1 = child<QTableWidget>(*w, "g1");
   EXPECT_GE(g1->height(), 6 * g1->verticalHeader()->defaultSectionSize()) << "the lines grid is " << g1->height();

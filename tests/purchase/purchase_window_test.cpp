@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -244,6 +245,65 @@ TEST_F(PurchaseWindowTest, TheSummaryDeletesInTheWindowThatFilledIt) {
   EXPECT_EQ(own.lines_grid()->rowCount(), 1);
 }
 
+TEST_F(PurchaseWindowTest, EachWindowOffersItsOwnStockFirstAndTheAgentLineIsTakenAsOffered) {
+  // The fault: the agent window offered "1. SALABLE" first and refused it.
+  masters();
+  core::MessageRecorder messages(core::Answer::Yes);
+  PurchaseWindow own(conn(), PurchaseKind::Own);
+  EXPECT_EQ(at<QComboBox>(own, "combo_stock_type")->currentText(), "1. SALABLE");
+  PurchaseWindow agent(conn(), PurchaseKind::Agent);
+  show(agent);
+  EXPECT_EQ(at<QComboBox>(agent, "combo_stock_type")->currentText(), "13. C.A.SALABLE");
+  type_paracin(agent);
+  at<QComboBox>(agent, "combo_rak")->setCurrentIndex(0);
+  at<QPushButton>(agent, "cmd_add")->click();
+  EXPECT_EQ(agent.lines_grid()->rowCount(), 1) << at<QLabel>(agent, "lbl_msg")->text().toStdString();
+  EXPECT_NE(at<QLabel>(agent, "lbl_msg")->text(), "INVALID SELECTION");
+  EXPECT_EQ(at<QComboBox>(agent, "combo_stock_type")->currentText(), "13. C.A.SALABLE") << "offered for the next line";
+}
+
+TEST_F(PurchaseWindowTest, TheSummaryPopUpStaysOnTheScreenAndClearOfTheHeads) {
+  // The fault: the pop-up stood over the account heads and, when they were
+  // typed, jumped off the screen's left edge.
+  masters();
+  core::MessageRecorder messages(core::Answer::Yes);
+  for (PurchaseKind kind : {PurchaseKind::Own, PurchaseKind::Agent}) {
+    PurchaseWindow w(conn(), kind);
+    w.resize(1020, 690);
+    w.move(0, 54);  // below the main window's title and menu bars
+    show(w);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    add_paracin(w);
+    ASSERT_EQ(w.lines_grid()->rowCount(), 1);
+    w.lines_grid()->setCurrentCell(0, 0);
+    w.show_line_summary();
+    PurchaseSummaryPopup* sum = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->objectName() == "pur_sum" && t->isVisible()) sum = static_cast<PurchaseSummaryPopup*>(t);
+    ASSERT_NE(sum, nullptr);
+    auto* heads = at<QFrame>(w, "Picture1");
+    const QRect heads_at(heads->mapToGlobal(QPoint(0, 0)), heads->size());
+    const QRect screen = w.screen()->availableGeometry();
+    const auto placed_well = [&](const char* when) {
+      QApplication::processEvents();
+      const QRect at = sum->frameGeometry();
+      EXPECT_TRUE(screen.contains(at)) << when << ": at " << at.x() << "," << at.y() << " " << at.width() << "x"
+                                       << at.height();
+      EXPECT_FALSE(at.intersects(heads_at)) << when << ": over the heads from y " << heads_at.y() << ", down to "
+                                            << at.bottom();
+      EXPECT_GE(sum->height(), sum->minimumSizeHint().height()) << when << ": its rows squeezed";
+    };
+    placed_well("shown");
+    at<QLineEdit>(w, "txt_pur_4")->setFocus();
+    placed_well("the heads typed");
+    at<QPushButton>(*sum, "Command1")->click();
+    placed_well("with the bill's summary");
+    at<QLineEdit>(w, "txt_product")->setFocus();
+    placed_well("the next line typed");
+    sum->close();
+  }
+}
+
 TEST_F(PurchaseWindowTest, DeleteShowsTheSummaryWithTheBillRecomputedOrClosesItWithTheLastLine) {
   // The fault: DELETE refreshed the pop-up only when it was already shown,
   // and left it closed otherwise.
@@ -332,9 +392,12 @@ TEST_F(PurchaseWindowTest, SummaryShowsTheRateWiseGridAndThePopUpFiguresOfTheLin
   EXPECT_EQ(sum->figure("sales_tax"), "45.00");
   EXPECT_EQ(sum->figure("total"), "945.00");
   EXPECT_EQ(sum->figure("profit"), "33.33");  // (120 - 90) / 90
-  // Beside the windows at its normal width; the bill's summary doubles it
-  // from the screen's left edge, and the button says how to go back.
-  EXPECT_EQ(sum->geometry(), QRect(500, 0, 320, 600));
+  // Beside the windows at its normal width, tall enough for its rows; the
+  // bill's summary doubles it from the screen's left edge, and the button
+  // says how to go back.
+  EXPECT_EQ(sum->pos(), QPoint(500, 0));
+  EXPECT_EQ(sum->width(), 320);
+  EXPECT_GE(sum->height(), sum->minimumSizeHint().height());
   if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
     sum->grab().save(QDir(dir).filePath("pur_sum_line.png"));
   auto* show_summary = at<QPushButton>(*sum, "Command1");
@@ -347,9 +410,9 @@ TEST_F(PurchaseWindowTest, SummaryShowsTheRateWiseGridAndThePopUpFiguresOfTheLin
   show_summary->click();
   EXPECT_EQ(show_summary->text(), "Show Summary");
   EXPECT_EQ(sum->width(), 320);
-  // Typing the bill's heads puts it out of the way; a line brings it back.
+  // Typing the bill's heads leaves it where it is, clear of them; so does a line.
   at<QLineEdit>(w, "txt_pur_4")->setFocus();
-  EXPECT_EQ(sum->x(), -320);
+  EXPECT_EQ(sum->pos(), QPoint(500, 0));
   at<QLineEdit>(w, "txt_product")->setFocus();
   EXPECT_EQ(sum->pos(), QPoint(500, 0));
   sum->close();
@@ -462,6 +525,8 @@ TEST_F(PurchaseWindowTest, ALineTypedInKeepsEveryBoxReadableAndTheRackIsChosenFo
   at<QPushButton>(*w, "cmd_add")->click();
   ASSERT_EQ(w->lines_grid()->rowCount(), 2) << at<QLabel>(*w, "lbl_msg")->text().toStdString();
   EXPECT_EQ(value("select count(*) from inventory where rak_id = 6"), 2);
+  // The refusal answered, the good ADD leaves no message standing.
+  EXPECT_EQ(at<QLabel>(*w, "lbl_msg")->text(), "");
 }
 
 TEST_F(PurchaseWindowTest, EnterTakesTheAccountHeadsInTheOrderTheyStand) {

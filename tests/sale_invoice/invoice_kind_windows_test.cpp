@@ -135,8 +135,13 @@ TEST_F(InvoiceKindWindowsTest, TheAgentWindowSellsTheAgentStock) {
   auto w = window(1, InvoiceKind::Agent);
   show(*w);
   EXPECT_EQ(w->objectName(), "Invoice_CA");
-  EXPECT_EQ(text(*w, "Label2"), " 4 % CA SALES");
-  EXPECT_EQ(text(*w, "Label7"), " DIS 12.5 % CA");
+  // The captions name the rates the file's agent lots carry (5 and 14 %
+  // here), as its ledger accounts and prints do.
+  EXPECT_EQ(text(*w, "Label2"), " 5 % CA SALES");
+  EXPECT_EQ(text(*w, "Label3"), " 14 %  CA SALES");
+  EXPECT_EQ(text(*w, "Label7"), " DIS 14 % CA");
+  EXPECT_EQ(text(*w, "Label10"), " VAT 5 %");
+  EXPECT_EQ(text(*w, "Label9"), " VAT 14  %");
   EXPECT_EQ(child<QComboBox>(*w, "combo_inv_type")->currentText(), "3. MRP ON S.QTY");
   EXPECT_TRUE(child<QCheckBox>(*w, "chk_dealer")->isChecked());
   EXPECT_EQ(w->findChild<QLineEdit*>("txt_cst"), nullptr);
@@ -148,6 +153,14 @@ TEST_F(InvoiceKindWindowsTest, TheAgentWindowSellsTheAgentStock) {
   ASSERT_EQ(g1->rowCount(), 1) << (messages.last() ? messages.last()->text.toStdString() : "");
   EXPECT_EQ(g1->item(0, kColBatch)->text(), "CA5");
   EXPECT_EQ(value<long>("select count(*) from bills where ca_sale = 1 and unsaved = 2"), 1);
+  // The 5 % lot's sale stands under the 5 % captions, in the grid too.
+  QStringList headings;
+  for (int c = 0; c < g1->columnCount(); ++c) headings << g1->horizontalHeaderItem(c)->text();
+  EXPECT_TRUE(headings.contains("V.S 5%")) << headings.join("|").toStdString();
+  EXPECT_TRUE(headings.contains("VAT 5%")) << headings.join("|").toStdString();
+  EXPECT_FALSE(headings.contains("VAT 4%"));
+  EXPECT_NE(text(*w, "tot_vat_sales4"), "0.00");
+  EXPECT_EQ(text(*w, "Label10"), " VAT 5 %");
 }
 
 // Each kind's product list and batch list over lots expiring on the first

@@ -87,7 +87,7 @@ TEST_F(SalesReports, DaySalesCountUnsavedLinesAndNotesNeverDebitNotes) {
             "ACME LABS/ALPHA TAB 10S/2026-06-15/10/150.00 ACME LABS/ALPHA TAB 10S/2026-06-20/4/44.00 "
             "ACME LABS/ALPHA TAB 10S/2026-06-25/3/37.80 ACME LABS/BETA SYRUP 100ML/2026-06-15/5/30.00 "
             "ACME LABS/BETA SYRUP 100ML/2026-06-26/2/12.00 ZETA CARE/GAMMA CAP 10S/2026-06-15/10/30.00");
-  EXPECT_EQ(formula("hd1"), "Sales Report From 01/06/26 To30/06/26 ");
+  EXPECT_EQ(formula("hd1"), "Sales Report From 01/06/26 To 30/06/26 ");
   c.summary = true;
   EXPECT_EQ(rows(lines(day_sales_request(c)), {"day.man", "day.sqty", "day.fqty", "day.value", "day.value_tax"}),
             "ACME LABS/24/2/273.80/279.80 ZETA CARE/10/0/30.00/30.00");
@@ -128,7 +128,7 @@ TEST_F(SalesReports, ProductsSoldOnARunOfDocuments) {
   c.to_text = "5";
   c.format = SoldFormat::Alphabetical;
   lines(products_sold_request(c));
-  EXPECT_EQ(formula("hd1"), "Alphabetical List Of Items Sold In  Delivery Note From D. N. No. 1 To5.");
+  EXPECT_EQ(formula("hd1"), "Alphabetical List Of Items Sold In  Delivery Note From D. N. No. 1 To 5.");
   c.format = SoldFormat::Rack;
   lines(products_sold_request(c));
   EXPECT_EQ(formula("hd1"), "List Of Items Sold In  Delivery Note From D. N. No. 1 To 5, Grouped By Rack ID.");
@@ -243,7 +243,7 @@ TEST_F(SalesReports, SalesmanPerformanceRowsPerBillAndSalesman) {
                       "spm.cr_val"}),
             "RAVI/Ca/1/2026-06-15/CITY MEDICALS/150.00/0.00 RAVI/Cr/1/2026-06-20/RIVER PHARMA/44.00/0.00 "
             "SITA/Ca/1/2026-06-15/CITY MEDICALS/30.00/0.00 SITA/CN/1/2026-06-30/RIVER PHARMA/0.00/20.00");
-  EXPECT_EQ(formula("hd"), "Salesman Performance Report From 01/06/26 To30/06/26 ");
+  EXPECT_EQ(formula("hd"), "Salesman Performance Report From 01/06/26 To 30/06/26 ");
   c.summary = true;
   c.laser = true;
   const auto req = salesman_request(c);

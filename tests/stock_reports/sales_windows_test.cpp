@@ -105,7 +105,7 @@ TEST_F(SalesWindows, DaySalesDetailAndSummary) {
   period(w, "010626", "300626");
   ASSERT_TRUE(w.show_report());
   QString text = pdf_text("day.pdf");
-  EXPECT_TRUE(text.contains("Sales Report From 01/06/26 To30/06/26")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Sales Report From 01/06/26 To 30/06/26")) << text.toStdString();
   EXPECT_TRUE(text.contains("BETA SYRUP 100ML"));
   EXPECT_TRUE(text.contains("273.80"));
   EXPECT_EQ(w.last_report()->definition.name, "sal_rpts/day_sal_det.report");
@@ -258,7 +258,7 @@ TEST_F(SalesWindows, SalesmanPerformanceAndTheChoosers) {
   child<QRadioButton>(w, "optSUM")->setChecked(true);
   ASSERT_TRUE(w.show_report());
   const QString text = pdf_text("spm.pdf");
-  EXPECT_TRUE(text.contains("Salesman Performance Report From 01/06/26 To30/06/26")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Salesman Performance Report From 01/06/26 To 30/06/26")) << text.toStdString();
   EXPECT_TRUE(text.contains("RAVI"));
   EXPECT_TRUE(text.contains("194.00"));
   EXPECT_TRUE(text.contains("SITA"));

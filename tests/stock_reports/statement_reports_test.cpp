@@ -114,7 +114,7 @@ TEST_F(Statements, PrintedLayoutsShowTheGridsFigures) {
   const auto lines = statement(Trade::Own, {1});
   StatementPrint p;
   p.heading = statement_heading("01/06/26", "30/06/26");
-  EXPECT_EQ(p.heading, "Stock and Sales Report From 01/06/26 To30/06/26 ");
+  EXPECT_EQ(p.heading, "Stock and Sales Report From 01/06/26 To 30/06/26 ");
   p.factor = order_factor("3.3");  // changed after SHOW: only the printed ROL follows
   p.firm = "OTHER FIRM";
   const auto rows = printed(statement_print_request(p));
@@ -159,7 +159,7 @@ TEST_F(Statements, PrintedLayoutsShowTheGridsFigures) {
         report_window::build_report(conn(), statement_print_request(q), "PELM TEST TRADERS", {}, PELM_REPORTS_DIR);
     const std::string text = report::draft_text(data);
     EXPECT_NE(text.find(c.trade == Trade::Own ? "OTHER FIRM" : "PELM TEST TRADERS"), std::string::npos) << c.layout;
-    EXPECT_NE(text.find("To30/06/26"), std::string::npos) << c.layout;
+    EXPECT_NE(text.find("To 30/06/26"), std::string::npos) << c.layout;
     EXPECT_NE(text.find("ACME LABS"), std::string::npos) << c.layout;
     EXPECT_NE(text.find("1165.00"), std::string::npos) << c.layout << "\n" << text;  // the maker's closing value
     EXPECT_EQ(data.definition.paper, c.laser ? "eight_by_thirteen" : "ten_by_twelve");

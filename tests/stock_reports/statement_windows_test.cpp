@@ -204,7 +204,7 @@ TEST_F(StatementWindows, StatementPrintsAndTheGroupFilterNarrowsTheList) {
   child<QRadioButton>(w, "Optscr")->setChecked(true);
   child<QPushButton>(w, "Command2")->click();
   const QString text = pdf_text("stmt.pdf");
-  EXPECT_TRUE(text.contains("Stock and Sales Report From 01/06/26 To30/06/26")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Stock and Sales Report From 01/06/26 To 30/06/26")) << text.toStdString();
   EXPECT_TRUE(text.contains("ACME LABS"));
   EXPECT_TRUE(text.contains("1165.00"));
   EXPECT_EQ(w.last_report()->definition.paper, "eight_by_thirteen");

@@ -108,6 +108,34 @@ TEST_F(VoucherFitTest, AReceiptWithALineIsInViewWhole) {
   expect_in_view(w, {QApplication::focusWidget()->objectName().toUtf8().constData()});
 }
 
+TEST_F(VoucherFitTest, APaymentsLinesReadWholeToTheLastColumn) {
+  // The fault: the party's code in the last column read "1...", cut down
+  // as far as the long names were.
+  exec("insert into ledger_acts (code, name, type) values (10234, 'Apex Pharma Traders', 23)");
+  QWidget* w = open("payments");
+  ASSERT_NE(w, nullptr);
+  choose(w->findChild<QComboBox*>("combo_accounts"), "APEX PHARMA TRADERS");
+  choose(w->findChild<QComboBox*>("combo_cash"), "CASH");
+  if (auto* cat = w->findChild<QListWidget*>("lis_cat"); cat && cat->count() > 2) cat->setCurrentRow(2);
+  w->findChild<QLineEdit*>("txt_rec_amt")->setText("1250.75");
+  QTest::mouseClick(w->findChild<QPushButton*>("cmd_save"), Qt::LeftButton);
+  settle();
+  auto* g1 = w->findChild<QTableWidget*>("g1");
+  ASSERT_EQ(g1->rowCount(), 1) << (messages.last() ? messages.last()->text.toStdString() : "");
+  for (int c = 0; c < g1->columnCount(); ++c) {
+    const auto* item = g1->item(0, c);
+    if (g1->isColumnHidden(c) || !item || item->text().isEmpty()) continue;
+    int text_width = 0;  // the longest of its lines
+    for (const QString& line : item->text().split('\n'))
+      text_width = std::max(text_width, g1->fontMetrics().horizontalAdvance(line));
+    // Short entries (codes, amounts, numbers) whole; on a screen this narrow
+    // names and the narration give way first.
+    if (text_width + 6 > 80) continue;
+    EXPECT_GE(g1->columnWidth(c), text_width + 6)
+        << "column " << c << " cuts \"" << item->text().toStdString() << "\"";
+  }
+}
+
 TEST_F(VoucherFitTest, AContraWithALineIsInViewWhole) {
   QWidget* w = open("contra");
   ASSERT_NE(w, nullptr);

@@ -18,6 +18,7 @@
 #include "core/shared/opens_vouchers.h"
 #include "posting/ledger_identity.h"
 #include "posting/open_items.h"
+#include "support/keyboard.h"
 #include "support/window_test.h"
 #include "vouchers/voucher_window.h"
 
@@ -256,6 +257,24 @@ TEST_F(VoucherWindowTest, TheBillsAreListedWhenTheKindListIsLeftOnAgainstRef) {
   kinds->setFocus();
   QTest::keyClick(kinds, Qt::Key_Tab);
   EXPECT_EQ(child<QComboBox>(w, "combo_bills")->count(), 2) << "leaving on AGAINST REF lists the bills";
+}
+
+// "GREEN CROSS" typed into the receipt's party list chose STATE BANK: the
+// Shift of each capital started the typing again.
+TEST_F(VoucherWindowTest, APartyNameTypedWithShiftChoosesThePartyTyped) {
+  exec("insert into ledger_acts (code, name, type) values (502, 'Green Cross', 24)");
+  core::MessageRecorder messages(core::Answer::Yes);
+  VoucherWindow w(conn(), VoucherKind::Receipt, year);
+  show(w);
+  auto* parties = child<QComboBox>(w, "combo_accounts");
+  for (const auto& [typed, code] : {std::pair{"GREEN CROSS", 502}, {"MEDICO S", 501}, {"Pharma D", 601}}) {
+    SCOPED_TRACE(typed);
+    child<QLineEdit>(w, "tex")->setFocus();
+    parties->setFocus();
+    QApplication::processEvents();
+    test::type_as_keyboard(parties, typed);
+    EXPECT_EQ(parties->currentData().toInt(), code);
+  }
 }
 
 // The reference box went on reading "ON ACCOUNT" (the last party's kind)

@@ -25,6 +25,10 @@ void refuse_at(QWidget* field, const Message& message);
 // nothing when no main window holds it. It stays until another window of
 // the main window comes to the front (or something else is shown there).
 void show_on_status_line(const QWidget* from, const QString& text);
+// Takes away the status line's message when `from`'s window put it there
+// ("CREDIT BILL NO. 1 SAVED." while the next bill is entered); another
+// window's message stays.
+void clear_own_status_line(const QWidget* from);
 
 // A sale bill's save as the status line tells it, naming the series its
 // number belongs to: "CASH BILL NO. 7 SAVED.  V. NO 12".

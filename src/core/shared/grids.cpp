@@ -108,13 +108,24 @@ class ColumnFitter : public QObject {
     if (used < room) width.back() += room - used;
     // Too little room for every entry: long entries give way first, so that
     // every heading stays in sight.
+    // The widest are cut down to one level, never below their headings, so
+    // that a short entry ("10234", "ON ACCOUNT") stays whole while a long one
+    // gives way.
     if (used > room) {
-      std::vector<int> slack;
-      for (size_t i = 0; i < cols.size(); ++i) slack.push_back(std::max(0, width[i] - heading_width(cols[i])));
-      const long long slack_total = std::accumulate(slack.begin(), slack.end(), 0LL);
-      const int over = used - room;
-      for (size_t i = 0; i < cols.size() && slack_total > 0; ++i)
-        width[i] -= static_cast<int>(std::min<long long>(slack[i], over * slack[i] / slack_total + 1));
+      std::vector<int> floor;
+      for (size_t i = 0; i < cols.size(); ++i) floor.push_back(std::min(width[i], heading_width(cols[i])));
+      const auto cut_to = [&](int level) {
+        int sum = 0;
+        for (size_t i = 0; i < cols.size(); ++i) sum += std::min(width[i], std::max(floor[i], level));
+        return sum;
+      };
+      int low = 0, high = *std::max_element(width.begin(), width.end());
+      while (low < high) {  // the highest level that fits
+        const int mid = (low + high + 1) / 2;
+        if (cut_to(mid) <= room) low = mid;
+        else high = mid - 1;
+      }
+      for (size_t i = 0; i < cols.size(); ++i) width[i] = std::min(width[i], std::max(floor[i], low));
     }
     for (size_t i = 0; i < cols.size(); ++i) grid_->setColumnWidth(cols[i], width[i]);
   }

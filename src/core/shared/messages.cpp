@@ -91,6 +91,20 @@ MessageRecorder::MessageRecorder(Answer a) : answer(a) {
 }
 MessageRecorder::~MessageRecorder() { set_answerer({}); }
 
+void clear_own_status_line(const QWidget* from) {
+  for (const QWidget* w = from; w; w = w->parentWidget())
+    if (auto* main = qobject_cast<const QMainWindow*>(w)) {
+      QStatusBar* bar = main->statusBar();
+      const QString own = bar->property(kStatusText).toString();
+      if (bar->property(kStatusOwner).value<quintptr>() != reinterpret_cast<quintptr>(mdi_frame(from)) || own.isEmpty() ||
+          bar->currentMessage() != own)
+        return;
+      bar->clearMessage();
+      bar->setProperty(kStatusText, QString());
+      return;
+    }
+}
+
 QString bill_saved_text(bool cash, int bill_no, int vno) {
   return QString("%1 BILL NO. %2 SAVED.  V. NO %3").arg(cash ? "CASH" : "CREDIT").arg(bill_no).arg(vno);
 }

@@ -17,6 +17,28 @@ int entry_beginning_with(const QComboBox* box, const QString& typed) {
   return typed.isEmpty() ? -1 : box->findText(typed, Qt::MatchStartsWith);
 }
 
+// Shift, Ctrl and the other keys that only change the next key.
+bool modifier_alone(int key) {
+  switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // What has been typed into one list, kept on the list.
 class Typed : public QObject {
  public:
@@ -44,6 +66,7 @@ class Typed : public QObject {
       if (!text_.isEmpty()) show(entry_beginning_with(box_, text_), in_popup);
       return true;
     }
+    if (modifier_alone(e->key())) return false;  // Shift of a capital: the letter comes next
     const QString letters = e->text();
     const bool letter = !letters.isEmpty() && letters.at(0).isPrint() &&
                         !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));

@@ -5,7 +5,8 @@
 // taken (the entry found so far stays chosen); Backspace takes back the last
 // letter. The typed text starts again when the list takes the focus, when
 // an entry is chosen otherwise (arrows, mouse, the program) and after any
-// key that is not a letter. With the list dropped down, typing moves the
+// key that is not a letter; a modifier key alone (Shift of a capital, Ctrl)
+// changes nothing in it. With the list dropped down, typing moves the
 // highlight the same way and Enter takes it. A blank typed first opens the
 // list, as before. Lists the user types into (editable) are left alone.
 //

@@ -49,11 +49,20 @@ QSizeF page_pixels(const ReportDefinition& def) {
 }  // namespace
 
 QString preview_caption(const ReportData& data) {
-  if (auto hd = data.formulas.find("hd1"); hd != data.formulas.end()) {
-    const QString heading = QString::fromStdString(hd->second.text).trimmed();
-    if (!heading.isEmpty()) return heading;
+  // The heading the window gave the report, under either of its names.
+  for (const char* name : {"hd1", "hd"}) {
+    if (auto hd = data.formulas.find(name); hd != data.formulas.end()) {
+      const QString heading = QString::fromStdString(hd->second.text).trimmed();
+      if (!heading.isEmpty()) return heading;
+    }
   }
-  if (!data.definition.title.empty()) return QString::fromStdString(data.definition.title);
+  if (!data.definition.title.empty()) {
+    // The layout's title, its {formula} texts filled in ("VAT REGISTER FROM {d1} TO {d2}").
+    QString title = QString::fromStdString(data.definition.title);
+    for (const auto& [name, value] : data.formulas)
+      title.replace("{" + QString::fromStdString(name) + "}", QString::fromStdString(value.text).trimmed());
+    return title.simplified();
+  }
   // Without a heading or a title, the report's own name, not its file.
   QString name = QString::fromStdString(data.definition.name).section('/', -1);
   if (name.endsWith(".report", Qt::CaseInsensitive)) name.chop(7);
@@ -67,8 +76,9 @@ QString proposed_pdf_path(const ReportData& data, const QDate& today) {
   static const QRegularExpression unfit(R"([\\/:*?"<>|\x00-\x1f]+)");
   title = title.replace(unfit, " ").simplified();
   if (title.isEmpty()) title = "report";
+  // The documents folder where there is one; else the home folder, nothing made.
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty()) folder = QDir::homePath();
+  if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
   return QDir(folder).filePath(title + " " + today.toString("dd-MM-yyyy") + ".pdf");
 }
 

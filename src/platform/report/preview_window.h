@@ -24,12 +24,14 @@ class QScrollArea;
 
 namespace pelm::report {
 
-// The preview's caption: the report's heading (formula hd1), else its
-// title, else its name without folder or file extension.
+// The preview's caption: the report's heading (formula hd1 or hd), else its
+// title with its {formula} texts filled in, else its name without folder or
+// file extension.
 QString preview_caption(const ReportData& data);
 
 // Where Export PDF proposes to write: the caption and `today` (dd-MM-yyyy)
-// as the file name, in the user's documents folder.
+// as the file name, in the user's documents folder, or the home folder
+// where there is no documents folder.
 QString proposed_pdf_path(const ReportData& data, const QDate& today);
 
 class ReportPreview : public QWidget {

@@ -33,6 +33,7 @@
 #include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "day_book_fixture.h"
+#include "support/keyboard.h"
 
 namespace pelm::ledgers::test {
 namespace {
@@ -210,6 +211,23 @@ TEST_F(LedgerWindowsTest, AnEmptyAccountOrVoucherTypeBoxCannotBeLeft) {
   QTest::keyClick(combo2, Qt::Key_Tab);
   QApplication::processEvents();
   EXPECT_FALSE(combo2->hasFocus());
+}
+
+// An account name typed with Shift around each capital chose the account
+// of its last letter alone.
+TEST_F(LedgerWindowsTest, AnAccountNameTypedWithShiftChoosesTheAccountTyped) {
+  exec("insert into ledger_acts (code, name, type, city) values (401, 'CITY MEDICALS', 24, 0)");
+  LedgerWindow w(conn());
+  show_active(w);
+  auto* combo1 = child<QComboBox>(w, "Combo1");
+  for (const auto& [typed, code] : {std::pair{"CITY MEDICALS", 401}, {"SALES R", 24}}) {
+    SCOPED_TRACE(typed);
+    child<QComboBox>(w, "Combo2")->setFocus(Qt::OtherFocusReason);
+    combo1->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ::pelm::test::type_as_keyboard(combo1, typed);
+    EXPECT_EQ(combo1->currentData().toInt(), code);
+  }
 }
 
 TEST_F(LedgerWindowsTest, LedgerFitsTheMainWindowOfA1024By768Screen) {

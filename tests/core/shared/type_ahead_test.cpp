@@ -12,6 +12,7 @@
 
 #include "core/shared/picker.h"
 #include "core/shared/type_ahead.h"
+#include "support/keyboard.h"
 
 namespace pelm::core {
 namespace {
@@ -31,7 +32,7 @@ void type(QWidget* box, const QString& keys) {
   for (const QChar c : keys) {
     if (c == '\b') QTest::keyClick(box, Qt::Key_Backspace);
     else if (c == '\n') QTest::keyClick(box, Qt::Key_Down);
-    else QTest::keyClicks(box, QString(c));
+    else test::type_as_keyboard(box, QString(c));  // Shift pressed and released around a capital
   }
 }
 

@@ -14,10 +14,12 @@
 #include <QScreen>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <QTest>
 
 #include "platform/print/printers.h"
 #include "platform/report/preview_window.h"
+#include "platform/report/report_file.h"
 #include "platform/report/printer_output.h"
 #include "report_fixture.h"
 
@@ -257,8 +259,21 @@ TEST(ReportPreview, ExportProposesTheTitleAndDateAndSaysWhereItWrote) {
   EXPECT_EQ(preview_caption(invoice), "invoice1") << "no folder, no file extension";
   invoice.definition.title = "Invoice";
   EXPECT_EQ(preview_caption(invoice), "Invoice");
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  EXPECT_EQ(proposed_pdf_path(invoice, QDate(2026, 5, 10)), QDir(documents).filePath("Invoice 10-05-2026.pdf"));
+  {
+    // Into the documents folder where there is one; else into the home
+    // folder (not the program's), and no documents folder is made.
+    const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    QTemporaryDir with, without;
+    ASSERT_TRUE(QDir(with.path()).mkdir("Documents"));
+    qunsetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", with.path().toLocal8Bit());
+    EXPECT_EQ(proposed_pdf_path(invoice, QDate(2026, 5, 10)), with.filePath("Documents/Invoice 10-05-2026.pdf"));
+    qputenv("HOME", without.path().toLocal8Bit());
+    EXPECT_EQ(proposed_pdf_path(invoice, QDate(2026, 5, 10)), without.filePath("Invoice 10-05-2026.pdf"));
+    EXPECT_TRUE(QDir(without.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    qputenv("HOME", home);
+    if (!config.isNull()) qputenv("XDG_CONFIG_HOME", config);
+  }
   ReportData odd = ledger_data(1);
   odd.formulas["hd1"] = Value::of_text("Sales 01/04/26: A/B");
   EXPECT_EQ(QFileInfo(proposed_pdf_path(odd, QDate(2026, 5, 10))).fileName(), "Sales 01 04 26 A B 10-05-2026.pdf");
@@ -282,6 +297,41 @@ TEST(ReportPreview, ExportProposesTheTitleAndDateAndSaysWhereItWrote) {
   QTest::mouseClick(preview->findChild<QPushButton*>("cmd_export"), Qt::LeftButton);
   EXPECT_EQ(preview->findChild<QLabel*>("lbl_status")->text(), "");
   preview->close();
+}
+
+// The VAT registers' previews were captioned "reg_dat_det", their file's
+// name. Every layout of the tree names its report: by the heading its
+// window gives it (hd1 or hd), else by its title.
+TEST(ReportPreview, EveryLayoutIsCaptionedByItsReportsTitle) {
+  const std::filesystem::path root = std::filesystem::path(PELM_SOURCE_DIR) / "reports";
+  int seen = 0;
+  for (const auto& folder : std::filesystem::directory_iterator(root)) {
+    if (!folder.is_directory()) continue;
+    for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+      const std::string stem = file.path().stem().string();
+      if (file.path().extension() != ".report") continue;
+      SCOPED_TRACE(file.path().string());
+      const bool laser = stem.size() > 2 && (stem.ends_with("_s") || stem.ends_with("_S"));
+      ReportData data;
+      try {
+        data.definition = load_report(folder.path().filename().string(),
+                                      laser ? stem.substr(0, stem.size() - 2) : stem, laser, root);
+      } catch (const std::exception&) {
+        continue;  // a part included by the layouts, not a layout of its own
+      }
+      ++seen;
+      for (const auto& f : data.definition.formulas) data.formulas[f.name] = Value::of_text("");
+      for (const char* heading : {"hd1", "hd"})
+        if (data.definition.formula(heading)) data.formulas[heading] = Value::of_text("A HEADING");
+      data.formulas["d1"] = Value::of_text("01/04/26");
+      data.formulas["d2"] = Value::of_text("30/04/26");
+      const QString caption = preview_caption(data);
+      EXPECT_NE(caption.toLower(), QString::fromStdString(stem).toLower());
+      EXPECT_FALSE(caption.contains('{')) << caption.toStdString();
+      if (stem == "reg_dat_det") EXPECT_EQ(caption, "VAT REGISTER FROM 01/04/26 TO 30/04/26");
+    }
+  }
+  EXPECT_GT(seen, 100);
 }
 
 TEST(PrinterOutput, TheJobCarriesTheExactPaperAndCopies) {

@@ -14,6 +14,7 @@
 
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
+#include "support/keyboard.h"
 #include "vouchers/journal/journal_window.h"
 #include "vouchers/journal/jv_list_window.h"
 #include "vouchers/journal/voucher_book.h"
@@ -126,6 +127,29 @@ TEST_F(JournalWindowTest, TypingAnAccountNameWithBlanksChoosesIt) {
   EXPECT_EQ(party->currentData().toInt(), 106);
   enter(party);
   EXPECT_EQ(party->currentData().toInt(), 106);
+  EXPECT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
+}
+
+// "CITY MEDICALS" typed and Enter chose SALES ROUND OFF: the Shift of each
+// capital started the typing again, so only the last letter counted.
+TEST_F(JournalWindowTest, AccountNamesTypedWithShiftChooseTheAccountTyped) {
+  exec("insert into ledger_acts (code, name, type, city) values (106, 'CITY MEDICALS', 24, 0), "
+       "(107, 'CASH DISCOUNT ALLOWED', 29, 0)");
+  core::MessageRecorder messages;
+  JournalWindow w(conn());
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();
+  auto* party = child<QComboBox>(w, "combo_accounts");
+  for (const auto& [typed, code] : {std::pair{"CITY MEDICALS", 106}, {"CASH DISCOUNT A", 107}, {"Asha M", 101}}) {
+    SCOPED_TRACE(typed);
+    w.setFocus();
+    party->setFocus();
+    QApplication::processEvents();
+    test::type_as_keyboard(party, typed);
+    enter(party);
+    EXPECT_EQ(party->currentData().toInt(), code);
+  }
   EXPECT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
 }
 
