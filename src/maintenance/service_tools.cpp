@@ -13,6 +13,7 @@
 #include "maintenance/service_accounts.h"
 #include "maintenance/service_rate_reduction.h"
 #include "maintenance/service_stock.h"
+#include "posting/books_check.h"
 #include "maintenance/service_window.h"
 #include "maintenance/transfer_window.h"
 #include "platform/db/connection.h"
@@ -357,6 +358,21 @@ void ServiceWindow::duplicate_vno() {
                                                     for (const auto& d : found) l.rows.push_back({n(d.vno), d.kinds});
                                                     return l;
                                                   }});
+}
+
+// Every place the books disagree (the day book, the balances, the open
+// items, the lots, the numbers), listed; nothing is repaired here: each
+// finding names the document to look at.
+void ServiceWindow::books() {
+  run_tool(ServiceTool<std::vector<posting::BooksFinding>>{
+      "THE BOOKS", [](pqxx::transaction_base& tx) { return posting::check_books(tx); },
+      [](const std::vector<posting::BooksFinding>& found) {
+        ToolListing l{{"Finding", "What"}};
+        for (const auto& f : found)
+          l.rows.push_back({QString::fromLatin1(posting::fault_name(f.kind)), QString::fromStdString(f.text)});
+        if (found.empty()) l.said << "THE BOOKS AGREE.";
+        return l;
+      }});
 }
 
 void ServiceWindow::receipt_links() {

@@ -121,6 +121,7 @@ void ServiceWindow::build() {
       {"Command32", transfer_caption(Transfer::PartyAndProductSheet),
        [this] { transfer(Transfer::PartyAndProductSheet); }},
       {"Command33", transfer_caption(Transfer::ProductSheet), [this] { transfer(Transfer::ProductSheet); }},
+      {"cmd_books", "CHECK THE BOOKS", [this] { books(); }},
   };
   auto* grid = new QGridLayout;
   int i = 0;

@@ -84,6 +84,7 @@ class ServiceWindow : public QDialog {
   void sales_without_items();
   void income_expense_opening();
   void duplicate_vno();
+  void books();
   void receipt_links();
   void agent_accounts();
   void uncoded_accounts();

@@ -101,6 +101,35 @@ TEST_F(ServiceWindowTest, StockVariationsAreListedAndRepairedInOneClick) {
   snapshot(w, "service_stock");
 }
 
+TEST_F(ServiceWindowTest, TheBooksCheckListsWhereTheBooksDisagreeAndChangesNothing) {
+  a_maker();
+  ServiceWindow w(conn(), {});
+  show(w);
+  type_code(w, "pobelux");
+  auto* grid = child<QTableWidget>(w, "g1");
+  {
+    core::MessageRecorder messages;
+    QTest::mouseClick(child<QPushButton>(w, "cmd_books"), Qt::LeftButton);
+    ASSERT_EQ(messages.seen.size(), 1u);
+    EXPECT_EQ(messages.seen[0].text, "THE BOOKS AGREE.");
+    EXPECT_EQ(grid->rowCount(), 0);
+  }
+  // A balance moved past its day book, behind the rules' back.
+  exec("alter table ledger_acts disable trigger user");
+  exec("update ledger_acts set clos_bal = clos_bal + 50 where code = 1");
+  exec("alter table ledger_acts enable trigger user");
+  const auto balances = value<std::string>("select string_agg(code || ':' || clos_bal, ' ' order by code) from ledger_acts");
+  core::MessageRecorder messages;
+  QTest::mouseClick(child<QPushButton>(w, "cmd_books"), Qt::LeftButton);
+  EXPECT_TRUE(messages.seen.empty()) << "findings are listed, no question asked";
+  ASSERT_GE(grid->rowCount(), 1);
+  EXPECT_EQ(grid->item(0, 0)->text(), "BalanceOffDayBook");
+  EXPECT_FALSE(grid->item(0, 1)->text().isEmpty());
+  EXPECT_EQ(value<std::string>("select string_agg(code || ':' || clos_bal, ' ' order by code) from ledger_acts"),
+            balances)
+      << "the check repairs nothing";
+}
+
 TEST_F(ServiceWindowTest, StockVariationsOfAFileWithoutBatchesSaySo) {
   a_maker();
   ServiceWindow w(conn(), {});
