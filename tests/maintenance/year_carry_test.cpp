@@ -189,11 +189,12 @@ TEST_F(YearCarryTest, AnAccountIsCarriedOnlyOntoTheAccountOfItsCodeNameAndGroup)
        "(103, 'JOSE MEDICALS', 24, '2026-04-01'), (104, 'KIRAN TRADERS', 24, '2026-04-01'), "
        "(105, 'LAL STORES', 24, '2026-04-01'), (106, 'MANI PHARMA', 24, '2026-04-01')");
   for (int p : {101, 103, 104, 105, 106}) {
-    const std::string n = std::to_string(p);
-    exec("insert into daybok (vno, v_type, vdate, recact, payact, amount, unact) values (" + n + ", 'SR', '2026-05-01', " +
-         n + ", 2, 1000, 0)");
-    exec("insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt) values (" + n + ", '" + n +
-         "', '2026-05-01', 'SR', " + n + ", 1000)");
+    exec_params("insert into daybok (vno, v_type, vdate, recact, payact, amount, unact) "
+                "values ($1::int, 'SR', '2026-05-01', $1::int, 2, 1000, 0)",
+                p);
+    exec_params("insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt) "
+                "values ($1::int, $1::int::text, '2026-05-01', 'SR', $1::int, 1000)",
+                p);
   }
   // Here the file was made early: 103 is a new party of this year under
   // another name, 104 stands in another group, 105 is gone, and 106 was

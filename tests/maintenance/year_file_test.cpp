@@ -5,6 +5,7 @@
 // refusal or a failure midway (no database left, an existing one kept).
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <random>
 
 #include "maintenance/table_contents.h"
@@ -34,6 +35,12 @@ class NextYearTest : public ::testing::Test {
   void exec(const std::string& sql) {
     pqxx::work tx(*conn_);
     tx.exec(sql);
+    tx.commit();
+  }
+  template <typename... Args>
+  void exec_params(const std::string& sql, Args&&... args) {
+    pqxx::work tx(*conn_);
+    tx.exec_params(sql, std::forward<Args>(args)...);
     tx.commit();
   }
 
@@ -428,31 +435,35 @@ TEST_F(NextYearTest, AfterTheCarryEveryPartyOpensAtHisClosingBalanceWithHisOpenI
   for (int n = 0; n < 120; ++n) {
     const int party = 200 + pick(0, 9), book = pick(0, 3) == 0 ? 1 : 0, agent = pick(0, 4) == 0 ? 1 : 0;
     const std::string amount = std::to_string(pick(1, 5000)) + "." + std::to_string(pick(10, 99));
-    const std::string v = std::to_string(++vno), p = std::to_string(party), b = std::to_string(book),
-                      a = std::to_string(agent);
-    const std::string date = "'2026-" + std::to_string(pick(4, 12)) + "-" + std::to_string(pick(1, 28)) + "'";
-    auto post = [&](const char* type, int recact, int payact, const std::string& amt, const std::string& bk) {
-      exec("insert into daybok (vno, v_type, vdate, recact, payact, amount, unact, ca_sale) values (" + v + ", '" +
-           type + "', " + date + ", " + std::to_string(recact) + ", " + std::to_string(payact) + ", " + amt + ", " + bk +
-           ", " + a + ")");
+    ++vno;
+    const int month = pick(4, 12);
+    const int day_of_month = pick(1, 28);
+    const std::string day = QDate(2026, month, day_of_month).toString(Qt::ISODate).toStdString();
+    auto post = [&](const char* type, int recact, int payact, const std::string& amt, int bk) {
+      exec_params("insert into daybok (vno, v_type, vdate, recact, payact, amount, unact, ca_sale) "
+                  "values ($1, $2, $3::date, $4, $5, $6::numeric, $7, $8)",
+                  vno, type, day, recact, payact, amt, bk, agent);
     };
-    auto item = [&](const char* type, const char* side, const std::string& amt, int adj_vno, const std::string& bk) {
-      exec(std::string("insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ") + side +
-           ", unact, ca_sale, adj_no, adj_code) select " + v + ", '" + v + "', " + date + ", '" + type + "', " + p +
-           ", " + amt + ", " + bk + ", " + a + ", " + std::to_string(adj_vno) + ", " +
-           (adj_vno ? "(select code from outstandings where vno = " + std::to_string(adj_vno) + " and adj_no = 0)"
-                    : std::string("0")));
+    // An open item billed as a debit (a receivable) or a credit (a payable),
+    // or, with `adj_vno`, a row settling that document's item.
+    auto item = [&](const char* type, bool debit, const std::string& amt, int adj_vno, int bk) {
+      exec_params("insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt, ori_cr_amt, "
+                  "unact, ca_sale, adj_no, adj_code) select $1::int, $1::int::text, $2::date, $3, $4, "
+                  "case when $5::boolean then $6::numeric else 0 end, case when $5::boolean then 0 else $6::numeric end, "
+                  "$7, $8, $9::int, coalesce((select code from outstandings where vno = $9::int and adj_no = 0 and "
+                  "$9::int <> 0), 0)",
+                  vno, day, type, party, debit, amt, bk, agent, adj_vno);
     };
     switch (pick(0, 5)) {
       case 0:
       case 1:  // a sale bill
-        post("SR", party, agent ? 28 : 2, amount, b);
-        item("SR", "ori_dr_amt", amount, 0, b);
+        post("SR", party, agent ? 28 : 2, amount, book);
+        item("SR", true, amount, 0, book);
         items.push_back({vno, party, book, agent, false});
         break;
       case 2:  // a purchase
-        post("PR", 16, party, amount, b);
-        item("PR", "ori_cr_amt", amount, 0, b);
+        post("PR", 16, party, amount, book);
+        item("PR", false, amount, 0, book);
         items.push_back({vno, party, book, agent, true});
         break;
       case 3: {  // a receipt or payment against one of the party's open items, or an advance
@@ -460,27 +471,27 @@ TEST_F(NextYearTest, AfterTheCarryEveryPartyOpensAtHisClosingBalanceWithHisOpenI
         for (const auto& i : items)
           if (i.party == party) against = &i;
         if (!against) {
-          post("RV", 1, party, amount, b);
-          item("RV", "ori_cr_amt", amount, 0, b);
+          post("RV", 1, party, amount, book);
+          item("RV", false, amount, 0, book);
           break;
         }
-        const std::string bk = std::to_string(against->book);
+        const int bk = against->book;
         if (against->payable) {
           post("PV", party, 1, amount, bk);
-          item("PV", "ori_dr_amt", amount, against->vno, bk);
+          item("PV", true, amount, against->vno, bk);
         } else {
           post("RV", 1, party, amount, bk);
-          item("RV", "ori_cr_amt", amount, against->vno, bk);
+          item("RV", false, amount, against->vno, bk);
         }
         break;
       }
       case 4:  // a credit note
-        post("CN", agent ? 28 : 2, party, amount, b);
-        item("CN", "ori_cr_amt", amount, 0, b);
+        post("CN", agent ? 28 : 2, party, amount, book);
+        item("CN", false, amount, 0, book);
         break;
       default:  // a credit note of the other book
-        post("CN", agent ? 28 : 2, party, amount, book ? "0" : "1");
-        item("CN", "ori_cr_amt", amount, 0, book ? "0" : "1");
+        post("CN", agent ? 28 : 2, party, amount, 1 - book);
+        item("CN", false, amount, 0, 1 - book);
         break;
     }
   }
