@@ -6,16 +6,12 @@
 #include <set>
 #include <utility>
 
+#include "core/shared/short_date.h"
+#include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
 
 namespace pelm::posting {
 namespace {
-
-QString text_of(const pqxx::field& f) { return f.is_null() ? QString() : QString::fromStdString(f.as<std::string>()); }
-QDate date_of(const pqxx::field& f) {
-  return f.is_null() ? QDate() : QDate::fromString(QString::fromStdString(f.as<std::string>()).left(10), Qt::ISODate);
-}
-std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
 // The columns a credit is read from, over the row o.
 constexpr const char* kCreditColumns =
@@ -27,11 +23,11 @@ Credit credit_of(const pqxx::row& row) {
   c.code = row[0].as<std::int64_t>();
   c.vno = row[1].as<int>();
   c.sl_no = row[2].as<int>(0);
-  c.bill_no = text_of(row[3]);
-  c.v_type = text_of(row[4]);
-  c.narration = text_of(row[5]);
-  c.bill_dt = date_of(row[6]);
-  c.due_dt = date_of(row[7]);
+  c.bill_no = core::qtext(row[3]);
+  c.v_type = core::qtext(row[4]);
+  c.narration = core::qtext(row[5]);
+  c.bill_dt = core::date_of(row[6]);
+  c.due_dt = core::date_of(row[7]);
   c.amount = row[8].as<Money>();
   c.no_accounts = row[9].as<int>(0) == 1;
   c.taken_by = row[10].as<int>(0);
@@ -71,7 +67,7 @@ std::vector<Credit> open_credits(pqxx::transaction_base& tx, const TakingBill& b
   if (bill.party <= 0 || !bill.date.isValid()) return out;
   for (const auto& row : tx.exec_params(std::string("select ") + kCreditColumns + " from outstandings o where " +
                                             kMayTake + " order by o.due_dt, o.code",
-                                        bill.party, bill.no_accounts ? 1 : 0, bill.ca_sale, iso(bill.date)))
+                                        bill.party, bill.no_accounts ? 1 : 0, bill.ca_sale, core::iso_date(bill.date)))
     out.push_back(credit_of(row));
   return out;
 }
@@ -186,7 +182,7 @@ QString taker_number(pqxx::transaction_base& tx, std::int64_t code) {
           "(select t.bill_no from outstandings t where t.vno = o.adj_no and t.adj_no = 0 and t.v_type <> 'CN' "
           "order by t.code limit 1), o.adj_no::text) from outstandings o where o.code = $1 and o.adj_no <> 0",
       code);
-  return r.empty() ? QString() : text_of(r[0][0]);
+  return r.empty() ? QString() : core::qtext(r[0][0]);
 }
 
 Money take_credits(pqxx::transaction_base& tx, const TakingBill& bill, const std::string& v_type,
@@ -238,12 +234,12 @@ Money take_credits(pqxx::transaction_base& tx, const TakingBill& bill, const std
       throw CreditRefused("CREDIT " + name + " IS NO LONGER OPEN. LIST THE CREDITS AGAIN.",
                           "credit " + std::to_string(c.code) + " is not open as listed");
     const bool may_take = !tx.exec_params(std::string("select 1 from outstandings o where o.code = $5 and ") + kMayTake,
-                                          bill.party, bill.no_accounts ? 1 : 0, bill.ca_sale, iso(bill.date), c.code)
+                                          bill.party, bill.no_accounts ? 1 : 0, bill.ca_sale, core::iso_date(bill.date), c.code)
                                .empty();
     if (!may_take)
       throw CreditRefused("CREDIT " + name + " CAN NOT BE TAKEN BY THIS BILL. LIST THE CREDITS AGAIN.",
                           "credit " + std::to_string(c.code) + " is not one voucher " + std::to_string(bill.vno) +
-                              " may take on " + iso(bill.date));
+                              " may take on " + core::iso_date(bill.date));
     attach_item(tx, c.code, bill.vno, v_type);
   }
   for (const auto code : give_back) detach_item(tx, code);
