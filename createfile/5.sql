@@ -31,9 +31,10 @@ begin
   if not public.pelm_caller_may('mmyrend') then
     raise exception 'permission denied to carry open items' using errcode = '42501';
   end if;
-  -- The row of all counters is held to the commit: a second carry waits
-  -- here and then finds the items of the first.
-  perform 1 from sequences_row for update;
+  -- The counters are held to the commit, through the view the file's users
+  -- may lock them by: a second carry waits here and then finds the items of
+  -- the first.
+  perform 1 from sequences for update;
   if exists (select 1 from outstandings o
              join json_to_recordset(p_items) as t(vno integer, v_type text)
                on o.old_vno = t.vno and o.v_type = t.v_type
@@ -63,4 +64,4 @@ begin
   return n;
 end $$;
 
-comment on function public.pelm_carry_open_items(json) is 'pelm carry 3';
+comment on function public.pelm_carry_open_items(json) is 'pelm carry 4';
