@@ -6,9 +6,12 @@
 // the log-on's upgrade before use. Run the benchmarks on one server for
 // that (pelm_test_server start <folder>, then export what it prints).
 //
+// The rows are generated as SYSTEM (connect_system()); what is measured runs
+// as the file's administrator logs on (connect()).
+//
 //   pelm::bench::BenchFile file("ledger_" + std::to_string(rows));
 //   auto conn = file.connect();
-//   if (file.needs_data()) { generate(*conn); file.mark_filled(*conn); }
+//   if (file.needs_data()) { auto sys = file.connect_system(); generate(*sys); file.mark_filled(*sys); }
 #pragma once
 
 #include <cstdio>
@@ -34,22 +37,22 @@ class BenchFile {
       return;
     }
     name_ = "bench_" + kept_name;
-    auto server = db::open(test::TestServer::get().target(db::kServerDatabase));
+    auto server = db::open(test::TestServer::get().system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*server);
     const bool exists = !tx.exec_params("select 1 from pg_database where datname = $1", name_).empty();
     if (exists) {
-      auto conn = db::open(target());
+      auto conn = db::open(system_target());
       pqxx::read_transaction read(*conn);
       needs_data_ = read.exec("select 1 from pg_tables where tablename = 'bench_made'").empty();
     }
     if (needs_data_) {
       tx.exec0("drop database if exists " + tx.quote_name(name_) + " with (force)");
       tx.exec0("create database " + tx.quote_name(name_) + " template " + tx.quote_name(test::kTemplateDatabase));
-      auto conn = db::open(target());
+      auto conn = db::open(system_target());
       schema::adopt_file_group(*conn);
       std::printf("(a new kept file %s)\n", name_.c_str());
     } else {
-      auto conn = db::open(target());
+      auto conn = db::open(system_target());
       const auto report = schema::upgrade_schema(*conn);
       for (const auto& f : report.failures) std::printf("upgrade of the kept file: %s\n", f.c_str());
       std::printf("(the kept file %s, reused)\n", name_.c_str());
@@ -57,8 +60,14 @@ class BenchFile {
   }
 
   bool needs_data() const { return needs_data_; }
-  db::Target target() const { return fresh_ ? fresh_->target() : test::TestServer::get().target(name_); }
+  // As the administrator logs on.
+  db::Target target() const { return fresh_ ? fresh_->target() : test::TestServer::get().admin_target(name_); }
   std::unique_ptr<pqxx::connection> connect() const { return db::open(target()); }
+  // As SYSTEM: for generating the rows.
+  db::Target system_target() const {
+    return fresh_ ? fresh_->system_target() : test::TestServer::get().system_target(name_);
+  }
+  std::unique_ptr<pqxx::connection> connect_system() const { return db::open(system_target()); }
 
   // The generated rows are complete: a kept file is reused from now on.
   void mark_filled(pqxx::connection& conn) const {

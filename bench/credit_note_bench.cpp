@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   }
 
   const auto add = pelm::bench::figures(add_ms), save = pelm::bench::figures(save_ms);
-  const auto tpcb = pelm::bench::pgbench(server.target(pelm::db::kServerDatabase), 1, 10);
+  const auto tpcb = pelm::bench::pgbench(server.system_target(pelm::db::kServerDatabase), 1, 10);
   std::printf("ADD of a returned line (%d, %d lots): median %.3f ms  p95 %.3f ms\n", adds, lots, add.median,
               add.p95);
   std::printf("SAVE of a 20-line note (%d):         median %.3f ms  p95 %.3f ms\n", saves, save.median, save.p95);

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   for (const auto& y : years) open.push_back(y->connect());
 
   credit_notes::HistoryReader reader(
-      [](const std::string& name) { return db::open(test::TestServer::get().target(name)); }, names, kFirm);
+      [](const std::string& name) { return db::open(test::TestServer::get().system_target(name)); }, names, kFirm);
 
   std::mt19937 rng(7);
   std::uniform_int_distribution<long> line(1, lines);

@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   for (auto& t : threads) t.join();
   const double wall = ms_since(t0) / 1000;
   const bench::Figures add = bench::figures(add_ms);
-  const bench::Figures tpcb = bench::pgbench(test::TestServer::get().target(db::kServerDatabase), stations, 15);
+  const bench::Figures tpcb = bench::pgbench(test::TestServer::get().system_target(db::kServerDatabase), stations, 15);
   std::printf("workstations: %d, lines: %d each (%.1f s), failures: %d\n", stations, lines, wall, failures);
   std::printf("pgbench TPC-B:  median %7.2f ms  p95 %7.2f ms  (%zu transactions)\n", tpcb.median, tpcb.p95, tpcb.n);
   std::printf("ADD:            median %7.2f ms  p95 %7.2f ms  (%zu)  p95 ratio %.2fx (goal <= 2x)\n", add.median,

@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  const Figures tpcb = pgbench(test::TestServer::get().target(db::kServerDatabase), stations, 15);
+  const Figures tpcb = pgbench(test::TestServer::get().system_target(db::kServerDatabase), stations, 15);
   std::printf("workstations: %d, each %d notes and %d invoices of %d lines; failures: %d\n", stations, notes, notes,
               kLines, failures);
   std::printf("pgbench TPC-B:         median %7.2f ms  p95 %7.2f ms  (%zu transactions)\n", tpcb.median, tpcb.p95,

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   }
 
   const Figures add = figures(add_ms), save = figures(save_ms);
-  const Figures tpcb = pgbench(server.target(pelm::db::kServerDatabase), 1, 10);
+  const Figures tpcb = pgbench(server.system_target(pelm::db::kServerDatabase), 1, 10);
   std::printf("ADD of a line (%d, %d lots):  median %.3f ms  p95 %.3f ms\n", adds, lots, add.median, add.p95);
   std::printf("SAVE of a 30-line bill (%d):  median %.3f ms  p95 %.3f ms\n", saves, save.median, save.p95);
   std::printf("pgbench TPC-B transaction:     median %.3f ms  p95 %.3f ms\n", tpcb.median, tpcb.p95);

@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   const std::string load_after = bench::load_average();
   const Figures add = figures(add_ms), save = figures(save_ms);
   const auto settings = bench::tpcb_settings(stations, 15);
-  const Figures tpcb = pgbench(test::TestServer::get().target(db::kServerDatabase), settings);
+  const Figures tpcb = pgbench(test::TestServer::get().system_target(db::kServerDatabase), settings);
   std::printf("workstations: %d, invoices: %d of %d lines (%.1f s), failures: %d; load average %s before, %s after\n",
               stations, stations * invoices, kLinesPerInvoice, wall, failures, load_before.c_str(), load_after.c_str());
   std::printf("yardstick: %s, after the workstations\n", settings.text().c_str());

@@ -72,16 +72,16 @@ double floor_next_year(const std::string& source, const std::string& name) {
   const auto t0 = Clock::now();
   const auto& server = test::TestServer::get();
   {
-    auto c = db::open(server.target(db::kServerDatabase));
+    auto c = db::open(server.system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*c);
     tx.exec0("create database " + tx.quote_name(name) + " template template0 encoding 'UTF8'");
   }
   schema::NewDataFile file{.database = name, .firm_name = "A B PHARMA", .fy_start = "2027-04-01",
                            .fy_end = "2028-03-31", .package1 = 1111, .admin_name = "ADMIN"};
-  schema::run_creation_scripts(server.target(name), file, std::filesystem::path(PELM_SOURCE_DIR) / "createfile");
-  auto conn = db::open(server.target(name));
+  schema::run_creation_scripts(server.system_target(name), file, std::filesystem::path(PELM_SOURCE_DIR) / "createfile");
+  auto conn = db::open(server.system_target(name));
   pqxx::work tx(*conn);
-  const auto t = server.target(source);
+  const auto t = server.system_target(source);
   tx.exec("create extension if not exists postgres_fdw");
   tx.exec("create server closing foreign data wrapper postgres_fdw options (host " + tx.quote(t.host) +
           ", port " + tx.quote(std::to_string(t.port)) + ", dbname " + tx.quote(source) + ", fetch_size '10000')");
@@ -107,7 +107,7 @@ double floor_next_year(const std::string& source, const std::string& name) {
 double plain_dump_and_restore(const std::string& source, const std::string& name) {
   const auto t0 = Clock::now();
   const auto& server = test::TestServer::get();
-  const auto t = server.target(source);
+  const auto t = server.system_target(source);
   QTemporaryDir dir;
   const std::string file = QDir(dir.path()).filePath("plain.backup").toStdString();
   auto dump = sys::run_tool({.program = sys::find_server_tool("pg_dump"),
@@ -116,7 +116,7 @@ double plain_dump_and_restore(const std::string& source, const std::string& name
                              .timeout = std::chrono::hours(1)});
   if (!dump.ok()) std::printf("pg_dump failed: %s\n", dump.output.c_str());
   {
-    auto c = db::open(server.target(db::kServerDatabase));
+    auto c = db::open(server.system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*c);
     tx.exec0("create database " + tx.quote_name(name) + " template template0 encoding 'UTF8'");
   }
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
   const std::string floor_name = source.name() + "floor";
   double floor = 1e9, made = 1e9;
   maintenance::NextYearRequest request{.user = source.target(),
-                                       .owner = server.target(db::kServerDatabase),
+                                       .owner = server.system_target(db::kServerDatabase),
                                        .data_file = source.name(),
                                        .fy_start = QDate(2026, 4, 1),
                                        .fy_end = QDate(2027, 3, 31),
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     test::drop_database(plain_name);
     const auto t0 = Clock::now();
     const auto out = maintenance::make_duplicate_file(
-        {.user = source.target(), .owner = server.target(db::kServerDatabase), .data_file = source.name()});
+        {.user = source.target(), .owner = server.system_target(db::kServerDatabase), .data_file = source.name()});
     const double s = seconds_since(t0);
     if (!out.ok) {
       std::printf("duplicate FAILED: %s\n%s\n", out.message.toStdString().c_str(), out.details.toStdString().c_str());

@@ -291,8 +291,10 @@ TEST_F(ClerksWindow, EscapeClosesAConversionWindowWithItsFrame) {
 TEST_F(ClerksWindow, ARunEndedWithTheMainWindowOpenLeavesNothingConnected) {
   key(Qt::Key_F1);
   click(customer_box(instance("Invoice", 1)));
+  // Every connection but the test's own two.
   const std::string others =
-      "select count(*) from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()";
+      "select count(*) from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid() and "
+      "pid <> " + std::to_string(conn().backendpid());
   EXPECT_GE(value_of<long>(others), 1);
   app::leave_program(nullptr);
   EXPECT_EQ(core::session_connection(), nullptr);

@@ -24,7 +24,7 @@ class SampleSession : public DataFileTest {
   void SetUp() override {
     static const bool registered = (app::register_all_windows(), true);
     (void)registered;
-    core::fill_sample_data(conn());
+    core::fill_sample_data(system());  // as the first run does, as SYSTEM
     auto& s = core::logon_state();
     s = core::LogOnState{};
     s.cur_user_id = 1;

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/settings/month_lock.h"
 #include "core/shared/notice.h"
 #include "credit_notes/credit_note_give_back.h"
 #include "credit_notes/credit_note_lines.h"
@@ -24,6 +25,7 @@
 #include "sale_invoice/invoice_saving.h"
 #include "stock_out/bill_lines.h"
 #include "stock_out/line_figures.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 #include "vouchers/voucher_posting.h"
 
@@ -44,13 +46,38 @@ constexpr int kAgentLot = 2;
 
 std::string q(const QString& s) { return s.toStdString(); }
 
+// The rights of the two clerks beside the administrator: the sales clerk
+// changes saved bills and credit notes, the accountant saved vouchers.
+const std::initializer_list<std::string_view> kSalesClerkRights = {"mnu_sec_op", "mnu_sale_mod", "mnu_CA_sale_mod",
+                                                                   "mnu_cr_note_mod", "mnu_CA_cr_mod"};
+const std::initializer_list<std::string_view> kAccountantRights = {"mnu_sec_op", "mnu_vouc_mod"};
+
 class Month {
  public:
-  Month(std::uint32_t seed, int steps, unsigned avoid) : seed_(seed), steps_(steps), avoid_(avoid), rng_(seed) {
-    for (auto& c : clerks_) c = file_.connect();
+  // The clerks are users of the file, each on his own log-on connection:
+  // clerk 0 the administrator, clerk 1 a sales clerk, clerk 2 an accountant.
+  // SYSTEM only builds the book the month starts from.
+  Month(std::uint32_t seed, int steps, unsigned avoid)
+      : seed_(seed), steps_(steps), avoid_(avoid), rng_(seed), system_(file_.connect_system()) {
+    clerks_[0] = file_.connect();
+    sales_.emplace(*clerks_[0], file_, "sales");
+    sales_->allow(kSalesClerkRights);
+    accounts_.emplace(*clerks_[0], file_, "accounts");
+    accounts_->allow(kAccountantRights);
+    clerks_[1] = sales_->connect();
+    clerks_[2] = accounts_->connect();
+    ids_[0] = 1;
+    ids_[1] = sales_->id();
+    ids_[2] = accounts_->id();
     holder_ = file_.connect();
     watcher_ = file_.connect();
     setup();
+  }
+  ~Month() {
+    // The clerks' connections close before their roles go.
+    for (auto& c : clerks_) c.reset();
+    holder_.reset();
+    watcher_.reset();
   }
 
   MonthOutcome play() {
@@ -81,7 +108,7 @@ class Month {
  private:
   // ---- the book ----
   void exec(const std::string& sql) {
-    pqxx::work tx(*holder_);
+    pqxx::work tx(*system_);
     tx.exec(sql);
     tx.commit();
   }
@@ -111,7 +138,12 @@ class Month {
     return o;
   }
   pqxx::connection& clerk(int i) { return *clerks_[i]; }
-  sale::LineOwner owner(int clerk) { return {4 + clerk, 1 + step_ % 6}; }
+  // Who does what his rights allow: bills and credit notes the
+  // administrator or the sales clerk, receipts the administrator or the
+  // accountant.
+  int sales_clerk() { return pick(2); }
+  int accounts_clerk() { return pick(2) * 2; }
+  sale::LineOwner owner(int clerk) { return {ids_[clerk], 1 + step_ % 6}; }
 
   void say(const std::string& s) { what_ += (what_.empty() ? "" : "; ") + s; }
   void fail(const std::string& s) { failure_ += s + "\n"; }
@@ -135,19 +167,21 @@ class Month {
   void one_step() {
     const int r = pick(100);
     if (locked_ && chance(40)) {
-      exec("delete from datalock");
+      const auto out = core::settings::unlock_month(clerk(0), ids_[0], kMonth);
+      if (!out.ok) return fail("the administrator could not unlock the month: " + q(out.notice->text));
       locked_ = false;
       say("the month unlocked");
       return;
     }
-    if (r < 22) new_invoice(pick(3));
-    else if (r < 40) new_note(pick(3));
-    else if (r < 52) receipt(pick(3));
-    else if (r < 72) reopen_bill(pick(3));
-    else if (r < 80) change_note(pick(3));
+    if (r < 22) new_invoice(sales_clerk());
+    else if (r < 40) new_note(sales_clerk());
+    else if (r < 52) receipt(accounts_clerk());
+    else if (r < 72) reopen_bill(sales_clerk());
+    else if (r < 80) change_note(sales_clerk());
     else if (r < 96) held_invoice_against_note();
     else {
-      exec("insert into datalock (month) values (5)");
+      const auto out = core::settings::lock_month(clerk(0), ids_[0], kMonth);
+      if (!out.ok) return fail("the administrator could not lock the month: " + q(out.notice->text));
       locked_ = true;
       say("the month locked");
     }
@@ -284,10 +318,12 @@ class Month {
     open_[s.vno] = want;
   }
 
-  void drop_unsaved(InvoiceKind k, const sale::LineOwner& o) {
-    auto left = sale::load_unsaved_bill(clerk(0), kind_of(k), o);
+  // The clerk's window let go of the lines of a bill that did not save.
+  void drop_unsaved(int c, InvoiceKind k) {
+    const auto o = owner(c);
+    auto left = sale::load_unsaved_bill(clerk(c), kind_of(k), o);
     if (!left) return;
-    for (const auto& l : left->lines) sale::delete_invoice_line(clerk(0), l.code, o, 0);
+    for (const auto& l : left->lines) sale::delete_invoice_line(clerk(c), l.code, o, 0);
   }
 
   void new_invoice(int c) {
@@ -324,7 +360,7 @@ class Month {
     if (!s.outcome.ok) {
       say("refused: " + q(s.outcome.notice->text));
       if (snapshot() != before) fail("a refused save wrote to the books");
-      drop_unsaved(k, o);
+      drop_unsaved(c, k);
       return;
     }
     say("saved VNO " + std::to_string(s.vno) + " no. " + std::to_string(s.bill_no) + " value " +
@@ -354,7 +390,7 @@ class Month {
     const Trade t = chance(25) ? Trade::Agent : Trade::Own;
     credit_notes::CreditNote n;
     n.trade = t;
-    n.user = 4 + c;
+    n.user = ids_[c];
     n.customer = customer();
     n.bill_date = n.ip_date = day(1, 20);
     n.due_date = n.bill_date;  // due at once: offered to bills from its date
@@ -562,7 +598,7 @@ class Month {
     std::advance(it, pick(static_cast<int>(notes_.size())));
     const int vno = it->first;
     const Note note = it->second;
-    const int user = 4 + c;
+    const int user = ids_[c];
     credit_notes::LoadedNote loaded;
     try {
       loaded = credit_notes::reopen_note(clerk(c), note.trade, user, vno, 0);
@@ -649,7 +685,7 @@ class Month {
     if (!added.outcome.ok) return fail("a line was refused: " + q(added.outcome.notice->text));
     // Clerk 1 reopens the note and changes it: before the bill's save
     // starts, or once it is held with the note taken.
-    const int user = 5;
+    const int user = ids_[1];
     const bool late = chance(50);
     const long nq = 1 + pick(15);
     const auto nl = note_line(Trade::Own, nq);
@@ -681,7 +717,7 @@ class Month {
     };
     if (!late && !reopen()) {
       say("credit note VNO " + std::to_string(note_vno) + " " + note_said);
-      drop_unsaved(k, o);
+      drop_unsaved(0, k);
       return;
     }
     say("clerk 0 saves a " + std::string(kind_name(k)) + (b.cash ? " cash" : " credit") + " bill of " +
@@ -733,7 +769,7 @@ class Month {
       }
     }
     if (!saved.outcome.ok) {
-      drop_unsaved(k, o);
+      drop_unsaved(0, k);
       return;
     }
     bills_[saved.vno] = {k, b.cash, false, b.customer, b.invoice_date};
@@ -764,7 +800,10 @@ class Month {
   unsigned avoid_;
   std::mt19937 rng_;
   test::DataFile file_;
+  std::unique_ptr<pqxx::connection> system_;
+  std::optional<test::SecondUser> sales_, accounts_;
   std::unique_ptr<pqxx::connection> clerks_[3];
+  int ids_[3] = {};
   std::unique_ptr<pqxx::connection> holder_, watcher_;
   int step_ = 0;
   bool locked_ = false;

@@ -1,5 +1,6 @@
-// A month of clerks, played from a seed on one data file: three clerks on
-// their own connections raise VAT, central-sales-tax and agent invoices,
+// A month of clerks, played from a seed on one data file: three users of the
+// file on their own log-on connections (the administrator, a sales clerk
+// and an accountant with the rights of their work) raise VAT, central-sales-tax and agent invoices,
 // cash and credit, ticking and unticking their customers' credits; raise
 // credit notes, reopen and change them or give them back; take receipts
 // against a bill and on account; reopen bills for another customer, cut

@@ -61,7 +61,7 @@ class SalesHistoryTest : public test::WindowTest {
   }
 
   FileConnector connector() {
-    return [](const std::string& name) { return db::open(test::TestServer::get().target(name)); };
+    return [](const std::string& name) { return db::open(test::TestServer::get().admin_target(name)); };
   }
   std::vector<std::string> files() { return {file.name(), "pelm_gone_file", third.name(), second.name()}; }
 
@@ -89,7 +89,7 @@ TEST_F(SalesHistoryTest, TheReaderKeepsItsFilesOpenBetweenPicks) {
   HistoryReader reader(
       [&opened](const std::string& name) {
         ++opened[name];
-        return db::open(test::TestServer::get().target(name));
+        return db::open(test::TestServer::get().admin_target(name));
       },
       files(), "ACME PHARMA");
   EXPECT_EQ(reader.read(request).size(), 2u);

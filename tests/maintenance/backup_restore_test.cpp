@@ -23,19 +23,20 @@ namespace pelm::maintenance {
 namespace {
 namespace fs = std::filesystem;
 
+// Backups are made as SYSTEM.
 sys::DumpSource source_of(const test::DataFile& file) {
-  const auto t = file.target();
+  const auto t = file.system_target();
   return {.server = {t.host, t.port}, .database = file.name(), .role = t.role, .password = t.password};
 }
 
 bool database_exists(const std::string& name) {
-  auto conn = db::open(test::TestServer::get().target(db::kServerDatabase));
+  auto conn = db::open(test::TestServer::get().system_target(db::kServerDatabase));
   pqxx::nontransaction tx(*conn);
   return !tx.exec_params("select 1 from pg_database where datname = $1", name).empty();
 }
 
 void drop(const std::string& name) {
-  auto conn = db::open(test::TestServer::get().target(db::kServerDatabase));
+  auto conn = db::open(test::TestServer::get().system_target(db::kServerDatabase));
   pqxx::nontransaction tx(*conn);
   tx.exec0("drop database if exists " + tx.quote_name(name) + " with (force)");
 }
@@ -58,7 +59,7 @@ class BackupRestoreTest : public test::DataFileTest {
   void TearDown() override { drop(restored); }
 
   RestoreRequest request(const QString& backup, const std::string& name) {
-    return {.server = test::TestServer::get().target(db::kServerDatabase), .backup_file = backup.toStdString(),
+    return {.server = test::TestServer::get().system_target(db::kServerDatabase), .backup_file = backup.toStdString(),
             .new_name = QString::fromStdString(name)};
   }
 
@@ -78,8 +79,8 @@ TEST_F(BackupRestoreTest, ARestoredFileHoldsTheSameRowsInEveryTable) {
   ASSERT_TRUE(restore.ok) << restore.message.toStdString() << "\n" << restore.details.toStdString();
   EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4}));
 
-  auto original = test::table_contents(conn());
-  db::Target target = test::TestServer::get().target(restored);
+  auto original = test::table_contents(system());
+  db::Target target = test::TestServer::get().system_target(restored);
   auto restored_conn = db::open(target);
   auto copy = test::table_contents(*restored_conn);
   EXPECT_EQ(copy.size(), original.size());
@@ -141,7 +142,7 @@ TEST_F(BackupRestoreTest, ARestoreOntoAnExistingDataFileIsRefusedAndChangesNothi
   const QString backup = backup_file_path(folder.path(), "firm");
   ASSERT_TRUE(take_backup(source_of(file), backup).ok);
   ASSERT_TRUE(restore_backup(request(backup, restored)).ok);
-  auto existing = db::open(test::TestServer::get().target(restored));
+  auto existing = db::open(test::TestServer::get().system_target(restored));
   {
     pqxx::work tx(*existing);
     tx.exec0("insert into city (name) values ('AFTER THE RESTORE')");
@@ -192,7 +193,7 @@ TEST_F(BackupRestoreTest, ARestoreIntoANameWhoseGroupSomebodyHoldsIsRefusedAndMa
                                                " IS TAKEN BY ANOTHER ROLE ON THE SERVER. NOTHING WAS RESTORED.");
   EXPECT_TRUE(outcome.details.contains("it can log in")) << outcome.details.toStdString();
   EXPECT_FALSE(database_exists(restored));
-  pqxx::work tx(conn());
+  pqxx::work tx(system());
   EXPECT_EQ(tx.exec_params1("select count(*) from pg_auth_members m join pg_roles r on r.oid = m.member "
                             "where r.rolname = $1", squatter)[0].as<int>(), 1);
   tx.exec0("drop role " + tx.quote_name(squatter));

@@ -15,7 +15,7 @@ namespace {
 
 class DuplicateFileTest : public test::DataFileTest {
  protected:
-  DuplicateFileTest() : server_(db::open(test::TestServer::get().target(db::kServerDatabase))) {
+  DuplicateFileTest() : server_(db::open(test::TestServer::get().system_target(db::kServerDatabase))) {
     pqxx::nontransaction tx(*server_);
     tx.exec("set lock_timeout = 0");  // a turn may take a while
     tx.exec("select pg_advisory_lock(774412)");
@@ -30,7 +30,7 @@ class DuplicateFileTest : public test::DataFileTest {
     }
   }
   DuplicateRequest request() const {
-    return {.user = file.target(), .owner = test::TestServer::get().target(db::kServerDatabase),
+    return {.user = file.target(), .owner = test::TestServer::get().system_target(db::kServerDatabase),
             .data_file = file.name()};
   }
   std::unique_ptr<pqxx::connection> server_;
@@ -52,8 +52,8 @@ TEST_F(DuplicateFileTest, EveryTableOfTheCopyEqualsTheOriginal) {
   EXPECT_EQ(out.message.toStdString(), "NEW FILE CREATED. EXIT FROM SOFTWARE.");
   EXPECT_EQ(steps.back().toStdString(), "VERIFICATION PROCESS STARTED");
 
-  const auto original = test::table_contents(conn());
-  auto copy_conn = db::open(test::TestServer::get().target(kDuplicateFileName));
+  const auto original = test::table_contents(system());
+  auto copy_conn = db::open(test::TestServer::get().system_target(kDuplicateFileName));
   const auto copy = test::table_contents(*copy_conn);
   ASSERT_EQ(copy.size(), original.size());
   for (const auto& [table, contents] : original) {
@@ -72,7 +72,7 @@ TEST_F(DuplicateFileTest, RefusedWhileNewfileExistsAndThatFileIsKept) {
     tx.exec0("create database newfile");
   }
   {
-    auto c = db::open(test::TestServer::get().target(kDuplicateFileName));
+    auto c = db::open(test::TestServer::get().system_target(kDuplicateFileName));
     pqxx::work tx(*c);
     tx.exec("create table kept (x integer)");
     tx.commit();
@@ -80,7 +80,7 @@ TEST_F(DuplicateFileTest, RefusedWhileNewfileExistsAndThatFileIsKept) {
   const auto out = make_duplicate_file(request());
   EXPECT_FALSE(out.ok);
   EXPECT_TRUE(out.message.contains("ALREADY EXISTS")) << out.message.toStdString();
-  auto c = db::open(test::TestServer::get().target(kDuplicateFileName));
+  auto c = db::open(test::TestServer::get().system_target(kDuplicateFileName));
   pqxx::work tx(*c);
   EXPECT_EQ(tx.exec1("select count(*) from pg_tables where tablename = 'kept'")[0].as<int>(), 1);
 }

@@ -22,8 +22,9 @@ namespace {
 
 class MaintenanceWindowTest : public test::WindowTest {
  protected:
+  // The program makes backups as SYSTEM.
   BackupContext backup_context() {
-    const auto t = file.target();
+    const auto t = file.system_target();
     return {.data_file = QString::fromStdString(file.name()),
             .source = {.server = {t.host, t.port}, .role = t.role, .password = t.password},
             .start_folder = folder.path()};
@@ -65,11 +66,11 @@ TEST_F(MaintenanceWindowTest, BackupWindowRefusesAFolderItCannotWrite) {
 
 TEST_F(MaintenanceWindowTest, RestoreWindowListsBackupsAndRestoresIntoANewFile) {
   const QString backup = backup_file_path(folder.path(), "firm");
-  const auto t = file.target();
+  const auto t = file.system_target();
   ASSERT_TRUE(take_backup({.server = {t.host, t.port}, .database = file.name(), .role = t.role}, backup).ok);
 
   core::MessageRecorder messages;
-  RestoreWindow window({.server = test::TestServer::get().target(db::kServerDatabase), .start_folder = folder.path()});
+  RestoreWindow window({.server = test::TestServer::get().system_target(db::kServerDatabase), .start_folder = folder.path()});
   show(window);
   EXPECT_EQ(window.objectName(), "restore");
   EXPECT_EQ(window.windowTitle(), "Restore Data From Backup");
@@ -101,7 +102,7 @@ TEST_F(MaintenanceWindowTest, RestoreWindowListsBackupsAndRestoresIntoANewFile) 
   EXPECT_EQ(messages.last()->text, QString::fromStdString("DATA FILE " + new_name + " RESTORED."));
   snapshot(window, "restore_done");
 
-  auto conn = db::open(test::TestServer::get().target(db::kServerDatabase));
+  auto conn = db::open(test::TestServer::get().system_target(db::kServerDatabase));
   pqxx::nontransaction tx(*conn);
   tx.exec0("drop database if exists " + tx.quote_name(new_name) + " with (force)");
 }

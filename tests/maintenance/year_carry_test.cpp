@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "maintenance/year_carry.h"
+#include "schema/carried_items.h"
 #include "schema/schema_upgrade.h"
 #include "support/second_user.h"
 #include "support/test_server.h"
@@ -15,10 +16,13 @@ namespace {
 class YearCarryTest : public test::DataFileTest {
  protected:
   // `file` (from DataFileTest) is the previous year 2026-27; `here` the new one.
-  YearCarryTest() : here_conn(here.connect()) {
-    run(*here_conn, "update super set dt1 = '2027-04-01', dt2 = '2028-03-31'");
+  YearCarryTest() : here_system(here.connect_system()), here_conn(here.connect()) {
+    run(*here_system, "update super set dt1 = '2027-04-01', dt2 = '2028-03-31'");
   }
-  ~YearCarryTest() override { here_conn.reset(); }
+  ~YearCarryTest() override {
+    here_conn.reset();
+    here_system.reset();
+  }
   static void run(pqxx::connection& c, const std::string& sql) {
     pqxx::work tx(c);
     tx.exec(sql);
@@ -41,13 +45,15 @@ class YearCarryTest : public test::DataFileTest {
          "select 20, 'RT', 101, 400, 10, code from outstandings where vno = 10");
     exec("insert into outstandings (vno, v_type, party_act, ori_dr_amt, adj_no, adj_code) "
          "select 21, 'PT', 102, 500, 12, code from outstandings where vno = 12");
-    run(*here_conn, "insert into ledger_acts (code, name, type, op_dt) values (101, 'JOSE MEDICALS', 24, '2026-04-01')");
-    run(*here_conn, "update sequences set vno = 40");
+    run(*here_system, "insert into ledger_acts (code, name, type, op_dt) values (101, 'JOSE MEDICALS', 24, '2026-04-01')");
+    run(*here_system, "update sequences set vno = 40");
   }
   db::Target previous() const { return file.target(); }
 
   test::DataFile here;
-  std::unique_ptr<pqxx::connection> here_conn;
+  // SYSTEM's connection to the new year, for the fixture's writes and the
+  // upgrade; the administrator's, on which the carry runs.
+  std::unique_ptr<pqxx::connection> here_system, here_conn;
 };
 
 TEST_F(YearCarryTest, ThePreviousYearIsTheListedFileWhoseYearEndsTheDayBefore) {
@@ -83,7 +89,7 @@ TEST_F(YearCarryTest, PendingBillsComeOverOnceNumberedFromTheCounterWithWhatIsLe
   EXPECT_EQ(here_value<int>("select vno from sequences"), 42);
 
   // A receipt in the new year goes down from what was left.
-  run(*here_conn, "insert into outstandings (vno, v_type, party_act, ori_cr_amt, adj_no, adj_code) "
+  run(*here_system, "insert into outstandings (vno, v_type, party_act, ori_cr_amt, adj_no, adj_code) "
                   "select 42, 'RT', 101, 100, 40, code from outstandings where vno = 40");
   EXPECT_EQ(here_value("select dr_amt::text from outstandings where vno = 40"), "500.00");
 
@@ -105,20 +111,20 @@ TEST_F(YearCarryTest, AFileWithoutTheCarryGetsItFromTheUpgradeAtLogOn) {
                {"comment on function public.pelm_carry_open_items(json) is null", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.older);
-    run(*here_conn, "delete from outstandings; delete from ledger_acts where code = 101");
+    run(*here_system, "delete from outstandings; delete from ledger_acts where code = 101");
     exec("delete from outstandings; delete from ledger_acts where code in (101, 102)");
-    run(*here_conn, c.older);
+    run(*here_system, c.older);
     if (!c.carries_before) {
       previous_items();
       EXPECT_FALSE(fetch_pending_bills(*here_conn, previous()).ok);
-      run(*here_conn, "delete from ledger_acts where code = 101");
+      run(*here_system, "delete from ledger_acts where code = 101");
       exec("delete from outstandings; delete from ledger_acts where code in (101, 102)");
     }
 
-    const auto report = schema::upgrade_schema(*here_conn);
+    const auto report = schema::upgrade_schema(*here_system);
     EXPECT_TRUE(report.ok()) << report.failures.front();
     EXPECT_EQ(here_value("select obj_description('public.pelm_carry_open_items(json)'::regprocedure, 'pg_proc')"),
-              "pelm carry 3");
+              schema::carried_items_version());
     previous_items();
     const auto out = fetch_pending_bills(*here_conn, previous());
     ASSERT_TRUE(out.ok) << out.message.toStdString() << "\n" << out.details.toStdString();
@@ -152,7 +158,7 @@ TEST_F(YearCarryTest, ClosingBalancesOfTheAccountedBookBecomeOpeningBalances) {
   exec("insert into daybok (vno, vdate, recact, payact, amount, unact) values "
        "(1, '2026-05-01', 101, 102, 500, 0), (2, '2026-06-01', 102, 101, 2000, 0), "
        "(3, '2026-06-02', 101, 102, 999, 1), (4, '2026-06-03', 104, 102, 70, 0)");
-  run(*here_conn, "insert into ledger_acts (code, name, type, opbal, op_dt) values "
+  run(*here_system, "insert into ledger_acts (code, name, type, opbal, op_dt) values "
                   "(101, 'JOSE MEDICALS', 24, 0, '2026-04-01'), (102, 'CIPLA LTD', 23, 0, '2026-04-01'), "
                   "(103, 'NEW PARTY', 24, 77, '2027-05-01'), (105, 'OLD PARTY', 24, 9, '2027-01-01'), "
                   "(104, 'RENT', 29, 0, '2026-04-01'), (106, 'POSTAGE', 29, 5, '2027-06-01')");
@@ -199,7 +205,7 @@ TEST_F(YearCarryTest, AnAccountIsCarriedOnlyOntoTheAccountOfItsCodeNameAndGroup)
   // Here the file was made early: 103 is a new party of this year under
   // another name, 104 stands in another group, 105 is gone, and 106 was
   // written without an opening date.
-  run(*here_conn, "insert into ledger_acts (code, name, type, op_dt, opbal) values "
+  run(*here_system, "insert into ledger_acts (code, name, type, op_dt, opbal) values "
                   "(101, 'ANAND AGENCIES', 24, '2026-04-01', 0), (103, 'RAVI STORES', 24, '2027-04-01', 55), "
                   "(104, 'KIRAN TRADERS', 23, '2026-04-01', 0), (106, 'MANI PHARMA', 24, null, 0)");
   CarryOutcome bills, balances;
@@ -242,7 +248,7 @@ TEST_F(YearCarryTest, ANegativeOpenItemIsCarriedAndTheNoAccountsBookWithIt) {
        "(13, '4', '2026-05-04', 'SR', 102, 250, 1)");
   exec("insert into outstandings (vno, v_type, party_act, ori_cr_amt, adj_no, adj_code) "
        "select 11, 'RV', 101, 969.60, 10, code from outstandings where vno = 10");
-  run(*here_conn, "insert into ledger_acts (code, name, type, op_dt) values (101, 'JOSE MEDICALS', 24, '2026-04-01'), "
+  run(*here_system, "insert into ledger_acts (code, name, type, op_dt) values (101, 'JOSE MEDICALS', 24, '2026-04-01'), "
                   "(102, 'RAVI STORES', 24, '2026-04-01')");
   CarryOutcome bills, balances;
   carry_both(*here_conn, previous(), bills, balances);

@@ -19,12 +19,13 @@ namespace {
 
 class NextYearTest : public ::testing::Test {
  protected:
-  NextYearTest() : conn_(db::open(file.target())) {}
+  // The fixture writes as SYSTEM; the year end runs as the administrator.
+  NextYearTest() : conn_(db::open(file.system_target())) {}
   ~NextYearTest() override {
     conn_.reset();
     if (!clerk_role.empty()) {
       try {
-        auto c = db::open(test::TestServer::get().target(db::kServerDatabase));
+        auto c = db::open(test::TestServer::get().system_target(db::kServerDatabase));
         pqxx::nontransaction tx(*c);
         tx.exec0("drop role if exists " + tx.quote_name(clerk_role));
       } catch (const std::exception&) {
@@ -90,7 +91,7 @@ class NextYearTest : public ::testing::Test {
 
   NextYearRequest request(NewYearTax tax = NewYearTax::FiveFourteen) const {
     return {.user = file.target(),
-            .owner = test::TestServer::get().target(db::kServerDatabase),
+            .owner = test::TestServer::get().system_target(db::kServerDatabase),
             .data_file = file.name(),
             .fy_start = QDate(2026, 4, 1),
             .fy_end = QDate(2027, 3, 31),
@@ -99,12 +100,14 @@ class NextYearTest : public ::testing::Test {
   }
 
   static bool exists(const std::string& name) {
-    auto c = db::open(test::TestServer::get().target(db::kServerDatabase));
+    auto c = db::open(test::TestServer::get().system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*c);
     return !tx.exec_params("select 1 from pg_database where datname = $1", name).empty();
   }
 
-  db::Target next_target() const { return test::TestServer::get().target(file.next_year()); }
+  db::Target next_target() const { return test::TestServer::get().system_target(file.next_year()); }
+  // The administrator logged on to the new year's file, as the carry buttons run.
+  db::Target next_as_admin() const { return test::TestServer::get().admin_target(file.next_year()); }
 
   test::LetterFile file;
   std::unique_ptr<pqxx::connection> conn_;
@@ -232,7 +235,7 @@ TEST_F(NextYearTest, CarriesStockNotesMastersAndUsersAndLeavesTheClosingFileAsIt
   ctx.abort();
 
   // Inside the new file the pending bill follows the carried notes' numbers.
-  auto again = db::open(next_target());
+  auto again = db::open(next_as_admin());
   const auto bills = fetch_pending_bills(*again, file.target());
   ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
   EXPECT_EQ(bills.items, 1);
@@ -271,7 +274,7 @@ TEST_F(NextYearTest, TheOtherRuleSetsRenameFiveAccountsOrNothing) {
 
 TEST_F(NextYearTest, AnExistingFileOfTheNameIsRefusedAndKept) {
   {
-    auto c = db::open(test::TestServer::get().target(db::kServerDatabase));
+    auto c = db::open(test::TestServer::get().system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*c);
     tx.exec0("create database " + tx.quote_name(file.next_year()));
   }
@@ -295,7 +298,7 @@ TEST_F(NextYearTest, AFileOfTheNameIsReplacedOnlyWhenNobodyWorksInIt) {
   // may have it dropped and made again, but never while someone is in it.
   fill();
   {
-    auto c = db::open(test::TestServer::get().target(db::kServerDatabase));
+    auto c = db::open(test::TestServer::get().system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*c);
     tx.exec0("create database " + tx.quote_name(file.next_year()));
   }
@@ -329,7 +332,7 @@ TEST_F(NextYearTest, AFileOfTheNameIsReplacedOnlyWhenNobodyWorksInIt) {
 TEST_F(NextYearTest, TheOpenFileIsNeverOfferedForReplacing) {
   // A file already named by the next year's digits would name itself again.
   {
-    auto c = db::open(test::TestServer::get().target(db::kServerDatabase));
+    auto c = db::open(test::TestServer::get().system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*c);
     tx.exec0("create database " + tx.quote_name(file.next_year()));
   }
@@ -520,9 +523,10 @@ TEST_F(NextYearTest, AfterTheCarryEveryPartyOpensAtHisClosingBalanceWithHisOpenI
     tx.exec("update ledger_acts set name = 'PARTY NINE RENAMED' where code = 209");
     tx.commit();
   }
-  const auto bills = fetch_pending_bills(*next, file.target());
+  auto admin = db::open(next_as_admin());
+  const auto bills = fetch_pending_bills(*admin, file.target());
   ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
-  const auto balances = fetch_closing_balances(*next, file.target(), QDate(2027, 4, 1));
+  const auto balances = fetch_closing_balances(*admin, file.target(), QDate(2027, 4, 1));
   ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
 
   pqxx::work tx(*next);

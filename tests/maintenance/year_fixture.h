@@ -25,7 +25,7 @@ inline std::string letters_of(long n) {
 
 inline void drop_database(const std::string& name) {
   try {
-    auto conn = db::open(TestServer::get().target(db::kServerDatabase));
+    auto conn = db::open(TestServer::get().system_target(db::kServerDatabase));
     unsigned oid = 0;
     {
       pqxx::nontransaction tx(*conn);
@@ -47,10 +47,10 @@ class LetterFile {
   LetterFile() {
     static std::atomic<int> counter{0};
     name_ = "yr" + letters_of(::getpid()) + "x" + letters_of(++counter);
-    auto conn = db::open(TestServer::get().target(db::kServerDatabase));
+    auto conn = db::open(TestServer::get().system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*conn);
     tx.exec0("create database " + tx.quote_name(name_) + " template " + tx.quote_name(kTemplateDatabase));
-    auto file = db::open(TestServer::get().target(name_));
+    auto file = db::open(TestServer::get().system_target(name_));
     schema::adopt_file_group(*file);
   }
   ~LetterFile() {
@@ -62,7 +62,9 @@ class LetterFile {
 
   const std::string& name() const { return name_; }
   std::string next_year() const { return name_ + "2728"; }
-  db::Target target() const { return TestServer::get().target(name_); }
+  // As the administrator logs on, and as SYSTEM.
+  db::Target target() const { return TestServer::get().admin_target(name_); }
+  db::Target system_target() const { return TestServer::get().system_target(name_); }
 
  private:
   std::string name_;

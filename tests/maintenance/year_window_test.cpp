@@ -21,7 +21,7 @@ class YearWindowTest : public test::WindowTest {
  protected:
   YearContext context() {
     return {.user = letters.target(),
-            .owner = test::TestServer::get().target(db::kServerDatabase),
+            .owner = test::TestServer::get().system_target(db::kServerDatabase),
             .fy_start = QDate(2026, 4, 1),
             .fy_end = QDate(2027, 3, 31),
             .data_files = {QString::fromStdString(letters.name())},
@@ -29,7 +29,7 @@ class YearWindowTest : public test::WindowTest {
             .quit = [this] { ++quits; }};
   }
   static bool exists(const std::string& name) {
-    auto c = db::open(test::TestServer::get().target(db::kServerDatabase));
+    auto c = db::open(test::TestServer::get().system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*c);
     return !tx.exec_params("select 1 from pg_database where datname = $1", name).empty();
   }
@@ -90,12 +90,12 @@ TEST_F(YearWindowTest, NoChangesNothingAndYesMakesTheFileAndEndsTheProgram) {
 
 TEST_F(YearWindowTest, AFileOfTheNewNameIsDroppedAndMadeAgainOnlyAfterTwoYeses) {
   {
-    auto c = db::open(test::TestServer::get().target(db::kServerDatabase));
+    auto c = db::open(test::TestServer::get().system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*c);
     tx.exec0("create database " + tx.quote_name(letters.next_year()));
   }
   {
-    auto c = db::open(test::TestServer::get().target(letters.next_year()));
+    auto c = db::open(test::TestServer::get().system_target(letters.next_year()));
     pqxx::work tx(*c);
     tx.exec("create table kept (x integer)");
     tx.commit();
@@ -133,7 +133,7 @@ TEST_F(YearWindowTest, AFileOfTheNewNameIsDroppedAndMadeAgainOnlyAfterTwoYeses) 
       EXPECT_EQ(seen[i + 1].title, "Pelm");
     }
     EXPECT_EQ(quits, c.made ? 1 : 0);
-    auto file = db::open(test::TestServer::get().target(letters.next_year()));
+    auto file = db::open(test::TestServer::get().system_target(letters.next_year()));
     pqxx::work tx(*file);
     EXPECT_EQ(tx.exec1("select count(*) from pg_tables where tablename = 'kept'")[0].as<int>(), c.made ? 0 : 1);
   }

@@ -308,7 +308,7 @@ TEST_F(PurchaseSavingTest, EachTradesVatSummaryAndRegistersShowItsOwnPurchases) 
   // Saved before the mark: the upgrade marks it by its lots.
   exec_params("update daybok set ca_sale = 0 where vno = $1", agent_vno);
   exec_params("update outstandings set ca_sale = 0 where vno = $1", agent_vno);
-  const auto report = schema::upgrade_schema(conn());
+  const auto report = schema::upgrade_schema(system());
   EXPECT_TRUE(report.ok()) << report.failures.front();
   check();
 }

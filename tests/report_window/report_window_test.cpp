@@ -171,12 +171,8 @@ TEST_F(ReportWindowTest, PreviewOpensTheChosenLayoutAndAFailedFillShowsNothing) 
 }
 
 TEST_F(ReportWindowTest, RefreshInThePreviewReadsTheDataFileAgain) {
-  {
-    pqxx::work tx(conn());
-    tx.exec0("create table refresh_probe (amount numeric(15,2))");
-    tx.exec0("insert into refresh_probe values (5.00)");
-    tx.commit();
-  }
+  exec("create table refresh_probe (amount numeric(15,2)); insert into refresh_probe values (5.00)");
+  share_with_users("refresh_probe");
   auto w = make();
   w->read_probe_ = true;
   show(*w);

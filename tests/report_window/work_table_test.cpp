@@ -91,7 +91,7 @@ TEST_F(WorkTables, ADataFileTableOfTheSameNameIsLeftAlone) {
   exec("create table trial_bal (code integer)");
   exec_params("insert into trial_bal values ($1)", 99);
   build_report(conn(), request({{1, "1"}}), "Firm", {}, dir_);
-  auto fresh = file.connect();
+  auto fresh = file.connect_system();
   pqxx::work tx(*fresh);
   EXPECT_EQ(tx.exec1("select count(*) from public.trial_bal where code = 99")[0].as<int>(), 1);
 }

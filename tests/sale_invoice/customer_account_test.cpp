@@ -92,7 +92,8 @@ TEST_F(CustomerLedgerTest, OpeningBalanceByBookAndRunningTotal) {
 
 TEST_F(CustomerLedgerTest, WorkTableHoldsTheOpeningLinesAndNarrations) {
   ledger(Book::Accounted);
-  const auto r = exec(
+  pqxx::work tx(conn());  // the work table is the session's own
+  const auto r = tx.exec(
       "select vdate, v_type, vno, rec_amt::text, pay_amt::text, run_total::text, bill_no, narration "
       "from ledger_prt order by line_no");
   ASSERT_EQ(r.size(), 6u);
@@ -116,7 +117,7 @@ TEST_F(CustomerLedgerTest, ACustomerWithoutVouchersShowsTheOpeningAsClosing) {
   EXPECT_TRUE(l.lines.empty());
   EXPECT_TRUE(l.closing.is_zero());
   EXPECT_EQ(closing_balance_text(l.closing), "C Bal : 0.00");
-  EXPECT_EQ(value("select count(*) from ledger_prt"), 1);
+  EXPECT_EQ(session_value("select count(*) from ledger_prt"), 1);
 }
 
 TEST_F(CustomerLedgerTest, TwoSessionsFillingTheirPanelsAtOnceKeepTheirOwnRows) {

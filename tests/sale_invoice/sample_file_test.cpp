@@ -24,7 +24,8 @@ const QDate kFirstBill(2026, 5, 11);
 
 class SampleFileTest : public pelm::test::DataFileTest {
  protected:
-  SampleFileTest() { core::fill_sample_data(conn()); }
+  // The sample firm as the first run makes it, as SYSTEM.
+  SampleFileTest() { core::fill_sample_data(system()); }
 
   // The first salable lot of the product whose name begins with `typed`,
   // as the product and batch pick-lists of the invoice find it.

@@ -148,7 +148,7 @@ TEST_F(CounterTest, UpgradeMovesTheCountersAndStartsTheSequencesPastCodesInUse) 
        "insert into bills (code, invt_ref, sqty, rate, mcode, tax_rate) values (25, 3, 1, 10, 1, 5);"
        "alter table bills enable trigger user");
   exec("update sequences set bills_code = 10, inv_code = 50, vno = 7, credit_bill_no = 12, inv_no_debit_ca = 3");
-  const auto report = upgrade_schema(conn());
+  const auto report = upgrade_schema(system());
   ASSERT_TRUE(report.ok()) << report.failures.front();
   {
     pqxx::work tx(conn());

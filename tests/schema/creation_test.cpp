@@ -32,7 +32,7 @@ TEST_F(NewFileTest, HeaderCountersAndAdministrator) {
 
 TEST_F(NewFileTest, AdministratorPasswordIsHashedAndTheRoleSignsOn) {
   auto row = [&] {
-    pqxx::work tx(conn());
+    pqxx::work tx(system());  // the password column is closed to the users
     return tx.exec1("select user1, password from users where userid = 1");
   }();
   const auto name = row[0].as<std::string>();
@@ -86,19 +86,19 @@ TEST(CreateDataFile, QuotedFirmNameIsStoredAsTypedAndBadValuesAreRefused) {
                    .package1 = 11,
                    .admin_name = "boss_" + std::to_string(::getpid()),
                    .admin_password = test::kAdminPassword};
-  create_data_file(server.target(""), file, std::filesystem::path(PELM_SOURCE_DIR) / "createfile");
+  create_data_file(server.system_target(""), file, std::filesystem::path(PELM_SOURCE_DIR) / "createfile");
   {
-    auto c = db::open(server.target(file.database));
+    auto c = db::open(server.system_target(file.database));
     pqxx::work tx(*c);
     EXPECT_EQ(tx.exec1("select co_name from super")[0].as<std::string>(), file.firm_name);
     EXPECT_EQ(tx.exec1("select package1 from super")[0].as<int>(), 11);
     EXPECT_EQ(tx.exec1("select count(*) from users")[0].as<int>(), 1);
   }
-  EXPECT_THROW(create_data_file(server.target(""), file, std::filesystem::path(PELM_SOURCE_DIR) / "createfile"),
+  EXPECT_THROW(create_data_file(server.system_target(""), file, std::filesystem::path(PELM_SOURCE_DIR) / "createfile"),
                db::DbError)
       << "the same name twice";
   {
-    auto c = db::open(server.target(db::kServerDatabase));
+    auto c = db::open(server.system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*c);
     tx.exec0("drop database " + tx.quote_name(file.database) + " with (force)");
     tx.exec0("drop role " + tx.quote_name(file.admin_name));

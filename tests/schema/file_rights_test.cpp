@@ -24,15 +24,15 @@ class FileRightsTest : public test::DataFileTest {
   ~FileRightsTest() override {
     for (const auto& role : roles_) {
       try {
-        pqxx::nontransaction tx(conn());
+        pqxx::nontransaction tx(system());
         tx.exec0("drop role if exists " + tx.quote_name(role));
       } catch (const std::exception&) {
       }
     }
   }
 
-  // A user of `where` made by the file's own server function (as the test
-  // server's superuser). Returns his role name.
+  // A user of `where` made by the file's own server function, called as its
+  // administrator. Returns his role name.
   std::string add_clerk(const test::DataFile& where, const std::string& stem, const std::string& password) {
     const std::string name = stem + "_" + where.name();
     roles_.push_back(name);
@@ -181,7 +181,7 @@ TEST_F(FileRightsTest, TheUpgradeTakesTheWritesOfTheRulesObjectsFromTheGroup) {
   exec("grant execute on function ledger_moves_apply() to " + g);
   EXPECT_TRUE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
 
-  const UpgradeReport report = upgrade_schema(conn());
+  const UpgradeReport report = upgrade_schema(system());
   ASSERT_TRUE(report.ok()) << report.failures.front();
   EXPECT_FALSE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
   const std::string clerk = add_clerk(file, "clerk", "pw-one");
@@ -241,7 +241,7 @@ TEST_F(FileRightsTest, TheUpgradeTakesTheBalancesAndTheRulesLocksFromTheGroup) {
   exec("grant execute on function pg_advisory_lock(integer, integer), pg_advisory_lock(bigint) to public");
   exec("comment on view sequences is 'pelm counters 5'");
   EXPECT_TRUE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
-  const UpgradeReport report = upgrade_schema(conn());
+  const UpgradeReport report = upgrade_schema(system());
   ASSERT_TRUE(report.ok()) << report.failures.front();
   EXPECT_FALSE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
   const std::string clerk = add_clerk(file, "clerk", "pw-one");
@@ -255,7 +255,7 @@ TEST_F(FileRightsTest, TheUpgradeTakesTheBalancesAndTheRulesLocksFromTheGroup) {
 
   exec("alter table ledger_acts add column later_note varchar(10) not null default '-'");
   EXPECT_TRUE(value_of<bool>(file_rights_needed_sql(), file_rights_version())) << "a column the group cannot update";
-  ASSERT_TRUE(upgrade_schema(conn()).ok());
+  ASSERT_TRUE(upgrade_schema(system()).ok());
   EXPECT_EQ(refusal(*c, "update ledger_acts set later_note = 'X'"), "");
 }
 
@@ -301,7 +301,7 @@ TEST_F(FileRightsTest, UpgradeMovesAFileOfTheSharedGroupOver) {
   exec("comment on function pelm_file_group() is 'older'");
   EXPECT_TRUE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
 
-  const UpgradeReport report = upgrade_schema(conn());
+  const UpgradeReport report = upgrade_schema(system());
   ASSERT_TRUE(report.ok()) << report.failures.front();
   EXPECT_FALSE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
   EXPECT_FALSE(value<bool>("select has_database_privilege('pelm_users', current_database(), 'connect')"));
@@ -329,7 +329,7 @@ class NewFileRightsTest : public FileRightsTest {
     for (const auto& role : {admin_, group_of(name_)}) tx.exec0("drop role if exists " + tx.quote_name(role));
   }
   static std::unique_ptr<pqxx::connection> server() {
-    return db::open(test::TestServer::get().target(db::kServerDatabase));
+    return db::open(test::TestServer::get().system_target(db::kServerDatabase));
   }
   static std::string group_of(const std::string& database) { return "pelm_" + database + "_users"; }
   NewDataFile new_file() const {
@@ -337,7 +337,7 @@ class NewFileRightsTest : public FileRightsTest {
             .package1 = 1111, .admin_name = admin_, .admin_password = "boss-secret"};
   }
   void create(const NewDataFile& f) {
-    create_data_file(test::TestServer::get().target(""), f, std::filesystem::path(PELM_SOURCE_DIR) / "createfile");
+    create_data_file(test::TestServer::get().system_target(""), f, std::filesystem::path(PELM_SOURCE_DIR) / "createfile");
   }
   template <typename T>
   T on_server(const std::string& sql, const std::string& param) {
@@ -455,7 +455,9 @@ TEST_F(NewFileRightsTest, AGroupLeftByADroppedFileOfTheSameNameComesWithoutItsUs
   const std::string old_clerk = "clerk_" + name_;
   roles_.push_back(old_clerk);
   {
-    db::Target t = test::TestServer::get().target(name_);
+    db::Target t = test::TestServer::get().system_target(name_);
+    t.role = admin_;  // added by the file's administrator, as the users window does
+    t.password = "boss-secret";
     auto c = db::open(t);
     pqxx::work tx(*c);
     tx.exec_params("select pelm_add_user($1, $2)", old_clerk, db::scram_verifier("old"));
@@ -471,7 +473,7 @@ TEST_F(NewFileRightsTest, AGroupLeftByADroppedFileOfTheSameNameComesWithoutItsUs
 
   create(new_file());
   EXPECT_EQ(memberships(old_clerk), 0) << "the dropped file's user is no member of the new file's group";
-  auto c = db::open(test::TestServer::get().target(name_));
+  auto c = db::open(test::TestServer::get().system_target(name_));
   pqxx::work tx(*c);
   EXPECT_TRUE(tx.exec_params1("select pg_has_role($1, $2, 'member')", admin_, group_of(name_))[0].as<bool>());
   EXPECT_EQ(tx.exec1("select shobj_description(oid, 'pg_authid') = pelm_group_mark() from pg_roles "
@@ -485,7 +487,7 @@ TEST_F(FileRightsTest, TheUpgradeMarksTheGroupAnOlderReleaseMade) {
   exec("comment on role " + conn().quote_name(file.group()) + " is null");
   exec("comment on function pelm_file_group() is 'older'");
   EXPECT_TRUE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
-  const UpgradeReport report = upgrade_schema(conn());
+  const UpgradeReport report = upgrade_schema(system());
   ASSERT_TRUE(report.ok()) << report.failures.front();
   EXPECT_FALSE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
   EXPECT_TRUE(value_of<bool>("select pg_has_role($1, $2, 'member')", clerk, file.group()));

@@ -81,7 +81,7 @@ TEST_F(NameOrderTest, AnOlderFileSortsCaseBlindAfterTheUpgrade) {
   EXPECT_EQ(sorted("ledger_acts", "name", "code > 500"), "Apex|Carmel|bharat|zenith");
   EXPECT_TRUE(value<bool>(case_blind_names_needed_sql()));
 
-  const UpgradeReport report = upgrade_schema(conn());
+  const UpgradeReport report = upgrade_schema(system());
   EXPECT_TRUE(report.ok()) << (report.failures.empty() ? "" : report.failures.front());
   EXPECT_EQ(sorted("ledger_acts", "name", "code > 500"), "Apex|bharat|Carmel|zenith");
   EXPECT_FALSE(value<bool>(case_blind_names_needed_sql()));

@@ -18,7 +18,7 @@ class UpgradeTest : public test::DataFileTest {
   // Everything the upgrade is responsible for, in a comparable form.
   std::vector<std::string> shape() {
     std::vector<std::string> out;
-    pqxx::work tx(conn());
+    pqxx::work tx(system());
     for (const auto& r : tx.exec(
              "select table_name || '.' || column_name || ' ' || data_type || coalesce('(' || character_maximum_length || ')', '') "
              "|| coalesce(' ' || numeric_precision || ',' || numeric_scale, '') || ' null=' || is_nullable "
@@ -62,7 +62,7 @@ TEST_F(UpgradeTest, RunningItOnACurrentFileChangesNothing) {
   const auto before = shape();
   const unsigned check = stock_check_oid();
   for (int run = 0; run < 2; ++run) {
-    auto report = upgrade_schema(conn());
+    auto report = upgrade_schema(system());
     EXPECT_TRUE(report.ok()) << report.failures.front();
   }
   EXPECT_EQ(difference(before, shape()), std::vector<std::string>{});
@@ -74,10 +74,10 @@ TEST_F(UpgradeTest, DoesNotWaitForWorkstationsThatAreSaving) {
   pqxx::work saving(*other);
   saving.exec0("insert into inventory (code, mcode, p_sqty) values (1, 1, 10)");
   saving.exec0("insert into bills (code, invt_ref, sqty, rate, mcode, tax_rate) values (1, 1, 2, 10, 1, 5)");
-  saving.exec0("update sequences set vno = vno + 1");
+  saving.exec("select nextval('vno_seq'), pelm_take_series_number('credit_bill_no')");
 
   exec("alter role current_user set lock_timeout = '3s'");
-  auto fresh = file.connect();  // picks up the lock timeout
+  auto fresh = file.connect_system();  // the upgrade's SYSTEM, with the lock timeout
   auto report = upgrade_schema(*fresh);
   EXPECT_TRUE(report.ok()) << report.failures.front();
   saving.commit();
@@ -116,14 +116,14 @@ TEST_F(UpgradeTest, BringsAnOlderFileToTodaysShape) {
        "drop function pelm_carry_open_items(json);");
   ASSERT_FALSE(difference(current, shape()).empty());
 
-  auto report = upgrade_schema(conn());
+  auto report = upgrade_schema(system());
   EXPECT_TRUE(report.ok()) << report.failures.front();
   EXPECT_EQ(difference(current, shape()), std::vector<std::string>{});
 }
 
 TEST_F(UpgradeTest, MissingOldRateAccountsAreAdded) {
   exec("delete from ledger_acts where code in (34, 35)");
-  upgrade_schema(conn());
+  upgrade_schema(system());
   pqxx::work tx(conn());
   EXPECT_EQ(tx.exec1("select name || '/' || type from ledger_acts where code = 34")[0].as<std::string>(), "PURCAHSE 4%/34");
   EXPECT_EQ(tx.exec1("select name || '/' || type from ledger_acts where code = 35")[0].as<std::string>(), "I.P. VAT4%/21");
@@ -139,7 +139,7 @@ TEST_F(UpgradeTest, AFailingStepIsReportedAndTheRestStillRun) {
   exec("insert into inventory (code, mcode, p_sqty) values (1, 1, 1)");
   exec("update inventory set a_sqty = -3 where code = 1");
   exec("delete from area where code = 0");
-  auto report = upgrade_schema(conn());
+  auto report = upgrade_schema(system());
   ASSERT_EQ(report.failures.size(), 1u);
   EXPECT_NE(report.failures[0].find("inventory_a_sqty_check"), std::string::npos);
   EXPECT_EQ(value("select count(*) from area where code = 0"), 1) << "a later step still ran";
@@ -157,7 +157,7 @@ TEST_F(UpgradeTest, PostingsToAccountsThatDoNotExistAreReportedAndNewOnesRefused
     return value<std::string>("select string_agg(conname || '=' || convalidated, ' ' order by conname) "
                               "from pg_constraint where conname like '%act_fkey'");
   };
-  auto report = upgrade_schema(conn());
+  auto report = upgrade_schema(system());
   ASSERT_EQ(report.failures.size(), 1u);
   EXPECT_NE(report.failures[0].find("9998, 9999"), std::string::npos) << report.failures[0];
   EXPECT_EQ(checked(),
@@ -168,7 +168,7 @@ TEST_F(UpgradeTest, PostingsToAccountsThatDoNotExistAreReportedAndNewOnesRefused
 
   // Once the accounts are made again, the next log-on checks the old rows.
   exec("insert into ledger_acts (code, name, type) values (9999, 'OLD PARTY', 24), (9998, 'OLDER PARTY', 24)");
-  report = upgrade_schema(conn());
+  report = upgrade_schema(system());
   EXPECT_TRUE(report.ok()) << report.failures.front();
   EXPECT_EQ(checked(), "daybok_payact_fkey=true daybok_recact_fkey=true outstandings_party_act_fkey=true");
 }

@@ -101,7 +101,7 @@ TEST_F(SalesFiles, DoctorReportsSavedByTwoSessionsAtOnceGetTwoNumbers) {
 TEST_F(SalesFiles, UpgradeWidensAnOldFilesDoctorColumns) {
   exec("alter table doc_details alter column sqty type smallint, alter column rate type double precision");
   exec("insert into doc_details (prno, sqty, rate) values (1, 30000, 12.345)");
-  const auto report = schema::upgrade_schema(conn());
+  const auto report = schema::upgrade_schema(system());
   EXPECT_TRUE(report.failures.empty()) << report.failures.front();
   EXPECT_EQ(value<std::string>("select format_type(atttypid, atttypmod) from pg_attribute "
                                "where attrelid = 'doc_details'::regclass and attname = 'sqty'"),

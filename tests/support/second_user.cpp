@@ -16,8 +16,10 @@ SecondUser::SecondUser(pqxx::connection& admin, const DataFile& file, const std:
 }
 
 SecondUser::~SecondUser() {
+  // The role is the server's: it goes as SYSTEM, whatever the test left.
   try {
-    pqxx::nontransaction tx(admin_);
+    auto system = file_.connect_system();
+    pqxx::nontransaction tx(*system);
     tx.exec0("drop owned by " + tx.quote_name(role_));
     tx.exec0("drop role if exists " + tx.quote_name(role_));
   } catch (const std::exception& e) {
@@ -36,14 +38,21 @@ std::unique_ptr<pqxx::connection> SecondUser::connect() const { return db::open(
 
 void SecondUser::allow(std::initializer_list<std::string_view> items) {
   pqxx::work tx(admin_);
-  for (const std::string_view item : items)
-    tx.exec_params0("insert into protect (mnu_name, user_id, permit) values ($1, $2, -1)", std::string(item), id_);
+  for (const std::string_view item : items) {
+    const std::string name(item);
+    tx.exec_params("select pelm_make_rights_rows($1, json_build_array(json_build_object('n', $2::text, 'c', $2::text, "
+                    "'o', 0, 'l', 0)))",
+                    id_, name);
+    const auto code = tx.exec_params1("select code from protect where user_id = $1 and mnu_name = $2", id_, name)[0];
+    if (!tx.exec_params1("select pelm_set_permission($1, $2, true)", id_, code.as<int>())[0].as<bool>())
+      throw std::runtime_error("the right " + name + " was not given");
+  }
   tx.commit();
 }
 
 void SecondUser::forbid_all() {
   pqxx::work tx(admin_);
-  tx.exec_params0("delete from protect where user_id = $1", id_);
+  tx.exec_params("select pelm_remove_permissions($1)", id_);
   tx.commit();
 }
 

@@ -1,9 +1,10 @@
-// A second user of a test's data file, beside the superuser connection of
-// the fixture: an application user made by the file's own routine (its
-// `users` row, a login role in the file's group), the menu items a test
-// allows it, and connections as that role, so that the server decides by
-// the connected user. The role, and whatever it owns in the file, go when
-// the user goes, also when a test stops early.
+// A clerk of a test's data file beside its administrator: added as the
+// users window adds one (the file's own routine, called on the
+// administrator's connection: its `users` row, a login role in the file's
+// group), given the menu items a test names as the rights window gives them,
+// and connections as that role, so that the server decides by the connected
+// user. The role, and whatever it owns in the file, go when the user goes,
+// also when a test stops early.
 //
 //   test::SecondUser clerk(conn(), file);
 //   auto as_clerk = clerk.connect();
@@ -24,7 +25,7 @@ namespace pelm::test {
 
 class SecondUser {
  public:
-  // `admin` is a superuser connection to `file`; the role is named
+  // `admin` is the administrator's connection to `file`; the role is named
   // `prefix` + "_" + the file's name.
   SecondUser(pqxx::connection& admin, const DataFile& file, const std::string& prefix = "clerk");
   ~SecondUser();
@@ -40,8 +41,9 @@ class SecondUser {
   // A new connection to the file as this user; close it before the user goes.
   std::unique_ptr<pqxx::connection> connect() const;
 
-  // Allows the menu items (`protect`, permit -1), in one transaction. The
-  // menus above an item are items of their own: name them too.
+  // Allows the menu items (`protect`, permit -1), in one transaction, as
+  // the administrator's rights window does. The menus above an item are
+  // items of their own: name them too.
   void allow(std::initializer_list<std::string_view> items);
   // Takes every item allowed away again.
   void forbid_all();

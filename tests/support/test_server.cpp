@@ -70,18 +70,25 @@ TestServer::TestServer() {
   ensure_template();
 }
 
-db::Target TestServer::target(const std::string& database) const {
+db::Target TestServer::system_target(const std::string& database) const {
   return {.host = host_, .port = port_, .database = database, .role = superuser_};
 }
 
+db::Target TestServer::admin_target(const std::string& database) const {
+  return {.host = host_, .port = port_, .database = database, .role = kAdminRole, .password = kAdminPassword};
+}
+
 void TestServer::ensure_template() {
-  auto conn = db::open(target(db::kServerDatabase));
+  auto conn = db::open(system_target(db::kServerDatabase));
   pqxx::nontransaction tx(*conn);
   // Test programs run side by side: one makes the template, the others wait.
   tx.exec("select pg_advisory_lock(774411)");
   if (tx.exec_params("select 1 from pg_database where datname = $1", kTemplateDatabase).empty()) {
     const std::string building = std::string(kTemplateDatabase) + "_building";
     tx.exec0("drop database if exists " + tx.quote_name(building));
+    // The administrator's role of an earlier template on this server (a
+    // server kept between runs) would be refused as somebody else's.
+    tx.exec0("drop role if exists " + tx.quote_name(kAdminRole));
     tx.exec0("create database " + tx.quote_name(building) + " template template0 encoding 'UTF8'");
     schema::NewDataFile file{.database = building,
                              .firm_name = "A B PHARMA",
@@ -91,8 +98,8 @@ void TestServer::ensure_template() {
                              .admin_name = "ADMIN",
                              .admin_password = kAdminPassword};
     try {
-      schema::run_creation_scripts(target(building), file, fs::path(PELM_SOURCE_DIR) / "createfile");
-      schema::set_up_administrator(target(building), file);
+      schema::run_creation_scripts(system_target(building), file, fs::path(PELM_SOURCE_DIR) / "createfile");
+      schema::set_up_administrator(system_target(building), file);
     } catch (...) {
       tx.exec("select pg_advisory_unlock(774411)");
       throw;
@@ -105,11 +112,11 @@ void TestServer::ensure_template() {
 DataFile::DataFile() {
   static std::atomic<int> counter{0};
   name_ = "t" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-  auto conn = db::open(TestServer::get().target(db::kServerDatabase));
+  auto conn = db::open(TestServer::get().system_target(db::kServerDatabase));
   pqxx::nontransaction tx(*conn);
   tx.exec0("create database " + tx.quote_name(name_) + " template " + tx.quote_name(kTemplateDatabase));
   // A copy still names the template's group: it gets its own.
-  auto file = db::open(TestServer::get().target(name_));
+  auto file = db::open(TestServer::get().system_target(name_));
   schema::adopt_file_group(*file);
   pqxx::read_transaction read(*file);
   group_ = schema::file_group_role(read);
@@ -117,7 +124,7 @@ DataFile::DataFile() {
 
 DataFile::~DataFile() {
   try {
-    auto conn = db::open(TestServer::get().target(db::kServerDatabase));
+    auto conn = db::open(TestServer::get().system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*conn);
     tx.exec0("drop database if exists " + tx.quote_name(name_) + " with (force)");
     if (!group_.empty()) tx.exec0("drop role if exists " + tx.quote_name(group_));

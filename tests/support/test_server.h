@@ -4,6 +4,15 @@
 // program started by hand starts its own in a temporary folder and stops it
 // at exit. Data files are cloned from a template database that the creation
 // scripts make once per server.
+//
+// Every test works as the people who use the program do: `conn()` and
+// `DataFile::connect()` sign on as the file's administrator, his own server
+// role in the file's group, as the program's log-on does (a clerk with
+// named rights comes from support/second_user.h). The server's superuser
+// (`system()`, `connect_system()`) serves only what the program itself does
+// as SYSTEM (making a file, the upgrade, the year's new file) and the direct
+// writes a fixture needs to build a state; `exec`, `value` and their bound
+// forms write and read through it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,14 +27,20 @@
 namespace pelm::test {
 
 inline constexpr const char* kTemplateDatabase = "pelm_template";
+// The administrator made with every test file: user 1, the server role
+// `admin` (a role is the server's, so one for every test file), member of
+// each file's group.
+inline constexpr const char* kAdminRole = "admin";
 inline constexpr const char* kAdminPassword = "admin-secret";
 
 class TestServer {
  public:
   static TestServer& get();
 
-  // A superuser connection target for `database` (over the Unix socket).
-  db::Target target(const std::string& database) const;
+  // The server's superuser SYSTEM on `database` (over the Unix socket).
+  db::Target system_target(const std::string& database) const;
+  // The administrator's own role on `database`, as he logs on.
+  db::Target admin_target(const std::string& database) const;
   std::string socket_dir() const { return host_; }
   int port() const { return port_; }
 
@@ -49,38 +64,46 @@ class DataFile {
   const std::string& name() const { return name_; }
   // The file's own group role, which its users join.
   const std::string& group() const { return group_; }
-  db::Target target() const { return TestServer::get().target(name_); }
+  // As the administrator logs on: the target of the operations under test.
+  db::Target target() const { return TestServer::get().admin_target(name_); }
   std::unique_ptr<pqxx::connection> connect() const { return db::open(target()); }
+  // As the server's superuser: for what the program does as SYSTEM and a
+  // fixture's direct writes.
+  db::Target system_target() const { return TestServer::get().system_target(name_); }
+  std::unique_ptr<pqxx::connection> connect_system() const { return db::open(system_target()); }
 
  private:
   std::string name_;
   std::string group_;
 };
 
-// Base of tests that work on a data file: `file` is fresh, `conn` a
-// superuser connection to it.
+// Base of tests that work on a data file: `file` is fresh, `conn()` the
+// administrator's log-on connection to it, `system()` the superuser's.
 class DataFileTest : public ::testing::Test {
  protected:
-  DataFileTest() : conn_(file.connect()) {}
+  DataFileTest() : system_(file.connect_system()), conn_(file.connect()) {}
+  // The connection the operations under test run on: the administrator's.
   pqxx::connection& conn() { return *conn_; }
+  // SYSTEM's: what the program does as SYSTEM, and the fixture's own writes.
+  pqxx::connection& system() { return *system_; }
 
-  // Shorthands for setting up fixtures.
+  // Shorthands for setting up fixtures and reading back, as SYSTEM.
   pqxx::result exec(const std::string& sql) {
-    pqxx::work tx(conn());
+    pqxx::work tx(system());
     auto r = tx.exec(sql);
     tx.commit();
     return r;
   }
   template <typename... Args>
   pqxx::result exec_params(const std::string& sql, Args&&... args) {
-    pqxx::work tx(conn());
+    pqxx::work tx(system());
     auto r = tx.exec_params(sql, std::forward<Args>(args)...);
     tx.commit();
     return r;
   }
   template <typename T = long>
   T value(const std::string& sql) {
-    pqxx::work tx(conn());
+    pqxx::work tx(system());
     auto r = tx.exec1(sql);
     tx.commit();
     return r[0].as<T>();
@@ -88,15 +111,39 @@ class DataFileTest : public ::testing::Test {
   // The same with bound parameters ($1, $2 ...).
   template <typename T = long, typename... Args>
   T value_of(const std::string& sql, Args&&... args) {
+    pqxx::work tx(system());
+    auto r = tx.exec_params1(sql, std::forward<Args>(args)...);
+    tx.commit();
+    return r[0].template as<T>();
+  }
+
+  // Reads on the administrator's own session: for what only his session
+  // sees (a report's work tables are temporary tables of the session).
+  template <typename T = long, typename... Args>
+  T session_value(const std::string& sql, Args&&... args) {
     pqxx::work tx(conn());
     auto r = tx.exec_params1(sql, std::forward<Args>(args)...);
     tx.commit();
     return r[0].template as<T>();
   }
 
+  // A table a test made for itself (as SYSTEM), open to the file's users as
+  // the file's own tables are.
+  void share_with_users(const std::string& table) {
+    pqxx::work tx(system());
+    const std::string group = tx.quote_name(file.group());
+    tx.exec0("grant select, insert, update, delete on " + tx.quote_name(table) + " to " + group);
+    for (const auto& row : tx.exec_params("select pg_get_serial_sequence($1, attname) from pg_attribute where attrelid = "
+                                          "$1::regclass and attnum > 0 and not attisdropped",
+                                          table))
+      if (!row[0].is_null()) tx.exec0("grant usage on sequence " + row[0].as<std::string>() + " to " + group);
+    tx.commit();
+  }
+
   DataFile file;
 
  private:
+  std::unique_ptr<pqxx::connection> system_;
   std::unique_ptr<pqxx::connection> conn_;
 };
 

@@ -97,7 +97,8 @@ Outcome delete_rep(pqxx::connection& conn, int code);
 QString random_password(int length = 8);
 
 // True when `user` (compared in capitals, trimmed) is a representative whose
-// stored verifier matches `password`.
+// stored verifier matches `password`. It reads the password column, which
+// is closed to the file's users: a connection of SYSTEM's.
 bool rep_password_matches(pqxx::connection& conn, const QString& user, const QString& password);
 
 // One representative made by the generation, with its clear password (to be

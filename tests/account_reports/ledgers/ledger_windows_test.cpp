@@ -295,8 +295,8 @@ TEST_F(LedgerWindowsTest, VoucherTypeBoxListsThatTypeAlone) {
   EXPECT_EQ(cell(g1, 4, 3), "600.00");
   EXPECT_EQ(child<QLabel>(w, "Label4")->text(), "700.00  Dr.");
   // The work table holds what the screen shows.
-  EXPECT_EQ(value_of<int>("select count(*) from ledger_prt where v_type not in ('Op Bal', 'n')"), 2);
-  EXPECT_EQ(value_of<int>("select count(*) from ledger_prt where v_type not in ('Op Bal', 'n', 'RV')"), 0);
+  EXPECT_EQ(session_value<int>("select count(*) from ledger_prt where v_type not in ('Op Bal', 'n')"), 2);
+  EXPECT_EQ(session_value<int>("select count(*) from ledger_prt where v_type not in ('Op Bal', 'n', 'RV')"), 0);
 
   // A type with no voucher of the account: the opening and the totals.
   combo2->setCurrentText("PV");

@@ -352,7 +352,7 @@ TEST_F(MainWindowTest, TableMaintenanceRunsBehindTheShownWindow) {
   auto other = file.connect();
   pqxx::work held(*other);
   held.exec0("lock table narrations in access exclusive mode");
-  window->start_table_maintenance(file.connect());
+  window->start_table_maintenance(file.connect_system());
   EXPECT_TRUE(window->table_maintenance_running());
   QTRY_VERIFY_WITH_TIMEOUT(window->statusBar()->currentMessage().contains("narrations"), 10000);
   EXPECT_TRUE(window->table_maintenance_running());
@@ -365,9 +365,10 @@ TEST_F(MainWindowTest, TableMaintenanceRunsBehindTheShownWindow) {
 
 TEST_F(MainWindowTest, TableMaintenanceSkippedQuietlyAndStoppedWhenTheWindowCloses) {
   open();
-  auto other = file.connect();
+  // Another workstation's maintenance, which runs as SYSTEM.
+  auto other = file.connect_system();
   pqxx::nontransaction(*other).exec_params("select pg_advisory_lock($1, 0)", kMaintenanceLock);
-  window->start_table_maintenance(file.connect());
+  window->start_table_maintenance(file.connect_system());
   QTRY_VERIFY_WITH_TIMEOUT(!window->table_maintenance_running(), 10000);
   QApplication::processEvents();
   EXPECT_EQ(window->statusBar()->currentMessage(), "");
@@ -376,7 +377,7 @@ TEST_F(MainWindowTest, TableMaintenanceSkippedQuietlyAndStoppedWhenTheWindowClos
   // Closing the window while a statement waits ends the run at once.
   pqxx::work held(*other);
   held.exec0("lock table narrations in access exclusive mode");
-  window->start_table_maintenance(file.connect());
+  window->start_table_maintenance(file.connect_system());
   QTRY_VERIFY_WITH_TIMEOUT(window->statusBar()->currentMessage().contains("narrations"), 10000);
   const auto t0 = std::chrono::steady_clock::now();
   window->close();

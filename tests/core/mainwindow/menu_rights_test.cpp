@@ -18,7 +18,7 @@ class MenuRightsTest : public test::DataFileTest {
     set_current_rights({});
   }
   void allow(int user, std::initializer_list<const char*> items) {
-    pqxx::work tx(conn());
+    pqxx::work tx(system());
     for (auto name : items)
       tx.exec_params("update protect set permit = -1 where user_id = $1 and mnu_name = $2", user, name);
     tx.commit();

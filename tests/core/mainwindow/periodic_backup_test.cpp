@@ -175,7 +175,7 @@ TEST_F(PeriodicBackupTest, WithNoFolderChosenTheDumpsGoToThePrivateDefaultFolder
 // leaves neither a file nor its temporary name, and says why.
 TEST_F(PeriodicBackupTest, AFailedRealDumpLeavesNoFileAndReportsTheToolsMessage) {
   settings.data_file = "no_such_data_file";
-  const auto t = test::TestServer::get().target("postgres");
+  const auto t = test::TestServer::get().system_target("postgres");
   settings.server = {t.host, t.port};
   settings.role = QString::fromStdString(t.role);
   std::promise<void> finished;
@@ -199,7 +199,7 @@ TEST_F(PeriodicBackupTest, AFailedRealDumpLeavesNoFileAndReportsTheToolsMessage)
 TEST(PeriodicBackupOnServer, WritesACustomFormatDump) {
   test::DataFile file;
   QTemporaryDir folder;
-  const auto target = file.target();
+  const auto target = file.system_target();  // backups are made as SYSTEM
   BackupSettings settings;
   settings.back_int_minutes = 120;
   settings.auto_back = folder.path();

@@ -103,7 +103,7 @@ TEST_F(TaxChangeTest, RunsOnTheConnectionOfAnOrdinaryUser) {
   add(cases[0].first);
   const std::string role = "clerk_" + file.name();
   {
-    pqxx::work tx(conn());
+    pqxx::work tx(system());
     db::create_login_role(tx, role, "clerk-secret");
     tx.exec0("grant " + tx.quote_name(file.group()) + " to " + tx.quote_name(role));
     tx.commit();

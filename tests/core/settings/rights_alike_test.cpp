@@ -81,7 +81,7 @@ TEST_F(RightsAlikeTest, TheWindowAndTheServerAgreeForEveryCaller) {
       SCOPED_TRACE(std::string(c.who) + " (" + item + (parents_too ? ", with its menus)" : " alone)"));
       clerk_user.forbid_all();
       {
-        pqxx::work tx(conn());
+        pqxx::work tx(system());
         for (const auto& name : parents_too ? with_parents(item) : std::vector<std::string>{item})
           tx.exec_params0("insert into protect (mnu_name, user_id, permit) values ($1, $2, -1)", name,
                           clerk_user.id());

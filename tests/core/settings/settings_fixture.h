@@ -30,7 +30,7 @@ class SettingsTest : public test::DataFileTest {
     logon_state() = LogOnState{};
     for (const auto& role : roles_) {
       try {
-        pqxx::nontransaction tx(conn());
+        pqxx::nontransaction tx(system());
         tx.exec0("drop role if exists " + tx.quote_name(role));
       } catch (const std::exception&) {
       }

@@ -18,7 +18,7 @@ TEST_F(UsersTest, NewUserIsAnOrdinaryLowerCaseRoleThatSignsOnWithAHashedPassword
   const Outcome out = add_user(admin(), 1, name.toUpper(), "Secret1");
   ASSERT_TRUE(out.ok) << (out.notice ? out.notice->details.toStdString() : "");
 
-  pqxx::work tx(conn());
+  pqxx::work tx(system());  // the password column is closed to the users
   auto row = tx.exec_params1("select userid, user1, password from users where user1 = $1", name.toStdString());
   EXPECT_EQ(row[1].as<std::string>(), name.toStdString());
   const std::string stored = row[2].as<std::string>();
@@ -87,7 +87,7 @@ TEST_F(UsersTest, RoleAlreadyOnTheServerIsNotTakenOver) {
   EXPECT_EQ(out.notice->title, "Pelm : INVALID DATA");
   EXPECT_EQ(value<int>("select count(*) from users"), before);
   // The other role's password is untouched (it signs on to the server's own database).
-  db::Target t = test::TestServer::get().target(db::kServerDatabase);
+  db::Target t = test::TestServer::get().system_target(db::kServerDatabase);
   t.role = name.toStdString();
   t.password = "theirs";
   EXPECT_NO_THROW(db::open(t));

@@ -26,6 +26,7 @@ class RunTest : public test::DataFileTest {
  protected:
   RunTest() {
     exec("create table run_probe (n int)");
+    share_with_users("run_probe");
     auto* v = new QVBoxLayout(&window);
     for (const char* name : {"txt_amount", "txt_narration"}) {
       auto* e = new QLineEdit(&window);

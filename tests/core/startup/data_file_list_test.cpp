@@ -13,14 +13,14 @@ namespace {
 struct ExtraDatabase {
   std::string name;
   ExtraDatabase(std::string n, const std::string& template_db) : name(std::move(n)) {
-    auto c = db::open(TestServer::get().target(db::kServerDatabase));
+    auto c = db::open(TestServer::get().system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*c);
     tx.exec0("create database " + tx.quote_name(name) +
              (template_db.empty() ? std::string() : " template " + tx.quote_name(template_db)));
   }
   ~ExtraDatabase() {
     try {
-      auto c = db::open(TestServer::get().target(db::kServerDatabase));
+      auto c = db::open(TestServer::get().system_target(db::kServerDatabase));
       pqxx::nontransaction tx(*c);
       tx.exec0("drop database if exists " + tx.quote_name(name));
     } catch (...) {
@@ -41,14 +41,14 @@ TEST_F(DataFileListTest, ListsOnlyFirmsOfThisProgramWithNameAndYear) {
 
   DataFile other_kind;  // a firm header of another program
   {
-    auto c = other_kind.connect();
+    auto c = other_kind.connect_system();
     pqxx::work tx(*c);
     tx.exec0("update super set package1 = 5");
     tx.commit();
   }
   DataFile no_package;  // super without a readable package1 row
   {
-    auto c = no_package.connect();
+    auto c = no_package.connect_system();
     pqxx::work tx(*c);
     tx.exec0("delete from super");
     tx.commit();
@@ -83,7 +83,7 @@ TEST_F(DataFileListTest, ListsOnlyFirmsOfThisProgramWithNameAndYear) {
 TEST_F(DataFileListTest, AnOlderHeadersPackageColumnBecomesPackage1WithItsRegime) {
   DataFile older;  // regime 2 in the older column
   {
-    auto c = older.connect();
+    auto c = older.connect_system();
     pqxx::work tx(*c);
     tx.exec0("alter table super rename column package1 to package");
     tx.exec0("update super set package = 111, co_name = 'Older Pharma'");
@@ -91,7 +91,7 @@ TEST_F(DataFileListTest, AnOlderHeadersPackageColumnBecomesPackage1WithItsRegime
   }
   DataFile both;  // the older column beside the new one: the new one holds the regime
   {
-    auto c = both.connect();
+    auto c = both.connect_system();
     pqxx::work tx(*c);
     tx.exec0("alter table super add column package smallint default 5");
     tx.exec0("update super set package1 = 1111");

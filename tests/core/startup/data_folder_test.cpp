@@ -210,7 +210,7 @@ TEST(DeleteDataFile, TheFilesGroupGoesWithItItsUsersLeaveIt) {
     tx.commit();
   }
   delete_data_file(test::test_address(), sys::Secrets(), QString::fromStdString(doomed.name()));
-  auto c = db::open(test::TestServer::get().target(db::kServerDatabase));
+  auto c = db::open(test::TestServer::get().system_target(db::kServerDatabase));
   pqxx::nontransaction tx(*c);
   auto count = [&](const std::string& sql, const std::string& name) { return tx.exec_params1(sql, name)[0].as<int>(); };
   EXPECT_EQ(count("select count(*) from pg_database where datname = $1", doomed.name()), 0);

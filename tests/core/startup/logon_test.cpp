@@ -93,7 +93,7 @@ TEST_F(LogOnTest, SecondLogOnOfTheSameUserIsRefusedUntilTheFirstEnds) {
   // The same user on another data file is not a second log-on.
   DataFile second_file;
   {
-    auto c = second_file.connect();
+    auto c = second_file.connect_system();
     pqxx::work tx(*c);
     tx.exec0("grant " + tx.quote_name(second_file.group()) + " to " + tx.quote_name(clerk));
     tx.exec_params0("insert into users (userid, user1, password) values (2, $1, '-')", clerk);
@@ -262,7 +262,7 @@ TEST_F(LogOnTest, WindowLoadRefusesFilesThatAreNotFirmsOfThisProgram) {
 }
 
 TEST_F(LogOnTest, MaintenanceCoversEveryTableAndDoesNotBlockSavers) {
-  auto system = db::open(file.target());
+  auto system = file.connect_system();
   std::atomic<bool> done{false};
   core::MaintenanceReport report;
   std::thread worker([&] {
@@ -284,8 +284,8 @@ TEST_F(LogOnTest, MaintenanceCoversEveryTableAndDoesNotBlockSavers) {
   EXPECT_FALSE(report.skipped);
   EXPECT_EQ(report.tables, value("select count(*) from all_tables"));
 
-  // While another workstation holds the maintenance, it is skipped.
-  auto other = file.connect();
+  // While another workstation holds the maintenance (as SYSTEM), it is skipped.
+  auto other = file.connect_system();
   pqxx::nontransaction tx(*other);
   tx.exec_params("select pg_advisory_lock($1, 0)", core::kMaintenanceLock);
   const auto skipped = core::maintain_tables(*system);

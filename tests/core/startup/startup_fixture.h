@@ -22,7 +22,7 @@ class StartupTest : public DataFileTest {
   // the data file) in the file's group, and its users row. Returns the role name.
   std::string add_user(int userid, const std::string& stem, const std::string& password) {
     const std::string role = stem + "_" + file.name();
-    pqxx::work tx(conn());
+    pqxx::work tx(system());
     db::create_login_role(tx, role, password);
     tx.exec0("grant " + tx.quote_name(file.group()) + " to " + tx.quote_name(role));
     tx.exec_params0("insert into users (userid, user1, password) values ($1, $2, $3)", userid, role,

@@ -22,7 +22,7 @@ class TableMaintenanceTest : public DataFileTest {
          "delete from sparse_rows where id % 10 <> 0;"
          "create table compact_rows (id integer primary key, v integer not null);"
          "insert into compact_rows select g, g from generate_series(1, 60000) g;");
-    pqxx::nontransaction(conn()).exec0("vacuum sparse_rows");
+    pqxx::nontransaction(system()).exec0("vacuum sparse_rows");
   }
   long filenode(const std::string& index) {
     return value("select pg_relation_filenode(" + conn().quote(index) + "::regclass)");
@@ -33,7 +33,7 @@ class TableMaintenanceTest : public DataFileTest {
 };
 
 TEST_F(TableMaintenanceTest, RebuildsTheSparseIndexesAndLeavesCompactOnesAlone) {
-  auto system = file.connect();
+  auto system = file.connect_system();
   const auto before = core::index_densities(*system, "sparse_rows");
   ASSERT_EQ(before.size(), 2u);
   for (const auto& d : before) EXPECT_TRUE(d.sparse()) << d.index << " " << d.leaf_density;
@@ -62,20 +62,20 @@ TEST_F(TableMaintenanceTest, DropsWhatAnInterruptedRebuildLeftBehind) {
   // REINDEX CONCURRENTLY does with its ..._ccnew copy.
   exec("insert into compact_rows values (60001, 1)");
   try {
-    pqxx::nontransaction(conn()).exec0("create unique index concurrently compact_rows_v_ccnew on compact_rows (v)");
+    pqxx::nontransaction(system()).exec0("create unique index concurrently compact_rows_v_ccnew on compact_rows (v)");
     FAIL() << "the unique build should have failed";
   } catch (const pqxx::sql_error&) {
   }
   ASSERT_EQ(value("select count(*) from pg_class where relname = 'compact_rows_v_ccnew'"), 1);
 
-  auto system = file.connect();
+  auto system = file.connect_system();
   const auto report = core::maintain_tables(*system);
   EXPECT_TRUE(report.ok()) << (report.failures.empty() ? "" : report.failures.front().toStdString());
   EXPECT_EQ(value("select count(*) from pg_class where relname = 'compact_rows_v_ccnew'"), 0);
 }
 
 TEST_F(TableMaintenanceTest, StopsBetweenTablesWhenAsked) {
-  auto system = file.connect();
+  auto system = file.connect_system();
   std::atomic<bool> stop{false};
   int told = 0, count = 0;
   core::MaintenanceOptions options;

@@ -17,7 +17,7 @@ class SalesForceTest : public test::DataFileTest {
  protected:
   // Sale lines and credit-note lots without the stock rules (fixture only).
   void raw(const std::string& sql) {
-    pqxx::work tx(conn());
+    pqxx::work tx(system());
     tx.exec("set local session_replication_role = replica");
     tx.exec(sql);
     tx.commit();
@@ -201,8 +201,8 @@ TEST_F(SalesForceTest, RepPasswordsAreStoredHashedAndNeverTestedForUniqueness) {
   const std::string stored = value<std::string>("select pas_wd from reps where code = 1");
   EXPECT_EQ(stored.find("secret1"), std::string::npos);
   EXPECT_TRUE(db::verifier_matches(stored, "secret1"));
-  EXPECT_TRUE(rep_password_matches(conn(), " KUMAR ", "secret1"));
-  EXPECT_FALSE(rep_password_matches(conn(), "kumar", "secret2"));
+  EXPECT_TRUE(rep_password_matches(system(), " KUMAR ", "secret1"));
+  EXPECT_FALSE(rep_password_matches(system(), "kumar", "secret2"));
 
   // The same password for another user is accepted (telling would leak it).
   RepSaved b = add_rep(conn(), {"Mani", "", 2, "mani", "secret1"});
@@ -230,7 +230,7 @@ TEST_F(SalesForceTest, RepPasswordsAreStoredHashedAndNeverTestedForUniqueness) {
   RepSaved g = add_rep(conn(), {"Babu", "", 1, "babu", ""});
   ASSERT_TRUE(g.outcome.ok());
   EXPECT_EQ(g.generated_password.size(), 8);
-  EXPECT_TRUE(rep_password_matches(conn(), "babu", g.generated_password));
+  EXPECT_TRUE(rep_password_matches(system(), "babu", g.generated_password));
   // The loaded row never carries the password.
   auto row = load_rep(conn(), g.outcome.code);
   ASSERT_TRUE(row);
@@ -241,10 +241,10 @@ TEST_F(SalesForceTest, RepPasswordsAreStoredHashedAndNeverTestedForUniqueness) {
   RepSaved m = modify_rep(conn(), g.outcome.code, {"Babu", "044", 2, "babu", ""});
   ASSERT_TRUE(m.outcome.ok());
   EXPECT_TRUE(m.generated_password.isEmpty());
-  EXPECT_TRUE(rep_password_matches(conn(), "babu", g.generated_password));
+  EXPECT_TRUE(rep_password_matches(system(), "babu", g.generated_password));
   ASSERT_TRUE(modify_rep(conn(), g.outcome.code, {"Babu", "044", 2, "babu", "new-one"}).outcome.ok());
-  EXPECT_TRUE(rep_password_matches(conn(), "babu", "new-one"));
-  EXPECT_FALSE(rep_password_matches(conn(), "babu", g.generated_password));
+  EXPECT_TRUE(rep_password_matches(system(), "babu", "new-one"));
+  EXPECT_FALSE(rep_password_matches(system(), "babu", g.generated_password));
   // Modify requires name and phone; the user name stays unique.
   EXPECT_EQ(modify_rep(conn(), 1, {"Kumar", "", 1, "kumar", ""}).outcome.refusal, invalid_data(kPhoneField));
   EXPECT_EQ(modify_rep(conn(), 1, {"", "1", 1, "kumar", ""}).outcome.refusal, invalid_data(Field::Name));
@@ -290,7 +290,7 @@ TEST_F(SalesForceTest, GenerationKeepsRepresentativesThatSaleLinesName) {
   EXPECT_EQ(value("select count(*) from reps where code = 0"), 1);
   for (const auto& g : made) {
     EXPECT_EQ(g.password.size(), 8);
-    EXPECT_TRUE(rep_password_matches(conn(), g.user, g.password)) << g.user.toStdString();
+    EXPECT_TRUE(rep_password_matches(system(), g.user, g.password)) << g.user.toStdString();
   }
   EXPECT_EQ(value("select count(*) from reps where pas_wd like 'SCRAM-SHA-256$%'"), 3);
 }

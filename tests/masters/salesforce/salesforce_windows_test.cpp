@@ -108,7 +108,7 @@ TEST_F(SalesForceWindowTest, RepAddShowsAGeneratedPasswordOnceAndModifyNeverLoad
   const QString shown = messages.seen[0].text;
   const QString password = shown.section("IS  ", 1).section('\n', 0, 0);
   EXPECT_EQ(password.size(), 8);
-  EXPECT_TRUE(rep_password_matches(conn(), "kumar", password));
+  EXPECT_TRUE(rep_password_matches(system(), "kumar", password));
   EXPECT_TRUE(child<QLineEdit>(add, "ps_wd")->text().isEmpty());
 
   RepWindow mod(conn(), Mode::Modify);

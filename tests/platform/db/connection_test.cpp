@@ -39,8 +39,9 @@ TEST(ScramVerifier, MatchesOnlyItsPassword) {
 
 class LoginRoleTest : public test::DataFileTest {
  protected:
+  // Roles are made and dropped as SYSTEM.
   void TearDown() override {
-    pqxx::work tx(conn());
+    pqxx::work tx(system());
     for (const auto& r : made_) {
       tx.exec0("drop owned by " + tx.quote_name(r));
       tx.exec0("drop role " + tx.quote_name(r));
@@ -48,7 +49,7 @@ class LoginRoleTest : public test::DataFileTest {
     tx.commit();
   }
   void make(const std::string& role, const std::string& password) {
-    pqxx::work tx(conn());
+    pqxx::work tx(system());
     create_login_role(tx, role, password);
     tx.exec0("grant connect on database " + tx.quote_name(file.name()) + " to " + tx.quote_name(role));
     tx.commit();
@@ -91,7 +92,7 @@ TEST_F(LoginRoleTest, WrongPasswordIsRefusedWithoutShowingIt) {
 TEST_F(LoginRoleTest, ChangedPasswordReplacesTheOld) {
   make("CLERK2", "first");
   {
-    pqxx::work tx(conn());
+    pqxx::work tx(system());
     set_role_password(tx, "CLERK2", "second");
     tx.commit();
   }
@@ -110,7 +111,9 @@ class HeldSessionTest : public test::DataFileTest {
 // a connection that holds session state must fail as lost instead, and come
 // back only through reconnect(), which takes the state again.
 TEST_F(HeldSessionTest, ALostConnectionIsNotReconnectedBehindItsHoldersBack) {
-  auto c = file.connect();
+  // A plain advisory lock stands for the session's state; the users take
+  // theirs only through the file's functions, so SYSTEM holds it here.
+  auto c = file.connect_system();
   hold_session_state(*c);
   {
     pqxx::nontransaction tx(*c);

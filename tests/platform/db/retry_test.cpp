@@ -22,10 +22,15 @@ constexpr const char* kFailure = "DATA CAN NOT BE UPDATED. TRY AGAIN.";
 
 class RetryTest : public test::DataFileTest {
  protected:
-  RetryTest() { exec("create table clash (id int primary key, n int not null); insert into clash values (1, 0), (2, 0)"); }
+  RetryTest() {
+    exec("create table clash (id int primary key, n int not null); insert into clash values (1, 0), (2, 0)");
+    share_with_users("clash");
+  }
 
+  // Only a superuser may shorten the wait before the server looks for a
+  // deadlock; the retry pattern is the same whoever is connected.
   std::unique_ptr<pqxx::connection> quick_deadlock_connection() {
-    auto c = file.connect();
+    auto c = file.connect_system();
     pqxx::nontransaction tx(*c);
     tx.exec0("set deadlock_timeout = '50ms'");  // the server finds the cycle sooner
     return c;
@@ -211,7 +216,7 @@ TEST_F(RetryTest, ASaveIsOnDiskWhateverTheRoleOrTheSessionSetsSynchronousCommitT
       pqxx::nontransaction(su).exec(sql);
       pqxx::nontransaction(su).exec("select pg_reload_conf()");
     }
-  } slow(conn());
+  } slow(system());
   struct Case {
     const char* way;
     Commit commit;

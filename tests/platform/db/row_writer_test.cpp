@@ -12,7 +12,10 @@ namespace {
 
 class RowWriterTest : public test::DataFileTest {
  protected:
-  RowWriterTest() { exec("create table probe (code serial primary key, name text, city text, n int)"); }
+  RowWriterTest() {
+    exec("create table probe (code serial primary key, name text, city text, n int)");
+    share_with_users("probe");
+  }
   const Table probe{"probe", "code", {"name", "city", "n"}};
 };
 

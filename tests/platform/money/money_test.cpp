@@ -165,7 +165,7 @@ TEST(Money, DivideHalfEvenRoundsTiesToTheEvenNeighbour) {
 }
 
 TEST_F(MoneyOnServer, AmountsRoundTripThroughNumericColumnsExactly) {
-  exec("create temporary table amounts (n integer, amount numeric(15,2), rate numeric(19,4))");
+  pqxx::nontransaction(conn()).exec0("create temporary table amounts (n integer, amount numeric(15,2), rate numeric(19,4))");
   const char* values[] = {"0.1", "0.2", "0.3", "12345678901.25", "-9999999999999.99", "0.01", "-0.01"};
   {
     pqxx::work tx(conn());

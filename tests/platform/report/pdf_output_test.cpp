@@ -46,6 +46,7 @@ class PdfOutput : public pelm::test::DataFileTest {
 
   ReportData ledger() {
     exec(test::kLedgerTable);
+    share_with_users("rpt_lines");
     exec("insert into rpt_lines values ('Café ₹ µg', 6, '2024-06-02', 7.00)");
     ReportJob j(parse_report(test::kLedgerReport, "acc_rpts/ledger"));
     j.set_formula("co_name", Value::of_text("Śrī Gaṇeśa Pharma – ₹ “Best”"));

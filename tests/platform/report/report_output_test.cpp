@@ -24,7 +24,10 @@ std::vector<std::string> split(const std::string& text, char sep) {
 
 class ReportOutput : public pelm::test::DataFileTest {
  protected:
-  ReportOutput() { exec(test::kLedgerTable); }
+  ReportOutput() {
+    exec(test::kLedgerTable);
+    share_with_users("rpt_lines");
+  }
 
   ReportData run(ReportJob& job) {
     pqxx::work tx(conn());

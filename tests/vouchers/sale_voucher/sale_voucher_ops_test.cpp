@@ -248,7 +248,9 @@ TEST_F(SaleVoucherTest, ASaveBesideAHeldLockRefusesAfterItsBoundAndWritesNothing
   };
   for (const auto& h : holders) {
     SCOPED_TRACE(h.what);
-    auto holder = h.clerk ? clerk_user.connect() : file.connect();
+    // The series' queue is taken only by a save, through the file's own
+    // function: SYSTEM holds it here as a save that stopped would.
+    auto holder = h.clerk ? clerk_user.connect() : file.connect_system();
     std::optional<pqxx::work> held;
     if (h.in_transaction) {
       held.emplace(*holder);
