@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
   pelm::bench::BenchFile file("accounts_" + std::to_string(rows) + "_" + std::to_string(accounts));
   auto conn = file.connect();
   if (file.needs_data()) {
+    auto generator = file.connect_system();  // the rows are generated as SYSTEM
     const auto t0 = Clock::now();
-    pqxx::work tx(*conn);
+    pqxx::work tx(*generator);
     // Accounts spread over the groups of every side, most with a city.
     tx.exec_params0(
         "insert into ledger_acts (code, name, type, city, opbal) "
@@ -65,8 +66,8 @@ int main(int argc, char** argv) {
         rows, pelm::report_window::sql_date(fy_start), accounts);
     tx.exec0("alter table daybok enable trigger user");
     tx.commit();
-    pelm::bench::analyze(*conn);
-    file.mark_filled(*conn);
+    pelm::bench::analyze(*generator);
+    file.mark_filled(*generator);
     std::printf("day book made in %.1f s\n", seconds_since(t0));
   }
 

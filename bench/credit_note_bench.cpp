@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   pelm::test::DataFile file;
   auto conn = file.connect();
   {
-    pqxx::work tx(*conn);
+    auto generator = file.connect_system();  // the rows are generated as SYSTEM
+    pqxx::work tx(*generator);
     tx.exec("insert into manufactures (man_code, man_name) values (1, 'MAKER')");
     tx.exec("insert into medicines (mcode, mname, packing, manufacturer) "
             "select g, 'PRODUCT ' || g, '10 TAB', 1 from generate_series(1, 500) g");
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
                    lots);
     tx.exec_params("update sequences set inv_code = $1, vno = $1", lots);
     tx.commit();
-    pqxx::nontransaction(*conn).exec("vacuum analyze");
+    pqxx::nontransaction(*generator).exec("vacuum analyze");
   }
   const QDate fy_start(2026, 4, 1), fy_end(2027, 3, 31);
 

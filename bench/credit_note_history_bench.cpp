@@ -58,10 +58,10 @@ int main(int argc, char** argv) {
     const auto t0 = Clock::now();
     for (int y = 0; y < kYears; ++y) {
       years.push_back(std::make_unique<test::DataFile>());
-      fill_year(*years.back()->connect(), 2022 + y, lines, kFirm);
+      fill_year(*years.back()->connect_system(), 2022 + y, lines, kFirm);
       names.push_back(years.back()->name());
     }
-    fill_year(*other.connect(), 2026, lines / 10, "ANOTHER FIRM");
+    fill_year(*other.connect_system(), 2026, lines / 10, "ANOTHER FIRM");
     names.insert(names.begin() + 2, other.name());
     std::printf("data files: %d years of %ld sale lines, one of another firm (%.1f s)\n", kYears, lines,
                 ms_since(t0) / 1000);
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   for (const auto& y : years) open.push_back(y->connect());
 
   credit_notes::HistoryReader reader(
-      [](const std::string& name) { return db::open(test::TestServer::get().system_target(name)); }, names, kFirm);
+      [](const std::string& name) { return db::open(test::TestServer::get().admin_target(name)); }, names, kFirm);
 
   std::mt19937 rng(7);
   std::uniform_int_distribution<long> line(1, lines);

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   test::DataFile file;
   {
     const auto t0 = Clock::now();
-    auto conn = file.connect();
+    auto conn = file.connect_system();  // the book is generated as SYSTEM
     bench::make_sale_book(*conn, book);
     add_fill_book(*conn, book);
     std::printf("data file: %d lots, %d products, %d non-salable lots of one maker (%.1f s)\n", book.lots,

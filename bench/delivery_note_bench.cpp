@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   test::DataFile file;
   {
     const auto t0 = Clock::now();
-    auto conn = file.connect();
+    auto conn = file.connect_system();  // the book is generated as SYSTEM
     bench::make_sale_book(*conn, book);
     std::printf("data file: %ld sale lines, %d lots, %d products (%.1f s)\n", book.history_lines, book.lots,
                 book.products, ms_since(t0) / 1000);

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
 
   test::DataFile file;
   {
-    auto conn = file.connect();
+    auto conn = file.connect_system();  // the book is generated as SYSTEM
     pqxx::work tx(*conn);
     tx.exec0("insert into city (code, name) values (5, 'KOCHI')");
     tx.exec0("insert into ledger_grps (code, name, p_type, parent) values (91, 'DEBTORS', 'Asset', 24)");

@@ -88,8 +88,9 @@ int main(int argc, char** argv) {
   pelm::bench::BenchFile file("delivery_" + std::to_string(invoices) + "_" + std::to_string(note_lines));
   auto conn = file.connect();
   if (file.needs_data()) {
-    make_book(*conn, invoices, note_lines);
-    file.mark_filled(*conn);
+    auto generator = file.connect_system();  // the rows are generated as SYSTEM
+    make_book(*generator, invoices, note_lines);
+    file.mark_filled(*generator);
   }
 
   core::CustOptions options;

@@ -124,8 +124,9 @@ int main(int argc, char** argv) {
   auto conn = file.connect();
   auto t0 = Clock::now();
   if (file.needs_data()) {
-    make_day_book(*conn, rows, account_rows);
-    file.mark_filled(*conn);
+    auto generator = file.connect_system();  // the rows are generated as SYSTEM
+    make_day_book(*generator, rows, account_rows);
+    file.mark_filled(*generator);
   }
   const long postings = pqxx::work(*conn)
                             .exec_params1("select count(*) from daybok where recact = $1 or payact = $1", kAccount)[0]

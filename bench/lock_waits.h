@@ -10,7 +10,7 @@
 // With PELM_BENCH_PROFILE set it also counts what the file's server
 // processes were doing at each sample (wait event and statement).
 //
-//   bench::LockWaits waits(file.target());
+//   bench::LockWaits waits(file.system_target());
 //   ... waits.step(pid, "SAVE", t0, t1) from every workstation ...
 //   waits.stop();  waits.print(100, {{"SAVE", saves}, {"ADD", adds}});
 #pragma once

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   const std::string role = "bench_" + file.name();
   const std::string password = "bench-secret";
   {
-    auto conn = file.connect();
+    auto conn = file.connect_system();  // the book is generated as SYSTEM
     generate(*conn, bills, postings, lots);
     pqxx::work tx(*conn);
     pelm::db::create_login_role(tx, role, password);
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   pelm::core::LogOnRequest request{address, pelm::sys::Secrets{}, QString::fromStdString(file.name()),
                                    QString::fromStdString(role), QString::fromStdString(password), false};
   // The WAL position of the server, to see what a log-on writes.
-  auto watcher = file.connect();
+  auto watcher = file.connect_system();
   auto wal_lsn = [&] { return pqxx::nontransaction(*watcher).exec1("select pg_current_wal_lsn()::text")[0].as<std::string>(); };
   auto wal_mb = [&](const std::string& from, const std::string& to) {
     return pqxx::nontransaction(*watcher)

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   pelm::test::DataFile file;
   auto conn = file.connect();
   {
-    pqxx::work tx(*conn);
+    auto generator = file.connect_system();  // the rows are generated as SYSTEM
+    pqxx::work tx(*generator);
     tx.exec("insert into manufactures (man_code, man_name) select g, 'MAKER ' || g from generate_series(1, 200) g");
     tx.exec("insert into medicines (mcode, mname, packing, manufacturer) select g, "
             "chr(65 + g % 26) || chr(65 + (g / 26) % 26) || chr(65 + (g / 676) % 26) || ' ' || md5(g::text), "

@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
   pelm::test::DataFile file;
   auto conn = file.connect();
   {
-    pqxx::work tx(*conn);
+    auto generator = file.connect_system();  // the rows are generated as SYSTEM
+    pqxx::work tx(*generator);
     tx.exec0("insert into ledger_acts (code, name) select 100 + g, 'PARTY ' || g from generate_series(1, 50) g");
     // Sales to a party (its debits) and cash received from it (its
     // credits): every line shows once, in its party's group.
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
         "'Sale bill no. ' || g || ' to party ' || (1 + g % 50) from generate_series(1, $1) g",
         lines);
     tx.commit();
-    pqxx::nontransaction(*conn).exec0("vacuum analyze");
+    pqxx::nontransaction(*generator).exec0("vacuum analyze");
   }
 
   pelm::report::ReportJob job(pelm::report::parse_report(kLedger, "bench/ledger"));

@@ -79,13 +79,14 @@ int main(int argc, char** argv) {
 
   pelm::test::DataFile file;
   {
-    auto conn = file.connect();
+    auto conn = file.connect_system();  // the lots are generated as SYSTEM
     pqxx::work tx(*conn);
     tx.exec_params0("insert into inventory (code, mcode, op, p_sqty, p_fqty, batch, p_rate, mrp, tax_rate, tax_type) "
                     "select g, 1 + g % 500, 2, 1000000, 1000, 'B' || g, 80, 100, 5, 1 from generate_series(1, $1) g",
                     lots);
     // The same table with its keys and indexes, without the triggers.
     tx.exec0("create table bills_plain (like bills including all)");
+    tx.exec0("grant select, insert, update, delete, truncate on bills_plain to " + tx.quote_name(file.group()));
     tx.commit();
     pqxx::nontransaction(*conn).exec0("vacuum analyze");
   }

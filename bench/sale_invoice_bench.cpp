@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   test::DataFile file;
   {
     const auto t0 = Clock::now();
-    auto conn = file.connect();
+    auto conn = file.connect_system();  // the book is generated as SYSTEM
     bench::make_sale_book(*conn, book);
     std::printf("data file: %ld sale lines, %ld day-book rows, %d lots, %d products (%.1f s)\n", book.history_lines,
                 book.daybook_rows, book.lots, book.products, ms_since(t0) / 1000);
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   int failures = 0;
   std::vector<std::thread> threads;
   const std::string load_before = bench::load_average();
-  bench::LockWaits waits(file.target());
+  bench::LockWaits waits(file.system_target());  // every session's locks
   const auto t0 = Clock::now();
   for (int s = 0; s < stations; ++s)
     threads.emplace_back([&, s] {

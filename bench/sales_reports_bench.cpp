@@ -103,9 +103,10 @@ int main(int argc, char** argv) {
   pelm::bench::BenchFile file("sales_" + std::to_string(lines));
   auto conn = file.connect();
   if (file.needs_data()) {
+    auto generator = file.connect_system();  // the rows are generated as SYSTEM
     const auto t0 = Clock::now();
-    generate(*conn, lines, fy_start);
-    file.mark_filled(*conn);
+    generate(*generator, lines, fy_start);
+    file.mark_filled(*generator);
     std::printf("lines made in %.1f s\n", seconds_since(t0));
   }
   const QString firm = "BENCH PHARMA";

@@ -141,9 +141,10 @@ int main(int argc, char** argv) {
   pelm::bench::BenchFile file("stock_" + std::to_string(lots) + "_" + std::to_string(lines));
   auto conn = file.connect();
   if (file.needs_data()) {
+    auto generator = file.connect_system();  // the rows are generated as SYSTEM
     const auto t0 = Clock::now();
-    generate(*conn, lots, lines);
-    file.mark_filled(*conn);
+    generate(*generator, lots, lines);
+    file.mark_filled(*generator);
     std::printf("stock made in %.1f s\n", seconds_since(t0));
   }
   const QString firm = "BENCH PHARMA";

@@ -70,8 +70,9 @@ int main(int argc, char** argv) {
                               std::to_string(accounts));
   auto conn = file.connect();
   if (file.needs_data()) {
+    auto generator = file.connect_system();  // the rows are generated as SYSTEM
     const auto t0 = Clock::now();
-    pqxx::work tx(*conn);
+    pqxx::work tx(*generator);
     tx.exec0("insert into area (code, name) values (1, 'NORTH'), (2, 'SOUTH')");
     tx.exec0("insert into manufactures (man_code, man_name) values (1, 'BENCH LABS')");
     tx.exec_params0("insert into ledger_acts (code, name, type, area) select 1000 + g, 'CUSTOMER ' || g, 24,"
@@ -93,8 +94,8 @@ int main(int argc, char** argv) {
         lines, products, accounts, std::string("2026-04-01"));
     tx.exec0("alter table bills enable trigger user");
     tx.commit();
-    pelm::bench::analyze(*conn);
-    file.mark_filled(*conn);
+    pelm::bench::analyze(*generator);
+    file.mark_filled(*generator);
     std::printf("%d lines made in %.1f s\n", lines, seconds_since(t0));
   }
 

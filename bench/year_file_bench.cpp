@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   const auto& server = test::TestServer::get();
   {
     const auto t0 = Clock::now();
-    auto conn = db::open(source.target());
+    auto conn = db::open(source.system_target());  // generated as SYSTEM
     generate(*conn, lots, lines);
     std::printf("data: %ld lots, %ld lines, made in %.1f s\n", lots, lines, seconds_since(t0));
   }
