@@ -210,10 +210,10 @@ TEST_F(JournalTest, EachSideListsTheOpenItemsItSettles) {
   open_item(902, kCustomer, "9", "100", true, day(11, 5));  // due the day after
   const auto credit = open_item(903, kCustomer, "C1", "40", false, day(1, 5));
   pqxx::work tx(conn());
-  auto debit_items = open_bills(tx, bills_of(Side::Credit), kCustomer, day(10, 5));
+  auto debit_items = open_bills(tx, bills_of(Side::Credit), kCustomer, day(10, 5), false);
   ASSERT_EQ(debit_items.size(), 1u);
   EXPECT_EQ(debit_items[0].code, bill);
-  auto credit_items = open_bills(tx, bills_of(Side::Debit), kCustomer, day(10, 5));
+  auto credit_items = open_bills(tx, bills_of(Side::Debit), kCustomer, day(10, 5), false);
   ASSERT_EQ(credit_items.size(), 1u);
   EXPECT_EQ(credit_items[0].code, credit);
   EXPECT_EQ(credit_items[0].open, Money::from_rupees(40));
