@@ -46,6 +46,8 @@ class JournalTest : public test::VoucherBook {
 TEST_F(JournalTest, LinesOnBothSidesSettleAndAdvanceAndReloadByTheFirstRowsSide) {
   const auto bill = open_item(900, kCustomer, "17", "1000", true, day(1, 5));
   const auto supplier_bill = open_item(901, kSupplier, "A-5", "500", false, day(2, 5));
+  // Kept in the "No Accounts" book, as the line ticked so that settles it.
+  exec_params("update outstandings set unact = 1 where code = $1", supplier_bill);
   const long first_number = value("select vno from sequences");
 
   auto a = add(0, settling(Side::Credit, kCustomer, kIncome, bill, "17", "300"));
