@@ -125,6 +125,7 @@ TEST_F(VoucherWindowTest, TheBillsListedAreThoseOfTheLinesBook) {
   EXPECT_EQ(child<QLineEdit>(w, "txt_rec_amt")->text(), "400.00");
   EXPECT_EQ(child<QLabel>(w, "tot_due")->text(), "400.00");
   EXPECT_TRUE(child<QLabel>(w, "txt_unacc")->isVisible());
+  snapshot(w, "receipt_no_accounts_bills");
 
   QTest::mouseClick(no_accounts, Qt::LeftButton);
   ASSERT_EQ(bills->count(), 2);
