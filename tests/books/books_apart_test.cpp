@@ -219,7 +219,8 @@ class BooksApartTest : public SaleFixture {
   // Held before its commit: a connection holds the balance row of `account`,
   // which a save posting to it locks at its commit.
   bool waiting(pqxx::connection& c) {
-    pqxx::read_transaction tx(conn());
+    // SYSTEM sees what every session waits for.
+    pqxx::read_transaction tx(system());
     auto r = tx.exec_params("select wait_event_type = 'Lock' from pg_stat_activity where pid = $1", c.backendpid());
     return !r.empty() && !r[0][0].is_null() && r[0][0].as<bool>();
   }
