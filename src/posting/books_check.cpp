@@ -108,6 +108,20 @@ void balances_against_day_book(pqxx::transaction_base& tx, std::vector<BooksFind
             ", where its opening and day book give " + str(r[4]) + ".");
 }
 
+// A credit sale voucher enters a bill's totals without lines and opens no
+// item: what it moves onto the customer is on account, as a voucher's
+// "ON ACCOUNT" line is. Its rows onto the parties, as the rows of m in
+// items_against_ledgers (acct, unact, amt, vno, sl_no).
+std::string sale_vouchers_on_account() {
+  const std::string voucher =
+      " and d.v_type = 'SR' and d.sl_no = 0 and not exists (select 1 from bills b where b.vno = d.vno) "
+      "and not exists (select 1 from outstandings o where o.vno = d.vno or o.adj_no = d.vno)";
+  return "select d.recact, case when d.unact = 1 then 1 else 0 end, d.amount, d.vno, d.sl_no from daybok d "
+         "where d.recact in (select code from parties)" + voucher +
+         " union all select d.payact, case when d.unact = 1 then 1 else 0 end, -d.amount, d.vno, d.sl_no "
+         "from daybok d where d.payact in (select code from parties)" + voucher;
+}
+
 void items_against_ledgers(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
   const std::string sql =
       std::string("with ") + kParties +
@@ -116,12 +130,14 @@ void items_against_ledgers(pqxx::transaction_base& tx, std::vector<BooksFinding>
       "   where recact in (select code from parties) "
       "  union all select payact, case when unact = 1 then 1 else 0 end, -amount from daybok "
       "   where payact in (select code from parties)) m group by 1, 2), "
-      // Voucher lines that settle no bill and open no item ("ON ACCOUNT").
+      // Voucher lines that settle no bill and open no item ("ON ACCOUNT"),
+      // and credit sale vouchers.
       "loose as (select acct, unact, sum(amt) as amt from ("
       "  select d.recact as acct, case when d.unact = 1 then 1 else 0 end as unact, d.amount as amt, d.vno, d.sl_no "
       "   from daybok d where d.recact in (select code from parties) and d.sl_no > 0 "
       "  union all select d.payact, case when d.unact = 1 then 1 else 0 end, -d.amount, d.vno, d.sl_no "
-      "   from daybok d where d.payact in (select code from parties) and d.sl_no > 0) m "
+      "   from daybok d where d.payact in (select code from parties) and d.sl_no > 0 "
+      "  union all " + sale_vouchers_on_account() + ") m "
       "  where not exists (select 1 from outstandings o where o.vno = m.vno and o.sl_no = m.sl_no "
       "   and o.party_act = m.acct) group by 1, 2), "
       "items as (select party_act as acct, case when unact = 1 then 1 else 0 end as unact, "

@@ -12,7 +12,8 @@
 //   - every account's balances (the accounted book and "No Accounts") are
 //     its opening plus its day book;
 //   - every party's open items, in each book, add up to his ledger (less
-//     what vouchers took "on account", which is not kept bill-wise);
+//     what vouchers took "on account" and what credit sale vouchers, which
+//     open no item, moved onto him: neither is kept bill-wise);
 //   - every open item has left open what it billed less what settles it,
 //     and never less than nothing;
 //   - a settling row names an item (or a bill) that exists, of the same

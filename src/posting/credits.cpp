@@ -128,12 +128,13 @@ std::vector<SettlingRow> settlements_of(pqxx::transaction_base& tx, std::int32_t
   std::vector<SettlingRow> out;
   for (const auto& r : tx.exec_params(
            "select s.code, s.vno, s.v_type, s.credit_taken, s.party_act, " + number_seen("s.vno", "s.v_type") +
+               ", s.unact"
                " from outstandings s where s.adj_no <> 0 and (s.adj_code in (select i.code from outstandings i "
                "where i.vno = $1 and i.v_type = $2 and i.adj_no = 0) or (s.adj_code = 0 and s.adj_no = $1)) "
                "order by s.code for update of s",
            vno, v_type))
     out.push_back({r[0].as<std::int64_t>(), r[1].as<std::int32_t>(), r[2].as<std::string>(), r[3].as<int>() == 1,
-                   r[4].as<std::int32_t>(), r[5].as<std::string>()});
+                   r[4].as<std::int32_t>(), r[5].as<std::string>(), r[6].as<int>() == 1 ? 1 : 0});
   return out;
 }
 

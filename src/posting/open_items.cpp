@@ -57,7 +57,7 @@ std::optional<std::int64_t> find_open_item(pqxx::transaction_base& tx, std::int3
 
 static std::optional<ItemState> read_item(pqxx::transaction_base& tx, std::int64_t code, bool lock) {
   auto r = tx.exec_params(std::string("select code, vno, v_type, bill_no, party_act, ori_dr_amt, ori_cr_amt, dr_amt, "
-                                      "cr_amt, adj_no, credit_taken from outstandings where code = $1") +
+                                      "cr_amt, adj_no, credit_taken, unact from outstandings where code = $1") +
                               (lock ? " for update" : ""),
                           code);
   if (r.empty()) return std::nullopt;
@@ -76,6 +76,7 @@ static std::optional<ItemState> read_item(pqxx::transaction_base& tx, std::int64
   s.adj_no = row[9].as<std::int32_t>();
   s.is_open = s.adj_no == 0;
   s.taken_whole = row[10].as<int>() == 1;
+  s.unact = row[11].as<int>() == 1 ? 1 : 0;
   return s;
 }
 
@@ -96,6 +97,13 @@ std::int64_t settle(pqxx::transaction_base& tx, const Settlement& s) {
     throw PostingError(PostingFault::WrongParty, who + ": the item belongs to account " +
                                                      std::to_string(item->party_act) + ", not to account " +
                                                      std::to_string(s.party_act));
+  // Checked under the lock: a bill moved into the other book meanwhile is
+  // no longer one this line may settle.
+  if (item->unact != (s.unact == 1 ? 1 : 0))
+    throw PostingError(PostingFault::OtherBook,
+                       who + ": the item is kept in " + (item->unact == 1 ? "the \"No Accounts\" book" : "the accounts") +
+                           ", the settlement in the other book",
+                       kNoLongerPendingText);
   if (amount.is_zero() || amount.is_negative())
     throw PostingError(PostingFault::NotPositive, who + ": amount " + amount.to_string(2));
   if (amount > item->open && !s.allow_beyond_balance)
@@ -178,6 +186,23 @@ std::vector<SettlingRow> settled_by_other_parties(pqxx::transaction_base& tx, st
   for (auto& r : settlements_of(tx, vno, v_type))
     if (r.party_act != party) out.push_back(std::move(r));
   return out;
+}
+
+std::optional<std::string> book_kept(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type,
+                                     int unact) {
+  const auto rows = settlements_of(tx, vno, v_type);
+  const auto kept = tx.exec_params(
+      "select unact from outstandings where vno = $1 and v_type = $2 and adj_no = 0 order by code limit 1", vno,
+      v_type);
+  if (kept.empty()) return std::nullopt;
+  const int stored = kept[0][0].as<int>() == 1 ? 1 : 0;
+  if (stored == (unact == 1 ? 1 : 0)) return std::nullopt;
+  std::vector<SettlingRow> same_book;
+  for (const auto& r : rows)
+    if (!r.taken_whole && (r.unact == 1 ? 1 : 0) == stored) same_book.push_back(r);
+  if (same_book.empty()) return std::nullopt;
+  return "\"NO ACCOUNTS\" CAN NOT BE CHANGED. THIS BILL IS SETTLED BY " + settling_documents_text(same_book) +
+         ". SET \"NO ACCOUNTS\" AS IT WAS, OR DELETE THE SETTLEMENT FIRST.";
 }
 
 std::string party_kept_text(const std::string& party, const std::vector<SettlingRow>& rows) {

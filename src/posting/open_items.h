@@ -66,6 +66,7 @@ struct ItemState {
   bool is_open = true;  // adj_no 0
   std::int32_t adj_no = 0;     // the document it settles
   bool taken_whole = false;    // a credit a bill took whole (attach_item), not a voucher's settlement
+  int unact = 0;               // 1: kept in the "No Accounts" book
 };
 
 // The item with `code` as it stands, or nullopt. With `lock`, its row is
@@ -90,7 +91,9 @@ struct Settlement {
 };
 
 // Writes the settling row after checking, under the item's row lock, that
-// the item exists, is open, is the party's and has the amount left.
+// the item exists, is open, is the party's, is kept in the settlement's book
+// (`unact`: a line of one book never settles a bill of the other) and has
+// the amount left.
 // A receivable is settled by a credit (`cr_amt`), a payable by a debit.
 // Returns the settling row's code.
 std::int64_t settle(pqxx::transaction_base& tx, const Settlement& s);
@@ -136,6 +139,7 @@ struct SettlingRow {
   bool taken_whole = false;  // a credit the bill took in its own window (attach_item), no voucher's line
   std::int32_t party_act = 0;
   std::string number;        // the settling document's number as the clerk sees it
+  int unact = 0;             // the settling row's book: 1 "No Accounts"
 };
 
 // The rows settling document `vno` / `v_type` (credits.h, settlements_of)
@@ -144,6 +148,19 @@ struct SettlingRow {
 // end and then finds the item as the caller left it.
 std::vector<SettlingRow> settled_by_other_parties(pqxx::transaction_base& tx, std::int32_t vno,
                                                   const std::string& v_type, std::int32_t party);
+
+// Why document `vno` / `v_type` may not move into book `unact` (1: "No
+// Accounts", 0: the accounts): rows of the book it is kept in (a voucher's
+// line, a note) settle it, and they cannot settle a bill of the other book.
+// Names each settling document once as the clerk knows it: "\"NO ACCOUNTS\"
+// CAN NOT BE CHANGED. THIS BILL IS SETTLED BY PAYMENT NO. 7. ..." Nothing
+// while it keeps its book or nothing of its book settles it; the credits a
+// bill took whole are left to the bill (credits.h, take_credits), which
+// gives back or refuses those of its old book. The items are locked first
+// (settlements_of), so a line settling the bill meanwhile waits for the
+// caller's transaction to end and then finds the bill in its new book.
+std::optional<std::string> book_kept(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type,
+                                     int unact);
 
 // Why a bill settled by `rows` keeps its party (`party`: "CUSTOMER",
 // "SUPPLIER"), naming each settling document once as the user knows it:

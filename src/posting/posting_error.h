@@ -14,6 +14,9 @@ namespace pelm::posting {
 
 inline constexpr const char* kNotUpdatedText = "DATA CAN NOT BE UPDATED. TRY AGAIN.";
 inline constexpr const char* kAdjustmentsFoundText = "ADJUSTMENTS FOUND. BILL CAN NOT BE DELETED.";
+// A bill that a line may not settle (any more): settled meanwhile, deleted,
+// or kept in the other book.
+inline constexpr const char* kNoLongerPendingText = "THE BILL IS NO LONGER PENDING. SELECT IT AGAIN.";
 
 enum class PostingFault {
   Unbalanced,        // a map's postings differ from the document's total
@@ -25,6 +28,7 @@ enum class PostingFault {
   BeyondBalance,     // a settlement larger than what is left open
   AdjustedElsewhere, // an item to delete is settled by other documents
   MissingAccount,    // a row names an account the file does not have (deleted meanwhile, or never made)
+  OtherBook,         // the item is kept in the other book (accounted / "No Accounts") than the settling row
 };
 
 // The text a posting to an account that does not exist is refused with.

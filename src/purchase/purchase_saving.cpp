@@ -190,12 +190,23 @@ void refuse_supplier_change(pqxx::transaction_base& tx, const PurchaseBill& bill
                       "purchase " + std::to_string(bill.vno) + " is settled by another party's documents");
 }
 
+// A bill moved into the other book ("No Accounts" ticked or unticked): a
+// payment, a journal or a note of its book that settles it cannot settle a
+// bill of the other, so the save is refused, naming them, before anything
+// is written. Decided under the bill's item lock: a payment going in
+// meanwhile waits, and then finds the bill in its new book.
+void refuse_book_change(pqxx::transaction_base& tx, const PurchaseBill& bill) {
+  if (auto kept = posting::book_kept(tx, bill.vno, "PR", bill.no_accounts ? 1 : 0))
+    throw db::DbError(*kept, "purchase " + std::to_string(bill.vno) + " is settled by documents of its book");
+}
+
 // A bill saved before keeps its VNO; its rows are rewritten in place. It may
 // not fall below what other documents already settle of it.
 SavedPurchase save_again(pqxx::transaction_base& tx, const PurchaseBill& bill, Money total) {
   SavedPurchase saved;
   saved.vno = bill.vno;
   refuse_supplier_change(tx, bill);
+  refuse_book_change(tx, bill);
   auto [map, returns_map] = checked_maps(bill, saved.vno, total);
   auto codes = posting::write_rows(tx, map);
   const std::size_t returns_from = codes.size();

@@ -219,6 +219,16 @@ void settle_credits(pqxx::transaction_base& tx, const SaveWork& w) {
     throw db::DbError(kSaveFailedText, "the credits taken differ from those the cash bill posted");
 }
 
+// A bill saved before and moved into the other book ("No Accounts" ticked
+// or unticked): a receipt, a journal or a note of its book that settles it
+// cannot settle a bill of the other, so the save is refused, naming them,
+// before anything is written. Decided under the bill's item lock: a receipt
+// going in meanwhile waits, and then finds the bill in its new book.
+void refuse_book_change(pqxx::transaction_base& tx, const SaveWork& w) {
+  if (auto kept = posting::book_kept(tx, w.saved.vno, kSaleVoucherType, w.bill.no_accounts ? 1 : 0))
+    throw SaveRefusal({"Pelm", qtext(*kept), NoticeIcon::Critical, "chk_account"});
+}
+
 // A bill saved before may not fall below what receipts, notes or journals
 // already settle of it: the save is refused, naming them, nothing written.
 void refuse_settled_beyond(pqxx::transaction_base& tx, const SaveWork& w) {
@@ -239,6 +249,7 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
       SaveWork w{kind, owner, bill, saved};
       check_phase(tx, w);
       if (written_back_unchanged(tx, w)) return;
+      if (w.numbered) refuse_book_change(tx, w);
       write_lines(tx, w);
       if (w.numbered)
         post_again(tx, w);

@@ -152,13 +152,15 @@ const RegisterShape& agent_shape_of(Register which) {
   throw std::invalid_argument("the agent trade has no purchase registers");
 }
 
-// The own trade's registers: the agent trade's purchases and the returns
-// netted on them carry ca_sale 1 and are left to the agent trade.
+// The registers of the VAT reports window. The purchase and purchase-return
+// registers take both trades: an agent purchase and the returns netted on it
+// (ca_sale 1, which keeps each trade's VAT summary apart) are listed beside
+// the own trade's; the sales registers take the own trade only.
 const RegisterShape& shape_of(Register which) {
   static const RegisterShape purchases{
       1, "PR",
       "select vno, max(vdate) as b_dt, max(pur_bill_no) as b_no, max(pur_act) as party, max(bill_dt) as bill_date"
-      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 and ca_sale = 0 group by vno",
+      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 group by vno",
       "act, b_type, b_no, b_dt, b1_dt",
       "h.party, 'Purchase Register', h.b_no, h.b_dt, h.bill_date",
       "h.b_dt, h.vno",
@@ -182,7 +184,7 @@ const RegisterShape& shape_of(Register which) {
   static const RegisterShape purchase_returns{
       2, "DN",
       "select vno, max(vdate) as b_dt, max(pur_bill_no) as b_no, max(dn_act) as party"
-      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 and ca_sale = 0 group by vno",
+      "  from daybok where v_type = $1 and unact = $2 and vdate >= $3 and vdate < $4 group by vno",
       "act, b_type, b_no, b_dt",
       "h.party, 'Purchase Return Register', h.b_no, h.b_dt",
       "h.b_dt, h.vno",

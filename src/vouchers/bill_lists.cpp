@@ -37,11 +37,12 @@ std::string numeric_bill_order(const std::string& column) {
          column;
 }
 
-std::vector<OpenBill> open_bills(pqxx::transaction_base& tx, VoucherKind kind, std::int32_t party, const QDate& vdate) {
+std::vector<OpenBill> open_bills(pqxx::transaction_base& tx, VoucherKind kind, std::int32_t party, const QDate& vdate,
+                                 bool no_accounts) {
   const auto& rules = rules_of(kind);
   const ItemSide side = rules.settles();
   std::string sql = columns_of(side) + "where " + (side == ItemSide::Receivable ? "dr_amt" : "cr_amt") +
-                    " > 0 and adj_no = 0 and party_act = $1";
+                    " > 0 and adj_no = 0 and party_act = $1 and (unact = 1) = $2";
   std::string order;
   switch (kind) {
     case VoucherKind::Receipt: order = "bill_dt, code"; break;
@@ -50,9 +51,9 @@ std::vector<OpenBill> open_bills(pqxx::transaction_base& tx, VoucherKind kind, s
   }
   pqxx::result r;
   if (rules.notes)
-    r = tx.exec_params(sql + " and due_dt <= $2::date order by " + order, party, posting::Value(vdate));
+    r = tx.exec_params(sql + " and due_dt <= $3::date order by " + order, party, no_accounts, posting::Value(vdate));
   else
-    r = tx.exec_params(sql + " order by " + order, party);
+    r = tx.exec_params(sql + " order by " + order, party, no_accounts);
   std::vector<OpenBill> bills;
   for (const auto& row : r) bills.push_back(bill_of(row));
   return bills;

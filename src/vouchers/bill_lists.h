@@ -39,7 +39,11 @@ struct OpenBill {
 // order: receipt by bill date; payment by due date then bill number as
 // text; credit note (due by `vdate`) by due date then bill number as a
 // number; debit note (due by `vdate`) by due date then bill number as text.
-std::vector<OpenBill> open_bills(pqxx::transaction_base& tx, VoucherKind kind, std::int32_t party, const QDate& vdate);
+// Only the items of the line's book: a line ticked "No Accounts"
+// (`no_accounts`) settles bills of that book only, any other line those of
+// the accounts.
+std::vector<OpenBill> open_bills(pqxx::transaction_base& tx, VoucherKind kind, std::int32_t party, const QDate& vdate,
+                                 bool no_accounts);
 
 // One open item as it stands now (the bill click), or nullopt.
 std::optional<OpenBill> open_bill(pqxx::transaction_base& tx, VoucherKind kind, std::int64_t code);

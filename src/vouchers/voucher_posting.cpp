@@ -106,9 +106,11 @@ AddedLine post_line(pqxx::transaction_base& tx, const VoucherLine& line) {
   try {
     if (settles) {
       const auto item = posting::item_state(tx, line.bill_code);
-      if (!item || !item->is_open || item->side != rules.settles() || item->party_act != line.party)
-        throw Refusal(Notice{"Pelm", "THE BILL IS NO LONGER PENDING. SELECT IT AGAIN.", NoticeIcon::Critical,
-                             "combo_bills", {}});
+      // A bill of the other book is no bill this line may settle; settle()
+      // asks again under the bill's lock.
+      if (!item || !item->is_open || item->side != rules.settles() || item->party_act != line.party ||
+          item->unact != unact)
+        throw Refusal(Notice{"Pelm", posting::kNoLongerPendingText, NoticeIcon::Critical, "combo_bills", {}});
       posting::Settlement s;
       s.item_code = line.bill_code;
       s.vno = added.vno;

@@ -182,7 +182,7 @@ void VoucherWindow::list_bills() {
   }
   const QDate vdate = date_of_box(tex_);
   if (!vdate.isValid() && kind_ != VoucherKind::Payment) return;
-  auto bills = core::read(this, conn_, "THE BILLS", [&](auto& tx) { return open_bills(tx, kind_, party, vdate); });
+  auto bills = core::read(this, conn_, "THE BILLS", [&](auto& tx) { return open_bills(tx, kind_, party, vdate, chk_acc_->isChecked()); });
   if (!bills) return;
   bills_ = std::move(*bills);
   if (bills_.empty()) {
@@ -239,6 +239,23 @@ void VoucherWindow::bill_chosen() {
   const QDate vdate = date_of_box(tex_);
   if (b.due_dt.isValid() && vdate.isValid()) lbl_days_->setText(QString::number(b.due_dt.daysTo(vdate)));
   txt_unacc_->setVisible(kind_ == VoucherKind::Receipt && b.unaccounted);
+}
+
+// A line settles bills of its own book only: ticking or unticking "No
+// Accounts" lists the party's bills of the book chosen (the bill chosen
+// before goes, with its figures).
+void VoucherWindow::book_chosen() {
+  if (lis_cat_->currentRow() != static_cast<int>(RefKind::AgainstRef) || bills_awaited_) return;
+  {
+    const QSignalBlocker block(combo_bills_);
+    combo_bills_->clear();
+    combo_bills_->clearEditText();
+  }
+  bills_.clear();
+  for (auto* l : {lbl_rec_amt_, lbl_ori_amt_, lbl_bal_amt_, lbl_dis_amt_, lbl_due_, lbl_days_}) l->clear();
+  txt_rec_amt_->clear();
+  txt_unacc_->hide();
+  list_bills();
 }
 
 void VoucherWindow::counter_chosen() {
@@ -383,7 +400,7 @@ void VoucherWindow::refresh_total_due() {
   const QDate vdate = date_of_box(tex_);
   std::optional<std::vector<OpenBill>> bills;
   if (party != 0 && (vdate.isValid() || kind_ == VoucherKind::Payment))
-    bills = core::read(this, conn_, "THE BILLS", [&](auto& tx) { return open_bills(tx, kind_, party, vdate); });
+    bills = core::read(this, conn_, "THE BILLS", [&](auto& tx) { return open_bills(tx, kind_, party, vdate, chk_acc_->isChecked()); });
   if (bills) tot_due_->setText(core::money_text(total_open(*bills)));
   else tot_due_->clear();
 }

@@ -68,6 +68,7 @@ class VoucherWindow : public QWidget, public core::OpensVouchers {
   void kind_chosen();
   void list_bills();
   void bill_chosen();
+  void book_chosen();
   void counter_chosen();
   void narration_entered();
   void add_clicked();

@@ -320,6 +320,8 @@ void VoucherWindow::build() {
   connect(combo_accounts_, &QComboBox::currentIndexChanged, this, [this] { party_chosen(); });
   connect(lis_cat_, &QListWidget::currentRowChanged, this, [this] { kind_chosen(); });
   connect(combo_bills_, &QComboBox::currentIndexChanged, this, [this] { bill_chosen(); });
+  // Ticked or unticked by the clerk (not when a deleted line's boxes are set).
+  connect(chk_acc_, &QCheckBox::clicked, this, [this] { book_chosen(); });
   connect(combo_cash_, &QComboBox::currentIndexChanged, this, [this] { counter_chosen(); });
   connect(cmd_save_, &QPushButton::clicked, this, [this] { add_clicked(); });
   connect(command3_, &QPushButton::clicked, this, [this] { auto_adjust_clicked(); });

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/db/db_error.h"
@@ -266,10 +267,11 @@ TEST_F(PurchaseSavingTest, TwoWorkstationsSavingAtOnceGetDifferentNumbers) {
 
 
 // An agent purchase of 2000 + VAT 100 (with 300 + 15 returned on it) and an
-// own one of 500 + 25: each trade's VAT summary and the own registers show
-// their own trade's only, also for an agent purchase saved before its
-// postings were marked, once the log-on upgrade has marked them.
-TEST_F(PurchaseSavingTest, EachTradesVatSummaryAndRegistersShowItsOwnPurchases) {
+// own one of 500 + 25: each trade's VAT summary shows its own trade's only,
+// also for an agent purchase saved before its postings were marked, once
+// the log-on upgrade has marked them; the purchase and purchase-return
+// registers list both trades' (2 purchases, 1 return).
+TEST_F(PurchaseSavingTest, EachTradesVatSummaryShowsItsOwnPurchasesAndTheRegistersBoth) {
   PurchaseBill agent = bill({new_lot(1, PurchaseKind::Agent)});
   agent.kind = PurchaseKind::Agent;
   agent.heads[Head::Pur4] = m("2000");
@@ -296,9 +298,17 @@ TEST_F(PurchaseSavingTest, EachTradesVatSummaryAndRegistersShowItsOwnPurchases) 
     EXPECT_EQ(agent_sum.figure("pur_r_4"), m("300"));
     EXPECT_EQ(agent_sum.figure("pur_r_4_vat"), m("15"));
     vat_reports::create_register_table(tx);
-    EXPECT_EQ(vat_reports::build_register(tx, vat_reports::Register::Purchases, {fy_start, fy_end}), 1);
-    EXPECT_EQ(vat_reports::build_register(tx, vat_reports::Register::PurchaseReturns, {fy_start, fy_end}), 0);
-    EXPECT_EQ(tx.exec1("select b_no from sal_reg where main_grp = 1")[0].as<std::string>(), "INV-8");
+    EXPECT_EQ(vat_reports::build_register(tx, vat_reports::Register::Purchases, {fy_start, fy_end}), 2);
+    EXPECT_EQ(vat_reports::build_register(tx, vat_reports::Register::PurchaseReturns, {fy_start, fy_end}), 1);
+    std::string rows;
+    for (const auto& r : tx.exec("select main_grp, b_no, sal_4::text, vat_4::text from sal_reg order by main_grp, sl_no"))
+      rows += r[0].as<std::string>() + " " + r[1].as<std::string>() + " " + r[2].as<std::string>() + " + " +
+              r[3].as<std::string>() + "; ";
+    EXPECT_EQ(rows, "1 INV-7  2000.00 + 100.00; 1 INV-8 500.00 + 25.00; 2 DN-1 300.00 + 15.00; ");
+    // The agent trade's own registers are its sales.
+    EXPECT_THROW(vat_reports::build_register(tx, vat_reports::Register::Purchases,
+                                             {fy_start, fy_end, false, vat_reports::VatTrade::Agent}),
+                 std::invalid_argument);
     // The agent bill's open item is the agent trade's too.
     EXPECT_EQ(tx.exec_params1("select ca_sale from outstandings where vno = $1 and adj_no = 0", agent_vno)[0].as<int>(),
               1);

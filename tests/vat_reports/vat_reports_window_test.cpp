@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -47,6 +48,12 @@ class VatReportsWindowTest : public VatBookTest {
   }
   void click(const char* name) { child<QPushButton>(name)->click(); }
   std::string formula(const char* name) { return window->last_report()->formulas.at(name).text; }
+  QString pdf_text() {
+    QProcess p;
+    p.start("pdftotext", {"-layout", QString::fromStdString(pdf_path), "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
 
   std::string pdf_path = (std::filesystem::temp_directory_path() / ("vat_reports_" + file.name() + ".pdf")).string();
   std::unique_ptr<VatReportsWindow> window;
@@ -117,6 +124,36 @@ TEST_F(VatReportsWindowTest, AllRegistersInTheVatFormatCarryTheRegimeTitles) {
   EXPECT_EQ(formula("d2"), "30/06/26");
   EXPECT_EQ(formula("co_name"), "SUNRISE PHARMA");
   EXPECT_TRUE(std::filesystem::exists(pdf_path));
+}
+
+// An agent purchase of 2000 + 100 with 300 + 15 returned on it (its rows
+// marked as the agent trade's) is printed in the purchase and the
+// purchase-return registers beside the own trade's purchases.
+TEST_F(VatReportsWindowTest, ThePurchaseRegistersPrintTheAgentTradesPurchasesToo) {
+  Doc agent{30, "PR", {2026, 6, 5}, 0, 0, kSupplierA, 0, 0, "-", "AG-1", {2026, 6, 4}};
+  agent.ca_sale = 1;
+  row(agent, 16, kSupplierA, "2000.00");
+  row(agent, 20, kSupplierA, "100.00");
+  Doc returns{30, "DN", {2026, 6, 5}, 0, 0, 0, kSupplierA, 0, "-", "AG-R1"};
+  returns.ca_sale = 1;
+  row(returns, kSupplierA, 16, "300.00");
+  row(returns, kSupplierA, 20, "15.00");
+  core::MessageRecorder none;
+  child<QComboBox>("Combo1")->setCurrentIndex(1);
+  click("Command1");
+  ASSERT_TRUE(window->last_report().has_value());
+  EXPECT_EQ(window->last_report()->rows.size(), 4u);  // SB-77, B-1, B-5 and the agent's AG-1
+  QString text = pdf_text();
+  EXPECT_TRUE(text.contains("AG-1")) << text.toStdString();
+  EXPECT_TRUE(text.contains("2000.00")) << text.toStdString();
+  EXPECT_TRUE(text.contains("SB-77")) << text.toStdString();
+  child<QComboBox>("Combo1")->setCurrentIndex(2);
+  click("Command1");
+  ASSERT_TRUE(window->last_report().has_value());
+  EXPECT_EQ(window->last_report()->rows.size(), 3u);  // CN-5, DN-1 and the agent's AG-R1
+  text = pdf_text();
+  EXPECT_TRUE(text.contains("AG-R1")) << text.toStdString();
+  EXPECT_TRUE(text.contains("300.00")) << text.toStdString();
 }
 
 TEST_F(VatReportsWindowTest, OneRegisterOnTheLaserLayoutFromTheNoAccountsBook) {

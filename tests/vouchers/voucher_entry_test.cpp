@@ -123,14 +123,14 @@ TEST_F(VoucherEntryTest, BillListsOfEachKindInTheirOrder) {
     for (const auto& b : bills) s += b.bill_no.toStdString() + " ";
     return s;
   };
-  EXPECT_EQ(names(open_bills(tx, VoucherKind::CreditNote, 777, QDate(2026, 6, 1))), "9 10 A1 ");
-  EXPECT_EQ(names(open_bills(tx, VoucherKind::CreditNote, 777, QDate(2026, 5, 19))), "")
+  EXPECT_EQ(names(open_bills(tx, VoucherKind::CreditNote, 777, QDate(2026, 6, 1), false)), "9 10 A1 ");
+  EXPECT_EQ(names(open_bills(tx, VoucherKind::CreditNote, 777, QDate(2026, 5, 19), false)), "")
       << "notes offer only bills due by the voucher date";
-  EXPECT_EQ(names(open_bills(tx, VoucherKind::Receipt, kCustomer, QDate(2026, 6, 1))), "7 8 ");
-  EXPECT_EQ(names(open_bills(tx, VoucherKind::Payment, kSupplier, QDate(2026, 6, 1))), "P-1 ");
-  EXPECT_EQ(names(open_bills(tx, VoucherKind::DebitNote, kCustomer, QDate(2027, 1, 1))), "")
+  EXPECT_EQ(names(open_bills(tx, VoucherKind::Receipt, kCustomer, QDate(2026, 6, 1), false)), "7 8 ");
+  EXPECT_EQ(names(open_bills(tx, VoucherKind::Payment, kSupplier, QDate(2026, 6, 1), false)), "P-1 ");
+  EXPECT_EQ(names(open_bills(tx, VoucherKind::DebitNote, kCustomer, QDate(2027, 1, 1), false)), "")
       << "a debit note settles what is owed to the party";
-  auto bills = open_bills(tx, VoucherKind::Receipt, kCustomer, QDate(2026, 6, 1));
+  auto bills = open_bills(tx, VoucherKind::Receipt, kCustomer, QDate(2026, 6, 1), false);
   EXPECT_EQ(total_open(bills), rs("1300"));
 }
 

@@ -113,7 +113,7 @@ TEST_F(VoucherPostingTest, AutoAdjustSettlesOldestFirstAndKeepsWhatIsLeft) {
   base.chq_no = "C-77";
   base.chq_dt = QDate(2026, 6, 9);
   pqxx::work tx(conn());
-  auto bills = open_bills(tx, VoucherKind::Receipt, kCustomer, base.vdate);
+  auto bills = open_bills(tx, VoucherKind::Receipt, kCustomer, base.vdate, false);
   tx.commit();
   ASSERT_EQ(bills.size(), 2u);
   EXPECT_EQ(bills[0].code, bill600) << "oldest bill first";
@@ -135,7 +135,7 @@ TEST_F(VoucherPostingTest, AutoAdjustSettlesOldestFirstAndKeepsWhatIsLeft) {
 
 TEST_F(VoucherPostingTest, AutoAdjustStopsInsideABill) {
   pqxx::work tx(conn());
-  auto bills = open_bills(tx, VoucherKind::Receipt, kCustomer, QDate(2026, 6, 10));
+  auto bills = open_bills(tx, VoucherKind::Receipt, kCustomer, QDate(2026, 6, 10), false);
   tx.commit();
   auto r = auto_adjust(conn(), line(VoucherKind::Receipt, kCustomer, kCash, RefKind::AgainstRef, "0"), bills,
                        rs("1000"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,8 +41,9 @@ class VoucherWindowTest : public test::WindowTest {
     auto faults = test::ledger_identity_faults(conn());
     EXPECT_TRUE(faults.empty()) << faults.front();
   }
-  std::int64_t open_bill(const char* no, const char* amount, QDate date, int party = 501) {
+  std::int64_t open_bill(const char* no, const char* amount, QDate date, int party = 501, int unact = 0) {
     posting::OpenItem item;
+    item.unact = unact;
     item.vno = 10 + static_cast<int>(value("select count(*) from outstandings"));
     item.v_type = "SR";
     item.party_act = party;
@@ -99,6 +101,45 @@ TEST_F(VoucherWindowTest, ReceiptAgainstAListedBill) {
   EXPECT_FALSE(child<QLineEdit>(w, "tex")->isEnabled()) << "a receipt's date is fixed after ADD";
   EXPECT_EQ(left(bill600), "350.00");
   EXPECT_EQ(w.current_vno(), child<QLineEdit>(w, "txt_vno")->text().toInt());
+}
+
+// A line settles bills of its own book only: AGAINST REF lists the
+// accounted bills; ticking "No Accounts" lists the "No Accounts" book's (and
+// the marker says the bill chosen is kept there), unticking lists the
+// accounted ones again.
+TEST_F(VoucherWindowTest, TheBillsListedAreThoseOfTheLinesBook) {
+  const std::int64_t apart = open_bill("9", "400", QDate(2026, 5, 2), 501, 1);
+  core::MessageRecorder messages;
+  VoucherWindow w(conn(), VoucherKind::Receipt, year);
+  start_receipt(w);
+  auto* bills = child<QComboBox>(w, "combo_bills");
+  auto* no_accounts = child<QCheckBox>(w, "chk_acc");
+  ASSERT_EQ(bills->count(), 2);
+  EXPECT_EQ(bills->findText("9"), -1);
+  EXPECT_EQ(child<QLabel>(w, "tot_due")->text(), "1300.00");
+
+  QTest::mouseClick(no_accounts, Qt::LeftButton);
+  ASSERT_TRUE(no_accounts->isChecked());
+  ASSERT_EQ(bills->count(), 1);
+  EXPECT_EQ(bills->currentText(), "9");
+  EXPECT_EQ(child<QLineEdit>(w, "txt_rec_amt")->text(), "400.00");
+  EXPECT_EQ(child<QLabel>(w, "tot_due")->text(), "400.00");
+  EXPECT_TRUE(child<QLabel>(w, "txt_unacc")->isVisible());
+  snapshot(w, "receipt_no_accounts_bills");
+
+  QTest::mouseClick(no_accounts, Qt::LeftButton);
+  ASSERT_EQ(bills->count(), 2);
+  EXPECT_EQ(bills->currentText(), "7");
+  EXPECT_EQ(child<QLineEdit>(w, "txt_rec_amt")->text(), "600.00");
+  EXPECT_FALSE(child<QLabel>(w, "txt_unacc")->isVisible());
+
+  QTest::mouseClick(no_accounts, Qt::LeftButton);
+  child<QLineEdit>(w, "txt_rec_amt")->setText("150");
+  QTest::mouseClick(child<QPushButton>(w, "cmd_save"), Qt::LeftButton);
+  EXPECT_EQ(value_of<std::string>("select unact || ' ' || dr_amt from outstandings where code = $1", apart),
+            "1 250.00");
+  EXPECT_EQ(left(bill600), "600.00");
+  EXPECT_TRUE(messages.seen.empty()) << messages.seen.front().text.toStdString();
 }
 
 TEST_F(VoucherWindowTest, TheTotalBalanceFollowsEveryLineAddedOrTakenBack) {

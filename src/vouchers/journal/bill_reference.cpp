@@ -65,14 +65,14 @@ void BillReference::kind_chosen() {
 }
 
 void BillReference::list_bills(pqxx::connection& conn, VoucherKind bills, forms::AccountList* party,
-                               forms::DateBox* date) {
+                               forms::DateBox* date, bool no_accounts) {
   if (party->code() == 0) {
     party->setFocus();
     return;
   }
   if (kind() != RefKind::AgstRef) return;
   const auto read = core::read(window_, conn, "THE BILLS",
-                               [&](auto& tx) { return open_bills(tx, bills, party->code(), date->date()); });
+                               [&](auto& tx) { return open_bills(tx, bills, party->code(), date->date(), no_accounts); });
   if (!read) return;
   const QSignalBlocker block(combo_bills);
   combo_bills->clear();

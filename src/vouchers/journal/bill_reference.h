@@ -34,8 +34,11 @@ class BillReference : public QObject {
   void kind_chosen();
   void clear_figures();  // of the chosen bill
   // AGST REF: lists the open bills of `party` that a line of `bills` settles
-  // at `date`, and fixes party and date; "NO REFERENCES FOUND." when none.
-  void list_bills(pqxx::connection& conn, VoucherKind bills, forms::AccountList* party, forms::DateBox* date);
+  // at `date`, those of the line's book (`no_accounts`: the "No Accounts"
+  // book, else the accounts), and fixes party and date; "NO REFERENCES
+  // FOUND." when none.
+  void list_bills(pqxx::connection& conn, VoucherKind bills, forms::AccountList* party, forms::DateBox* date,
+                  bool no_accounts);
 
   // The chosen bill read again, its figures shown. `read_failed`: it could
   // not be read (the figures stay empty); neither: no bill is chosen.

@@ -68,7 +68,8 @@ AddOutcome add_journal_line(pqxx::connection& conn, int vno, const JournalLine& 
         throw Refused(core::settings::permission_denied());
       if (auto locked = refuse_locked_month(tx, line.vdate)) throw Refused(*locked);
       if (posting.settles) {
-        auto open = open_balance_for_update(tx, posting.settles, line.party, rules_of(bills_of(line.side)).settles());
+        auto open = open_balance_for_update(tx, posting.settles, line.party, rules_of(bills_of(line.side)).settles(),
+                                            line.no_accounts);
         if (!open) throw Refused(focus_on("combo_bills"));
         if (*amount > *open) throw Refused(focus_on("txt_rec_amt"));
       }

@@ -10,13 +10,15 @@
 namespace pelm::vouchers::journal {
 
 std::optional<Money> open_balance_for_update(pqxx::transaction_base& tx, std::int64_t item_code, int party,
-                                             posting::ItemSide side) {
+                                             posting::ItemSide side, bool no_accounts) {
   const std::string amount = side == posting::ItemSide::Receivable ? "dr_amt" : "cr_amt";
-  auto r = tx.exec_params("select " + amount +
+  // Locked first, then judged: a bill moved into the other book meanwhile
+  // is read as it now stands.
+  auto r = tx.exec_params("select " + amount + ", unact = 1" +
                               " from outstandings where code = $1 and adj_no = 0 and party_act = $2 and " + amount +
                               " > 0 for update",
                           item_code, party);
-  if (r.empty()) return std::nullopt;
+  if (r.empty() || r[0][1].as<bool>() != no_accounts) return std::nullopt;
   return r[0][0].as<Money>();
 }
 

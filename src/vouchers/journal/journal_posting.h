@@ -32,10 +32,11 @@ struct JournalPosting {
 };
 
 // What is left open of item `item_code` when it is an open item of `party`
-// with a balance on `side`; nullopt otherwise. The item stays locked for the
-// rest of the transaction.
+// with a balance on `side`, kept in the line's book (`no_accounts`: the "No
+// Accounts" book, else the accounts); nullopt otherwise. The item stays
+// locked for the rest of the transaction.
 std::optional<Money> open_balance_for_update(pqxx::transaction_base& tx, std::int64_t item_code, int party,
-                                             posting::ItemSide side);
+                                             posting::ItemSide side, bool no_accounts);
 
 // Writes the line's rows under the next free line number of the voucher
 // (unique within it even when two windows add to one voucher) and returns

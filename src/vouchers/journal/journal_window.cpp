@@ -188,6 +188,8 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
   connect(combo_accounts_, &QComboBox::currentIndexChanged, this, &JournalWindow::party_chosen);
   connect(reference_->lis_cat, &QListWidget::currentRowChanged, this, [this] { reference_->kind_chosen(); });
   connect(reference_->combo_bills, &QComboBox::currentIndexChanged, this, &JournalWindow::bill_chosen);
+  // Ticked or unticked by the clerk (not when a line's boxes are shown again).
+  connect(chk_acc_, &QCheckBox::clicked, this, &JournalWindow::book_chosen);
   connect(cmd_save_, &QPushButton::clicked, this, &JournalWindow::add_line);
   connect(cmd_new_, &QPushButton::clicked, this, &JournalWindow::new_voucher);
   connect(cmd_print_, &QPushButton::clicked, this, &JournalWindow::print);
@@ -242,7 +244,17 @@ void JournalWindow::party_chosen() {
 }
 
 void JournalWindow::list_bills() {
-  reference_->list_bills(conn_, bills_of(static_cast<Side>(combo_cr_dr_->currentIndex())), combo_accounts_, tex_);
+  reference_->list_bills(conn_, bills_of(static_cast<Side>(combo_cr_dr_->currentIndex())), combo_accounts_, tex_,
+                         chk_acc_->isChecked());
+}
+
+// A line settles bills of its own book only: ticking or unticking "No
+// Accounts" lists the party's bills of the book chosen.
+void JournalWindow::book_chosen() {
+  if (reference_->kind() != RefKind::AgstRef) return;
+  reference_->clear_figures();
+  txt_rec_amt_->clear();
+  list_bills();
 }
 
 void JournalWindow::bill_chosen() {

@@ -48,6 +48,7 @@ class JournalWindow : public QWidget, public core::OpensVouchers {
   void party_chosen();
   void list_bills();
   void bill_chosen();
+  void book_chosen();
   void add_line();
   void load_by_number();
   void delete_line();

@@ -170,7 +170,8 @@ void PurchaseReturnWindow::load_lists() {
 
 void PurchaseReturnWindow::list_bills() {
   if (vno_taken_ && combo_accounts_->code() != 0) return;  // a recalled note keeps its bill
-  reference_->list_bills(conn_, VoucherKind::DebitNote, combo_accounts_, tex_);
+  // The note is kept in the accounts: it settles their bills only.
+  reference_->list_bills(conn_, VoucherKind::DebitNote, combo_accounts_, tex_, false);
 }
 
 void PurchaseReturnWindow::recompute_total() {

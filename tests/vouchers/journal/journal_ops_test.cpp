@@ -46,6 +46,8 @@ class JournalTest : public test::VoucherBook {
 TEST_F(JournalTest, LinesOnBothSidesSettleAndAdvanceAndReloadByTheFirstRowsSide) {
   const auto bill = open_item(900, kCustomer, "17", "1000", true, day(1, 5));
   const auto supplier_bill = open_item(901, kSupplier, "A-5", "500", false, day(2, 5));
+  // Kept in the "No Accounts" book, as the line ticked so that settles it.
+  exec_params("update outstandings set unact = 1 where code = $1", supplier_bill);
   const long first_number = value("select vno from sequences");
 
   auto a = add(0, settling(Side::Credit, kCustomer, kIncome, bill, "17", "300"));
@@ -210,10 +212,10 @@ TEST_F(JournalTest, EachSideListsTheOpenItemsItSettles) {
   open_item(902, kCustomer, "9", "100", true, day(11, 5));  // due the day after
   const auto credit = open_item(903, kCustomer, "C1", "40", false, day(1, 5));
   pqxx::work tx(conn());
-  auto debit_items = open_bills(tx, bills_of(Side::Credit), kCustomer, day(10, 5));
+  auto debit_items = open_bills(tx, bills_of(Side::Credit), kCustomer, day(10, 5), false);
   ASSERT_EQ(debit_items.size(), 1u);
   EXPECT_EQ(debit_items[0].code, bill);
-  auto credit_items = open_bills(tx, bills_of(Side::Debit), kCustomer, day(10, 5));
+  auto credit_items = open_bills(tx, bills_of(Side::Debit), kCustomer, day(10, 5), false);
   ASSERT_EQ(credit_items.size(), 1u);
   EXPECT_EQ(credit_items[0].code, credit);
   EXPECT_EQ(credit_items[0].open, Money::from_rupees(40));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -181,6 +182,40 @@ TEST_F(JournalWindowTest, ACustomerSettlesAListedBill) {
   expect_trial_balance();
 }
 
+
+// The bills of the line's book only: the accounted bill is listed; ticking
+// "No Accounts" lists the "No Accounts" book's bill, whose line then settles it.
+TEST_F(JournalWindowTest, TheBillsListedAreThoseOfTheLinesBook) {
+  open_item(900, kCustomer, "17", "1000", true, day(1, 5));
+  open_item(901, kCustomer, "18", "300", true, day(2, 5));
+  exec("update outstandings set unact = 1 where vno = 901");
+  core::MessageRecorder messages;
+  JournalWindow w(conn());
+  w.show();
+  QApplication::processEvents();
+  child<QLineEdit>(w, "tex")->setText(day(10, 5).toString("dd/MM/yy"));
+  choose(child<QComboBox>(w, "combo_accounts"), kCustomer);
+  auto* kinds = child<QListWidget>(w, "lis_cat");
+  kinds->setFocus();
+  kinds->setCurrentRow(1);
+  child<QComboBox>(w, "combo_cash")->setFocus();
+  QApplication::processEvents();
+  auto* bills = child<QComboBox>(w, "combo_bills");
+  ASSERT_EQ(bills->count(), 1);
+  EXPECT_EQ(bills->itemText(0), "17");
+  QTest::mouseClick(child<QCheckBox>(w, "chk_acc"), Qt::LeftButton);
+  ASSERT_EQ(bills->count(), 1);
+  EXPECT_EQ(bills->itemText(0), "18");
+  EXPECT_EQ(child<QLabel>(w, "tot_due")->text(), "300.00");
+  bills->setCurrentIndex(0);
+  choose(child<QComboBox>(w, "combo_cash"), kIncome);
+  child<QLineEdit>(w, "txt_rec_amt")->setText("100");
+  child<QPushButton>(w, "cmd_save")->click();
+  EXPECT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
+  EXPECT_EQ(money("select dr_amt from outstandings where vno = 901 and adj_no = 0"), Money::from_rupees(200));
+  EXPECT_EQ(money("select dr_amt from outstandings where vno = 900 and adj_no = 0"), Money::from_rupees(1000));
+  expect_trial_balance();
+}
 
 TEST_F(JournalWindowTest, ListingStartsOnTheYearAndRefusesAnEmptyChoice) {
   core::MessageRecorder messages;

@@ -9,9 +9,11 @@
 #include "core/settings/start_numbers.h"
 #include "core/shared/text_helpers.h"
 #include "platform/db/retry.h"
+#include "posting/books_check.h"
 #include "support/second_user.h"
 #include "vouchers/journal/voucher_book.h"
 #include "vouchers/sale_voucher/sale_voucher_ops.h"
+#include "vouchers/voucher_posting.h"
 
 namespace pelm::vouchers::sale_voucher {
 namespace {
@@ -89,6 +91,42 @@ TEST_F(SaleVoucherTest, RowsAreTheSaleInvoicesMapForTheSameTotals) {
   // The customer owes the invoice value plus the other debit less the other credit.
   EXPECT_EQ(money("select clos_bal from ledger_acts where code = 101"), Money::from_paise(120300));
   expect_trial_balance();
+}
+
+// A credit memo of 100.00 + VAT 5.00 posts the customer 105.00 and opens no
+// item: what it moves onto him is on account, as a receipt's "ON ACCOUNT"
+// line is, and CHECK THE BOOKS finds nothing after it (nor after a receipt
+// on account); an open item that nothing posted is still found.
+TEST_F(SaleVoucherTest, ACreditMemoIsOnAccountAndTheBooksAgree) {
+  test::SecondUser clerk_user(conn(), file);
+  clerk_user.allow({"mdaybok", "mnu_sr", "mmul_rv"});
+  auto clerk = clerk_user.connect();
+  SaleVoucher v = sheet(false);
+  set(v, Figure::SalesLow, "100");
+  set(v, Figure::VatLow, "5");
+  const auto done = save_sale_voucher(*clerk, v, fy_start(), fy_end());
+  ASSERT_TRUE(done.outcome.ok) << done.outcome.notice->text.toStdString();
+  EXPECT_EQ(money("select clos_bal from ledger_acts where code = 101"), Money::from_rupees(105));
+  EXPECT_EQ(value("select count(*) from outstandings"), 0);
+  auto findings = [&] { return posting::books_report(posting::check_books(*clerk)); };
+  EXPECT_EQ(findings(), "");
+
+  vouchers::VoucherLine receipt;
+  receipt.kind = vouchers::VoucherKind::Receipt;
+  receipt.vdate = day(6, 7);
+  receipt.party = kCustomer;
+  receipt.counter = 1;
+  receipt.ref = vouchers::RefKind::OnAccount;
+  receipt.reference = "ON ACCOUNT";
+  receipt.amount = Money::from_rupees(40);
+  ASSERT_TRUE(std::holds_alternative<vouchers::AddedLine>(vouchers::add_line(*clerk, receipt)));
+  EXPECT_EQ(findings(), "");
+
+  exec("insert into outstandings (vno, bill_no, bill_dt, due_dt, party_act, v_type, ori_dr_amt, dr_amt) "
+       "values (900, 'X-1', '2026-07-05', '2026-07-05', 101, 'SR', 10, 10)");
+  EXPECT_NE(findings().find("ItemsOffLedger: ASHA MEDICALS (101): his ledger in the accounts stands at 65.00"),
+            std::string::npos)
+      << findings();
 }
 
 TEST_F(SaleVoucherTest, CashMemoPostsAgainstCashAndNamesTheCustomerInPAct) {
