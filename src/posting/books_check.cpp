@@ -24,6 +24,8 @@ std::string document(const std::string& v_type, const std::string& number, const
   std::string kind = v_type.empty() || v_type == "-" ? "DOCUMENT" : "VOUCHER " + v_type;
   for (const auto& [t, name] : kNames)
     if (v_type == t) kind = name;
+  // An advance carries no number of its own: its voucher's VNO names it.
+  if (number == "ADVANCE") return "ADVANCE OF " + kind + " (VNO " + vno + ")";
   std::string text = kind;
   if (!number.empty() && number != "-" && number != "0" && number != vno) text += " NO. " + number;
   return text + " (VNO " + vno + ")";

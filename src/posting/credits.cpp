@@ -55,7 +55,19 @@ std::string number_seen(const std::string& vno, const std::string& v_type) {
          " and " + v_type + " in ('SR', 'CN') and coalesce(d.bill_no, '') not in ('', '-')), " + vno + "::text)";
 }
 
-std::string credit_name(const Credit& c) { return c.bill_no.trimmed().toStdString(); }
+// The number an advance's open item carries in place of a number of its own.
+constexpr const char* kAdvanceNumber = "ADVANCE";
+
+// A credit as refusals name it: by its own number (a credit note's), or an
+// advance by the voucher that opened it, so that two advances are told
+// apart: "CREDIT 5", "ADVANCE OF RECEIPT NO. 12".
+std::string credit_name(const Credit& c) {
+  const QString number = c.bill_no.trimmed();
+  const bool advance = number.compare(kAdvanceNumber, Qt::CaseInsensitive) == 0;
+  if (!advance && !number.isEmpty() && number != "-") return "CREDIT " + number.toStdString();
+  const std::string document = settling_documents_text({{0, c.vno, c.v_type.trimmed().toStdString(), false, 0, {}}});
+  return (advance ? "ADVANCE OF " : "CREDIT OF ") + document;
+}
 
 }  // namespace
 
@@ -211,7 +223,7 @@ Money take_credits(pqxx::transaction_base& tx, const TakingBill& bill, const std
       if (!ticked) {
         give_back.push_back(code);
       } else if (r.party_act != bill.party || !dated_by(*c, bill.date) || c->no_accounts != bill.no_accounts) {
-        throw CreditRefused("CREDIT " + credit_name(*c) + " CAN NOT BE TAKEN BY THIS BILL. LIST THE CREDITS AGAIN.",
+        throw CreditRefused(credit_name(*c) + " CAN NOT BE TAKEN BY THIS BILL. LIST THE CREDITS AGAIN.",
                             "credit " + std::to_string(code) + " no longer fits voucher " + std::to_string(bill.vno));
       }
     } else if (it != listed.end() && !ticked) {
@@ -232,19 +244,38 @@ Money take_credits(pqxx::transaction_base& tx, const TakingBill& bill, const std
     // the credit is taken whole.
     if (!state || !state->is_open || !(state->open > Money{}) || state->open != c.amount ||
         state->open != state->billed)
-      throw CreditRefused("CREDIT " + name + " IS NO LONGER OPEN. LIST THE CREDITS AGAIN.",
+      throw CreditRefused(name + " IS NO LONGER OPEN. LIST THE CREDITS AGAIN.",
                           "credit " + std::to_string(c.code) + " is not open as listed");
     const bool may_take = !tx.exec_params(std::string("select 1 from outstandings o where o.code = $5 and ") + kMayTake,
                                           bill.party, bill.no_accounts ? 1 : 0, bill.ca_sale, core::iso_date(bill.date), c.code)
                                .empty();
     if (!may_take)
-      throw CreditRefused("CREDIT " + name + " CAN NOT BE TAKEN BY THIS BILL. LIST THE CREDITS AGAIN.",
+      throw CreditRefused(name + " CAN NOT BE TAKEN BY THIS BILL. LIST THE CREDITS AGAIN.",
                           "credit " + std::to_string(c.code) + " is not one voucher " + std::to_string(bill.vno) +
                               " may take on " + core::iso_date(bill.date));
     attach_item(tx, c.code, bill.vno, v_type);
   }
   for (const auto code : give_back) detach_item(tx, code);
   return credits_total(shown, bill.date);
+}
+
+std::optional<std::string> taken_before(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type,
+                                        const QDate& date) {
+  tx.exec_params("select code from outstandings where vno = $1 and v_type = $2 order by code for update", vno, v_type);
+  // A bill's date is its day book's (a cash bill has no open item).
+  const auto r = tx.exec_params(
+      std::string("select ") + kCreditColumns + ", t.vdate, t.v_type from outstandings o "
+          "join lateral (select min(d.vdate) as vdate, min(d.v_type) as v_type from daybok d "
+          "where d.vno = o.adj_no) t on true "
+          "where o.vno = $1 and o.v_type = $2 and o.adj_no <> 0 and o.credit_taken = 1 and t.vdate < $3::date "
+          "order by t.vdate, o.code limit 1",
+      vno, v_type, core::iso_date(date));
+  if (r.empty()) return std::nullopt;
+  const Credit c = credit_of(r[0]);
+  const SettlingRow bill{0, c.taken_by, r[0][13].as<std::string>(""), false, 0,
+                         core::std_text(taker_number(tx, c.code))};
+  return credit_name(c) + " IS TAKEN BY " + settling_documents_text({bill}) + " OF " +
+         core::std_text(core::short_date(core::date_of(r[0][12]))) + ".";
 }
 
 std::string register_credit_notes_sql(const std::string& vno_expr) {

@@ -11,6 +11,9 @@
 // its party's credits of its own trade (`ca_sale`) and its own book (the
 // accounted book, or "No Accounts"), dated on or before the bill, never
 // one partly settled by a voucher nor a credit note reopened for change.
+// While a bill holds a credit, the voucher line that opened it is neither
+// deleted (open_items.h, delete_items) nor re-dated after the bill
+// (taken_before).
 #pragma once
 
 #include <QDate>
@@ -121,6 +124,15 @@ std::optional<std::string> settled_beyond_billed(pqxx::transaction_base& tx, std
 // `code`) is set against: a sale bill's own bill number, a voucher's VNO;
 // empty while it is open.
 QString taker_number(pqxx::transaction_base& tx, std::int64_t code);
+
+// Why voucher `vno` / `v_type` may not be dated `date`: a bill dated
+// before that day took a credit the voucher opened. Names the credit and
+// the bill: "ADVANCE OF RECEIPT NO. 12 IS TAKEN BY SALE BILL NO. 3 OF
+// 10/05/26." Nothing when none is. The voucher's rows are locked first, so
+// a bill taking one of its credits meanwhile waits, and then reads the
+// voucher's new date.
+std::optional<std::string> taken_before(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type,
+                                        const QDate& date);
 
 // The sales register: the credit notes a sale bill (VNO `vno_expr`) took,
 // as an SQL expression over the document; and the condition over a day-book

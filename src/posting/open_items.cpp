@@ -151,20 +151,30 @@ int delete_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string
       "select count(*) from outstandings i join outstandings s on s.adj_no <> 0 "
       "and (s.adj_code = i.code or (s.adj_code = 0 and s.adj_no = i.vno)) "
       "where i.adj_no = 0 and " + line_filter("i.", sl_no) + " and not (" + line_filter("s.", sl_no) + ")";
+  // Credits of the document a bill took (its own row set against the bill),
+  // and rows of it settling part of a credit a bill has taken since: the
+  // bill holds what they left, and would keep holding it.
+  const std::string taken =
+      "select count(*) from outstandings o where " + line_filter("o.", sl_no) +
+      " and o.adj_no <> 0 and (o.credit_taken = 1 or exists (select 1 from outstandings t where o.adj_code <> 0 "
+      "and t.code = o.adj_code and t.adj_no <> 0 and t.credit_taken = 1))";
   const std::string del = "delete from outstandings where " + line_filter("", sl_no);
-  long found = 0;
+  long found = 0, held = 0;
   int deleted = 0;
   if (sl_no) {
     found = tx.exec_params1(others, vno, v_type, *sl_no)[0].as<long>();
-    if (found == 0) deleted = static_cast<int>(tx.exec_params0(del, vno, v_type, *sl_no).affected_rows());
+    held = tx.exec_params1(taken, vno, v_type, *sl_no)[0].as<long>();
+    if (found + held == 0) deleted = static_cast<int>(tx.exec_params0(del, vno, v_type, *sl_no).affected_rows());
   } else {
     found = tx.exec_params1(others, vno, v_type)[0].as<long>();
-    if (found == 0) deleted = static_cast<int>(tx.exec_params0(del, vno, v_type).affected_rows());
+    held = tx.exec_params1(taken, vno, v_type)[0].as<long>();
+    if (found + held == 0) deleted = static_cast<int>(tx.exec_params0(del, vno, v_type).affected_rows());
   }
-  if (found > 0)
+  if (found + held > 0)
     throw PostingError(PostingFault::AdjustedElsewhere,
                        "voucher " + std::to_string(vno) + " " + v_type + ": " + std::to_string(found) +
-                           " settlement(s) by other documents",
+                           " settlement(s) by other documents, " + std::to_string(held) +
+                           " row(s) of credits a bill took",
                        kAdjustmentsFoundText);
   return deleted;
 }

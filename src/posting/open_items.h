@@ -117,7 +117,9 @@ void detach_item(pqxx::transaction_base& tx, std::int64_t item_code);
 // settled with), all or those of line `sl_no`; what they settled is open
 // again. Refused with PostingError(AdjustedElsewhere, "ADJUSTMENTS FOUND.
 // BILL CAN NOT BE DELETED.") while another document settles an item that
-// would go. Returns how many rows went.
+// would go, a bill took a credit that would go (attach_item), or a row
+// that would go settles part of a credit a bill has taken since. Returns
+// how many rows went.
 int delete_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type,
                  std::optional<std::int32_t> sl_no = std::nullopt);
 

@@ -3,6 +3,7 @@
 
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
+#include "posting/credits.h"
 #include "posting/day_book.h"
 #include "posting/open_items.h"
 #include "posting/posting_error.h"
@@ -145,6 +146,9 @@ std::optional<Notice> redate_voucher(pqxx::connection& conn, VoucherKind kind, s
     if (!old.isValid()) return no_voucher();
     if (auto n = refuse_change(tx, kind, vno, old)) return n;
     if (auto n = refuse_locked_month(tx, vdate)) return n;
+    if (auto taken = posting::taken_before(tx, vno, v_type, vdate))
+      return Notice{kDateNotChangedTitle, core::qtext(*taken + " DATE NOT CHANGED."), NoticeIcon::Information, "tex",
+                    {}};
     posting::redate_rows(tx, vno, v_type, vdate);
     posting::redate_items(tx, vno, v_type, vdate);
     tx.commit();

@@ -70,13 +70,17 @@ struct DeletedLine {
 
 // Deletes line `sl_no` of the voucher (its day-book row and its open-item
 // row) in one transaction; what it settled is open again. Refused as
-// open_voucher, and when another document settles the advance it opened.
+// open_voucher, and ("ADJUSTMENTS FOUND. BILL CAN NOT BE DELETED.") when
+// another document settles the advance it opened, a bill took it, or the
+// line settles part of a credit a bill has taken since.
 std::variant<DeletedLine, core::Notice> delete_line(pqxx::connection& conn, VoucherKind kind, std::int32_t vno,
                                                     std::int32_t sl_no);
 
 // Gives every row of the voucher (day book and open items) the date
 // `vdate`, in one transaction. Only for a numbered voucher and a date
-// inside the year whose month, like the old one, is not locked.
+// inside the year whose month, like the old one, is not locked, and not
+// after a bill that took a credit of the voucher ("ADVANCE OF RECEIPT NO.
+// 12 IS TAKEN BY SALE BILL NO. 3 OF 10/05/26. DATE NOT CHANGED.").
 std::optional<core::Notice> redate_voucher(pqxx::connection& conn, VoucherKind kind, std::int32_t vno,
                                            const QDate& vdate, const Period& year);
 

@@ -98,7 +98,8 @@ std::variant<JournalVoucher, core::Notice> open_journal_voucher(pqxx::connection
 
 // Deletes line `sl_no` of journal voucher `vno` (its day-book row and its
 // open-item row) in one transaction; refused as open_journal_voucher, and
-// when another document settles the advance the line opened.
+// when another document settles the advance the line opened, a bill took
+// it, or the line settles part of a credit a bill has taken since.
 core::Outcome delete_journal_line(pqxx::connection& conn, int vno, int sl_no);
 
 // Texts of the window.

@@ -1,0 +1,228 @@
+// What a bill took stays taken while the bill holds it: the receipt whose
+// advance a bill took keeps that line (deleting it said "DELETED" while the
+// bill still posted the advance) and its date on or before the bill, and
+// refusals name an advance by its voucher. Every operation runs as a clerk
+// of the file, and the check of the books runs after each step.
+#include <gtest/gtest.h>
+
+#include "posting/books_check.h"
+#include "posting/credits.h"
+#include "sale_fixture.h"
+#include "sale_invoice/invoice_reopen.h"
+#include "sale_invoice/invoice_saving.h"
+#include "support/second_user.h"
+#include "vouchers/journal/journal_ops.h"
+#include "vouchers/voucher_editing.h"
+#include "vouchers/voucher_posting.h"
+
+namespace pelm::sale::test {
+namespace {
+
+using vouchers::RefKind;
+using vouchers::VoucherKind;
+
+const QDate kAdvanceDate(2026, 5, 1);
+
+class TakenCreditsTest : public SaleFixture {
+ protected:
+  TakenCreditsTest() : clerk_user(conn(), file) {
+    lot(1, 7, "OWN5", "2027-06-30", 1000, 0, "10.00", "5", "14");
+    clerk_user.allow({"mnu_sec_op", "mnu_sale_mod", "mnu_vouc_mod", "mdaybok", vouchers::journal::kWindowItem});
+    clerk = clerk_user.connect();
+  }
+  ~TakenCreditsTest() override { clerk.reset(); }
+
+  LineOwner owner() const { return {clerk_user.id(), 1}; }
+
+  // A voucher line of 345 (a receipt as advance, or a payment settling the
+  // open item `item`), as ADD posts it; its VNO and line.
+  vouchers::AddedLine voucher(VoucherKind kind, const char* amount, QDate date, std::int64_t item = 0) {
+    vouchers::VoucherLine l;
+    l.kind = kind;
+    l.vdate = date;
+    l.party = kCustomer;
+    l.counter = 1;
+    l.ref = item ? RefKind::AgainstRef : RefKind::Advance;
+    l.bill_code = item;
+    l.reference = "ADVANCE";  // an advance, or the advance a payment settles
+    if (!item) l.due_date = date;
+    l.amount = *Money::parse(amount);
+    auto r = vouchers::add_line(*clerk, l);
+    if (auto* n = std::get_if<core::Notice>(&r)) {
+      ADD_FAILURE() << n->text.toStdString() << " " << n->details.toStdString();
+      return {};
+    }
+    return std::get<vouchers::AddedLine>(r);
+  }
+  vouchers::AddedLine advance(const char* amount = "30", QDate date = kAdvanceDate) {
+    return voucher(VoucherKind::Receipt, amount, date);
+  }
+
+  std::vector<OpenCredit> listed(QDate date = kBillDate) {
+    pqxx::read_transaction tx(*clerk);
+    return posting::open_credits(tx, {kCustomer, date});
+  }
+  SaleBill head(bool cash, QDate date = kBillDate) {
+    SaleBill b;
+    b.cash = cash;
+    b.customer = kCustomer;
+    b.invoice_date = date;
+    b.due_date = date.addDays(30);
+    return b;
+  }
+  // The bills of the issue on 10/05, every listed credit ticked: a CST cash
+  // bill of 10 x 10.00 at 2 % = 102.00, or a VAT credit bill of 10 x 10.00
+  // at 5 % = 105.00.
+  SavedBill bill(bool cst_cash, std::vector<OpenCredit> credits) {
+    const KindConfig& kind = kind_config(cst_cash ? InvoiceKind::CentralSalesTax : InvoiceKind::Vat);
+    const NewLine l = cst_cash ? line(1, 10, "10.00", "2", 0, "0", "0", kCstTaxType) : line(1, 10, "10.00", "5");
+    EXPECT_TRUE(add_invoice_line(*clerk, kind, owner(), l).outcome.ok);
+    SaleBill b = head(cst_cash);
+    for (auto& c : credits) c.adjust = true;
+    b.credits = std::move(credits);
+    return save_sale_invoice(*clerk, kind, owner(), b);
+  }
+  SavedBill bill(bool cst_cash) { return bill(cst_cash, listed()); }
+
+  std::string day_book(int vno) {
+    return value_of<std::string>("select string_agg(recact || '>' || payact || ' ' || amount, ', ' order by code) "
+                                 "from daybok where vno = $1",
+                                 vno);
+  }
+  std::string open_of(int vno) {
+    return value_of<std::string>("select coalesce(string_agg((dr_amt - cr_amt)::text, ' ' order by code), 'none') "
+                                 "from outstandings where vno = $1 and adj_no = 0",
+                                 vno);
+  }
+  // Everything an operation could have moved.
+  std::string books() {
+    return value<std::string>(
+        "select coalesce((select string_agg(code || ':' || vno || ':' || vdate || ':' || recact || '>' || payact || '=' "
+        "|| amount, ' ' order by code) from daybok), '') || ' | ' || coalesce((select string_agg(code || ':' || vno "
+        "|| ':' || coalesce(bill_dt::text, '-') || ':' || party_act || ':' || adj_no || ':' || credit_taken || ':' || "
+        "dr_amt || '/' || cr_amt, ' ' order by code) from outstandings), '') || ' | ' || "
+        "(select string_agg(code || ':' || clos_bal, ' ' order by code) from ledger_acts where code in (1, 345))");
+  }
+  void expect_books_whole(const char* when) {
+    for (const auto& f : posting::check_books(*clerk))
+      ADD_FAILURE() << when << ": " << posting::fault_name(f.kind) << ": " << f.text;
+  }
+
+  pelm::test::SecondUser clerk_user;
+  std::unique_ptr<pqxx::connection> clerk;
+};
+
+// Item: receipt 30.00 as advance on 01/05, a bill on 10/05 takes it; the
+// receipt's line deleted: "DELETED", the bill still posted 345>1 30.00 (the
+// cash bill) or went back to 105.00 open (the credit bill).
+TEST_F(TakenCreditsTest, AnAdvanceABillTookIsNotDeleted) {
+  for (const bool cash : {true, false}) {
+    SCOPED_TRACE(cash ? "CST cash bill" : "VAT credit bill");
+    const auto adv = advance();
+    const SavedBill s = bill(cash);
+    ASSERT_TRUE(s.outcome.ok) << s.outcome.notice->text.toStdString();
+    if (cash)
+      EXPECT_EQ(day_book(s.vno), "1>6 100.00, 1>14 2.00, 345>1 30.00");
+    else
+      EXPECT_EQ(open_of(s.vno), "75.00");
+    expect_books_whole("saved");
+
+    const std::string was = books();
+    auto r = vouchers::delete_line(*clerk, VoucherKind::Receipt, adv.vno, adv.sl_no);
+    ASSERT_TRUE(std::holds_alternative<core::Notice>(r)) << "the line went";
+    EXPECT_EQ(std::get<core::Notice>(r).text.toStdString(), "ADJUSTMENTS FOUND. BILL CAN NOT BE DELETED.");
+    EXPECT_EQ(books(), was) << "nothing written";
+    expect_books_whole("refused");
+  }
+}
+
+// The same advance opened by a journal line ("CREDIT A/C" 345, ADVANCE):
+// the line stays while the bill holds the advance.
+TEST_F(TakenCreditsTest, AJournalAdvanceABillTookIsNotDeleted) {
+  namespace journal = vouchers::journal;
+  journal::JournalLine l;
+  l.vdate = kAdvanceDate;
+  l.party = kCustomer;
+  l.side = journal::Side::Credit;
+  l.counter = kFreight;
+  l.kind = journal::RefKind::Advance;
+  l.reference = "ADVANCE";
+  l.due = kAdvanceDate;
+  l.amount = "30";
+  const journal::AddOutcome added =
+      journal::add_journal_line(*clerk, 0, l, {QDate(2026, 4, 1), QDate(2027, 3, 31)});
+  ASSERT_TRUE(added.outcome.ok) << added.outcome.notice->text.toStdString() << added.outcome.notice->focus.toStdString()
+                                << added.outcome.notice->details.toStdString();
+  ASSERT_EQ(listed().size(), 1u);
+  const SavedBill s = bill(false);
+  ASSERT_TRUE(s.outcome.ok) << s.outcome.notice->text.toStdString();
+  EXPECT_EQ(open_of(s.vno), "75.00");
+
+  const std::string was = books();
+  const core::Outcome refused = journal::delete_journal_line(*clerk, added.vno, added.row.sl_no);
+  ASSERT_FALSE(refused.ok) << "the line went";
+  EXPECT_EQ(refused.notice->text.toStdString(), "ADJUSTMENTS FOUND. BILL CAN NOT BE DELETED.");
+  EXPECT_EQ(books(), was) << "nothing written";
+  expect_books_whole("refused");
+}
+
+// Item: that advance re-dated to 20/05, after the bill of 10/05 that took
+// it: accepted, and the check found CreditAfterBill.
+TEST_F(TakenCreditsTest, AnAdvanceABillTookIsNotRedatedAfterIt) {
+  const vouchers::Period year{QDate(2026, 4, 1), QDate(2027, 3, 31)};
+  const auto adv = advance();
+  const SavedBill s = bill(false);
+  ASSERT_TRUE(s.outcome.ok) << s.outcome.notice->text.toStdString();
+
+  const std::string was = books();
+  const auto refused = vouchers::redate_voucher(*clerk, VoucherKind::Receipt, adv.vno, QDate(2026, 5, 20), year);
+  ASSERT_TRUE(refused.has_value()) << "re-dated after the bill";
+  EXPECT_EQ(refused->text.toStdString(), "ADVANCE OF RECEIPT NO. " + std::to_string(adv.vno) +
+                                             " IS TAKEN BY SALE BILL NO. " + std::to_string(s.bill_no) +
+                                             " OF 10/05/26. DATE NOT CHANGED.");
+  EXPECT_EQ(books(), was) << "nothing written";
+  expect_books_whole("refused");
+
+  // On or before the bill's date it moves as any voucher does.
+  EXPECT_FALSE(vouchers::redate_voucher(*clerk, VoucherKind::Receipt, adv.vno, kBillDate, year).has_value());
+  EXPECT_EQ(value_of<std::string>("select bill_dt::text from outstandings where vno = $1", adv.vno), "2026-05-10");
+  expect_books_whole("re-dated to the bill's day");
+}
+
+// Item: the refusals named a credit "ADVANCE", so two advances could not be
+// told apart: they name it by its receipt.
+TEST_F(TakenCreditsTest, RefusalsNameAnAdvanceByItsReceipt) {
+  const auto first = advance("30");
+  const auto second = advance("40");
+  const auto both = listed();
+  ASSERT_EQ(both.size(), 2u);
+  // The first advance is taken by a bill; a second bill listed both before.
+  std::vector<OpenCredit> only_first;
+  for (const auto& c : both)
+    if (c.vno == first.vno) only_first.push_back(c);
+  ASSERT_TRUE(bill(false, only_first).outcome.ok);
+  const std::string was = books();
+  const SavedBill refused = bill(false, both);
+  ASSERT_FALSE(refused.outcome.ok);
+  EXPECT_EQ(refused.outcome.notice->text.toStdString(),
+            "ADVANCE OF RECEIPT NO. " + std::to_string(first.vno) + " IS NO LONGER OPEN. LIST THE CREDITS AGAIN.");
+
+  // A bill dated before the second advance may not take it.
+  std::vector<OpenCredit> only_second;
+  for (const auto& c : both)
+    if (c.vno == second.vno) only_second.push_back(c);
+  const KindConfig& vat = kind_config(InvoiceKind::Vat);
+  SaleBill early = head(false, QDate(2026, 4, 25));
+  early.credits = only_second;
+  early.credits[0].adjust = true;
+  const SavedBill too_early = save_sale_invoice(*clerk, vat, owner(), early);
+  ASSERT_FALSE(too_early.outcome.ok);
+  EXPECT_EQ(too_early.outcome.notice->text.toStdString(),
+            "ADVANCE OF RECEIPT NO. " + std::to_string(second.vno) +
+                " CAN NOT BE TAKEN BY THIS BILL. LIST THE CREDITS AGAIN.");
+  EXPECT_EQ(value_of<long>("select count(*) from outstandings where vno = $1 and adj_no = 0", second.vno), 1);
+  expect_books_whole("refused");
+}
+
+}  // namespace
+}  // namespace pelm::sale::test
