@@ -1,5 +1,7 @@
 #include "posting/books_check.h"
 
+#include "posting/open_items.h"
+
 #include <string>
 #include <utility>
 
@@ -67,7 +69,7 @@ void documents_against_items(pqxx::transaction_base& tx, std::vector<BooksFindin
       "  and (i.code = s.adj_code or (s.adj_code = 0 and i.vno = s.adj_no)))), "
       "own as (select vno, sl_no, party_act as party, unact, sum(ori_dr_amt - ori_cr_amt) as amt "
       "  from outstandings group by 1, 2, 3, 4), "
-      "taken as (select s.adj_no as vno, 0 as sl_no, s.party_act as party, s.unact, sum(s.ori_cr_amt - s.ori_dr_amt) as amt "
+      "taken as (select s.adj_no as vno, 0 as sl_no, s.party_act as party, s.unact, sum(s.cr_amt - s.dr_amt) as amt "
       "  from outstandings s where s.credit_taken = 1 and s.adj_no in (select vno from itemless) group by 1, 2, 3, 4), "
       "expected as (select vno, sl_no, party, case when unact = 1 then 1 else 0 end as unact, sum(amt) as amt "
       "  from (select * from own union all select * from taken) x group by 1, 2, 3, 4), "
@@ -166,8 +168,8 @@ void open_items(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
       "from outstandings s where s.adj_no <> 0 and (s.adj_code = i.code or (s.adj_code = 0 and s.adj_no = i.vno))";
   const std::string sql =
       "select i.vno::text, i.v_type, i.bill_no, i.dr_amt::text, i.cr_amt::text, "
-      "  (i.ori_dr_amt - coalesce((select sum(s.ori_cr_amt) " + settled + "), 0))::text, "
-      "  (i.ori_cr_amt - coalesce((select sum(s.ori_dr_amt) " + settled + "), 0))::text, " +
+      "  (i.ori_dr_amt - coalesce((select sum" + settles_receivable_sql("s") + " " + settled + "), 0))::text, "
+      "  (i.ori_cr_amt - coalesce((select sum" + settles_payable_sql("s") + " " + settled + "), 0))::text, " +
       kPartyName + "i.party_act), (i.ori_dr_amt + i.ori_cr_amt)::text, "
       "  coalesce((select string_agg(distinct s.v_type || ' ' || s.vno, ', ') " + settled + "), '') "
       "from outstandings i where i.adj_no = 0 order by i.code";
@@ -194,9 +196,14 @@ void settling_rows(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
       "  i.code is not null, i.party_act::text, i.unact::text, i.bill_dt::text, " +
       doc_columns("s.adj_no") + ", " + kPartyName + "s.party_act), " + kPartyName + "coalesce(i.party_act, b.cus)), "
       "  (select count(*) from daybok d where d.vno = s.adj_no) > 0, b.cus::text, b.unacc::text, b.dt::text, "
-      "  i.vno::text, (select count(*) from outstandings t where t.adj_no <> 0 and t.adj_code = s.code) "
+      "  i.vno::text, (s.cr_amt + s.dr_amt)::text, (s.ori_cr_amt + s.ori_dr_amt - coalesce((select "
+      "   sum(t.ori_dr_amt + t.ori_cr_amt) from outstandings t where t.adj_no <> 0 and t.code <> s.code "
+      "   and (t.adj_code = s.code or (t.adj_code = 0 and t.adj_no = s.vno))), 0))::text "
       "from outstandings s "
-      "left join outstandings i on i.adj_no = 0 and (i.code = s.adj_code or (s.adj_code = 0 and i.vno = s.adj_no)) "
+      // The item a row settles: an open item, or a credit a bill has taken
+      // since (a voucher settled part of it before).
+      "left join outstandings i on (i.code = s.adj_code and (i.adj_no = 0 or i.credit_taken = 1)) "
+      "  or (s.adj_code = 0 and i.adj_no = 0 and i.vno = s.adj_no) "
       "left join lateral (select min(l.cuscode) as cus, min(l.un_acc) as unacc, min(l.inv_date) as dt "
       "  from bills l where l.vno = s.adj_no and l.op in (2, 3)) b on true "
       "where s.adj_no <> 0 order by s.code";
@@ -224,9 +231,12 @@ void settling_rows(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
     if (taken && !target_date.empty() && !str(r[8]).empty() && str(r[8]) > target_date)
       add(out, BooksFault::CreditAfterBill,
           credit + " dated " + str(r[8]) + " was taken by " + target + " dated " + target_date + ".");
-    if (taken && r[23].as<long>() > 0)
+    // A credit is taken for what was left of it: what it holds less what
+    // settled it before.
+    if (taken && str(r[23]) != str(r[24]))
       add(out, BooksFault::CreditTakenTwice,
-          credit + " was taken whole by " + target + " and is settled again by " + str(r[23]) + " other row(s).");
+          credit + " was taken by " + target + " for " + str(r[23]) + ", where what it holds less what settles it " +
+              "leaves " + str(r[24]) + ".");
   }
 }
 

@@ -36,13 +36,13 @@ Credit credit_of(const pqxx::row& row) {
 }
 
 // What a bill (party $1, book $2, trade $3, date $4) may take, over the row
-// o: an open credit of the party's book and trade, whole (one partly
-// settled by a voucher is left to vouchers), listed, dated on or before the
-// bill, and no credit note reopened for change (it is not the bill's until
-// it is saved again).
+// o: an open credit of the party's book and trade with something left of it
+// (one partly settled by a voucher is taken for what is left), listed,
+// dated on or before the bill, and no credit note reopened for change (it
+// is not the bill's until it is saved again).
 constexpr const char* kMayTake =
     "o.party_act = $1 and o.unact = $2 and o.ca_sale = $3 and o.adj_no = 0 and o.not_to_list = 0 "
-    "and o.cr_amt > 0 and o.cr_amt = o.ori_cr_amt and o.due_dt <= $4::date "
+    "and o.cr_amt > 0 and o.due_dt <= $4::date "
     "and (o.bill_dt is null or o.bill_dt <= $4::date) "
     "and not (o.v_type = 'CN' and exists (select 1 from inventory i where i.vno = o.vno and i.op = 3 "
     "and i.unsaved <> 0))";
@@ -240,10 +240,9 @@ Money take_credits(pqxx::transaction_base& tx, const TakingBill& bill, const std
     // Held until the commit: two bills saved at once never both take it.
     const auto state = item_state(tx, c.code, true);
     const std::string name = credit_name(c);
-    // The amount is the one the window showed and took off the receivable;
-    // the credit is taken whole.
-    if (!state || !state->is_open || !(state->open > Money{}) || state->open != c.amount ||
-        state->open != state->billed)
+    // The amount is the one the window showed and took off the receivable:
+    // what is left of the credit, taken whole.
+    if (!state || !state->is_open || !(state->open > Money{}) || state->open != c.amount)
       throw CreditRefused(name + " IS NO LONGER OPEN. LIST THE CREDITS AGAIN.",
                           "credit " + std::to_string(c.code) + " is not open as listed");
     const bool may_take = !tx.exec_params(std::string("select 1 from outstandings o where o.code = $5 and ") + kMayTake,

@@ -7,11 +7,13 @@
 // knows them by, and says what the sales register shows of them.
 //
 // A credit is taken whole: its own row becomes the bill's settling row
-// (open_items.h, attach_item), marked `credit_taken`. A bill takes only
-// its party's credits of its own trade (`ca_sale`) and its own book (the
-// accounted book, or "No Accounts"), dated on or before the bill, never
-// one partly settled by a voucher nor a credit note reopened for change.
-// While a bill holds a credit, the voucher line that opened it is neither
+// (open_items.h, attach_item), marked `credit_taken`, and settles the bill
+// by what was left of it (`cr_amt`, kept as it stood while the bill holds
+// it): one partly settled by a voucher is taken for the rest. A bill takes
+// only its party's credits of its own trade (`ca_sale`) and its own book
+// (the accounted book, or "No Accounts"), dated on or before the bill,
+// never a credit note reopened for change. While a bill holds a credit,
+// the voucher line that opened it, or that settled part of it, is neither
 // deleted (open_items.h, delete_items) nor re-dated after the bill
 // (taken_before).
 #pragma once

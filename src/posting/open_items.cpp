@@ -183,6 +183,14 @@ bool delete_item(pqxx::transaction_base& tx, std::int64_t code) {
   return tx.exec_params0("delete from outstandings where code = $1", code).affected_rows() > 0;
 }
 
+std::string settles_receivable_sql(const std::string& alias) {
+  return "(case when " + alias + ".credit_taken = 1 then " + alias + ".cr_amt else " + alias + ".ori_cr_amt end)";
+}
+
+std::string settles_payable_sql(const std::string& alias) {
+  return "(case when " + alias + ".credit_taken = 1 then " + alias + ".dr_amt else " + alias + ".ori_dr_amt end)";
+}
+
 int redate_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type, const QDate& bill_dt) {
   return static_cast<int>(
       tx.exec_params0("update outstandings set bill_dt = $1 where vno = $2 and v_type = $3",

@@ -127,6 +127,13 @@ int delete_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string
 // there is no such row.
 bool delete_item(pqxx::transaction_base& tx, std::int64_t code);
 
+// What settling row `alias` takes off the item it settles, as SQL over the
+// row: what it carries (`ori_cr_amt` off a receivable, `ori_dr_amt` off a
+// payable), or for a credit a bill took whole what was left of it when it
+// was taken (`cr_amt`, `dr_amt`), as the server's open-item rule counts it.
+std::string settles_receivable_sql(const std::string& alias);
+std::string settles_payable_sql(const std::string& alias);
+
 // Gives every row of the document in `outstandings` the bill date `bill_dt`
 // (re-dating a voucher); returns how many rows.
 int redate_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string& v_type, const QDate& bill_dt);

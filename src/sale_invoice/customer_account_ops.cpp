@@ -4,6 +4,7 @@
 #include "account_reports/ledgers/ledger_book.h"
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
+#include "posting/open_items.h"
 
 namespace pelm::sale {
 
@@ -47,7 +48,7 @@ std::vector<OpenBill> bills_and_payments(pqxx::transaction_base& tx, int custome
   // the bills and their settlements are read together.
   const auto r = tx.exec_params(
       "select b.code, b.vno, b.bill_no, b.bill_dt::text, b.due_dt::text, b.ori_dr_amt::text, "
-      "       s.v_type, s.bill_dt::text, s.ori_cr_amt::text "
+      "       s.v_type, s.bill_dt::text, " + posting::settles_receivable_sql("s") + "::text "
       "  from outstandings b "
       "  left join outstandings s on s.adj_no <> 0 "
       "       and (s.adj_code = b.code or (s.adj_code = 0 and s.adj_no = b.vno)) "

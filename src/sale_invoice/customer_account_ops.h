@@ -38,7 +38,7 @@ QString closing_balance_text(Money closing);
 struct Settlement {
   QString v_type;
   QDate date;  // the settling row's bill_dt
-  Money amount;  // its ori_cr_amt
+  Money amount;  // what it settles of the bill (posting::settles_receivable_sql)
   bool credit_note() const { return v_type == "CN"; }
 };
 

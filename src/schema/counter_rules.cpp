@@ -7,7 +7,7 @@ namespace {
 
 // The rules' version, kept as the view's comment; written into the text of
 // the script below as a literal, so it is one fixed statement.
-#define PELM_COUNTER_RULES_VERSION "pelm counters 6"
+#define PELM_COUNTER_RULES_VERSION "pelm counters 7"
 constexpr const char* kVersion = PELM_COUNTER_RULES_VERSION;
 
 constexpr const char* kSql = R"sql(
@@ -233,6 +233,9 @@ end $$;
 -- The rows settling an item name it by its code; rows written before the
 -- code was kept name it by its number alone. An item without a number yet
 -- has no such rows: it is never matched against every open item.
+-- A row settles by what it carries (ori_cr_amt, ori_dr_amt); a credit a bill
+-- took whole (credit_taken 1) by what was left of it when it was taken
+-- (cr_amt, dr_amt, which this rule keeps as they stood while adj_no is set).
 create or replace function open_item_balance() returns trigger language plpgsql as $$
 declare
   settled_cr numeric;
@@ -241,10 +244,12 @@ declare
   old_dr numeric := 0;
 begin
   if new.adj_no = 0 then
-    select coalesce(sum(ori_cr_amt), 0), coalesce(sum(ori_dr_amt), 0) into settled_cr, settled_dr
+    select coalesce(sum(case when credit_taken = 1 then cr_amt else ori_cr_amt end), 0),
+           coalesce(sum(case when credit_taken = 1 then dr_amt else ori_dr_amt end), 0) into settled_cr, settled_dr
       from outstandings where adj_code = new.code and adj_no <> 0;
     if new.vno <> 0 then
-      select coalesce(sum(ori_cr_amt), 0), coalesce(sum(ori_dr_amt), 0) into old_cr, old_dr
+      select coalesce(sum(case when credit_taken = 1 then cr_amt else ori_cr_amt end), 0),
+             coalesce(sum(case when credit_taken = 1 then dr_amt else ori_dr_amt end), 0) into old_cr, old_dr
         from outstandings where adj_no = new.vno and adj_code = 0;
     end if;
     new.dr_amt := new.ori_dr_amt - settled_cr - old_cr;

@@ -206,12 +206,11 @@ TEST_F(InvoiceSavingTest, CreditsAdjustedAgainstTheBill) {
   EXPECT_EQ(value<long>("select count(*) from bills where unsaved = 2"), 1);
 }
 
-// A credit is taken whole: its row becomes the bill's settlement, which the
-// bill's balance counts at all the credit was billed. A credit note of 30
-// of which a payment refunded 10 would lower a bill of 105 to 75 while the
-// day book takes off 20; it is left to vouchers, and the save refuses it
-// even when the window still shows it. And a credit two bills take at once
-// goes to one of them: the second waits for the first and is refused.
+// A credit is taken whole, for what is left of it: a credit note of 30 of
+// which a payment refunded 10 is listed at 20.00. Shown at 30.00 before the
+// refund, the save refuses it: the window took off more than is left. And a
+// credit two bills take at once goes to one of them: the second waits for
+// the first and is refused.
 TEST_F(InvoiceSavingTest, ACreditIsTakenWholeAndByOneBillOnly) {
   books_by_hand_ = true;  // its credits and bills are rows written by hand, posted nowhere
   const auto credit_note = [&](int vno, const char* no) {
@@ -221,35 +220,40 @@ TEST_F(InvoiceSavingTest, ACreditIsTakenWholeAndByOneBillOnly) {
         vno, std::string(no), kCustomer);
   };
   const auto partly = credit_note(900, "CN-1");
+  const auto whole = credit_note(901, "CN-2");
+  add(4, 1, line(1, 10, "10.00", "5"));  // 105.00
+  SaleBill b = bill(false);
+  OpenCredit before_refund;
+  {
+    pqxx::read_transaction rtx(conn());
+    const auto listed = posting::open_credits(rtx, {kCustomer, kBillDate});
+    ASSERT_EQ(listed.size(), 2u);
+    before_refund = listed[0].code == partly ? listed[0] : listed[1];
+    b.credits = {listed[0].code == whole ? listed[0] : listed[1]};
+  }
   {
     pqxx::work tx(conn());
     pelm::posting::settle(tx, {.item_code = partly, .vno = 950, .v_type = "PY", .party_act = kCustomer,
                          .amount = *Money::parse("10.00"), .bill_dt = kBillDate, .due_dt = kBillDate});
     tx.commit();
   }
-  const auto whole = credit_note(901, "CN-2");
-  add(4, 1, line(1, 10, "10.00", "5"));  // 105.00
-  SaleBill b = bill(false);
   {
     pqxx::read_transaction rtx(conn());
-    b.credits = posting::open_credits(rtx, {kCustomer, kBillDate});
+    const auto listed = posting::open_credits(rtx, {kCustomer, kBillDate});
+    ASSERT_EQ(listed.size(), 2u) << "the credit note partly refunded is listed";
+    EXPECT_EQ((listed[0].code == partly ? listed[0] : listed[1]).amount.to_string(2), "20.00");
   }
-  ASSERT_EQ(b.credits.size(), 1u) << "the credit note partly refunded is not listed";
-  EXPECT_EQ(b.credits[0].code, whole);
 
-  // Shown before the refund, at what was left of it.
-  OpenCredit shown = b.credits[0];
-  shown.code = partly;
-  shown.bill_no = "CN-1";
-  shown.amount = *Money::parse("20.00");
-  shown.adjust = true;
+  // Shown before the refund, at all it held then.
+  before_refund.adjust = true;
   SaleBill refused = b;
-  refused.credits = {shown};
+  refused.credits = {before_refund};
   auto s = save_sale_invoice(conn(), vat(), {4, 1}, refused);
   ASSERT_FALSE(s.outcome.ok);
   EXPECT_EQ(s.outcome.notice->text, "CREDIT CN-1 IS NO LONGER OPEN. LIST THE CREDITS AGAIN.");
   EXPECT_EQ(value<long>("select count(*) from daybok"), 0);
   EXPECT_EQ(value_of<std::string>("select cr_amt from outstandings where code = $1", partly), "20.00");
+  EXPECT_EQ(value_of<long>("select adj_no from outstandings where code = $1", partly), 0);
 
   // Another workstation takes CN-2 while this bill is being saved.
   b.credits[0].adjust = true;

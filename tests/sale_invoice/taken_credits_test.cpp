@@ -1,13 +1,16 @@
 // What a bill took stays taken while the bill holds it: the receipt whose
 // advance a bill took keeps that line (deleting it said "DELETED" while the
-// bill still posted the advance) and its date on or before the bill, and
-// refusals name an advance by its voucher. Every operation runs as a clerk
-// of the file, and the check of the books runs after each step.
+// bill still posted the advance) and its date on or before the bill; a
+// payment that settles part of a credit a bill took stays as it is; and a
+// credit partly settled by a voucher is offered for what is left, taken
+// whole at that and given back as it was. Every operation runs as a clerk of
+// the file, and the check of the books runs after each step.
 #include <gtest/gtest.h>
 
 #include "posting/books_check.h"
 #include "posting/credits.h"
 #include "sale_fixture.h"
+#include "sale_invoice/customer_account_ops.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/invoice_saving.h"
 #include "support/second_user.h"
@@ -222,6 +225,79 @@ TEST_F(TakenCreditsTest, RefusalsNameAnAdvanceByItsReceipt) {
                 " CAN NOT BE TAKEN BY THIS BILL. LIST THE CREDITS AGAIN.");
   EXPECT_EQ(value_of<long>("select count(*) from outstandings where vno = $1 and adj_no = 0", second.vno), 1);
   expect_books_whole("refused");
+}
+
+// Item: a credit of 30.00 with 20.00 left after a voucher settled part of it
+// was left out of the credits grid. It is offered at 20.00, taken whole at
+// that, and unticked it goes back to 20.00 open.
+TEST_F(TakenCreditsTest, ACreditPartlySettledIsOfferedForWhatIsLeft) {
+  const auto adv = advance("30");
+  const auto refund = voucher(VoucherKind::Payment, "10", QDate(2026, 5, 5), adv.item_code);
+  auto credits = listed();
+  ASSERT_EQ(credits.size(), 1u) << "the advance with 20.00 left is offered";
+  EXPECT_EQ(credits[0].amount.to_string(2), "20.00");
+  expect_books_whole("partly settled");
+
+  for (const bool cash : {false, true}) {
+    SCOPED_TRACE(cash ? "CST cash bill" : "VAT credit bill");
+    const SavedBill s = bill(cash, listed());
+    ASSERT_TRUE(s.outcome.ok) << s.outcome.notice->text.toStdString() << s.outcome.notice->details.toStdString();
+    if (cash)
+      EXPECT_EQ(day_book(s.vno), "1>6 100.00, 1>14 2.00, 345>1 20.00") << "the cash taken is what is left";
+    else
+      EXPECT_EQ(open_of(s.vno), "85.00");
+    EXPECT_EQ(open_of(adv.vno), "none") << "taken whole";
+    EXPECT_TRUE(listed().empty());
+    expect_books_whole("taken");
+    if (!cash) {
+      // The customer's bills view shows what the credit settled of the bill.
+      pqxx::read_transaction tx(*clerk);
+      const auto bills = bills_and_payments(tx, kCustomer);
+      ASSERT_EQ(bills.size(), 1u);
+      ASSERT_EQ(bills[0].settlements.size(), 1u);
+      EXPECT_EQ(bills[0].settlements[0].amount.to_string(2), "20.00");
+    }
+    if (!cash) {
+      // The check sees a credit settled beyond what the bill left of it.
+      exec_params("insert into outstandings (vno, sl_no, party_act, v_type, ori_dr_amt, dr_amt, adj_no, adj_code) "
+                  "select 999, 1, party_act, 'JV', 5, 5, vno, code from outstandings where vno = $1",
+                  adv.vno);
+      std::string found;
+      for (const auto& f : posting::check_books(*clerk))
+        if (f.kind == posting::BooksFault::CreditTakenTwice) found += f.text;
+      EXPECT_EQ(found, "ADVANCE OF RECEIPT (VNO " + std::to_string(adv.vno) + ") of City Medicals (345) was taken by "
+                       "SALE BILL NO. " + std::to_string(s.bill_no) + " (VNO " + std::to_string(s.vno) +
+                       ") for 20.00, where what it holds less what settles it leaves 15.00.");
+      exec("delete from outstandings where vno = 999");
+    }
+
+    // The payment that settled part of it stays while the bill holds it.
+    const std::string was = books();
+    auto r = vouchers::delete_line(*clerk, VoucherKind::Payment, refund.vno, refund.sl_no);
+    ASSERT_TRUE(std::holds_alternative<core::Notice>(r)) << "the payment went";
+    EXPECT_EQ(std::get<core::Notice>(r).text.toStdString(), "ADJUSTMENTS FOUND. BILL CAN NOT BE DELETED.");
+    EXPECT_EQ(books(), was);
+
+    // Unticked on the reopened bill, it goes back as it was.
+    const KindConfig& kind = kind_config(cash ? InvoiceKind::CentralSalesTax : InvoiceKind::Vat);
+    const ReopenedBill reopened = reopen_sale_invoice(*clerk, kind, owner(), s.vno);
+    ASSERT_TRUE(reopened.outcome.ok);
+    ASSERT_EQ(reopened.credits.size(), 1u);
+    EXPECT_EQ(reopened.credits[0].amount.to_string(2), "20.00");
+    SaleBill again = head(cash);
+    again.saved_vno = s.vno;
+    again.saved_bill_no = s.bill_no;
+    again.credits = reopened.credits;
+    again.credits[0].adjust = false;
+    const SavedBill given_back = save_sale_invoice(*clerk, kind, owner(), again);
+    ASSERT_TRUE(given_back.outcome.ok) << given_back.outcome.notice->text.toStdString();
+    EXPECT_EQ(open_of(adv.vno), "-20.00");
+    if (cash)
+      EXPECT_EQ(day_book(s.vno), "1>6 100.00, 1>14 2.00");
+    else
+      EXPECT_EQ(open_of(s.vno), "105.00");
+    expect_books_whole("given back");
+  }
 }
 
 }  // namespace

@@ -53,6 +53,28 @@ TEST_F(OpenItemTest, ReceivableFallsBySettlementsAndRisesWhenTheyGo) {
   EXPECT_EQ(open_amounts(10), "950.00/0.00");
 }
 
+// A credit a bill took whole settles the bill by what was left of it when
+// taken, which stays as it stood while the bill holds it; given back, the
+// credit is open for that again.
+TEST_F(OpenItemTest, ACreditTakenSettlesByWhatWasLeftOfIt) {
+  exec("insert into outstandings (vno, sl_no, party_act, v_type, ori_dr_amt) values (10, 0, 501, 'SR', 105)");
+  // An advance of 30 (VNO 20), 10 of it paid back (VNO 21).
+  exec("insert into outstandings (vno, sl_no, bill_no, party_act, v_type, ori_cr_amt) "
+       "values (20, 1, 'ADVANCE', 501, 'RV', 30)");
+  exec("insert into outstandings (vno, sl_no, party_act, v_type, ori_dr_amt, dr_amt, adj_no, adj_code) "
+       "select 21, 1, 501, 'PV', 10, 10, 20, code from outstandings where vno = 20");
+  EXPECT_EQ(open_amounts(20), "0.00/20.00");
+  exec("update outstandings a set adj_no = 10, adj_code = b.code, credit_taken = 1 from outstandings b "
+       "where a.vno = 20 and b.vno = 10");
+  EXPECT_EQ(open_amounts(10), "85.00/0.00");
+  EXPECT_EQ(value<std::string>("select cr_amt::text from outstandings where vno = 20"), "20.00");
+  exec("update outstandings set ori_dr_amt = 110 where vno = 10");
+  EXPECT_EQ(open_amounts(10), "90.00/0.00");
+  exec("update outstandings set adj_no = 0, adj_code = 0, credit_taken = 0 where vno = 20");
+  EXPECT_EQ(open_amounts(10), "110.00/0.00");
+  EXPECT_EQ(open_amounts(20), "0.00/20.00");
+}
+
 TEST_F(OpenItemTest, PayableFallsByDebitSettlements) {
   exec("insert into outstandings (vno, party_act, v_type, ori_cr_amt) values (40, 601, 'PR', 5000)");
   exec("insert into outstandings (vno, party_act, v_type, ori_dr_amt, dr_amt, adj_no, dn_act) "

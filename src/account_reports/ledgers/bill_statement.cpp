@@ -5,6 +5,7 @@
 
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
+#include "posting/open_items.h"
 
 namespace pelm::ledgers {
 namespace {
@@ -42,7 +43,8 @@ std::vector<Item> open_items(pqxx::transaction_base& tx, int account) {
 std::map<long, std::vector<Settlement>> settlements(pqxx::transaction_base& tx, int account) {
   std::map<long, std::vector<Settlement>> out;
   for (const auto& row : tx.exec_params(
-           "select i.code, s.v_type, s.due_dt::text, s.ori_dr_amt::text, s.ori_cr_amt::text, "
+           "select i.code, s.v_type, s.due_dt::text, " + posting::settles_payable_sql("s") + "::text, " +
+               posting::settles_receivable_sql("s") + "::text, "
            "       d.rec_no, d.chqno, d.narration "
            "  from outstandings s "
            "  left join lateral (select rec_no, chqno, narration from daybok "

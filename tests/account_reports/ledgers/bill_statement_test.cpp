@@ -78,6 +78,23 @@ TEST_F(BillStatementTest, WithPaymentDetails) {
   EXPECT_FALSE(hidden_when_cleared(s, 2, true));
 }
 
+// An advance of 50 of which a payment gave 20 back, taken by bill S1: the
+// bill shows the 30 it took, as its balance counts it.
+TEST_F(BillStatementTest, ACreditTakenShowsWhatWasLeftOfIt) {
+  item(60, "ADVANCE", "2026-04-12", "0", "50", 0, 1);
+  exec("update outstandings set v_type = 'RV' where vno = 60");
+  exec("insert into outstandings (vno, sl_no, party_act, v_type, ori_dr_amt, dr_amt, adj_no, adj_code) "
+       "select 61, 1, 201, 'PV', 20, 20, 60, code from outstandings where vno = 60");
+  exec("update outstandings a set adj_no = 10, adj_code = b.code, credit_taken = 1 from outstandings b "
+       "where a.vno = 60 and b.vno = 10 and b.adj_no = 0");
+  const auto s = statement(true);
+  EXPECT_EQ(lines_of(s).substr(0, lines_of(s).find("S2")),
+            "S1|1000.00||||\n"
+            "RV||-400.00|||R50\n"
+            "RV||-30.00|||\n"
+            "Sub Totals:|1000.00|-430.00|570.00||\n");
+}
+
 TEST_F(BillStatementTest, NoOpenItemsGivesNothing) {
   pqxx::work tx(conn());
   const auto s = bill_statement(tx, 202, false);
