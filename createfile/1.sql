@@ -237,6 +237,8 @@ CREATE TABLE outstandings (
     adj_code      integer NOT NULL DEFAULT 0,
     credit_taken  smallint NOT NULL DEFAULT 0
 );
+-- The upgrade at log-on marks the credits taken before the column was kept, and says so here.
+COMMENT ON COLUMN outstandings.credit_taken IS 'pelm credits taken 1';
 
 -- Counters, exactly one row. vno and the document counters hold the next number to give;
 -- bills_code and inv_code hold the last id given.

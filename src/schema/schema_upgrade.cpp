@@ -71,6 +71,31 @@ begin
   alter table outstandings validate constraint outstandings_party_act_fkey;
 end $$)sql";
 
+// The mark of the credits a bill took whole, kept as the comment of
+// outstandings.credit_taken once the rows written before the mark are marked
+// (a new file's creation script sets it).
+constexpr const char* kCreditsTakenMark = "pelm credits taken 1";
+
+// Credits a bill took before the mark was kept: a credit's own row set
+// against a sale bill (adj_no its VNO). A voucher's settlement of the bill
+// is a row its line wrote of its own, naming the bill by the bill's number;
+// a credit keeps its own number ("ADVANCE", a credit note's number), and a
+// stock credit note's item or an item without a voucher line (an opening or
+// carried credit) is never a settlement. The bills they settle are then
+// counted again, each credit by what was left of it.
+constexpr const char* kMarkCreditsTakenSql = R"sql(
+update outstandings s set credit_taken = 1
+ where s.adj_no <> 0 and s.credit_taken = 0
+   and exists (select 1 from daybok b where b.vno = s.adj_no and b.v_type = 'SR')
+   and ((s.v_type = 'CN' and exists (select 1 from inventory i where i.vno = s.vno and i.op = 3))
+        or not exists (select 1 from daybok d where d.vno = s.vno and d.v_type = s.v_type and d.sl_no = s.sl_no)
+        or not exists (select 1 from outstandings t where t.adj_no = 0 and t.vno = s.adj_no
+                       and (s.adj_code = 0 or t.code = s.adj_code) and trim(t.bill_no) = trim(s.bill_no)));
+update outstandings t set dr_amt = t.dr_amt
+ where t.adj_no = 0 and exists (select 1 from outstandings s where s.adj_no <> 0 and s.credit_taken = 1
+                                and (s.adj_code = t.code or (s.adj_code = 0 and s.adj_no = t.vno)));
+)sql";
+
 std::vector<UpgradeStep> make_steps() {
   std::vector<UpgradeStep> s;
   s.push_back(create_table("orders",
@@ -243,6 +268,14 @@ std::vector<UpgradeStep> make_steps() {
   // code: see counter_rules.h.
   s.push_back({"counters and posting rules", counter_rules_sql(), counter_rules_needed_sql(),
                {counter_rules_version()}});
+  // After the rules: they count a marked credit by what was left of it.
+  s.push_back({"credits taken before the mark",
+               std::string(kMarkCreditsTakenSql) + "comment on column outstandings.credit_taken is '" +
+                   kCreditsTakenMark + "'",
+               "select coalesce(col_description('outstandings'::regclass, (select a.attnum from pg_attribute a "
+               "where a.attrelid = 'outstandings'::regclass and a.attname = 'credit_taken' and not a.attisdropped)), "
+               "'') <> $1",
+               {kCreditsTakenMark}});
   // Delivery-note lines not yet billed, by customer: what the conversion reads.
   {
     UpgradeStep pending = create_index("bills_pending_notes", "bills", "cuscode, dn_date");

@@ -13,6 +13,7 @@
 #include "sale_invoice/customer_account_ops.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/invoice_saving.h"
+#include "schema/schema_upgrade.h"
 #include "support/second_user.h"
 #include "vouchers/journal/journal_ops.h"
 #include "vouchers/voucher_editing.h"
@@ -298,6 +299,77 @@ TEST_F(TakenCreditsTest, ACreditPartlySettledIsOfferedForWhatIsLeft) {
       EXPECT_EQ(open_of(s.vno), "105.00");
     expect_books_whole("given back");
   }
+}
+
+// Item: in a file from before the mark, a credit a bill took could never be
+// unticked ("... SETTLES THIS BILL. TICK IT AGAIN, OR DELETE THE SETTLEMENT
+// FIRST."). The upgrade at log-on marks the credits taken whole, told by
+// their rows: an advance and a credit note (numbered as the bill is) set
+// against the bill are marked, a receipt's own row settling it is not.
+TEST_F(TakenCreditsTest, TheUpgradeMarksTheCreditsABillTookBeforeTheMarkWasKept) {
+  const auto adv = advance("30");
+  // Credit note no. 1 of 20.00 on 02/05, as its save leaves it (its posting,
+  // its lot and its open item): numbered as the credit bill will be.
+  const int note = value<int>("select nextval('vno_seq')::int");
+  exec_params("insert into daybok (vno, v_type, vdate, bill_dt, due_dt, recact, payact, amount, bill_no, cn_act) "
+              "values ($1, 'CN', '2026-05-02', '2026-05-02', '2026-05-02', 4, $2, 20, '1', $2)",
+              note, kCustomer);
+  exec_params("insert into inventory (code, mcode, op, vno, p_sqty, t_sqty, a_sqty, cr_note_no, batch, vdate) "
+              "values (900, 7, 3, $1, 2, 2, 2, 1, 'OWN5', '2026-05-02')",
+              note);
+  exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) "
+              "values ($1, 0, '1', '2026-05-02', '2026-05-02', 20, $2, 'CN')",
+              note, kCustomer);
+  exec("update sequences set credit_note_no = 2");
+  const SavedBill s = bill(false);
+  ASSERT_TRUE(s.outcome.ok) << s.outcome.notice->text.toStdString();
+  ASSERT_EQ(s.bill_no, 1);
+  ASSERT_EQ(open_of(s.vno), "55.00");
+  const auto receipt = voucher(VoucherKind::Receipt, "10", QDate(2026, 5, 12), *[&] {
+    pqxx::read_transaction tx(*clerk);
+    return posting::find_open_item(tx, s.vno, "SR");
+  }());
+  ASSERT_EQ(open_of(s.vno), "45.00");
+
+  // The file as an older release left it: no mark on any row.
+  exec("alter table outstandings drop column credit_taken");
+  const schema::UpgradeReport report = schema::upgrade_schema(system());
+  ASSERT_TRUE(report.ok()) << report.failures.front();
+  EXPECT_EQ(value_of<std::string>("select string_agg(vno || ':' || credit_taken, ' ' order by code) from outstandings "
+                                  "where adj_no = $1",
+                                  s.vno),
+            std::to_string(adv.vno) + ":1 " + std::to_string(note) + ":1 " + std::to_string(receipt.vno) + ":0");
+  EXPECT_EQ(open_of(s.vno), "45.00");
+  expect_books_whole("upgraded");
+
+  // Reopened and both credits unticked, they go back to the open items.
+  const KindConfig& vat = kind_config(InvoiceKind::Vat);
+  const ReopenedBill reopened = reopen_sale_invoice(*clerk, vat, owner(), s.vno);
+  ASSERT_TRUE(reopened.outcome.ok);
+  ASSERT_EQ(reopened.credits.size(), 3u);
+  SaleBill again = head(false);
+  again.saved_vno = s.vno;
+  again.saved_bill_no = s.bill_no;
+  again.credits = reopened.credits;
+  for (auto& c : again.credits) c.adjust = c.vno == receipt.vno;
+  const SavedBill given_back = save_sale_invoice(*clerk, vat, owner(), again);
+  ASSERT_TRUE(given_back.outcome.ok) << given_back.outcome.notice->text.toStdString();
+  EXPECT_EQ(open_of(adv.vno), "-30.00");
+  EXPECT_EQ(open_of(note), "-20.00");
+  EXPECT_EQ(open_of(s.vno), "95.00");
+  expect_books_whole("given back");
+
+  // The receipt's row stays with its voucher.
+  const ReopenedBill once_more = reopen_sale_invoice(*clerk, vat, owner(), s.vno);
+  ASSERT_TRUE(once_more.outcome.ok);
+  again.credits = once_more.credits;
+  ASSERT_EQ(again.credits.size(), 1u);
+  again.credits[0].adjust = false;
+  const SavedBill refused = save_sale_invoice(*clerk, vat, owner(), again);
+  ASSERT_FALSE(refused.outcome.ok);
+  EXPECT_EQ(refused.outcome.notice->text.toStdString(),
+            "RECEIPT NO. " + std::to_string(receipt.vno) +
+                " SETTLES THIS BILL. TICK IT AGAIN, OR DELETE THE SETTLEMENT FIRST.");
 }
 
 }  // namespace
