@@ -158,14 +158,24 @@ int delete_items(pqxx::transaction_base& tx, std::int32_t vno, const std::string
       "select count(*) from outstandings o where " + line_filter("o.", sl_no) +
       " and o.adj_no <> 0 and (o.credit_taken = 1 or exists (select 1 from outstandings t where o.adj_code <> 0 "
       "and t.code = o.adj_code and t.adj_no <> 0 and t.credit_taken = 1))";
+  // The rows that would go and the items they settle are held first: a
+  // voucher settling one of them, or a bill taking one, meanwhile waits for
+  // this transaction and then finds them gone; one that got there first is
+  // waited for and then counted above.
+  const std::string hold =
+      "select code from outstandings where code in (select o.code from outstandings o where " +
+      line_filter("o.", sl_no) + " union select o.adj_code from outstandings o where " + line_filter("o.", sl_no) +
+      " and o.adj_code <> 0) order by code for update";
   const std::string del = "delete from outstandings where " + line_filter("", sl_no);
   long found = 0, held = 0;
   int deleted = 0;
   if (sl_no) {
+    tx.exec_params(hold, vno, v_type, *sl_no);
     found = tx.exec_params1(others, vno, v_type, *sl_no)[0].as<long>();
     held = tx.exec_params1(taken, vno, v_type, *sl_no)[0].as<long>();
     if (found + held == 0) deleted = static_cast<int>(tx.exec_params0(del, vno, v_type, *sl_no).affected_rows());
   } else {
+    tx.exec_params(hold, vno, v_type);
     found = tx.exec_params1(others, vno, v_type)[0].as<long>();
     held = tx.exec_params1(taken, vno, v_type)[0].as<long>();
     if (found + held == 0) deleted = static_cast<int>(tx.exec_params0(del, vno, v_type).affected_rows());

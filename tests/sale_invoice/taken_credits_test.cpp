@@ -7,6 +7,9 @@
 // the file, and the check of the books runs after each step.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "posting/books_check.h"
 #include "posting/credits.h"
 #include "sale_fixture.h"
@@ -138,6 +141,33 @@ TEST_F(TakenCreditsTest, AnAdvanceABillTookIsNotDeleted) {
     EXPECT_EQ(books(), was) << "nothing written";
     expect_books_whole("refused");
   }
+}
+
+// A bill taking the advance while its line is being deleted: the delete
+// waits for the bill and then refuses, where it used to count nothing
+// taken, wait on the row and delete it under the bill.
+TEST_F(TakenCreditsTest, ALineDeletedWhileABillTakesItsAdvanceWaitsAndRefuses) {
+  const auto adv = advance();
+  const SavedBill s = bill(false, {});
+  ASSERT_TRUE(s.outcome.ok) << s.outcome.notice->text.toStdString();
+  // The bill's save, as it takes the advance, holds its row until it commits.
+  auto other = file.connect_system();
+  pqxx::work saving(*other);
+  saving.exec_params0("update outstandings a set adj_no = b.vno, adj_code = b.code, credit_taken = 1 "
+                      "from outstandings b where a.code = $1 and b.vno = $2 and b.adj_no = 0",
+                      adv.item_code, s.vno);
+  std::variant<vouchers::DeletedLine, core::Notice> deleted;
+  std::thread deleting([&] {
+    auto c = clerk_user.connect();
+    deleted = vouchers::delete_line(*c, VoucherKind::Receipt, adv.vno, adv.sl_no);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  saving.commit();
+  deleting.join();
+  ASSERT_TRUE(std::holds_alternative<core::Notice>(deleted)) << "deleted under the bill";
+  EXPECT_EQ(std::get<core::Notice>(deleted).text.toStdString(), "ADJUSTMENTS FOUND. BILL CAN NOT BE DELETED.");
+  EXPECT_EQ(open_of(s.vno), "75.00");
+  expect_books_whole("refused");
 }
 
 // The same advance opened by a journal line ("CREDIT A/C" 345, ADVANCE):
