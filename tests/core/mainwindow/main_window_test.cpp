@@ -107,9 +107,13 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemOfTheTable) {
   EXPECT_EQ(window->findChild<QMenu*>("stkoutmm")->menuAction(), item("stkoutmm"));
 }
 
+// The title names the data file beside the firm and its year: a file
+// restored from another, or the next year's file, is told apart from it.
 TEST_F(MainWindowTest, AdministratorSeesTheDesignStateAndTheTitle) {
   open();
-  EXPECT_EQ(window->windowTitle(), "Pelm Running for running for RAVI MEDICALS FINANCIAL YEAR 01/04/26 - 31/03/27");
+  const QString title = "Pelm Running for running for RAVI MEDICALS FINANCIAL YEAR 01/04/26 - 31/03/27 DATA FILE " +
+                        QString::fromStdString(file.name());
+  EXPECT_EQ(window->windowTitle(), title);
   EXPECT_FALSE(item("mnu_sec_op")->isVisible());
   EXPECT_FALSE(item("mnu_logoff")->isVisible());
   for (const auto& def : main_menu_items()) {
@@ -126,7 +130,7 @@ TEST_F(MainWindowTest, AdministratorSeesTheDesignStateAndTheTitle) {
   window->activateWindow();
   QApplication::processEvents();
   window->activateWindow();
-  EXPECT_EQ(window->windowTitle(), "Pelm Running for running for RAVI MEDICALS FINANCIAL YEAR 01/04/26 - 31/03/27");
+  EXPECT_EQ(window->windowTitle(), title);
 }
 
 TEST_F(MainWindowTest, F1OpensSaleInvoiceInstanceOneAndBringsItForwardOnce) {
