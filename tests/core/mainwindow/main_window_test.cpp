@@ -21,6 +21,7 @@
 #include "core/mainwindow/main_menu.h"
 #include "core/mainwindow/main_window.h"
 #include "core/mainwindow/menu_rights.h"
+#include "core/mainwindow/periodic_backup.h"
 #include "core/shared/messages.h"
 #include "core/shared/window_frame.h"
 #include "core/mainwindow/window_registry.h"
@@ -259,11 +260,23 @@ TEST_F(MainWindowTest, RecoveryReopensTheOwningInstancesLastInFront) {
   EXPECT_EQ(window->mdi_area()->activeSubWindow()->windowTitle(), "Invoice Instance - # 1");
 }
 
-TEST_F(MainWindowTest, NewUserSeesNothingAndRightsAreApplied) {
+// A clerk with no rights had no way out but the window's close box: he
+// sees Exit alone, under "System", and nothing else.
+TEST_F(MainWindowTest, NewUserSeesNothingButExitAndRightsAreApplied) {
   open(2);
-  for (const auto& def : main_menu_items()) EXPECT_FALSE(item(std::string(def.name).c_str())->isVisible()) << def.name;
+  for (const auto& def : main_menu_items()) {
+    const bool way_out = def.name == "mexit" || def.name == "mfile";
+    EXPECT_EQ(item(std::string(def.name).c_str())->isVisible(), way_out) << def.name;
+  }
+  EXPECT_TRUE(item("mexit")->isEnabled());
   QTest::keyClick(window.get(), Qt::Key_F1);
   EXPECT_TRUE(window->mdi_area()->subWindowList().isEmpty());
+  bool left = false;
+  QObject::connect(window.get(), &MainWindow::leaving, [&] { left = true; });
+  item("mexit")->trigger();
+  EXPECT_TRUE(left);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "backup") w->close();
   window.reset();
 
   exec("update protect set permit = -1 where user_id = 2 and mnu_name in "
@@ -295,8 +308,9 @@ TEST_F(MainWindowTest, WithoutOptionsRowTheUserIsToldAndRightsStillHold) {
   EXPECT_EQ(messages.seen[0].title, "Pelm : CRITICAL ERROR");
   EXPECT_NE(window->windows().find("cust_prt_opt"), nullptr);
   EXPECT_EQ(window->windows().find_instance("Invoice", 1), nullptr);  // no recovery
-  EXPECT_FALSE(item("mfile")->isVisible());                          // fail closed
+  EXPECT_FALSE(item("mnu_backup")->isVisible());                     // fail closed
   EXPECT_FALSE(item("mnu_sale")->isEnabled());
+  EXPECT_TRUE(item("mexit")->isVisible());                           // but the way out stays
 }
 
 TEST_F(MainWindowTest, BackupTimerShowsFailureInTheStatusLine) {
@@ -314,6 +328,19 @@ TEST_F(MainWindowTest, BackupTimerShowsFailureInTheStatusLine) {
   EXPECT_EQ(window->findChild<QLabel*>("Label1")->text(), "1");
   EXPECT_EQ(runs, 0);
   EXPECT_TRUE(window->statusBar()->currentMessage().contains("/nonexistent-folder"));
+}
+
+// The backup window opens where this run's backups go: the folder saved in
+// the Configuration window, else the default one; none once the main
+// window has gone.
+TEST_F(MainWindowTest, TheBackupWindowsFolderIsTheConfigurationsFolder) {
+  exec("update cust_options set auto_back = '/var/backups/pelm'");
+  open();
+  EXPECT_EQ(backup_window_folder(), "/var/backups/pelm");
+  window->apply_backup_options("/srv/pelm backups", 60);
+  EXPECT_EQ(backup_window_folder(), "/srv/pelm backups");
+  window.reset();
+  EXPECT_EQ(backup_window_folder(), "");
 }
 
 TEST_F(MainWindowTest, LockWindowAndLeaving) {
