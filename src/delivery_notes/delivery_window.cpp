@@ -143,7 +143,7 @@ QWidget* DeliveryWindow::build_head() {
   combo_inv_type_ = named(new QComboBox(head), "combo_inv_type");
   combo_inv_type_->addItems(tax_type_items(false));
   row->addWidget(combo_inv_type_, 2, 5);
-  cmd_refresh_ = named(new QPushButton("&Refresh Lists", head), "Command9");
+  cmd_refresh_ = named(new QPushButton("Refresh &Lists", head), "Command9");
   row->addWidget(cmd_refresh_, 2, 6);
   chk_account_ = named(new QCheckBox("Not to be converted", head), "chk_account");
   row->addWidget(chk_account_, 1, 5);
@@ -223,7 +223,7 @@ QWidget* DeliveryWindow::build_entry() {
   connect(check1_, &QCheckBox::toggled, panel_->txt_rate, &QLineEdit::setEnabled);
   // Enter runs from the date through the customer and the sale type to the
   // product, then the line's boxes, "RATE" and ADD (which it presses). The
-  // maker, the lists, the ticks, "&Refresh Lists", the party's grids and
+  // maker, the lists, the ticks, "Refresh &Lists", the party's grids and
   // the foot's lists come after, for Tab and the mouse.
   core::set_enter_order({tex_, combo_accounts_, combo_inv_type_, panel_->txt_product, panel_->txt_packing,
                          panel_->txt_batch, panel_->txt_sqty, panel_->txt_fqty, panel_->txt_rate, panel_->txt_dis1,
