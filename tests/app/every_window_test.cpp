@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <functional>
 
@@ -121,6 +123,32 @@ std::map<int, QStringList> access_letters(QWidget* window) {
   for (QLabel* l : window->findChildren<QLabel*>())
     if (l->buddy()) add(l, l->text());
   return letters;
+}
+
+// The stock window's frame read "Shelf Stock As On Give...": every frame
+// shows its whole title, bold as the active frame draws it, unless it
+// already fills the width of the main window's area.
+TEST_F(EveryWindow, EveryFrameShowsItsWholeTitle) {
+  const int looked_at = look_at_every_window([](const QString& name, QWidget* window) {
+    QMdiSubWindow* frame = core::mdi_frame(window);
+    ASSERT_NE(frame, nullptr) << name.toStdString();
+    if (frame->width() >= frame->mdiArea()->viewport()->width()) return;
+    QStyleOptionTitleBar bar;
+    bar.initFrom(frame);
+    bar.text = frame->windowTitle();
+    bar.subControls = QStyle::SC_All;
+    bar.titleBarFlags = frame->windowFlags();
+    bar.titleBarState = frame->windowState();
+    const int border = frame->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame);
+    bar.rect = QRect(0, 0, frame->width() - 2 * border, frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, frame));
+    const int room = frame->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, frame).width();
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(frame->windowTitle()), room)
+        << name.toStdString() << ": \"" << frame->windowTitle().toStdString() << "\" in a frame " << frame->width()
+        << " wide";
+  });
+  EXPECT_GT(looked_at, 130);
 }
 
 // In the invoice "Retail Pr&int" and "&ITP" answered one letter, in
