@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -387,11 +388,20 @@ TEST_F(WindowKeysTest, EscapeFromTheReferenceKindsClosesTheJournalAndTheNotesThe
     ASSERT_FALSE(w.isNull());
     EXPECT_TRUE(w->isVisible());
     kinds->setEnabled(true);
+    if (std::string(name) == "Journal") {
+      // A party on AGST REF: the bills are listed as the kinds are left, but
+      // not as the window goes ("NO REFERENCES FOUND." over a closing window).
+      auto* party = w->findChild<QComboBox*>("combo_accounts");
+      party->setCurrentIndex(party->findData(345));
+      settle();
+    }
     kinds->setFocus();
     settle();
     ASSERT_TRUE(kinds->hasFocus());
+    if (std::string(name) == "Journal") kinds->setCurrentRow(1);
     press(Qt::Key_Escape);
     EXPECT_TRUE(w.isNull() || !w->isVisible()) << "Escape in the reference kinds left the window open";
+    EXPECT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
   }
   // The receipt: from the kinds back to the party, then closed.
   QPointer<QWidget> receipt = open("Receipts");

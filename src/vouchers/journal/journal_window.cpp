@@ -3,6 +3,7 @@
 #include "vouchers/journal/journal_window.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -70,7 +71,9 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
   party->addWidget(combo_accounts_, 1);
   top->addLayout(party);
 
-  reference_ = std::make_unique<BillReference>(this, [this] { list_bills(); });
+  reference_ = std::make_unique<BillReference>(this, [this] {
+    if (!closing_) list_bills();
+  });
   reference_->lis_cat->setFixedSize(150, 62);
   reference_->combo_bills->setMinimumContentsLength(16);
   auto* reference = new QHBoxLayout;
@@ -404,6 +407,11 @@ void JournalWindow::print() {
   } catch (const std::exception& e) {
     core::fail("Pelm : ERROR", "THE VOUCHER COULD NOT BE PRINTED.", QString::fromUtf8(e.what()), this);
   }
+}
+
+void JournalWindow::closeEvent(QCloseEvent* event) {
+  closing_ = true;
+  QWidget::closeEvent(event);
 }
 
 bool JournalWindow::eventFilter(QObject* watched, QEvent* event) {
