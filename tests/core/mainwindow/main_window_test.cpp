@@ -25,6 +25,7 @@
 #include "core/shared/messages.h"
 #include "core/shared/window_frame.h"
 #include "core/mainwindow/window_registry.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 namespace pelm::core {
@@ -296,6 +297,38 @@ TEST_F(MainWindowTest, NewUserSeesNothingButExitAndRightsAreApplied) {
   EXPECT_TRUE(window->mdi_area()->subWindowList().isEmpty());
   QTest::keyClick(window.get(), Qt::Key_F3);
   EXPECT_NE(window->windows().find_instance("delivery", 1), nullptr);
+}
+
+// The same for a clerk on his own log-on: his rows are made by his own
+// connection, he sees Exit alone, and Exit leaves as for any user.
+TEST_F(MainWindowTest, AClerkWithNoRightsLeavesByExitOnHisOwnConnection) {
+  test::SecondUser clerk(conn(), file);
+  auto as_clerk = clerk.connect();
+  logon_state().cur_user_id = clerk.id();
+  logon_state().cur_user_name = QString::fromStdString(clerk.role());
+  window = std::make_unique<MainWindow>(as_clerk.get());
+  window->set_backup_runner([](sys::ToolRun, std::function<void(sys::ToolResult)>) {});
+  window->show();
+  window->start();
+  std::vector<std::string> shown;
+  for (const auto& def : main_menu_items())
+    if (item(std::string(def.name).c_str())->isVisible()) shown.emplace_back(def.name);
+  EXPECT_EQ(shown, (std::vector<std::string>{"mfile", "mexit"}));
+  EXPECT_EQ(value("select count(*) from protect where user_id = " + std::to_string(clerk.id())),
+            static_cast<long>(main_menu_items().size()));
+  bool left = false;
+  QObject::connect(window.get(), &MainWindow::leaving, [&] { left = true; });
+  item("mexit")->trigger();
+  EXPECT_TRUE(left);
+  EXPECT_FALSE(window->isVisible());
+  bool backup_shown = false;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "backup" && w->isVisible()) {
+      backup_shown = true;
+      w->close();
+    }
+  EXPECT_TRUE(backup_shown);
+  window.reset();
 }
 
 TEST_F(MainWindowTest, WithoutOptionsRowTheUserIsToldAndRightsStillHold) {
