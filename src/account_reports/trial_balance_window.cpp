@@ -30,7 +30,7 @@ TrialBalanceWindow::TrialBalanceWindow(pqxx::connection& conn, QWidget* parent)
   layout->addLayout(dates);
   layout->addWidget(error_label());
 
-  auto* selection = new QGroupBox("&Report Selection", this);
+  auto* selection = new QGroupBox("Report Se&lection", this);
   selection->setObjectName("Frame1");
   auto* sv = new QVBoxLayout(selection);
   selection_ = new QButtonGroup(this);

@@ -1,4 +1,4 @@
-// The lists of the credit-note windows, read in one go by "&Refresh Lists":
+// The lists of the credit-note windows, read in one go by "Refresh &Lists":
 // customers (accounts of the groups under 24), the accounts of ADDITIONS and
 // DEDUCTIONS, makers, salesmen and racks, each entry with its code; the
 // chosen customer's details; and the products a return may be of.

@@ -374,7 +374,7 @@ QWidget* CreditNoteWindow::build_line_panel() {
   cmd_print_->setObjectName("cmd_print");
   cmd_print1_ = new QPushButton("PRINT(F12)", frame);
   cmd_print1_->setObjectName("cmd_print1");
-  command9_ = new QPushButton("&Refresh Lists", frame);
+  command9_ = new QPushButton("Refresh &Lists", frame);
   command9_->setObjectName("Command9");
   auto* saves = new QGridLayout;
   saves->addWidget(cmd_save_, 0, 0);

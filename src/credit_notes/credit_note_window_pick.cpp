@@ -1,4 +1,4 @@
-// The credit-note windows' lists and product pick: "&Refresh Lists", the
+// The credit-note windows' lists and product pick: "Refresh &Lists", the
 // chosen customer's details, the product looked up from its first letters,
 // the MRPs of its earlier lots and the defaults one of them gives, and the
 // customer's sales history. See credit_note_window.h.

@@ -198,7 +198,7 @@ QWidget* DebitNoteWindow::build_foot() {
   auto* buttons = new QGridLayout;
   cmd_save_ = named(new QPushButton("&SAVE", foot), "cmd_save");
   cmd_delete_ = named(new QPushButton("DELETE", foot), "cmd_delete");
-  cmd_refresh_ = named(new QPushButton("&Refresh Lists", foot), "cmd_refresh");
+  cmd_refresh_ = named(new QPushButton("Refresh &Lists", foot), "cmd_refresh");
   cmd_print1_ = named(new QPushButton("PRINT (F12)", foot), "cmd_print1");
   cmd_print_ = named(new QPushButton("&Print Preview", foot), "cmd_print");
   connect(cmd_save_, &QPushButton::clicked, this, [this] { save(); });

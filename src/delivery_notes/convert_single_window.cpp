@@ -41,7 +41,7 @@ ConvertSingleWindow::ConvertSingleWindow(pqxx::connection& conn, QWidget* parent
   combo1_->setMinimumWidth(300);
   select_label->setBuddy(combo1_);
   combo2_ = named(new QComboBox(this), "Combo2");
-  auto* refresh_button = named(new QPushButton("&Refresh", this), "Command1");
+  auto* refresh_button = named(new QPushButton("Re&fresh", this), "Command1");
   tex1_ = new core::DateBox("tex1", this);
   tex2_ = new core::DateBox("tex2", this);
   auto* get = named(new QPushButton("Get Delivery Notes", this), "Command2");

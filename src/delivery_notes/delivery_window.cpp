@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,8 +44,10 @@ using namespace sale::window_parts;
 namespace {
 
 // The overdue bills' grid: "O. Due By" 500 twips; the grid 5725 twips
-// while it lists bills, 765 once it has lost the focus.
-constexpr int kOverdueDaysWidth = 33, kOverdueWideWidth = 382, kOverdueNarrowWidth = 51;
+// while it lists bills. It stands beside the party's panel, not over it, so
+// it keeps that width when left: narrowed to 765 twips it showed a sliver
+// of the bill numbers and nothing of their dates and amounts.
+constexpr int kOverdueDaysWidth = 33, kOverdueWideWidth = 382;
 
 // "Select Customer" shows in the box until a party is chosen.
 constexpr const char* kSelectCustomer = "Select Customer";
@@ -143,7 +146,7 @@ QWidget* DeliveryWindow::build_head() {
   combo_inv_type_ = named(new QComboBox(head), "combo_inv_type");
   combo_inv_type_->addItems(tax_type_items(false));
   row->addWidget(combo_inv_type_, 2, 5);
-  cmd_refresh_ = named(new QPushButton("&Refresh Lists", head), "Command9");
+  cmd_refresh_ = named(new QPushButton("Refresh &Lists", head), "Command9");
   row->addWidget(cmd_refresh_, 2, 6);
   chk_account_ = named(new QCheckBox("Not to be converted", head), "chk_account");
   row->addWidget(chk_account_, 1, 5);
@@ -223,7 +226,7 @@ QWidget* DeliveryWindow::build_entry() {
   connect(check1_, &QCheckBox::toggled, panel_->txt_rate, &QLineEdit::setEnabled);
   // Enter runs from the date through the customer and the sale type to the
   // product, then the line's boxes, "RATE" and ADD (which it presses). The
-  // maker, the lists, the ticks, "&Refresh Lists", the party's grids and
+  // maker, the lists, the ticks, "Refresh &Lists", the party's grids and
   // the foot's lists come after, for Tab and the mouse.
   core::set_enter_order({tex_, combo_accounts_, combo_inv_type_, panel_->txt_product, panel_->txt_packing,
                          panel_->txt_batch, panel_->txt_sqty, panel_->txt_fqty, panel_->txt_rate, panel_->txt_dis1,
@@ -366,8 +369,13 @@ void DeliveryWindow::choose_customer() {
     for (int c = 0; c < 6; ++c) g5_->setItem(i, c, new QTableWidgetItem(cols[c]));
   }
   if (!overdue_.empty()) {
-    // Wide while it lists bills, in front of the party's panel.
-    g5_->setFixedWidth(kOverdueWideWidth);
+    // Wide while it lists bills, and wide enough for every figure of a bill
+    // (the empty "% Disc" left out), in front of the party's panel.
+    g5_->resizeColumnsToContents();
+    g5_->setColumnWidth(4, std::max(g5_->columnWidth(4), kOverdueDaysWidth));
+    int figures = 2 * g5_->frameWidth() + g5_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < 5; ++c) figures += g5_->columnWidth(c);
+    g5_->setFixedWidth(std::max(kOverdueWideWidth, figures));
     g5_->show();
     g5_->raise();
   }
@@ -574,7 +582,6 @@ bool DeliveryWindow::eventFilter(QObject* watched, QEvent* event) {
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !refused_leave_)
       sale::window_parts::drop_down_soon(combo_accounts_);
   }
-  if (watched == g5_ && event->type() == QEvent::FocusOut) g5_->setFixedWidth(kOverdueNarrowWidth);
   return document::DocumentWindow::eventFilter(watched, event);
 }
 

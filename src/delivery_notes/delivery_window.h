@@ -50,7 +50,7 @@ class DeliveryWindow : public document::DocumentWindow {
 
   // A blank new note.
   void set_invoice();
-  // "&Refresh Lists": parties, representatives, salesmen, delivery boys, makers.
+  // "Refresh &Lists": parties, representatives, salesmen, delivery boys, makers.
   void refresh_lists();
 
   const std::vector<sale::InvoiceLine>& lines() const { return lines_; }

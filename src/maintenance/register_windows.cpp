@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "core/mainwindow/periodic_backup.h"
 #include "core/mainwindow/window_registry.h"
 #include "core/startup/logon_state.h"
 #include "platform/system/app_paths.h"
@@ -12,7 +13,10 @@ namespace pelm::maintenance {
 namespace {
 constexpr const char* kOwnerRole = "SYSTEM";
 
+// The folder of the Configuration window, where this run's backups go; else
+// the embedded server's backups; else the user's own folder.
 QString first_folder() {
+  if (const QString chosen = core::backup_window_folder(); !chosen.isEmpty() && QDir(chosen).exists()) return chosen;
   if (const auto* embedded = sys::embedded_server()) {
     const QString dir = QString::fromStdString(embedded->backup_dir.string());
     if (QDir(dir).exists()) return dir;

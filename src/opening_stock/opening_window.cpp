@@ -101,7 +101,7 @@ void OpeningStockWindow::build() {
   txt_vno_->setReadOnly(true);
   txt_vno_->setMaximumWidth(40);
   top->addWidget(txt_vno_);
-  command9_ = new QPushButton("&Refresh Lists", this);
+  command9_ = new QPushButton("Refresh &Lists", this);
   command9_->setObjectName("Command9");
   top->addWidget(command9_);
   root->addLayout(top);

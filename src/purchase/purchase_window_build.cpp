@@ -250,7 +250,7 @@ QWidget* PurchaseWindow::build_line_panel() {
   lbl_msg_->setStyleSheet("color: #c00000; font-weight: bold");
   cmd_save_ = new QPushButton(own ? "&SAVE" : "SAVE", frame);
   cmd_save_->setObjectName("cmd_save");
-  command9_ = new QPushButton("&Refresh Lists", frame);
+  command9_ = new QPushButton("Refresh &Lists", frame);
   command9_->setObjectName("Command9");
   cmd_print_ = new QPushButton("&PRINT", frame);
   cmd_print_->setObjectName("cmd_print");

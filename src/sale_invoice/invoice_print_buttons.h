@@ -1,5 +1,5 @@
 // The print buttons of an invoice window: "&Print Preview" (cmd_print),
-// "Print (F12)" (cmd_print1, also the window's F12), "Retail Pr&int"
+// "Print (F12)" (cmd_print1, also the window's F12), "Re&tail Print"
 // (cmd_r_prt) and "&ITP" (Command5), and the two printer lists "CASH BILL
 // PRINTER" (combo_printer_cash) and "CREDIT BILL PRINTER"
 // (combo_printer_credit). The window makes one after building its

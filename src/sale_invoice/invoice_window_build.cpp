@@ -406,13 +406,13 @@ QWidget* InvoiceWindow::build_foot() {
   auto* cmd_print1 = named(new QPushButton(vat ? "Print (F12)" : "PRINT (F12)", buttons_), "cmd_print1");
   std::vector<QPushButton*> prints = {cmd_print, cmd_print1};
   if (vat) {
-    prints.push_back(named(new QPushButton("Retail Pr&int", buttons_), "cmd_r_prt"));
+    prints.push_back(named(new QPushButton("Re&tail Print", buttons_), "cmd_r_prt"));
     prints.push_back(named(new QPushButton("&ITP", buttons_), "Command5"));
   } else if (cst()) {
     prints.push_back(named(new QPushButton("Ret&ial Print", buttons_), "mmd_r_print"));
   }
   cmd_delete_ = named(new QPushButton(vat ? "Delete" : "DELETE", buttons_), "Command1");
-  cmd_refresh_ = named(new QPushButton("&Refresh Lists", buttons_), "Command9");
+  cmd_refresh_ = named(new QPushButton("Refresh &Lists", buttons_), "Command9");
   // Only the VAT invoice has the supervisor's password box.
   if (vat) {
     cmd_super_ = named(new QPushButton("Super User ", buttons_), "Command6");

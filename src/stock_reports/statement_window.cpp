@@ -97,7 +97,7 @@ StatementWindow::StatementWindow(pqxx::connection& conn, Trade trade, QWidget* p
   factor_->setMaximumWidth(60);
   top->addWidget(factor_, 0, 8);
 
-  auto* format = new QGroupBox("&Report Format", this);
+  auto* format = new QGroupBox("Report &Format", this);
   auto* fl = new QVBoxLayout(format);
   auto* detail = option("optPPB", "Detail", format);
   summary_ = option("optMAN", "Summary", format);

@@ -1,6 +1,7 @@
 #include "vouchers/voucher_window.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -569,19 +570,26 @@ void VoucherWindow::resizeEvent(QResizeEvent* event) {
   if (g_->isVisible()) place_details();
 }
 
+void VoucherWindow::closeEvent(QCloseEvent* event) {
+  bills_awaited_ = false;  // the window goes: leaving the kinds lists no bills
+  QWidget::closeEvent(event);
+}
+
 void VoucherWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     if (calendar_->close_if_shown()) return;
+    // Left by Escape, the kinds list no bills: the clerk is going back or away.
+    bills_awaited_ = false;
+    // The receipt and the payment go back to the party first, from any
+    // field (the reference kinds included), so that another can be chosen.
     if (kind_ == VoucherKind::Receipt || kind_ == VoucherKind::Payment) {
-      QWidget* f = focusWidget();
-      if (f == lis_cat_) return;
-      if (f != combo_accounts_) {
+      if (focusWidget() != combo_accounts_) {
         combo_accounts_->setEnabled(true);
         combo_accounts_->setFocus();
         return;
       }
     }
-    if (rules_.notes) return;  // the note windows do not close on Escape
+    // Every line was saved as it was added: the window closes, the notes' too.
     core::close_window(this);
     return;
   }

@@ -256,7 +256,7 @@ void VoucherWindow::build() {
   option3_->setObjectName("Option3");
   option2_->setChecked(true);
   for (auto* o : {option1_, option2_, option3_}) fl->addWidget(o);
-  command1_ = new QPushButton("&Refresh Ledger", frame);
+  command1_ = new QPushButton("Refresh &Ledger", frame);
   command1_->setObjectName("Command1");
   fl->addWidget(command1_);
   lbl_cls_ = new QLabel(frame);

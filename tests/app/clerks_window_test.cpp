@@ -9,14 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QFileSystemModel>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <set>
 
 #include "core/mainwindow/main_window.h"
@@ -268,6 +272,42 @@ TEST_F(ClerksWindow, LeavingFromACustomerBoxShowsTheBackupWindow) {
   QTest::keyClick(field, Qt::Key_Escape);
   settle();
   EXPECT_TRUE(!backup || !backup->isVisible());
+}
+
+// Leaving opened the backup window with its folder tree at "/", far from the
+// backups: it opens at the folder of the Configuration window, where this
+// run's backups go, that folder chosen in its tree; "Back Up" of the menu too.
+TEST_F(ClerksWindow, TheBackupWindowOpensAtTheConfigurationsFolder) {
+  QTemporaryDir backups;
+  ASSERT_TRUE(backups.isValid());
+  const QString folder = QDir(backups.path()).filePath("firm backups");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  // As the Configuration window's SAVE hands its folder to the main window.
+  main->apply_backup_options(folder, 0);
+  const auto backup_window = [] {
+    QWidget* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "backup" && w->isVisible()) found = w;
+    return found;
+  };
+  const auto expect_at_folder = [&](QWidget* backup, const char* how) {
+    ASSERT_NE(backup, nullptr) << how;
+    auto* tree = backup->findChild<QTreeView*>("Dir1");
+    ASSERT_NE(tree, nullptr) << how;
+    auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+    ASSERT_NE(model, nullptr) << how;
+    // The tree reads its folders in the background.
+    QTest::qWaitFor([&] { return model->filePath(tree->currentIndex()) == folder; }, 5000);
+    EXPECT_EQ(model->filePath(tree->currentIndex()).toStdString(), folder.toStdString()) << how;
+  };
+  choose("mnu_backup");
+  QPointer<QWidget> from_menu = main->windows().find("backup");
+  expect_at_folder(from_menu, "Back Up");
+  if (from_menu) core::close_window(from_menu);
+  settle();
+  choose("mexit");
+  expect_at_folder(backup_window(), "leaving");
+  if (QWidget* w = backup_window()) w->close();
 }
 
 // Escape in a conversion window closed the window inside its frame and left

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <map>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -16,6 +20,9 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTest>
 #include <functional>
 
 #include "core/mainwindow/main_window.h"
@@ -98,6 +105,86 @@ TEST_F(EveryWindow, NoWindowScrollsSideways) {
             << name.toStdString() << " is " << window->width() << " wide in " << scroll->viewport()->width();
         break;
       }
+  });
+  EXPECT_GT(looked_at, 130);
+}
+
+// The Alt letters a clerk can press in a window: each visible button, frame
+// and labelled box's access letter, as "objectName caption".
+std::map<int, QStringList> access_letters(QWidget* window) {
+  std::map<int, QStringList> letters;
+  const auto add = [&](QWidget* w, const QString& text) {
+    if (!w->isVisibleTo(window)) return;
+    const QKeySequence letter = QKeySequence::mnemonic(text);
+    if (!letter.isEmpty()) letters[letter[0].toCombined()] << w->objectName() + " \"" + text + "\"";
+  };
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) add(b, b->text());
+  for (QGroupBox* g : window->findChildren<QGroupBox*>()) add(g, g->title());
+  for (QLabel* l : window->findChildren<QLabel*>())
+    if (l->buddy()) add(l, l->text());
+  return letters;
+}
+
+// The stock window's frame read "Shelf Stock As On Give...": every frame
+// shows its whole title, bold as the active frame draws it, unless it
+// already fills the width of the main window's area.
+TEST_F(EveryWindow, EveryFrameShowsItsWholeTitle) {
+  const int looked_at = look_at_every_window([](const QString& name, QWidget* window) {
+    QMdiSubWindow* frame = core::mdi_frame(window);
+    ASSERT_NE(frame, nullptr) << name.toStdString();
+    if (frame->width() >= frame->mdiArea()->viewport()->width()) return;
+    QStyleOptionTitleBar bar;
+    bar.initFrom(frame);
+    bar.text = frame->windowTitle();
+    bar.subControls = QStyle::SC_All;
+    bar.titleBarFlags = frame->windowFlags();
+    bar.titleBarState = frame->windowState();
+    const int border = frame->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame);
+    bar.rect = QRect(0, 0, frame->width() - 2 * border, frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, frame));
+    const int room = frame->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, frame).width();
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(frame->windowTitle()), room)
+        << name.toStdString() << ": \"" << frame->windowTitle().toStdString() << "\" in a frame " << frame->width()
+        << " wide";
+  });
+  EXPECT_GT(looked_at, 130);
+}
+
+// In the invoice "Retail Pr&int" and "&ITP" answered one letter, in
+// "Voucher Defaults" both SAVE buttons: in no window does an Alt letter
+// stand for two controls (but the ledger's months, whose captions leave
+// "J A &N" no letter that "&N O V ", "&J U N E" or "&A P R I L" has not
+// taken, nor one free of the menu's). And Alt+R in the
+// delivery note pressed "Refresh Lists", so the Reports menu could not be
+// opened from the keyboard there (nor from the purchase, the invoices, the
+// receipt or the trial balance): Alt+R opens the Reports menu from every
+// window, its letter taken by no control of a window.
+TEST_F(EveryWindow, EachAltLetterStandsForOneControlAndAltROpensTheReportsMenu) {
+  core::MainWindow* main = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<core::MainWindow*>(w)) main = m;
+  const int looked_at = look_at_every_window([&](const QString& name, QWidget* window) {
+    for (const auto& [key, controls] : access_letters(window))
+      if (controls.size() > 1 && !(name == "ledger" && controls.join(" ").contains("\"J A &N\"")))
+        ADD_FAILURE() << name.toStdString() << " " << QKeySequence(key).toString().toStdString() << ": "
+                      << controls.join(", ").toStdString();
+    if (!main)
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<core::MainWindow*>(w)) main = m;
+    ASSERT_NE(main, nullptr);
+    QWidget* field = QApplication::focusWidget() && window->isAncestorOf(QApplication::focusWidget())
+                         ? QApplication::focusWidget()
+                         : window;
+    QTest::keyClick(field, Qt::Key_R, Qt::AltModifier);
+    settle();
+    QWidget* popup = QApplication::activePopupWidget();
+    EXPECT_TRUE(popup && popup->objectName() == "mreport")
+        << name.toStdString() << ": Alt+R opened " << (popup ? popup->objectName().toStdString() : std::string("nothing"));
+    while (QWidget* open = QApplication::activePopupWidget()) {
+      open->close();
+      settle();
+    }
   });
   EXPECT_GT(looked_at, 130);
 }

@@ -209,7 +209,7 @@ TEST_F(CreditNoteKeysTest, TheOwnWindowTakesTheCustomersSalesman) {
     int customer;
     int before;  // salesman chosen before, -1 none
     int after;
-    int after_refresh;  // "&Refresh Lists" with another salesman chosen
+    int after_refresh;  // "Refresh Lists" with another salesman chosen
   };
   const Case cases[] = {
       {Trade::Own, 501, 5, 2, 2},       // the customer's salesman

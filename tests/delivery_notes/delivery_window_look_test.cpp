@@ -1,7 +1,7 @@
 // The delivery note window inside the main window's area at 1024x768 as a
 // clerk sees it, and the party box's ways: its list drops down as it takes
 // the focus, it turns light grey when left, and the overdue bills' grid
-// widens while it lists bills and narrows when left. With PELM_SCREENSHOTS
+// widens while it lists bills and stays so when left. With PELM_SCREENSHOTS
 // set to a folder, the window is saved there as a picture.
 #include <gtest/gtest.h>
 
@@ -144,7 +144,9 @@ TEST_F(DeliveryWindowLookTest, ThePartyBoxDropsDownAndTurnsGreyWhenLeft) {
   }
 }
 
-TEST_F(DeliveryWindowLookTest, TheOverdueBillsWidenWhileListedAndNarrowWhenLeft) {
+// Left, the overdue bills shrank to a sliver that showed part of a bill
+// number: they stay whole beside the party's panel, covering none of it.
+TEST_F(DeliveryWindowLookTest, TheOverdueBillsWidenWhileListedAndStayWholeWhenLeft) {
   exec_params(
       "insert into outstandings (vno, bill_no, bill_dt, due_dt, party_act, v_type, ori_dr_amt) "
       "values (7001, 'B-7', '2026-04-01', '2026-04-20', $1, 'SR', 500)",
@@ -163,12 +165,25 @@ TEST_F(DeliveryWindowLookTest, TheOverdueBillsWidenWhileListedAndNarrowWhenLeft)
   auto* g5 = child<QTableWidget>(w, "g5");
   ASSERT_EQ(g5->rowCount(), 1);
   EXPECT_TRUE(g5->isVisible());
-  EXPECT_EQ(g5->width(), 382);        // 5725 twips
-  EXPECT_EQ(g5->columnWidth(4), 33);  // "O. Due By": 500 twips
+  EXPECT_GE(g5->width(), 382);        // 5725 twips, or what its figures need
+  EXPECT_GE(g5->columnWidth(4), 33);  // "O. Due By": 500 twips
+  save_picture(w, "overdue_listed");
   g5->setFocus();
   child<QLineEdit>(w, "txt_product")->setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(g5->width(), 51);  // 765 twips
+  save_picture(w, "overdue_left");
+  const int listed = g5->width();
+  g5->setFocus();
+  child<QLineEdit>(w, "txt_product")->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(g5->width(), listed);
+  EXPECT_TRUE(g5->isVisible());
+  const QRect bills(g5->mapTo(&w, QPoint(0, 0)), g5->size());
+  const QRect party(child<QWidget>(w, "g")->mapTo(&w, QPoint(0, 0)), child<QWidget>(w, "g")->size());
+  EXPECT_FALSE(bills.intersects(party));
+  // Every column of the bill is in view: its number, dates, amount and days.
+  for (int c = 0; c < 5; ++c)
+    EXPECT_LE(g5->columnViewportPosition(c) + g5->columnWidth(c), g5->viewport()->width()) << c;
 }
 
 TEST_F(DeliveryWindowLookTest, TheConversionWindowsOpenInsideTheMainWindowsArea) {

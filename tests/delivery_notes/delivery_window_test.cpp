@@ -293,7 +293,7 @@ TEST_F(DeliveryWindowTest, TheNotesPanelListsTheChosenPartysPendingNotes) {
   EXPECT_TRUE(messages.seen.empty());
 }
 
-// From "Sale Type" Enter went on to "&Refresh Lists", which the next Enter
+// From "Sale Type" Enter went on to "Refresh Lists", which the next Enter
 // pressed, and the product's letters typed after it were lost.
 TEST_F(DeliveryWindowTest, EnterRunsFromTheDateThroughThePartyAndSaleTypeToTheProduct) {
   core::MessageRecorder messages;

@@ -3,17 +3,22 @@
 // invoice, the purchase lines and "Product - Add New" as from any box;
 // Ctrl+F4 closes the active window of the main window (the invoice, receipt
 // and ledger included), Escape closes those the program lets close and not
-// the invoice; an Alt letter goes to the active window's button only while
-// that button is in view; Ctrl+F6 and Ctrl+Tab go through every open window.
+// the invoice, putting away what is shown over a window first; an Alt
+// letter goes to the active window's button only while that button is in
+// view, and Alt+R is the Reports menu's; Ctrl+F6 and Ctrl+Tab go through
+// every open window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -32,6 +37,7 @@
 #include "core/shared/window_frame.h"
 #include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
+#include "delivery_notes/delivery_window.h"
 #include "document/document_window.h"
 #include "masters/products/product_windows.h"
 #include "masters/register_windows.h"
@@ -39,6 +45,7 @@
 #include "stock_out/sale_kind.h"
 #include "sale_invoice/invoice_window.h"
 #include "support/test_server.h"
+#include "vouchers/journal/register_windows.h"
 #include "vouchers/register_windows.h"
 
 namespace pelm {
@@ -173,6 +180,8 @@ class WindowKeysTest : public test::DataFileTest {
   void open_main() {
     masters::register_windows();
     vouchers::register_windows();
+    vouchers::journal::register_windows();
+    delivery::register_windows();
     ledgers::register_ledger_windows();
     sale::register_windows();
     core::keep_session(file.connect());
@@ -350,6 +359,89 @@ TEST_F(WindowKeysTest, AltLetterGoesToTheMenuUnlessTheWindowsButtonIsInView) {
   settle();
   EXPECT_EQ(pressed.count(), 1) << "a button out of view took the menu's letter";
   if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+}
+
+
+// Escape did nothing in the journal while its ADVANCE / AGST REF list had
+// the focus, nor in the account notes; in the receipt it did nothing from
+// that list, where elsewhere it goes back to the party. Escape puts away
+// the calendar first, then closes the window (the receipt: back to the
+// party first, then closes).
+TEST_F(WindowKeysTest, EscapeFromTheReferenceKindsClosesTheJournalAndTheNotesTheCalendarFirst) {
+  exec("insert into ledger_grps (code, name, p_type, parent) values (91, 'Retail Debtors', 'Asset', 24)");
+  exec("insert into ledger_acts (code, name, type) values (345, 'City Medicals', 91), (201, 'Freight', 30)");
+  open_main();
+  for (const char* name : {"Journal", "credit", "debit"}) {
+    SCOPED_TRACE(name);
+    QPointer<QWidget> w = open(name);
+    ASSERT_NE(w, nullptr);
+    auto* kinds = w->findChild<QListWidget*>("lis_cat");
+    ASSERT_NE(kinds, nullptr);
+    // The calendar shown over the window goes first, the window stays.
+    auto* calendar = w->findChild<QWidget*>("Calendar1");
+    ASSERT_NE(calendar, nullptr);
+    QTest::mouseClick(w->findChild<QWidget*>("Label17"), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(calendar->isVisible());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(calendar->isVisible());
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(w->isVisible());
+    kinds->setEnabled(true);
+    if (std::string(name) == "Journal") {
+      // A party on AGST REF: the bills are listed as the kinds are left, but
+      // not as the window goes ("NO REFERENCES FOUND." over a closing window).
+      auto* party = w->findChild<QComboBox*>("combo_accounts");
+      party->setCurrentIndex(party->findData(345));
+      settle();
+    }
+    kinds->setFocus();
+    settle();
+    ASSERT_TRUE(kinds->hasFocus());
+    if (std::string(name) == "Journal") kinds->setCurrentRow(1);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(w.isNull() || !w->isVisible()) << "Escape in the reference kinds left the window open";
+    EXPECT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
+  }
+  // The receipt: from the kinds back to the party, then closed.
+  QPointer<QWidget> receipt = open("Receipts");
+  ASSERT_NE(receipt, nullptr);
+  auto* kinds = receipt->findChild<QListWidget*>("lis_cat");
+  kinds->setFocus();
+  settle();
+  ASSERT_TRUE(kinds->hasFocus());
+  press(Qt::Key_Escape);
+  ASSERT_FALSE(receipt.isNull());
+  EXPECT_EQ(QApplication::focusWidget(), receipt->findChild<QWidget*>("combo_accounts"));
+  press(Qt::Key_Escape);
+  EXPECT_TRUE(receipt.isNull() || !receipt->isVisible());
+  EXPECT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
+}
+
+// Alt+R in the delivery note pressed "Refresh Lists": the Reports menu
+// could not be opened from the keyboard there. Alt+R opens the menu; the
+// button has a letter of its own.
+TEST_F(WindowKeysTest, AltROpensTheReportsMenuFromTheDeliveryNoteAndAltLRefreshesItsLists) {
+  open_main();
+  QPointer<QWidget> note = main->windows().open_instance("delivery", 1, core::InstanceOpener::Menu);
+  settle();
+  ASSERT_NE(note, nullptr);
+  ASSERT_EQ(active(), note.data());
+  auto* refresh = note->findChild<QPushButton*>("Command9");
+  ASSERT_NE(refresh, nullptr);
+  ASSERT_FALSE(refresh->visibleRegion().isEmpty());
+  QSignalSpy refreshed(refresh, &QPushButton::clicked);
+  press(Qt::Key_R, Qt::AltModifier);
+  QWidget* menu = QApplication::activePopupWidget();
+  EXPECT_TRUE(menu && menu->objectName() == "mreport") << (menu ? menu->objectName().toStdString() : "no menu");
+  EXPECT_EQ(refreshed.count(), 0) << "Alt+R pressed Refresh Lists";
+  if (menu) menu->close();
+  settle();
+  note->findChild<QWidget*>("txt_product")->setFocus();
+  settle();
+  press(Qt::Key_L, Qt::AltModifier);
+  EXPECT_EQ(refreshed.count(), 1);
+  EXPECT_EQ(refresh->text(), "Refresh &Lists");
 }
 
 }  // namespace

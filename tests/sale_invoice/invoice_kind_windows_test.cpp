@@ -991,7 +991,7 @@ TEST_F(InvoiceKindWindowsTest, TheOverdueBillsWidenWhenShownAndNarrowWhenLeft) {
   }
 }
 
-// "&Refresh Lists" empties the transporter box in every kind; a new bill
+// "Refresh Lists" empties the transporter box in every kind; a new bill
 // empties it in the VAT and agent invoices, while the central-sales-tax
 // invoice, which stores no transporter, keeps the one typed.
 TEST_F(InvoiceKindWindowsTest, TheTransporterIsEmptiedAsEachKindSays) {

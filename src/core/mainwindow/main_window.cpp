@@ -100,7 +100,7 @@ MainWindow::MainWindow(pqxx::connection* conn, QWidget* parent) : QMainWindow(pa
   resize(1024, 700);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { set_backup_window_folder({}); }
 
 void MainWindow::build_menu() {
   for (const auto& item : main_menu_items()) {
@@ -198,6 +198,7 @@ void MainWindow::start() {
         sys::Secrets::load(sys::beside_program("8.3txt")).role_password(settings.role.toStdString()));
     start_backup(settings);
   }
+  set_backup_window_folder(backup_ ? backup_folder(backup_->settings()) : QString());
   timer_->start();
 }
 
@@ -212,9 +213,9 @@ void MainWindow::apply_permissions(const MenuPermissions& permissions) {
       action->setEnabled(granted);
       continue;
     }
-    const bool allowed = permissions.item_allowed(item.name);
-    action->setVisible(allowed);
-    action->setEnabled(allowed);
+    const bool shown = permissions.item_shown(item.name);
+    action->setVisible(shown);
+    action->setEnabled(shown);
   }
   set_current_rights(permissions.rights);
 }
@@ -256,7 +257,9 @@ void MainWindow::start_backup(const BackupSettings& settings) {
 }
 
 void MainWindow::apply_backup_options(const QString& folder, double interval_minutes) {
-  if (backup_) backup_->set_folder_and_interval(folder, interval_minutes);
+  if (!backup_) return;
+  backup_->set_folder_and_interval(folder, interval_minutes);
+  set_backup_window_folder(backup_folder(backup_->settings()));
 }
 
 void MainWindow::on_timer() {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 #include "platform/system/app_paths.h"
@@ -22,6 +23,21 @@ QString backup_folder(const BackupSettings& settings) {
   const QString chosen = settings.auto_back.trimmed();
   if (!chosen.isEmpty() && chosen != "-") return settings.auto_back;
   return settings.default_folder;
+}
+
+namespace {
+std::mutex g_folder_mutex;
+QString g_window_folder;
+}  // namespace
+
+QString backup_window_folder() {
+  std::lock_guard lock(g_folder_mutex);
+  return g_window_folder;
+}
+
+void set_backup_window_folder(const QString& folder) {
+  std::lock_guard lock(g_folder_mutex);
+  g_window_folder = folder;
 }
 
 QString dump_file_path(const BackupSettings& settings, const QDateTime& moment) {

@@ -47,6 +47,12 @@ class BackupSchedule {
 // chosen; empty when there is neither.
 QString backup_folder(const BackupSettings& settings);
 
+// Where the backup window opens: the folder the backups of this run go to
+// (the Configuration window's, else the default one), as the main window
+// last set it; empty while no main window is open.
+QString backup_window_folder();
+void set_backup_window_folder(const QString& folder);
+
 // The dump file: <folder>/<data_file><dd-MM-yyhh-mm-ss>.backup
 QString dump_file_path(const BackupSettings& settings, const QDateTime& moment);
 

@@ -72,6 +72,9 @@ class FirmDetailsWindow : public QDialog {
     help_ = new QLabel(this);
     help_->setWordWrap(true);
     help_->setObjectName("Label14");
+    // Room for the longest help, two lines, before any is shown: the
+    // window does not grow as the focus moves, and its foot was cut off.
+    help_->setMinimumHeight(2 * help_->fontMetrics().lineSpacing() + 4);
     grid->addWidget(help_, row, 0, 1, 2);
 
     auto* fb = new FormBehaviour(this, help_);

@@ -35,7 +35,7 @@ class NarrationsWindow : public QWidget {
                       "&SAVE RV DETAILS", rv_cash_, rv_other_);
     frame_pv_ = frame("frame_pv", "PAYMENT VOUCHERS", "pv_cash_narration", "Narration In case of CASH Payment",
                       "pv_other_narration", "Narration In case of Ohter than CASH Payments", "cmd_payments",
-                      "&SAVE PV DETAILS", pv_cash_, pv_other_);
+                      "SAVE &PV DETAILS", pv_cash_, pv_other_);
     layout->addWidget(frame_rv_, 0, 1, 3, 1);
     layout->addWidget(frame_pv_, 3, 1, 3, 1);
     layout->setColumnStretch(1, 1);

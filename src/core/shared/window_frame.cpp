@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <algorithm>
 
@@ -280,6 +281,27 @@ void widen_drop_downs() {
 
 }  // namespace
 
+int width_for_title(const QMdiSubWindow* frame) {
+  const QString title = frame->windowTitle();
+  if (title.isEmpty()) return 0;
+  QStyle* style = frame->style();
+  const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame);
+  QStyleOptionTitleBar bar;
+  bar.initFrom(frame);
+  bar.text = title;
+  bar.subControls = QStyle::SC_All;
+  bar.titleBarFlags = frame->windowFlags();
+  bar.titleBarState = frame->windowState();
+  bar.state |= QStyle::State_Active;
+  bar.rect = QRect(0, 0, std::max(frame->width() - 2 * border, 1), style->pixelMetric(QStyle::PM_TitleBarHeight, &bar, frame));
+  const int label = style->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, frame).width();
+  // The title is drawn bold in the active frame: room for that, and a little over.
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  const int text = QFontMetrics(font).horizontalAdvance(title) + 8;
+  return bar.rect.width() - label + text + 2 * border;
+}
+
 void show_whole(QLineEdit* box, const QString& longest) {
   // The text, the box's frame on both sides and the margins it keeps inside it.
   const QMargins inside = box->textMargins() + box->contentsMargins();
@@ -326,6 +348,8 @@ void fit_frame(QMdiSubWindow* frame) {
   const int bar = frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   if (needed.height() > room.height() - (size.height() - needed.height())) size.rwidth() += bar;
   if (needed.width() > room.width() - (size.width() - needed.width())) size.rheight() += bar;
+  // Wide enough to show its whole title ("Shelf Stock As On Given Data" read "Give...").
+  size.setWidth(std::max(size.width(), width_for_title(frame)));
   // An area not shown yet has no size to keep to.
   if (!area->isVisible()) {
     frame->resize(size);

@@ -36,9 +36,12 @@ QMdiSubWindow* mdi_frame(const QWidget* window);
 // The window inside a frame made by add_framed (or the frame's own widget).
 QWidget* framed_window(const QMdiSubWindow* frame);
 
-// Sizes the frame to its window, bounded by the area, and moves it inside
-// the visible area.
+// Sizes the frame to its window and its whole title, bounded by the area,
+// and moves it inside the visible area.
 void fit_frame(QMdiSubWindow* frame);
+
+// The width at which `frame` shows its whole title beside its buttons.
+int width_for_title(const QMdiSubWindow* frame);
 
 // The window's frame fills the main window's area when it is shown and
 // whenever it becomes the active window there (kept in the normal state, so

@@ -9,8 +9,8 @@
 // Masters take codes from 1 (accounts from 101), as the master windows
 // would give them; lots take theirs from the file's lot counter.
 //
-// Only the sample file gets these: a data file made in the start-up window
-// starts empty.
+// Only the sample file gets these; a firm's own file is a restored copy of
+// it, its masters changed or deleted.
 #pragma once
 
 #include <pqxx/pqxx>

@@ -3,6 +3,7 @@
 #include "vouchers/journal/journal_window.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -70,7 +71,9 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
   party->addWidget(combo_accounts_, 1);
   top->addLayout(party);
 
-  reference_ = std::make_unique<BillReference>(this, [this] { list_bills(); });
+  reference_ = std::make_unique<BillReference>(this, [this] {
+    if (!closing_) list_bills();
+  });
   reference_->lis_cat->setFixedSize(150, 62);
   reference_->combo_bills->setMinimumContentsLength(16);
   auto* reference = new QHBoxLayout;
@@ -180,7 +183,9 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
     if (tex_->isEnabled()) tex_->setFocus();
   });
 
-  forms::voucher_keys(this, false, {"txt_vno"});
+  // Escape puts away the calendar when shown (below), else closes the
+  // window: every line was saved as it was added.
+  forms::voucher_keys(this, true, {"txt_vno"});
   for (QWidget* w : std::initializer_list<QWidget*>{combo_accounts_, txt_vno_, g1_, this})
     w->installEventFilter(this);
 
@@ -416,6 +421,11 @@ void JournalWindow::print() {
   }
 }
 
+void JournalWindow::closeEvent(QCloseEvent* event) {
+  closing_ = true;
+  QWidget::closeEvent(event);
+}
+
 bool JournalWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -426,6 +436,12 @@ bool JournalWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == g1_ && key->key() == Qt::Key_Delete) {
       delete_line();
       return true;
+    }
+    if (watched == this && key->key() == Qt::Key_Escape) {
+      if (calendar_->close_if_shown()) {
+        if (tex_->isEnabled()) tex_->setFocus();
+        return true;
+      }
     }
   } else if (event->type() == QEvent::FocusOut && watched == combo_accounts_ && core::focus_moved_on(event)) {
     g_->hide();

@@ -41,6 +41,7 @@ class JournalWindow : public QWidget, public core::OpensVouchers {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void load_lists();
@@ -76,6 +77,7 @@ class JournalWindow : public QWidget, public core::OpensVouchers {
   QTableWidget* g_;
   QPushButton *cmd_save_, *cmd_new_, *cmd_print_;
   bool vno_taken_ = false;
+  bool closing_ = false;  // the window goes: leaving the kinds lists no bills
   int cur_vno_ = 0;
 };
 

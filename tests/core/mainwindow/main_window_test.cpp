@@ -21,9 +21,11 @@
 #include "core/mainwindow/main_menu.h"
 #include "core/mainwindow/main_window.h"
 #include "core/mainwindow/menu_rights.h"
+#include "core/mainwindow/periodic_backup.h"
 #include "core/shared/messages.h"
 #include "core/shared/window_frame.h"
 #include "core/mainwindow/window_registry.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 namespace pelm::core {
@@ -107,9 +109,13 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemOfTheTable) {
   EXPECT_EQ(window->findChild<QMenu*>("stkoutmm")->menuAction(), item("stkoutmm"));
 }
 
+// The title names the data file beside the firm and its year: a file
+// restored from another, or the next year's file, is told apart from it.
 TEST_F(MainWindowTest, AdministratorSeesTheDesignStateAndTheTitle) {
   open();
-  EXPECT_EQ(window->windowTitle(), "Pelm Running for running for RAVI MEDICALS FINANCIAL YEAR 01/04/26 - 31/03/27");
+  const QString title = "Pelm Running for running for RAVI MEDICALS FINANCIAL YEAR 01/04/26 - 31/03/27 DATA FILE " +
+                        QString::fromStdString(file.name());
+  EXPECT_EQ(window->windowTitle(), title);
   EXPECT_FALSE(item("mnu_sec_op")->isVisible());
   EXPECT_FALSE(item("mnu_logoff")->isVisible());
   for (const auto& def : main_menu_items()) {
@@ -126,7 +132,7 @@ TEST_F(MainWindowTest, AdministratorSeesTheDesignStateAndTheTitle) {
   window->activateWindow();
   QApplication::processEvents();
   window->activateWindow();
-  EXPECT_EQ(window->windowTitle(), "Pelm Running for running for RAVI MEDICALS FINANCIAL YEAR 01/04/26 - 31/03/27");
+  EXPECT_EQ(window->windowTitle(), title);
 }
 
 TEST_F(MainWindowTest, F1OpensSaleInvoiceInstanceOneAndBringsItForwardOnce) {
@@ -255,11 +261,23 @@ TEST_F(MainWindowTest, RecoveryReopensTheOwningInstancesLastInFront) {
   EXPECT_EQ(window->mdi_area()->activeSubWindow()->windowTitle(), "Invoice Instance - # 1");
 }
 
-TEST_F(MainWindowTest, NewUserSeesNothingAndRightsAreApplied) {
+// A clerk with no rights had no way out but the window's close box: he
+// sees Exit alone, under "System", and nothing else.
+TEST_F(MainWindowTest, NewUserSeesNothingButExitAndRightsAreApplied) {
   open(2);
-  for (const auto& def : main_menu_items()) EXPECT_FALSE(item(std::string(def.name).c_str())->isVisible()) << def.name;
+  for (const auto& def : main_menu_items()) {
+    const bool way_out = def.name == "mexit" || def.name == "mfile";
+    EXPECT_EQ(item(std::string(def.name).c_str())->isVisible(), way_out) << def.name;
+  }
+  EXPECT_TRUE(item("mexit")->isEnabled());
   QTest::keyClick(window.get(), Qt::Key_F1);
   EXPECT_TRUE(window->mdi_area()->subWindowList().isEmpty());
+  bool left = false;
+  QObject::connect(window.get(), &MainWindow::leaving, [&] { left = true; });
+  item("mexit")->trigger();
+  EXPECT_TRUE(left);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "backup") w->close();
   window.reset();
 
   exec("update protect set permit = -1 where user_id = 2 and mnu_name in "
@@ -281,6 +299,38 @@ TEST_F(MainWindowTest, NewUserSeesNothingAndRightsAreApplied) {
   EXPECT_NE(window->windows().find_instance("delivery", 1), nullptr);
 }
 
+// The same for a clerk on his own log-on: his rows are made by his own
+// connection, he sees Exit alone, and Exit leaves as for any user.
+TEST_F(MainWindowTest, AClerkWithNoRightsLeavesByExitOnHisOwnConnection) {
+  test::SecondUser clerk(conn(), file);
+  auto as_clerk = clerk.connect();
+  logon_state().cur_user_id = clerk.id();
+  logon_state().cur_user_name = QString::fromStdString(clerk.role());
+  window = std::make_unique<MainWindow>(as_clerk.get());
+  window->set_backup_runner([](sys::ToolRun, std::function<void(sys::ToolResult)>) {});
+  window->show();
+  window->start();
+  std::vector<std::string> shown;
+  for (const auto& def : main_menu_items())
+    if (item(std::string(def.name).c_str())->isVisible()) shown.emplace_back(def.name);
+  EXPECT_EQ(shown, (std::vector<std::string>{"mfile", "mexit"}));
+  EXPECT_EQ(value("select count(*) from protect where user_id = " + std::to_string(clerk.id())),
+            static_cast<long>(main_menu_items().size()));
+  bool left = false;
+  QObject::connect(window.get(), &MainWindow::leaving, [&] { left = true; });
+  item("mexit")->trigger();
+  EXPECT_TRUE(left);
+  EXPECT_FALSE(window->isVisible());
+  bool backup_shown = false;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "backup" && w->isVisible()) {
+      backup_shown = true;
+      w->close();
+    }
+  EXPECT_TRUE(backup_shown);
+  window.reset();
+}
+
 TEST_F(MainWindowTest, WithoutOptionsRowTheUserIsToldAndRightsStillHold) {
   stock_lot();
   line(2, 2, 1);
@@ -291,8 +341,9 @@ TEST_F(MainWindowTest, WithoutOptionsRowTheUserIsToldAndRightsStillHold) {
   EXPECT_EQ(messages.seen[0].title, "Pelm : CRITICAL ERROR");
   EXPECT_NE(window->windows().find("cust_prt_opt"), nullptr);
   EXPECT_EQ(window->windows().find_instance("Invoice", 1), nullptr);  // no recovery
-  EXPECT_FALSE(item("mfile")->isVisible());                          // fail closed
+  EXPECT_FALSE(item("mnu_backup")->isVisible());                     // fail closed
   EXPECT_FALSE(item("mnu_sale")->isEnabled());
+  EXPECT_TRUE(item("mexit")->isVisible());                           // but the way out stays
 }
 
 TEST_F(MainWindowTest, BackupTimerShowsFailureInTheStatusLine) {
@@ -310,6 +361,19 @@ TEST_F(MainWindowTest, BackupTimerShowsFailureInTheStatusLine) {
   EXPECT_EQ(window->findChild<QLabel*>("Label1")->text(), "1");
   EXPECT_EQ(runs, 0);
   EXPECT_TRUE(window->statusBar()->currentMessage().contains("/nonexistent-folder"));
+}
+
+// The backup window opens where this run's backups go: the folder saved in
+// the Configuration window, else the default one; none once the main
+// window has gone.
+TEST_F(MainWindowTest, TheBackupWindowsFolderIsTheConfigurationsFolder) {
+  exec("update cust_options set auto_back = '/var/backups/pelm'");
+  open();
+  EXPECT_EQ(backup_window_folder(), "/var/backups/pelm");
+  window->apply_backup_options("/srv/pelm backups", 60);
+  EXPECT_EQ(backup_window_folder(), "/srv/pelm backups");
+  window.reset();
+  EXPECT_EQ(backup_window_folder(), "");
 }
 
 TEST_F(MainWindowTest, LockWindowAndLeaving) {

@@ -188,6 +188,54 @@ TEST_F(SettingsWindowTest, PermissionsWindowListsAndSwitchesRights) {
   EXPECT_EQ(g1->item(0, 5)->text(), "DENY");
 }
 
+// "Month Lock" and "AIOCD Import" stood in the first column, so that
+// "Stock Out" read as if it were under "AIOCD Import": each item stands
+// under its own menu, in the column of its depth in the menu bar. Exit,
+// every user's, reads ALLOW and does not switch.
+TEST_F(SettingsWindowTest, PermissionsTreeStandsAsTheMenuBarHasIt) {
+  const QString name = unique_name("tree");
+  ASSERT_TRUE(add_user(admin(), 1, name, "pw").ok);
+  show(make_permissions_window(admin()));
+  auto* combo = child<QComboBox>("Combo1");
+  combo->setCurrentIndex(0);
+  click("Command1");
+  auto* g1 = child<QTableWidget>("g1");
+  const auto row_of = [&](const char* item) {
+    for (int r = 0; r < g1->rowCount(); ++r)
+      if (g1->item(r, 4) && g1->item(r, 4)->text() == item) return r;
+    return -1;
+  };
+  const auto column_of = [&](int row) {
+    for (int c = 0; c < 4; ++c)
+      if (g1->item(row, c) && !g1->item(row, c)->text().isEmpty()) return c;
+    return -1;
+  };
+  struct Case {
+    const char* item;
+    const char* caption;
+    int column;
+  };
+  for (const Case& c : {Case{"mfile", "System", 0}, Case{"mnu_m_lock", "Month Lock", 1},
+                        Case{"mmpur", "Stock Manager", 0}, Case{"stkinmm", "Stock In", 1},
+                        Case{"ocd_imp", "AIOCD Import", 2}, Case{"stkoutmm", "Stock Out", 1},
+                        Case{"mnu_sale", "Sale Invoice", 2}, Case{"mnu_sal_salesman", "Sales WRT Salesman", 2},
+                        Case{"prod_led_ca", "Product Ledger CA", 2}, Case{"mnu_led_prt", "Ledger Printing", 3}}) {
+    const int r = row_of(c.item);
+    ASSERT_GE(r, 0) << c.item;
+    EXPECT_EQ(column_of(r), c.column) << c.item;
+    EXPECT_EQ(g1->item(r, column_of(r))->text().toStdString(), c.caption);
+  }
+  // The rows keep their stored level.
+  EXPECT_EQ(value<int>("select level from protect where mnu_name = 'ocd_imp' and user_id = " +
+                       std::to_string(user_id_of(name))),
+            0);
+  const int exit = row_of("mexit");
+  ASSERT_GE(exit, 0);
+  EXPECT_EQ(g1->item(exit, 5)->text(), "ALLOW");
+  emit g1->cellDoubleClicked(exit, 1);
+  EXPECT_EQ(g1->item(exit, 5)->text(), "ALLOW");
+}
+
 TEST_F(SettingsWindowTest, FirmDetailsSaveStaysOpenAndAFailureIsReported) {
   logon_state().firm_name = "LOGGED ON NAME";
   auto* dialog = make_firm_details_window(admin());
