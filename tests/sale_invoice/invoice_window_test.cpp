@@ -18,11 +18,13 @@
 #include "charts/bar_chart.h"
 #include "core/settings/cust_options.h"
 #include "core/shared/messages.h"
+#include "core/shared/type_ahead.h"
 #include "core/startup/logon_state.h"
 #include "invoice_window_fixture.h"
 #include "sale_fixture.h"
 #include "sale_invoice/invoice_window.h"
 #include "stock_out/line_panel.h"
+#include "support/keyboard.h"
 #include "support/window_test.h"
 
 namespace pelm::sale::test {
@@ -105,6 +107,30 @@ TEST_F(InvoiceWindowTest, ABillFromCustomerToSave) {
 // An L.R. number's date half typed was left behind and the bill saved with
 // no date: the box keeps the focus until it holds a date; the invoice date
 // box until it holds a day of the financial year.
+// A name typed over the chosen customer's, matching no customer, left the
+// box showing it while the bill still went to the customer chosen before.
+TEST_F(InvoiceWindowTest, ACustomerNameThatMatchesNoneLeavesNoCustomerChosen) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  core::type_ahead_in_every_list();  // as the main window has it
+  auto w = window(1);
+  show(*w);
+  choose_customer(*w);
+  auto* box = child<QComboBox>(*w, "combo_accounts");
+  ASSERT_EQ(box->currentData().toInt(), kCustomer);
+  box->setFocus();
+  QApplication::processEvents();
+  box->hidePopup();  // the list drops down as the box takes the focus
+  box->lineEdit()->selectAll();
+  pelm::test::type_as_keyboard(box, "NOBODY AT ALL");
+  QTest::keyClick(box, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(box->currentIndex(), -1) << "the customer chosen before is not kept";
+  EXPECT_EQ(box->currentText(), "NOBODY AT ALL") << "the name stays as typed";
+  auto* pre_bills = child<QPushButton>(*w, "cmd_bills");
+  pre_bills->click();
+  EXPECT_EQ(child<QLabel>(*w, "lbl_msg")->text(), "INVALID SELECTION") << "no customer to list bills of";
+}
+
 TEST_F(InvoiceWindowTest, TheDatesAreLeftOnlyAsDates) {
   core::MessageRecorder messages(core::Answer::Yes);
   auto w = window(1);

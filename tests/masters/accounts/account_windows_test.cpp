@@ -14,6 +14,7 @@
 #include "masters/accounts/account_lists.h"
 #include "masters/accounts/ledger_windows.h"
 #include "platform/report/preview_window.h"
+#include "support/keyboard.h"
 #include "support/window_test.h"
 
 namespace pelm::masters::accounts {
@@ -60,6 +61,42 @@ TEST_F(AccountWindowTest, AddAccountShowsFieldsByGroupAndSavesSignedBalances) {
   EXPECT_TRUE(child<QLineEdit>(w, "Text1")->text().isEmpty());
   EXPECT_EQ(child<QLineEdit>(w, "Text4")->text(), "0.00");
   EXPECT_EQ(group->currentText(), "Sundry Debtors") << "the group stays for the next account";
+}
+
+// "SUNDRY D" typed in the group list and Enter showed Sundry Debtors, but
+// not its address and area, and SAVE refused "INVALID SELECTION": a group
+// found by typing counts as one picked, from the keyboard alone.
+TEST_F(AccountWindowTest, AGroupTypedAndEnteredShowsItsFieldsAndSaves) {
+  core::MessageRecorder messages;
+  LedgerAccountWindow w(conn(), LedgerAccountWindow::Mode::Add);
+  show(w);
+  auto* name = child<QLineEdit>(w, "Text1");
+  name->setFocus();
+  pelm::test::type_as_keyboard(name, "Kaveri Stores");
+  QTest::keyClick(name, Qt::Key_Return);
+  auto* group = child<QComboBox>(w, "Combo1");
+  ASSERT_TRUE(group->hasFocus());
+  pelm::test::type_as_keyboard(group, "SUNDRY D");
+  EXPECT_EQ(group->currentText(), "Sundry Debtors");
+  QTest::keyClick(group, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(child<QLineEdit>(w, "Text5")->isVisible()) << "the address";
+  EXPECT_TRUE(child<QComboBox>(w, "Combo5")->isVisible()) << "the city";
+  EXPECT_TRUE(child<QComboBox>(w, "Combo4")->isVisible()) << "the area";
+  EXPECT_FALSE(child<QLabel>(w, "Label15")->text().isEmpty()) << "the group's description";
+  EXPECT_TRUE(child<QLineEdit>(w, "Text4")->hasFocus()) << "Enter moved on to the opening balance";
+  snapshot(w, "led_act_group_typed");
+
+  auto* area = child<QComboBox>(w, "Combo4");
+  area->setFocus();
+  pelm::test::type_as_keyboard(area, "Market Road");
+  auto* save = child<QPushButton>(w, "Command2");
+  save->setFocus();
+  QTest::keyClick(save, Qt::Key_Return);
+  EXPECT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
+  EXPECT_EQ(value<long>("select count(*) from ledger_acts a join ledger_grps g on g.code = a.type "
+                        "where a.name = 'Kaveri Stores' and g.name = 'Sundry Debtors'"),
+            1);
 }
 
 // The opening balance: its second figure after the point takes the clerk to
