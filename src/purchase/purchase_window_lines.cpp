@@ -183,7 +183,9 @@ void PurchaseWindow::clear_line_fields() {
   g3_->hide();
   history_.clear();
   combo_mrp_->clear();
-  combo_rak_->setCurrentIndex(-1);
+  // The rack stays chosen for the next line, as the tax and stock types do:
+  // the next product brings its own, and a line is never refused for a rack
+  // the clerk had chosen.
   if (kind_ == PurchaseKind::Agent) {
     txt_p_tax_->setText("0.00");
     txt_tax_rate_->setText("0");

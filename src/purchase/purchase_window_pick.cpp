@@ -125,6 +125,9 @@ void PurchaseWindow::pick_product() {
   txt_product_->setText(q(pick.name));
   txt_pack_->setText(q(pick.packing));
   txt_product_->setProperty("mcode", pick.mcode);
+  // The product brings its own rack; one without a rack of the list keeps
+  // the rack chosen for the line before.
+  if (const int i = combo_rak_->findData(pick.rack); pick.rack > 0 && i >= 0) combo_rak_->setCurrentIndex(i);
   // The batch and expiry preset follow the product picked: a product
   // without expiry takes "N.A." and five years on.
   if (kind_ == PurchaseKind::Own) {

@@ -41,7 +41,7 @@ std::vector<PickRow> search_products(pqxx::transaction_base& tx, const std::stri
       "(select sum(i.a_sqty) from inventory i where i.mcode = m.mcode and " + salable + "), "
       "(select sum(i.a_fqty) from inventory i where i.mcode = m.mcode and " + salable + "), "
       "(select sum(i.a_sqty + i.a_fqty) from inventory i where i.mcode = m.mcode and " + other + "), "
-      "m.mcode, m.box, upper(f.man_name), m.exp_app "
+      "m.mcode, m.box, upper(f.man_name), m.exp_app, m.rack_id "
       "from medicines m join manufactures f on m.manufacturer = f.man_code "
       "where upper(m.mname) like $1 escape '\\' and ($2 = 0 or f.man_code = $2) and ($3 or m.discontinue = 0)";
   std::vector<PickRow> out;
@@ -57,6 +57,7 @@ std::vector<PickRow> search_products(pqxx::transaction_base& tx, const std::stri
     p.box = r[6].is_null() ? 0 : r[6].as<int>();
     p.maker = r[7].c_str();
     p.exp_app = r[8].is_null() ? 1 : r[8].as<int>();
+    p.rack = r[9].is_null() ? 0 : r[9].as<int>();
     out.push_back(std::move(p));
   }
   return out;

@@ -27,6 +27,7 @@ struct PickRow {
   int box = 0;
   std::string maker;  // upper case
   int exp_app = 1;    // 0: the product carries no expiry
+  int rack = 0;       // the product's own rack (`medicines.rack_id`), 0 for none
 };
 
 // Whether a product pick lists discontinued products: a purchase leaves

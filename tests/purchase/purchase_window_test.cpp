@@ -2,8 +2,8 @@
 // by keys, closing refused while lines are held, heads and SAVE, a failed
 // save that keeps the bill, recovery of unsaved lines at the next start, and
 // the summary pop-up acting on the window that filled it; on a 1024x768
-// screen, a line typed in keeping every box readable, the rack chosen again
-// for each line, Enter taking the account heads in the order they stand and
+// screen, a line typed in keeping every box readable, the rack kept from
+// line to line and brought by the product, Enter taking the account heads in the order they stand and
 // a refused line naming and marking its box.
 #include "support/screen_1024x768.h"
 
@@ -26,10 +26,12 @@
 #include <QTest>
 
 #include "core/shared/messages.h"
+#include "core/shared/type_ahead.h"
 #include "core/startup/logon_state.h"
 #include "purchase/purchase_grid.h"
 #include "purchase/purchase_summary_popup.h"
 #include "purchase/purchase_window.h"
+#include "support/keyboard.h"
 #include "support/window_test.h"
 
 namespace pelm::purchase {
@@ -485,10 +487,9 @@ TEST_F(PurchaseWindowTest, DatesOutsideTheYearAreRefusedWhereTheyAreTyped) {
   EXPECT_TRUE(at<QLineEdit>(w, "txt_lrno")->hasFocus());
 }
 
-TEST_F(PurchaseWindowTest, ALineTypedInKeepsEveryBoxReadableAndTheRackIsChosenForEachLine) {
+TEST_F(PurchaseWindowTest, ALineTypedInKeepsEveryBoxReadableAndALineWithoutARackIsRefused) {
   // Once a line was filled the right-hand column squeezed (EXP "2/28",
-  // packing "0ML"). The rack is chosen again for each line: ADD leaves no
-  // rack selected, and a line without one is refused at the rack.
+  // packing "0ML"). A line without a rack is refused at the rack.
   core::MessageRecorder messages(core::Answer::Yes);
   masters();
   exec("insert into rak (code, name) values (6, 'SHELF B')");
@@ -513,9 +514,8 @@ TEST_F(PurchaseWindowTest, ALineTypedInKeepsEveryBoxReadableAndTheRackIsChosenFo
 
   at<QPushButton>(*w, "cmd_add")->click();
   ASSERT_EQ(w->lines_grid()->rowCount(), 1) << at<QLabel>(*w, "lbl_msg")->text().toStdString();
-  EXPECT_EQ(rack->currentIndex(), -1);
   EXPECT_EQ(w->lines_grid()->item(0, 20)->text(), "6");
-  // The next line names its rack again.
+  // A line whose rack was taken away is refused.
   type_paracin(*w);
   rack->setCurrentIndex(-1);
   at<QPushButton>(*w, "cmd_add")->click();
@@ -527,6 +527,115 @@ TEST_F(PurchaseWindowTest, ALineTypedInKeepsEveryBoxReadableAndTheRackIsChosenFo
   EXPECT_EQ(value("select count(*) from inventory where rak_id = 6"), 2);
   // The refusal answered, the good ADD leaves no message standing.
   EXPECT_EQ(at<QLabel>(*w, "lbl_msg")->text(), "");
+}
+
+// ADD left no rack chosen, so the next line's ADD was refused "INVALID
+// SELECTION", and a product never brought its own rack (Z-1): the first line
+// was offered the list's first rack. The rack stays over ADD and DELETE ROW,
+// and a product picked brings its own; one without a rack keeps the rack.
+TEST_F(PurchaseWindowTest, TheRackStaysOverAddAndDeleteRowAndAProductBringsItsOwn) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  core::type_ahead_in_every_list();  // as the main window has it
+  masters();
+  exec("insert into rak (code, name) values (6, 'SHELF B'), (7, 'Z-1')");
+  exec("update medicines set rack_id = 7 where mname = 'PARACIN 500'");  // PARAGON has no rack of its own
+  PurchaseWindow* w = open_full_size();
+  auto* rack = at<QComboBox>(*w, "combo_rak");
+  auto* msg = at<QLabel>(*w, "lbl_msg");
+  auto* g1 = w->lines_grid();
+  at<QComboBox>(*w, "combo_accounts")->setCurrentIndex(0);
+  // A line as the clerk types it: the product picked by its first letters and Enter.
+  const auto line = [&](const char* product, const char* batch) {
+    auto* box = at<QLineEdit>(*w, "txt_product");
+    box->setFocus();
+    pelm::test::type_as_keyboard(box, product);
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+    for (const auto& [name, text] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"txt_batch", batch}, {"tex_exp", "0629"}, {"txt_p_qty", "10"}, {"txt_p_rate", "100"},
+             {"txt_mrp_in", "157.50"}, {"txt_tax_rate", "5"}, {"txt_s_rate1", "120"}}) {
+      auto* b = at<QLineEdit>(*w, name);
+      b->setFocus();
+      b->selectAll();
+      pelm::test::type_as_keyboard(b, text);
+    }
+    QApplication::processEvents();
+  };
+  const auto add = [&] {
+    auto* button = at<QPushButton>(*w, "cmd_add");
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    QApplication::processEvents();
+  };
+
+  line("PARAC", "B1");
+  EXPECT_EQ(rack->currentText(), "Z-1") << "the product's own rack";
+  add();
+  ASSERT_EQ(g1->rowCount(), 1) << msg->text().toStdString();
+  EXPECT_EQ(rack->currentText(), "Z-1") << "ADD keeps the rack";
+
+  line("PARAG", "B2");
+  EXPECT_EQ(rack->currentText(), "Z-1") << "a product without a rack keeps the line's rack";
+  add();
+  ASSERT_EQ(g1->rowCount(), 2) << msg->text().toStdString();
+
+  g1->setCurrentCell(1, 0);
+  auto* delete_row = at<QPushButton>(*w, "cmd_delete_row");
+  delete_row->setFocus();
+  QTest::keyClick(delete_row, Qt::Key_Return);
+  ASSERT_EQ(g1->rowCount(), 1);
+  EXPECT_EQ(rack->currentText(), "Z-1") << "DELETE ROW keeps the rack";
+  // The bill's summary came up; the clerk closes it and goes on in the window.
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (t->objectName() == "pur_sum") t->close();
+  w->activateWindow();
+  QApplication::processEvents();
+
+  // The clerk chooses another rack for the next line, by typing.
+  line("PARAG", "B3");
+  rack->setFocus();
+  ASSERT_TRUE(rack->hasFocus());
+  pelm::test::type_as_keyboard(rack, "SHELF B");
+  QTest::keyClick(rack, Qt::Key_Return);
+  add();
+  ASSERT_EQ(g1->rowCount(), 2) << msg->text().toStdString();
+  EXPECT_EQ(msg->text(), "");
+  EXPECT_EQ(rack->currentText(), "SHELF B");
+  EXPECT_EQ(value<std::string>("select string_agg(batch || ':' || rak_id, ' ' order by code) from inventory"),
+            "B1:7 B3:6");
+}
+
+// "CITY MEDICALS" typed into the agent purchase's SUPPLIER, where no
+// supplier has that name, chose MEDILINE DISTRIBUTORS: the blank opened the
+// list and "MEDICALS" found MEDILINE there. It chooses nothing, the box says
+// so, and a line is refused for want of a supplier.
+TEST_F(PurchaseWindowTest, ASupplierNameThatMatchesNoneChoosesNobody) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  core::type_ahead_in_every_list();  // as the main window has it
+  masters();
+  exec("insert into ledger_acts (code, name, type) values (151, 'Mediline Distributors', 900)");
+  PurchaseWindow w(conn(), PurchaseKind::Agent);
+  show(w);
+  auto* supplier = at<QComboBox>(w, "combo_accounts");
+  supplier->setFocus();
+  pelm::test::type_as_keyboard(supplier, "MEDI");
+  QTest::keyClick(supplier, Qt::Key_Return);
+  ASSERT_EQ(supplier->currentText(), "MEDILINE DISTRIBUTORS");
+  supplier->setFocus();
+  QApplication::processEvents();
+  pelm::test::type_as_keyboard(supplier, "CITY MEDICALS");
+  EXPECT_FALSE(supplier->view()->isVisible()) << "the blank opened the list";
+  QTest::keyClick(supplier, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(supplier->currentIndex(), -1) << supplier->currentText().toStdString();
+  EXPECT_EQ(supplier->placeholderText(), "NOT IN THE LIST: CITY MEDICALS");
+  snapshot(w, "purchase_CA_supplier_not_in_list");
+  type_paracin(w);
+  supplier->setCurrentIndex(-1);  // as typed: the helper chose the first supplier
+  at<QComboBox>(w, "combo_stock_type")->setCurrentIndex(12);
+  at<QPushButton>(w, "cmd_add")->click();
+  EXPECT_EQ(at<QLabel>(w, "lbl_msg")->text(), "INVALID CUSTOMER NAME");
+  EXPECT_EQ(value("select count(*) from inventory"), 0);
 }
 
 TEST_F(PurchaseWindowTest, EnterTakesTheAccountHeadsInTheOrderTheyStand) {
