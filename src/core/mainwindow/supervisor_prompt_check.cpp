@@ -1,14 +1,16 @@
 #include "core/mainwindow/supervisor_prompt_check.h"
 
+#include "core/startup/logon.h"
 #include "platform/db/connection.h"
 
 namespace pelm::core {
 
 bool password_accepted(const sys::ServerAddress& server, const QString& database, const QString& role,
                        const QString& password) {
-  if (role.isEmpty() || password.isEmpty()) return false;
+  const QString as_set = password_as_set(password);
+  if (role.isEmpty() || as_set.isEmpty()) return false;
   try {
-    auto conn = db::open_as_user(server, database.toStdString(), role.toStdString(), password.toStdString());
+    auto conn = db::open_as_user(server, database.toStdString(), role.toStdString(), as_set.toStdString());
     return conn && conn->is_open();
   } catch (const std::exception&) {
     return false;

@@ -12,7 +12,8 @@
 
 namespace pelm::core {
 
-// True when `role` signs on to `database` with `password`.
+// True when `role` signs on to `database` with `password`, taken as its user
+// set it (password_as_set).
 bool password_accepted(const sys::ServerAddress& server, const QString& database, const QString& role,
                        const QString& password);
 

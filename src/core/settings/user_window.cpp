@@ -61,8 +61,8 @@ class UserAddWindow : public QWidget {
     fb->set_help(text2_, "Type password for this new user. Max Len - 50");
     fb->set_help(text3_, "Retype the new password for comfirmation.");
     fb->set_help(save_, "Press Enter / Space Bar to SAVE");
-    for (auto* t : {text1_, text2_, text3_})
-      fb->on_leave(t, [t] { t->setText(t->text().toLower()); });
+    // The name is kept in small letters; a password as it is typed.
+    fb->on_leave(text1_, [t = text1_] { t->setText(t->text().toLower()); });
 
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
     connect(list_, &QPushButton::clicked, this, [this] { list_users_clicked(); });
@@ -79,9 +79,9 @@ class UserAddWindow : public QWidget {
   }
 
   void save() {
-    // The boxes are lower-cased when left; a click on SAVE straight from a
+    // The name is lower-cased when left; a click on SAVE straight from the
     // box does the same first.
-    for (auto* t : {text1_, text2_, text3_}) t->setText(t->text().toLower());
+    text1_->setText(text1_->text().toLower());
     try {
       if (auto n = check_new_user(conn_, text1_->text(), text2_->text(), text3_->text())) {
         show_notice(*n, this);

@@ -58,7 +58,7 @@ std::optional<Notice> check_new_user(pqxx::connection& conn, const QString& name
 
 Outcome add_user(pqxx::connection& conn, int actor, const QString& name_typed, const QString& password_typed) {
   const QString name = name_typed.trimmed().toLower();
-  const QString password = password_typed.trimmed().toLower();
+  const QString password = password_as_set(password_typed);
   if (name.isEmpty()) return Outcome::refused(info("Pelm : INVALID DATA.", "INVALID USER NAME."));
   if (password.isEmpty())
     return Outcome::refused(info("Pelm : INVALID DATA.", "NULL PASSWORD IS NOT ALLOWED."));
@@ -99,7 +99,7 @@ std::optional<Notice> check_password_change(int user_id, const QString& name, co
 
 Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QString& old_password,
                         const QString& new_password_typed) {
-  const QString new_password = new_password_typed.trimmed().toLower();
+  const QString new_password = password_as_set(new_password_typed);
   if (new_password.isEmpty()) return Outcome::refused(info("Pelm : INVALID DATA", "INVALID PASSWORD.", "Text3"));
   try {
     pqxx::work tx(conn);
@@ -110,7 +110,7 @@ Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QS
     // neither password is sent to the server.
     const auto salt = tx.exec_params1("select pelm_user_salt($1)", user_id)[0];
     const std::string old_verifier =
-        salt.is_null() ? std::string() : db::scram_verifier_with_salt(s(old_password.trimmed()), salt.as<std::string>());
+        salt.is_null() ? std::string() : db::scram_verifier_with_salt(s(password_as_set(old_password)), salt.as<std::string>());
     const auto changed = tx.exec_params1("select pelm_change_password($1, $2, $3)", user_id, old_verifier,
                                          db::scram_verifier(s(new_password)))[0];
     if (changed.is_null()) return Outcome::refused(not_traced());

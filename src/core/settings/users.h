@@ -34,7 +34,9 @@ std::optional<Notice> check_new_user(pqxx::connection& conn, const QString& name
                                      const QString& confirm);
 
 // Add window, after "ACCEPT ?": makes the row and the role in one
-// transaction. The name and password are stored in lower case. Refused
+// transaction. The name is stored in lower case, the password as its user
+// set it (password_as_set: letter case kept), the one rule of the log-on and
+// of change_password. Refused
 // without the right to add users, for a name in use or when the server will
 // not make the role ("NAME NOT ACCEPTED. USE ALTERNATE NAME"): nothing remains.
 Outcome add_user(pqxx::connection& conn, int actor, const QString& name, const QString& password);
@@ -48,7 +50,8 @@ std::optional<Notice> check_password_change(int user_id, const QString& name, co
                                             const QString& new_password, const QString& retyped);
 
 // Modify window, after "ACCEPT ?": checks the old password against the
-// stored verifier and sets the new one on the row and the role together.
+// stored verifier and sets the new one on the row and the role together,
+// both taken as typed (password_as_set).
 // Ends with "SUCCESSFULLY CHANGED." or "CHANGES INCOMPLETE. TRY AGAIN".
 Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QString& old_password,
                         const QString& new_password);

@@ -1,4 +1,5 @@
-// "User - Modify" (`usr_mod`): a user's new password, or his deletion.
+// "User - Modify" (`usr_mod`): a user's new password, or his deletion. The
+// passwords are taken as typed, letter case and all, as the log-on takes them.
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -62,8 +63,6 @@ class UserModifyWindow : public QWidget {
     fb->set_help(text4_, "If password is to be changed then retype your new password else leave it blank.");
     fb->set_help(save_, "Press Enter / Space Bar to SAVE the changes");
     fb->set_help(delete_, "Press Enter / Space Bar to DELETE this user permanently.");
-    for (auto* t : {text2_, text3_}) fb->on_leave(t, [t] { t->setText(t->text().toLower()); });
-    text4_->installEventFilter(this);
 
     connect(combo1_, qOverload<int>(&QComboBox::activated), this, [this](int) { chosen(); });
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
@@ -72,10 +71,6 @@ class UserModifyWindow : public QWidget {
   }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == text4_ && event->type() == QEvent::FocusIn) text4_->setText(text4_->text().toLower());
-    return QWidget::eventFilter(watched, event);
-  }
   // The list is read again each time the window becomes the active child
   // of the main window (a user added meanwhile shows up).
   void showEvent(QShowEvent* event) override {
@@ -129,9 +124,6 @@ class UserModifyWindow : public QWidget {
   }
 
   void save() {
-    text2_->setText(text2_->text().toLower());
-    text3_->setText(text3_->text().toLower());
-    text4_->setText(text4_->text().toLower());
     const int id = chosen_id();
     if (auto n = check_password_change(id, text1_->text(), text2_->text(), text3_->text(), text4_->text())) {
       show_notice(*n, this);

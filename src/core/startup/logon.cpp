@@ -51,6 +51,8 @@ bool take_user_lock(pqxx::connection& conn, int userid) {
 
 }  // namespace
 
+QString password_as_set(const QString& typed) { return typed.trimmed(); }
+
 LogOnWindowData load_log_on(const sys::ServerAddress& server, const sys::Secrets& secrets,
                             const QString& data_file) {
   LogOnWindowData out;
@@ -84,6 +86,7 @@ LogOnWindowData load_log_on(const sys::ServerAddress& server, const sys::Secrets
 LogOnResult log_on(const LogOnRequest& request) {
   LogOnResult out;
   const std::string data_file = request.data_file.toStdString();
+  const QString password = password_as_set(request.password);
   try {
     auto system = db::open_as_program(db::ConnectionKind::LogOn, request.server, data_file, request.secrets);
     if (!request.remote_mode) out.upgrade = schema::upgrade_schema(*system);
@@ -109,7 +112,7 @@ LogOnResult log_on(const LogOnRequest& request) {
     // The password: the server checks it when the user's own role connects.
     std::unique_ptr<pqxx::connection> session;
     try {
-      session = db::open_as_user(request.server, data_file, user1, request.password.toStdString());
+      session = db::open_as_user(request.server, data_file, user1, password.toStdString());
     } catch (const db::DbError& e) {
       if (!is_password_refusal(e.details())) throw;
       out.outcome = LogOnOutcome::InvalidPassword;
@@ -142,7 +145,7 @@ LogOnResult log_on(const LogOnRequest& request) {
     auto& state = logon_state();
     state.cur_user_id = userid;
     state.cur_user_name = qtext(user1);
-    state.cur_user_password = request.password;
+    state.cur_user_password = password;
     state.data_file = request.data_file;
     state.firm_name = firm;
     state.fy_start = dt1;

@@ -64,6 +64,14 @@ enum class LogOnOutcome {
   Failed,            // any other failure: shown, then the program ends
 };
 
+// A password as its user set it: as typed, letter case and all, without the
+// blanks around it. Adding a user, changing a password and every check of
+// one (the log-on, the lock, the supervisor's prompt) take it so, so that a
+// password is typed at the log-on as it was set. Users' names are kept in
+// small letters (their server roles' names); their passwords never were
+// anything but what the verifier was made of.
+QString password_as_set(const QString& typed);
+
 struct LogOnRequest {
   sys::ServerAddress server;
   sys::Secrets secrets;

@@ -13,7 +13,7 @@ namespace {
 
 class UsersTest : public SettingsTest {};
 
-TEST_F(UsersTest, NewUserIsAnOrdinaryLowerCaseRoleThatSignsOnWithAHashedPassword) {
+TEST_F(UsersTest, NewUserIsAnOrdinaryLowerCaseRoleThatSignsOnWithTheHashOfItsPasswordAsTyped) {
   const QString name = unique_name("Clerk");
   const Outcome out = add_user(admin(), 1, name.toUpper(), "Secret1");
   ASSERT_TRUE(out.ok) << (out.notice ? out.notice->details.toStdString() : "");
@@ -22,8 +22,8 @@ TEST_F(UsersTest, NewUserIsAnOrdinaryLowerCaseRoleThatSignsOnWithAHashedPassword
   auto row = tx.exec_params1("select userid, user1, password from users where user1 = $1", name.toStdString());
   EXPECT_EQ(row[1].as<std::string>(), name.toStdString());
   const std::string stored = row[2].as<std::string>();
-  EXPECT_EQ(stored.find("secret1"), std::string::npos);
-  EXPECT_TRUE(db::verifier_matches(stored, "secret1"));
+  EXPECT_EQ(stored.find("Secret1"), std::string::npos);
+  EXPECT_TRUE(db::verifier_matches(stored, "Secret1"));
   auto role = tx.exec_params1(
       "select rolsuper, rolcreatedb, rolcreaterole, rolcanlogin, pg_has_role(rolname, $2, 'member'), "
       "has_database_privilege(rolname, current_database(), 'CONNECT') from pg_roles where rolname = $1",
@@ -36,11 +36,11 @@ TEST_F(UsersTest, NewUserIsAnOrdinaryLowerCaseRoleThatSignsOnWithAHashedPassword
   EXPECT_TRUE(role[5].as<bool>());
   tx.commit();
 
-  // The password was lower-cased, as the window does; the role reads the tables.
-  auto user = sign_on(name, "secret1");
+  // The password keeps its letter case, as the log-on takes it; the role reads the tables.
+  auto user = sign_on(name, "Secret1");
   pqxx::read_transaction utx(*user);
   EXPECT_GE(utx.exec1("select count(*) from users")[0].as<int>(), 2);
-  EXPECT_THROW(sign_on(name, "Secret1"), std::exception);
+  EXPECT_THROW(sign_on(name, "secret1"), std::exception);
 }
 
 TEST_F(UsersTest, NameThatNeedsQuotingMakesExactlyThatRole) {
@@ -144,16 +144,18 @@ TEST_F(UsersTest, ChangePasswordChecksTheOldOneAndMovesRoleAndRowTogether) {
   const Outcome ok = change_password(admin(), 1, id, "old", "New2");
   ASSERT_TRUE(ok.ok) << ok.notice->details.toStdString();
   EXPECT_EQ(ok.notice->text, "SUCCESSFULLY CHANGED.");
-  EXPECT_NO_THROW(sign_on(name, "new2"));
+  EXPECT_NO_THROW(sign_on(name, "New2")) << "kept as typed";
+  EXPECT_THROW(sign_on(name, "new2"), std::exception);
   EXPECT_THROW(sign_on(name, "old"), std::exception);
   EXPECT_TRUE(db::verifier_matches(
-      value<std::string>("select password from users where userid = " + std::to_string(id)), "new2"));
+      value<std::string>("select password from users where userid = " + std::to_string(id)), "New2"));
+  EXPECT_FALSE(change_password(admin(), 1, id, "new2", "x").ok) << "the old one too is typed as it was set";
 
   // The user changes his own password on his own connection.
-  auto own = sign_on(name, "new2");
+  auto own = sign_on(name, "New2");
   exec("insert into protect (mnu_name, user_id, permit) select name, " + std::to_string(id) +
        ", -1 from (values ('mfile'), ('mnu_usr'), ('mnu_usr_mod')) v(name)");
-  const Outcome self = change_password(*own, id, id, "new2", "third");
+  const Outcome self = change_password(*own, id, id, "New2", "third");
   ASSERT_TRUE(self.ok) << self.notice->details.toStdString();
   EXPECT_NO_THROW(sign_on(name, "third"));
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -11,12 +15,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/settings/settings_windows.h"
 #include "core/startup/login_window.h"
 #include "core/startup/logon.h"
 #include "core/shared/messages.h"
 #include "core/startup/startup_hooks.h"
 #include "core/startup/welcome_window.h"
 #include "startup_fixture.h"
+#include "support/keyboard.h"
 
 namespace pelm::test {
 namespace {
@@ -102,6 +108,95 @@ TEST_F(StartupWindowTest, LogOnWindowShowsUsersAndRegimeAndLogsOn) {
   EXPECT_TRUE(ended.empty());
   EXPECT_EQ(core::logon_state().cur_user_id, 2);
   EXPECT_NE(core::session_connection(), nullptr);
+}
+
+// "Clerk1" set in User - Add New was stored as "clerk1", and the log-on
+// refused "Clerk1" with "INVALID PASSWORD". A password is set, changed and
+// typed at the log-on alike, letter case and all; a user whose password was
+// stored in small letters before logs on as he always did.
+TEST_F(StartupWindowTest, APasswordIsTypedAtTheLogOnAsItWasSet) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  // The user the old window made of "Clerk1": the verifier of "clerk1".
+  const std::string old_hand = add_user(3, "oldhand", "clerk1");
+  db::Target admin_target = file.target();
+  admin_target.role = "admin";
+  admin_target.password = kAdminPassword;
+  auto admin = db::open(admin_target);
+  core::logon_state().cur_user_id = 1;
+  const auto window_of = [](QWidget* w) {
+    w->show();
+    QApplication::setActiveWindow(w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    return std::unique_ptr<QWidget>(w);
+  };
+  const auto box = [](QWidget& w, const char* name) {
+    auto* b = w.findChild<QLineEdit*>(name);
+    EXPECT_NE(b, nullptr) << name;
+    b->setFocus();
+    b->selectAll();
+    return b;
+  };
+  // Logs on through the log-on window, typing as a keyboard does; true when it let the user in.
+  const auto logs_on = [&](const std::string& user, const QString& typed) {
+    core::end_session();
+    auto* w = new core::LoginWindow(test_address(), secrets, QString::fromStdString(file.name()), false);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    std::unique_ptr<core::LoginWindow> owner(w);
+    EXPECT_TRUE(w->load());
+    w->show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* users = w->findChild<QListWidget*>("List1");
+    const auto found = users->findItems(QString::fromStdString(user).toUpper(), Qt::MatchExactly);
+    EXPECT_EQ(found.size(), 1);
+    if (found.isEmpty()) return false;
+    users->setCurrentItem(found.first());
+    QSignalSpy in(w, &core::LoginWindow::logged_on);
+    auto* password = box(*w, "txtPassword");
+    test::type_as_keyboard(password, typed);
+    QTest::keyClick(password, Qt::Key_Return);
+    return in.count() == 1;
+  };
+
+  // Added through User - Add New with capitals in the password.
+  {
+    auto w = window_of(core::settings::make_user_window(*admin));
+    auto* name = box(*w, "Text1");
+    test::type_as_keyboard(name, "Typist" + QString::fromStdString(file.name()));
+    QTest::keyClick(name, Qt::Key_Return);
+    auto* first = w->findChild<QLineEdit*>("Text2");
+    ASSERT_TRUE(first->hasFocus());
+    test::type_as_keyboard(first, "Clerk1");
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(first->text(), "Clerk1") << "kept as typed";
+    test::type_as_keyboard(box(*w, "Text3"), "Clerk1");
+    QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    ASSERT_EQ(messages.last()->text, "ACCEPT ?");
+  }
+  const std::string typist = "typist" + file.name();
+  EXPECT_FALSE(logs_on(typist, "clerk1"));
+  EXPECT_EQ(messages.last()->text, "INVALID PASSWORD");
+  EXPECT_TRUE(logs_on(typist, "Clerk1")) << messages.last()->text.toStdString();
+  EXPECT_EQ(core::logon_state().cur_user_password, "Clerk1") << "his own connections sign on with it";
+
+  // The user of before logs on as he always did.
+  EXPECT_TRUE(logs_on(old_hand, "clerk1")) << messages.last()->text.toStdString();
+
+  // Changed through User - Modify, the new password is typed as it was set.
+  core::logon_state().cur_user_id = 1;
+  {
+    auto w = window_of(core::settings::make_usr_mod_window(*admin));
+    auto* users = w->findChild<QComboBox*>("Combo1");
+    users->setCurrentIndex(users->findText(QString::fromStdString(typist)));
+    emit users->activated(users->currentIndex());
+    test::type_as_keyboard(box(*w, "Text2"), "Clerk1");
+    test::type_as_keyboard(box(*w, "Text3"), "NewPw9");
+    test::type_as_keyboard(box(*w, "Text4"), "NewPw9");
+    QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(messages.last()->text, "SUCCESSFULLY CHANGED.");
+  }
+  EXPECT_FALSE(logs_on(typist, "newpw9"));
+  EXPECT_TRUE(logs_on(typist, "NewPw9")) << messages.last()->text.toStdString();
+  core::end_session();
 }
 
 TEST_F(StartupWindowTest, LogOnWindowRefusesAForeignFileAndEndsTheProgram) {
