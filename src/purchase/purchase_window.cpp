@@ -55,8 +55,8 @@ PurchaseWindow::PurchaseWindow(pqxx::connection& conn, PurchaseKind kind, QWidge
   add_escape_step(g_);
   add_escape_step(g3_);
   if (picture3_) add_escape_step(picture3_);
+  set_captions_by_regime();
   if (kind_ == PurchaseKind::Own) {
-    set_captions_by_regime();
     set_leave_colour(combo_inv_type_, kListGrey);
     set_leave_colour(combo_stock_type_, kListGrey);
     for (QLineEdit* b : picture1_->findChildren<QLineEdit*>())

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include "core/print/vat_rate_formulas.h"
 #include "core/shared/date_box.h"
 #include "core/shared/db_failure.h"
 #include "core/shared/field_mark.h"
@@ -124,6 +125,13 @@ QWidget* PurchaseWindow::build_heads_panel() {
 
 void PurchaseWindow::set_captions_by_regime() {
   const int regime = core::logon_state().vat_regime;
+  if (kind_ == PurchaseKind::Agent) {
+    // The agent heads keep their own spelling and name the file's rates in
+    // it, as the agent invoice's totals do: " PURCHASE 5 %", " VAT 14 %".
+    for (const char* name : {"lbl_pur4", "lbl_vat4", "lbl_mrp4", "lbl_pur12", "lbl_vat12"})
+      if (auto* l = findChild<QLabel*>(name)) l->setText(core::caption_with_rates(l->text(), regime));
+    return;
+  }
   const QString low = regime == 0 ? "4 %" : "5%";
   const QString high = regime == 1 ? "13.5 %" : regime == 3 ? "14 %" : "12.5 %";
   const auto set = [this](const char* name, const QString& text) {

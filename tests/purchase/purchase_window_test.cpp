@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
@@ -636,6 +637,34 @@ TEST_F(PurchaseWindowTest, ASupplierNameThatMatchesNoneChoosesNobody) {
   at<QPushButton>(w, "cmd_add")->click();
   EXPECT_EQ(at<QLabel>(w, "lbl_msg")->text(), "INVALID CUSTOMER NAME");
   EXPECT_EQ(value("select count(*) from inventory"), 0);
+}
+
+// The agent purchase captioned its heads "PURCHASE 4 %", "VAT 4 %" and
+// "12.5 %" on a file of 5 % and 14 %: 400.00 for a 5 % lot typed under "4 %"
+// went rightly to PURCHASE 5 %, but the caption misled. Its heads and returns
+// name the file's rates, as the own window does.
+TEST_F(PurchaseWindowTest, TheAgentHeadsAndReturnsNameTheFilesRates) {
+  core::MessageRecorder messages;
+  masters();
+  exec("update super set package1 = 1111");
+  core::logon_state().vat_regime = 3;  // as the log-on reads package1 1111
+  PurchaseWindow w(conn(), PurchaseKind::Agent);
+  show(w);
+  const std::map<std::string, std::string> heads = {{"lbl_pur4", " PURCHASE 5 %"}, {"lbl_vat4", " VAT 5 %"},
+                                                     {"lbl_mrp4", " MRP TOT 5 %"}, {"lbl_pur12", " PURCHASE 14 %"},
+                                                     {"lbl_vat12", " VAT 14 %"}};
+  for (const auto& [name, caption] : heads) EXPECT_EQ(at<QLabel>(w, name.c_str())->text().toStdString(), caption);
+  // No caption of the heads or the returns names a rate the file has not.
+  const QRegularExpression other_rate(R"((^|[^0-9.])(4|12\.5|13\.5)\s*%)");
+  for (const char* panel : {"Picture1", "pic_creditnotes"}) {
+    int rated = 0;
+    for (const QLabel* l : at<QWidget>(w, panel)->findChildren<QLabel*>()) {
+      EXPECT_FALSE(other_rate.match(l->text()).hasMatch()) << panel << ": " << l->text().toStdString();
+      if (l->text().contains("5%") || l->text().contains("5 %") || l->text().contains("14")) ++rated;
+    }
+    EXPECT_GE(rated, 4) << panel;
+  }
+  snapshot(w, "purchase_CA_heads_5_14");
 }
 
 TEST_F(PurchaseWindowTest, EnterTakesTheAccountHeadsInTheOrderTheyStand) {
