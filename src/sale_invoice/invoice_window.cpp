@@ -264,6 +264,14 @@ void InvoiceWindow::set_invoice() {
   tex_->setEnabled(true);
   tex_->setText(document::date_text(today_));
   for (QLineEdit* b : {txt_bill_no_, txt_lrno_, txt_tag_, txt_vno_, txt_debit_, txt_credit_, txt_round_}) b->clear();
+  // The credit days and due date were the last customer's: the next bill
+  // starts as the window opens, due on its own date until its customer is
+  // chosen. The central-sales-tax and agent windows keep them for the next
+  // bill, as their L.R. date.
+  if (kind_.kind == InvoiceKind::Vat) {
+    txt_days_->clear();
+    tex1_->setText(document::date_text(today_));
+  }
   // The central-sales-tax invoice stores no transporter: the one typed stays for the next bill.
   if (!cst()) txt_transporter_->clear();
   lines_.clear();

@@ -102,6 +102,14 @@ TEST_F(InvoiceWindowTest, ABillFromCustomerToSave) {
             "345>2 300.00, 7>345 30.00, 345>12 13.50, 345>24 0.50");
   EXPECT_EQ(value<std::string>("select dr_amt from outstandings"), "284.00");
   EXPECT_TRUE(child<QComboBox>(*w, "combo_accounts")->isEnabled());
+  // The next bill starts blank: the customer's credit days and due date went
+  // with him (they stood at "30" and "09/06/26" for the next customer).
+  EXPECT_EQ(child<QComboBox>(*w, "combo_accounts")->currentIndex(), -1);
+  EXPECT_EQ(child<QLineEdit>(*w, "txt_days")->text(), "");
+  EXPECT_EQ(child<QLineEdit>(*w, "tex")->text(), "10/05/26");
+  EXPECT_EQ(child<QLineEdit>(*w, "tex1")->text(), "10/05/26") << "due on the bill's own date";
+  for (const char* name : {"txt_bill_no", "txt_vno", "txt_lrno", "txt_tag", "txt_debit", "txt_credit", "txt_round"})
+    EXPECT_EQ(child<QLineEdit>(*w, name)->text(), "") << name;
 }
 
 // An L.R. number's date half typed was left behind and the bill saved with
