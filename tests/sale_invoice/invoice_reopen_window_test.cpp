@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -16,13 +17,17 @@
 #include <QTest>
 
 #include "core/settings/cust_options.h"
+#include "core/mainwindow/menu_rights.h"
 #include "core/shared/messages.h"
+#include "core/shared/type_ahead.h"
 #include "core/startup/logon_state.h"
 #include "posting/posting_error.h"
 #include "invoice_window_fixture.h"
 #include "sale_fixture.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/invoice_window.h"
+#include "support/keyboard.h"
+#include "support/second_user.h"
 
 namespace pelm::sale::test {
 namespace {
@@ -131,6 +136,90 @@ TEST_F(InvoiceReopenWindowTest, PreBillsAndEnterReopenTheBill) {
   EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", s.vno), 0);
   EXPECT_FALSE(child<QPushButton>(*w, "cmd_print1")->isEnabled());
   EXPECT_FALSE(child<QPushButton>(*w, "Command5")->isEnabled());
+}
+
+// A clerk without "Sale Invoice Modification" typed the bill's number in
+// Bill No and pressed Enter twice: no bill, and nothing said why. The number
+// typed opens the bill as the previous bills do, and a clerk without the
+// right is told he may not, the bill left as saved.
+TEST_F(InvoiceReopenWindowTest, ABillRecalledByItsNumberWithoutTheRightSaysWhy) {
+  const SavedBill s = saved_bill();
+  pelm::test::SecondUser clerk_user(conn(), file);
+  clerk_user.allow({"mnu_sec_op", "mnu_sale"});
+  auto clerk = clerk_user.connect();
+  core::logon_state().cur_user_id = clerk_user.id();
+  core::set_current_rights({"mnu_sec_op", "mnu_sale"});
+  core::type_ahead_in_every_list();  // as the main window has it
+  core::MessageRecorder messages(core::Answer::Yes);
+  const auto held = [&] { return value_of<long>("select count(*) from bills where vno = $1 and modify <> 0", s.vno); };
+  {
+    InvoiceWindow w(*clerk, kind_config(InvoiceKind::Vat), 1);
+    w.set_today(kBillDate);
+    child<QLineEdit>(w, "tex")->setText("10/05/26");
+    show(w);
+    auto* bill_no = child<QLineEdit>(w, "txt_bill_no");
+    bill_no->setFocus();
+    pelm::test::type_as_keyboard(bill_no, QString::number(s.bill_no));
+    QTest::keyClick(bill_no, Qt::Key_Return);
+    ASSERT_NE(messages.last(), nullptr) << "the recall said nothing";
+    EXPECT_EQ(messages.last()->title, "Pelm : PERMISSION DENIED.");
+    EXPECT_EQ(messages.last()->text, "YOU ARE NOT ALLOWED TO DO THIS. ASK THE ADMINISTRATOR.");
+    QTest::keyClick(bill_no, Qt::Key_Return);
+    EXPECT_EQ(messages.seen.size(), 2u) << "each Enter says it";
+    EXPECT_EQ(child<QTableWidget>(w, "g1")->rowCount(), 0);
+    EXPECT_EQ(held(), 0) << "the bill stays as saved";
+
+    // The previous bills say the same.
+    QTest::mouseClick(child<QPushButton>(w, "cmd_bills"), Qt::LeftButton);
+    auto* bills = child<QComboBox>(w, "combo_bills");
+    ASSERT_TRUE(bills->hasFocus());
+    pelm::test::type_as_keyboard(bills, QString::number(s.bill_no));
+    QTest::keyClick(bills, Qt::Key_Return);
+    EXPECT_EQ(messages.seen.size(), 3u);
+    EXPECT_EQ(messages.last()->title, "Pelm : PERMISSION DENIED.");
+    EXPECT_EQ(held(), 0);
+
+    // A number no bill bears is said so.
+    bill_no->setFocus();
+    bill_no->selectAll();
+    pelm::test::type_as_keyboard(bill_no, "77");
+    QTest::keyClick(bill_no, Qt::Key_Return);
+    EXPECT_EQ(child<QLabel>(w, "lbl_msg")->text(), kNoBillsFoundText);
+    EXPECT_TRUE(w.close());
+  }
+  // With the right the number opens the bill, its customer chosen.
+  core::logon_state().cur_user_id = 1;
+  core::set_current_rights({});
+  {
+    auto w = window(2);
+    show(*w);
+    auto* bill_no = child<QLineEdit>(*w, "txt_bill_no");
+    bill_no->setFocus();
+    pelm::test::type_as_keyboard(bill_no, QString::number(s.bill_no));
+    QTest::keyClick(bill_no, Qt::Key_Return);
+    EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 2) << (messages.last() ? messages.last()->text.toStdString() : "");
+    EXPECT_EQ(child<QComboBox>(*w, "combo_accounts")->currentData().toInt(), kCustomer);
+    EXPECT_EQ(held(), 2);
+    EXPECT_TRUE(w->close()) << "an unchanged bill goes back as saved";
+  }
+  EXPECT_EQ(held(), 0);
+}
+
+// A "No Accounts" bill takes the number typed as its own: Enter opens no bill.
+TEST_F(InvoiceReopenWindowTest, ANoAccountsBillsNumberOpensNothing) {
+  const SavedBill s = saved_bill();
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1);
+  show(*w);
+  child<QCheckBox>(*w, "chk_account")->setChecked(true);
+  auto* bill_no = child<QLineEdit>(*w, "txt_bill_no");
+  bill_no->setFocus();
+  pelm::test::type_as_keyboard(bill_no, QString::number(s.bill_no));
+  QTest::keyClick(bill_no, Qt::Key_Return);
+  EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 0);
+  EXPECT_FALSE(bill_no->hasFocus()) << "Enter moves on";
+  EXPECT_EQ(bill_no->text(), QString::number(s.bill_no));
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and modify <> 0", s.vno), 0);
 }
 
 TEST_F(InvoiceReopenWindowTest, AReopenedUnchangedBillClosesWithoutAWrite) {

@@ -20,6 +20,7 @@
 #include "posting/ledger_identity.h"
 #include "posting/open_items.h"
 #include "support/keyboard.h"
+#include "support/second_user.h"
 #include "support/window_test.h"
 #include "vouchers/voucher_window.h"
 
@@ -232,6 +233,37 @@ TEST_F(VoucherWindowTest, ReopenDeleteAndRedate) {
   QTest::keyClick(date, Qt::Key_Tab);
   EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1 and vdate = '2026-06-12'", vno), 2);
   EXPECT_EQ(messages.last()->text.left(22), "CHANGE THE DATE OF VOU");
+}
+
+// A voucher recalled by its number by a clerk without "Voucher
+// Modification" says why, as the sale invoice's Bill No now does.
+TEST_F(VoucherWindowTest, AVoucherRecalledWithoutTheRightSaysWhy) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  int vno = 0;
+  {
+    VoucherWindow w(conn(), VoucherKind::Payment, year);
+    show(w);
+    child<QLineEdit>(w, "tex")->setText("10/06/26");
+    choose(child<QComboBox>(w, "combo_accounts"), "DISCOUNT ALLOWED");
+    choose(child<QComboBox>(w, "combo_cash"), "CASH");
+    child<QLineEdit>(w, "txt_rec_amt")->setText("10");
+    QTest::mouseClick(child<QPushButton>(w, "cmd_save"), Qt::LeftButton);
+    vno = child<QLineEdit>(w, "txt_vno")->text().toInt();
+    ASSERT_GT(vno, 0);
+  }
+  pelm::test::SecondUser clerk_user(conn(), file);
+  clerk_user.allow({"mnu_vouchers", "mnu_pay"});
+  auto clerk = clerk_user.connect();
+  const auto before = messages.seen.size();
+  VoucherWindow w(*clerk, VoucherKind::Payment, year);
+  show(w);
+  auto* number = child<QLineEdit>(w, "txt_vno");
+  number->setFocus();
+  QTest::keyClicks(number, QString::number(vno));
+  QTest::keyClick(number, Qt::Key_Return);
+  ASSERT_EQ(messages.seen.size(), before + 1) << "the recall said nothing";
+  EXPECT_EQ(messages.last()->title, "Pelm : PERMISSION DENIED.");
+  EXPECT_EQ(child<QTableWidget>(w, "g1")->rowCount(), 0);
 }
 
 // The ledger's double click hands a voucher over through core::OpensVouchers.
