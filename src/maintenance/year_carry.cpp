@@ -225,9 +225,12 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
       pqxx::read_transaction tx(here);
       if (!tx.exec1("select public.pelm_caller_may('mmyrend')")[0].as<bool>()) return failed(kNotAllowed);
     }
-    const PreviousYear prev = read_previous(previous);
     pqxx::work tx(here);
     tx.exec_params(db::kNamedXactLock, std::string("pelm.year_carry"), 0);
+    // Read under the lock: a carry that waited for another reads the
+    // previous year as it stands after it, never an older picture over a
+    // newer one.
+    const PreviousYear prev = read_previous(previous);
     const auto state = tx.exec1("select exists (select 1 from outstandings where old_vno <> 0 and v_type <> 'CN'), "
                                 "exists (select 1 from carried_openings), (select dt1 from super limit 1)::text");
     const bool bills_before = state[0].as<bool>(), openings_before = state[1].as<bool>();
@@ -239,8 +242,8 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
     if (!items.touched.isEmpty()) {
       CarryOutcome out = failed(
           "THESE ITEMS HAVE CHANGED IN THE PREVIOUS YEAR'S FILE SINCE THEY WERE CARRIED, AND ARE SETTLED IN THIS "
-          "FILE:\n" + items.touched.join('\n') +
-          "\nUNDO THEIR SETTLEMENTS HERE, GET THE PENDING BILLS AND THE CLOSING BALANCES AGAIN, THEN SETTLE THEM "
+          "FILE:\n\n" + items.touched.join('\n') +
+          "\n\nUNDO THEIR SETTLEMENTS HERE, GET THE PENDING BILLS AND THE CLOSING BALANCES AGAIN, THEN SETTLE THEM "
           "AGAIN. NOTHING WAS CHANGED.");
       out.denied = true;
       return out;

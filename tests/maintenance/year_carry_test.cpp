@@ -427,8 +427,8 @@ TEST_F(YearCarryTest, AnItemSettledHereThatThePreviousYearChangedStopsBothButton
   receipt(system(), 21, "2027-03-31", 345, "3.00", 10);  // bill 1, not
   const std::string before = carried_state();
   const std::string refusal =
-      "THESE ITEMS HAVE CHANGED IN THE PREVIOUS YEAR'S FILE SINCE THEY WERE CARRIED, AND ARE SETTLED IN THIS FILE:\n"
-      "SALE BILL NO. 2 OF CITY MEDICALS (VNO " + std::to_string(bill2) + ")\n"
+      "THESE ITEMS HAVE CHANGED IN THE PREVIOUS YEAR'S FILE SINCE THEY WERE CARRIED, AND ARE SETTLED IN THIS FILE:\n\n"
+      "SALE BILL NO. 2 OF CITY MEDICALS (VNO " + std::to_string(bill2) + ")\n\n"
       "UNDO THEIR SETTLEMENTS HERE, GET THE PENDING BILLS AND THE CLOSING BALANCES AGAIN, THEN SETTLE THEM AGAIN. "
       "NOTHING WAS CHANGED.";
   const CarryOutcome bills = fetch_pending_bills(*here_conn, previous());
@@ -481,6 +481,24 @@ TEST_F(YearCarryTest, TwoWorkstationsPressingAtOnceCarryOnce) {
   EXPECT_EQ(value_here("select string_agg(old_vno || ' ' || dr_amt, ', ' order by old_vno) from outstandings"),
             "10 553.43, 11 25.00");
   EXPECT_EQ(here_books(), "");
+
+  // A desk that waited reads the previous year as it stands once its turn
+  // comes: a receipt of 2.00 saved there meanwhile comes over.
+  pqxx::work again(*holder);
+  again.exec("select pg_advisory_xact_lock(hashtext('pelm.year_carry')::bigint << 32)");
+  CarryOutcome waited;
+  std::thread desk([&] {
+    auto c = here.connect();
+    waited = fetch_closing_balances(*c, previous(), QDate(2027, 4, 1));
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  receipt(system(), 21, "2027-03-31", 345, "2.00", 11);
+  again.commit();
+  desk.join();
+  ASSERT_TRUE(waited.ok) << waited.message.toStdString() << "\n" << waited.details.toStdString();
+  EXPECT_EQ(value_here("select string_agg(old_vno || ' ' || dr_amt, ', ' order by old_vno) from outstandings"),
+            "10 553.43, 11 23.00");
+  EXPECT_EQ(value_here("select opbal::text from ledger_acts where code = 345"), "576.43");
 }
 
 // 103 NEW CHEMISTS (group 24) came in the previous year's last days with a
