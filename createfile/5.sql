@@ -1,67 +1,166 @@
--- The carry of the previous year's open items into this file, called by the
--- year end of the next year's file as pelm_carry_open_items(items).
+-- The carry of the previous year into this file, called by the year end of
+-- the next year's file: its open items as pelm_carry_open_items(items, write),
+-- and what the openings it set hold (carried_openings).
 --
--- An item is carried with what is left of it as its billed amount too: the
--- open-item rule works the balance out again from the billed amount less the
--- rows settling it in this file, so an item carried with its original bill
--- would come back to the whole bill at its first settlement here.
--- The items are those of the previous year's file, as
+-- carried_openings: written by the carry of the closing balances, one row an
+-- account and book (unact 0 the accounts, 1 the "No Accounts" book). For an
+-- account given its closing balance, on_account is the part of that opening
+-- that no carried item holds (what the previous year's vouchers took on
+-- account). held_back 1 marks an account whose balance was not carried (the
+-- previous year's account of its code has another name or group) while items
+-- carried into this file stand on it: they are the previous year's party's,
+-- not part of its opening. The check of the books reads it.
+create table if not exists carried_openings (
+    code        integer NOT NULL,
+    unact       smallint NOT NULL,
+    on_account  numeric(15,2) NOT NULL DEFAULT 0,
+    held_back   smallint NOT NULL DEFAULT 0,
+    PRIMARY KEY (code, unact)
+);
+-- A file that already has its group (the log-on upgrade) opens the table to
+-- it; a new file's group gets its rights on every table after these scripts.
+do $$
+declare
+  grp text;
+begin
+  if to_regprocedure('public.pelm_file_group()') is not null then
+    execute 'select public.pelm_file_group()' into grp;
+    if exists (select 1 from pg_roles where rolname = grp) then
+      execute format('grant select, insert, update, delete on carried_openings to %I', grp);
+    end if;
+  end if;
+end $$;
+
+-- The items are those of the previous year's file still open (a balance not
+-- 0), credit notes included, as
 -- [{"vno","bill_no","bill_dt","due_dt","dr_amt","cr_amt","party_act","dn_act","v_type",
 --   "info_credits","narration","not_to_list","dis_amt","type","unact","ca_sale",
 --   "party_name","party_type"}, ...]
 -- in the order they are to be numbered, each with the name and group its
--- party has in the previous year's file. An item goes to the account of this
--- file of the same code, name and group that was opened before this year
--- began (an empty opening date counts as before; the default accounts, codes
--- up to 100, named after the VAT rates, by code and group); an item whose party this
--- file lacks, or holds under another name or group, is not written, so that
--- nothing of one party lands on another. Returns the number of items
--- written, or -1 when this file holds one of them already (a second carry).
+-- party has in the previous year's file. An item is carried with what is left
+-- of it as its billed amount too: the open-item rule works the balance out
+-- again from the billed amount less the rows settling it in this file, so an
+-- item carried with its original bill would come back to the whole bill at
+-- its first settlement here. It keeps its number there in old_vno.
+--
+-- The carry brings this file's carried items to the previous year's: each
+-- item carried before is matched with the previous year's item of its number
+-- and kind (the n-th of that number with the n-th); one matched and alike is
+-- left as it is; one whose amount, party, book or trade changed there is
+-- written again, one no longer open there is removed, and an item not carried
+-- yet is added with a new VNO, but only onto the account of this file of the
+-- same code, name and group (whatever its opening date; the default
+-- accounts, codes up to 100, named after the VAT rates, by code and group):
+-- nothing of one party lands on another. An item already touched in this
+-- file (settled here, or taken by a bill) is never written again: when the
+-- previous year changed it, nothing is written and the item is named under
+-- "touched". With write false nothing is written either (the carry of the
+-- balances asks whether the items could follow).
+--
+-- Returns {"added": n, "changed": n, "removed": n, "touched": [{"vno", "v_type", "bill_no",
+-- "party_act", "party_name"}, ...]}.
+--
+-- One carry at a time: both carry buttons decide under the same lock, taken
+-- first, so a second workstation pressing either waits and then finds what
+-- the first wrote.
 --
 -- The log-on upgrade runs this same text on a file that lacks the function or
 -- carries an older one, told by the comment at the end: change the comment
 -- whenever the function changes.
-create or replace function public.pelm_carry_open_items(p_items json) returns integer
+drop function if exists public.pelm_carry_open_items(json);
+create or replace function public.pelm_carry_open_items(p_items json, p_write boolean) returns json
 language plpgsql set search_path = public, pg_catalog, pg_temp
 as $$
 declare
-  n integer;
-  year_start date;
+  n_added integer := 0;
+  n_changed integer := 0;
+  n_removed integer := 0;
+  touched json;
 begin
   if not public.pelm_caller_may('mmyrend') then
     raise exception 'permission denied to carry open items' using errcode = '42501';
   end if;
-  -- The counters are held to the commit, through the view the file's users
-  -- may lock them by: a second carry waits here and then finds the items of
-  -- the first.
-  perform 1 from sequences for update;
-  if exists (select 1 from outstandings o
-             join json_to_recordset(p_items) as t(vno integer, v_type text)
-               on o.old_vno = t.vno and o.v_type = t.v_type
-             where o.old_vno <> 0 and o.adj_no = 0 and o.v_type <> 'CN') then
-    return -1;
+  perform pg_advisory_xact_lock(hashtext('pelm.year_carry')::bigint << 32);
+  -- The carried items, held against a settlement meanwhile: a workstation
+  -- settling one waits for this carry, and one that settled it first is
+  -- seen below.
+  perform 1 from outstandings where old_vno <> 0 order by code for update;
+  if p_write then
+    -- The counters are held to the commit, through the view the file's
+    -- users may lock them by.
+    perform 1 from sequences for update;
   end if;
-  select dt1 into year_start from super limit 1;
-  insert into outstandings (vno, bill_no, bill_dt, due_dt, dr_amt, cr_amt, ori_dr_amt, ori_cr_amt, party_act,
-                            dn_act, v_type, adj_no, sl_no, info_credits, narration, not_to_list, dis_amt, type,
-                            unact, old_vno, ca_sale)
-  select nextval('vno_seq'), t.bill_no, t.bill_dt, t.due_dt, t.dr_amt, t.cr_amt, t.dr_amt, t.cr_amt, t.party_act,
-         t.dn_act, t.v_type, 0, 0, t.info_credits, t.narration, t.not_to_list, t.dis_amt, t.type,
-         t.unact, t.vno, t.ca_sale
-    from (select t.*
-            from json_array_elements(p_items) with ordinality as e(item, ord),
-                 json_to_record(e.item)
-                 as t(vno integer, bill_no text, bill_dt date, due_dt date, dr_amt numeric, cr_amt numeric,
-                      party_act integer, dn_act integer, v_type text, info_credits numeric, narration text,
-                      not_to_list smallint, dis_amt numeric, type integer, unact smallint, ca_sale smallint,
-                      party_name text, party_type integer)
-           where exists (select 1 from ledger_acts a
-                          where a.code = t.party_act and a.type = t.party_type
-                            and (a.code <= 100 or upper(btrim(a.name)) = upper(btrim(t.party_name)))
-                            and (a.op_dt is null or a.op_dt < year_start))
-           order by e.ord) t;
-  get diagnostics n = row_count;
-  return n;
+
+  drop table if exists pg_temp.carry_previous, pg_temp.carry_here, pg_temp.carry_plan;
+  create temp table carry_previous on commit drop as
+    select e.ord, t.*,
+           row_number() over (partition by t.vno, t.v_type order by e.ord) as nth,
+           exists (select 1 from ledger_acts a
+                    where a.code = t.party_act and a.type = t.party_type
+                      and (a.code <= 100 or upper(btrim(a.name)) = upper(btrim(t.party_name)))) as lands
+      from json_array_elements(p_items) with ordinality as e(item, ord),
+           json_to_record(e.item)
+           as t(vno integer, bill_no text, bill_dt date, due_dt date, dr_amt numeric, cr_amt numeric,
+                party_act integer, dn_act integer, v_type text, info_credits numeric, narration text,
+                not_to_list smallint, dis_amt numeric, type integer, unact smallint, ca_sale smallint,
+                party_name text, party_type integer);
+  create temp table carry_here on commit drop as
+    select o.code, o.vno, o.old_vno, o.v_type, o.bill_no, o.party_act, o.unact, o.ca_sale, o.ori_dr_amt, o.ori_cr_amt,
+           row_number() over (partition by o.old_vno, o.v_type order by o.code) as nth,
+           o.adj_no <> 0 or exists (select 1 from outstandings s
+                                     where s.adj_no <> 0 and (s.adj_code = o.code or (s.adj_code = 0 and s.adj_no = o.vno)))
+             as touched
+      from outstandings o where o.old_vno <> 0;
+  create temp table carry_plan on commit drop as
+    select h.code, h.touched, p.ord,
+           h.code is not null and p.ord is not null and p.party_act = h.party_act and p.unact = h.unact
+             and p.ca_sale = h.ca_sale as same_item,
+           h.code is not null and p.ord is not null and p.dr_amt = h.ori_dr_amt and p.cr_amt = h.ori_cr_amt
+             as same_amount
+      from carry_here h full join carry_previous p on p.vno = h.old_vno and p.v_type = h.v_type and p.nth = h.nth;
+
+  select coalesce(json_agg(json_build_object('vno', h.vno, 'v_type', h.v_type, 'bill_no', h.bill_no,
+                                             'party_act', h.party_act,
+                                             'party_name', (select a.name from ledger_acts a where a.code = h.party_act))
+                           order by h.code), '[]'::json)
+    into touched
+    from carry_plan c join carry_here h on h.code = c.code
+   where c.touched and not (c.same_item and c.same_amount);
+
+  if p_write and json_array_length(touched) = 0 then
+    -- Gone there, or now another party's, book's or trade's.
+    delete from outstandings o using carry_plan c where o.code = c.code and not c.touched and not c.same_item;
+    get diagnostics n_removed = row_count;
+    -- Changed there: an item settled here keeps its amount (it was alike).
+    update outstandings o
+       set bill_no = p.bill_no, bill_dt = p.bill_dt, due_dt = p.due_dt, ori_dr_amt = p.dr_amt, ori_cr_amt = p.cr_amt,
+           dn_act = p.dn_act, info_credits = p.info_credits, narration = p.narration, not_to_list = p.not_to_list,
+           dis_amt = p.dis_amt, type = p.type
+      from carry_plan c join carry_previous p on p.ord = c.ord
+     where o.code = c.code and c.same_item and (not c.touched or c.same_amount)
+       and (o.bill_no, o.bill_dt, o.due_dt, o.ori_dr_amt, o.ori_cr_amt, o.dn_act, o.info_credits, o.narration,
+            o.not_to_list, o.dis_amt, o.type)
+           is distinct from
+           (p.bill_no::varchar, p.bill_dt, p.due_dt, p.dr_amt::numeric(15,2), p.cr_amt::numeric(15,2), p.dn_act,
+            p.info_credits::numeric(15,2), p.narration::varchar, p.not_to_list, p.dis_amt::numeric(15,2), p.type);
+    get diagnostics n_changed = row_count;
+    insert into outstandings (vno, bill_no, bill_dt, due_dt, dr_amt, cr_amt, ori_dr_amt, ori_cr_amt, party_act,
+                              dn_act, v_type, adj_no, sl_no, info_credits, narration, not_to_list, dis_amt, type,
+                              unact, old_vno, ca_sale)
+    select nextval('vno_seq'), t.bill_no, t.bill_dt, t.due_dt, t.dr_amt, t.cr_amt, t.dr_amt, t.cr_amt, t.party_act,
+           t.dn_act, t.v_type, 0, 0, t.info_credits, t.narration, t.not_to_list, t.dis_amt, t.type,
+           t.unact, t.vno, t.ca_sale
+      from (select p.* from carry_plan c join carry_previous p on p.ord = c.ord
+             where not c.same_item and p.lands order by p.ord) t;
+    get diagnostics n_added = row_count;
+  elsif not p_write and json_array_length(touched) = 0 then
+    select count(*) filter (where c.code is not null and not c.same_item),
+           count(*) filter (where c.same_item and not c.same_amount),
+           count(*) filter (where c.ord is not null and not c.same_item and p.lands)
+      into n_removed, n_changed, n_added
+      from carry_plan c left join carry_previous p on p.ord = c.ord;
+  end if;
+  return json_build_object('added', n_added, 'changed', n_changed, 'removed', n_removed, 'touched', touched);
 end $$;
 
-comment on function public.pelm_carry_open_items(json) is 'pelm carry 4';
+comment on function public.pelm_carry_open_items(json, boolean) is 'pelm carry 5';

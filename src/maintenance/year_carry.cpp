@@ -3,24 +3,28 @@
 #include <map>
 
 #include "core/shared/short_date.h"
+#include "platform/db/advisory.h"
 #include "platform/db/db_error.h"
 
 namespace pelm::maintenance {
 namespace {
 
-// An item's party (t) is this file's account of the same code, name and
-// group, opened before this year began (no opening date counts as before):
-// the carry function's own rule. The default accounts (codes up to 100)
-// are named after the VAT rates, which the new year may change: they are
-// matched by code and group.
+// This file's account (a) and the previous year's (t) are one party's: the
+// same code, name and group, whatever the account's opening date. The
+// default accounts (codes up to 100) are named after the VAT rates, which
+// the new year may change: they are matched by code and group. The carry
+// function's own rule.
+#define SAME_NAME_AND_GROUP "t.code = a.code and t.type = a.type and (a.code <= 100 or upper(btrim(t.name)) = upper(btrim(a.name)))"
+// An item's party (t) has such an account here.
 constexpr const char* kSameAccount =
     "select 1 from ledger_acts a where a.code = t.party_act and a.type = t.party_type "
-    "and (a.code <= 100 or upper(btrim(a.name)) = upper(btrim(t.party_name))) "
-    "and (a.op_dt is null or a.op_dt < (select dt1 from super limit 1))";
-// The same for an account (a) of this file and one (t) of the previous year.
-#define SAME_NAME_AND_GROUP "t.code = a.code and t.type = a.type and (a.code <= 100 or upper(btrim(t.name)) = upper(btrim(a.name)))"
+    "and (a.code <= 100 or upper(btrim(a.name)) = upper(btrim(t.party_name)))";
+// The accounts of the income and expense groups, which start every year at 0.
+constexpr const char* kIncomeOrExpense =
+    "(select code from ledger_grps where upper(p_type) = 'EXPENSE' or upper(p_type) = 'INCOME')";
 
 constexpr const char* kNotAllowed = "YOU ARE NOT AUTHORISED TO MOVE TO A NEW FINANCIAL YEAR.";
+constexpr const char* kCarriedEarlier = "THIS OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND TRANSFER IS DENIED.";
 
 CarryOutcome failed(const QString& message, const std::string& details = {}) {
   return {.ok = false, .message = message, .details = QString::fromStdString(details)};
@@ -33,12 +37,254 @@ CarryOutcome failed_on(const std::exception& e, const QString& message) {
   return failed(message, e.what());
 }
 
-// The previous file's rows, as the JSON array the server reads them from.
-template <typename... Args>
-std::string read_json(const db::Target& previous, const std::string& sql, const Args&... args) {
+// The previous year as the carry reads it, in one snapshot: its open items
+// and its accounts with their closing balances, as JSON arrays the server
+// reads them from.
+struct PreviousYear {
+  std::string items;     // every open item with a balance, with its party's name and group there
+  std::string accounts;  // code, name, type; closing balance and open items of each book
+  bool has_bills = false;  // an open item other than a credit note
+};
+
+PreviousYear read_previous(const db::Target& previous) {
   auto conn = db::open(previous);
   pqxx::transaction<pqxx::repeatable_read, pqxx::read_only> tx(*conn);
-  return tx.exec_params1(sql, args...)[0].template as<std::string>();
+  PreviousYear out;
+  // A balance below 0 too (a bill cut below what settled it).
+  out.items = tx.exec_params1(
+                    "select coalesce(json_agg(row_to_json(o) order by o.code), $1::json) from "
+                    "(select o.code, o.vno, o.bill_no, o.bill_dt, o.due_dt, o.dr_amt, o.cr_amt, o.party_act, o.dn_act, "
+                    "o.v_type, o.info_credits, o.narration, o.not_to_list, o.dis_amt, o.type, o.unact, o.ca_sale, "
+                    "a.name as party_name, a.type as party_type from outstandings o "
+                    "left join ledger_acts a on a.code = o.party_act "
+                    "where (o.cr_amt <> $2::integer or o.dr_amt <> $2::integer) and o.adj_no = $2::integer) o",
+                    std::string("[]"), 0)[0]
+                  .as<std::string>();
+  out.has_bills = tx.exec_params1("select exists (select 1 from outstandings where v_type <> $1 and adj_no = 0 "
+                                  "and (cr_amt <> 0 or dr_amt <> 0))",
+                                  std::string("CN"))[0]
+                      .as<bool>();
+  // Each book on its own: the accounted book (unact 0), the "No Accounts"
+  // book (unact 1). A debit (recact) adds, a credit (payact) subtracts.
+  out.accounts = tx.exec_params1(
+                       "select coalesce(json_agg(row_to_json(b) order by b.code), $1::json) from "
+                       "(select a.code, a.name, a.type, a.opbal + coalesce(m.amt, 0) as bal, "
+                       "a.un_opbal + coalesce(m.un_amt, 0) as un_bal, coalesce(i.amt, 0) as items, "
+                       "coalesce(i.un_amt, 0) as un_items from ledger_acts a left join "
+                       "(select act, sum(amt) filter (where unact = $2::integer) as amt, "
+                       "sum(amt) filter (where unact = $3::integer) as un_amt from "
+                       "(select recact as act, amount as amt, unact from daybok "
+                       "union all select payact, -amount, unact from daybok) x group by act) m on m.act = a.code "
+                       "left join (select party_act, sum(dr_amt - cr_amt) filter (where unact <> $3::integer) as amt, "
+                       "sum(dr_amt - cr_amt) filter (where unact = $3::integer) as un_amt from outstandings "
+                       "where adj_no = 0 group by party_act) i on i.party_act = a.code) b",
+                       std::string("[]"), 0, 1)[0]
+                     .as<std::string>();
+  tx.commit();
+  return out;
+}
+
+// A carried item as the clerk finds it: "SALE BILL NO. 7 OF CITY MEDICALS (VNO 41)".
+QString item_name(const std::string& v_type, const std::string& bill_no, long vno, const std::string& party) {
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"RV", "RECEIPT"},     {"PV", "PAYMENT"},    {"CE", "CONTRA"},    {"JV", "JOURNAL"},
+      {"CN", "CREDIT NOTE"}, {"DN", "DEBIT NOTE"}, {"SR", "SALE BILL"}, {"PR", "PURCHASE BILL"}};
+  std::string kind = "ITEM";
+  for (const auto& [t, name] : kNames)
+    if (v_type == t) kind = name;
+  if (!bill_no.empty() && bill_no != "-") kind += " NO. " + bill_no;
+  return QString::fromStdString(kind + " OF " + party + " (VNO " + std::to_string(vno) + ")");
+}
+
+// What the carry function did with the open items, or would do.
+struct ItemsDone {
+  long added = 0, changed = 0, removed = 0;
+  QStringList touched;  // settled here and changed in the previous year: nothing was written
+  long total() const { return added + changed + removed; }
+};
+
+ItemsDone carry_items(pqxx::transaction_base& tx, const std::string& items, bool write) {
+  const auto r = tx.exec_params1(
+      "select (j->>'added')::integer, (j->>'changed')::integer, (j->>'removed')::integer, "
+      "(select coalesce(json_agg(t), '[]'::json)::text from json_array_elements(j->'touched') t) "
+      "from (select public.pelm_carry_open_items($1::json, $2) as j) x",
+      items, write);
+  ItemsDone out{r[0].as<long>(), r[1].as<long>(), r[2].as<long>(), {}};
+  for (const auto& t : tx.exec_params("select t.v_type, t.bill_no, t.vno, coalesce(t.party_name, t.party_act::text) "
+                                      "from json_to_recordset($1::json) as t(vno integer, v_type text, bill_no text, "
+                                      "party_act integer, party_name text)",
+                                      r[3].as<std::string>()))
+    out.touched << item_name(t[0].as<std::string>(), t[1].is_null() ? std::string() : t[1].as<std::string>(),
+                             t[2].as<long>(), t[3].as<std::string>());
+  return out;
+}
+
+// The parties of the previous year's items that have no account here of
+// the same code, name and group: their items stay behind.
+void items_missing(pqxx::transaction_base& tx, const std::string& items, std::multimap<int, QString>& not_found) {
+  for (const auto& r : tx.exec_params(
+           "select distinct t.party_act, coalesce(t.party_name, t.party_act::text) from "
+           "json_to_recordset($1::json) as t(party_act integer, party_name text, party_type integer) "
+           "where not exists (" + std::string(kSameAccount) + ") order by 1",
+           items))
+    not_found.emplace(r[0].as<int>(), QString::fromStdString(r[1].as<std::string>()));
+}
+
+struct OpeningsDone {
+  long accounts = 0;  // given their closing balance
+  long changed = 0;   // openings and what they hold that were not so before
+};
+
+// The opening balances from the previous year's closing balances, and what
+// each holds beside the items carried into it (carried_openings).
+OpeningsDone carry_openings(pqxx::transaction_base& tx, const std::string& accounts, const std::string& start,
+                            std::multimap<int, QString>& not_found) {
+  OpeningsDone out;
+  // This file's accounts of before the year that the previous one lacks
+  // (by code, name and group) keep their balances.
+  for (const auto& r : tx.exec_params(
+           "select a.code, a.name from ledger_acts a where a.code > 0 and (a.op_dt is null or a.op_dt < $2::date) and "
+           "not exists (select 1 from json_to_recordset($1::json) as t(code integer, name text, type integer) "
+           "where " SAME_NAME_AND_GROUP ") "
+           "order by a.code",
+           accounts, start))
+    not_found.emplace(r[0].as<int>(), QString::fromStdString(r[1].is_null() ? std::string() : r[1].as<std::string>()));
+  const std::string balances =
+      "json_to_recordset($1::json) as t(code integer, name text, type integer, bal numeric, un_bal numeric, "
+      "items numeric, un_items numeric)";
+  const auto carried = tx.exec_params("select a.code from ledger_acts a, " + balances + " where a.code > 0 and " +
+                                          SAME_NAME_AND_GROUP " order by a.code",
+                                      accounts);
+  out.accounts = static_cast<long>(carried.size());
+  // Income and expense accounts start at 0 whatever they closed at, those
+  // opened here too.
+  out.changed += static_cast<long>(
+      tx.exec_params("update ledger_acts a set opbal = case when a.type in " + std::string(kIncomeOrExpense) +
+                         " then 0 else t.bal end, un_opbal = case when a.type in " + kIncomeOrExpense +
+                         " then 0 else t.un_bal end from " + balances + " where a.code > 0 and " SAME_NAME_AND_GROUP
+                         " and (a.opbal, a.un_opbal) is distinct from (case when a.type in " + kIncomeOrExpense +
+                         " then 0 else t.bal end, case when a.type in " + kIncomeOrExpense + " then 0 else t.un_bal end)",
+                     accounts)
+          .affected_rows());
+  out.changed += static_cast<long>(tx.exec("update ledger_acts set opbal = 0, un_opbal = 0 where type in " +
+                                           std::string(kIncomeOrExpense) + " and (opbal <> 0 or un_opbal <> 0)")
+                                       .affected_rows());
+  // The previous year's accounts with a balance that went nowhere: absent
+  // here, or here under another name or group (income and expense accounts
+  // start at 0 whatever they closed at).
+  std::string carried_codes = "{";
+  for (std::size_t i = 0; i < carried.size(); ++i)
+    carried_codes += (i ? "," : "") + carried[static_cast<int>(i)][0].as<std::string>();
+  carried_codes += "}";
+  for (const auto& r : tx.exec_params(
+           "select t.code, coalesce(t.name, t.code::text) from " + balances +
+               " where t.code > 0 and (t.bal <> 0 or t.un_bal <> 0) and t.code <> all($2::int[]) and t.type not in " +
+               kIncomeOrExpense + " order by t.code",
+           accounts, carried_codes))
+    not_found.emplace(r[0].as<int>(), QString::fromStdString(r[1].as<std::string>()));
+
+  // What each opening holds beside the items carried into it: the closing
+  // balance less the previous year's open items of the account (on account).
+  // An account not carried onto that holds carried items (the making of the
+  // file carried its credit notes before it was renamed) is held back: those
+  // items are not its opening.
+  tx.exec("drop table if exists pg_temp.fresh_openings");
+  tx.exec_params(
+      "create temp table fresh_openings on commit drop as "
+      "select a.code, b.unact, (case when b.unact = 1 then a.un_opbal - t.un_items else a.opbal - t.items end)"
+      "::numeric(15,2) as on_account, 0::smallint as held_back "
+      "from ledger_acts a join " + balances + " on a.code > 0 and " SAME_NAME_AND_GROUP " "
+      "cross join (values (0::smallint), (1::smallint)) as b(unact) "
+      "union all select a.code, b.unact, 0, 1 from ledger_acts a cross join (values (0::smallint), (1::smallint)) "
+      "as b(unact) where a.code > 0 and a.code <> all($2::int[]) "
+      "and exists (select 1 from outstandings o where o.party_act = a.code and o.old_vno <> 0)",
+      accounts, carried_codes);
+  out.changed += tx.exec1("select count(*) from ((select code, unact, on_account, held_back from fresh_openings "
+                          "except select code, unact, on_account, held_back from carried_openings) union all "
+                          "(select code, unact, on_account, held_back from carried_openings "
+                          "except select code, unact, on_account, held_back from fresh_openings)) d")[0]
+                     .as<long>();
+  tx.exec("delete from carried_openings");
+  tx.exec("insert into carried_openings (code, unact, on_account, held_back) "
+          "select code, unact, on_account, held_back from fresh_openings");
+  return out;
+}
+
+enum class Button { PendingBills, ClosingBalances };
+
+// Both buttons: under the carry's lock, whatever the other did before.
+// The pending bills are carried by the first button, the openings by the
+// second; once one of them was carried, the other button brings it again
+// too, so that the items and the openings always come from one snapshot of
+// the previous year. An item settled here that the previous year changed
+// stops both, and nothing is written.
+CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button button, const QDate* fy_start) {
+  const bool bills_pressed = button == Button::PendingBills;
+  try {
+    {
+      pqxx::read_transaction tx(here);
+      if (!tx.exec1("select public.pelm_caller_may('mmyrend')")[0].as<bool>()) return failed(kNotAllowed);
+    }
+    pqxx::work tx(here);
+    tx.exec_params(db::kNamedXactLock, std::string("pelm.year_carry"), 0);
+    // Read under the lock: a carry that waited for another reads the
+    // previous year as it stands after it, never an older picture over a
+    // newer one.
+    const PreviousYear prev = read_previous(previous);
+    const auto state = tx.exec1("select exists (select 1 from outstandings where old_vno <> 0 and v_type <> 'CN'), "
+                                "exists (select 1 from carried_openings), (select dt1 from super limit 1)::text");
+    const bool bills_before = state[0].as<bool>(), openings_before = state[1].as<bool>();
+    const bool items_now = bills_pressed || bills_before;
+    const bool openings_now = !bills_pressed || openings_before;
+    const std::string start = fy_start ? core::iso_date(*fy_start) : state[2].as<std::string>("");
+
+    const ItemsDone items = carry_items(tx, prev.items, items_now);
+    if (!items.touched.isEmpty()) {
+      CarryOutcome out = failed(
+          "THESE ITEMS HAVE CHANGED IN THE PREVIOUS YEAR'S FILE SINCE THEY WERE CARRIED, AND ARE SETTLED IN THIS "
+          "FILE:\n\n" + items.touched.join('\n') +
+          "\n\nUNDO THEIR SETTLEMENTS HERE, GET THE PENDING BILLS AND THE CLOSING BALANCES AGAIN, THEN SETTLE THEM "
+          "AGAIN. NOTHING WAS CHANGED.");
+      out.denied = true;
+      return out;
+    }
+    if (bills_pressed && !bills_before && !prev.has_bills && items.total() == 0)
+      return failed("NO PREVIOUS OUTSTANDING LIST FOUND. ABORTING TRANSFER.");
+
+    std::multimap<int, QString> not_found;  // in code order, from both sides
+    if (items_now) items_missing(tx, prev.items, not_found);
+    OpeningsDone openings;
+    if (openings_now) openings = carry_openings(tx, prev.accounts, start, not_found);
+    if (bills_pressed && bills_before && items.total() == 0 && openings.changed == 0) {
+      CarryOutcome out = failed(kCarriedEarlier);
+      out.denied = true;
+      return out;
+    }
+    tx.commit();
+
+    CarryOutcome out{.ok = true};
+    for (const auto& [code, name] : not_found)
+      if (!out.missing.contains(name)) out.missing << name;
+    const QString again = QString("PENDING BILLS TRANSFERRED AGAIN: %1 ADDED, %2 CHANGED, %3 REMOVED.")
+                              .arg(items.added)
+                              .arg(items.changed)
+                              .arg(items.removed);
+    if (bills_pressed) {
+      out.items = items.added;
+      out.message = bills_before ? again : QString("PENDING BILLS TRANSFERRED.");
+      if (openings_now && openings.changed > 0) out.message += "\nOPENING BALANCE UPDATED.";
+    } else {
+      out.items = openings.accounts;
+      out.message = "OPENING BALANCE UPDATED.";
+      if (items_now && items.total() > 0) out.message += "\n" + again;
+    }
+    out.changed = items.changed;
+    out.removed = items.removed;
+    return out;
+  } catch (const std::exception& e) {
+    return failed_on(e, bills_pressed ? "THE PENDING BILLS COULD NOT BE TRANSFERRED. NOTHING WAS CHANGED."
+                                      : "THE OPENING BALANCES COULD NOT BE UPDATED. NOTHING WAS CHANGED.");
+  }
 }
 
 }  // namespace
@@ -64,104 +310,11 @@ std::optional<std::string> find_previous_year_file(const db::Target& user, const
 }
 
 CarryOutcome fetch_pending_bills(pqxx::connection& here, const db::Target& previous) {
-  try {
-    {
-      pqxx::read_transaction tx(here);
-      if (!tx.exec1("select public.pelm_caller_may('mmyrend')")[0].as<bool>()) return failed(kNotAllowed);
-    }
-    // Every item with a balance, a negative one too (a bill cut below what
-    // settled it), each with its party's name and group there.
-    const std::string items = read_json(
-        previous,
-        "select coalesce(json_agg(row_to_json(o) order by o.code), $1::json) from "
-        "(select o.code, o.vno, o.bill_no, o.bill_dt, o.due_dt, o.dr_amt, o.cr_amt, o.party_act, o.dn_act, o.v_type, "
-        "o.info_credits, o.narration, o.not_to_list, o.dis_amt, o.type, o.unact, o.ca_sale, "
-        "a.name as party_name, a.type as party_type from outstandings o left join ledger_acts a on a.code = o.party_act "
-        "where o.v_type <> $2 and (o.cr_amt <> $3::integer or o.dr_amt <> $3::integer) and o.adj_no = $3::integer) o",
-        std::string("[]"), std::string("CN"), 0);
-    if (items == "[]") return failed("NO PREVIOUS OUTSTANDING LIST FOUND. ABORTING TRANSFER.");
-    pqxx::work tx(here);
-    CarryOutcome out{.ok = true, .message = "PENDING BILLS TRANSFERRED."};
-    // The parties whose items stay behind: absent here, or here under
-    // another name or group (the carry's own rule).
-    for (const auto& r : tx.exec_params(
-             "select distinct t.party_act, coalesce(t.party_name, t.party_act::text) from "
-             "json_to_recordset($1::json) as t(party_act integer, party_name text, party_type integer) "
-             "where not exists (" + std::string(kSameAccount) + ") order by 1",
-             items))
-      out.missing << QString::fromStdString(r[1].as<std::string>());
-    const long n = tx.exec_params1("select public.pelm_carry_open_items($1::json)", items)[0].as<long>();
-    if (n < 0) return failed("THIS OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND TRANSFER IS DENIED.");
-    tx.commit();
-    out.items = n;
-    return out;
-  } catch (const std::exception& e) {
-    return failed_on(e, "THE PENDING BILLS COULD NOT BE TRANSFERRED. NOTHING WAS CHANGED.");
-  }
+  return carry(here, previous, Button::PendingBills, nullptr);
 }
 
 CarryOutcome fetch_closing_balances(pqxx::connection& here, const db::Target& previous, const QDate& fy_start) {
-  try {
-    {
-      pqxx::read_transaction tx(here);
-      if (!tx.exec1("select public.pelm_caller_may('mmyrend')")[0].as<bool>()) return failed(kNotAllowed);
-    }
-    // Each book on its own: the accounted book (unact 0) gives the opening
-    // balance, the "No Accounts" book (unact 1) its own opening balance. A
-    // debit (recact) adds, a credit (payact) subtracts.
-    const std::string balances = read_json(
-        previous,
-        "select coalesce(json_agg(row_to_json(b) order by b.code), $1::json) from "
-        "(select a.code, a.name, a.type, a.opbal + coalesce(m.amt, 0) as bal, a.un_opbal + coalesce(m.un_amt, 0) as "
-        "un_bal from ledger_acts a left join "
-        "(select act, sum(amt) filter (where unact = $2::integer) as amt, sum(amt) filter (where unact = $3::integer) "
-        "as un_amt from (select recact as act, amount as amt, unact from daybok "
-        "union all select payact, -amount, unact from daybok) x group by act) m on m.act = a.code) b",
-        std::string("[]"), 0, 1);
-    const std::string start = core::iso_date(fy_start);
-    pqxx::work tx(here);
-    CarryOutcome out{.ok = true, .message = "OPENING BALANCE UPDATED."};
-    std::multimap<int, QString> not_found;  // in code order, both sides
-    // This file's accounts of before the year that the previous one lacks
-    // (by code, name and group) keep their balances.
-    for (const auto& r : tx.exec_params(
-             "select a.code, a.name from ledger_acts a where a.code > 0 and (a.op_dt is null or a.op_dt < $2::date) and "
-             "not exists (select 1 from json_to_recordset($1::json) as t(code integer, name text, type integer) "
-             "where " SAME_NAME_AND_GROUP ") "
-             "order by a.code",
-             balances, start))
-      not_found.emplace(r[0].as<int>(), QString::fromStdString(r[1].is_null() ? std::string() : r[1].as<std::string>()));
-    const auto carried = tx.exec_params(
-        "update ledger_acts a set opbal = t.bal, un_opbal = t.un_bal "
-        "from json_to_recordset($1::json) as t(code integer, name text, type integer, bal numeric, un_bal numeric) "
-        "where a.code > 0 and " SAME_NAME_AND_GROUP " "
-        "and (a.op_dt is null or a.op_dt < $2::date) returning a.code",
-        balances, start);
-    out.items = static_cast<long>(carried.affected_rows());
-    // The previous year's accounts with a balance that went nowhere: absent
-    // here, here under another name or group, or opened here this year
-    // (income and expense accounts start at 0 whatever they closed at).
-    std::string carried_codes = "{";
-    for (std::size_t i = 0; i < carried.size(); ++i)
-      carried_codes += (i ? "," : "") + carried[static_cast<int>(i)][0].as<std::string>();
-    carried_codes += "}";
-    for (const auto& r : tx.exec_params(
-             "select t.code, coalesce(t.name, t.code::text) from "
-             "json_to_recordset($1::json) as t(code integer, name text, type integer, bal numeric, un_bal numeric) "
-             "where t.code > 0 and (t.bal <> 0 or t.un_bal <> 0) and t.code <> all($2::int[]) and t.type not in "
-             "(select code from ledger_grps where upper(p_type) = 'EXPENSE' or upper(p_type) = 'INCOME') "
-             "order by t.code",
-             balances, carried_codes))
-      not_found.emplace(r[0].as<int>(), QString::fromStdString(r[1].as<std::string>()));
-    for (const auto& [code, name] : not_found)
-      if (!out.missing.contains(name)) out.missing << name;
-    tx.exec("update ledger_acts set opbal = 0, un_opbal = 0 where type in "
-            "(select code from ledger_grps where upper(p_type) = 'EXPENSE' or upper(p_type) = 'INCOME')");
-    tx.commit();
-    return out;
-  } catch (const std::exception& e) {
-    return failed_on(e, "THE OPENING BALANCES COULD NOT BE UPDATED. NOTHING WAS CHANGED.");
-  }
+  return carry(here, previous, Button::ClosingBalances, &fy_start);
 }
 
 }  // namespace pelm::maintenance

@@ -209,6 +209,16 @@ void YearWindow::show_not_found(const QStringList& names) {
   core::show_message({.title = "Pelm", .text = lines.join('\n'), .icon = core::Icon::Information}, this);
 }
 
+// A carry refused as it stands (carried earlier, or an item settled here
+// that the previous year changed) says so under its own title, whichever
+// button was pressed; a failure shows the server's words.
+void YearWindow::show_refusal(const CarryOutcome& outcome) {
+  if (outcome.denied)
+    core::fail("Pelm CAN NOT PROCEED.", outcome.message, {}, this);
+  else
+    core::fail("Pelm", outcome.message, outcome.details, this);
+}
+
 void YearWindow::fetch_pending_bills() {
   if (busy_) return;
   if (!proceed(this, "THIS WILL TRANSFER PREVIOUS BALANCES TO THIS FILE. PROCEED?")) return;
@@ -225,10 +235,8 @@ void YearWindow::fetch_pending_bills() {
         if (outcome.ok) {
           show_not_found(outcome.missing);
           core::show_message({.title = "Pelm", .text = outcome.message, .icon = core::Icon::None}, this);
-        } else if (outcome.message.startsWith("THIS OPERATION HAS BEEN CARRIED OUT EARLIER"))
-          core::fail("Pelm CAN NOT PROCEED.", outcome.message, {}, this);
-        else
-          core::fail("Pelm", outcome.message, outcome.details, this);
+        } else
+          show_refusal(outcome);
         emit finished(outcome.ok);
       });
 }
@@ -247,7 +255,7 @@ void YearWindow::fetch_closing_balances() {
       [this](CarryOutcome outcome) {
         set_busy(false);
         if (!outcome.ok) {
-          core::fail("Pelm", outcome.message, outcome.details, this);
+          show_refusal(outcome);
           emit finished(false);
           return;
         }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "maintenance/year_carry.h"
 #include "platform/db/connection.h"
 
 class QCheckBox;
@@ -53,6 +54,7 @@ class YearWindow : public QWidget {
 
  private:
   void make_file(bool replace_existing);
+  void show_refusal(const CarryOutcome& outcome);
   bool replace_existing_file(const QString& name);
   void set_busy(bool busy);
   void status(const QString& text);

@@ -16,6 +16,11 @@ constexpr const char* kParties =
     "where a.type in (23, 24) or g.parent in (23, 24) or g.code in (23, 24) "
     "union select party_act from outstandings)";
 
+// An open-item row of this file's own documents: an item carried from the
+// previous year (old_vno set) has its postings in that year's file, and its
+// amount in this file's opening.
+constexpr const char* kNotCarried = "old_vno = 0";
+
 std::string str(const pqxx::field& f) { return f.is_null() ? std::string() : f.as<std::string>(); }
 
 // A document as the user knows it: "SALE BILL NO. 3 (VNO 41)".
@@ -68,7 +73,7 @@ void documents_against_items(pqxx::transaction_base& tx, std::vector<BooksFindin
       "  and not exists (select 1 from outstandings i where i.adj_no = 0 "
       "  and (i.code = s.adj_code or (s.adj_code = 0 and i.vno = s.adj_no)))), "
       "own as (select vno, sl_no, party_act as party, unact, sum(ori_dr_amt - ori_cr_amt) as amt "
-      "  from outstandings group by 1, 2, 3, 4), "
+      "  from outstandings where " + std::string(kNotCarried) + " group by 1, 2, 3, 4), "
       "taken as (select s.adj_no as vno, 0 as sl_no, s.party_act as party, s.unact, sum(s.cr_amt - s.dr_amt) as amt "
       "  from outstandings s where s.credit_taken = 1 and s.adj_no in (select vno from itemless) group by 1, 2, 3, 4), "
       "expected as (select vno, sl_no, party, case when unact = 1 then 1 else 0 end as unact, sum(amt) as amt "
@@ -126,6 +131,51 @@ std::string sale_vouchers_on_account() {
          "from daybok d where d.payact in (select code from parties)" + voucher;
 }
 
+// What the openings of a file carried from the previous year hold, by
+// party and book (`openings`: acct, unact, carried, on_account, held):
+// the items carried into this file at what they were carried with (their
+// billed amounts here, settled since or not), and the part of the opening
+// no item holds (what the previous year's vouchers took on account), as
+// the carry of the balances recorded it (carried_openings). An account the
+// carry held back (another party of the previous year's code) holds none
+// of the items carried onto it in its opening: they are counted neither in
+// its opening nor among its items. An opening with items carried into it
+// and nothing recorded has no part on account. No rows in a file not
+// carried.
+std::string carried_openings_cte(pqxx::transaction_base& tx) {
+  const bool recorded = tx.exec1("select to_regclass('carried_openings') is not null")[0].as<bool>();
+  const std::string records =
+      recorded ? "select code, case when unact = 1 then 1 else 0 end as unact, on_account, held_back "
+                 "from carried_openings"
+               : "select 0 as code, 0 as unact, 0::numeric as on_account, 0::smallint as held_back where false";
+  return "carried as (select party_act as acct, case when unact = 1 then 1 else 0 end as unact, "
+         "  sum(ori_dr_amt - ori_cr_amt) as amt from outstandings where not (" + std::string(kNotCarried) + ") "
+         "  group by 1, 2), "
+         "recorded as (" + records + "), "
+         "openings as (select coalesce(c.acct, r.code) as acct, coalesce(c.unact, r.unact) as unact, "
+         "  coalesce(c.amt, 0)::numeric(15,2) as carried, coalesce(r.on_account, 0)::numeric(15,2) as on_account, "
+         "  coalesce(r.held_back, 0) = 1 as held "
+         "  from carried c full join recorded r on r.code = c.acct and r.unact = c.unact)";
+}
+
+// Each carried opening of a party holds the items carried into it and its
+// part on account: an item carried that the opening lacks, or an opening
+// changed after the carry, is off.
+void openings_against_items(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
+  const std::string sql =
+      std::string("with ") + kParties + ", " + carried_openings_cte(tx) +
+      ", kept as (select o.*, (case when o.unact = 1 then a.un_opbal else a.opbal end) as opening "
+      "  from openings o join ledger_acts a on a.code = o.acct where o.acct in (select code from parties) "
+      "  and not o.held) "
+      "select k.acct::text, k.unact::text, k.opening::text, k.carried::text, k.on_account::text, " +
+      kPartyName + "k.acct) from kept k where k.opening <> k.carried + k.on_account order by k.acct, k.unact";
+  for (const auto& r : tx.exec(sql))
+    add(out, BooksFault::OpeningOffItems,
+        str(r[5]) + ": his opening in " + book(str(r[1])) + " is " + str(r[2]) +
+            " (debit positive), where the items carried into it hold " + str(r[3]) + " and its part on account " +
+            str(r[4]) + ".");
+}
+
 void items_against_ledgers(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
   const std::string sql =
       std::string("with ") + kParties +
@@ -145,22 +195,43 @@ void items_against_ledgers(pqxx::transaction_base& tx, std::vector<BooksFinding>
       "  where not exists (select 1 from outstandings o where o.vno = m.vno and o.sl_no = m.sl_no "
       "   and o.party_act = m.acct) group by 1, 2), "
       "items as (select party_act as acct, case when unact = 1 then 1 else 0 end as unact, "
-      "  sum(dr_amt - cr_amt) as amt from outstandings where adj_no = 0 group by 1, 2) "
-      "select p.code::text, b.unact::text, b.led::text, b.itm::text, b.lse::text, " + kPartyName + "p.code) "
+      "  sum(dr_amt - cr_amt) as amt from outstandings where adj_no = 0 group by 1, 2), " +
+      carried_openings_cte(tx) + " "
+      "select p.code::text, b.unact::text, b.led::text, b.itm::text, b.lse::text, " + kPartyName + "p.code), "
+      "  b.opa::text "
       "from parties p join ledger_acts a on a.code = p.code "
       "cross join lateral (select u.unact, "
-      "  (case when u.unact = 1 then a.un_opbal else a.opbal end) + coalesce((select amt from ledger l where "
+      // A carried opening counts as what it holds (openings_against_items
+      // says where it does not).
+      "  (case when o.acct is null or o.held then (case when u.unact = 1 then a.un_opbal else a.opbal end) "
+      "   else o.carried + o.on_account end) + coalesce((select amt from ledger l where "
       "   l.acct = p.code and l.unact = u.unact), 0) as led, "
-      "  coalesce((select amt from items i where i.acct = p.code and i.unact = u.unact), 0) as itm, "
-      "  coalesce((select amt from loose l where l.acct = p.code and l.unact = u.unact), 0) as lse "
-      "  from (values (0), (1)) as u(unact)) b "
-      "where b.led <> b.itm + b.lse order by p.code, b.unact";
+      "  coalesce((select amt from items i where i.acct = p.code and i.unact = u.unact), 0) "
+      "   - (case when o.held then o.carried else 0 end) as itm, "
+      "  coalesce((select amt from loose l where l.acct = p.code and l.unact = u.unact), 0) as lse, "
+      "  (case when o.acct is null or o.held then 0 else o.on_account end) as opa "
+      "  from (values (0), (1)) as u(unact) left join openings o on o.acct = p.code and o.unact = u.unact) b "
+      "where b.led <> b.itm + b.lse + b.opa order by p.code, b.unact";
   for (const auto& r : tx.exec(sql)) {
     std::string text = str(r[5]) + ": his ledger in " + book(str(r[1])) + " stands at " + str(r[2]) +
                        " (debit positive), his open items at " + str(r[3]);
     if (str(r[4]) != "0" && str(r[4]) != "0.00") text += " and what vouchers took on account at " + str(r[4]);
+    if (str(r[6]) != "0" && str(r[6]) != "0.00") text += " and the part of his opening on account at " + str(r[6]);
     add(out, BooksFault::ItemsOffLedger, text + ".");
   }
+}
+
+// Whether item `i`, carried from the previous year below nothing (a bill
+// there cut below what settled it), is left no lower than it was carried
+// with: it is the previous year's to answer for, and only what settles it
+// here can take it further. False for this file's own items. `settled` is
+// the from-clause of the rows settling it.
+std::string carried_as_carried(const std::string& i, const std::string& settled) {
+  return "(not (" + i + "." + kNotCarried + ") and " + i + ".dr_amt >= least(0, " + i + ".ori_dr_amt) and " + i +
+         ".cr_amt >= least(0, " + i + ".ori_cr_amt) and " + i + ".ori_dr_amt - coalesce((select sum" +
+         settles_receivable_sql("s") + " " + settled + "), 0) >= least(0, " + i + ".ori_dr_amt) and " + i +
+         ".ori_cr_amt - coalesce((select sum" + settles_payable_sql("s") + " " + settled + "), 0) >= least(0, " + i +
+         ".ori_cr_amt))";
 }
 
 void open_items(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
@@ -171,7 +242,8 @@ void open_items(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
       "  (i.ori_dr_amt - coalesce((select sum" + settles_receivable_sql("s") + " " + settled + "), 0))::text, "
       "  (i.ori_cr_amt - coalesce((select sum" + settles_payable_sql("s") + " " + settled + "), 0))::text, " +
       kPartyName + "i.party_act), (i.ori_dr_amt + i.ori_cr_amt)::text, "
-      "  coalesce((select string_agg(distinct s.v_type || ' ' || s.vno, ', ') " + settled + "), '') "
+      "  coalesce((select string_agg(distinct s.v_type || ' ' || s.vno, ', ') " + settled + "), ''), " +
+      carried_as_carried("i", settled) + " "
       "from outstandings i where i.adj_no = 0 order by i.code";
   for (const auto& r : tx.exec(sql)) {
     const std::string name = document(str(r[1]), str(r[2]), str(r[0])) + " of " + str(r[7]);
@@ -181,7 +253,7 @@ void open_items(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
               "settles it leaves " + str(r[5]) + " Dr / " + str(r[6]) + " Cr.");
     const bool below = str(r[5]).starts_with("-") || str(r[6]).starts_with("-") || str(r[3]).starts_with("-") ||
                        str(r[4]).starts_with("-");
-    if (below)
+    if (below && !r[10].as<bool>())
       add(out, BooksFault::SettledBeyondValue,
           name + " of " + str(r[8]) + " is settled beyond its value: " + str(r[5]) + " Dr / " + str(r[6]) +
               " Cr left open, by " + str(r[9]) + ".");
@@ -317,6 +389,7 @@ const char* fault_name(BooksFault kind) {
     case BooksFault::DocumentOffItem: return "DocumentOffItem";
     case BooksFault::BalanceOffDayBook: return "BalanceOffDayBook";
     case BooksFault::ItemsOffLedger: return "ItemsOffLedger";
+    case BooksFault::OpeningOffItems: return "OpeningOffItems";
     case BooksFault::ItemMiscounted: return "ItemMiscounted";
     case BooksFault::SettledBeyondValue: return "SettledBeyondValue";
     case BooksFault::SettlesNothing: return "SettlesNothing";
@@ -338,6 +411,7 @@ std::vector<BooksFinding> check_books(pqxx::transaction_base& tx) {
   documents_against_items(tx, out);
   balances_against_day_book(tx, out);
   items_against_ledgers(tx, out);
+  openings_against_items(tx, out);
   open_items(tx, out);
   settling_rows(tx, out);
   lots(tx, out);

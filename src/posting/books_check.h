@@ -14,8 +14,15 @@
 //   - every party's open items, in each book, add up to his ledger (less
 //     what vouchers took "on account" and what credit sale vouchers, which
 //     open no item, moved onto him: neither is kept bill-wise);
+//   - in a file carried from the previous year, every party's opening holds
+//     the items carried into it (at what they were carried with) and the
+//     part the carry found on account; an item carried into this file has
+//     its postings in the previous year's, and an account whose balance the
+//     carry held back (another party of the previous year's code) holds
+//     none of the items carried onto it in its opening;
 //   - every open item has left open what it billed less what settles it,
-//     and never less than nothing;
+//     and never less than nothing (an item carried from the previous year
+//     below nothing, no lower than it came);
 //   - a settling row names an item (or a bill) that exists, of the same
 //     party and the same book; a credit taken whole by a bill is taken by
 //     one bill only, and is not dated after it;
@@ -37,6 +44,7 @@ enum class BooksFault {
   DocumentOffItem,      // a document moves onto its party other than its open item bills
   BalanceOffDayBook,    // an account's balance is not its opening plus its day book
   ItemsOffLedger,       // a party's open items do not add up to his ledger
+  OpeningOffItems,      // a carried opening is not the items carried into it and its part on account
   ItemMiscounted,       // an open item's balance is not what it billed less its settlements
   SettledBeyondValue,   // an open item left below nothing
   SettlesNothing,       // a settling row naming no item or document

@@ -12,7 +12,7 @@ namespace {
 
 // The version is the function's comment, the script's last statement.
 std::string version_of(const std::string& script) {
-  static const std::regex comment(R"(comment on function public\.pelm_carry_open_items\(json\) is '([^']+)')");
+  static const std::regex comment(R"(comment on function public\.pelm_carry_open_items\([^)]*\) is '([^']+)')");
   std::smatch m;
   if (!std::regex_search(script, m, comment))
     throw std::logic_error("the carry function's script names no version in its comment");
@@ -27,7 +27,7 @@ const char* carried_items_version() {
 }
 
 const char* carried_items_needed_sql() {
-  return "select coalesce(obj_description(to_regprocedure('public.pelm_carry_open_items(json)'), 'pg_proc'), '') "
+  return "select coalesce(obj_description(to_regprocedure('public.pelm_carry_open_items(json, boolean)'), 'pg_proc'), '') "
          "<> $1";
 }
 

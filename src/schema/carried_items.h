@@ -1,8 +1,11 @@
 // The server function that carries the previous year's open items into a
-// data file of the next year: it checks the caller's right to the year-end
-// window, refuses a second carry of the same items under the lock of the
-// row of all counters, takes their VNOs from the sequence and writes them,
-// all in the caller's transaction. Every data file has it: a new one from its creation scripts
+// data file of the next year, and the table of what the openings the carry
+// set hold (carried_openings): the function checks the caller's right to the
+// year-end window, takes the carry's lock and the lock of the row of all
+// counters, brings the items carried before to the previous year's (adds,
+// writes again, removes; never an item already settled here) and takes the
+// VNOs of new ones from the sequence, all in the caller's transaction.
+// Every data file has both: a new one from its creation scripts
 // (createfile/5.sql), an older one from the upgrade at log-on, which runs
 // the same script, built into the program. It is one of the file's server
 // rules: the layers above (the year end) only call it by name.

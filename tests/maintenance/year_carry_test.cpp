@@ -4,7 +4,11 @@
 // this file's opening balances.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "maintenance/year_carry.h"
+#include "posting/books_check.h"
 #include "schema/carried_items.h"
 #include "schema/schema_upgrade.h"
 #include "support/second_user.h"
@@ -34,7 +38,8 @@ class YearCarryTest : public test::DataFileTest {
     return tx.exec1(sql)[0].as<T>();
   }
   // The previous year's open items: a sale bill partly received, one of the
-  // agent trade, a purchase bill paid in full, a pending credit note.
+  // agent trade, a purchase bill paid in full, a pending credit note (which
+  // the making of this file carried, as VNO 1).
   void previous_items() {
     exec("insert into ledger_acts (code, name, type, op_dt) values (101, 'JOSE MEDICALS', 24, '2026-04-01'), "
          "(102, 'CIPLA LTD', 23, '2026-04-01')");
@@ -46,9 +51,73 @@ class YearCarryTest : public test::DataFileTest {
     exec("insert into outstandings (vno, v_type, party_act, ori_dr_amt, adj_no, adj_code) "
          "select 21, 'PT', 102, 500, 12, code from outstandings where vno = 12");
     run(*here_system, "insert into ledger_acts (code, name, type, op_dt) values (101, 'JOSE MEDICALS', 24, '2026-04-01')");
+    run(*here_system, "insert into outstandings (vno, bill_no, v_type, party_act, ori_cr_amt, old_vno) "
+                      "values (1, '3', 'CN', 101, 80, 13)");
     run(*here_system, "update sequences set vno = 40");
   }
   db::Target previous() const { return file.target(); }
+
+  // Documents as their saves leave them, written by the fixture (as SYSTEM)
+  // into the previous year (`system()`) or this file (`*here_system`): the
+  // day-book rows and the open item of a sale bill (or of a credit note),
+  // and a receipt line settling the open item of VNO `against` or, with 0,
+  // taken on account.
+  static void bill(pqxx::connection& c, const char* v_type, int vno, const std::string& bill_no,
+                   const std::string& date, int party, const std::string& amount, int book = 0) {
+    const bool sale = std::string(v_type) == "SR";
+    pqxx::work tx(c);
+    tx.exec_params("insert into daybok (vno, v_type, bill_no, vdate, recact, payact, amount, unact) "
+                   "values ($1, $2, $3, $4::date, $5, $6, $7::numeric, $8)",
+                   vno, std::string(v_type), bill_no, date, sale ? party : 2, sale ? 2 : party, amount, book);
+    tx.exec_params("insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt, ori_cr_amt, "
+                   "unact) values ($1, $2, $3::date, $4, $5, $6::numeric, $7::numeric, $8)",
+                   vno, bill_no, date, std::string(v_type), party, sale ? amount : "0", sale ? "0" : amount, book);
+    tx.commit();
+  }
+  static void receipt(pqxx::connection& c, int vno, const std::string& date, int party, const std::string& amount,
+                      int against) {
+    pqxx::work tx(c);
+    tx.exec_params("insert into daybok (vno, v_type, vdate, recact, payact, amount, sl_no) "
+                   "values ($1, 'RV', $2::date, 1, $3, $4::numeric, 1)",
+                   vno, date, party, amount);
+    if (against)
+      tx.exec_params("insert into outstandings (vno, v_type, bill_dt, party_act, ori_cr_amt, adj_no, adj_code, sl_no) "
+                     "select $1, 'RV', $2::date, $3, $4::numeric, vno, code, 1 from outstandings "
+                     "where vno = $5 and adj_no = 0",
+                     vno, date, party, amount, against);
+    tx.commit();
+  }
+  // This file's next VNO, as a save takes it.
+  int next_vno() { return value_here<int>("select nextval('vno_seq')::integer"); }
+  template <typename T = std::string>
+  T value_here(const std::string& sql) {
+    pqxx::work tx(*here_system);
+    const T v = tx.exec1(sql)[0].as<T>();
+    tx.commit();
+    return v;
+  }
+  // The previous year of CITY MEDICALS (345): bill 1 of 553.43 (VNO 10) and
+  // bill 2 of 26.00 (VNO 11) open at the year end; the account here too.
+  void city_medicals() {
+    exec("insert into ledger_acts (code, name, type, op_dt) values (345, 'CITY MEDICALS', 24, '2026-04-01')");
+    exec("update sequences set vno = 100");
+    bill(system(), "SR", 10, "1", "2026-11-10", 345, "553.43");
+    bill(system(), "SR", 11, "2", "2027-03-20", 345, "26.00");
+    run(*here_system, "insert into ledger_acts (code, name, type, op_dt) values (345, 'CITY MEDICALS', 24, '2026-04-01')");
+    run(*here_system, "update sequences set vno = 40");
+  }
+  // What the carry may have written here, to tell that nothing was.
+  std::string carried_state() {
+    return value_here(
+        "select concat_ws(' | ', (select string_agg(concat_ws(',', code, vno, old_vno, party_act, ori_dr_amt, ori_cr_amt, "
+        "dr_amt, cr_amt, adj_no), ';' order by code) from outstandings), (select string_agg(concat_ws(',', code, opbal, "
+        "un_opbal), ';' order by code) from ledger_acts), (select string_agg(concat_ws(',', code, unact, on_account, "
+        "held_back), ';' order by code, unact) from carried_openings), (select vno::text from sequences))");
+  }
+  std::string here_books() {
+    auto c = here.connect();
+    return posting::books_report(posting::check_books(*c));
+  }
 
   test::DataFile here;
   // SYSTEM's connection to the new year, for the fixture's writes and the
@@ -75,7 +144,7 @@ TEST_F(YearCarryTest, PendingBillsComeOverOnceNumberedFromTheCounterWithWhatIsLe
   EXPECT_EQ(out.items, 2);
   pqxx::work tx(*here_conn);
   const auto rows = tx.exec("select vno, old_vno, dr_amt::text, ori_dr_amt::text, ca_sale, adj_no, bill_no, "
-                            "bill_dt::text from outstandings order by vno");
+                            "bill_dt::text from outstandings where v_type <> 'CN' order by vno");
   tx.commit();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][0].as<int>(), 40);
@@ -97,7 +166,7 @@ TEST_F(YearCarryTest, PendingBillsComeOverOnceNumberedFromTheCounterWithWhatIsLe
   out = fetch_pending_bills(*here_conn, previous());
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(out.message.toStdString(), "THIS OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND TRANSFER IS DENIED.");
-  EXPECT_EQ(here_value<int>("select count(*) from outstandings"), 3);
+  EXPECT_EQ(here_value<int>("select count(*) from outstandings"), 4);
   EXPECT_EQ(here_value<int>("select vno from sequences"), 42);
 }
 
@@ -107,8 +176,13 @@ TEST_F(YearCarryTest, AFileWithoutTheCarryGetsItFromTheUpgradeAtLogOn) {
   const struct {
     const char* older;
     bool carries_before;
-  } cases[] = {{"drop function public.pelm_carry_open_items(json)", false},
-               {"comment on function public.pelm_carry_open_items(json) is null", true}};
+  } cases[] = {{"drop function public.pelm_carry_open_items(json, boolean); drop table carried_openings", false},
+               // The carry of an earlier release: one argument, no table of the openings.
+               {"drop function public.pelm_carry_open_items(json, boolean); drop table carried_openings; "
+                "create function public.pelm_carry_open_items(p json) returns integer language sql as 'select -1'; "
+                "comment on function public.pelm_carry_open_items(json) is 'pelm carry 4'",
+                false},
+               {"comment on function public.pelm_carry_open_items(json, boolean) is null", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.older);
     run(*here_system, "delete from outstandings; delete from ledger_acts where code = 101");
@@ -117,28 +191,38 @@ TEST_F(YearCarryTest, AFileWithoutTheCarryGetsItFromTheUpgradeAtLogOn) {
     if (!c.carries_before) {
       previous_items();
       EXPECT_FALSE(fetch_pending_bills(*here_conn, previous()).ok);
-      run(*here_system, "delete from ledger_acts where code = 101");
+      run(*here_system, "delete from outstandings; delete from ledger_acts where code = 101");
       exec("delete from outstandings; delete from ledger_acts where code in (101, 102)");
     }
 
     const auto report = schema::upgrade_schema(*here_system);
     EXPECT_TRUE(report.ok()) << report.failures.front();
-    EXPECT_EQ(here_value("select obj_description('public.pelm_carry_open_items(json)'::regprocedure, 'pg_proc')"),
+    EXPECT_EQ(here_value("select obj_description('public.pelm_carry_open_items(json, boolean)'::regprocedure, "
+                         "'pg_proc')"),
               schema::carried_items_version());
+    EXPECT_EQ(here_value<int>("select count(*) from pg_proc where proname = 'pelm_carry_open_items'"), 1);
     previous_items();
     const auto out = fetch_pending_bills(*here_conn, previous());
     ASSERT_TRUE(out.ok) << out.message.toStdString() << "\n" << out.details.toStdString();
     EXPECT_EQ(out.items, 2);
     EXPECT_EQ(here_value<int>("select count(*) from outstandings where old_vno in (10, 11)"), 2);
+    // The administrator writes what the openings hold, the table made by the upgrade too.
+    const auto balances = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
+    ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+    EXPECT_GT(here_value<int>("select count(*) from carried_openings"), 0);
   }
 }
 
 TEST_F(YearCarryTest, NothingToCarryAndAClerkWithoutTheRightChangeNothing) {
-  // Only a credit note is open: nothing to carry.
+  // Only a credit note is open, which the making of this file carried: nothing to carry.
   exec("insert into outstandings (vno, v_type, party_act, ori_cr_amt) values (13, 'CN', 2, 80)");
+  run(*here_system, "insert into outstandings (vno, v_type, party_act, ori_cr_amt, old_vno) values (7, 'CN', 2, 80, 13)");
   auto out = fetch_pending_bills(*here_conn, previous());
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(out.message.toStdString(), "NO PREVIOUS OUTSTANDING LIST FOUND. ABORTING TRANSFER.");
+  EXPECT_EQ(here_value<int>("select count(*) from outstandings"), 1);
+  exec("delete from outstandings");
+  run(*here_system, "delete from outstandings");
 
   previous_items();
   pelm::test::SecondUser clerk(*here_conn, here);
@@ -148,7 +232,8 @@ TEST_F(YearCarryTest, NothingToCarryAndAClerkWithoutTheRightChangeNothing) {
   EXPECT_EQ(out.message.toStdString(), "YOU ARE NOT AUTHORISED TO MOVE TO A NEW FINANCIAL YEAR.");
   out = fetch_closing_balances(*clerk_conn, previous(), QDate(2027, 4, 1));
   EXPECT_FALSE(out.ok);
-  EXPECT_EQ(here_value<int>("select count(*) from outstandings"), 0);
+  EXPECT_EQ(here_value<int>("select count(*) from outstandings"), 1);  // the credit note the making carried
+  EXPECT_EQ(here_value<int>("select count(*) from carried_openings"), 0);
   EXPECT_EQ(here_value<int>("select vno from sequences"), 40);
 }
 
@@ -273,6 +358,234 @@ TEST_F(YearCarryTest, ANegativeOpenItemIsCarriedAndTheNoAccountsBookWithIt) {
                          "party_act = " + code + " and unact = " + std::to_string(c.book)),
               c.open);
   }
+}
+
+// Entries made in the previous year after the carry (a receipt of 1.00
+// dated 31/03 saved there after both buttons; later a receipt settling a
+// bill whole and a return) come over with either button pressed again: the
+// items not settled here follow the previous year's, the openings with them,
+// and the books agree. A press with nothing new is the second transfer the
+// pending bills refuse.
+TEST_F(YearCarryTest, ALateEntryInThePreviousYearComesOverWithEitherButton) {
+  city_medicals();
+  CarryOutcome bills = fetch_pending_bills(*here_conn, previous());
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  CarryOutcome balances = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  const int bill2 = value_here<int>("select vno from outstandings where old_vno = 11");
+  EXPECT_EQ(value_here("select opbal::text from ledger_acts where code = 345"), "579.43");
+
+  receipt(system(), 20, "2027-03-31", 345, "1.00", 11);
+  bills = fetch_pending_bills(*here_conn, previous());
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  EXPECT_EQ(bills.message.toStdString(),
+            "PENDING BILLS TRANSFERRED AGAIN: 0 ADDED, 1 CHANGED, 0 REMOVED.\nOPENING BALANCE UPDATED.");
+  EXPECT_EQ(value_here("select opbal::text from ledger_acts where code = 345"), "578.43");
+  EXPECT_EQ(value_here("select dr_amt::text || ' of ' || ori_dr_amt::text || ' VNO ' || vno from outstandings "
+                       "where old_vno = 11"),
+            "25.00 of 25.00 VNO " + std::to_string(bill2));
+  EXPECT_EQ(here_books(), "");
+  // The other button finds the openings as they are; the pending bills
+  // again have nothing new.
+  balances = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString();
+  EXPECT_EQ(balances.message.toStdString(), "OPENING BALANCE UPDATED.");
+  const std::string before = carried_state();
+  bills = fetch_pending_bills(*here_conn, previous());
+  EXPECT_FALSE(bills.ok);
+  EXPECT_EQ(bills.message.toStdString(), "THIS OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND TRANSFER IS DENIED.");
+  EXPECT_EQ(carried_state(), before);
+
+  // Bill 1 received whole and a return of 5.00 on 31/03, then the balances first.
+  receipt(system(), 21, "2027-03-31", 345, "553.43", 10);
+  bill(system(), "CN", 22, "4", "2027-03-31", 345, "5.00");
+  balances = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  EXPECT_EQ(balances.message.toStdString(),
+            "OPENING BALANCE UPDATED.\nPENDING BILLS TRANSFERRED AGAIN: 1 ADDED, 0 CHANGED, 1 REMOVED.");
+  EXPECT_EQ(value_here("select opbal::text from ledger_acts where code = 345"), "20.00");
+  EXPECT_EQ(value_here("select string_agg(v_type || ' ' || old_vno || ' ' || (dr_amt - cr_amt), ', ' order by old_vno) "
+                       "from outstandings"),
+            "SR 11 25.00, CN 22 -5.00");
+  EXPECT_EQ(here_books(), "");
+  auto old = file.connect();
+  EXPECT_EQ(posting::books_report(posting::check_books(*old)), "");
+}
+
+// An item settled here that the previous year changed since the carry is
+// never written again: both buttons refuse alike, name it, say what to do
+// and write nothing, not even the items and openings they could bring. With
+// the settlement undone, both go.
+TEST_F(YearCarryTest, AnItemSettledHereThatThePreviousYearChangedStopsBothButtons) {
+  city_medicals();
+  ASSERT_TRUE(fetch_pending_bills(*here_conn, previous()).ok);
+  ASSERT_TRUE(fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1)).ok);
+  const int bill2 = value_here<int>("select vno from outstandings where old_vno = 11");
+  const int receipt_here = next_vno();
+  receipt(*here_system, receipt_here, "2027-04-10", 345, "10.00", bill2);
+  receipt(system(), 20, "2027-03-31", 345, "1.00", 11);  // bill 2, settled here
+  receipt(system(), 21, "2027-03-31", 345, "3.00", 10);  // bill 1, not
+  const std::string before = carried_state();
+  const std::string refusal =
+      "THESE ITEMS HAVE CHANGED IN THE PREVIOUS YEAR'S FILE SINCE THEY WERE CARRIED, AND ARE SETTLED IN THIS FILE:\n\n"
+      "SALE BILL NO. 2 OF CITY MEDICALS (VNO " + std::to_string(bill2) + ")\n\n"
+      "UNDO THEIR SETTLEMENTS HERE, GET THE PENDING BILLS AND THE CLOSING BALANCES AGAIN, THEN SETTLE THEM AGAIN. "
+      "NOTHING WAS CHANGED.";
+  const CarryOutcome bills = fetch_pending_bills(*here_conn, previous());
+  EXPECT_FALSE(bills.ok);
+  EXPECT_EQ(bills.message.toStdString(), refusal);
+  const CarryOutcome balances = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
+  EXPECT_FALSE(balances.ok);
+  EXPECT_EQ(balances.message.toStdString(), refusal);
+  EXPECT_EQ(carried_state(), before);
+
+  run(*here_system, "delete from outstandings where vno = " + std::to_string(receipt_here) +
+                        "; delete from daybok where vno = " + std::to_string(receipt_here));
+  const CarryOutcome again = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
+  ASSERT_TRUE(again.ok) << again.message.toStdString() << "\n" << again.details.toStdString();
+  EXPECT_EQ(value_here("select string_agg(old_vno || ' ' || dr_amt, ', ' order by old_vno) from outstandings"),
+            "10 550.43, 11 25.00");
+  EXPECT_EQ(value_here("select opbal::text from ledger_acts where code = 345"), "575.43");
+  EXPECT_EQ(here_books(), "");
+}
+
+// Two workstations pressing GET PREVIOUS PENDING BILLS at once after a late
+// entry: one brings it, the other waits for it and finds nothing new.
+TEST_F(YearCarryTest, TwoWorkstationsPressingAtOnceCarryOnce) {
+  city_medicals();
+  ASSERT_TRUE(fetch_pending_bills(*here_conn, previous()).ok);
+  ASSERT_TRUE(fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1)).ok);
+  receipt(system(), 20, "2027-03-31", 345, "1.00", 11);
+
+  // A third session holds the carry back until both have pressed.
+  auto holder = here.connect_system();
+  pqxx::work held(*holder);
+  held.exec("select pg_advisory_xact_lock(hashtext('pelm.year_carry')::bigint << 32)");
+  CarryOutcome outcomes[2];
+  std::thread desks[2];
+  for (int i = 0; i < 2; ++i)
+    desks[i] = std::thread([&, i] {
+      auto desk = here.connect();
+      outcomes[i] = fetch_pending_bills(*desk, previous());
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  held.commit();
+  for (auto& d : desks) d.join();
+
+  const int went = (outcomes[0].ok ? 1 : 0) + (outcomes[1].ok ? 1 : 0);
+  EXPECT_EQ(went, 1) << outcomes[0].message.toStdString() << " / " << outcomes[1].message.toStdString();
+  for (const auto& o : outcomes)
+    EXPECT_EQ(o.message.toStdString(), o.ok ? "PENDING BILLS TRANSFERRED AGAIN: 0 ADDED, 1 CHANGED, 0 REMOVED.\n"
+                                              "OPENING BALANCE UPDATED."
+                                            : "THIS OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND TRANSFER IS DENIED.");
+  EXPECT_EQ(value_here("select string_agg(old_vno || ' ' || dr_amt, ', ' order by old_vno) from outstandings"),
+            "10 553.43, 11 25.00");
+  EXPECT_EQ(here_books(), "");
+
+  // A desk that waited reads the previous year as it stands once its turn
+  // comes: a receipt of 2.00 saved there meanwhile comes over.
+  pqxx::work again(*holder);
+  again.exec("select pg_advisory_xact_lock(hashtext('pelm.year_carry')::bigint << 32)");
+  CarryOutcome waited;
+  std::thread desk([&] {
+    auto c = here.connect();
+    waited = fetch_closing_balances(*c, previous(), QDate(2027, 4, 1));
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  receipt(system(), 21, "2027-03-31", 345, "2.00", 11);
+  again.commit();
+  desk.join();
+  ASSERT_TRUE(waited.ok) << waited.message.toStdString() << "\n" << waited.details.toStdString();
+  EXPECT_EQ(value_here("select string_agg(old_vno || ' ' || dr_amt, ', ' order by old_vno) from outstandings"),
+            "10 553.43, 11 23.00");
+  EXPECT_EQ(value_here("select opbal::text from ledger_acts where code = 345"), "576.43");
+}
+
+// 103 NEW CHEMISTS (group 24) came in the previous year's last days with a
+// bill of 500; here the clerk opened 103 NEW CHEMISTS on 05/04 with the
+// opening he knew (500, or a guess of 300). Both buttons carry onto him: his
+// bill as an open item, his closing balance as his opening, once.
+TEST_F(YearCarryTest, PendingBillsLandOnTheAccountOfTheSameCodeNameAndGroupOpenedInTheNewYear) {
+  exec("insert into ledger_acts (code, name, type, op_dt) values (103, 'NEW CHEMISTS', 24, '2027-03-20')");
+  exec("update sequences set vno = 100");
+  bill(system(), "SR", 30, "77", "2027-03-25", 103, "500.00");
+  for (const char* typed : {"500", "300"}) {
+    SCOPED_TRACE(typed);
+    run(*here_system, "delete from carried_openings; delete from outstandings; delete from ledger_acts where code = 103");
+    run(*here_system, std::string("insert into ledger_acts (code, name, type, op_dt, opbal) values "
+                                  "(103, 'NEW CHEMISTS', 24, '2027-04-05', ") + typed + ")");
+    const CarryOutcome bills = fetch_pending_bills(*here_conn, previous());
+    ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+    EXPECT_EQ(bills.message.toStdString(), "PENDING BILLS TRANSFERRED.");
+    EXPECT_EQ(bills.items, 1);
+    EXPECT_TRUE(bills.missing.isEmpty()) << bills.missing.join(", ").toStdString();
+    const CarryOutcome balances = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
+    ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+    EXPECT_TRUE(balances.missing.isEmpty()) << balances.missing.join(", ").toStdString();
+    EXPECT_EQ(value_here("select opbal::text || ' / ' || clos_bal::text from ledger_acts where code = 103"),
+              "500.00 / 500.00");
+    EXPECT_EQ(value_here("select string_agg(bill_no || ' ' || dr_amt, ', ') from outstandings where party_act = 103"),
+              "77 500.00");
+    EXPECT_EQ(here_books(), "");
+  }
+}
+
+// The check of the books on a file carried by the two buttons: the
+// previous year's on-account receipt is part of the opening, a carried item
+// has its postings in that year, and a party renamed here keeps the credit
+// note the making of the file carried onto him out of his books. It still
+// finds an opening off its items: before the balances come, after an
+// opening typed over, and with an item carried twice.
+TEST_F(YearCarryTest, TheCheckOfTheBooksKnowsWhatACarriedOpeningHolds) {
+  city_medicals();
+  exec("insert into ledger_acts (code, name, type, op_dt) values (346, 'RAVI STORES', 24, '2026-04-01'), "
+       "(347, 'LAL STORES', 24, '2026-04-01')");
+  receipt(system(), 12, "2026-12-01", 345, "100.00", 0);      // on account
+  bill(system(), "CN", 13, "1", "2027-01-05", 346, "40.00");  // pending credit note
+  bill(system(), "SR", 14, "3", "2027-02-01", 346, "200.00");
+  bill(system(), "SR", 16, "4", "2027-02-02", 346, "70.00", 1);  // the "No Accounts" book
+  bill(system(), "CN", 15, "2", "2027-01-06", 347, "30.00");
+  auto old = file.connect();
+  ASSERT_EQ(posting::books_report(posting::check_books(*old)), "");
+  // The making carried the pending credit notes; LAL STORES is LAL & SONS here.
+  run(*here_system, "insert into ledger_acts (code, name, type, op_dt) values (346, 'RAVI STORES', 24, '2026-04-01'), "
+                    "(347, 'LAL & SONS', 24, '2026-04-01')");
+  run(*here_system, "insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_cr_amt, old_vno) values "
+                    "(1, '1', '2027-01-05', 'CN', 346, 40, 13), (2, '2', '2027-01-06', 'CN', 347, 30, 15)");
+
+  ASSERT_TRUE(fetch_pending_bills(*here_conn, previous()).ok);
+  // The items came, the openings not yet.
+  EXPECT_EQ(here_books(),
+            "OpeningOffItems: CITY MEDICALS (345): his opening in the accounts is 0.00 (debit positive), where the "
+            "items carried into it hold 579.43 and its part on account 0.00.\n"
+            "OpeningOffItems: RAVI STORES (346): his opening in the accounts is 0.00 (debit positive), where the items "
+            "carried into it hold 160.00 and its part on account 0.00.\n"
+            "OpeningOffItems: RAVI STORES (346): his opening in the \"No Accounts\" book is 0.00 (debit positive), "
+            "where the items carried into it hold 70.00 and its part on account 0.00.\n"
+            "OpeningOffItems: LAL & SONS (347): his opening in the accounts is 0.00 (debit positive), where the items "
+            "carried into it hold -30.00 and its part on account 0.00.\n");
+  const CarryOutcome balances = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  EXPECT_EQ(value_here("select string_agg(code || ' ' || opbal || ' ' || un_opbal, ', ' order by code) from "
+                       "ledger_acts where code between 345 and 347"),
+            "345 479.43 0.00, 346 160.00 70.00, 347 0.00 0.00");
+  EXPECT_EQ(here_books(), "");
+
+  // The administrator types another opening for RAVI STORES.
+  {
+    pqxx::work tx(*here_conn);
+    tx.exec("update ledger_acts set opbal = 170 where code = 346");
+    tx.commit();
+  }
+  EXPECT_EQ(here_books(), "OpeningOffItems: RAVI STORES (346): his opening in the accounts is 170.00 (debit "
+                          "positive), where the items carried into it hold 160.00 and its part on account 0.00.\n");
+  run(*here_system, "update ledger_acts set opbal = 160 where code = 346");
+  // Bill 2 carried a second time (as a second transfer once could).
+  run(*here_system, "insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt, old_vno) "
+                    "select nextval('vno_seq'), bill_no, bill_dt, v_type, party_act, ori_dr_amt, old_vno "
+                    "from outstandings where old_vno = 11");
+  EXPECT_EQ(here_books(), "OpeningOffItems: CITY MEDICALS (345): his opening in the accounts is 479.43 (debit "
+                          "positive), where the items carried into it hold 605.43 and its part on account -100.00.\n");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "maintenance/year_carry.h"
 #include "maintenance/year_ops.h"
 #include "platform/db/role_password.h"
+#include "posting/books_check.h"
 
 namespace pelm::maintenance {
 namespace {
@@ -557,6 +558,9 @@ TEST_F(NextYearTest, AfterTheCarryEveryPartyOpensAtHisClosingBalanceWithHisOpenI
   if (closing[closing.size() - 1][1].as<std::string>() != "0.00" ||
       closing[closing.size() - 1][2].as<std::string>() != "0.00")
     EXPECT_TRUE(balances.missing.contains("PARTY 9"));
+  // The check of the books finds the new file whole: each opening holds the
+  // items carried into it; the renamed party's credit notes are none of his.
+  EXPECT_EQ(posting::books_report(posting::check_books(*admin)), "");
   // Every carried lot at the cost it had.
   const auto carried = tx.exec("select old_vno, l_cost_no_tax::text, l_cost_tax::text from inventory order by old_vno");
   ASSERT_EQ(carried.size(), costs.size());
@@ -566,6 +570,81 @@ TEST_F(NextYearTest, AfterTheCarryEveryPartyOpensAtHisClosingBalanceWithHisOpenI
     EXPECT_EQ(carried[n][1].as<std::string>(), costs[n][1].as<std::string>()) << costs[n][0].as<int>();
     EXPECT_EQ(carried[n][2].as<std::string>(), costs[n][2].as<std::string>()) << costs[n][0].as<int>();
   }
+}
+
+// A year whose books agree, made into the next year's file and carried by
+// both buttons as the administrator: the check of the books finds nothing
+// there (a party's on-account receipt is part of his opening; the credit
+// note the making carried onto a party renamed before the carry is none of
+// his), nothing after a receipt of the new year settles a carried bill, and
+// names the opening the administrator types over.
+TEST_F(NextYearTest, TheCheckOfTheBooksFindsTheCarriedFileWholeAndAnOpeningTypedOver) {
+  exec("insert into ledger_acts (code, name, type, op_dt) values (345, 'CITY MEDICALS', 24, '2026-04-01'), "
+       "(346, 'RAVI STORES', 24, '2026-04-01'), (347, 'LAL STORES', 24, '2026-04-01')");
+  exec("update sequences set vno = 100");
+  // vno, kind, party, amount, book, the item it settles (0: on account; -1: opens its own)
+  struct Doc {
+    int vno;
+    const char* kind;
+    int party;
+    const char* amount;
+    int book, settles;
+  } docs[] = {{10, "SR", 345, "553.43", 0, -1}, {11, "SR", 345, "26.00", 0, -1}, {12, "RV", 345, "100.00", 0, 0},
+              {13, "RV", 345, "50.00", 0, 10},  {14, "CN", 346, "40.00", 0, -1}, {15, "SR", 346, "200.00", 0, -1},
+              {16, "SR", 346, "70.00", 1, -1},  {17, "CN", 347, "30.00", 0, -1}, {18, "CN", 345, "12.00", 0, -1}};
+  for (const auto& d : docs) {
+    const std::string kind = d.kind;
+    const int debit = kind == "SR" ? d.party : kind == "RV" ? 1 : 2;
+    const int credit = kind == "SR" ? 2 : d.party;
+    exec_params("insert into daybok (vno, v_type, bill_no, vdate, recact, payact, amount, unact, sl_no) "
+                "values ($1::int, $2::text, $1::int::text, '2027-02-01', $3, $4, $5::numeric, $6, $7)",
+                d.vno, kind, debit, credit, std::string(d.amount), d.book, kind == "RV" ? 1 : 0);
+    if (d.settles < 0)
+      exec_params("insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt, ori_cr_amt, unact) "
+                  "values ($1::int, $1::int::text, '2027-02-01', $2::text, $3, case when $2::text = 'SR' then "
+                  "$4::numeric else 0 end, case when $2::text = 'SR' then 0 else $4::numeric end, $5)",
+                  d.vno, kind, d.party, std::string(d.amount), d.book);
+    else if (d.settles > 0)
+      exec_params("insert into outstandings (vno, v_type, bill_dt, party_act, ori_cr_amt, adj_no, adj_code, sl_no) "
+                  "select $1, $2, '2027-02-01', $3, $4::numeric, vno, code, 1 from outstandings "
+                  "where vno = $5 and adj_no = 0",
+                  d.vno, kind, d.party, std::string(d.amount), d.settles);
+  }
+  ASSERT_EQ(posting::books_report(posting::check_books(*conn_)), "");
+
+  const auto out = make_next_year_file(request());
+  ASSERT_TRUE(out.ok) << out.message.toStdString() << "\n" << out.details.toStdString();
+  EXPECT_EQ(out.credit_notes, 3);
+  auto next = db::open(next_target());
+  auto run = [&](const std::string& sql) {
+    pqxx::work tx(*next);
+    tx.exec(sql);
+    tx.commit();
+  };
+  run("update ledger_acts set name = 'LAL & SONS' where code = 347");
+  auto admin = db::open(next_as_admin());
+  const auto bills = fetch_pending_bills(*admin, file.target());
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  const auto balances = fetch_closing_balances(*admin, file.target(), QDate(2027, 4, 1));
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  EXPECT_EQ(balances.missing, (QStringList{"LAL STORES", "LAL & SONS"}));
+  EXPECT_EQ(posting::books_report(posting::check_books(*admin)), "");
+
+  // A receipt of the new year takes 20.00 of bill 11.
+  run("insert into daybok (vno, v_type, bill_no, vdate, recact, payact, amount, sl_no) "
+      "values (nextval('vno_seq'), 'RV', '1', '2027-04-10', 1, 345, 20, 1)");
+  run("insert into outstandings (vno, v_type, bill_dt, party_act, ori_cr_amt, adj_no, adj_code, sl_no) "
+      "select currval('vno_seq'), 'RV', '2027-04-10', 345, 20, vno, code, 1 from outstandings where old_vno = 11");
+  EXPECT_EQ(posting::books_report(posting::check_books(*admin)), "");
+
+  {
+    pqxx::work tx(*admin);
+    tx.exec("update ledger_acts set opbal = opbal + 1 where code = 345");
+    tx.commit();
+  }
+  EXPECT_EQ(posting::books_report(posting::check_books(*admin)),
+            "OpeningOffItems: CITY MEDICALS (345): his opening in the accounts is 418.43 (debit positive), where the "
+            "items carried into it hold 517.43 and its part on account -100.00.\n");
 }
 
 }  // namespace

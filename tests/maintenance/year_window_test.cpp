@@ -11,6 +11,7 @@
 
 #include "core/shared/messages.h"
 #include "maintenance/year_fixture.h"
+#include "maintenance/year_ops.h"
 #include "maintenance/year_window.h"
 #include "support/window_test.h"
 
@@ -150,6 +151,65 @@ TEST_F(YearWindowTest, WithoutAPreviousYearTheFetchesSaySo) {
     EXPECT_FALSE(done.at(0).at(0).toBool());
     EXPECT_EQ(yes.last()->text.toStdString(), "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED.");
   }
+}
+
+// Inside the new file both buttons refuse alike as the carry stands, under
+// one title: the pending bills pressed again with nothing new, and the
+// closing balances when a bill settled here changed in the previous year.
+TEST_F(YearWindowTest, BothCarryButtonsRefuseAsTheCarryStandsUnderOneTitle) {
+  auto old = db::open(letters.system_target());
+  auto write = [](pqxx::connection& c, const std::string& sql) {
+    pqxx::work tx(c);
+    tx.exec(sql);
+    tx.commit();
+  };
+  write(*old, "insert into ledger_acts (code, name, type, op_dt) values (345, 'CITY MEDICALS', 24, '2026-04-01'); "
+              "update sequences set vno = 100; "
+              "insert into daybok (vno, v_type, bill_no, vdate, recact, payact, amount) "
+              "values (11, 'SR', '2', '2027-03-20', 345, 2, 26); "
+              "insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt) "
+              "values (11, '2', '2027-03-20', 'SR', 345, 26)");
+  const auto made = make_next_year_file({.user = letters.target(),
+                                         .owner = test::TestServer::get().system_target(db::kServerDatabase),
+                                         .data_file = letters.name(),
+                                         .fy_start = QDate(2026, 4, 1),
+                                         .fy_end = QDate(2027, 3, 31),
+                                         .scripts_dir = std::filesystem::path(PELM_SOURCE_DIR) / "createfile"});
+  ASSERT_TRUE(made.ok) << made.message.toStdString() << "\n" << made.details.toStdString();
+  YearContext next = context();
+  next.user = test::TestServer::get().admin_target(letters.next_year());
+  next.fy_start = QDate(2027, 4, 1);
+  next.fy_end = QDate(2028, 3, 31);
+  next.data_files = {QString::fromStdString(letters.next_year()), QString::fromStdString(letters.name())};
+  YearWindow window(next);
+  show(window);
+  core::MessageRecorder yes(core::Answer::Yes);
+  auto press = [&](const char* button) {
+    QSignalSpy done(&window, &YearWindow::finished);
+    QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
+    EXPECT_TRUE(done.wait(60000)) << button;
+    return !done.isEmpty() && done.at(0).at(0).toBool();
+  };
+  EXPECT_TRUE(press("Command3"));
+  EXPECT_EQ(yes.last()->text.toStdString(), "PENDING BILLS TRANSFERRED.");
+  EXPECT_TRUE(press("Command4"));
+  EXPECT_EQ(yes.last()->text.toStdString(), "OPENING BALANCE UPDATED.");
+
+  EXPECT_FALSE(press("Command3"));
+  EXPECT_EQ(yes.last()->title.toStdString(), "Pelm CAN NOT PROCEED.");
+  EXPECT_EQ(yes.last()->text.toStdString(), "THIS OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND TRANSFER IS DENIED.");
+
+  // A receipt here takes 10.00 of the bill; the previous year receives 1.00 on it late.
+  auto here = db::open(test::TestServer::get().system_target(letters.next_year()));
+  write(*here, "insert into outstandings (vno, v_type, party_act, ori_cr_amt, adj_no, adj_code, sl_no) "
+               "select nextval('vno_seq'), 'RV', 345, 10, vno, code, 1 from outstandings where old_vno = 11");
+  write(*old, "insert into outstandings (vno, v_type, party_act, ori_cr_amt, adj_no, adj_code, sl_no) "
+              "select 20, 'RV', 345, 1, vno, code, 1 from outstandings where vno = 11 and adj_no = 0");
+  EXPECT_FALSE(press("Command4"));
+  EXPECT_EQ(yes.last()->title.toStdString(), "Pelm CAN NOT PROCEED.");
+  EXPECT_TRUE(yes.last()->text.startsWith("THESE ITEMS HAVE CHANGED IN THE PREVIOUS YEAR'S FILE"))
+      << yes.last()->text.toStdString();
+  snapshot(window, "fin_year_refused");
 }
 
 }  // namespace
