@@ -170,7 +170,7 @@ delivery::SavedNote delivery_note(pqxx::connection& c, int user, int instance) {
   return saved;
 }
 
-long opening_batch(pqxx::connection& c, int user, stock_in::Trade trade) {
+opening_stock::OpeningBatch opening_batch_of(stock_in::Trade trade) {
   opening_stock::OpeningBatch b;
   b.mcode = 5;
   b.vdate = kFyStart;
@@ -186,7 +186,11 @@ long opening_batch(pqxx::connection& c, int user, stock_in::Trade trade) {
   b.tax_type = 1;
   b.stk_status = trade == stock_in::Trade::Agent ? 13 : 1;
   b.rack = 3;
-  const auto r = opening_stock::add_opening_batch(c, trade, b, user);
+  return b;
+}
+
+long opening_batch(pqxx::connection& c, int user, stock_in::Trade trade) {
+  const auto r = opening_stock::add_opening_batch(c, trade, opening_batch_of(trade), user);
   if (!r.ok) refused_build("an opening batch", r.notice);
   return r.code;
 }

@@ -13,6 +13,7 @@
 #include "credit_notes/credit_note_saving.h"
 #include "debit_notes/debit_saving.h"
 #include "delivery_notes/note_saving.h"
+#include "opening_stock/opening_checks.h"
 #include "purchase/purchase_saving.h"
 #include "sale_invoice/invoice_saving.h"
 #include "stock_in/trade.h"
@@ -50,6 +51,7 @@ purchase::SavedPurchase purchase_bill(pqxx::connection& c, int user, stock_in::T
 credit_notes::SavedNote credit_note(pqxx::connection& c, int user, stock_in::Trade trade);
 debit::SavedNote debit_note(pqxx::connection& c, int user, int instance = 1);
 delivery::SavedNote delivery_note(pqxx::connection& c, int user, int instance = 1);
+opening_stock::OpeningBatch opening_batch_of(stock_in::Trade trade);
 long opening_batch(pqxx::connection& c, int user, stock_in::Trade trade);
 // Receipts and the other vouchers of the voucher window: one line on account.
 long voucher(pqxx::connection& c, int kind /* vouchers::VoucherKind */, int party, int counter);
