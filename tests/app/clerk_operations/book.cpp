@@ -50,7 +50,7 @@ sale::SavedBill sale_bill(pqxx::connection& c, int user, sale::InvoiceKind kind,
     l.tax_rate = p("2");
     l.tax_type = sale::kCstTaxType;
   } else {
-    l.tax_rate = p("5");
+    l.tax_rate = p(kind == sale::InvoiceKind::Agent ? "12.5" : "5");
     l.tax_type = 1;
   }
   const sale::LineOwner owner{user, instance};
@@ -78,7 +78,7 @@ purchase::SavedPurchase purchase_bill(pqxx::connection& c, int user, stock_in::T
   l.s_rate2 = m("11.40");
   l.mrp = m("15");
   l.mrp_in = m("15");
-  l.tax_rate = p("5");
+  l.tax_rate = p(trade == stock_in::Trade::Agent ? "12.5" : "5");  // the agent trade knows 0, 4 and 12.5 (4 % lots become 5 % by the main menu's change)
   l.stock_status = trade == stock_in::Trade::Agent ? 13 : 1;
   l.rack = 1;
   const purchase::LotHeader header{kSupplier, bill_no, kDay, kDay, 0};
@@ -91,8 +91,9 @@ purchase::SavedPurchase purchase_bill(pqxx::connection& c, int user, stock_in::T
   b.ip_date = kDay;
   b.due_date = kDay.addDays(30);
   b.lots.push_back(purchase::add_purchase_line(c, trade, user, header, l));
-  b.heads[purchase::Head::Pur4] = m("500");
-  b.heads[purchase::Head::Vat4] = m("25");
+  const bool agent = trade == stock_in::Trade::Agent;
+  b.heads[agent ? purchase::Head::Pur12 : purchase::Head::Pur4] = m("500");
+  b.heads[agent ? purchase::Head::Vat12 : purchase::Head::Vat4] = m(agent ? "62.50" : "25");
   if (with_return) {
     b.returns[purchase::ReturnHead::Prtn4] = m("20");
     b.returns[purchase::ReturnHead::Vrtn4] = m("1");
@@ -109,7 +110,7 @@ credit_notes::SavedNote credit_note(pqxx::connection& c, int user, stock_in::Tra
   l.qty = 3;
   l.rate = m("14.20");
   l.mrp = l.mrp_in = m("22");
-  l.vat = p(trade == stock_in::Trade::Agent ? "4" : "5");  // the agent trade's classes are 4 and 12.5
+  l.vat = p(trade == stock_in::Trade::Agent ? "12.5" : "5");  // the agent trade knows 0, 4 and 12.5 (4 % lots become 5 % by the main menu's change)
   l.s_rate1 = m("16.50");
   l.tax_type = 1;
   l.stk_status = trade == stock_in::Trade::Agent ? 13 : 1;

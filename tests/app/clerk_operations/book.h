@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <map>
+#include <memory>
 #include <pqxx/pqxx>
 #include <string>
 
@@ -40,6 +41,8 @@ struct Book {
   int agent_mcode = 0;
   // The documents of the file by name ("vat cash bill" ...): their VNO.
   std::map<std::string, long> vno;
+  // The year end's own files (rows_year.cpp), dropped with the book.
+  std::shared_ptr<void> year;
 };
 
 // Builders; `user` is the users.userid of whoever `c` is connected as. Each

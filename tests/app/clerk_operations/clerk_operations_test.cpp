@@ -174,7 +174,7 @@ TEST_F(ClerkOperations, EveryOperationRunsAsAClerkWithoutMeetingTheServersPermis
       const bool is_admin = who == &admin;
       const bool may = is_admin || (row.asks != Asks::Administrator &&
                                     (who == &clerk || row.asks != Asks::Rights));
-      const bool refused_anyway = !is_admin && row.refusal != nullptr;
+      const bool refused_anyway = row.refusal != nullptr;
       log_on_as(*who);
       Prep prep;
       try {
@@ -224,6 +224,7 @@ TEST_F(ClerkOperations, EveryOperationRunsAsAClerkWithoutMeetingTheServersPermis
       EXPECT_TRUE(wrote.empty()) << name << as << " was refused but wrote to: " << wrote;
     }
   }
+  book.year.reset();  // its files go before the users' roles
 }
 
 }  // namespace

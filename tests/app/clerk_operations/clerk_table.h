@@ -79,8 +79,9 @@ struct Row {
   std::string what;   // the operation, as the window calls it
   std::vector<const char*> rights;  // menu and rights items; the menus above them are added
   Asks asks = Asks::Rights;
-  // A refusal every clerk meets even with the rights, for a reason that is
-  // not his rights: the start of the program's message, and why.
+  // A refusal every user meets even with the rights (the administrator
+  // too), for a reason that is not his rights: the start of the program's
+  // message, and why.
   const char* refusal = nullptr;
   const char* why = nullptr;
   // The program refuses without a message (the window says nothing).

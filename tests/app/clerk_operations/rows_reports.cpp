@@ -21,6 +21,7 @@
 #include "debit_notes/debit_listing.h"
 #include "delivery_notes/dn_list.h"
 #include "masters/accounts/account_lists.h"
+#include "masters/products/product_lists.h"
 #include "report_window/report_run.h"
 #include "stock_reports/com_stmt.h"
 #include "stock_reports/doc_sales.h"
@@ -300,6 +301,14 @@ std::vector<Row> report_rows() {
                                    return report(who, sr::statement_print_request(p));
                                  }));
   }
+  rows.push_back(window_report("Product Listing", {"mnu_med_list"}, [](Ctx&, Who& who) {
+    const auto req = masters::product_list_request(masters::ProductListFormat::ByManufacturer);
+    auto j = report::ReportJob::open("mas_rpts", req.report, true, PELM_REPORTS_DIR);
+    j.set_formula("co_name", report::Value::of_text(kFirm.toStdString()));
+    j.set_formula("hd1", report::Value::of_text(req.heading.toStdString()));
+    if (!req.selection.empty()) j.set_selection(req.selection);
+    return job(who, std::move(j));
+  }));
   rows.push_back(window_report("Stock Statement For Bank", {"mnu_stl_val_bank"}, [](Ctx&, Who& who) {
     sr::BankChoice c;
     c.as_on = kDay;
@@ -316,7 +325,7 @@ std::vector<Row> report_rows() {
                                    core::utility_list_job(which, true, kFirm, PELM_REPORTS_DIR).fetch(tx);
                                  return done();
                                }));
-  rows.push_back({"reports", "Min Max Stock: the short list, a level set, an order SAVED, printed and DELETED",
+  rows.push_back({"reports", "Min Max Stock: the short list, a level set, an order SAVED, a line of it deleted, printed, the order DELETED",
                   {"mnu_min"}, Asks::Rights, nullptr, nullptr, false, {}, [](Ctx&, Who& who, const Prep&) {
                     std::vector<sr::ShortLine> lines;
                     int number = 0;
@@ -329,9 +338,9 @@ std::vector<Row> report_rows() {
                       sr::OrderLine l;
                       l.mcode = 1;
                       l.qty1 = 10;
-                      number = sr::save_order(tx, kSupplier, {l});
+                      number = sr::save_order(tx, kSupplier, {l, l});
                       sr::order_numbers(tx, kSupplier);
-                      sr::stored_order(tx, number);
+                      sr::delete_order_line(tx, sr::stored_order(tx, number).front().code);
                       tx.commit();
                     }
                     report(who, sr::order_print_request(number));

@@ -71,7 +71,7 @@ sale::NewLine sale_line(InvoiceKind kind, const Book& book, int vno) {
   l.input.rate = *Money::parse("44");
   l.input.sqty = 1;
   l.lot_rate = l.input.rate;
-  l.tax_rate = *Percent::parse(kind == InvoiceKind::CentralSalesTax ? "2" : "5");
+  l.tax_rate = *Percent::parse(kind == InvoiceKind::CentralSalesTax ? "2" : kind == InvoiceKind::Agent ? "12.5" : "5");
   l.tax_type = kind == InvoiceKind::CentralSalesTax ? sale::kCstTaxType : 1;
   return l;
 }
@@ -128,7 +128,7 @@ credit_notes::NoteLine return_line(stock_in::Trade trade, std::int64_t qty) {
   l.qty = qty;
   l.rate = *Money::parse("14.20");
   l.mrp = l.mrp_in = *Money::parse("22");
-  l.vat = *Percent::parse(trade == stock_in::Trade::Agent ? "4" : "5");
+  l.vat = *Percent::parse(trade == stock_in::Trade::Agent ? "12.5" : "5");
   l.s_rate1 = *Money::parse("16.50");
   l.tax_type = 1;
   l.stk_status = trade == stock_in::Trade::Agent ? 13 : 1;
@@ -527,83 +527,103 @@ std::vector<Row> sale_rows() {
                     }});
   }
 
-  // ---- debit notes: goods back to suppliers
-  const debit::DebitKind& own_debit = debit::debit_kind(debit::Trade::Own);
-  const int debit_at = next_instance();
-  rows.push_back({"debit note", "Debit Note: the lists, a line ADDED, FILL of the non-salable stock, DIS %, a line "
-                                "DELETED, SAVED",
-                  {"mnu_dnote"}, Asks::Window, nullptr, nullptr, false,
-                  [](Ctx& ctx) {
-                    // A lot of maker 3 that may no longer be sold (status 8), for FILL.
-                    pqxx::work tx(ctx.system);
-                    tx.exec("insert into inventory (code, mcode, op, p_sqty, batch, exp_dt, vdate, pur_bill_dt, p_rate, "
-                            "s_rate1, s_rate2, mrp, mrp_in, tax_rate, stk_status) values (nextval('inv_code_seq'), 5, "
-                            "1, 4, 'NS', '2027-06-30', '2026-04-01', '2026-04-01', 22, 26, 25, 35, 35, 0, 8)");
-                    tx.commit();
-                    return Prep{};
-                  },
-                  [&own_debit, debit_at](Ctx&, Who& who, const Prep&) {
-                    const debit::NoteOwner owner{who.id, debit_at};
-                    {
+  // ---- debit notes: goods back to suppliers, own and agent stock
+  struct DebitKindRow {
+    debit::Trade trade;
+    const char* name;
+    const char* menu;
+  };
+  static const DebitKindRow kDebitKinds[] = {{debit::Trade::Own, "Debit Note", "mnu_dnote"},
+                                             {debit::Trade::Agent, "Debit Note CA", "mnu_debit_note_CA"}};
+  for (const DebitKindRow& d : kDebitKinds) {
+    const debit::DebitKind& kind = debit::debit_kind(d.trade);
+    const bool agent = d.trade == debit::Trade::Agent;
+    const std::string name = d.name;
+    const int debit_at = next_instance();
+    rows.push_back({"debit note", name + ": the lists, a line ADDED, FILL of the non-salable stock, DIS %, a line "
+                                         "DELETED, SAVED",
+                    {d.menu}, Asks::Window, nullptr, nullptr, false,
+                    [agent](Ctx& ctx) {
+                      // A lot of maker 3 that may no longer be sold, for FILL
+                      // (own stock: status 8; agent stock: 14).
+                      pqxx::work tx(ctx.system);
+                      tx.exec_params("insert into inventory (code, mcode, op, p_sqty, batch, exp_dt, vdate, pur_bill_dt, "
+                                     "p_rate, s_rate1, s_rate2, mrp, mrp_in, tax_rate, stk_status, ca_sale) values "
+                                     "(nextval('inv_code_seq'), 5, 1, 4, 'NS', '2027-06-30', '2026-04-01', '2026-04-01', "
+                                     "22, 26, 25, 35, 35, 0, $1, $2)",
+                                     agent ? 14 : 8, agent ? 1 : 0);
+                      tx.commit();
+                      return Prep{};
+                    },
+                    [&kind, agent, debit_at](Ctx& ctx, Who& who, const Prep&) {
+                      const debit::NoteOwner owner{who.id, debit_at};
+                      debit::NewDebitLine line = debit_line(0);
+                      if (agent) {
+                        line.lot = ctx.book.agent_lot;
+                        line.rate = *Money::parse("12");
+                      }
+                      {
+                        pqxx::read_transaction tx(who.conn);
+                        debit::party_list(tx, kind);
+                        debit::search_products(tx, kind, "A", kDay, 0);
+                        debit::product_batches(tx, kind, agent ? ctx.book.agent_mcode : 3, kDay, false);
+                        debit::load_unsaved_note(tx, kind, owner);
+                        debit::party_debit_notes(tx, kind, kSupplier);
+                      }
+                      const auto added = debit::add_debit_line(who.conn, kind, owner, line);
+                      if (!added.outcome.ok) return verdict(added.outcome);
+                      const auto spare = debit::add_debit_line(who.conn, kind, owner, line);
+                      if (!spare.outcome.ok) return verdict(spare.outcome);
+                      const auto filled = debit::fill_non_salable(who.conn, kind, owner, {3, kSupplier, 0, kDay, 1});
+                      if (!filled.outcome.ok) return verdict(filled.outcome);
+                      const auto disc = debit::apply_note_discount(who.conn, kind, owner, *Percent::parse("1"), 1);
+                      if (!disc.outcome.ok) return verdict(disc.outcome);
+                      const auto gone = debit::delete_debit_line(who.conn, kind, owner, spare.line.code);
+                      if (!gone.ok) return verdict(gone);
+                      debit::NoteHead h;
+                      h.party = kSupplier;
+                      h.note_date = kDay;
+                      h.del_boy = 0;
+                      return verdict(debit::save_debit_note(who.conn, kind, owner, h).outcome);
+                    }});
+    if (agent) continue;  // the saved notes' operations are the same for both
+    const int debit_change_at = next_instance();
+    rows.push_back({"debit note", name + ": a note reopened, a line added and its old line deleted, SAVED",
+                    {d.menu, debit::kModificationRight}, Asks::Rights, nullptr, nullptr, false,
+                    [](Ctx& ctx) { return Prep{debit_note(ctx.admin, 1).vno}; },
+                    [&kind, debit_change_at](Ctx&, Who& who, const Prep& p) {
+                      const debit::NoteOwner owner{who.id, debit_change_at};
+                      const auto r = debit::reopen_debit_note(who.conn, kind, owner, static_cast<int>(p[0]));
+                      if (!r.outcome.ok) return verdict(r.outcome);
+                      const auto added = debit::add_debit_line(who.conn, kind, owner, debit_line(r.vno));
+                      if (!added.outcome.ok) return verdict(added.outcome);
+                      const auto gone = debit::delete_debit_line(who.conn, kind, owner, r.lines.front().code);
+                      if (!gone.ok) return verdict(gone);
+                      debit::NoteHead h;
+                      h.party = r.party;
+                      h.note_date = r.note_date;
+                      h.del_boy = r.del_boy;
+                      h.saved_vno = r.vno;
+                      h.saved_no = r.note_no;
+                      return verdict(debit::save_debit_note(who.conn, kind, owner, h).outcome);
+                    }});
+    const int debit_delete_at = next_instance();
+    rows.push_back({"debit note", name + ": a note reopened and DELETED", {d.menu, debit::kModificationRight},
+                    Asks::Rights, nullptr, nullptr, false, [](Ctx& ctx) { return Prep{debit_note(ctx.admin, 1).vno}; },
+                    [&kind, debit_delete_at](Ctx&, Who& who, const Prep& p) {
+                      const debit::NoteOwner owner{who.id, debit_delete_at};
+                      const auto r = debit::reopen_debit_note(who.conn, kind, owner, static_cast<int>(p[0]));
+                      if (!r.outcome.ok) return verdict(r.outcome);
+                      return verdict(debit::delete_debit_note(who.conn, kind, owner, static_cast<int>(p[0])).outcome);
+                    }});
+    rows.push_back({"debit note", name + ": the note printed", {d.menu}, Asks::Window, nullptr, nullptr, false, {},
+                    [&kind](Ctx& ctx, Who& who, const Prep&) {
                       pqxx::read_transaction tx(who.conn);
-                      debit::party_list(tx, own_debit);
-                      debit::search_products(tx, own_debit, "COF", kDay, 0);
-                      debit::product_batches(tx, own_debit, 3, kDay, false);
-                      debit::load_unsaved_note(tx, own_debit, owner);
-                      debit::party_debit_notes(tx, own_debit, kSupplier);
-                    }
-                    const auto added = debit::add_debit_line(who.conn, own_debit, owner, debit_line(0));
-                    if (!added.outcome.ok) return verdict(added.outcome);
-                    const auto spare = debit::add_debit_line(who.conn, own_debit, owner, debit_line(0));
-                    if (!spare.outcome.ok) return verdict(spare.outcome);
-                    const auto filled = debit::fill_non_salable(who.conn, own_debit, owner, {3, kSupplier, 0, kDay, 1});
-                    if (!filled.outcome.ok) return verdict(filled.outcome);
-                    const auto disc = debit::apply_note_discount(who.conn, own_debit, owner, *Percent::parse("1"), 1);
-                    if (!disc.outcome.ok) return verdict(disc.outcome);
-                    const auto gone = debit::delete_debit_line(who.conn, own_debit, owner, spare.line.code);
-                    if (!gone.ok) return verdict(gone);
-                    debit::NoteHead h;
-                    h.party = kSupplier;
-                    h.note_date = kDay;
-                    h.del_boy = 0;
-                    return verdict(debit::save_debit_note(who.conn, own_debit, owner, h).outcome);
-                  }});
-  const int debit_change_at = next_instance();
-  rows.push_back({"debit note", "Debit Note: a note reopened, a line added and its old line deleted, SAVED",
-                  {"mnu_dnote", debit::kModificationRight}, Asks::Rights, nullptr, nullptr, false,
-                  [](Ctx& ctx) { return Prep{debit_note(ctx.admin, 1).vno}; },
-                  [&own_debit, debit_change_at](Ctx&, Who& who, const Prep& p) {
-                    const debit::NoteOwner owner{who.id, debit_change_at};
-                    const auto r = debit::reopen_debit_note(who.conn, own_debit, owner, static_cast<int>(p[0]));
-                    if (!r.outcome.ok) return verdict(r.outcome);
-                    const auto added = debit::add_debit_line(who.conn, own_debit, owner, debit_line(r.vno));
-                    if (!added.outcome.ok) return verdict(added.outcome);
-                    const auto gone = debit::delete_debit_line(who.conn, own_debit, owner, r.lines.front().code);
-                    if (!gone.ok) return verdict(gone);
-                    debit::NoteHead h;
-                    h.party = r.party;
-                    h.note_date = r.note_date;
-                    h.del_boy = r.del_boy;
-                    h.saved_vno = r.vno;
-                    h.saved_no = r.note_no;
-                    return verdict(debit::save_debit_note(who.conn, own_debit, owner, h).outcome);
-                  }});
-  const int debit_delete_at = next_instance();
-  rows.push_back({"debit note", "Debit Note: a note reopened and DELETED", {"mnu_dnote", debit::kModificationRight},
-                  Asks::Rights, nullptr, nullptr, false, [](Ctx& ctx) { return Prep{debit_note(ctx.admin, 1).vno}; },
-                  [&own_debit, debit_delete_at](Ctx&, Who& who, const Prep& p) {
-                    const debit::NoteOwner owner{who.id, debit_delete_at};
-                    const auto r = debit::reopen_debit_note(who.conn, own_debit, owner, static_cast<int>(p[0]));
-                    if (!r.outcome.ok) return verdict(r.outcome);
-                    return verdict(debit::delete_debit_note(who.conn, own_debit, owner, static_cast<int>(p[0])).outcome);
-                  }});
-  rows.push_back({"debit note", "Debit Note: the note printed", {"mnu_dnote"}, Asks::Window, nullptr, nullptr, false, {},
-                  [&own_debit](Ctx& ctx, Who& who, const Prep&) {
-                    pqxx::read_transaction tx(who.conn);
-                    debit::prepare_debit_note_print(tx, debit::choose_debit_print(own_debit, core::cust_opt()),
-                                                    static_cast<int>(ctx.book.vno.at("debit note")), PELM_REPORTS_DIR);
-                    return done();
-                  }});
+                      debit::prepare_debit_note_print(tx, debit::choose_debit_print(kind, core::cust_opt()),
+                                                      static_cast<int>(ctx.book.vno.at("debit note")), PELM_REPORTS_DIR);
+                      return done();
+                    }});
+  }
   return rows;
 }
 

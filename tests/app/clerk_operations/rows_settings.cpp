@@ -64,6 +64,15 @@ std::vector<Row> settings_rows() {
                     core::read_user_list(who.conn);
                     return done();
                   }});
+  rows.push_back({"main window", "Lock Package: the password that unlocks it, proved by signing on", {"mmlock"},
+                  Asks::Window, nullptr, nullptr, false, {}, [](Ctx&, Who& who, const Prep&) {
+                    return core::password_accepted({who.target.host, who.target.port}, QString::fromStdString(
+                                                       who.target.database),
+                                                   QString::fromStdString(who.target.role),
+                                                   QString::fromStdString(who.target.password))
+                               ? done()
+                               : refused("INVALID PASSWORD");
+                  }});
   rows.push_back({"settings", "Firm Details: SAVE", {"mmaster"}, Asks::Rights, nullptr, nullptr, false, {},
                   [](Ctx&, Who& who, const Prep&) {
                     const auto firm = st::load_firm_details(who.conn);
@@ -163,6 +172,7 @@ std::vector<Row> settings_rows() {
   rows.push_back({"main window", "Change Tax from 4 to 5", {"mnu_four"}, Asks::Rights, nullptr, nullptr, false, {},
                   [](Ctx&, Who& who, const Prep&) {
                     const auto r = core::change_tax_four_to_five(who.conn);
+                    if (r.refusal) return verdict(r.refusal);
                     return r.ok ? done() : refused("ERROR. CHANGES NOT DONE", r.details);
                   }});
   return rows;

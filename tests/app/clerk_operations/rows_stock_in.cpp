@@ -34,7 +34,7 @@ purchase::PurchaseLine lot_line(Trade trade, const std::string& batch, std::int6
   l.s_rate1 = *Money::parse("12");
   l.s_rate2 = *Money::parse("11.40");
   l.mrp = l.mrp_in = *Money::parse("15");
-  l.tax_rate = *Percent::parse(trade == Trade::Agent ? "4" : "5");
+  l.tax_rate = *Percent::parse(trade == Trade::Agent ? "12.5" : "5");
   l.stock_status = trade == Trade::Agent ? 13 : 1;
   l.rack = 1;
   return l;
