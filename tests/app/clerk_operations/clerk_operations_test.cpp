@@ -163,10 +163,7 @@ TEST_F(ClerkOperations, EveryOperationRunsAsAClerkWithoutMeetingTheServersPermis
     SCOPED_TRACE(name);
     const std::vector<std::string> rights = with_menus(row.rights);
     clerk_user.forbid_all();
-    if (!rights.empty()) {
-      std::vector<std::string_view> items(rights.begin(), rights.end());
-      for (const auto& item : items) clerk_user.allow({item});
-    }
+    for (const std::string& item : rights) clerk_user.allow({item});
     std::vector<Who*> runs{&bare};
     if (row.asks != Asks::Nothing && !rights.empty()) runs.push_back(&clerk);
     runs.push_back(&admin);
@@ -189,7 +186,7 @@ TEST_F(ClerkOperations, EveryOperationRunsAsAClerkWithoutMeetingTheServersPermis
         if (!expect_done) before = snapshot();
       };
       const Ran r = attempt(row, ctx, *who, prep);
-      struct After {
+      struct After {  // closes the row's window once the run is judged
         const Row& row;
         Ctx& ctx;
         Who& who;

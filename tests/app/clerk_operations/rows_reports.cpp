@@ -187,8 +187,14 @@ std::vector<Row> report_rows() {
   rows.push_back(window_report("Opening Balance List and the account list", {"mmop", "macct_list"}, [](Ctx&, Who& who) {
     using namespace masters::accounts;
     pqxx::read_transaction tx(who.conn);
-    make_list_job(opbal_list_choice(0, 0, Display::Preview), kFirm).fetch(tx);
-    make_list_job(ledger_list_choice(0, Display::Preview), kFirm).fetch(tx);
+    for (const ListChoice& choice : {opbal_list_choice(0, 0, Display::Preview), ledger_list_choice(0, Display::Preview)}) {
+      // make_list_job's job, on the report files of the source tree
+      auto j = report::ReportJob::open(choice.folder, choice.name, choice.laser, PELM_REPORTS_DIR);
+      j.set_formula("co_name", report::Value::of_text(kFirm.toStdString()));
+      j.set_formula_literal("hd1", choice.hd1);
+      j.set_selection(choice.selection);
+      j.fetch(tx);
+    }
     return done();
   }));
   rows.push_back(window_report("MISSING ENTRIES OUTSTANDINGS", {"mnu_miss_out"}, [](Ctx&, Who& who) {

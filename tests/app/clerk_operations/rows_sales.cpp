@@ -332,7 +332,7 @@ std::vector<Row> sale_rows() {
                   }});
   const int note_change_at = next_instance();
   rows.push_back({"delivery note", "Delivery Note: a note reopened (by anyone), a saved line's quantity raised (F11), "
-                                   "a line added and the old line deleted, SAVED",
+                                   "a line added and the old line deleted, SAVED under a new date",
                   {"mnu_del", "mnu_del_note_mod"}, Asks::Rights, nullptr, nullptr, false,
                   [](Ctx& ctx) { return Prep{delivery_note(ctx.admin, 1).vno}; },
                   [note_change_at](Ctx& ctx, Who& who, const Prep& p) {
@@ -348,7 +348,9 @@ std::vector<Row> sale_rows() {
                     if (!added.outcome.ok) return verdict(added.outcome);
                     const auto gone = delivery::delete_note_line(who.conn, owner, old, true);
                     if (!gone.ok) return verdict(gone);
-                    return verdict(delivery::save_delivery_note(who.conn, owner, note_head({added.code}, &r)).outcome);
+                    delivery::NoteHead h = note_head({added.code}, &r);
+                    h.date = kDay.addDays(1);
+                    return verdict(delivery::save_delivery_note(who.conn, owner, h).outcome);
                   },
                   closing_note(note_change_at)});
   const int note_delete_at = next_instance();
@@ -484,7 +486,7 @@ std::vector<Row> sale_rows() {
                       credit_notes::save_credit_note(who.conn, n, kFyStart, kFyEnd);
                       return done();
                     }});
-    rows.push_back({"credit note", std::string(k.name) + ": a note reopened, its line MODIFIED, SAVED",
+    rows.push_back({"credit note", std::string(k.name) + ": a note reopened, its line MODIFIED, SAVED under a new date",
                     {k.menu, k.modify}, Asks::Rights, nullptr, nullptr, false,
                     [trade](Ctx& ctx) { return Prep{credit_note(ctx.admin, 1, trade).vno}; },
                     [trade](Ctx&, Who& who, const Prep& p) {
@@ -493,6 +495,7 @@ std::vector<Row> sale_rows() {
                       credit_notes::modify_note_line(who.conn, trade, 3, who.id, loaded.lines.front().code,
                                                      return_line(trade, 2));
                       credit_notes::CreditNote n = loaded.note;
+                      n.bill_date = n.ip_date = kDay.addDays(1);
                       credit_notes::total_lines(n.heads, {return_line(trade, 2)}, trade, 3);
                       credit_notes::save_credit_note(who.conn, n, kFyStart, kFyEnd);
                       return done();
@@ -588,7 +591,7 @@ std::vector<Row> sale_rows() {
                     }});
     if (agent) continue;  // the saved notes' operations are the same for both
     const int debit_change_at = next_instance();
-    rows.push_back({"debit note", name + ": a note reopened, a line added and its old line deleted, SAVED",
+    rows.push_back({"debit note", name + ": a note reopened, a line added and its old line deleted, SAVED under a new date",
                     {d.menu, debit::kModificationRight}, Asks::Rights, nullptr, nullptr, false,
                     [](Ctx& ctx) { return Prep{debit_note(ctx.admin, 1).vno}; },
                     [&kind, debit_change_at](Ctx&, Who& who, const Prep& p) {
@@ -601,7 +604,7 @@ std::vector<Row> sale_rows() {
                       if (!gone.ok) return verdict(gone);
                       debit::NoteHead h;
                       h.party = r.party;
-                      h.note_date = r.note_date;
+                      h.note_date = r.note_date.addDays(1);
                       h.del_boy = r.del_boy;
                       h.saved_vno = r.vno;
                       h.saved_no = r.note_no;

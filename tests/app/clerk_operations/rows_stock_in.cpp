@@ -88,7 +88,7 @@ std::vector<Row> stock_in_rows() {
                       purchase::save_purchase(who.conn, b, kFyStart, kFyEnd);
                       return done();
                     }});
-    rows.push_back({"purchase", std::string(k.name) + ": PREVIOUS BILLS, a bill reopened, its lot MODIFIED, SAVED",
+    rows.push_back({"purchase", std::string(k.name) + ": PREVIOUS BILLS, a bill reopened, its lot MODIFIED, SAVED under a new I/P date",
                     {k.menu, k.modify}, Asks::Rights, nullptr, nullptr, false,
                     [trade](Ctx& ctx) { return Prep{purchase_bill(ctx.admin, 1, trade, true, fresh_bill("PB")).vno}; },
                     [trade](Ctx&, Who& who, const Prep& p) {
@@ -114,7 +114,7 @@ std::vector<Row> stock_in_rows() {
                         b.supplier = kSupplier;
                         b.bill_no = lots.front().bill_no;
                         b.bill_date = posted.bill_date;
-                        b.ip_date = posted.ip_date;
+                        b.ip_date = posted.ip_date.addDays(1);
                         b.due_date = posted.due_date;
                         b.heads = posted.heads;
                         b.head_codes = posted.head_codes;
