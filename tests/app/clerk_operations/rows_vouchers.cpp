@@ -66,7 +66,7 @@ std::vector<Row> voucher_rows() {
                         vouchers::counter_accounts(tx, v.kind);
                         vouchers::account_details(tx, v.party);
                         vouchers::cheque_boxes(tx, v.counter);
-                        bills = vouchers::open_bills(tx, v.kind, v.party, kDay);
+                        bills = vouchers::open_bills(tx, v.kind, v.party, kDay, false);
                         vouchers::ledger_panel(tx, v.party, vouchers::LedgerBook::All, kFyStart);
                       }
                       core::settings::load_narrations(who.conn);
