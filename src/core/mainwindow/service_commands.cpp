@@ -1,5 +1,6 @@
 #include "core/mainwindow/service_commands.h"
 
+#include "core/settings/settings_notice.h"
 #include "platform/db/retry.h"
 
 namespace pelm::core {
@@ -27,6 +28,7 @@ TaxChangeResult change_tax_four_to_five(pqxx::connection& conn) {
     // Other workstations may be selling from these lots: a deadlock or a lock
     // timeout rolls the whole change back, and it is tried again.
     out.lots = db::with_retry(conn, {.attempts = 5, .failure_text = "ERROR. CHANGES NOT DONE"}, [](pqxx::work& tx) {
+      if (!settings::connection_may_use_item(tx, kTaxChangeItem)) throw Refused(settings::permission_denied());
       const auto r = tx.exec_params(
           "update inventory set s_rate1 = s_rate1 * $1::numeric, tax_rate = $2::numeric, "
           "mrp = case when incl = 1 then round(mrp_in / $3::numeric, 2) else mrp end "
@@ -35,6 +37,8 @@ TaxChangeResult change_tax_four_to_five(pqxx::connection& conn) {
       return static_cast<long>(r.affected_rows());
     });
     out.ok = true;
+  } catch (const Refused& r) {
+    out.refusal = r.notice();
   } catch (const db::DbError& e) {
     out.details = e.details();
   } catch (const std::exception& e) {

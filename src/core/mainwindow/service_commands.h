@@ -9,6 +9,7 @@
 #include <pqxx/pqxx>
 #include <string>
 
+#include "core/shared/notice.h"
 #include "platform/system/server_settings.h"
 
 namespace pelm::core {
@@ -27,10 +28,15 @@ bool access_code_accepted(const sys::Secrets& secrets, AccessCode code, const st
 // from the MRP with tax, mrp = mrp_in / 1.05 (2 places). A lot entered
 // EXCLUSIVE keeps its mrp: its price before tax does not change with the tax.
 // Either every 4 % lot changes or none does.
+// Asks the right to its menu item, "Change Tax from 4 to 5", on the server
+// inside the transaction (user 1 always has it): a user without it is
+// refused and nothing changes.
+inline constexpr const char* kTaxChangeItem = "mnu_four";
 struct TaxChangeResult {
   bool ok = false;
   long lots = 0;        // lots changed
   std::string details;  // the server's words when !ok
+  std::optional<Notice> refusal;  // refused before anything was written (the right)
 };
 TaxChangeResult change_tax_four_to_five(pqxx::connection& conn);
 

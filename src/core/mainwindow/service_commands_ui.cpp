@@ -80,6 +80,10 @@ void change_tax(MainWindow& window) {
   if (answer != Answer::Yes) return;
   TaxChangeResult result;
   if (window.connection()) result = change_tax_four_to_five(*window.connection());
+  if (result.refusal) {
+    show_message({result.refusal->title, result.refusal->text, Icon::Critical, Buttons::Ok, {}}, &window);
+    return;
+  }
   if (!result.ok) {
     show_message({kAppTitle, "ERROR. CHANGES NOT DONE", Icon::None, Buttons::Ok, QString::fromStdString(result.details)},
                  &window);

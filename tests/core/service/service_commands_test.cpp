@@ -1,11 +1,12 @@
 // The service operations against a real data file: the 4 % to 5 % tax change
-// (inclusive and exclusive lots, other classes, all or nothing, run twice, run
-// by an ordinary user's role), the reset of users and the access codes.
+// (inclusive and exclusive lots, other classes, all or nothing, run twice, the
+// right of its menu item asked of a clerk), the reset of users and the access
+// codes.
 #include <gtest/gtest.h>
 
 #include "core/mainwindow/service_commands.h"
 #include "platform/db/connection.h"
-#include "platform/db/role_password.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 namespace pelm::core {
@@ -99,19 +100,24 @@ TEST_F(TaxChangeTest, ALotThatCannotChangeLeavesEveryLotAsItWas) {
   }
 }
 
-TEST_F(TaxChangeTest, RunsOnTheConnectionOfAnOrdinaryUser) {
+// The change asks its menu item's right itself: a clerk without "Change
+// Tax from 4 to 5" was let change every 4 % lot of the file, the access code
+// being the menu's only gate. On his own log-on he is refused and nothing
+// changes; given the item (and the menu above it) the change goes through.
+TEST_F(TaxChangeTest, AClerkNeedsTheRightOfItsMenuItemOnHisOwnConnection) {
   add(cases[0].first);
-  const std::string role = "clerk_" + file.name();
-  {
-    pqxx::work tx(system());
-    db::create_login_role(tx, role, "clerk-secret");
-    tx.exec0("grant " + tx.quote_name(file.group()) + " to " + tx.quote_name(role));
-    tx.commit();
-  }
-  auto user = db::open_as_user({test::TestServer::get().socket_dir(), test::TestServer::get().port()}, file.name(),
-                               role, "clerk-secret");
-  const auto result = change_tax_four_to_five(*user);
+  test::SecondUser clerk_user(conn(), file);
+  auto clerk = clerk_user.connect();
+  const auto refused = change_tax_four_to_five(*clerk);
+  EXPECT_FALSE(refused.ok);
+  ASSERT_TRUE(refused.refusal.has_value());
+  EXPECT_EQ(refused.refusal->text, "YOU ARE NOT ALLOWED TO DO THIS. ASK THE ADMINISTRATOR.");
+  EXPECT_EQ(lot(1), LotAfter({"4.00", "105.00", "100.96", "100.00"}));
+
+  clerk_user.allow({"mfile", kTaxChangeItem});
+  const auto result = change_tax_four_to_five(*clerk);
   ASSERT_TRUE(result.ok) << result.details;
+  EXPECT_FALSE(result.refusal.has_value());
   EXPECT_EQ(lot(1), cases[0].second);
 }
 

@@ -1,5 +1,6 @@
 // The service commands in the main window on the offscreen platform: the
-// maker's menu behind the background double-click, the guarded tax change and
+// maker's menu behind the background double-click, the guarded tax change
+// (refused to a clerk without its right) and
 // rate-change access, the reset of users, the screen mode and the two reports
 // that still open the "not available" window.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "core/shared/window_frame.h"
 #include "core/mainwindow/service_commands_ui.h"
 #include "platform/report/preview_window.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 namespace pelm::core {
@@ -148,6 +150,32 @@ TEST_F(ServiceCommandsWindowTest, TaxChangeThatFailsSaysSo) {
   EXPECT_EQ(messages.seen[1].text, "ERROR. CHANGES NOT DONE");
   EXPECT_TRUE(messages.seen[1].details.contains("no_five"));
   EXPECT_EQ(value("select count(*) from inventory where tax_rate = 4"), 1);
+}
+
+// A clerk whose right to the item was withdrawn while his main window stayed
+// open is refused by the change itself, with the program's message, and no
+// lot changes.
+TEST_F(ServiceCommandsWindowTest, TaxChangeRefusedToAClerkWithoutItsRight) {
+  lot(1, 1);
+  test::SecondUser clerk_user(conn(), file);
+  clerk_user.allow({"mfile", "mnu_four"});
+  auto clerk = clerk_user.connect();
+  logon_state().cur_user_id = clerk_user.id();
+  MainWindow clerk_window(clerk.get());
+  clerk_window.set_backup_runner([](sys::ToolRun, std::function<void(sys::ToolResult)>) {});
+  register_service_commands(clerk_window);
+  clerk_window.show();
+  clerk_window.start();
+  ASSERT_TRUE(clerk_window.menu_action("mnu_four")->isEnabled());
+  clerk_user.forbid_all();
+  answer = "kelp";
+  messages.seen.clear();
+  clerk_window.choose(*find_menu_item("mnu_four"));
+  ASSERT_EQ(messages.seen.size(), 2u);  // the question, then the refusal
+  EXPECT_EQ(messages.seen[1].title, "Pelm : PERMISSION DENIED.");
+  EXPECT_EQ(messages.seen[1].text, "YOU ARE NOT ALLOWED TO DO THIS. ASK THE ADMINISTRATOR.");
+  EXPECT_EQ(value("select count(*) from inventory where tax_rate = 4"), 1);
+  clerk_window.close();
 }
 
 TEST_F(ServiceCommandsWindowTest, RateChangeWindowOpensOnlyWithItsCode) {
