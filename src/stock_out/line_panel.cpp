@@ -138,13 +138,14 @@ const ProductRow* LinePanel::current_product() const {
   return listed() && row >= 0 && row < static_cast<int>(products_.size()) ? &products_[row] : nullptr;
 }
 
-const ProductRow* LinePanel::chosen_product() const {
-  return chosen_lot_ >= 0 && chosen_product_ >= 0 ? &products_[chosen_product_] : nullptr;
+bool LinePanel::line_chosen() const {
+  return chosen_product_ >= 0 && chosen_product_ < static_cast<int>(products_.size()) && chosen_lot_ >= 0 &&
+         chosen_lot_ < static_cast<int>(lots_.size());
 }
 
-const Lot* LinePanel::chosen_lot() const {
-  return chosen_lot_ >= 0 && chosen_product_ >= 0 ? &lots_[chosen_lot_] : nullptr;
-}
+const ProductRow* LinePanel::chosen_product() const { return line_chosen() ? &products_[chosen_product_] : nullptr; }
+
+const Lot* LinePanel::chosen_lot() const { return line_chosen() ? &lots_[chosen_lot_] : nullptr; }
 
 bool LinePanel::listed() const { return !party_shown_ && !products_.empty() && g->isVisible(); }
 

@@ -213,6 +213,8 @@ class LinePanel : public QObject {
   void search_products();
   bool product_key(QKeyEvent* key);
   bool listed() const;
+  // A product and one of its lots are chosen for the line, both still held.
+  bool line_chosen() const;
   void pick_product(int row);
   void click_product(int row);
   void fill_lot_grid();

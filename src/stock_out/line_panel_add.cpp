@@ -98,7 +98,7 @@ void LinePanel::add_line() {
     head_.sale_type->setFocus();
     return;
   }
-  if (chosen_lot_ < 0 || chosen_product_ < 0) {
+  if (!line_chosen()) {
     txt_product->setText("?");
     clear_line_fields(false);
     g->hide();

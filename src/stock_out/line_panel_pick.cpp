@@ -105,7 +105,17 @@ void LinePanel::search_products() {
 }
 
 void LinePanel::show_party(const QStringList& lines) {
-  products_.clear();
+  // The party's lines take the grid; the line being entered keeps the
+  // product it chose, so that ADD after choosing the party still takes it
+  // (its index would otherwise name a product no longer held).
+  if (chosen_product_ >= 0 && chosen_product_ < static_cast<int>(products_.size())) {
+    const ProductRow kept = products_[chosen_product_];
+    products_.assign(1, kept);
+    chosen_product_ = 0;
+  } else {
+    products_.clear();
+    chosen_product_ = -1;
+  }
   party_shown_ = true;
   g->clear();
   g->setColumnCount(1);

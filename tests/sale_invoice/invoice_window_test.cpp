@@ -112,6 +112,33 @@ TEST_F(InvoiceWindowTest, ABillFromCustomerToSave) {
     EXPECT_EQ(child<QLineEdit>(*w, name)->text(), "") << name;
 }
 
+// A product and its lot taken before the customer: choosing the customer
+// showed his panel in the product list's place and let go of the products
+// listed, while the line kept the index of the one it had taken; ADD then
+// read a product no longer held (the program died of the corrupted heap).
+TEST_F(InvoiceWindowTest, AProductTakenBeforeTheCustomerIsTheOneAdded) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  auto w = window(1);
+  show(*w);
+  auto* p = child<QLineEdit>(*w, "txt_product");
+  p->setFocus();
+  QTest::keyClicks(p, "parac");
+  QTest::keyClick(p, Qt::Key_Return);  // the lots
+  QTest::keyClick(p, Qt::Key_Return);  // the first lot
+  child<QLineEdit>(*w, "txt_sqty")->setText("4");
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_add"), Qt::LeftButton);
+  EXPECT_EQ(child<QLabel>(*w, "lbl_msg1")->text(), "INVALID CUSTOMER NAME");
+  ASSERT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 0);
+
+  choose_customer(*w);
+  EXPECT_EQ(child<QLineEdit>(*w, "txt_product")->text(), "PARACETAMOL 500");
+  QTest::mouseClick(child<QPushButton>(*w, "cmd_add"), Qt::LeftButton);
+  auto* g1 = child<QTableWidget>(*w, "g1");
+  ASSERT_EQ(g1->rowCount(), 1) << (messages.last() ? messages.last()->text.toStdString() : "");
+  EXPECT_EQ(g1->item(0, 0)->text(), "PARACETAMOL 500");
+  EXPECT_EQ(value<std::string>("select mcode || ' ' || invt_ref || ' ' || sqty from bills"), "7 1 4");
+}
+
 // An L.R. number's date half typed was left behind and the bill saved with
 // no date: the box keeps the focus until it holds a date; the invoice date
 // box until it holds a day of the financial year.
