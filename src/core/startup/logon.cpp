@@ -49,6 +49,30 @@ bool take_user_lock(pqxx::connection& conn, int userid) {
   return tx.exec_params1("select pg_try_advisory_lock($1, $2)", kUserSessionLock, userid)[0].as<bool>();
 }
 
+std::function<void()>& session_taken_handler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+// Opens the lost session connection again and takes its lock again; see
+// restore_session(). Throws DbError: kSessionTakenText when the lock went
+// to another log-on of the user (the handler is told), the lost-connection
+// text when the server cannot be reached.
+void reopen_session(pqxx::connection& conn) {
+  const int userid = logon_state().cur_user_id;
+  try {
+    db::reconnect(conn, [userid](pqxx::connection& c) {
+      if (!take_user_lock(c, userid))
+        throw db::DbError(kSessionTakenText, "the second-log-on lock is held by another connection");
+    });
+  } catch (const db::DbError& e) {
+    if (e.user_text() == kSessionTakenText && session_taken_handler()) session_taken_handler()();
+    throw;
+  } catch (const std::exception& e) {
+    throw db::DbError(db::kConnectionLostText, e.what(), db::kConnectionLostState);
+  }
+}
+
 }  // namespace
 
 QString password_as_set(const QString& typed) { return typed.trimmed(); }
@@ -96,7 +120,7 @@ LogOnResult log_on(const LogOnRequest& request) {
     int userid = 0;
     if (!request.user_name.isEmpty()) {
       pqxx::read_transaction tx(*system);
-      auto r = tx.exec_params("select user1, userid from users where upper(user1) = upper($1) order by userid limit 1",
+        auto r = tx.exec_params("select user1, userid from users where upper(user1) = upper($1) order by userid limit 1",
                               request.user_name.toStdString());
       if (!r.empty()) {
         user1 = r[0][0].as<std::string>();
@@ -135,7 +159,7 @@ LogOnResult log_on(const LogOnRequest& request) {
     int package1 = 0;
     {
       pqxx::read_transaction tx(*session);
-      auto r = tx.exec1("select dt1, dt2, co_name, package1 from super");
+        auto r = tx.exec1("select dt1, dt2, co_name, package1 from super");
       dt1 = date_of(r[0]);
       dt2 = date_of(r[1]);
       firm = qtext(r[2].as<std::string>());
@@ -164,7 +188,16 @@ LogOnResult log_on(const LogOnRequest& request) {
   return out;
 }
 
-void keep_session(std::unique_ptr<pqxx::connection> conn) { session_holder() = std::move(conn); }
+void keep_session(std::unique_ptr<pqxx::connection> conn) {
+  session_holder() = std::move(conn);
+  // Whatever operation meets the session's connection lost finds it
+  // again with its lock (the retry pattern, the windows' reads).
+  db::set_session_finder([](pqxx::connection& c) {
+    if (&c != session_connection()) return false;
+    reopen_session(c);
+    return true;
+  });
+}
 pqxx::connection* session_connection() { return session_holder().get(); }
 void end_session() {
   session_holder().reset();
@@ -177,18 +210,14 @@ std::unique_ptr<pqxx::connection> take_maintenance_connection() { return std::mo
 std::optional<Notice> restore_session() {
   pqxx::connection* conn = session_connection();
   if (!conn) return std::nullopt;
-  const int userid = logon_state().cur_user_id;
   try {
-    db::reconnect(*conn, [userid](pqxx::connection& c) {
-      if (!take_user_lock(c, userid)) throw db::DbError(kSessionTakenText, "the second-log-on lock is held by another connection");
-    });
+    reopen_session(*conn);
     return std::nullopt;
   } catch (const db::DbError& e) {
-    if (e.user_text() == kSessionTakenText) return Notice{kAppTitle, kSessionTakenText, NoticeIcon::Critical, {}, qtext(e.details())};
     return Notice{kAppTitle, qtext(e.user_text()), NoticeIcon::Critical, {}, qtext(e.details())};
-  } catch (const std::exception& e) {
-    return Notice{kAppTitle, db::kConnectionLostText, NoticeIcon::Critical, {}, qtext(e.what())};
   }
 }
+
+void on_session_taken(std::function<void()> handler) { session_taken_handler() = std::move(handler); }
 
 }  // namespace pelm::core

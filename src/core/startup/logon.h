@@ -13,10 +13,12 @@
 // so a workstation that ended abnormally frees it as soon as the server drops
 // its connection. Unlike a look into pg_stat_activity, two log-ons at the
 // same instant cannot both get through. The connection is never reconnected
-// silently (the lock would be gone): see restore_session().
+// silently (the lock would be gone): once kept (keep_session), whatever
+// operation meets it lost opens it again with its lock (restore_session()).
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <pqxx/pqxx>
@@ -110,6 +112,10 @@ void end_session();
 inline constexpr const char* kSessionTakenText =
     "THE CONNECTION TO THE SERVER WAS LOST AND THIS USER HAS LOGGED ON AGAIN ELSEWHERE. THIS SESSION ENDS.";
 std::optional<Notice> restore_session();
+// The session ended because its lock went to another log-on of the user,
+// found by whatever operation met the lost connection: `handler` closes
+// the main window (set by it; called after the operation's own message).
+void on_session_taken(std::function<void()> handler);
 // The SYSTEM connection of the log-on, handed to the main window for the
 // table maintenance it starts once it is shown (table_maintenance.h).
 void keep_maintenance_connection(std::unique_ptr<pqxx::connection> conn);
