@@ -4,6 +4,7 @@
 #include "core/startup/logon_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/retry.h"
 
 namespace pelm::core {
 namespace {
@@ -38,15 +39,33 @@ std::unique_ptr<pqxx::connection>& maintenance_holder() {
 }
 
 // Through the data file's function; a file the upgrade has not reached yet
-// lacks it, and there the lock is taken as before.
+// lacks it, and there the lock is taken as before. A session lock, kept
+// after the transaction it was taken in; the function reads the user's
+// row, which another workstation may hold: no longer than a save waits.
 bool take_user_lock(pqxx::connection& conn, int userid) {
   try {
-    pqxx::nontransaction tx(conn);
-    return tx.exec_params1("select pelm_take_log_on($1)", userid)[0].as<bool>();
+    pqxx::work tx(conn);
+    db::begin_bounded(tx, {});
+    const bool taken = tx.exec_params1("select pelm_take_log_on($1)", userid)[0].as<bool>();
+    tx.commit();
+    return taken;
   } catch (const pqxx::undefined_function&) {
   }
   pqxx::nontransaction tx(conn);
   return tx.exec_params1("select pg_try_advisory_lock($1, $2)", kUserSessionLock, userid)[0].as<bool>();
+}
+
+// Another workstation's open transaction holds what the log-on reads or
+// changes (`lock table super`, rows or a table the upgrade needs): the
+// log-on waited as long as a save waits.
+bool file_held(const std::exception& e) {
+  if (const auto* d = dynamic_cast<const db::DbError*>(&e)) return d->sqlstate() == db::kLockHeldState;
+  return db::sqlstate_of(e) == db::kLockHeldState;
+}
+
+Notice file_held_notice(const std::exception& e) {
+  const auto* d = dynamic_cast<const db::DbError*>(&e);
+  return {kFileHeldTitle, kFileHeldText, NoticeIcon::Information, {}, qtext(d ? d->details() : e.what())};
 }
 
 std::function<void()>& session_taken_handler() {
@@ -83,6 +102,7 @@ LogOnWindowData load_log_on(const sys::ServerAddress& server, const sys::Secrets
   try {
     auto conn = db::open_as_program(db::ConnectionKind::LogOn, server, data_file.toStdString(), secrets);
     pqxx::read_transaction tx(*conn);
+    db::begin_bounded(tx, {});
     auto super = tx.exec("select package1 from super");
     if (super.empty() || super[0][0].is_null()) {
       out.notice = {kAppTitle, "ERROR", NoticeIcon::None};
@@ -102,7 +122,8 @@ LogOnWindowData load_log_on(const sys::ServerAddress& server, const sys::Secrets
     }
     out.ok = true;
   } catch (const std::exception& e) {
-    out.notice = failure_notice(e);
+    out.held = file_held(e);
+    out.notice = out.held ? file_held_notice(e) : failure_notice(e);
   }
   return out;
 }
@@ -120,7 +141,8 @@ LogOnResult log_on(const LogOnRequest& request) {
     int userid = 0;
     if (!request.user_name.isEmpty()) {
       pqxx::read_transaction tx(*system);
-        auto r = tx.exec_params("select user1, userid from users where upper(user1) = upper($1) order by userid limit 1",
+      db::begin_bounded(tx, {});
+      auto r = tx.exec_params("select user1, userid from users where upper(user1) = upper($1) order by userid limit 1",
                               request.user_name.toStdString());
       if (!r.empty()) {
         user1 = r[0][0].as<std::string>();
@@ -159,7 +181,8 @@ LogOnResult log_on(const LogOnRequest& request) {
     int package1 = 0;
     {
       pqxx::read_transaction tx(*session);
-        auto r = tx.exec1("select dt1, dt2, co_name, package1 from super");
+      db::begin_bounded(tx, {});
+      auto r = tx.exec1("select dt1, dt2, co_name, package1 from super");
       dt1 = date_of(r[0]);
       dt2 = date_of(r[1]);
       firm = qtext(r[2].as<std::string>());
@@ -182,8 +205,13 @@ LogOnResult log_on(const LogOnRequest& request) {
     out.session = std::move(session);
     out.system = std::move(system);
   } catch (const std::exception& e) {
-    out.outcome = LogOnOutcome::Failed;
-    out.notice = failure_notice(e);
+    if (file_held(e)) {
+      out.outcome = LogOnOutcome::FileHeld;
+      out.notice = file_held_notice(e);
+    } else {
+      out.outcome = LogOnOutcome::Failed;
+      out.notice = failure_notice(e);
+    }
   }
   return out;
 }
