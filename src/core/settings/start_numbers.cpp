@@ -28,6 +28,12 @@ Notice already_given(long given) {
           NoticeIcon::Critical, {}, {}};
 }
 
+Notice too_large() {
+  return {"Pelm : INVALID DATA",
+          QString("START NO. IS TOO LARGE. THE LARGEST START NO. ALLOWED IS %1.").arg(schema::kLargestStartNumber),
+          NoticeIcon::Critical, {}, {}};
+}
+
 // A change that failed: told, with the server's words behind "details". A
 // lock another workstation held past the bound, a lost connection, are told
 // in the words every save uses.
@@ -61,6 +67,7 @@ std::optional<StartNumbers> read_start_numbers(pqxx::connection& conn) {
 Outcome set_start_number(pqxx::connection& conn, int actor, schema::Counter counter, long value) {
   const Outcome unchanged{false, std::nullopt};
   if (value <= 0 || !is_start_number_counter(counter)) return unchanged;
+  if (value > schema::kLargestStartNumber) return Outcome::refused(too_large());
   try {
     return db::with_retry(conn, {kAttempts, kNotSetText}, [&](pqxx::work& tx) {
       if (!may_use_item(tx, actor, kRightsItem)) return unchanged;
@@ -86,6 +93,7 @@ Outcome set_start_number(pqxx::connection& conn, int actor, schema::Counter coun
       } catch (const std::exception&) {
       }
     }
+    if (e.sqlstate() == "22003") return Outcome::refused(too_large());
     return Outcome::refused(not_set(e));
   }
 }
