@@ -3,6 +3,7 @@
 
 #include "core/settings/settings_notice.h"
 #include "core/shared/text_helpers.h"
+#include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
 #include "posting/day_book.h"
 #include "schema/counters.h"
@@ -27,64 +28,64 @@ constexpr const char* kOwnVouchers =
 
 TransferResult create_transfer(pqxx::connection& conn, const QString& direct_narration,
                                const QString& indirect_narration, const QDate& fy_end) {
-  pqxx::work tx(conn);
-  if (!may_transfer(tx)) return {TransferOutcome::Denied};
-  lock_counters(tx);
-  if (tx.exec_params("select 1 from ledger_acts where code = $1", kProfitAndLossAccount).empty())
-    return {TransferOutcome::ProfitAndLossMissing};
-  // Only the transfer's own rows stand in the way, the rows the removal
-  // deletes: a journal naming profit and loss is an ordinary posting, and
-  // refusing for it would send the clerk to a removal that finds nothing.
-  if (!tx.exec_params(kOwnVouchers, kTransferVoucherType, kProfitAndLossAccount).empty())
-    return {TransferOutcome::EntriesFound};
+  return db::with_retry(conn, {5, "THE TRANSFER COULD NOT BE WRITTEN."}, [&](pqxx::work& tx) -> TransferResult {
+    if (!may_transfer(tx)) return {TransferOutcome::Denied};
+    lock_counters(tx);
+    if (tx.exec_params("select 1 from ledger_acts where code = $1", kProfitAndLossAccount).empty())
+      return {TransferOutcome::ProfitAndLossMissing};
+    // Only the transfer's own rows stand in the way, the rows the removal
+    // deletes: a journal naming profit and loss is an ordinary posting, and
+    // refusing for it would send the clerk to a removal that finds nothing.
+    if (!tx.exec_params(kOwnVouchers, kTransferVoucherType, kProfitAndLossAccount).empty())
+      return {TransferOutcome::EntriesFound};
 
-  // Every account of the types, with its postings' balance, in one statement.
-  const pqxx::result accounts = tx.exec(
-      "with moves as ("
-      "  select m.code, sum(m.amount) as amount"
-      "    from daybok d"
-      "    cross join lateral (values (d.recact, d.amount), (d.payact, -d.amount)) as m(code, amount)"
-      "   group by m.code)"
-      " select a.code, g.eff_pl_act, moves.amount"
-      "   from ledger_acts a"
-      "   join ledger_grps g on g.code = a.type"
-      "   join moves on moves.code = a.code"
-      "  where g.p_type in ('Expense', 'Income') and moves.amount <> 0"
-      "  order by a.code");
-  TransferResult result;
-  for (const auto& row : accounts) {
-    const int account = row[0].as<int>();
-    const bool direct = row[1].as<int>() != 0;
-    const Money balance = row[2].as<Money>();
-    posting::DayRow r;
-    r.vno = static_cast<std::int32_t>(schema::take_number(tx, schema::Counter::Vno));
-    r.v_type = kTransferVoucherType;
-    r.vdate = fy_end;
-    r.amount = balance.abs();
-    // A debit balance is credited to the account and debited to profit and loss.
-    r.recact = balance.is_negative() ? account : kProfitAndLossAccount;
-    r.payact = balance.is_negative() ? kProfitAndLossAccount : account;
-    r.narration = core::std_text(direct ? direct_narration : indirect_narration);
-    posting::write_row(tx, r);
-    if (result.rows++ == 0) result.first_vno = r.vno;
-  }
-  tx.commit();
-  return result;
+    // Every account of the types, with its postings' balance, in one statement.
+    const pqxx::result accounts = tx.exec(
+        "with moves as ("
+        "  select m.code, sum(m.amount) as amount"
+        "    from daybok d"
+        "    cross join lateral (values (d.recact, d.amount), (d.payact, -d.amount)) as m(code, amount)"
+        "   group by m.code)"
+        " select a.code, g.eff_pl_act, moves.amount"
+        "   from ledger_acts a"
+        "   join ledger_grps g on g.code = a.type"
+        "   join moves on moves.code = a.code"
+        "  where g.p_type in ('Expense', 'Income') and moves.amount <> 0"
+        "  order by a.code");
+    TransferResult result;
+    for (const auto& row : accounts) {
+      const int account = row[0].as<int>();
+      const bool direct = row[1].as<int>() != 0;
+      const Money balance = row[2].as<Money>();
+      posting::DayRow r;
+      r.vno = static_cast<std::int32_t>(schema::take_number(tx, schema::Counter::Vno));
+      r.v_type = kTransferVoucherType;
+      r.vdate = fy_end;
+      r.amount = balance.abs();
+      // A debit balance is credited to the account and debited to profit and loss.
+      r.recact = balance.is_negative() ? account : kProfitAndLossAccount;
+      r.payact = balance.is_negative() ? kProfitAndLossAccount : account;
+      r.narration = core::std_text(direct ? direct_narration : indirect_narration);
+      posting::write_row(tx, r);
+      if (result.rows++ == 0) result.first_vno = r.vno;
+    }
+    return result;
+  });
 }
 
 TransferResult remove_transfer(pqxx::connection& conn) {
-  pqxx::work tx(conn);
-  if (!may_transfer(tx)) return {TransferOutcome::Denied};
-  lock_counters(tx);
-  const pqxx::result vouchers = tx.exec_params(
-      kOwnVouchers,
-      kTransferVoucherType, kProfitAndLossAccount);
-  TransferResult result;
-  for (const auto& v : vouchers)
-    result.rows += posting::delete_rows(tx, v[0].as<std::int32_t>(), kTransferVoucherType);
-  if (result.rows == 0) return {TransferOutcome::NothingFound};
-  tx.commit();
-  return result;
+  return db::with_retry(conn, {5, "THE TRANSFER COULD NOT BE DELETED."}, [&](pqxx::work& tx) -> TransferResult {
+    if (!may_transfer(tx)) return {TransferOutcome::Denied};
+    lock_counters(tx);
+    const pqxx::result vouchers = tx.exec_params(
+        kOwnVouchers,
+        kTransferVoucherType, kProfitAndLossAccount);
+    TransferResult result;
+    for (const auto& v : vouchers)
+      result.rows += posting::delete_rows(tx, v[0].as<std::int32_t>(), kTransferVoucherType);
+    if (result.rows == 0) return {TransferOutcome::NothingFound};
+    return result;
+  });
 }
 
 }  // namespace pelm::account_reports

@@ -18,6 +18,7 @@
 #include "maintenance/service_accounts.h"
 #include "maintenance/service_stock.h"
 #include "maintenance/transfer_window.h"
+#include "platform/db/retry.h"
 #include "platform/system/app_paths.h"
 #include "platform/system/server_settings.h"
 
@@ -214,6 +215,7 @@ void ServiceWindow::execute() {
   if (!confirm("RUN THIS STATEMENT ON THE DATA FILE ?\n\n" + statement)) return;
   try {
     pqxx::work tx(conn_);
+    db::begin_bounded(tx, {});  // what another workstation holds: no longer than a save waits
     execute_statement(tx, statement);
     tx.commit();
   } catch (const core::Refused& r) {

@@ -5,6 +5,7 @@
 #include "core/shared/short_date.h"
 #include "platform/db/advisory.h"
 #include "platform/db/db_error.h"
+#include "platform/db/retry.h"
 
 namespace pelm::maintenance {
 namespace {
@@ -32,6 +33,7 @@ CarryOutcome failed(const QString& message, const std::string& details = {}) {
 
 CarryOutcome failed_on(const std::exception& e, const QString& message) {
   if (db::sqlstate_of(e) == "42501") return failed(kNotAllowed, e.what());
+  if (db::sqlstate_of(e) == db::kLockHeldState) return failed(db::kLockHeldText, e.what());
   if (const auto* d = dynamic_cast<const db::DbError*>(&e))
     return failed(QString::fromStdString(d->user_text()), d->details());
   return failed(message, e.what());
@@ -226,6 +228,9 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
       if (!tx.exec1("select public.pelm_caller_may('mmyrend')")[0].as<bool>()) return failed(kNotAllowed);
     }
     pqxx::work tx(here);
+    // What another workstation holds (another carry, the accounts, the open
+    // items) is waited for no longer than a save waits.
+    db::begin_bounded(tx, {});
     tx.exec_params(db::kNamedXactLock, std::string("pelm.year_carry"), 0);
     // Read under the lock: a carry that waited for another reads the
     // previous year as it stands after it, never an older picture over a

@@ -210,10 +210,10 @@ int add_to_group(pqxx::connection& conn, int group_id, int head, int member) {
 }
 
 void remove_from_group(pqxx::connection& conn, int member) {
-  pqxx::work tx(conn);
-  require_right(tx, {"mmgrp"});
-  tx.exec_params("update manufactures set group_id = 0 where man_code = $1", member);
-  tx.commit();
+  db::with_retry(conn, {kSaveAttempts, kSaveFailure}, [&](pqxx::work& tx) {
+    require_right(tx, {"mmgrp"});
+    tx.exec_params("update manufactures set group_id = 0 where man_code = $1", member);
+  });
 }
 
 }  // namespace pelm::masters

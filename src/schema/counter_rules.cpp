@@ -7,7 +7,7 @@ namespace {
 
 // The rules' version, kept as the view's comment; written into the text of
 // the script below as a literal, so it is one fixed statement.
-#define PELM_COUNTER_RULES_VERSION "pelm counters 7"
+#define PELM_COUNTER_RULES_VERSION "pelm counters 8"
 constexpr const char* kVersion = PELM_COUNTER_RULES_VERSION;
 
 constexpr const char* kSql = R"sql(
@@ -169,8 +169,12 @@ end $$;
 -- user 1 and the holders of "Reset Invoice Numbers". False: no such series.
 -- Never at or below a number the series has given (every writer of it
 -- counts, as the start-number window counts them; SQLSTATE 23514): that
--- number would be given twice. The series' row is locked first, so a save
--- that took a number has committed it before the numbers given are read.
+-- number would be given twice. Never above @LARGEST_START@ (SQLSTATE 22003,
+-- the largest allowed as its detail): the series takes a number by
+-- stepping to the one after it, which an integer must still hold, or no
+-- document of the series could be saved any more. The series' row is
+-- locked first, so a save that took a number has committed it before the
+-- numbers given are read.
 create or replace function public.pelm_set_start_number(p_series text, p_next integer) returns boolean
 language plpgsql security definer set search_path = pg_catalog, pg_temp
 as $$
@@ -182,6 +186,10 @@ begin
   end if;
   if p_next is null or p_next < 1 then
     raise exception 'a start number must be 1 or more' using errcode = '22023';
+  end if;
+  if p_next > @LARGEST_START@ then
+    raise exception 'a start number must be % or less: the series goes on from it', @LARGEST_START@
+      using errcode = '22003', detail = '@LARGEST_START@';
   end if;
   perform 1 from public.counter_series where name = p_series for update;
   if not found then
@@ -513,6 +521,8 @@ const std::string& counter_rules_sql() {
     put("@SERIES@", names);
     put("@SERIES_GIVEN@", given);
     put("@LOG_ON_CLASS@", std::to_string(kLogOnLockClass));
+    while (text.find("@LARGEST_START@") != std::string::npos)
+      put("@LARGEST_START@", std::to_string(kLargestStartNumber));
     return text + kRuleRightsSql;
   }();
   return sql;

@@ -37,6 +37,11 @@ enum class Counter {
   InvCode,
 };
 
+// The largest start number of a document series: the series takes a
+// number by stepping to the one after it, which its integer column must
+// still hold, or no document of the series could be saved any more.
+inline constexpr long kLargestStartNumber = 2147483646;
+
 // The table of the document series, one row each, named by column_of.
 inline constexpr const char* kSeriesTable = "counter_series";
 

@@ -1,5 +1,7 @@
 #include "schema/schema_upgrade.h"
 
+#include "platform/db/db_error.h"
+#include "platform/db/retry.h"
 #include "schema/carried_items.h"
 #include "schema/counter_rules.h"
 #include "schema/file_rights.h"
@@ -243,7 +245,9 @@ std::vector<UpgradeStep> make_steps() {
                "set local lock_timeout = '2s'; drop index if exists bills_code, day_code, recact, payact",
                "select exists (select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
                "where n.nspname = current_schema() and c.relname in ('bills_code', 'day_code', 'recact', 'payact')) "
-               "and to_regclass('daybok_recact_lines') is not null and to_regclass('daybok_payact_lines') is not null"});
+               "and to_regclass('daybok_recact_lines') is not null and to_regclass('daybok_payact_lines') is not null",
+               {},
+               true});
   // Keys from the posting accounts to the accounts, as a new file has them.
   // They are added unchecked (NOT VALID) first, which is quick and guards
   // every posting from then on; the rows already there are checked by the
@@ -339,12 +343,17 @@ UpgradeReport upgrade_schema(pqxx::connection& conn) {
     ++report.steps_run;
     try {
       pqxx::work tx(conn);
+      db::begin_bounded(tx, {});
       if (!step.needed.empty() &&
           !tx.exec_params1(step.needed, pqxx::prepare::make_dynamic_params(step.needed_params))[0].as<bool>())
         continue;
       tx.exec(step.sql);
       tx.commit();
     } catch (const pqxx::sql_error& e) {
+      // Held by another session past the bound: the log-on says so rather
+      // than run on into the next step that needs the same table.
+      if (e.sqlstate() == db::kLockHeldState && !step.gives_way)
+        throw db::DbError(db::kLockHeldText, step.name + ": " + e.what(), db::kLockHeldState);
       report.failures.push_back(step.name + ": " + e.what());
     }
   }

@@ -151,26 +151,26 @@ AddResult add_invoice_line(pqxx::connection& conn, const KindConfig& kind, const
 
 Outcome delete_invoice_line(pqxx::connection& conn, int code, const LineOwner& owner, int vno) {
   try {
-    pqxx::work tx(conn);
-    // Lock the row first: it must still be this window's line.
-    auto r = tx.exec_params(
-        "select code, inv_no_cash + inv_no_credit, inv_date, ca_sale from bills where code = $1 and "
-        "modify = $2 and instance = $3 and unsaved <> 0 and ($4 = 0 or vno = $4) for update",
-        code, owner.user_id, owner.instance, vno);
-    if (r.empty()) {
-      return Outcome::refused({"Pelm", "THIS LINE IS NO LONGER IN THE BILL.", NoticeIcon::Critical, "g1"});
-    }
-    // A line the bill had when it was saved goes only with the right to modify sale bills.
-    if (r[0][1].as<long>() > 0 &&
-        !core::settings::connection_may_use_item(tx, r[0][3].as<int>() == 1 ? "mnu_CA_sale_mod" : "mnu_sale_mod"))
-      return Outcome::refused({"Pelm", "DELETION DENIED", NoticeIcon::Critical, "g1"});
-    // A line of a saved bill dated in a locked month stays.
-    if (r[0][1].as<long>() > 0 && !r[0][2].is_null() && core::settings::month_locked(tx, core::date_of(r[0][2]).month()))
-      return Outcome::refused({"Pelm", "MONTH LOCKED. DATA CAN NOT BE CHANGED.", NoticeIcon::Critical, "g1"});
-    if (tx.exec_params0("delete from bills where code = $1", code).affected_rows() != 1)
-      throw db::DbError("THE LINE COULD NOT BE DELETED. TRY AGAIN.", "the locked line was not deleted");
-    tx.commit();
-    return Outcome::success();
+    return db::with_retry(conn, {5, "THE LINE COULD NOT BE DELETED. TRY AGAIN."}, [&](pqxx::work& tx) {
+      // Lock the row first: it must still be this window's line.
+      auto r = tx.exec_params(
+          "select code, inv_no_cash + inv_no_credit, inv_date, ca_sale from bills where code = $1 and "
+          "modify = $2 and instance = $3 and unsaved <> 0 and ($4 = 0 or vno = $4) for update",
+          code, owner.user_id, owner.instance, vno);
+      if (r.empty()) {
+        return Outcome::refused({"Pelm", "THIS LINE IS NO LONGER IN THE BILL.", NoticeIcon::Critical, "g1"});
+      }
+      // A line the bill had when it was saved goes only with the right to modify sale bills.
+      if (r[0][1].as<long>() > 0 &&
+          !core::settings::connection_may_use_item(tx, r[0][3].as<int>() == 1 ? "mnu_CA_sale_mod" : "mnu_sale_mod"))
+        return Outcome::refused({"Pelm", "DELETION DENIED", NoticeIcon::Critical, "g1"});
+      // A line of a saved bill dated in a locked month stays.
+      if (r[0][1].as<long>() > 0 && !r[0][2].is_null() && core::settings::month_locked(tx, core::date_of(r[0][2]).month()))
+        return Outcome::refused({"Pelm", "MONTH LOCKED. DATA CAN NOT BE CHANGED.", NoticeIcon::Critical, "g1"});
+      if (tx.exec_params0("delete from bills where code = $1", code).affected_rows() != 1)
+        throw db::DbError("THE LINE COULD NOT BE DELETED. TRY AGAIN.", "the locked line was not deleted");
+      return Outcome::success();
+    });
   } catch (const std::exception& e) {
     auto err = db::to_db_error(e, "THE LINE COULD NOT BE DELETED. TRY AGAIN.");
     return Outcome::refused({"Pelm : ERROR", qtext(err.user_text()), NoticeIcon::Critical, "g1",
@@ -235,37 +235,37 @@ std::optional<UnsavedBill> load_unsaved_bill(pqxx::connection& conn, const KindC
 
 std::vector<InvoiceLine> apply_bill_discount(pqxx::connection& conn, const std::vector<InvoiceLine>& lines,
                                              Percent disc1, const std::function<bool(std::size_t)>& may_change) {
-  std::vector<InvoiceLine> out = lines;
-  pqxx::work tx(conn);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (!may_change(i)) continue;
-    auto r = tx.exec_params(
-        "select b.rate, b.sqty, b.fqty, b.disc2, b.mrp, b.tax_rate, coalesce(m.disc_app, 0) "
-        "from bills b left join medicines m on m.mcode = b.mcode where b.code = $1 for update of b",
-        out[i].code);
-    if (r.empty()) continue;
-    InvoiceLine& l = out[i];
-    l.input.rate = r[0][0].as<Money>();
-    l.input.sqty = r[0][1].as<long>();
-    l.input.fqty = r[0][2].as<long>();
-    l.input.disc2 = r[0][3].as<Percent>();
-    l.input.mrp = r[0][4].as<Money>();
-    l.tax_rate = r[0][5].as<Percent>();
-    l.input.disc1 = r[0][6].as<int>() == 1 ? disc1.rounded(2) : Percent{};
-    const auto figures = guarded_line_figures(l.input, l.tax_type, l.tax_rate);
-    if (!figures)
-      throw db::DbError(document::kInvalidDataText,
-                        "the discount takes line " + std::to_string(l.code) + " beyond the amounts the file holds");
-    l.figures = *figures;
-    const ClassColumns c = class_columns(l.figures);
-    tx.exec_params(
-        "update bills set disc1 = $2, disc_4 = $3, disc_12 = $4, disc_0 = $5, vat4_amt = $6, vat12_amt = $7, "
-        "tax_col_on = $8, iss_sales = $9, cst = $10, iss_dis = $11 where code = $1",
-        l.code, l.input.disc1, c.disc_4, c.disc_12, c.disc_0, c.vat4_amt, c.vat12_amt, l.figures.taxable,
-        c.iss_sales, c.cst, c.iss_dis);
-  }
-  tx.commit();
-  return out;
+  return db::with_retry(conn, {5, "THE DISCOUNT COULD NOT BE APPLIED. TRY AGAIN."}, [&](pqxx::work& tx) {
+    std::vector<InvoiceLine> out = lines;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (!may_change(i)) continue;
+      auto r = tx.exec_params(
+          "select b.rate, b.sqty, b.fqty, b.disc2, b.mrp, b.tax_rate, coalesce(m.disc_app, 0) "
+          "from bills b left join medicines m on m.mcode = b.mcode where b.code = $1 for update of b",
+          out[i].code);
+      if (r.empty()) continue;
+      InvoiceLine& l = out[i];
+      l.input.rate = r[0][0].as<Money>();
+      l.input.sqty = r[0][1].as<long>();
+      l.input.fqty = r[0][2].as<long>();
+      l.input.disc2 = r[0][3].as<Percent>();
+      l.input.mrp = r[0][4].as<Money>();
+      l.tax_rate = r[0][5].as<Percent>();
+      l.input.disc1 = r[0][6].as<int>() == 1 ? disc1.rounded(2) : Percent{};
+      const auto figures = guarded_line_figures(l.input, l.tax_type, l.tax_rate);
+      if (!figures)
+        throw db::DbError(document::kInvalidDataText,
+                          "the discount takes line " + std::to_string(l.code) + " beyond the amounts the file holds");
+      l.figures = *figures;
+      const ClassColumns c = class_columns(l.figures);
+      tx.exec_params(
+          "update bills set disc1 = $2, disc_4 = $3, disc_12 = $4, disc_0 = $5, vat4_amt = $6, vat12_amt = $7, "
+          "tax_col_on = $8, iss_sales = $9, cst = $10, iss_dis = $11 where code = $1",
+          l.code, l.input.disc1, c.disc_4, c.disc_12, c.disc_0, c.vat4_amt, c.vat12_amt, l.figures.taxable,
+          c.iss_sales, c.cst, c.iss_dis);
+    }
+    return out;
+  });
 }
 
 int release_bill_lines(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner, int vno) {

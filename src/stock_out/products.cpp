@@ -6,6 +6,7 @@
 #include "core/shared/money_text.h"
 #include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
+#include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
 
 namespace pelm::sale {
@@ -196,16 +197,24 @@ QtyVerdict check_quantity(long typed, long other, long avail, long other_avail, 
 }
 
 core::Outcome convert_lot_quantity(pqxx::connection& conn, int lot, long units) {
+  constexpr const char* kReselect = "ERROR REPORTED. RESELCT PRODUCT AND TRY AGAIN.";
   try {
-    pqxx::work tx(conn);
-    auto r = tx.exec_params("update inventory set t_sqty = t_sqty + $2, t_fqty = t_fqty - $2 where code = $1",
-                            lot, units);
-    if (r.affected_rows() != 1) throw std::runtime_error("the batch is no longer in stock");
-    tx.commit();
+    db::with_retry(conn, {5, kReselect}, [&](pqxx::work& tx) {
+      auto r = tx.exec_params("update inventory set t_sqty = t_sqty + $2, t_fqty = t_fqty - $2 where code = $1",
+                              lot, units);
+      if (r.affected_rows() != 1) throw std::runtime_error("the batch is no longer in stock");
+    });
     return core::Outcome::success();
+  } catch (const db::DbError& e) {
+    // A lock another workstation held past a save's bound, a lost
+    // connection: in the words every save uses; the server's refusal
+    // after the message, as it always was.
+    const QString text =
+        e.user_text() == kReselect ? QString(kReselect) + " " + qtext(e.details()) : qtext(e.user_text());
+    return core::Outcome::refused({"Pelm", text, core::NoticeIcon::Critical, "txt_product", qtext(e.details())});
   } catch (const std::exception& e) {
-    return core::Outcome::refused({"Pelm", "ERROR REPORTED. RESELCT PRODUCT AND TRY AGAIN. " + qtext(e.what()),
-                                   core::NoticeIcon::Critical, "txt_product", qtext(e.what())});
+    return core::Outcome::refused({"Pelm", QString(kReselect) + " " + qtext(e.what()), core::NoticeIcon::Critical,
+                                   "txt_product", qtext(e.what())});
   }
 }
 

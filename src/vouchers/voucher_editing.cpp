@@ -1,5 +1,6 @@
 #include "vouchers/voucher_editing.h"
 #include "platform/db/advisory.h"
+#include "platform/db/retry.h"
 
 #include "core/shared/text_helpers.h"
 #include "platform/money/money_sql.h"
@@ -80,6 +81,13 @@ Notice failure(const char* title, const char* text, const std::exception& e) {
   return Notice{title, text, NoticeIcon::Critical, {}, core::qtext(e.what())};
 }
 
+// A change that failed, in the retry pattern's words (a lock another
+// workstation held past a save's bound, a lost connection, or the
+// change's own failure text), the server's words behind "details".
+Notice failed(const char* title, const db::DbError& e) {
+  return Notice{title, core::qtext(e.user_text()), NoticeIcon::Critical, {}, core::qtext(e.details())};
+}
+
 }  // namespace
 
 Money SavedVoucher::total() const {
@@ -108,27 +116,31 @@ std::variant<DeletedLine, Notice> delete_line(pqxx::connection& conn, VoucherKin
                                               std::int32_t sl_no) {
   const std::string v_type = rules_of(kind).v_type;
   try {
-    pqxx::work tx(conn);
-    // Lock the voucher's lines against a second workstation changing them.
-    tx.exec_params(db::kNamedXactLock, "pelm.voucher." + v_type, vno);
-    DeletedLine out;
-    bool found = false;
-    for (const auto& l : read_lines(tx, kind, vno)) {
-      if (l.sl_no == sl_no && !found) {
-        out.line = l;
-        found = true;
-      } else if (l.sl_no != sl_no) {
-        ++out.lines_left;
-      }
-    }
-    if (!found) return no_voucher();
-    if (auto n = refuse_change(tx, kind, vno, first_date(tx, kind, vno))) return *n;
-    posting::delete_items(tx, vno, v_type, sl_no);
-    posting::delete_rows(tx, vno, v_type, sl_no);
-    tx.commit();
-    return out;
+    return db::with_retry(
+        conn, {5, "DATA CAN NOT BE UPDATED. TRY AGAIN."},
+        [&](pqxx::work& tx) -> std::variant<DeletedLine, Notice> {
+          // Lock the voucher's lines against a second workstation changing them.
+          tx.exec_params(db::kNamedXactLock, "pelm.voucher." + v_type, vno);
+          DeletedLine out;
+          bool found = false;
+          for (const auto& l : read_lines(tx, kind, vno)) {
+            if (l.sl_no == sl_no && !found) {
+              out.line = l;
+              found = true;
+            } else if (l.sl_no != sl_no) {
+              ++out.lines_left;
+            }
+          }
+          if (!found) return no_voucher();
+          if (auto n = refuse_change(tx, kind, vno, first_date(tx, kind, vno))) return *n;
+          posting::delete_items(tx, vno, v_type, sl_no);
+          posting::delete_rows(tx, vno, v_type, sl_no);
+          return out;
+        });
   } catch (const posting::PostingError& e) {
     return Notice{"Pelm", core::qtext(e.user_text()), NoticeIcon::Critical, {}, core::qtext(e.details())};
+  } catch (const db::DbError& e) {
+    return failed("Pelm : FAILURE TO UPDATE DATA", e);
   } catch (const std::exception& e) {
     return failure("Pelm : FAILURE TO UPDATE DATA", "DATA CAN NOT BE UPDATED. TRY AGAIN.", e);
   }
@@ -140,19 +152,22 @@ std::optional<Notice> redate_voucher(pqxx::connection& conn, VoucherKind kind, s
   if (auto n = refuse_date(year, vdate)) return n;
   const std::string v_type = rules_of(kind).v_type;
   try {
-    pqxx::work tx(conn);
-    tx.exec_params(db::kNamedXactLock, "pelm.voucher." + v_type, vno);
-    const QDate old = first_date(tx, kind, vno);
-    if (!old.isValid()) return no_voucher();
-    if (auto n = refuse_change(tx, kind, vno, old)) return n;
-    if (auto n = refuse_locked_month(tx, vdate)) return n;
-    if (auto taken = posting::taken_before(tx, vno, v_type, vdate))
-      return Notice{kDateNotChangedTitle, core::qtext(*taken + " DATE NOT CHANGED."), NoticeIcon::Information, "tex",
-                    {}};
-    posting::redate_rows(tx, vno, v_type, vdate);
-    posting::redate_items(tx, vno, v_type, vdate);
-    tx.commit();
-    return std::nullopt;
+    return db::with_retry(conn, {5, kDateNotChangedText}, [&](pqxx::work& tx) -> std::optional<Notice> {
+      tx.exec_params(db::kNamedXactLock, "pelm.voucher." + v_type, vno);
+      const QDate old = first_date(tx, kind, vno);
+      if (!old.isValid()) return no_voucher();
+      if (auto n = refuse_change(tx, kind, vno, old)) return n;
+      if (auto n = refuse_locked_month(tx, vdate)) return n;
+      if (auto taken = posting::taken_before(tx, vno, v_type, vdate))
+        return Notice{kDateNotChangedTitle, core::qtext(*taken + " DATE NOT CHANGED."), NoticeIcon::Information,
+                      "tex", {}};
+      posting::redate_rows(tx, vno, v_type, vdate);
+      posting::redate_items(tx, vno, v_type, vdate);
+      return std::nullopt;
+    });
+  } catch (const db::DbError& e) {
+    return Notice{kDateNotChangedTitle, core::qtext(e.user_text()), NoticeIcon::Information, {},
+                  core::qtext(e.details())};
   } catch (const std::exception& e) {
     return Notice{kDateNotChangedTitle, kDateNotChangedText, NoticeIcon::Information, {}, core::qtext(e.what())};
   }

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/db/retry.h"
+
 namespace pelm::core {
 
 BillingOptions& billing_options() {
@@ -30,7 +32,10 @@ std::vector<int> run_site_scripts(pqxx::connection& conn, const std::filesystem:
     std::stringstream text;
     text << in.rdbuf();
     try {
+      // What another workstation holds is waited for no longer than a save
+      // waits: the log-on goes on without the script.
       pqxx::work tx(conn);
+      db::begin_bounded(tx, {});
       tx.exec(text.str());
       tx.commit();
       ran.push_back(n);
@@ -42,9 +47,10 @@ std::vector<int> run_site_scripts(pqxx::connection& conn, const std::filesystem:
 }
 
 void clear_account_five_opening(pqxx::connection& conn) {
-  pqxx::work tx(conn);
-  tx.exec("update ledger_acts set opbal = 0 where code = 5");
-  tx.commit();
+  // At every log-on: an account row or `ledger_acts` held by another
+  // workstation is waited for no longer than a save waits.
+  db::with_retry(conn, {5, "THE OPENING BALANCE OF ACCOUNT 5 COULD NOT BE CLEARED."},
+                 [](pqxx::work& tx) { tx.exec("update ledger_acts set opbal = 0 where code = 5"); });
 }
 
 QString main_window_title(const LogOnState& state) {

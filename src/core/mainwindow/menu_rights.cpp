@@ -10,6 +10,7 @@
 
 #include "core/startup/logon_state.h"
 #include "core/mainwindow/main_menu.h"
+#include "platform/db/retry.h"
 
 namespace pelm::core {
 
@@ -44,10 +45,12 @@ bool make_rights_rows(pqxx::connection& conn, int user_id) {
                               {"o", static_cast<int>(i)},
                               {"l", item.level}});
     }
-    pqxx::work tx(conn);
-    tx.exec_params("select pelm_make_rights_rows($1, $2::json)", user_id,
-                   QJsonDocument(rows).toJson(QJsonDocument::Compact).toStdString());
-    tx.commit();
+    const std::string json = QJsonDocument(rows).toJson(QJsonDocument::Compact).toStdString();
+    // At the log-on too: the user's rows, which another workstation's
+    // transaction may hold, are waited for no longer than a save waits.
+    db::with_retry(conn, {5, "THE RIGHTS COULD NOT BE WRITTEN."}, [&](pqxx::work& tx) {
+      tx.exec_params("select pelm_make_rights_rows($1, $2::json)", user_id, json);
+    });
     return true;
   } catch (const std::exception&) {
     return false;

@@ -49,9 +49,7 @@ TaxChangeResult change_tax_four_to_five(pqxx::connection& conn) {
 
 bool reset_all_users(pqxx::connection& conn, int cur_user_id) {
   if (cur_user_id != 1) return false;
-  pqxx::work tx(conn);
-  tx.exec("select pelm_reset_logged()");
-  tx.commit();
+  db::with_retry(conn, {5, "THE USERS COULD NOT BE RESET."}, [](pqxx::work& tx) { tx.exec("select pelm_reset_logged()"); });
   return true;
 }
 

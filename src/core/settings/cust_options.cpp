@@ -1,10 +1,12 @@
 #include "core/settings/cust_options.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 
 #include "platform/money/money_sql.h"
 #include "core/shared/text_helpers.h"
+#include "platform/db/retry.h"
 
 namespace pelm::core {
 
@@ -106,8 +108,8 @@ void ensure_row(pqxx::transaction_base& tx) {
   tx.exec("select 1 from cust_options for update");
 }
 
-Notice save_failed(const std::exception& e) {
-  return {"Pelm : CRITICAL ERROR", "OPTIONS NOT SAVED. TRY AGAIN.", NoticeIcon::Critical, {}, QString::fromUtf8(e.what())};
+Notice save_failed(const db::DbError& e) {
+  return {"Pelm : CRITICAL ERROR", qtext(e.user_text()), NoticeIcon::Critical, {}, qtext(e.details())};
 }
 
 // After a save: the memory copy follows the row, and whoever listens is told.
@@ -118,6 +120,28 @@ void refresh_memory(pqxx::connection& conn) {
     // The row was saved; a failed re-read leaves the earlier copy.
   }
   notify_listeners();
+}
+
+// A save of the options row: the user's right, the row made where there is
+// none and locked, `write`, in the retry pattern's transaction. A lock
+// another workstation holds is waited for no longer than a save waits,
+// then refused in a save's words with nothing written; any other failure
+// is "OPTIONS NOT SAVED. TRY AGAIN.". The memory copy follows a save.
+Outcome save_options(pqxx::connection& conn, int actor, const char* item,
+                     const std::function<void(pqxx::work&)>& write) {
+  try {
+    const bool allowed = db::with_retry(conn, {5, "OPTIONS NOT SAVED. TRY AGAIN."}, [&](pqxx::work& tx) {
+      if (!may_use_item(tx, actor, item)) return false;
+      ensure_row(tx);
+      write(tx);
+      return true;
+    });
+    if (!allowed) return Outcome::refused(permission_denied());
+  } catch (const db::DbError& e) {
+    return Outcome::refused(save_failed(e));
+  }
+  refresh_memory(conn);
+  return Outcome::success();
 }
 
 }  // namespace
@@ -167,10 +191,7 @@ std::optional<PrintOptions> load_print_options(pqxx::connection& conn) {
 }
 
 Outcome save_print_options(pqxx::connection& conn, int actor, const PrintOptions& o) {
-  try {
-    pqxx::work tx(conn);
-    if (!may_use_item(tx, actor, "mnu_cust_prt_opt")) return Outcome::refused(permission_denied());
-    ensure_row(tx);
+  return save_options(conn, actor, "mnu_cust_prt_opt", [&](pqxx::work& tx) {
     tx.exec_params(
         "update cust_options set cr_inv_copies = $1, ca_inv_copies = $2, dc_copies = $3, db_no_copies = $4, "
         "cash_printer = $5, cr_printer = $6, dc_printer = $7, db_printer = $8, "
@@ -196,12 +217,7 @@ Outcome save_print_options(pqxx::connection& conn, int actor, const PrintOptions
     for (const auto& [column, value] : formats)
       if (*value && **value >= 1 && **value <= 4)
         tx.exec_params(std::string("update cust_options set ") + column + " = $1", **value);
-    tx.commit();
-  } catch (const std::exception& e) {
-    return Outcome::refused(save_failed(e));
-  }
-  refresh_memory(conn);
-  return Outcome::success();
+  });
 }
 
 std::optional<BackupOptions> load_backup_options(pqxx::connection& conn) {
@@ -215,17 +231,9 @@ Outcome save_backup_options(pqxx::connection& conn, int actor, const QString& fo
   const QString trimmed = folder.trimmed();
   const QString auto_back = trimmed.isEmpty() ? QString("-") : trimmed;
   const double back_int = trimmed.isEmpty() ? 1.0 : interval_minutes;
-  try {
-    pqxx::work tx(conn);
-    if (!may_use_item(tx, actor, "mnu_conf")) return Outcome::refused(permission_denied());
-    ensure_row(tx);
+  return save_options(conn, actor, "mnu_conf", [&](pqxx::work& tx) {
     tx.exec_params("update cust_options set auto_back = $1, back_int = $2", std_text(auto_back), back_int);
-    tx.commit();
-  } catch (const std::exception& e) {
-    return Outcome::refused(save_failed(e));
-  }
-  refresh_memory(conn);
-  return Outcome::success();
+  });
 }
 
 int load_taxation_type(pqxx::connection& conn) {
@@ -246,17 +254,9 @@ Outcome save_taxation_type(pqxx::connection& conn, int actor, int taxation_type,
                            const sys::Secrets& secrets) {
   if (!taxation_code_accepted(typed_code, secrets)) return Outcome::refused({});
   if (taxation_type < 1 || taxation_type > 5) return Outcome::refused({});
-  try {
-    pqxx::work tx(conn);
-    if (!may_use_item(tx, actor, "mnu_cust_tax_opt")) return Outcome::refused(permission_denied());
-    ensure_row(tx);
+  return save_options(conn, actor, "mnu_cust_tax_opt", [&](pqxx::work& tx) {
     tx.exec_params("update cust_options set taxation_type = $1", taxation_type);
-    tx.commit();
-  } catch (const std::exception& e) {
-    return Outcome::refused(save_failed(e));
-  }
-  refresh_memory(conn);
-  return Outcome::success();
+  });
 }
 
 }  // namespace pelm::core::settings

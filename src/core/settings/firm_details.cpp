@@ -1,6 +1,7 @@
 #include "core/settings/firm_details.h"
 
 #include "core/shared/text_helpers.h"
+#include "platform/db/retry.h"
 
 namespace pelm::core::settings {
 
@@ -34,10 +35,11 @@ std::optional<Notice> check_firm_details(const FirmDetails& details) {
 
 Outcome save_firm_details(pqxx::connection& conn, int actor, const FirmDetails& d) {
   if (auto n = check_firm_details(d)) return Outcome::refused(*n);
-  QString details;
-  for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
-    try {
-      pqxx::work tx(conn);
+  // In the retry pattern's transaction: a lock another workstation holds
+  // (the row, `lock table super`) is waited for no longer than a save
+  // waits, then refused in a save's words with nothing written.
+  try {
+    return db::with_retry(conn, {kSaveAttempts, "MASTER'S INFORMATION NOT SAVED. TRY AGAIN."}, [&](pqxx::work& tx) {
       if (!may_use_item(tx, actor, "mmaster")) return Outcome::refused(permission_denied());
       if (tx.exec("select 1 from super for update").empty())
         return Outcome::refused({" Pelm : CRITICAL ERROR", "ERROR IN DATABASE. CONTACT BRASK.", NoticeIcon::Critical,
@@ -48,16 +50,14 @@ Outcome save_firm_details(pqxx::connection& conn, int actor, const FirmDetails& 
           std_text(d.co_name.trimmed()), or_dash(d.kst), or_dash(d.cst), or_dash(d.e_mail), or_dash(d.addr1),
           or_dash(d.addr2), or_dash(d.city), or_dash(d.pin), or_dash(d.phone), or_dash(d.fax),
           or_dash(d.jurisdiction), or_dash(d.wish), or_dash(d.lis1), or_dash(d.lis2), d.web_list ? 1 : 0);
-      tx.commit();
       // The log-on state keeps the name read at log-on: the main window's
       // caption shows the new one from the next log-on.
       return Outcome::success(Notice{"Pelm", "MASTER'S INFORMATION SAVED.", NoticeIcon::None, {}, {}});
-    } catch (const std::exception& e) {
-      details = QString::fromUtf8(e.what());
-    }
+    });
+  } catch (const db::DbError& e) {
+    return Outcome::refused(
+        {" Pelm : CRITICAL ERROR", qtext(e.user_text()), NoticeIcon::Critical, {}, qtext(e.details())});
   }
-  return Outcome::refused({" Pelm : CRITICAL ERROR", "MASTER'S INFORMATION NOT SAVED. TRY AGAIN.", NoticeIcon::Critical,
-                           {}, details});
 }
 
 }  // namespace pelm::core::settings

@@ -1,5 +1,7 @@
 #include "core/settings/narrations.h"
 
+#include "platform/db/retry.h"
+
 namespace pelm::core::settings {
 
 namespace {
@@ -15,17 +17,20 @@ void save_slot(pqxx::transaction_base& tx, int slot, const char* vtype, const QS
 
 Outcome save_pair(pqxx::connection& conn, int actor, int first, int second, const char* vtype, const QString& a,
                   const QString& b) {
+  // In the retry pattern's transaction: a lock another workstation holds
+  // is waited for no longer than a save waits, then refused in a save's
+  // words with nothing written.
   try {
-    pqxx::work tx(conn);
-    if (!may_use_item(tx, actor, kRightsItem)) return Outcome::refused(permission_denied());
-    tx.exec("lock table narrations in share row exclusive mode");
-    save_slot(tx, first, vtype, a);
-    save_slot(tx, second, vtype, b);
-    tx.commit();
-    return Outcome::success();
-  } catch (const std::exception& e) {
-    return Outcome::refused({"Pelm", "NARRATIONS NOT SAVED. TRY AGAIN.", NoticeIcon::Critical, {},
-                             QString::fromUtf8(e.what())});
+    return db::with_retry(conn, {5, "NARRATIONS NOT SAVED. TRY AGAIN."}, [&](pqxx::work& tx) {
+      if (!may_use_item(tx, actor, kRightsItem)) return Outcome::refused(permission_denied());
+      tx.exec("lock table narrations in share row exclusive mode");
+      save_slot(tx, first, vtype, a);
+      save_slot(tx, second, vtype, b);
+      return Outcome::success();
+    });
+  } catch (const db::DbError& e) {
+    return Outcome::refused(
+        {"Pelm", QString::fromStdString(e.user_text()), NoticeIcon::Critical, {}, QString::fromStdString(e.details())});
   }
 }
 

@@ -3,11 +3,19 @@
 #include "core/mainwindow/main_menu.h"
 #include "core/mainwindow/menu_rights.h"
 #include "core/shared/text_helpers.h"
+#include "platform/db/retry.h"
 
 namespace pelm::core::settings {
 
 namespace {
 constexpr const char* kRightsItem = "mmsec";
+
+// A change that failed (a lock another workstation held past a save's
+// bound, a lost connection, the server's refusal), in the retry pattern's
+// words, with the server's behind "details".
+Notice failed(const db::DbError& e) {
+  return {"Pelm", qtext(e.user_text()), NoticeIcon::Critical, {}, qtext(e.details())};
+}
 }  // namespace
 
 std::vector<UserEntry> users_for_permissions(pqxx::connection& conn) {
@@ -47,28 +55,28 @@ Outcome permission_lines(pqxx::connection& conn, int actor, int user_id, std::ve
   return Outcome::success();
 }
 
-bool set_permission(pqxx::connection& conn, int actor, int user_id, int code, bool allowed) {
+Outcome set_permission(pqxx::connection& conn, int actor, int user_id, int code, bool allowed) {
   try {
-    pqxx::work tx(conn);
-    if (!may_use_item(tx, actor, kRightsItem)) return false;
-    const bool changed =
-        tx.exec_params1("select pelm_set_permission($1, $2, $3)", user_id, code, allowed)[0].as<bool>();
-    tx.commit();
-    return changed;
-  } catch (const std::exception&) {
-    return false;
+    const bool changed = db::with_retry(conn, {5, "PERMISSION NOT CHANGED. TRY AGAIN"}, [&](pqxx::work& tx) {
+      return may_use_item(tx, actor, kRightsItem) &&
+             tx.exec_params1("select pelm_set_permission($1, $2, $3)", user_id, code, allowed)[0].as<bool>();
+    });
+    return changed ? Outcome::success() : Outcome{false, std::nullopt};
+  } catch (const db::DbError& e) {
+    return Outcome::refused(failed(e));
   }
 }
 
 Outcome remove_all_permissions(pqxx::connection& conn, int actor, int user_id) {
   try {
-    pqxx::work tx(conn);
-    if (!may_use_item(tx, actor, kRightsItem)) return Outcome::refused(permission_denied());
-    tx.exec_params("select pelm_remove_permissions($1)", user_id);
-    tx.commit();
-  } catch (const std::exception& e) {
-    return Outcome::refused({"Pelm", "PERMISSIONS NOT REMOVED. TRY AGAIN", NoticeIcon::Critical, {},
-                             QString::fromUtf8(e.what())});
+    const bool removed = db::with_retry(conn, {5, "PERMISSIONS NOT REMOVED. TRY AGAIN"}, [&](pqxx::work& tx) {
+      if (!may_use_item(tx, actor, kRightsItem)) return false;
+      tx.exec_params("select pelm_remove_permissions($1)", user_id);
+      return true;
+    });
+    if (!removed) return Outcome::refused(permission_denied());
+  } catch (const db::DbError& e) {
+    return Outcome::refused(failed(e));
   }
   return Outcome::success(Notice{"Brask Pelm", "PERMISSIONS REMOVED.", NoticeIcon::None, {}, {}});
 }

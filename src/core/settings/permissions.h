@@ -35,9 +35,11 @@ std::vector<UserEntry> users_for_permissions(pqxx::connection& conn);
 // allowed: every user has it. Refused for user 1 and without the right.
 Outcome permission_lines(pqxx::connection& conn, int actor, int user_id, std::vector<PermissionLine>& lines);
 
-// Sets one row of the user; returns false when the row was not changed
-// (no such row of that user, no right, or a database error).
-bool set_permission(pqxx::connection& conn, int actor, int user_id, int code, bool allowed);
+// Sets one row of the user; ok when the row was changed. Not ok without a
+// notice when there is no such row of that user or no right; with one
+// when the change failed (a lock another workstation holds is waited for
+// no longer than a save waits, then refused in a save's words).
+Outcome set_permission(pqxx::connection& conn, int actor, int user_id, int code, bool allowed);
 
 // Deletes every row of the user. Refused without the right.
 Outcome remove_all_permissions(pqxx::connection& conn, int actor, int user_id);

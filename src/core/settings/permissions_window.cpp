@@ -135,8 +135,10 @@ class PermissionsWindow : public QWidget {
     const bool allow = g1_->item(row, kPermit)->text() == "DENY";
     // The line changes only when the row was stored, so the grid never
     // shows a right the user does not have.
-    if (set_permission(conn_, logon_state().cur_user_id, chosen_id(), g1_->item(row, kRowId)->text().toInt(), allow))
-      g1_->item(row, kPermit)->setText(allow ? "ALLOW" : "DENY");
+    const Outcome out =
+        set_permission(conn_, logon_state().cur_user_id, chosen_id(), g1_->item(row, kRowId)->text().toInt(), allow);
+    if (out.ok) g1_->item(row, kPermit)->setText(allow ? "ALLOW" : "DENY");
+    if (out.notice) show_notice(*out.notice, this);
   }
 
   void remove_all() {

@@ -32,9 +32,12 @@ std::optional<StartNumbers> read_start_numbers(pqxx::connection& conn);
 // too): a lower start would give those numbers twice. ok when the counter
 // was written, with no message. A value of 0 or less, or a user without the
 // right, changes nothing and is told nothing (no notice); a number already
-// given is refused with a notice naming the highest one; a failure on the
+// given is refused with a notice naming the highest one, a number above
+// schema::kLargestStartNumber with one naming the largest allowed; a failure on the
 // way is told ("START NO. IS NOT SET. TRY AGAIN.", the server's words as
-// details).
+// details). Like a save, it waits for the series' row or a lock another
+// workstation holds no longer than the retry pattern's bound, then refuses
+// in a save's words (db::kLockHeldText), nothing written. So does RESET ALL.
 Outcome set_start_number(pqxx::connection& conn, int actor, schema::Counter counter, long value);
 
 // RESET ALL: each counter = largest number used + 1 (1 when none), under the

@@ -50,7 +50,7 @@ class StartNumbersWindow : public QWidget {
       if (i == 5) grid->addWidget(new QLabel("FOLLOWING IS FOR C.A", this), row++, 0, 1, 3);
       auto* box = new QLineEdit(this);
       box->setObjectName(kRows[i].box);
-      box->setMaxLength(9);
+      box->setMaxLength(10);  // every start number a series can take, and one beyond to be refused
       auto* set = new QPushButton("SET", this);
       set->setObjectName(kRows[i].button);
       grid->addWidget(new QLabel(kRows[i].label, this), row, 0);

@@ -1,9 +1,11 @@
 #include "core/settings/users.h"
 
+#include <functional>
 #include <string>
 
 #include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
+#include "platform/db/retry.h"
 #include "platform/db/role_password.h"
 
 namespace pelm::core::settings {
@@ -32,6 +34,22 @@ Notice not_traced() {
 bool user_in_use(pqxx::transaction_base& tx, const char* table, int user_id) {
   // The table name comes from the fixed list in delete_user, never from input.
   return !tx.exec_params(std::string("select 1 from ") + table + " where userid = $1 limit 1", user_id).empty();
+}
+
+// A change of the users in the retry pattern's transaction: a lock another
+// workstation holds (a user's row, the table) is waited for no longer than
+// a save waits, then refused in a save's words, nothing written; any other
+// failure is `failed`, with the server's words as details.
+Outcome change_users(pqxx::connection& conn, const Notice& failed,
+                     const std::function<Outcome(pqxx::work&)>& change) {
+  try {
+    return db::with_retry(conn, {5, s(failed.text)}, change);
+  } catch (const db::DbError& e) {
+    Notice n = failed;
+    n.text = q(e.user_text());
+    n.details = q(e.details());
+    return Outcome::refused(n);
+  }
 }
 
 }  // namespace
@@ -63,8 +81,8 @@ Outcome add_user(pqxx::connection& conn, int actor, const QString& name_typed, c
   if (password.isEmpty())
     return Outcome::refused(info("Pelm : INVALID DATA.", "NULL PASSWORD IS NOT ALLOWED."));
   const Notice not_accepted = critical("Pelm : INVALID DATA", "NAME NOT ACCEPTED. USE ALTERNATE NAME");
-  try {
-    pqxx::work tx(conn);
+  const std::string verifier = db::scram_verifier(s(password));
+  return change_users(conn, not_accepted, [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, "mnu_usr_add")) return Outcome::refused(permission_denied());
     if (!tx.exec_params("select 1 from users where upper(user1) = upper($1)", s(name)).empty())
       return Outcome::refused(info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1"));
@@ -72,14 +90,9 @@ Outcome add_user(pqxx::connection& conn, int actor, const QString& name_typed, c
     if (db::role_exists(tx, s(name))) return Outcome::refused(not_accepted);
     // The server makes the row and the role, after checking the caller's
     // own right; only the verifier of the password travels.
-    tx.exec_params("select pelm_add_user($1, $2)", s(name), db::scram_verifier(s(password)));
-    tx.commit();
+    tx.exec_params("select pelm_add_user($1, $2)", s(name), verifier);
     return Outcome::success();
-  } catch (const std::exception& e) {
-    Notice n = not_accepted;
-    n.details = QString::fromUtf8(e.what());
-    return Outcome::refused(n);
-  }
+  });
 }
 
 Outcome may_list_users(int actor) {
@@ -101,8 +114,7 @@ Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QS
                         const QString& new_password_typed) {
   const QString new_password = password_as_set(new_password_typed);
   if (new_password.isEmpty()) return Outcome::refused(info("Pelm : INVALID DATA", "INVALID PASSWORD.", "Text3"));
-  try {
-    pqxx::work tx(conn);
+  const Outcome out = change_users(conn, plain("CHANGES INCOMPLETE. TRY AGAIN"), [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, "mnu_usr_mod")) return Outcome::refused(permission_denied());
     const auto traced = tx.exec_params("select 1 from users where userid = $1", user_id);
     if (traced.empty()) return Outcome::refused(not_traced());
@@ -117,21 +129,18 @@ Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QS
     if (!changed.as<bool>())
       return Outcome::refused(info("Pelm : REGRET",
                                    "INVALID OLD PASSWORD. HENCE PERMISSION TO CHANGE PASSWORD DENIED.", "Text2"));
-    tx.commit();
-  } catch (const std::exception& e) {
-    return Outcome::refused(plain("CHANGES INCOMPLETE. TRY AGAIN", QString::fromUtf8(e.what())));
-  }
+    return Outcome::success(plain("SUCCESSFULLY CHANGED."));
+  });
   // The logged-on user's own connections sign on with the new password from now on.
   auto& state = logon_state();
-  if (state.cur_user_id == user_id) state.cur_user_password = new_password;
-  return Outcome::success(plain("SUCCESSFULLY CHANGED."));
+  if (out.ok && state.cur_user_id == user_id) state.cur_user_password = new_password;
+  return out;
 }
 
 Outcome rename_user(pqxx::connection& conn, int actor, int user_id, const QString& new_name_typed) {
   const QString name = new_name_typed.trimmed().toLower();
   if (name.isEmpty()) return Outcome::refused(info("Pelm : INVALID DATA", "INVALID USER NAME.", "Combo1"));
-  try {
-    pqxx::work tx(conn);
+  const Outcome out = change_users(conn, plain("CHANGES INCOMPLETE. TRY AGAIN"), [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, "mnu_usr_mod")) return Outcome::refused(permission_denied());
     if (!tx.exec_params("select 1 from users where upper(user1) = upper($1) and userid <> $2", s(name), user_id)
              .empty())
@@ -141,13 +150,11 @@ Outcome rename_user(pqxx::connection& conn, int actor, int user_id, const QStrin
       return Outcome::refused(critical("Pelm : INVALID DATA", "NAME NOT ACCEPTED. USE ALTERNATE NAME"));
     if (!tx.exec_params1("select pelm_rename_user($1, $2)", user_id, s(name))[0].as<bool>())
       return Outcome::refused(not_traced());
-    tx.commit();
-  } catch (const std::exception& e) {
-    return Outcome::refused(plain("CHANGES INCOMPLETE. TRY AGAIN", QString::fromUtf8(e.what())));
-  }
+    return Outcome::success(plain("SUCCESSFULLY CHANGED."));
+  });
   auto& state = logon_state();
-  if (state.cur_user_id == user_id) state.cur_user_name = name;
-  return Outcome::success(plain("SUCCESSFULLY CHANGED."));
+  if (out.ok && state.cur_user_id == user_id) state.cur_user_name = name;
+  return out;
 }
 
 Outcome delete_user(pqxx::connection& conn, int actor, int user_id) {
@@ -155,8 +162,7 @@ Outcome delete_user(pqxx::connection& conn, int actor, int user_id) {
   if (user_id == 1)
     return Outcome::refused(critical("Pelm : INVALID OPERATION.",
                                      "SUPER USER CAN ONLY BE MODIFIED. THIS ACCOUNT CAN NOT BE DELETED."));
-  try {
-    pqxx::work tx(conn);
+  return change_users(conn, plain("USER NOT DELETED"), [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, "mnu_usr_mod")) return Outcome::refused(permission_denied());
     if (user_in_use(tx, "daybok", user_id))
       return Outcome::refused(
@@ -172,11 +178,8 @@ Outcome delete_user(pqxx::connection& conn, int actor, int user_id) {
       return Outcome::refused(info("Pelm : DATA MISSING",
                                    QString("DATA NOT TRACED. RETRY , IF PROBLEM PERSISTS CONTACT BRASK ON ") +
                                        kSupportPhone + "."));
-    tx.commit();
-  } catch (const std::exception& e) {
-    return Outcome::refused(plain("USER NOT DELETED", QString::fromUtf8(e.what())));
-  }
-  return Outcome::success(plain("SUCCESSFULLY DELETED."));
+    return Outcome::success(plain("SUCCESSFULLY DELETED."));
+  });
 }
 
 }  // namespace pelm::core::settings

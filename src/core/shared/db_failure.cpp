@@ -15,11 +15,15 @@ namespace pelm::core {
 void show_db_failure(const std::exception& e, const QString& failure_text, QWidget* parent) {
   const db::DbError error = db::to_db_error(e, failure_text.toStdString());
   fail("Pelm : ERROR", QString::fromStdString(error.user_text()), QString::fromStdString(error.details()), parent);
-  if (!error.connection_lost()) return;
-  const auto notice = restore_session();
-  if (!notice) return;
-  fail(notice->title, notice->text, notice->details, parent);
-  if (notice->text != kSessionTakenText) return;
+  // The operation itself may have found the session taken while finding
+  // its lost connection again.
+  if (error.user_text() != kSessionTakenText) {
+    if (!error.connection_lost()) return;
+    const auto notice = restore_session();
+    if (!notice) return;
+    fail(notice->title, notice->text, notice->details, parent);
+    if (notice->text != kSessionTakenText) return;
+  }
   QPointer<QWidget> top = parent ? parent->window() : QApplication::activeWindow();
   if (top) QTimer::singleShot(0, top, [top] {
       if (top) top->close();

@@ -2,7 +2,9 @@
 // the server's details through the one message function. A lost connection
 // is said to be lost; the session connection is then opened again with its
 // second-log-on lock, and when that lock went to another log-on of the same
-// user the session ends: that is said, and the main window closes.
+// user (found here, or by the operation itself while finding its lost
+// connection again) the session ends: that is said, and the main window
+// closes.
 #pragma once
 
 #include <QString>

@@ -3,7 +3,8 @@
 // and shows the outcome. A Refused shows its notice, and its control takes
 // the focus with its text selected; any other failure is shown through
 // show_db_failure with `what` as the user's text. `core::read` does the same
-// for reading (a read-only transaction; a failure is "<what> COULD NOT BE
+// for reading (a read-only transaction, read again once when the
+// connection was lost and is found again; a failure is "<what> COULD NOT BE
 // READ."), so a list is never left empty as though nothing were there
 // without the user being told. Both give op's result, or nothing (false for
 // an op without a result) when it did not complete.
@@ -70,13 +71,15 @@ template <class Op>
 auto read(QWidget* window, pqxx::connection& conn, const QString& what, Op&& op) {
   using R = detail::ReadResult<Op>;
   try {
-    pqxx::read_transaction tx(conn);
-    if constexpr (std::is_void_v<R>) {
-      op(tx);
-      return true;
-    } else {
-      return std::optional<R>(op(tx));
-    }
+    return db::read_again_once_lost(conn, [&]() {
+      pqxx::read_transaction tx(conn);
+      if constexpr (std::is_void_v<R>) {
+        op(tx);
+        return true;
+      } else {
+        return std::optional<R>(op(tx));
+      }
+    });
   } catch (const Refused& r) {
     show_notice(window, r.notice());
   } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include "core/shared/text_helpers.h"
 #include "core/startup/logon_state.h"
 #include "platform/db/connection.h"
+#include "platform/db/retry.h"
 
 namespace pelm::core {
 
@@ -16,6 +17,7 @@ bool is_candidate_database(const QString& name) {
 }
 
 QString DataFileRow::financial_year() const {
+  if (!fy_start.isValid() && !fy_end.isValid()) return {};  // a file held while it was listed
   return fy_start.toString("dd/MM/yy") + " TO " + fy_end.toString("dd/MM/yy");
 }
 
@@ -30,6 +32,7 @@ namespace {
 void bring_regime_column_up(pqxx::connection& conn) {
   try {
     pqxx::work tx(conn);
+    db::begin_bounded(tx, {});
     if (tx.exec1("select to_regclass('public.super') is not null")[0].as<bool>() == false) return;
     bool old_column = false, new_column = false;
     for (const auto& row : tx.exec_params("select column_name from information_schema.columns where table_schema = $1 "
@@ -57,6 +60,7 @@ std::optional<DataFileRow> read_firm(const sys::ServerAddress& server, const sys
     auto conn = db::open_as_program(db::ConnectionKind::ListedFile, server, database, secrets);
     if (bring_up) bring_regime_column_up(*conn);
     pqxx::read_transaction tx(*conn);
+    db::begin_bounded(tx, {});
     if (tx.exec1("select to_regclass('public.super') is not null")[0].as<bool>() == false) return std::nullopt;
     auto r = tx.exec("select package1, co_name, dt1, dt2 from super limit 1");
     if (r.empty() || r[0][0].is_null()) return std::nullopt;
@@ -68,6 +72,13 @@ std::optional<DataFileRow> read_firm(const sys::ServerAddress& server, const sys
     row.fy_start = date_of(r[0][2]);
     row.fy_end = date_of(r[0][3]);
     return row;
+  } catch (const pqxx::sql_error& e) {
+    // Its header held by another workstation past a save's bound (`lock
+    // table super` at a user's SQL client): listed by its name, so that it
+    // can be chosen, and its log-on says that it is held.
+    if (e.sqlstate() == db::kLockHeldState)
+      return DataFileRow{QString::fromStdString(database), QString::fromStdString(database).toUpper(), {}, {}, 0};
+    return std::nullopt;
   } catch (const std::exception&) {
     return std::nullopt;  // unreachable or unreadable: not listed
   }

@@ -78,7 +78,7 @@ bool LoginWindow::load() {
   auto data = load_log_on(server_, secrets_, data_file_);
   if (!data.ok) {
     show_notice(data.notice, this);
-    end_program(1);
+    if (!data.held) end_program(1);  // held: the data file may be chosen again
     return false;
   }
   show_vat_regime(data.package1);
@@ -123,6 +123,10 @@ void LoginWindow::go() {
     case LogOnOutcome::SecondLogIn:
       show_notice(result.notice, this);
       users_->setFocus();
+      return;
+    case LogOnOutcome::FileHeld:
+      show_notice(result.notice, this);
+      password_->setFocus();
       return;
     case LogOnOutcome::InvalidPassword:
       show_notice(result.notice, this);

@@ -21,7 +21,8 @@ class LoginWindow : public QDialog {
               QWidget* parent = nullptr);
 
   // Reads the data file's kind and users. False when it refused the file
-  // (the message has been shown and the program ended).
+  // (the message has been shown and the program ended) or found it held by
+  // another workstation (told; the start-up window stays).
   bool load();
 
   // GO (also Enter in the password box).

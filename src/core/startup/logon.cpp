@@ -4,6 +4,7 @@
 #include "core/startup/logon_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/retry.h"
 
 namespace pelm::core {
 namespace {
@@ -38,15 +39,57 @@ std::unique_ptr<pqxx::connection>& maintenance_holder() {
 }
 
 // Through the data file's function; a file the upgrade has not reached yet
-// lacks it, and there the lock is taken as before.
+// lacks it, and there the lock is taken as before. A session lock, kept
+// after the transaction it was taken in; the function reads the user's
+// row, which another workstation may hold: no longer than a save waits.
 bool take_user_lock(pqxx::connection& conn, int userid) {
   try {
-    pqxx::nontransaction tx(conn);
-    return tx.exec_params1("select pelm_take_log_on($1)", userid)[0].as<bool>();
+    pqxx::work tx(conn);
+    db::begin_bounded(tx, {});
+    const bool taken = tx.exec_params1("select pelm_take_log_on($1)", userid)[0].as<bool>();
+    tx.commit();
+    return taken;
   } catch (const pqxx::undefined_function&) {
   }
   pqxx::nontransaction tx(conn);
   return tx.exec_params1("select pg_try_advisory_lock($1, $2)", kUserSessionLock, userid)[0].as<bool>();
+}
+
+// Another workstation's open transaction holds what the log-on reads or
+// changes (`lock table super`, rows or a table the upgrade needs): the
+// log-on waited as long as a save waits.
+bool file_held(const std::exception& e) {
+  if (const auto* d = dynamic_cast<const db::DbError*>(&e)) return d->sqlstate() == db::kLockHeldState;
+  return db::sqlstate_of(e) == db::kLockHeldState;
+}
+
+Notice file_held_notice(const std::exception& e) {
+  const auto* d = dynamic_cast<const db::DbError*>(&e);
+  return {kFileHeldTitle, kFileHeldText, NoticeIcon::Information, {}, qtext(d ? d->details() : e.what())};
+}
+
+std::function<void()>& session_taken_handler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+// Opens the lost session connection again and takes its lock again; see
+// restore_session(). Throws DbError: kSessionTakenText when the lock went
+// to another log-on of the user (the handler is told), the lost-connection
+// text when the server cannot be reached.
+void reopen_session(pqxx::connection& conn) {
+  const int userid = logon_state().cur_user_id;
+  try {
+    db::reconnect(conn, [userid](pqxx::connection& c) {
+      if (!take_user_lock(c, userid))
+        throw db::DbError(kSessionTakenText, "the second-log-on lock is held by another connection");
+    });
+  } catch (const db::DbError& e) {
+    if (e.user_text() == kSessionTakenText && session_taken_handler()) session_taken_handler()();
+    throw;
+  } catch (const std::exception& e) {
+    throw db::DbError(db::kConnectionLostText, e.what(), db::kConnectionLostState);
+  }
 }
 
 }  // namespace
@@ -59,6 +102,7 @@ LogOnWindowData load_log_on(const sys::ServerAddress& server, const sys::Secrets
   try {
     auto conn = db::open_as_program(db::ConnectionKind::LogOn, server, data_file.toStdString(), secrets);
     pqxx::read_transaction tx(*conn);
+    db::begin_bounded(tx, {});
     auto super = tx.exec("select package1 from super");
     if (super.empty() || super[0][0].is_null()) {
       out.notice = {kAppTitle, "ERROR", NoticeIcon::None};
@@ -78,7 +122,8 @@ LogOnWindowData load_log_on(const sys::ServerAddress& server, const sys::Secrets
     }
     out.ok = true;
   } catch (const std::exception& e) {
-    out.notice = failure_notice(e);
+    out.held = file_held(e);
+    out.notice = out.held ? file_held_notice(e) : failure_notice(e);
   }
   return out;
 }
@@ -96,6 +141,7 @@ LogOnResult log_on(const LogOnRequest& request) {
     int userid = 0;
     if (!request.user_name.isEmpty()) {
       pqxx::read_transaction tx(*system);
+      db::begin_bounded(tx, {});
       auto r = tx.exec_params("select user1, userid from users where upper(user1) = upper($1) order by userid limit 1",
                               request.user_name.toStdString());
       if (!r.empty()) {
@@ -135,6 +181,7 @@ LogOnResult log_on(const LogOnRequest& request) {
     int package1 = 0;
     {
       pqxx::read_transaction tx(*session);
+      db::begin_bounded(tx, {});
       auto r = tx.exec1("select dt1, dt2, co_name, package1 from super");
       dt1 = date_of(r[0]);
       dt2 = date_of(r[1]);
@@ -158,13 +205,27 @@ LogOnResult log_on(const LogOnRequest& request) {
     out.session = std::move(session);
     out.system = std::move(system);
   } catch (const std::exception& e) {
-    out.outcome = LogOnOutcome::Failed;
-    out.notice = failure_notice(e);
+    if (file_held(e)) {
+      out.outcome = LogOnOutcome::FileHeld;
+      out.notice = file_held_notice(e);
+    } else {
+      out.outcome = LogOnOutcome::Failed;
+      out.notice = failure_notice(e);
+    }
   }
   return out;
 }
 
-void keep_session(std::unique_ptr<pqxx::connection> conn) { session_holder() = std::move(conn); }
+void keep_session(std::unique_ptr<pqxx::connection> conn) {
+  session_holder() = std::move(conn);
+  // Whatever operation meets the session's connection lost finds it
+  // again with its lock (the retry pattern, the windows' reads).
+  db::set_session_finder([](pqxx::connection& c) {
+    if (&c != session_connection()) return false;
+    reopen_session(c);
+    return true;
+  });
+}
 pqxx::connection* session_connection() { return session_holder().get(); }
 void end_session() {
   session_holder().reset();
@@ -177,18 +238,14 @@ std::unique_ptr<pqxx::connection> take_maintenance_connection() { return std::mo
 std::optional<Notice> restore_session() {
   pqxx::connection* conn = session_connection();
   if (!conn) return std::nullopt;
-  const int userid = logon_state().cur_user_id;
   try {
-    db::reconnect(*conn, [userid](pqxx::connection& c) {
-      if (!take_user_lock(c, userid)) throw db::DbError(kSessionTakenText, "the second-log-on lock is held by another connection");
-    });
+    reopen_session(*conn);
     return std::nullopt;
   } catch (const db::DbError& e) {
-    if (e.user_text() == kSessionTakenText) return Notice{kAppTitle, kSessionTakenText, NoticeIcon::Critical, {}, qtext(e.details())};
     return Notice{kAppTitle, qtext(e.user_text()), NoticeIcon::Critical, {}, qtext(e.details())};
-  } catch (const std::exception& e) {
-    return Notice{kAppTitle, db::kConnectionLostText, NoticeIcon::Critical, {}, qtext(e.what())};
   }
 }
+
+void on_session_taken(std::function<void()> handler) { session_taken_handler() = std::move(handler); }
 
 }  // namespace pelm::core

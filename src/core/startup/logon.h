@@ -13,10 +13,16 @@
 // so a workstation that ended abnormally frees it as soon as the server drops
 // its connection. Unlike a look into pg_stat_activity, two log-ons at the
 // same instant cannot both get through. The connection is never reconnected
-// silently (the lock would be gone): see restore_session().
+// silently (the lock would be gone): once kept (keep_session), whatever
+// operation meets it lost opens it again with its lock (restore_session()).
+//
+// Every read and change of the log-on, its schema upgrade included, waits
+// for a lock another workstation holds no longer than a save does; then
+// the log-on says that the file is held (FileHeld) and may be tried again.
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <pqxx/pqxx>
@@ -44,9 +50,18 @@ struct LogOnUser {
   int userid = 0;
 };
 
+// Another workstation holds what the log-on reads or changes (a user's
+// open transaction, `lock table super` at an SQL client): the log-on waited
+// as long as a save waits, says so, and may be tried again.
+inline constexpr const char* kFileHeldTitle = "Pelm : DATA FILE IN USE";
+inline constexpr const char* kFileHeldText =
+    "ANOTHER WORKSTATION IS HOLDING THIS DATA FILE. ASK THE OTHER USERS TO FINISH OR CLOSE WHAT THEY HAVE OPEN, "
+    "THEN TRY AGAIN.";
+
 struct LogOnWindowData {
   bool ok = false;
-  Notice notice;          // when !ok: the message, after which the program ends
+  bool held = false;      // the file was held (kFileHeldText): the start-up window stays
+  Notice notice;          // when !ok: the message, after which the program ends unless held
   int package1 = 0;
   int vat_regime = 0;     // 0..3
   std::vector<LogOnUser> users;  // ordered by name
@@ -61,6 +76,7 @@ enum class LogOnOutcome {
   InvalidUserName,   // window stays, focus on the user list
   InvalidPassword,   // window stays, password emptied
   SecondLogIn,       // window stays, focus on the user list
+  FileHeld,          // window stays (kFileHeldText): GO may be pressed again
   Failed,            // any other failure: shown, then the program ends
 };
 
@@ -110,6 +126,10 @@ void end_session();
 inline constexpr const char* kSessionTakenText =
     "THE CONNECTION TO THE SERVER WAS LOST AND THIS USER HAS LOGGED ON AGAIN ELSEWHERE. THIS SESSION ENDS.";
 std::optional<Notice> restore_session();
+// The session ended because its lock went to another log-on of the user,
+// found by whatever operation met the lost connection: `handler` closes
+// the main window (set by it; called after the operation's own message).
+void on_session_taken(std::function<void()> handler);
 // The SYSTEM connection of the log-on, handed to the main window for the
 // table maintenance it starts once it is shown (table_maintenance.h).
 void keep_maintenance_connection(std::unique_ptr<pqxx::connection> conn);

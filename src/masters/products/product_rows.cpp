@@ -6,6 +6,7 @@
 
 #include "masters/master_sql.h"
 #include "platform/db/db_error.h"
+#include "platform/db/retry.h"
 
 namespace pelm::masters {
 namespace {
@@ -26,13 +27,25 @@ ProductRefusal refused_by_key() { return refusal("DUPLICATE DATA", kProductRefus
 bool is_product_key_clash(const pqxx::failure& e) {
   return db::sqlstate_of(e) == "23505" && std::string(e.what()).find(kUniqueKey) != std::string::npos;
 }
-bool is_code_clash(const pqxx::failure& e) {
-  return db::sqlstate_of(e) == "23505" && std::string(e.what()).find("medicines_pkey") != std::string::npos;
-}
 
-// Another try may get through: a clash with another workstation on a live connection.
-bool worth_another_try(pqxx::connection& conn, const pqxx::failure& e) {
-  return conn.is_open() && db::is_transient(db::sqlstate_of(e));
+// The product's unique key refused the write: final, nothing written.
+struct KeyClash {};
+
+// Runs a write of the product master in the retry pattern's transaction:
+// a clash with another workstation is tried again, a lock another one
+// holds is waited for no longer than a save waits (then DbError
+// kLockHeldText, nothing written), a lost connection is found again. A
+// refusal by the unique key leaves the transaction as KeyClash.
+template <class Write>
+auto write_products(pqxx::connection& conn, const char* failure_text, Write&& write) {
+  return db::with_retry(conn, {kAttempts, failure_text}, [&](pqxx::work& tx) {
+    try {
+      return write(tx);
+    } catch (const pqxx::failure& e) {
+      if (is_product_key_clash(e)) throw KeyClash{};
+      throw;
+    }
+  });
 }
 
 // The typed texts and numbers, before any of them is converted: the name
@@ -68,10 +81,10 @@ std::optional<ProductRefusal> check_add_lists(const Product& p, bool with_manufa
 ProductOutcome insert_one(pqxx::connection& conn, const Product& p, int manufacturer, bool homeo) {
   const std::string name = std_text(p.name.trimmed().toUpper());
   const std::string packing = std_text(p.packing.trimmed().toUpper());
-  for (int attempt = 1;; ++attempt) {
-    try {
-      pqxx::work tx(conn);
-      if (auto refusal = refuse_without_right(tx, {"mnu_addmed", "mnu_homeo"})) return {ProductRefusal{*refusal, ProductField::None}, 0};
+  try {
+    return write_products(conn, "THE PRODUCT COULD NOT BE SAVED.", [&](pqxx::work& tx) -> ProductOutcome {
+      if (auto refusal = refuse_without_right(tx, {"mnu_addmed", "mnu_homeo"}))
+        return {ProductRefusal{*refusal, ProductField::None}, 0};
       lock_master(tx, "medicines");
       if (!tx.exec_params("select 1 from medicines where mname = $1 and packing = $2 and manufacturer = $3 limit 1",
                           name, packing, manufacturer)
@@ -93,13 +106,10 @@ ProductOutcome insert_one(pqxx::connection& conn, const Product& p, int manufact
             p.rack,
             com.isEmpty() ? std::string("-") : std_text(com), stock_level(p.min_stk), stock_level(p.max_stk));
       }
-      tx.commit();
       return {std::nullopt, static_cast<int>(code)};
-    } catch (const pqxx::failure& e) {
-      if (is_product_key_clash(e)) return {refused_by_key(), 0};
-      if ((worth_another_try(conn, e) || is_code_clash(e)) && attempt < kAttempts) continue;
-      throw db::to_db_error(e, "THE PRODUCT COULD NOT BE SAVED.");
-    }
+    });
+  } catch (const KeyClash&) {
+    return {refused_by_key(), 0};
   }
 }
 
@@ -158,10 +168,10 @@ ProductOutcome modify_product(pqxx::connection& conn, int mcode, const Product& 
   if (auto r = check_typed(p)) return {r, mcode};
   const QString com = p.com_code.trimmed();
   if (!fits(com, 20)) return {invalid(ProductField::None), mcode};
-  for (int attempt = 1;; ++attempt) {
-    try {
-      pqxx::work tx(conn);
-      if (auto refusal = refuse_without_right(tx, {"mnu_modmed"})) return {ProductRefusal{*refusal, ProductField::None}, mcode};
+  try {
+    return write_products(conn, "THE PRODUCT COULD NOT BE SAVED.", [&](pqxx::work& tx) -> ProductOutcome {
+      if (auto refusal = refuse_without_right(tx, {"mnu_modmed"}))
+        return {ProductRefusal{*refusal, ProductField::None}, mcode};
       auto r = tx.exec_params(
           "update medicines set mname = $2, manufacturer = $3, packing = $4, category = $5, box = $6, disc_app = $7, "
           "exp_app = $8, discontinue = $9, rack_id = $10, com_code = $11, min_stk = $12, max_stk = $13 "
@@ -170,16 +180,13 @@ ProductOutcome modify_product(pqxx::connection& conn, int mcode, const Product& 
           box_value(p.box), p.disc_app ? 1 : 0, p.exp_app ? 1 : 0,
           p.discontinue ? 1 : 0, p.rack, com.isEmpty() ? std::string("-") : std_text(com), stock_level(p.min_stk),
           stock_level(p.max_stk));
-      tx.commit();
       if (r.affected_rows() == 0)
         return {refusal("Pelm : DATA NOT TRACED", "DETAILS OF THIS PRODUCT CANNOT BE TRACED.", ProductField::Select),
                 mcode};
       return {std::nullopt, mcode};
-    } catch (const pqxx::failure& e) {
-      if (is_product_key_clash(e)) return {refused_by_key(), mcode};
-      if (worth_another_try(conn, e) && attempt < kAttempts) continue;
-      throw db::to_db_error(e, "THE PRODUCT COULD NOT BE SAVED.");
-    }
+    });
+  } catch (const KeyClash&) {
+    return {refused_by_key(), mcode};
   }
 }
 
@@ -214,8 +221,7 @@ std::optional<ProductRefusal> product_reference(pqxx::connection& conn, int mcod
 }
 
 ProductOutcome delete_product(pqxx::connection& conn, int mcode) {
-  try {
-    pqxx::work tx(conn);
+  return write_products(conn, kDeleteFailure, [&](pqxx::work& tx) -> ProductOutcome {
     if (auto refusal = refuse_without_right(tx, {"mnu_modmed"})) return {ProductRefusal{*refusal, ProductField::None}, mcode};
     tx.exec_params("select 1 from medicines where mcode = $1 for update", mcode);
     // Tested again under the row lock: a lot received meanwhile still blocks.
@@ -224,11 +230,8 @@ ProductOutcome delete_product(pqxx::connection& conn, int mcode) {
                       ProductField::Select),
               mcode};
     tx.exec_params("delete from medicines where mcode = $1", mcode);
-    tx.commit();
     return {std::nullopt, mcode};
-  } catch (const pqxx::failure& e) {
-    throw db::to_db_error(e, kDeleteFailure);
-  }
+  });
 }
 
 namespace {

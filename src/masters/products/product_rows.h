@@ -2,7 +2,10 @@
 // similar-products index of the add windows, and the checked add, modify and
 // delete. One product per name, manufacturer and packing: the server's unique
 // key decides, and only a refusal by that key is reported as a duplicate;
-// any other failure reaches the window as the failure it is (DbError).
+// any other failure reaches the window as the failure it is (DbError). A
+// change waits for a lock another workstation holds (the master's key, the
+// table, the row) no longer than a save does, then fails in a save's words
+// (db::kLockHeldText), nothing written.
 #pragma once
 
 #include <QString>

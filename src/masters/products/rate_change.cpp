@@ -5,6 +5,7 @@
 
 #include "masters/master_sql.h"
 #include "platform/db/db_error.h"
+#include "platform/db/retry.h"
 
 namespace pelm::masters {
 namespace {
@@ -20,16 +21,12 @@ pqxx::result on_lots(pqxx::work& tx, std::string sql, std::optional<int> manufac
   return tx.exec_params(sql, pqxx::prepare::make_dynamic_params(params));
 }
 
+// One transaction of the retry pattern: what another workstation holds is
+// waited for no longer than a save waits (then DbError kLockHeldText,
+// nothing changed).
 template <typename Work>
-long in_one_transaction(pqxx::connection& conn, const char* failure, Work&& work) {
-  try {
-    pqxx::work tx(conn);
-    const long n = work(tx);
-    tx.commit();
-    return n;
-  } catch (const pqxx::failure& e) {
-    throw db::to_db_error(e, failure);
-  }
+auto in_one_transaction(pqxx::connection& conn, const char* failure, Work&& work) {
+  return db::with_retry(conn, {5, failure}, work);
 }
 
 }  // namespace
@@ -95,16 +92,18 @@ long restore_tax(pqxx::connection& conn) {
 }
 
 QString switch_vat_regime(pqxx::connection& conn, int regime) {
-  pqxx::work tx(conn);
-  require_right(tx, {"mnu_ch_rates"});
-  auto r = tx.exec("select kst from super");
-  const QString tin = r.empty() || r[0][0].is_null() ? QString() : QString::fromStdString(r[0][0].as<std::string>());
-  if (tin.size() != 11) return "CHANGE YOUR TIN IN MASTER DETALS AS SAME IS INCORRECT. ACTUAL TIN IS REQUIRED TO SET NEW RULES";
-  if (regime == 11 && !tin.startsWith("29")) return "THIS IS FOR KARNATAKA STATE. CHANGES NOT POSSIBLE";
-  if (regime == 111 && tin.trimmed().startsWith("29")) return "THIS IS FOR MAHARASHTRA STATE. CHANGES NOT POSSIBLE";
-  tx.exec_params("update super set package1 = $1", regime);
-  tx.commit();
-  return "CHANGES DONE";
+  return in_one_transaction(conn, "THE DATABASE SERVER COULD NOT DO THIS.", [&](pqxx::work& tx) -> QString {
+    require_right(tx, {"mnu_ch_rates"});
+    auto r = tx.exec("select kst from super");
+    const QString tin =
+        r.empty() || r[0][0].is_null() ? QString() : QString::fromStdString(r[0][0].as<std::string>());
+    if (tin.size() != 11)
+      return "CHANGE YOUR TIN IN MASTER DETALS AS SAME IS INCORRECT. ACTUAL TIN IS REQUIRED TO SET NEW RULES";
+    if (regime == 11 && !tin.startsWith("29")) return "THIS IS FOR KARNATAKA STATE. CHANGES NOT POSSIBLE";
+    if (regime == 111 && tin.trimmed().startsWith("29")) return "THIS IS FOR MAHARASHTRA STATE. CHANGES NOT POSSIBLE";
+    tx.exec_params("update super set package1 = $1", regime);
+    return "CHANGES DONE";
+  });
 }
 
 }  // namespace pelm::masters

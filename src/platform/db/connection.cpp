@@ -1,5 +1,7 @@
 #include "platform/db/connection.h"
 
+#include <mutex>
+
 #include "platform/db/db_error.h"
 
 namespace pelm::db {
@@ -127,6 +129,32 @@ void reconnect(pqxx::connection& conn, const std::function<void(pqxx::connection
   } catch (...) {
     conn.disconnect();
     throw;
+  }
+}
+
+namespace {
+std::mutex g_finder_mutex;
+SessionFinder g_finder;
+}  // namespace
+
+void set_session_finder(SessionFinder finder) {
+  std::lock_guard lock(g_finder_mutex);
+  g_finder = std::move(finder);
+}
+
+void find_again(pqxx::connection& conn) {
+  SessionFinder finder;
+  {
+    std::lock_guard lock(g_finder_mutex);
+    finder = g_finder;
+  }
+  if (finder && finder(conn)) return;
+  if (answers(conn)) return;
+  try {
+    conn.disconnect();
+    conn.activate();
+  } catch (const std::exception& e) {
+    throw DbError(kConnectionLostText, e.what(), kConnectionLostState);
   }
 }
 

@@ -79,4 +79,18 @@ std::unique_ptr<pqxx::connection> open_as_user(const sys::ServerAddress& address
 void hold_session_state(pqxx::connection& conn);
 void reconnect(pqxx::connection& conn, const std::function<void(pqxx::connection&)>& setup);
 
+// Finding a lost connection again, whatever operation met the loss: the
+// retry pattern (retry.h) and the windows' reads call find_again() before
+// work on a connection that is no longer open, and after a loss that left
+// nothing written. A connection that holds session state is opened again
+// only by the one who knows that state: the program names it once
+// (set_session_finder; the log-on's session, which takes its lock again)
+// and the finder answers true for the connections it opened again. Any
+// other connection is opened again as it was. A server that cannot be
+// reached, or state that cannot be had again, throws DbError (the
+// lost-connection text, or the finder's own).
+using SessionFinder = std::function<bool(pqxx::connection&)>;
+void set_session_finder(SessionFinder finder);
+void find_again(pqxx::connection& conn);
+
 }  // namespace pelm::db

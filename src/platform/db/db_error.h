@@ -28,6 +28,8 @@ inline constexpr const char* kLockHeldText =
 // The SQLSTATE of a lost connection (08006) and of a commit whose outcome
 // could not be learned because the connection went during it (08007).
 inline constexpr const char* kConnectionLostState = "08006";
+// A lock not had within the wait's bound (lock_timeout).
+inline constexpr const char* kLockHeldState = "55P03";
 inline constexpr const char* kCommitUnknownState = "08007";
 
 class DbError : public std::runtime_error {

@@ -7,11 +7,17 @@
 // transaction at another desk, a user's own SQL client) ends the work with
 // kLockHeldText, nothing written. Whatever synchronous_commit the session,
 // its role or the server holds, the work returns only once its commit is on
-// disk. Any other failure, and running out of attempts,
-// ends in a DbError carrying the caller's message and the server's details;
-// a lost connection and a value the column cannot take end at once with
-// their own texts (see to_db_error). The work must do nothing but database
-// work: it may run more than once.
+// disk. A connection lost before the commit (a server restarted, a
+// network gone for a while) is found again (find_again, connection.h) and
+// the work runs again: nothing of the lost transaction was written. A
+// connection found closed is found again before the work starts. Lost
+// during the commit or while waiting for the disk, the work is never run
+// again: the user is told that it may or may not have been saved. Any
+// other failure, and running out of attempts, ends in a DbError carrying
+// the caller's message and the server's details; a server that cannot be
+// reached and a value the column cannot take end at once with their own
+// texts (see to_db_error). The work must do nothing but database work: it
+// may run more than once.
 #pragma once
 
 #include <chrono>
@@ -20,6 +26,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/on_disk.h"
 
@@ -54,6 +61,7 @@ auto with_retry(pqxx::connection& conn, const RetryPolicy& policy, Work&& work) 
   std::string details;
   std::string state;
   for (int attempt = 1; attempt <= policy.attempts; ++attempt) {
+    if (!conn.is_open()) find_again(conn);
     try {
       pqxx::work tx(conn);
       const bool wait_for_disk = policy.commit == Commit::ThenWaitForDisk;
@@ -76,11 +84,33 @@ auto with_retry(pqxx::connection& conn, const RetryPolicy& policy, Work&& work) 
       // serialization failures as transaction_rollback, beside sql_error.
       details = e.what();
       state = sqlstate_of(e);
-      if (!conn.is_open() && !is_connection_lost(state)) throw DbError(kConnectionLostText, details, kConnectionLostState);
+      if (state == kCommitUnknownState) throw to_db_error(e, policy.failure_text);
+      if (!conn.is_open() || is_connection_lost(state)) {
+        // Nothing of this attempt was written: the next one finds the
+        // connection again (or says that the server cannot be reached).
+        state = kConnectionLostState;
+        continue;
+      }
       if (!is_transient(state)) throw to_db_error(e, policy.failure_text);
     }
   }
+  if (state == kConnectionLostState) throw DbError(kConnectionLostText, details, state);
   throw DbError(policy.failure_text, details, state);
+}
+
+// A read on `conn` that finds a lost connection again: found closed, it is
+// found again first (find_again); lost during the read, it is found again
+// and the read runs once more (a read writes nothing). Other failures pass.
+template <typename Read>
+auto read_again_once_lost(pqxx::connection& conn, Read&& read) {
+  if (!conn.is_open()) find_again(conn);
+  try {
+    return read();
+  } catch (const pqxx::failure& e) {
+    if (conn.is_open() && !is_connection_lost(sqlstate_of(e))) throw;
+  }
+  find_again(conn);
+  return read();
 }
 
 }  // namespace pelm::db

@@ -161,8 +161,8 @@ std::vector<Row> settings_rows() {
                     const auto listed = st::permission_lines(who.conn, who.id, user, lines);
                     if (!listed.ok) return verdict(listed);
                     if (lines.empty()) return refused("NO RIGHTS ROWS");
-                    if (!st::set_permission(who.conn, who.id, user, lines.front().code, true))
-                      return refused("THE RIGHT WAS NOT SET");
+                    const auto set = st::set_permission(who.conn, who.id, user, lines.front().code, true);
+                    if (!set.ok) return set.notice ? verdict(set) : refused("THE RIGHT WAS NOT SET");
                     return verdict(st::remove_all_permissions(who.conn, who.id, user));
                   }});
   rows.push_back({"users", "Reset All Users", {"mnu_rest"}, Asks::Administrator, nullptr, nullptr, true, {},

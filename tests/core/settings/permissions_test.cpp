@@ -27,7 +27,7 @@ class PermissionsTest : public SettingsTest {
   void allow(std::initializer_list<const char*> items) {
     for (const auto& l : lines())
       for (const char* item : items)
-        if (l.mnu_name == item) ASSERT_TRUE(set_permission(admin(), 1, id_, l.code, true));
+        if (l.mnu_name == item) ASSERT_TRUE(set_permission(admin(), 1, id_, l.code, true).ok);
   }
   QString name_;
   int id_ = 0;
@@ -69,12 +69,12 @@ TEST_F(PermissionsTest, RightsSetHereAreReadByTheMenuAndByHoldsRight) {
 
 TEST_F(PermissionsTest, SwitchingTwiceRestoresAndOnlyTheUsersOwnRowsChange) {
   const auto l = lines();
-  ASSERT_TRUE(set_permission(admin(), 1, id_, l[3].code, true));
+  ASSERT_TRUE(set_permission(admin(), 1, id_, l[3].code, true).ok);
   EXPECT_TRUE(lines()[3].allowed);
-  ASSERT_TRUE(set_permission(admin(), 1, id_, l[3].code, false));
+  ASSERT_TRUE(set_permission(admin(), 1, id_, l[3].code, false).ok);
   EXPECT_FALSE(lines()[3].allowed);
   // A row of another user addressed through this user changes nothing.
-  EXPECT_FALSE(set_permission(admin(), 1, id_ + 100, l[3].code, true));
+  EXPECT_FALSE(set_permission(admin(), 1, id_ + 100, l[3].code, true).ok);
   EXPECT_FALSE(lines()[3].allowed);
 }
 

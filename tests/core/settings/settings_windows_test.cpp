@@ -288,6 +288,26 @@ TEST_F(SettingsWindowTest, StartNumberAtANumberAlreadyGivenIsRefusedWithAMessage
   EXPECT_TRUE(child<QLineEdit>("Text1")->hasFocus());
 }
 
+// 2147483647 was taken as a start number: the series could give no number
+// after it, and every later save of the series was refused "INVALID DATA".
+// The largest number a series can go on from is allowed; one above is
+// refused saying which is the largest, and the series stays.
+TEST_F(SettingsWindowTest, StartNumberTheSeriesCannotGoOnFromIsRefusedNamingTheLargest) {
+  show(make_start_numbers_window(admin()));
+  type("Text1", "2147483647");
+  EXPECT_EQ(child<QLineEdit>("Text1")->text(), "2147483647") << "the box takes every number a series may hold";
+  click("Command1");
+  EXPECT_EQ(last_title(), "Pelm : INVALID DATA");
+  EXPECT_EQ(last_text(), "START NO. IS TOO LARGE. THE LARGEST START NO. ALLOWED IS 2147483646.");
+  EXPECT_EQ(value<long>("select cash_bill_no from sequences"), 1);
+  EXPECT_TRUE(child<QLineEdit>("Text1")->hasFocus());
+  const auto told = messages.seen.size();
+  type("Text1", "2147483646");
+  click("Command1");
+  EXPECT_EQ(messages.seen.size(), told) << "no message follows a SET";
+  EXPECT_EQ(value<long>("select cash_bill_no from sequences"), 2147483646);
+}
+
 TEST_F(SettingsWindowTest, MonthLockAndNarrations) {
   show(make_month_lock_window(admin()));
   child<QComboBox>("Combo1")->setCurrentIndex(9);

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/start_numbers.h"
+#include "schema/counter_rules.h"
 #include "schema/counters.h"
+#include "schema/schema_upgrade.h"
 #include "settings_fixture.h"
 #include "support/second_user.h"
 
@@ -180,6 +182,55 @@ TEST_F(StartNumbersTest, AFailedSetIsTold) {
   EXPECT_EQ(out.notice->title, "Pelm : CRITICAL ERROR");
   EXPECT_FALSE(out.notice->details.isEmpty());
   EXPECT_EQ(counter(Counter::CashBillNo), 1);
+}
+
+// A start of 2147483647 was taken: the next save of the series stepped the
+// counter beyond what an integer holds and was refused "INVALID DATA", and
+// so was every one after it. The operation and the server's function
+// refuse a start the series cannot go on from, naming the largest allowed;
+// the largest is taken, and a save numbers its document with it.
+TEST_F(StartNumbersTest, AStartTheSeriesCannotGoOnFromIsRefusedNamingTheLargest) {
+  test::SecondUser clerk_user(conn(), file);
+  clerk_user.allow({"mmstart", "mnu_cus_opt", "mfile"});
+  auto clerk = clerk_user.connect();
+  for (long start : {2147483647L, 2147483648L, 9999999999L}) {
+    SCOPED_TRACE(start);
+    const Outcome out = set_start_number(*clerk, clerk_user.id(), Counter::CashBillNo, start);
+    EXPECT_FALSE(out.ok);
+    ASSERT_TRUE(out.notice);
+    EXPECT_EQ(out.notice->title, "Pelm : INVALID DATA");
+    EXPECT_EQ(out.notice->text, "START NO. IS TOO LARGE. THE LARGEST START NO. ALLOWED IS 2147483646.");
+  }
+  // The server's function refuses it from any caller, the administrator's
+  // own SQL client included, and says the largest allowed.
+  for (pqxx::connection* c : {clerk.get(), &admin()}) {
+    pqxx::work tx(*c);
+    try {
+      tx.exec("select pelm_set_start_number('cash_bill_no', 2147483647)");
+      ADD_FAILURE() << "the server set a start the series cannot go on from";
+    } catch (const pqxx::sql_error& e) {
+      EXPECT_EQ(e.sqlstate(), "22003") << e.what();
+    }
+  }
+  EXPECT_EQ(counter(Counter::CashBillNo), 1);
+
+  ASSERT_TRUE(set_start_number(*clerk, clerk_user.id(), Counter::CashBillNo, 2147483646).ok);
+  pqxx::work tx(*clerk);
+  EXPECT_EQ(schema::take_number(tx, Counter::CashBillNo), 2147483646);
+}
+
+// A file whose function is from before the bound gets it at the log-on's
+// upgrade, which replaces the rules when their version comment is older.
+TEST_F(StartNumbersTest, TheUpgradeBringsTheLargestStartToAnOlderFile) {
+  exec("create or replace function public.pelm_set_start_number(p_series text, p_next integer) returns boolean "
+       "language sql security definer as $$ update public.counter_series set next_no = p_next "
+       "where name = p_series returning true $$");
+  exec("comment on view sequences is 'pelm counters 6'");
+  ASSERT_TRUE(schema::upgrade_schema(system()).ok());  // the log-on's upgrade runs as SYSTEM
+  EXPECT_EQ(value<std::string>("select obj_description('sequences'::regclass, 'pg_class')"),
+            schema::counter_rules_version());
+  pqxx::work tx(admin());
+  EXPECT_THROW(tx.exec("select pelm_set_start_number('cash_bill_no', 2147483647)"), pqxx::sql_error);
 }
 
 }  // namespace

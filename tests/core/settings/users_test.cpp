@@ -113,7 +113,7 @@ TEST_F(UsersTest, DeletedAndReAddedUserStartsWithNoRights) {
   const int id = user_id_of(first);
   std::vector<PermissionLine> lines;
   ASSERT_TRUE(permission_lines(admin(), 1, id, lines).ok);
-  for (const auto& l : lines) ASSERT_TRUE(set_permission(admin(), 1, id, l.code, true));
+  for (const auto& l : lines) ASSERT_TRUE(set_permission(admin(), 1, id, l.code, true).ok);
 
   const Outcome gone = delete_user(admin(), 1, id);
   ASSERT_TRUE(gone.ok) << gone.notice->details.toStdString();

@@ -10,6 +10,7 @@
 #include "core/startup/logon.h"
 #include "core/shared/messages.h"
 #include "platform/db/db_error.h"
+#include "platform/db/retry.h"
 #include "startup_fixture.h"
 
 namespace pelm::test {
@@ -220,6 +221,49 @@ TEST_F(LogOnTest, AWindowSaysTheConnectionWasLostAndEndsTheSessionWhenItsLockIsG
   EXPECT_EQ(messages.seen[3].text, core::kSessionTakenText);
   for (int i = 0; i < 100 && window.isVisible(); ++i) QTest::qWait(10);
   EXPECT_FALSE(window.isVisible()) << "the window closes with the session";
+}
+
+// Only a failure shown through the window kit's message found a lost
+// session again: a SAVE that told its own refusal met the lost connection
+// at every press. Whatever operation meets it finds it again, with its
+// lock, and goes on; when the lock went to another log-on of the user the
+// operation says so and the session's end is called for.
+TEST_F(LogOnTest, AnyOperationFindsTheLostSessionAgainWithItsLock) {
+  auto first = go(clerk, "Pw2x");
+  ASSERT_EQ(first.outcome, core::LogOnOutcome::Ok);
+  core::keep_session(std::move(first.session));
+  pqxx::connection& session = *core::session_connection();
+  int ended = 0;
+  core::on_session_taken([&] { ++ended; });
+  auto lose = [&] { exec("select pg_terminate_backend(" + std::to_string(session.backendpid()) + ")"); };
+  auto operation = [&] {
+    return db::with_retry(session, {5, "NOT DONE"},
+                          [](pqxx::work& tx) { return tx.exec1("select current_user")[0].as<std::string>(); });
+  };
+
+  lose();
+  EXPECT_EQ(operation(), clerk) << "the operation itself found the connection again";
+  EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::SecondLogIn) << "with its lock";
+  lose();
+  EXPECT_EQ(db::read_again_once_lost(session,
+                                     [&] {
+                                       pqxx::read_transaction tx(session);
+                                       return tx.exec1("select current_user")[0].as<std::string>();
+                                     }),
+            clerk)
+      << "and so does a read";
+
+  lose();
+  auto elsewhere = go(clerk, "Pw2x");
+  ASSERT_EQ(elsewhere.outcome, core::LogOnOutcome::Ok);
+  try {
+    operation();
+    ADD_FAILURE() << "the session went on without its lock";
+  } catch (const db::DbError& e) {
+    EXPECT_EQ(e.user_text(), core::kSessionTakenText);
+  }
+  EXPECT_EQ(ended, 1);
+  core::on_session_taken(nullptr);
 }
 
 TEST_F(LogOnTest, WindowLoadRefusesFilesThatAreNotFirmsOfThisProgram) {

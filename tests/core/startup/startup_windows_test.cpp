@@ -14,6 +14,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <memory>
 
 #include "core/settings/settings_windows.h"
 #include "core/startup/login_window.h"
@@ -21,6 +23,8 @@
 #include "core/shared/messages.h"
 #include "core/startup/startup_hooks.h"
 #include "core/startup/welcome_window.h"
+#include "platform/db/connection.h"
+#include "platform/db/retry.h"
 #include "startup_fixture.h"
 #include "support/keyboard.h"
 
@@ -209,6 +213,47 @@ TEST_F(StartupWindowTest, LogOnWindowRefusesAForeignFileAndEndsTheProgram) {
   EXPECT_EQ(messages.last()->title, "Pelm");
   EXPECT_EQ(ended, std::vector<int>{1});
   delete w;
+}
+
+// A clerk's SQL client held `lock table super` in an open transaction: GO
+// waited as long as the lock was held. It waits as long as a save would,
+// says that another workstation holds the file, and the window stays for
+// GO to be pressed again.
+TEST_F(StartupWindowTest, GoBesideAHeldFileSaysSoAndTheWindowStaysForAnotherTry) {
+  core::MessageRecorder messages;
+  auto* w = new core::LoginWindow(test_address(), secrets, QString::fromStdString(file.name()), false);
+  ASSERT_TRUE(w->load());
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  auto* users = w->findChild<QListWidget*>("List1");
+  auto* password = w->findChild<QLineEdit*>("txtPassword");
+  users->setCurrentRow(1);  // the clerk
+  password->setFocus();
+  QTest::keyClicks(password, "Pw2x");
+
+  db::set_default_lock_wait(std::chrono::milliseconds(300));
+  db::Target as_clerk = file.target();
+  as_clerk.role = clerk;
+  as_clerk.password = "Pw2x";
+  auto other = db::open(as_clerk);
+  auto held = std::make_unique<pqxx::work>(*other);
+  held->exec0("lock table super");
+  QSignalSpy spy(w, &core::LoginWindow::logged_on);
+  QTest::keyClick(password, Qt::Key_Return);
+  db::set_default_lock_wait(std::chrono::seconds(10));
+  ASSERT_NE(messages.last(), nullptr);
+  EXPECT_EQ(messages.last()->title, core::kFileHeldTitle);
+  EXPECT_EQ(messages.last()->text, core::kFileHeldText);
+  EXPECT_EQ(spy.count(), 0);
+  EXPECT_TRUE(ended.empty()) << "the program goes on";
+  EXPECT_TRUE(w->isVisible()) << "the window stays";
+  EXPECT_TRUE(password->hasFocus());
+  snapshot(w, "frmLogin_held");
+
+  held.reset();
+  QTest::keyClick(password, Qt::Key_Return);
+  EXPECT_EQ(spy.count(), 1) << (messages.last() ? messages.last()->text.toStdString() : "");
+  EXPECT_EQ(core::logon_state().cur_user_id, 2);
 }
 
 TEST_F(StartupWindowTest, WelcomeListsTheServersFirmsAndOpensTheLogOn) {
