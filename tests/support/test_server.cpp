@@ -109,9 +109,16 @@ void TestServer::ensure_template() {
   tx.exec("select pg_advisory_unlock(774411)");
 }
 
-DataFile::DataFile() {
+namespace {
+std::string next_file_name() {
   static std::atomic<int> counter{0};
-  name_ = "t" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+  return "t" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+}
+}  // namespace
+
+DataFile::DataFile() : DataFile(next_file_name()) {}
+
+DataFile::DataFile(std::string name) : name_(std::move(name)) {
   auto conn = db::open(TestServer::get().system_target(db::kServerDatabase));
   pqxx::nontransaction tx(*conn);
   tx.exec0("create database " + tx.quote_name(name_) + " template " + tx.quote_name(kTemplateDatabase));

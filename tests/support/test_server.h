@@ -57,6 +57,9 @@ class TestServer {
 class DataFile {
  public:
   DataFile();
+  // A file of this name (letters only, for a file whose next year's file is
+  // made: that file is named from this one's name without its digits).
+  explicit DataFile(std::string name);
   ~DataFile();
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
