@@ -5,7 +5,8 @@
 //   bench_clerks_month --seeds 200 --from 1000 [--steps 120] [--log] [--all]
 //                      [--sale-side] [--no-year-end]
 //                      [--avoid-cut] [--avoid-customer-change] [--avoid-no-accounts-credits]
-//                      [--avoid-held-note] [--avoid-locked-change] [--avoid-advance-changes]
+//                      [--avoid-held-note] [--avoid-locked-change] [--avoid-advance-deleted]
+//                      [--avoid-advance-redated]
 //                      [--avoid-paid-bill-moved] [--avoid-other-book] [--avoid-credit-sale-voucher]
 //                      [--avoid-late-entry] [--avoid-carried-check] [--avoid-typed-number]
 //                      (keep away from a known corner)
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
       {"--avoid-no-accounts-credits", kAvoidNoAccountsCredits},
       {"--avoid-held-note", kAvoidNoteUnderHeldBill},
       {"--avoid-locked-change", kAvoidLockedBillChanged},
-      {"--avoid-advance-changes", kAvoidAdvanceTakenChanged},
+      {"--avoid-advance-deleted", kAvoidAdvanceTakenDeleted},
+      {"--avoid-advance-redated", kAvoidAdvanceTakenRedated},
       {"--avoid-paid-bill-moved", kAvoidPaidBillMoved},
       {"--avoid-other-book", kAvoidOtherBookSettles},
       {"--avoid-credit-sale-voucher", kAvoidCreditSaleVoucher},

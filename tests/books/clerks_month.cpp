@@ -314,8 +314,8 @@ void Month::start_number(int c) {
   const Series& s = series[pick(6)];
   const long next = read(std::string("select ") + s.column + " from sequences")[0][0].as<long>();
   const long given = std::max(next - 1, read(std::string("select coalesce((") + s.largest + "), 0)")[0][0].as<long>());
-  const bool above = chance(75);
-  const long value = above ? given + 1 + pick(3) : std::max(1L, given - pick(2));
+  const long value = chance(75) ? given + 1 + pick(3) : std::max(1L, given - pick(2));
+  const bool above = value > given;
   say("clerk " + std::to_string(c) + " sets the " + s.name + " start number to " + std::to_string(value) +
       " (next " + std::to_string(next) + ", given up to " + std::to_string(given) + ")");
   const std::string before = snapshot();

@@ -308,7 +308,7 @@ void Month::delete_voucher_line() {
   bool wrong = false;
   const int c = accounts_clerk_or_not(wrong);
   std::vector<SavedLine> lines = saved_lines(read(kSavedLines)), taken;
-  if (avoid(kAvoidAdvanceTakenChanged))
+  if (avoid(kAvoidAdvanceTakenDeleted))
     std::erase_if(lines, [](const SavedLine& l) { return l.taken_by != 0; });
   for (const auto& l : lines)
     if (l.taken_by) taken.push_back(l);
@@ -358,7 +358,7 @@ void Month::redate_voucher() {
   const int c = accounts_clerk_or_not(wrong);
   std::vector<SavedLine> lines = saved_lines(read(kSavedLines)), taken;
   std::erase_if(lines, [](const SavedLine& l) { return l.v_type == "JV"; });
-  if (avoid(kAvoidAdvanceTakenChanged))
+  if (avoid(kAvoidAdvanceTakenRedated))
     std::erase_if(lines, [](const SavedLine& l) { return l.taken_by != 0; });
   for (const auto& l : lines)
     if (l.taken_by) taken.push_back(l);
