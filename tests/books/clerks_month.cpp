@@ -181,6 +181,9 @@ pqxx::result Month::read(const std::string& sql) {
   return tx.exec(sql);
 }
 
+// The document series and what the documents wrote; the VNO is left out: it
+// comes from a sequence, and a refusal after a line took one leaves it
+// unused, as every VNO taken by a save that did not go through is.
 std::string Month::snapshot() {
   pqxx::read_transaction tx(*system_);
   return tx.exec1(
@@ -192,7 +195,7 @@ std::string Month::snapshot() {
                "inv_date, inv_no_cash, inv_no_credit, dn_no, inv_no_debit), ',' order by code) from bills where "
                "unsaved = 0), '')) || md5(coalesce((select string_agg(concat_ws(':', code, vno, op, supcode, p_sqty, "
                "a_sqty, un_act, ca_sale, cr_note_no), ',' order by code) from inventory where unsaved = 0), '')) || "
-               "md5((select concat_ws(':', vno, cash_bill_no, credit_bill_no, credit_note_no, cr_note_no_ca, "
+               "md5((select concat_ws(':', cash_bill_no, credit_bill_no, credit_note_no, cr_note_no_ca, "
                "inv_no_cash_ca, inv_no_credit_ca, del_note_no, debit_note_no, inv_no_debit_ca) from sequences)) || "
                "md5(coalesce((select string_agg(month::text, ',' order by month) from datalock), ''))")[0]
       .as<std::string>();
