@@ -12,6 +12,7 @@
 #include "posting/day_book.h"
 #include "posting/credits.h"
 #include "posting/open_items.h"
+#include "schema/counters.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/sale_bill_posting.h"
 #include "stock_out/customers.h"
@@ -150,6 +151,22 @@ bool written_back_unchanged(pqxx::transaction_base& tx, SaveWork& w) {
   return true;
 }
 
+// A "No Accounts" bill keeps the number typed for it, which no series gave.
+// Saved into the accounts ("No Accounts" unticked on reopening) it becomes
+// a bill of its series and takes the series' next number, as a new bill of
+// the accounts does: kept, the typed number would stand in the series
+// beyond its counter, for the series to give again. A bill moved the other
+// way keeps its number, which its series gave it.
+void number_into_series(pqxx::transaction_base& tx, SaveWork& w) {
+  if (w.bill.no_accounts ||
+      !tx.exec_params1("select exists (select 1 from daybok where vno = $1 and v_type = $2 and unact = 1)",
+                       w.saved.vno, kSaleVoucherType)[0]
+           .as<bool>())
+    return;
+  w.saved.bill_no =
+      static_cast<int>(schema::take_number(tx, w.bill.cash ? w.kind.cash_counter : w.kind.credit_counter));
+}
+
 // Write the lines: they become the bill's (no stock column is written: the
 // lots keep what they gave). A line of another saved bill is never stamped
 // with this one's numbers: the save is refused instead.
@@ -250,6 +267,7 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
       check_phase(tx, w);
       if (written_back_unchanged(tx, w)) return;
       if (w.numbered) refuse_book_change(tx, w);
+      if (w.numbered) number_into_series(tx, w);
       write_lines(tx, w);
       if (w.numbered)
         post_again(tx, w);

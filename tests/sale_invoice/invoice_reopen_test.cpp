@@ -140,6 +140,55 @@ TEST_F(InvoiceReopenTest, ReopenModifyAndSaveKeepsTheNumbersAndRewritesRowsInPla
   expect_books_agree();
 }
 
+// A "No Accounts" bill keeps the number typed for it, which no series gave.
+// Moved into the accounts ("No Accounts" unticked on reopening) it kept
+// that number too: cash bill 548 stood in the cash series whose next number
+// was 1, which the series would one day give again. It now takes the
+// series' next number, as a new bill of the accounts does; a bill moved
+// the other way keeps its number.
+TEST_F(InvoiceReopenTest, ANoAccountsBillMovedIntoTheAccountsTakesItsSeriesNumber) {
+  for (const bool cash : {true, false}) {
+    SCOPED_TRACE(cash ? "cash" : "credit");
+    add({4, 1}, line(1, 10, "10.00", "5"));
+    SaleBill b = head(cash);
+    b.no_accounts = true;
+    b.typed_bill_no = 548;
+    const SavedBill typed = save_sale_invoice(conn(), vat(), {4, 1}, b);
+    ASSERT_TRUE(typed.outcome.ok) << typed.outcome.notice->text.toStdString();
+    ASSERT_EQ(typed.bill_no, 548);
+    const std::string series = cash ? "cash_bill_no" : "credit_bill_no";
+    const long next = value("select " + series + " from sequences");
+
+    ASSERT_TRUE(reopen_sale_invoice(conn(), vat(), {4, 2}, typed.vno).outcome.ok);
+    SaleBill into = reopened_head(typed, cash);
+    into.no_accounts = false;
+    const SavedBill saved = save_sale_invoice(conn(), vat(), {4, 2}, into);
+    ASSERT_TRUE(saved.outcome.ok) << saved.outcome.notice->text.toStdString();
+    EXPECT_EQ(saved.vno, typed.vno);
+    EXPECT_EQ(saved.bill_no, next);
+    EXPECT_EQ(value("select " + series + " from sequences"), next + 1);
+    const std::string number = cash ? "inv_no_cash" : "inv_no_credit";
+    EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and " + number + " = $2 and un_acc = 0",
+                             saved.vno, next),
+              1);
+    EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1 and (bill_no <> $2 or unact <> 0)", saved.vno,
+                             std::to_string(next)),
+              0);
+    if (!cash)
+      EXPECT_EQ(value_of<std::string>("select bill_no from outstandings where vno = $1 and adj_no = 0", saved.vno),
+                std::to_string(next));
+
+    // Back into "No Accounts": the number stays.
+    ASSERT_TRUE(reopen_sale_invoice(conn(), vat(), {4, 3}, saved.vno).outcome.ok);
+    SaleBill back = reopened_head(saved, cash);
+    back.no_accounts = true;
+    const SavedBill kept = save_sale_invoice(conn(), vat(), {4, 3}, back);
+    ASSERT_TRUE(kept.outcome.ok) << kept.outcome.notice->text.toStdString();
+    EXPECT_EQ(kept.bill_no, next);
+    EXPECT_EQ(value("select " + series + " from sequences"), next + 1);
+  }
+}
+
 TEST_F(InvoiceReopenTest, RedatingMovesEveryRowOfTheBill) {
   const SavedBill s = saved_bill();
   const std::vector<std::string> before = day_rows(s.vno);
