@@ -344,9 +344,9 @@ TEST_F(TakenCreditsTest, TheUpgradeMarksTheCreditsABillTookBeforeTheMarkWasKept)
   exec_params("insert into daybok (vno, v_type, vdate, bill_dt, due_dt, recact, payact, amount, bill_no, cn_act) "
               "values ($1, 'CN', '2026-05-02', '2026-05-02', '2026-05-02', 4, $2, 20, '1', $2)",
               note, kCustomer);
-  exec_params("insert into inventory (code, mcode, op, vno, p_sqty, t_sqty, a_sqty, cr_note_no, batch, vdate) "
-              "values (900, 7, 3, $1, 2, 2, 2, 1, 'OWN5', '2026-05-02')",
-              note);
+  exec_params("insert into inventory (code, mcode, op, vno, p_sqty, t_sqty, a_sqty, cr_note_no, batch, vdate, "
+              "p_rate, supcode) values (900, 7, 3, $1, 2, 2, 2, 1, 'OWN5', '2026-05-02', 10, $2)",
+              note, kCustomer);
   exec_params("insert into outstandings (vno, sl_no, bill_no, bill_dt, due_dt, ori_cr_amt, party_act, v_type) "
               "values ($1, 0, '1', '2026-05-02', '2026-05-02', 20, $2, 'CN')",
               note, kCustomer);
