@@ -13,6 +13,7 @@
 #include "posting/credits.h"
 #include "posting/numbered_post.h"
 #include "posting/open_items.h"
+#include "schema/counters.h"
 
 namespace pelm::credit_notes {
 namespace {
@@ -194,6 +195,26 @@ void lock_note_credit(pqxx::transaction_base& tx, int vno) {
   if (vno > 0) tx.exec_params("select code from outstandings where vno = $1 and v_type = 'CN' order by code for update", vno);
 }
 
+namespace {
+
+// The number of saved note `note.vno` as it is saved now. A "No Accounts"
+// note keeps the number typed for it, which no series gave; moved into the
+// accounts it becomes a note of its trade's series and takes the series'
+// next number, as a new note of the accounts does (kept, the typed number
+// would stand in the series beyond its counter, for the series to give
+// again). A note moved the other way keeps its number.
+int number_in_book(pqxx::transaction_base& tx, const CreditNote& note) {
+  if (note.no_accounts ||
+      !tx.exec_params1("select exists (select 1 from outstandings where vno = $1 and v_type = $2 and adj_no = 0 "
+                       "and unact = 1)",
+                       note.vno, kVoucherType)[0]
+           .as<bool>())
+    return note.number;
+  return static_cast<int>(schema::take_number(tx, note_counter(note.trade)));
+}
+
+}  // namespace
+
 SavedNote save_credit_note(pqxx::connection& conn, const CreditNote& note, const QDate& fy_start,
                            const QDate& fy_end) {
   check_header(note, fy_start, fy_end);
@@ -204,16 +225,17 @@ SavedNote save_credit_note(pqxx::connection& conn, const CreditNote& note, const
     lock_lots(tx, note);
     refuse_later_sale(tx, note);
     if (note.vno > 0) {
-      stamp_lots(tx, note, note.number);
-      auto map = credit_note_map(note, note.vno, note.number);
+      const int number = number_in_book(tx, note);
+      stamp_lots(tx, note, number);
+      auto map = credit_note_map(note, note.vno, number);
       posting::require_balance(map, note.customer, -net_credit(note.heads));
       saved = keep_codes(posting::write_rows(tx, map), saved);
-      posting::OpenItem item = note_item(note, note.vno, note.number);
+      posting::OpenItem item = note_item(note, note.vno, number);
       item.code = posting::find_open_item(tx, note.vno, kVoucherType).value_or(0);
       saved.open_item = posting::open_item(tx, item);
       forget_reopened_lots(tx, note.trade, note.vno);
       saved.vno = note.vno;
-      saved.number = note.number;
+      saved.number = number;
       return saved;
     }
     stamp_lots(tx, note, std::nullopt);

@@ -3,9 +3,10 @@
 // stock already sold earlier is refused and everything rolls back), the lots
 // stamped as saved, and, in the last statement, the VNO and the note number
 // taken under the counter lock together with the note's CN day-book rows and
-// its open item. A note saved before keeps its numbers: its rows are
-// rewritten in place by the codes kept from its last save, its open item
-// rewritten. A failure writes nothing and leaves the note in its window.
+// its open item. A note saved before keeps its numbers (but a "No Accounts"
+// note moved into the accounts, which takes its series' next number in
+// place of the one typed for it): its rows are rewritten in place by the
+// codes kept from its last save, its open item rewritten. A failure writes nothing and leaves the note in its window.
 //
 // Changing a saved note asks, in the same transaction, the right to modify
 // credit notes, that its month is not locked and that no other document has

@@ -44,7 +44,9 @@ struct SaleBill {
   bool no_accounts = false;
   int typed_bill_no = 0;  // the number a "No Accounts" bill keeps
   // A bill saved before and brought back (its lines carry its VNO): it keeps
-  // both numbers and its rows are rewritten.
+  // both numbers and its rows are rewritten. A "No Accounts" bill moved into
+  // the accounts takes its series' next number in place of the one typed
+  // for it (SavedBill says which).
   int saved_vno = 0;
   int saved_bill_no = 0;
   int mrep = 0, srep = 0, del_boy = 0;

@@ -187,6 +187,51 @@ TEST_F(CreditNoteTest, ReopenedNoteRewritesItsRowsInPlaceWithHeadsAUserCannotTyp
   expect_trial_balance();
 }
 
+// A "No Accounts" note keeps the number typed for it, which no series gave.
+// Moved into the accounts on reopening it kept that number too: note 753
+// stood in the credit-note series whose next number was 7, for the series
+// to give again. It now takes the series' next number, as a new note of the
+// accounts does; a note moved the other way keeps its number.
+TEST_F(CreditNoteTest, ANoAccountsNoteMovedIntoTheAccountsTakesItsSeriesNumber) {
+  for (const Trade trade : {Trade::Own, Trade::Agent}) {
+    SCOPED_TRACE(trade == Trade::Own ? "own" : "agent");
+    CreditNote n = note({line("10", 10, "4", 1, "4")}, trade);
+    n.no_accounts = true;
+    n.number = 753;
+    const SavedNote typed = save_credit_note(conn(), n, kFyStart, kFyEnd);
+    ASSERT_EQ(typed.number, 753);
+    const std::string series = trade == Trade::Own ? "credit_note_no" : "cr_note_no_ca";
+    const long next = value("select " + series + " from sequences");
+
+    LoadedNote loaded = reopen_note(conn(), trade, 1, typed.vno, 0);
+    ASSERT_TRUE(loaded.claimed);
+    CreditNote into = loaded.note;
+    into.no_accounts = false;
+    total_lines(into.heads, {loaded.lines[0].line}, trade, 0);
+    const SavedNote saved = save_credit_note(conn(), into, kFyStart, kFyEnd);
+    EXPECT_EQ(saved.vno, typed.vno);
+    EXPECT_EQ(saved.number, next);
+    EXPECT_EQ(value("select " + series + " from sequences"), next + 1);
+    EXPECT_EQ(value_of<long>("select count(*) from inventory where vno = $1 and cr_note_no = $2 and un_act = 0",
+                             saved.vno, next),
+              1);
+    EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1 and (bill_no <> $2 or unact <> 0)", saved.vno,
+                             std::to_string(next)),
+              0);
+    EXPECT_EQ(value_of<std::string>("select bill_no from outstandings where vno = $1 and adj_no = 0", saved.vno),
+              std::to_string(next));
+
+    // Back into "No Accounts": the number stays.
+    loaded = reopen_note(conn(), trade, 1, saved.vno, 0);
+    ASSERT_TRUE(loaded.claimed);
+    CreditNote back = loaded.note;
+    back.no_accounts = true;
+    total_lines(back.heads, {loaded.lines[0].line}, trade, 0);
+    EXPECT_EQ(save_credit_note(conn(), back, kFyStart, kFyEnd).number, next);
+    EXPECT_EQ(value("select " + series + " from sequences"), next + 1);
+  }
+}
+
 TEST_F(CreditNoteTest, ReturnTaxOnExemptGoodsIsPostedAsOutputVat) {
   // One line of 100 at RTN.TAX 4 % and VAT class 0 showed TAX EX. 104.00 and
   // VAT 4 % 0.00, and SAVE posted the 4.00 to the exempt returns account:
