@@ -222,9 +222,15 @@ void Month::new_note(int c) {
   n.due_date = n.bill_date;  // due at once: offered to bills from its date
   const long qty = 1 + pick(10);
   const auto l = note_line(t, qty);
-  say("clerk " + std::to_string(c) + " saves a " + (t == Trade::Agent ? "agent " : "") + "credit note of " +
-      std::to_string(qty) + " x 20.00 for " + std::to_string(n.customer) + " dated " +
-      q(n.bill_date.toString("dd/MM")));
+  // Over the whole books a note now and then goes into "No Accounts", with
+  // the number the clerk types for it.
+  if (options_.scope == MonthScope::WholeBooks && chance(12)) {
+    n.no_accounts = true;
+    n.number = 700 + step_;
+  }
+  say("clerk " + std::to_string(c) + " saves a " + (t == Trade::Agent ? "agent " : "") +
+      (n.no_accounts ? "\"No Accounts\" " : "") + "credit note of " + std::to_string(qty) + " x 20.00 for " +
+      std::to_string(n.customer) + " dated " + q(n.bill_date.toString("dd/MM")));
   try {
     n.lots.push_back(credit_notes::add_note_line(clerk(c), t, 0, n.user, 0, n.customer, l));
   } catch (const core::Refused& r) {
@@ -484,23 +490,30 @@ void Month::change_note(int c) {
     return;
   }
   const long qty = 1 + pick(15);
-  say("clerk " + std::to_string(c) + " reopens credit note VNO " + std::to_string(vno) + " and changes it to " +
-      std::to_string(qty) + " x 20.00");
+  // Over the whole books the note is now and then moved into the other book.
+  const bool move = options_.scope == MonthScope::WholeBooks && chance(15);
+  say("clerk " + std::to_string(c) + " reopens " + (loaded.note.no_accounts ? "\"No Accounts\" " : "") +
+      "credit note VNO " + std::to_string(vno) + " and changes it to " + std::to_string(qty) + " x 20.00" +
+      (move ? loaded.note.no_accounts ? ", unticks \"No Accounts\"" : ", ticks \"No Accounts\"" : ""));
+  std::string before;
   try {
     const auto l = note_line(note.trade, qty);
     credit_notes::modify_note_line(clerk(c), note.trade, 0, user, loaded.lines.at(0).code, l);
     credit_notes::CreditNote n = loaded.note;
     n.user = user;
+    if (move) n.no_accounts = !n.no_accounts;
     credit_notes::total_lines(n.heads, {l}, note.trade, 0);
     if (chance(25)) {
       say("then closes it (give back)");
       credit_notes::give_back_note(clerk(c), note.trade, user, vno);
       return;
     }
-    credit_notes::save_credit_note(clerk(c), n, kFyStart, kFyEnd);
-    say("saved");
+    before = snapshot();
+    const auto saved = credit_notes::save_credit_note(clerk(c), n, kFyStart, kFyEnd);
+    say("saved as no. " + std::to_string(saved.number));
   } catch (const std::exception& e) {
     say(std::string("refused: ") + e.what());
+    if (!before.empty()) expect_untouched(before, "credit note");
     try {
       if (!credit_notes::give_back_note(clerk(c), note.trade, user, vno)) say("left with the clerk");
     } catch (const std::exception& g) {
