@@ -132,8 +132,8 @@ void check_phase(pqxx::transaction_base& tx, SaveWork& w) {
 // A reopened bill in a locked month goes back as it was saved: only the
 // marks of the reopening are cleared. True when that is all there is to do.
 // A bill the clerk changed (another customer, cash or credit, another date,
-// credits ticked or unticked) is refused instead: it would be said saved
-// while it kept what it had.
+// the other book, credits ticked or unticked) is refused instead: it would
+// be said saved while it kept what it had.
 bool written_back_unchanged(pqxx::transaction_base& tx, SaveWork& w) {
   if (!w.numbered || !check_saved_bill_save(tx, w.kind, w.owner, w.saved.vno, w.bill.invoice_date)) return false;
   const bool credits_changed = std::any_of(w.bill.credits.begin(), w.bill.credits.end(), [&](const auto& c) {
@@ -141,8 +141,9 @@ bool written_back_unchanged(pqxx::transaction_base& tx, SaveWork& w) {
   });
   if (credits_changed ||
       tx.exec_params1("select count(*) from bills where code = any($1::int[]) and (inv_no_cash = 0 and "
-                      "inv_no_credit = 0 or cuscode <> $2 or op <> $3 or inv_date <> $4::date)",
-                      w.line_codes, w.bill.customer, w.saved.kind, core::iso_date(w.bill.invoice_date))[0]
+                      "inv_no_credit = 0 or cuscode <> $2 or op <> $3 or inv_date <> $4::date or un_acc <> $5)",
+                      w.line_codes, w.bill.customer, w.saved.kind, core::iso_date(w.bill.invoice_date),
+                      w.bill.no_accounts ? 1 : 0)[0]
               .as<long>() > 0)
     throw SaveRefusal({"Pelm", kInvoiceMonthLockedText, NoticeIcon::Critical, "cmd_save"});
   auto r = tx.exec_params0("update bills set modify = 0, unsaved = 0 where code = any($1::int[])", w.line_codes);

@@ -488,7 +488,8 @@ TEST_F(InvoiceReopenTest, ALockedMonthOpensForViewingAndSaveWritesItBackUnchange
 
 TEST_F(InvoiceReopenTest, ABillReopenedForAnotherCustomerInAMonthLockedMeanwhileIsRefused) {
   // The month locked while the bill was reopened and moved to customer 347:
-  // SAVE said it saved, and the bill silently kept customer 345.
+  // SAVE said it saved, and the bill silently kept customer 345. Moved into
+  // the "No Accounts" book, the same: said saved, kept in the accounts.
   exec("insert into ledger_acts (code, name, type, city, credit_lmt_days) values (347, 'Hill Pharmacy', 91, 5, 30)");
   const SavedBill s = saved_bill();
   const std::vector<std::string> rows = day_rows(s.vno);
@@ -500,10 +501,19 @@ TEST_F(InvoiceReopenTest, ABillReopenedForAnotherCustomerInAMonthLockedMeanwhile
                                  s.vno);
   };
   const std::string held = lines();
-  for (const bool cash : {false, true}) {
-    SCOPED_TRACE(cash ? "cash, same customer" : "another customer");
-    SaleBill moved = reopened_head(s, cash);
-    if (!cash) moved.customer = 347;
+  struct Case {
+    const char* what;
+    bool cash;
+    int customer;
+    bool no_accounts;
+  } const cases[] = {{"another customer", false, 347, false},
+                     {"cash, same customer", true, kCustomer, false},
+                     {"into \"No Accounts\"", false, kCustomer, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaleBill moved = reopened_head(s, c.cash);
+    moved.customer = c.customer;
+    moved.no_accounts = c.no_accounts;
     const SavedBill refused = save_sale_invoice(conn(), vat(), {4, 1}, moved);
     ASSERT_FALSE(refused.outcome.ok);
     EXPECT_EQ(refused.outcome.notice->text, kInvoiceMonthLockedText);
