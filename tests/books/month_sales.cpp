@@ -117,6 +117,14 @@ std::optional<Money> Month::open_in_file(int vno) {
 // what it billed less the credits it took (dated on or before it) and the
 // vouchers' settlements; a cash bill opens none.
 void Month::expect_saved_bill(const sale::SavedBill& s, const sale::SaleBill& b) {
+  // Its lines and rows are the customer's, in the book it was saved in.
+  const auto kept = read_params("select (select count(*) from bills where vno = $1 and (cuscode <> $2 or un_acc <> $3 "
+                                "or unsaved <> 0)), (select count(*) from daybok where vno = $1 and unact <> $3)",
+                                s.vno, b.customer, b.no_accounts ? 1 : 0);
+  if (kept[0][0].as<long>() != 0 || kept[0][1].as<long>() != 0)
+    fail("the save of bill VNO " + std::to_string(s.vno) + " said it saved it for " + std::to_string(b.customer) +
+         (b.no_accounts ? " in \"No Accounts\"" : " in the accounts") + "; " + kept[0][0].as<std::string>() +
+         " of its lines and " + kept[0][1].as<std::string>() + " of its rows are not so");
   const auto open = open_in_file(s.vno);
   if (b.cash) {
     if (open) fail("cash bill VNO " + std::to_string(s.vno) + " has an open item of " + open->to_string(2));

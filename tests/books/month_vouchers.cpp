@@ -397,7 +397,6 @@ void Month::redate_voucher() {
 // their VAT, cash or credit. Posted by the invoice's map; it opens no item.
 void Month::sale_voucher(int c) {
   namespace sv = vouchers::sale_voucher;
-  if (c == 1) c = 2;  // a sales clerk does not keep the sale voucher
   sv::SaleVoucher v;
   v.cash = avoid(kAvoidCreditSaleVoucher) || chance(50);
   v.customer = customer();
