@@ -10,6 +10,7 @@
 #include "core/settings/month_lock.h"
 #include "core/settings/start_numbers.h"
 #include "posting/books_check.h"
+#include "schema/counters.h"
 
 namespace pelm::books {
 namespace {
@@ -294,29 +295,21 @@ void Month::lock_step() {
 // gave, it is set; at or below one, refused with the highest given. The
 // accountant, who lacks the right, changes nothing.
 void Month::start_number(int c) {
-  // Each series with the largest number its documents hold, as RESET ALL
-  // counts them ("No Accounts" bills' own numbers too).
+  // Each series with the largest number its documents hold, every writer of
+  // the series counted (schema/counters.h): a start number above it is set.
   struct Series {
     schema::Counter counter;
     const char* name;
     const char* column;
-    const char* largest;
-  } const series[] = {
-      {schema::Counter::CashBillNo, "cash bill", "cash_bill_no",
-       "select max(inv_no_cash) from bills where ca_sale = 0 and op = 2"},
-      {schema::Counter::CreditBillNo, "credit bill", "credit_bill_no",
-       "select max(inv_no_credit) from bills where ca_sale = 0 and op = 3"},
-      {schema::Counter::CreditBillNoAgent, "agent credit bill", "inv_no_credit_ca",
-       "select max(inv_no_credit) from bills where ca_sale = 1 and op = 3"},
-      {schema::Counter::CreditNoteNo, "credit note", "credit_note_no",
-       "select max(cr_note_no) from inventory where ca_sale = 0 and op = 3"},
-      {schema::Counter::DelNoteNo, "delivery note", "del_note_no",
-       "select max(dn_no) from bills where ca_sale = 0 and op = 1"},
-      {schema::Counter::DebitNoteNo, "debit note", "debit_note_no",
-       "select max(inv_no_debit) from bills where op = 4"}};
+  } const series[] = {{schema::Counter::CashBillNo, "cash bill", "cash_bill_no"},
+                      {schema::Counter::CreditBillNo, "credit bill", "credit_bill_no"},
+                      {schema::Counter::CreditBillNoAgent, "agent credit bill", "inv_no_credit_ca"},
+                      {schema::Counter::CreditNoteNo, "credit note", "credit_note_no"},
+                      {schema::Counter::DelNoteNo, "delivery note", "del_note_no"},
+                      {schema::Counter::DebitNoteNo, "debit note", "debit_note_no"}};
   const Series& s = series[pick(6)];
   const long next = read(std::string("select ") + s.column + " from sequences")[0][0].as<long>();
-  const long given = std::max(next - 1, read(std::string("select coalesce((") + s.largest + "), 0)")[0][0].as<long>());
+  const long given = read("select " + schema::series_given_sql(s.counter))[0][0].as<long>();
   const long value = chance(75) ? given + 1 + pick(3) : std::max(1L, given - pick(2));
   const bool above = value > given;
   say("clerk " + std::to_string(c) + " sets the " + s.name + " start number to " + std::to_string(value) +

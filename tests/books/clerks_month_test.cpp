@@ -11,7 +11,7 @@
 namespace pelm::books {
 namespace {
 
-constexpr int kSteps = 90;
+constexpr int kSteps = 150;
 
 class ClerksMonthTest : public ::testing::TestWithParam<std::uint32_t> {};
 
