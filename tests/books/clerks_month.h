@@ -55,12 +55,13 @@ inline constexpr unsigned kAvoidNoAccountsCredits = 4;  // a "No Accounts" bill 
 inline constexpr unsigned kAvoidNoteUnderHeldBill = 8;   // no held save; the bill is saved alone
 inline constexpr unsigned kAvoidLockedBillChanged = 16;  // a bill reopened in a locked month keeps its date and credits
 // Over the whole books: a voucher line whose advance a bill took is not
-// deleted, nor is its voucher re-dated; a bill (sale or purchase) that something
+// deleted; a bill (sale or purchase) that something
 // of its book settles keeps its book when reopened; a voucher or journal
 // line settles only bills of its own book; sale vouchers are cash memos; no
 // late entry in the old year after the carry; the new year's file is not
-// checked (its openings are still compared); a "No Accounts" sale bill is
-// not moved into the accounts (it would keep the number typed for it).
+// checked (its openings are still compared); a "No Accounts" sale bill or
+// credit note is not moved into the accounts (it kept the number typed for
+// it); a voucher whose advance a bill took is not re-dated.
 inline constexpr unsigned kAvoidAdvanceTakenDeleted = 32;
 inline constexpr unsigned kAvoidPaidBillMoved = 64;
 inline constexpr unsigned kAvoidOtherBookSettles = 128;
@@ -71,8 +72,8 @@ inline constexpr unsigned kAvoidTypedNumberIntoSeries = 2048;
 inline constexpr unsigned kAvoidAdvanceTakenRedated = 4096;
 
 // What the month plays: the whole books (and, at its end, the year's end),
-// or the sale side alone as it was played before it went over the whole
-// books (its seeds keep their histories).
+// or the sale side alone with the draws it had before it went over the
+// whole books.
 enum class MonthScope { WholeBooks, SaleSide };
 
 struct MonthOptions {

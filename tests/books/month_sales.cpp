@@ -499,7 +499,8 @@ void Month::change_note(int c) {
   }
   const long qty = 1 + pick(15);
   // Over the whole books the note is now and then moved into the other book.
-  const bool move = options_.scope == MonthScope::WholeBooks && chance(15);
+  bool move = options_.scope == MonthScope::WholeBooks && chance(15);
+  if (move && loaded.note.no_accounts && avoid(kAvoidTypedNumberIntoSeries)) move = false;
   say("clerk " + std::to_string(c) + " reopens " + (loaded.note.no_accounts ? "\"No Accounts\" " : "") +
       "credit note VNO " + std::to_string(vno) + " and changes it to " + std::to_string(qty) + " x 20.00" +
       (move ? loaded.note.no_accounts ? ", unticks \"No Accounts\"" : ", ticks \"No Accounts\"" : ""));
