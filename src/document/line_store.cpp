@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/db/db_error.h"
+#include "platform/db/phases.h"
 #include "platform/db/retry.h"
 #include "platform/db/row_writer.h"
 #include "schema/counters.h"
@@ -84,6 +85,7 @@ long add_line(pqxx::connection& conn, const LineStorePolicy& policy, const LineH
   row.set("instance", holder.instance);
   db::RetryPolicy retry{policy.add_attempts, policy.add_failure_text};
   return db::with_retry(conn, retry, [&](pqxx::work& tx) {
+    const db::Phase phase("line");
     // The counter's row lock is held until this transaction ends: a second
     // workstation waits here and then reads the committed value.
     const long code = schema::take_number(tx, counter_of(policy.table));

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/db/db_error.h"
+#include "platform/db/phases.h"
 
 namespace pelm::db {
 namespace {
@@ -53,6 +54,7 @@ void wait_for_flush(pqxx::connection& conn, const std::string& position) {
 }  // namespace
 
 void wait_until_on_disk(pqxx::connection& conn) {
+  const Phase phase("disk");
   // The save has committed: whatever ends the wait early, the user learns
   // that it may or may not be on disk, never that it failed.
   try {

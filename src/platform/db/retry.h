@@ -29,6 +29,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/on_disk.h"
+#include "platform/db/phases.h"
 
 namespace pelm::db {
 
@@ -63,17 +64,23 @@ auto with_retry(pqxx::connection& conn, const RetryPolicy& policy, Work&& work) 
   for (int attempt = 1; attempt <= policy.attempts; ++attempt) {
     if (!conn.is_open()) find_again(conn);
     try {
+      Phase begin("begin");
       pqxx::work tx(conn);
-      const bool wait_for_disk = policy.commit == Commit::ThenWaitForDisk;
       begin_bounded(tx, policy);
+      begin.end();
+      const auto commit = [&] {
+        const Phase phase("commit");
+        tx.commit();
+      };
+      const bool wait_for_disk = policy.commit == Commit::ThenWaitForDisk;
       if constexpr (std::is_void_v<decltype(work(tx))>) {
         work(tx);
-        tx.commit();
+        commit();
         if (wait_for_disk) wait_until_on_disk(conn);
         return;
       } else {
         auto result = work(tx);
-        tx.commit();
+        commit();
         if (wait_for_disk) wait_until_on_disk(conn);
         return result;
       }
