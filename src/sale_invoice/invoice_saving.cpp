@@ -110,9 +110,9 @@ void check_phase(pqxx::transaction_base& tx, SaveWork& w) {
   const SaleBill& bill = w.bill;
   if (auto check = check_sale_bill(bill, w.lines.size(), w.saved.totals); !check.ok) throw SaveRefusal(*check.notice);
   // The date box can be enabled again after ADD checked it: the year is checked here too.
-  if (!document::inside_financial_year(tx, bill.invoice_date))
-    throw SaveRefusal({"", "INVALID DATE", NoticeIcon::HelpLine, "tex"});
-  const std::optional<bool> stopped = billing_stopped(tx, bill.customer);
+  const BillingCheck billing = billing_check(tx, bill.customer);
+  if (!billing.year.holds(bill.invoice_date)) throw SaveRefusal({"", "INVALID DATE", NoticeIcon::HelpLine, "tex"});
+  const std::optional<bool> stopped = billing.stopped;
   if (!stopped)
     throw SaveRefusal({"Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", NoticeIcon::Critical,
                        "combo_accounts"});
@@ -238,7 +238,8 @@ void post_again(pqxx::transaction_base& tx, SaveWork& w) {
 void settle_credits(pqxx::transaction_base& tx, const SaveWork& w) {
   const db::Phase phase("credits");
   const SaleBill& bill = w.bill;
-  const posting::TakingBill taking{bill.customer, bill.invoice_date, w.kind.ca_sale, bill.no_accounts, w.saved.vno};
+  const posting::TakingBill taking{bill.customer, bill.invoice_date, w.kind.ca_sale, bill.no_accounts, w.saved.vno,
+                                   !w.numbered};
   const Money taken = posting::take_credits(tx, taking, kSaleVoucherType, bill.credits);
   if (bill.cash && w.kind.cash_takes_credits && taken != w.cash_credits)
     throw db::DbError(kSaveFailedText, "the credits taken differ from those the cash bill posted");
