@@ -273,7 +273,7 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
   SavedBill saved;
   saved.kind = bill.cash ? kCashBill : kCreditBill;
   try {
-    db::with_retry(conn, {attempts, kSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
+    db::with_retry(conn, {attempts, kSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::transaction_base& tx) {
       SaveWork w{kind, owner, bill, saved};
       check_phase(tx, w);
       if (written_back_unchanged(tx, w)) return;
