@@ -27,6 +27,8 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
 #include "sale_invoice/invoice_saving.h"
@@ -53,6 +55,28 @@ constexpr double kAddGoal = 1.5;   // ADD's p95 at most this many times TPC-B's
 constexpr double kSaveGoal = 4.0;  // SAVE's p95
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// The processor time of the calling thread so far, user and system.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The processor time of server process `pid` so far, user and system, where
+// the server runs on this machine (-1 where it cannot be read).
+double server_cpu_ms(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');  // after the process's name
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+  return ticks * 1000.0 / sysconf(_SC_CLK_TCK);
+}
 
 void print(const char* what, const Figures& f, const Figures& tpcb, double goal) {
   const auto ratio = [&](double v, double of) { return of > 0 ? v / of : 0.0; };
@@ -154,6 +178,8 @@ int main(int argc, char** argv) {
   std::vector<double> add_ms, save_ms;
   std::map<std::string, std::vector<double>> save_ms_by_series;
   bench::PhaseTimes add_phases, save_phases;
+  double client_cpu_ms = 0;      // the workstations' own processor time
+  double server_cpu_ms_all = 0;  // their server sessions', where the server is on this machine
   std::mutex m;
   int failures = 0;
   std::vector<std::thread> threads;
@@ -171,6 +197,7 @@ int main(int argc, char** argv) {
       std::map<std::string, std::vector<double>> saves_by_series;
       bench::PhaseTimes add_times, save_times;
       int failed = 0;
+      const double cpu_before = thread_cpu_ms(), server_before = server_cpu_ms(pid);
       for (int i = 0; i < invoices; ++i) {
         const sale::KindConfig& kind = kind_of(s, i);
         const int customer = 1001 + (s + i) % book.customers;
@@ -204,6 +231,9 @@ int main(int argc, char** argv) {
       add_phases.add(add_times);
       save_phases.add(save_times);
       failures += failed;
+      client_cpu_ms += thread_cpu_ms() - cpu_before;
+      if (server_before < 0 || server_cpu_ms_all < 0) server_cpu_ms_all = -1;
+      else server_cpu_ms_all += server_cpu_ms(pid) - server_before;
     });
   for (auto& t : threads) t.join();
   waits.stop();
@@ -214,6 +244,12 @@ int main(int argc, char** argv) {
   const Figures tpcb = pgbench(test::TestServer::get().system_target(db::kServerDatabase), settings);
   std::printf("workstations: %d, invoices: %d of %d lines (%.1f s), failures: %d; load average %s before, %s after\n",
               stations, stations * invoices, kLinesPerInvoice, wall, failures, load_before.c_str(), load_after.c_str());
+  std::printf("the workstations' own processor time (this program's side, user and system): %.2f ms an invoice of "
+              "%d ADDs and a SAVE\n",
+              client_cpu_ms / (stations * invoices), kLinesPerInvoice);
+  if (server_cpu_ms_all >= 0)
+    std::printf("their server sessions' processor time (user and system, in clock ticks): %.2f ms an invoice\n",
+                server_cpu_ms_all / (stations * invoices));
   std::printf("yardstick: %s, after the workstations\n", settings.text().c_str());
   std::printf("TPC-B    median %7.2f ms  p95 %7.2f ms  p99 %7.2f ms  (%zu transactions)\n", tpcb.median, tpcb.p95,
               tpcb.p99, tpcb.n);
