@@ -70,6 +70,11 @@ exec /usr/bin/time -a -o "$PELM_STEP_LOG" -f "%U %S %M %R $out" "$@"
 STEP
 chmod +x "$work/step.sh"
 launchers=(-DCMAKE_CXX_COMPILER_LAUNCHER="$work/step.sh" -DCMAKE_CXX_LINKER_LAUNCHER="$work/step.sh")
+# mold hands the end of a link (unmapping its files) to a child that the
+# build no longer waits for, whose processor time then counts nowhere.
+if command -v mold >/dev/null; then
+  launchers+=("-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold -Wl,--no-fork" "-DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=mold -Wl,--no-fork")
+fi
 
 # steps <log> <total user s> <total system s> <label>: the steps' figures by kind.
 steps() {
