@@ -3,10 +3,13 @@
 //      default) on a data file of 1,000,000 saved sale lines and 200,000
 //      lots: median, p95 and p99 of each, against pgbench's TPC-B
 //      transaction with as many clients on the same server in the same run
-//      (goal at p95: ADD <= 2x, SAVE <= 5x), and the lock waits over 100 ms
+//      (goal at p95: ADD <= 1.5x, SAVE <= 4x), and the lock waits over 100 ms
 //      during the run (goal: none at 25 workstations, under 1 % of the
 //      saves at 50); SAVE also by series, as saves of one series queue for
-//      it and saves of two series never wait for each other;
+//      it and saves of two series never wait for each other; where an ADD's
+//      and a SAVE's time goes, phase by phase (median and p95), and the
+//      round trips and statements of each phase, counted on a traced
+//      connection after the timed run;
 //   2. the product list for three typed letters on 50,000 products:
 //      median and p95 (goal <= 16 ms).
 // Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster).
@@ -24,14 +27,18 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
 #include "sale_invoice/invoice_saving.h"
 #include "stock_out/products.h"
 #include "lock_waits.h"
 #include "pgbench_tpcb.h"
+#include "platform/db/phases.h"
 #include "schema/counters.h"
 #include "sale_invoice_data.h"
+#include "step_phases.h"
 #include "support/test_server.h"
 
 using Clock = std::chrono::steady_clock;
@@ -43,12 +50,109 @@ using bench::pgbench;
 
 namespace {
 
+constexpr int kLinesPerInvoice = 10;
+constexpr double kAddGoal = 1.5;   // ADD's p95 at most this many times TPC-B's
+constexpr double kSaveGoal = 4.0;  // SAVE's p95
+
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// The processor time of the calling thread so far, user and system.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The processor time of server process `pid` so far, user and system, where
+// the server runs on this machine (-1 where it cannot be read).
+double server_cpu_ms(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');  // after the process's name
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+  return ticks * 1000.0 / sysconf(_SC_CLK_TCK);
+}
 
 void print(const char* what, const Figures& f, const Figures& tpcb, double goal) {
   const auto ratio = [&](double v, double of) { return of > 0 ? v / of : 0.0; };
-  std::printf("%-8s median %7.2f ms  p95 %7.2f ms  p99 %7.2f ms  (%zu)  ratios p95 %.2fx p99 %.2fx (goal at p95 <= %.0fx)\n",
-              what, f.median, f.p95, f.p99, f.n, ratio(f.p95, tpcb.p95), ratio(f.p99, tpcb.p99), goal);
+  const double p95 = ratio(f.p95, tpcb.p95);
+  std::printf("%-8s median %7.2f ms  p95 %7.2f ms  p99 %7.2f ms  (%zu)  ratios p95 %.2fx p99 %.2fx (goal at p95 <= %.1fx: %s)\n",
+              what, f.median, f.p95, f.p99, f.n, p95, ratio(f.p99, tpcb.p99), goal, p95 <= goal ? "met" : "MISSED");
+}
+
+// The workstations mix the three kinds: VAT, central-sales-tax and agent
+// bills (every fourth lot is agent stock).
+const sale::KindConfig& kind_of(int station, int invoice) {
+  static const sale::InvoiceKind kinds[] = {sale::InvoiceKind::Vat, sale::InvoiceKind::CentralSalesTax,
+                                            sale::InvoiceKind::Agent};
+  return sale::kind_config(kinds[(station + invoice) % 3]);
+}
+
+sale::NewLine line_of(const sale::KindConfig& kind, const bench::SaleBook& book, int customer, int lot_code) {
+  int code = lot_code;
+  if (kind.ca_sale == 1) code = std::max(4, code - code % 4);
+  else if (code % 4 == 0) code = code - 1 > 0 ? code - 1 : 1;
+  sale::NewLine l;
+  l.customer = customer;
+  l.invoice_date = QDate(2026, 5, 10);
+  l.mcode = 1 + code % book.products;
+  l.lot = code;
+  l.input = {*Money::parse("10"), 2, 0, Percent{}, Percent{}, *Money::parse("14")};
+  l.lot_rate = l.input.rate;
+  static const char* rates[] = {"0", "5", "14", "5", "13.5"};
+  l.tax_rate = *Percent::parse(kind.cst_lines ? "2" : rates[code % 5]);
+  l.tax_type = kind.cst_lines ? sale::kCstTaxType : 1;
+  return l;
+}
+
+sale::SaleBill bill_of(bool cash, int customer) {
+  sale::SaleBill bill;
+  bill.cash = cash;
+  bill.customer = customer;
+  bill.invoice_date = QDate(2026, 5, 10);
+  bill.due_date = QDate(2026, 6, 9);
+  return bill;
+}
+
+void report_refusal(const char* step, const core::Outcome& outcome) {
+  if (outcome.notice)
+    std::fprintf(stderr, "%s refused: %s %s\n", step, outcome.notice->text.toStdString().c_str(),
+                 outcome.notice->details.toStdString().c_str());
+}
+
+// One invoice of each kind, cash and credit, with their ADDs, on traced
+// connections: the round trips and statements of each phase.
+void count_round_trips(const test::DataFile& file, const bench::SaleBook& book, const bench::PhaseTimes& add_times,
+                       const bench::PhaseTimes& save_times) {
+  auto add_conn = file.connect();
+  auto save_conn = file.connect();
+  bench::PhaseTrips adds(*add_conn), saves(*save_conn);
+  const sale::LineOwner owner{99, 1};
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int> lot(1, book.lots);
+  for (int i = 0; i < 6; ++i) {
+    const sale::KindConfig& kind = kind_of(0, i);
+    const int customer = 1001 + i % book.customers;
+    for (int k = 0; k < kLinesPerInvoice; ++k) {
+      const db::WatchPhases watching(adds);
+      adds.step_begins();
+      const auto added = sale::add_invoice_line(*add_conn, kind, owner, line_of(kind, book, customer, lot(rng)));
+      adds.step_ended();
+      if (!added.outcome.ok) report_refusal("ADD", added.outcome);
+    }
+    const db::WatchPhases watching(saves);
+    saves.step_begins();
+    const auto saved = sale::save_sale_invoice(*save_conn, kind, owner, bill_of(i < 3, customer));
+    saves.step_ended();
+    if (!saved.outcome.ok) report_refusal("SAVE", saved.outcome);
+  }
+  bench::print_phases("ADD", add_times, adds);
+  bench::print_phases("SAVE", save_times, saves);
 }
 
 }  // namespace
@@ -60,7 +164,6 @@ int main(int argc, char** argv) {
   bench::SaleBook book;
   if (argc > 3) book.history_lines = std::atol(argv[3]);
   if (argc > 4) book.daybook_rows = std::atol(argv[4]);
-  constexpr int kLinesPerInvoice = 10;
 
   test::DataFile file;
   {
@@ -74,6 +177,9 @@ int main(int argc, char** argv) {
   // 1. ADD and SAVE from concurrent workstations.
   std::vector<double> add_ms, save_ms;
   std::map<std::string, std::vector<double>> save_ms_by_series;
+  bench::PhaseTimes add_phases, save_phases;
+  double client_cpu_ms = 0;      // the workstations' own processor time
+  double server_cpu_ms_all = 0;  // their server sessions', where the server is on this machine
   std::mutex m;
   int failures = 0;
   std::vector<std::thread> threads;
@@ -84,50 +190,36 @@ int main(int argc, char** argv) {
     threads.emplace_back([&, s] {
       auto conn = file.connect();
       const int pid = conn->backendpid();
+      const sale::LineOwner owner{10 + s, 1};
       std::mt19937 rng(s + 1);
       std::uniform_int_distribution<int> lot(1, book.lots);
       std::vector<double> adds, saves;
       std::map<std::string, std::vector<double>> saves_by_series;
+      bench::PhaseTimes add_times, save_times;
       int failed = 0;
+      const double cpu_before = thread_cpu_ms(), server_before = server_cpu_ms(pid);
       for (int i = 0; i < invoices; ++i) {
-        // The workstations mix the three kinds: VAT, central-sales-tax and
-        // agent bills (every fourth lot is agent stock).
-        static const sale::InvoiceKind kinds[] = {sale::InvoiceKind::Vat, sale::InvoiceKind::CentralSalesTax,
-                                                  sale::InvoiceKind::Agent};
-        const sale::KindConfig& kind = sale::kind_config(kinds[(s + i) % 3]);
+        const sale::KindConfig& kind = kind_of(s, i);
+        const int customer = 1001 + (s + i) % book.customers;
         for (int k = 0; k < kLinesPerInvoice; ++k) {
-          int code = lot(rng);
-          if (kind.ca_sale == 1) code = std::max(4, code - code % 4);
-          else if (code % 4 == 0) code = code - 1 > 0 ? code - 1 : 1;
-          sale::NewLine l;
-          l.customer = 1001 + (s + i) % book.customers;
-          l.invoice_date = QDate(2026, 5, 10);
-          l.mcode = 1 + code % book.products;
-          l.lot = code;
-          l.input = {*Money::parse("10"), 2, 0, Percent{}, Percent{}, *Money::parse("14")};
-          l.lot_rate = l.input.rate;
-          static const char* rates[] = {"0", "5", "14", "5", "13.5"};
-          l.tax_rate = *Percent::parse(kind.cst_lines ? "2" : rates[code % 5]);
-          l.tax_type = kind.cst_lines ? sale::kCstTaxType : 1;
+          const sale::NewLine l = line_of(kind, book, customer, lot(rng));
+          const db::WatchPhases watching(add_times);
+          add_times.step_begins();
           const auto a0 = Clock::now();
-          const auto added = sale::add_invoice_line(*conn, kind, {10 + s, 1}, l);
-          if (!added.outcome.ok && ++failed == 1 && added.outcome.notice)
-            std::fprintf(stderr, "ADD refused: %s %s\n", added.outcome.notice->text.toStdString().c_str(),
-                         added.outcome.notice->details.toStdString().c_str());
+          const auto added = sale::add_invoice_line(*conn, kind, owner, l);
           adds.push_back(ms_since(a0));
+          add_times.step_ended(adds.back());
+          if (!added.outcome.ok && ++failed == 1) report_refusal("ADD", added.outcome);
           waits.step(pid, "ADD", a0, Clock::now());
         }
-        sale::SaleBill bill;
-        bill.cash = i % 3 == 0;
-        bill.customer = 1001 + (s + i) % book.customers;
-        bill.invoice_date = QDate(2026, 5, 10);
-        bill.due_date = QDate(2026, 6, 9);
+        const sale::SaleBill bill = bill_of(i % 3 == 0, customer);
+        const db::WatchPhases watching(save_times);
+        save_times.step_begins();
         const auto s0 = Clock::now();
-        const auto saved = sale::save_sale_invoice(*conn, kind, {10 + s, 1}, bill);
-        if (!saved.outcome.ok && ++failed == 1 && saved.outcome.notice)
-          std::fprintf(stderr, "SAVE refused: %s %s\n", saved.outcome.notice->text.toStdString().c_str(),
-                       saved.outcome.notice->details.toStdString().c_str());
+        const auto saved = sale::save_sale_invoice(*conn, kind, owner, bill);
         saves.push_back(ms_since(s0));
+        save_times.step_ended(saves.back());
+        if (!saved.outcome.ok && ++failed == 1) report_refusal("SAVE", saved.outcome);
         saves_by_series[schema::column_of(bill.cash ? kind.cash_counter : kind.credit_counter)].push_back(saves.back());
         waits.step(pid, "SAVE", s0, Clock::now());
       }
@@ -136,7 +228,12 @@ int main(int argc, char** argv) {
       save_ms.insert(save_ms.end(), saves.begin(), saves.end());
       for (const auto& [series, ms] : saves_by_series)
         save_ms_by_series[series].insert(save_ms_by_series[series].end(), ms.begin(), ms.end());
+      add_phases.add(add_times);
+      save_phases.add(save_times);
       failures += failed;
+      client_cpu_ms += thread_cpu_ms() - cpu_before;
+      if (server_before < 0 || server_cpu_ms_all < 0) server_cpu_ms_all = -1;
+      else server_cpu_ms_all += server_cpu_ms(pid) - server_before;
     });
   for (auto& t : threads) t.join();
   waits.stop();
@@ -147,16 +244,23 @@ int main(int argc, char** argv) {
   const Figures tpcb = pgbench(test::TestServer::get().system_target(db::kServerDatabase), settings);
   std::printf("workstations: %d, invoices: %d of %d lines (%.1f s), failures: %d; load average %s before, %s after\n",
               stations, stations * invoices, kLinesPerInvoice, wall, failures, load_before.c_str(), load_after.c_str());
+  std::printf("the workstations' own processor time (this program's side, user and system): %.2f ms an invoice of "
+              "%d ADDs and a SAVE\n",
+              client_cpu_ms / (stations * invoices), kLinesPerInvoice);
+  if (server_cpu_ms_all >= 0)
+    std::printf("their server sessions' processor time (user and system, in clock ticks): %.2f ms an invoice\n",
+                server_cpu_ms_all / (stations * invoices));
   std::printf("yardstick: %s, after the workstations\n", settings.text().c_str());
   std::printf("TPC-B    median %7.2f ms  p95 %7.2f ms  p99 %7.2f ms  (%zu transactions)\n", tpcb.median, tpcb.p95,
               tpcb.p99, tpcb.n);
-  print("ADD", add, tpcb, 2);
-  print("SAVE", save, tpcb, 5);
+  print("ADD", add, tpcb, kAddGoal);
+  print("SAVE", save, tpcb, kSaveGoal);
   for (const auto& [series, ms] : save_ms_by_series) {
     const Figures f = figures(ms);
     std::printf("  SAVE in %-16s median %7.2f ms  p95 %7.2f ms  (%zu)\n", series.c_str(), f.median, f.p95, f.n);
   }
   waits.print(100, {{"SAVE", save.n}, {"ADD", add.n}});
+  count_round_trips(file, book, add_phases, save_phases);
 
   // 2. The product list for three typed letters.
   {

@@ -1,8 +1,10 @@
 # Sources built on their own in a unity build (CMakeLists.txt, PELM_UNITY):
 # each keeps, in its anonymous namespace, a helper of the same name as one
-# of another source of its library (`failed`, `text_of`, `kRightsItem` ...),
-# which one batch cannot hold twice. Listed as <folder of the library>
-# <source below src/>.
+# of another source of its library or test program (`failed`, `text_of`,
+# `kRightsItem`, `vat`, `m` ...), which one batch cannot hold twice, or names
+# a namespace (`test::`) that another source's header makes mean another.
+# Listed as <folder of the library> <source below src/>, then the tests as
+# <folder of the test program> <source below tests/>.
 set(PELM_UNITY_APART
     account_reports account_reports/interest_window.cpp
     account_reports/ledgers account_reports/ledgers/cash_book_window.cpp
@@ -36,8 +38,37 @@ set(PELM_UNITY_APART
     stock_reports stock_reports/order_window.cpp
     stock_reports stock_reports/sales_reports.cpp
     stock_reports stock_reports/sales_windows.cpp)
-while(PELM_UNITY_APART)
-  list(POP_FRONT PELM_UNITY_APART folder source)
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/${source} DIRECTORY ${CMAKE_SOURCE_DIR}/src/${folder}
-                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-endwhile()
+set(PELM_UNITY_APART_TESTS
+    account_reports account_reports/statements_test.cpp
+    account_reports account_reports/turnover_test.cpp
+    account_reports account_reports/year_end_test.cpp
+    account_reports/ledgers account_reports/ledgers/bill_statement_test.cpp
+    account_reports/ledgers account_reports/ledgers/cash_book_test.cpp
+    account_reports/ledgers account_reports/ledgers/ledger_pages_test.cpp
+    account_reports/ledgers account_reports/ledgers/opening_bills_test.cpp
+    debit_notes debit_notes/debit_fill_test.cpp
+    debit_notes debit_notes/debit_saving_test.cpp
+    delivery_notes delivery_notes/note_tools_window_test.cpp
+    opening_stock opening_stock/opening_batches_test.cpp
+    posting posting/open_items_test.cpp
+    purchase purchase/purchase_line_checks_test.cpp
+    purchase purchase/purchase_print_test.cpp
+    purchase purchase/purchase_reopen_test.cpp
+    purchase purchase/purchase_saving_test.cpp
+    purchase purchase/purchase_summary_test.cpp
+    sale_invoice sale_invoice/invoice_credits_test.cpp
+    sale_invoice sale_invoice/invoice_kinds_test.cpp
+    sale_invoice sale_invoice/invoice_reopen_test.cpp
+    sale_invoice sale_invoice/invoice_saving_test.cpp)
+foreach(tree src tests)
+  if(tree STREQUAL "src")
+    set(apart ${PELM_UNITY_APART})
+  else()
+    set(apart ${PELM_UNITY_APART_TESTS})
+  endif()
+  while(apart)
+    list(POP_FRONT apart folder source)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${tree}/${source} DIRECTORY ${CMAKE_SOURCE_DIR}/${tree}/${folder}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endwhile()
+endforeach()

@@ -189,7 +189,7 @@ long add_note_line(pqxx::connection& conn, Trade trade, int regime, int user, in
   document::LineValues v = line_values(line, trade, user);
   v.set("supcode", customer).set("vno", vno);
   const document::LineHolder holder{kUnsavedKind, user, stock_in::ca_sale_of(trade), 0};
-  return document::add_line(conn, store_policy(), holder, v, [&](pqxx::work& tx, long) {
+  return document::add_line(conn, store_policy(), holder, v, [&](pqxx::transaction_base& tx, long) {
     refuse_changes(tx, trade, vno, "txt_product");
   });
 }
@@ -206,7 +206,7 @@ void modify_note_line(pqxx::connection& conn, Trade trade, int regime, int user,
         vno = lot["vno"].as<int>();
       },
       // A refusal here rolls the change back.
-      [&](pqxx::work& tx, long) {
+      [&](pqxx::transaction_base& tx, long) {
         refuse_changes(tx, trade, vno, "txt_product");
       });
 }
@@ -223,7 +223,7 @@ void delete_note_line(pqxx::connection& conn, int user, long code) {
       },
       // Counted once the lot is gone, in the same transaction: a refusal
       // rolls the delete back.
-      [&](pqxx::work& tx, long) {
+      [&](pqxx::transaction_base& tx, long) {
         refuse_changes(tx, stock_in::trade_of(ca_sale), vno, "g1");
         if (vno > 0 && tx.exec_params("select 1 from inventory where vno = $1 and op = 3 and ca_sale = $2 limit 1",
                                       vno, ca_sale)

@@ -145,7 +145,7 @@ AddedLine add_debit_line(pqxx::connection& conn, const DebitKind& kind, const No
   const document::LineHolder holder{kDebitUnsaved, owner.user_id, kind.ca_sale, owner.instance};
   const document::LineStorePolicy policy{document::LineTable::Bills, kAddAttempts, kAddFailedText};
   try {
-    l.code = static_cast<int>(document::add_line(conn, policy, holder, values, [&](pqxx::work& tx, long) {
+    l.code = static_cast<int>(document::add_line(conn, policy, holder, values, [&](pqxx::transaction_base& tx, long) {
       // The lot must still be one of the trade's lots of this product.
       if (tx.exec_params("select 1 from inventory where code = $1 and mcode = $2 and ca_sale = $3", l.lot, l.mcode,
                          kind.ca_sale)

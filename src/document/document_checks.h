@@ -60,6 +60,8 @@ struct FinancialYear {
   }
 };
 FinancialYear financial_year(pqxx::transaction_base& tx);
+// The year of `super.dt1` and `super.dt2` read beside other columns.
+FinancialYear year_of(const pqxx::field& dt1, const pqxx::field& dt2);
 
 // The date lies inside the file's financial year (read inside `tx`).
 bool inside_financial_year(pqxx::transaction_base& tx, const QDate& date);

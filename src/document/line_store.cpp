@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/db/db_error.h"
+#include "platform/db/phases.h"
 #include "platform/db/retry.h"
 #include "platform/db/row_writer.h"
 #include "schema/counters.h"
@@ -64,7 +65,7 @@ void expect_one_row(const pqxx::result& r, const std::string& what, const std::s
 
 constexpr const char* kClaimFailedText = "DATA CAN NOT BE UPDATE. RETRY.";
 
-pqxx::row locked_row(pqxx::work& tx, LineTable table, long code) {
+pqxx::row locked_row(pqxx::transaction_base& tx, LineTable table, long code) {
   auto r = tx.exec_params(std::string("select * from ") + table_name(table) + " where code = $1 for update", code);
   if (r.empty()) throw LineRefused(kLineGoneTitle, kLineGoneText);
   return r[0];
@@ -83,7 +84,8 @@ long add_line(pqxx::connection& conn, const LineStorePolicy& policy, const LineH
   row.set("unsaved", holder.unsaved).set("modify", holder.user).set("ca_sale", holder.ca_sale);
   row.set("instance", holder.instance);
   db::RetryPolicy retry{policy.add_attempts, policy.add_failure_text};
-  return db::with_retry(conn, retry, [&](pqxx::work& tx) {
+  return db::with_retry(conn, retry, [&](pqxx::transaction_base& tx) {
+    const db::Phase phase("line");
     // The counter's row lock is held until this transaction ends: a second
     // workstation waits here and then reads the committed value.
     const long code = schema::take_number(tx, counter_of(policy.table));
@@ -97,7 +99,7 @@ long add_line(pqxx::connection& conn, const LineStorePolicy& policy, const LineH
 void modify_line(pqxx::connection& conn, const LineStorePolicy& policy, long code, const LineValues& values,
                  const LockedCheck& check, const ExtraWork& also) {
   db::RetryPolicy retry{policy.change_attempts, policy.change_failure_text};
-  db::with_retry(conn, retry, [&](pqxx::work& tx) {
+  db::with_retry(conn, retry, [&](pqxx::transaction_base& tx) {
     const pqxx::row row = locked_row(tx, policy.table, code);
     if (check) check(row);
     if (!values.entries().empty()) {
@@ -113,7 +115,7 @@ void modify_line(pqxx::connection& conn, const LineStorePolicy& policy, long cod
 void delete_line(pqxx::connection& conn, const LineStorePolicy& policy, long code, const LockedCheck& check,
                  const ExtraWork& also) {
   db::RetryPolicy retry{policy.change_attempts, policy.change_failure_text};
-  db::with_retry(conn, retry, [&](pqxx::work& tx) {
+  db::with_retry(conn, retry, [&](pqxx::transaction_base& tx) {
     // The check and the delete see the same locked row: a sale taking from
     // the lot in between waits for this transaction, and then finds no lot.
     const pqxx::row row = locked_row(tx, policy.table, code);
@@ -184,7 +186,7 @@ int release_lines(pqxx::connection& conn, const LineStorePolicy& policy, const L
   const std::string unsaved = std::to_string(holder.unsaved), user = std::to_string(holder.user),
                     instance = std::to_string(holder.instance);
   db::RetryPolicy retry{policy.change_attempts, policy.change_failure_text};
-  return db::with_retry(conn, retry, [&](pqxx::work& tx) {
+  return db::with_retry(conn, retry, [&](pqxx::transaction_base& tx) {
     auto params = parameters(entries);
     params.push_back(unsaved.c_str());
     params.push_back(user.c_str());

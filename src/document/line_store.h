@@ -73,7 +73,7 @@ inline constexpr const char* kLineGoneText = "THIS LINE IS NO LONGER IN THE DATA
 using LockedCheck = std::function<void(const pqxx::row& locked)>;
 // Further work in the same transaction, after the row's own statement
 // (`code` is the line's code).
-using ExtraWork = std::function<void(pqxx::work& tx, long code)>;
+using ExtraWork = std::function<void(pqxx::transaction_base& tx, long code)>;
 
 // Writes a new line held by `holder` (its `unsaved`, `modify`, `ca_sale` and
 // `instance` columns are the holder's, whatever `values` says) and returns

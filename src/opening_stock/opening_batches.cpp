@@ -171,7 +171,7 @@ StoreResult delete_opening_batch(pqxx::connection& conn, long code) {
       if (row["op"].as<int>() != kOpeningStock) throw document::LineRefused(document::kLineGoneTitle, kBatchGoneText);
       stock_in::refuse_delete_of_sold(row);
     };
-    auto no_line_names_it = [&](pqxx::work& tx, long c) {
+    auto no_line_names_it = [&](pqxx::transaction_base& tx, long c) {
       if (!tx.exec_params("select 1 from bills where invt_ref = $1 limit 1", c).empty())
         throw document::LineRefused("Pelm : INVALID OPERATION", kSoldText);
     };

@@ -201,7 +201,10 @@ QString taker_number(pqxx::transaction_base& tx, std::int64_t code) {
 Money take_credits(pqxx::transaction_base& tx, const TakingBill& bill, const std::string& v_type,
                    const std::vector<Credit>& shown) {
   std::map<std::int64_t, SettlingRow> set_against;
-  for (auto& r : settlements_of(tx, bill.vno, v_type)) set_against[r.code] = std::move(r);
+  // A VNO taken in this save is seen by no other transaction before it
+  // commits: only a bill saved before has rows set against it to lock.
+  if (!bill.numbered_now)
+    for (auto& r : settlements_of(tx, bill.vno, v_type)) set_against[r.code] = std::move(r);
   std::map<std::int64_t, const Credit*> listed;
   for (const auto& c : shown) listed.emplace(c.code, &c);
 

@@ -54,6 +54,8 @@ struct TakingBill {
   int ca_sale = 0;
   bool no_accounts = false;
   std::int32_t vno = 0;
+  // The bill took `vno` in this very save: nothing is set against it yet.
+  bool numbered_now = false;
 };
 
 // A credit the bill cannot take or give back as the clerk asked; the text

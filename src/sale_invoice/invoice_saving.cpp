@@ -7,6 +7,7 @@
 #include "core/shared/short_date.h"
 #include "core/shared/text_helpers.h"
 #include "document/document_checks.h"
+#include "platform/db/phases.h"
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
 #include "posting/day_book.h"
@@ -101,6 +102,7 @@ struct SaveWork {
 // Check: the owner's lines locked, the bill's figures and its customer,
 // before anything is written.
 void check_phase(pqxx::transaction_base& tx, SaveWork& w) {
+  const db::Phase phase("checks");
   w.lines = lock_owner_lines(tx, w.kind, w.owner);
   std::vector<LineFigures> figures;
   for (const auto& l : w.lines) figures.push_back(l.figures);
@@ -108,9 +110,9 @@ void check_phase(pqxx::transaction_base& tx, SaveWork& w) {
   const SaleBill& bill = w.bill;
   if (auto check = check_sale_bill(bill, w.lines.size(), w.saved.totals); !check.ok) throw SaveRefusal(*check.notice);
   // The date box can be enabled again after ADD checked it: the year is checked here too.
-  if (!document::inside_financial_year(tx, bill.invoice_date))
-    throw SaveRefusal({"", "INVALID DATE", NoticeIcon::HelpLine, "tex"});
-  const std::optional<bool> stopped = billing_stopped(tx, bill.customer);
+  const BillingCheck billing = billing_check(tx, bill.customer);
+  if (!billing.year.holds(bill.invoice_date)) throw SaveRefusal({"", "INVALID DATE", NoticeIcon::HelpLine, "tex"});
+  const std::optional<bool> stopped = billing.stopped;
   if (!stopped)
     throw SaveRefusal({"Pelm : MISSING DATA INFORMATION", "ERROR READING ACCOUNT DETAILS.", NoticeIcon::Critical,
                        "combo_accounts"});
@@ -135,6 +137,7 @@ void check_phase(pqxx::transaction_base& tx, SaveWork& w) {
 // the other book, credits ticked or unticked) is refused instead: it would
 // be said saved while it kept what it had.
 bool written_back_unchanged(pqxx::transaction_base& tx, SaveWork& w) {
+  const db::Phase phase("checks");
   if (!w.numbered || !check_saved_bill_save(tx, w.kind, w.owner, w.saved.vno, w.bill.invoice_date)) return false;
   const bool credits_changed = std::any_of(w.bill.credits.begin(), w.bill.credits.end(), [&](const auto& c) {
     return c.adjust != (c.taken_by != 0 && c.taken_by == w.saved.vno);
@@ -172,6 +175,7 @@ void number_into_series(pqxx::transaction_base& tx, SaveWork& w) {
 // lots keep what they gave). A line of another saved bill is never stamped
 // with this one's numbers: the save is refused instead.
 void write_lines(pqxx::transaction_base& tx, const SaveWork& w) {
+  const db::Phase phase("lines");
   const SaleBill& bill = w.bill;
   const bool has_lr = !bill.lr_no.trimmed().isEmpty();
   const auto r = tx.exec_params(
@@ -192,6 +196,7 @@ void write_lines(pqxx::transaction_base& tx, const SaveWork& w) {
 // lines, so the series' counter row is held only from there to the commit,
 // and the commit lets go of it before the disk has it (db::Commit).
 void post_and_number(pqxx::transaction_base& tx, SaveWork& w) {
+  const db::Phase phase("numbering and posting");
   const SaleBill& bill = w.bill;
   std::optional<schema::Counter> series;
   if (!bill.no_accounts) series = bill.cash ? w.kind.cash_counter : w.kind.credit_counter;
@@ -209,6 +214,7 @@ void post_and_number(pqxx::transaction_base& tx, SaveWork& w) {
 // code, a figure gone deletes its row, a new figure adds one; the lines
 // added while it was open take its numbers.
 void post_again(pqxx::transaction_base& tx, SaveWork& w) {
+  const db::Phase phase("posting");
   const SaleBillPosting p = w.posting();
   const int vno = w.saved.vno;
   const posting::PostingMap map = sale_bill_rows(p, vno, w.saved.bill_no);
@@ -230,8 +236,10 @@ void post_again(pqxx::transaction_base& tx, SaveWork& w) {
 // when the bill changed customer). A cash bill posted what they pay of it:
 // what was taken must be what was posted.
 void settle_credits(pqxx::transaction_base& tx, const SaveWork& w) {
+  const db::Phase phase("credits");
   const SaleBill& bill = w.bill;
-  const posting::TakingBill taking{bill.customer, bill.invoice_date, w.kind.ca_sale, bill.no_accounts, w.saved.vno};
+  const posting::TakingBill taking{bill.customer, bill.invoice_date, w.kind.ca_sale, bill.no_accounts, w.saved.vno,
+                                   !w.numbered};
   const Money taken = posting::take_credits(tx, taking, kSaleVoucherType, bill.credits);
   if (bill.cash && w.kind.cash_takes_credits && taken != w.cash_credits)
     throw db::DbError(kSaveFailedText, "the credits taken differ from those the cash bill posted");
@@ -243,6 +251,7 @@ void settle_credits(pqxx::transaction_base& tx, const SaveWork& w) {
 // before anything is written. Decided under the bill's item lock: a receipt
 // going in meanwhile waits, and then finds the bill in its new book.
 void refuse_book_change(pqxx::transaction_base& tx, const SaveWork& w) {
+  const db::Phase phase("checks");
   if (auto kept = posting::book_kept(tx, w.saved.vno, kSaleVoucherType, w.bill.no_accounts ? 1 : 0))
     throw SaveRefusal({"Pelm", qtext(*kept), NoticeIcon::Critical, "chk_account"});
 }
@@ -250,6 +259,7 @@ void refuse_book_change(pqxx::transaction_base& tx, const SaveWork& w) {
 // A bill saved before may not fall below what receipts, notes or journals
 // already settle of it: the save is refused, naming them, nothing written.
 void refuse_settled_beyond(pqxx::transaction_base& tx, const SaveWork& w) {
+  const db::Phase phase("checks");
   const auto item = posting::find_open_item(tx, w.saved.vno, kSaleVoucherType);
   if (!item) return;
   if (auto beyond = posting::settled_beyond_billed(tx, *item))
@@ -263,7 +273,7 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
   SavedBill saved;
   saved.kind = bill.cash ? kCashBill : kCreditBill;
   try {
-    db::with_retry(conn, {attempts, kSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
+    db::with_retry(conn, {attempts, kSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::transaction_base& tx) {
       SaveWork w{kind, owner, bill, saved};
       check_phase(tx, w);
       if (written_back_unchanged(tx, w)) return;

@@ -121,7 +121,7 @@ AddResult add_invoice_line(pqxx::connection& conn, const KindConfig& kind, const
     const document::LineStorePolicy policy{document::LineTable::Bills, kAddAttempts, kAddFailedText};
     // The lot must be one of the kind's lots of this product; the insert's
     // own rule has taken its quantities and refused what is not there.
-    result.code = static_cast<int>(document::add_line(conn, policy, holder, values, [&](pqxx::work& tx, long) {
+    result.code = static_cast<int>(document::add_line(conn, policy, holder, values, [&](pqxx::transaction_base& tx, long) {
       if (kind.add_check) kind.add_check(tx, owner, line);
       if (tx.exec_params(
                 "select 1 from inventory i where i.code = $1 and i.mcode = $2 and " + salable_status(kind.ca_sale),

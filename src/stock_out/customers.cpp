@@ -87,13 +87,24 @@ std::optional<Customer> read_customer(pqxx::transaction_base& tx, int code) {
   return c;
 }
 
+namespace {
+// A customer's stop (never null) of account $1, under 24.
+constexpr const char* kBillingStopped =
+    "select a.stop_billing from ledger_acts a join ledger_grps g on g.code = a.type "
+    "where a.code = $1 and g.parent = 24";
+}  // namespace
+
 std::optional<bool> billing_stopped(pqxx::transaction_base& tx, int code) {
-  auto r = tx.exec_params(
-      "select a.stop_billing from ledger_acts a join ledger_grps g on g.code = a.type "
-      "where a.code = $1 and g.parent = 24",
-      code);
+  auto r = tx.exec_params(kBillingStopped, code);
   if (r.empty()) return std::nullopt;
   return r[0][0].as<int>() == 1;
+}
+
+BillingCheck billing_check(pqxx::transaction_base& tx, int customer) {
+  const auto r = tx.exec_params1(std::string("select dt1, dt2, (") + kBillingStopped + ") from super limit 1", customer);
+  BillingCheck check{document::year_of(r[0], r[1]), std::nullopt};
+  if (!r[2].is_null()) check.stopped = r[2].as<int>() == 1;
+  return check;
 }
 
 std::vector<OverdueBill> overdue_bills(pqxx::transaction_base& tx, int customer, const QDate& invoice_date,

@@ -13,6 +13,7 @@
 #include <pqxx/pqxx>
 #include <vector>
 
+#include "document/document_checks.h"
 #include "platform/money/money.h"
 
 namespace pelm::sale {
@@ -51,6 +52,13 @@ std::optional<Customer> read_customer(pqxx::transaction_base& tx, int code);
 // Whether billing is stopped for `code`, an account of a customers' group
 // (under 24); nothing when it is no such account. SAVE checks it.
 std::optional<bool> billing_stopped(pqxx::transaction_base& tx, int code);
+// What SAVE checks of a bill's date and customer, in one read: the file's
+// financial year, and billing_stopped(customer).
+struct BillingCheck {
+  document::FinancialYear year;
+  std::optional<bool> stopped;
+};
+BillingCheck billing_check(pqxx::transaction_base& tx, int customer);
 
 struct OverdueBill {
   int vno = 0;

@@ -78,7 +78,7 @@ TEST_F(LineStoreTest, FailedAddLeavesNoRowAndGivesTheCodeBack) {
   bad.set("p_sqty", "many");
   int calls = 0;
   try {
-    add_line(conn(), inventory_policy(), {2, 1}, bad, [&](pqxx::work&, long) { ++calls; });
+    add_line(conn(), inventory_policy(), {2, 1}, bad, [&](pqxx::transaction_base&, long) { ++calls; });
     FAIL() << "the line was written";
   } catch (const db::DbError& e) {
     EXPECT_EQ(e.user_text(), db::kInvalidDataText);
@@ -93,7 +93,7 @@ TEST_F(LineStoreTest, TransientFailuresAreRetriedUpToTheBoundOnly) {
   // each reading the counter afresh; after the last the policy's text.
   int calls = 0;
   auto failing_until = [&](int good_from) {
-    return [&calls, good_from](pqxx::work&, long) {
+    return [&calls, good_from](pqxx::transaction_base&, long) {
       if (++calls < good_from) throw pqxx::deadlock_detected("deadlock detected");
     };
   };

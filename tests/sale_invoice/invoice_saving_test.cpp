@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include "platform/db/db_error.h"
+#include "platform/db/retry.h"
 #include "posting/books_whole.h"
 #include "posting/open_items.h"
 #include "posting/voucher_rows.h"
 #include "sale_fixture.h"
 #include "sale_invoice/invoice_saving.h"
+#include "support/second_user.h"
 
 namespace pelm::sale::test {
 namespace {
@@ -176,6 +181,12 @@ TEST_F(InvoiceSavingTest, RefusedSaveMovesNothing) {
   b.other_debit = Money::from_rupees(5);
   EXPECT_EQ(save_sale_invoice(conn(), vat(), {4, 1}, b).outcome.notice->focus, "combo_debit");
   b = bill(false);
+  b.customer = kFreight;  // an account, but no customer's
+  EXPECT_EQ(save_sale_invoice(conn(), vat(), {4, 1}, b).outcome.notice->text, "ERROR READING ACCOUNT DETAILS.");
+  b = bill(false);
+  b.invoice_date = QDate(2027, 4, 1);  // the day after the file's year
+  EXPECT_EQ(save_sale_invoice(conn(), vat(), {4, 1}, b).outcome.notice->text, "INVALID DATE");
+  b = bill(false);
   b.customer = 0;
   EXPECT_EQ(save_sale_invoice(conn(), vat(), {4, 1}, b).outcome.notice->text, "SELECT ACCOUNT.");
   EXPECT_EQ(value<long>("select vno * 100 + credit_bill_no * 10 + cash_bill_no from sequences"), 111);
@@ -272,6 +283,58 @@ TEST_F(InvoiceSavingTest, ACreditIsTakenWholeAndByOneBillOnly) {
   EXPECT_EQ(second.outcome.notice->text, "CREDIT CN-2 IS NO LONGER OPEN. LIST THE CREDITS AGAIN.");
   EXPECT_EQ(value_of<long>("select adj_no from outstandings where code = $1", whole), 777);
   EXPECT_EQ(value<long>("select count(*) from daybok"), 0);
+}
+
+// A row, a lock or a series another session holds (an open transaction at
+// another desk, a save that stopped) is waited for no longer than the
+// save's bound: the SAVE is refused with the lock's text and writes
+// nothing, and saves once the holder lets go.
+TEST_F(InvoiceSavingTest, ASaveBesideAHeldLockRefusesAfterItsBoundAndWritesNothing) {
+  struct ShortWait {
+    ShortWait() { db::set_default_lock_wait(std::chrono::milliseconds(300)); }
+    ~ShortWait() { db::set_default_lock_wait(std::chrono::seconds(10)); }
+  } short_wait;
+  pelm::test::SecondUser clerk_user(conn(), file);
+  struct Holder {
+    const char* what;
+    bool clerk;
+    bool in_transaction;
+    const char* sql;
+  } holders[] = {
+      {"the series' queue, an idle session", false, false,
+       "select pg_advisory_lock(hashtext('pelm.counter_series'), hashtext('credit_bill_no'))"},
+      {"the bill's lines, a clerk's open transaction", true, true, "select * from bills for update"},
+      {"the accounts, a locked table", false, true, "lock table ledger_acts"},
+  };
+  for (const auto& h : holders) {
+    SCOPED_TRACE(h.what);
+    add(4, 1, line(1, 10, "10.00", "5"));
+    // The series' queue is taken only by a save, through the file's own
+    // function: SYSTEM holds it here as a save that stopped would.
+    auto holder = h.clerk ? clerk_user.connect() : file.connect_system();
+    std::optional<pqxx::work> held;
+    if (h.in_transaction) {
+      held.emplace(*holder);
+      held->exec(h.sql);
+    } else {
+      pqxx::nontransaction(*holder).exec(h.sql);
+    }
+    const long rows = value<long>("select count(*) from daybok");
+    const long next_bill = value<long>("select credit_bill_no from sequences");
+    const auto started = std::chrono::steady_clock::now();
+    const SavedBill refused = save_sale_invoice(conn(), vat(), {4, 1}, bill(false));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    ASSERT_FALSE(refused.outcome.ok);
+    EXPECT_EQ(refused.outcome.notice->text.toStdString(), db::kLockHeldText);
+    EXPECT_EQ(value<long>("select count(*) from daybok"), rows) << "nothing written";
+    EXPECT_EQ(value<long>("select credit_bill_no from sequences"), next_bill) << "no number taken";
+    EXPECT_EQ(value<long>("select count(*) from bills where unsaved <> 0 and modify = 4"), 1) << "the line unsaved";
+    held.reset();
+    holder.reset();
+    const SavedBill saved = save_sale_invoice(conn(), vat(), {4, 1}, bill(false));
+    ASSERT_TRUE(saved.outcome.ok) << saved.outcome.notice->details.toStdString();
+    EXPECT_EQ(saved.bill_no, next_bill);
+  }
 }
 
 // Six workstations save at once: consecutive bill numbers and VNOs, no gap,

@@ -29,6 +29,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/on_disk.h"
+#include "platform/db/phases.h"
 
 namespace pelm::db {
 
@@ -51,10 +52,32 @@ struct RetryPolicy {
   std::chrono::milliseconds lock_wait = default_lock_wait();
 };
 
-// The settings of with_retry's transaction, before its work: the bound of
-// a lock wait, and when its commit lets go of its locks (an OnDisk commit
-// waits for the disk even where the session's setting is off).
-void begin_bounded(pqxx::transaction_base& tx, const RetryPolicy& policy);
+// The transaction of with_retry begins with its settings: the bound of a
+// lock wait, and when its commit lets go of its locks (an OnDisk commit
+// waits for the disk even where the session's setting is off). A work that
+// takes any transaction (pqxx::transaction_base&) is given a
+// BoundedTransaction, whose BEGIN carries them in the same round trip; one
+// that takes a pqxx::work (every window's, through core::run) is given a
+// WorkThenSettings, which sends them just after its BEGIN.
+class BoundedTransaction final : public pqxx::dbtransaction {
+ public:
+  BoundedTransaction(pqxx::connection_base& conn, const RetryPolicy& policy);
+  ~BoundedTransaction() noexcept override;
+
+ private:
+  void do_begin() override;
+  void do_commit() override;
+  std::string begin_;
+};
+
+class WorkThenSettings : public pqxx::work {
+ public:
+  WorkThenSettings(pqxx::connection_base& conn, const RetryPolicy& policy);
+};
+
+template <typename Work>
+using TransactionFor = std::conditional_t<std::is_invocable_v<Work&, pqxx::transaction_base&>, BoundedTransaction,
+                                          WorkThenSettings>;
 
 template <typename Work>
 auto with_retry(pqxx::connection& conn, const RetryPolicy& policy, Work&& work) {
@@ -63,17 +86,22 @@ auto with_retry(pqxx::connection& conn, const RetryPolicy& policy, Work&& work) 
   for (int attempt = 1; attempt <= policy.attempts; ++attempt) {
     if (!conn.is_open()) find_again(conn);
     try {
-      pqxx::work tx(conn);
+      Phase begin("begin");
+      TransactionFor<Work> tx(conn, policy);
+      begin.end();
+      const auto commit = [&] {
+        const Phase phase("commit");
+        tx.commit();
+      };
       const bool wait_for_disk = policy.commit == Commit::ThenWaitForDisk;
-      begin_bounded(tx, policy);
       if constexpr (std::is_void_v<decltype(work(tx))>) {
         work(tx);
-        tx.commit();
+        commit();
         if (wait_for_disk) wait_until_on_disk(conn);
         return;
       } else {
         auto result = work(tx);
-        tx.commit();
+        commit();
         if (wait_for_disk) wait_until_on_disk(conn);
         return result;
       }

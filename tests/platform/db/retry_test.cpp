@@ -1,14 +1,18 @@
 // The retry pattern against real clashes on the test server: a deadlock
 // between two connections and a serialization failure are run again until
 // the work gets through, never more often than the caller's limit; a
-// refusal that another try cannot mend ends at once; a lost connection and
-// a value the column cannot take end with their own texts. A commit that
-// lets go of its locks before the disk has it still returns only once the
-// disk has it.
+// refusal that another try cannot mend ends at once; a lost connection, a
+// lock held beyond the bound and a value the column cannot take end with
+// their own texts. A commit that lets go of its locks before the disk has
+// it still returns only once the disk has it. Each holds for both of the
+// transactions a work may be given: a BoundedTransaction (a work that takes
+// any transaction) and a WorkThenSettings (a work that takes a pqxx::work).
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <latch>
+#include <optional>
 #include <thread>
 
 #include "platform/db/retry.h"
@@ -19,6 +23,20 @@ namespace pelm::db {
 namespace {
 
 constexpr const char* kFailure = "DATA CAN NOT BE UPDATED. TRY AGAIN.";
+
+// Runs `body.template operator()<Tx>()` with Tx each of the transactions a
+// work may take: with_retry gives a work taking `Tx&` its own kind.
+template <typename Body>
+void for_both_transactions(Body&& body) {
+  {
+    SCOPED_TRACE("a work that takes any transaction: BoundedTransaction");
+    body.template operator()<pqxx::transaction_base>();
+  }
+  {
+    SCOPED_TRACE("a work that takes a pqxx::work: WorkThenSettings");
+    body.template operator()<pqxx::work>();
+  }
+}
 
 class RetryTest : public test::DataFileTest {
  protected:
@@ -44,15 +62,23 @@ class RetryTest : public test::DataFileTest {
 
   // Two workstations update rows 1 and 2 in opposite order; on their first
   // attempt each waits until the other holds its first row, so they deadlock
-  // for real and the server aborts one of them.
+  // for real and the server aborts one of them. The victim tries again once
+  // the other is through: left to race, its second try could take its first
+  // row before the other did and deadlock once more.
+  template <typename Tx>
   std::pair<Side, Side> deadlock_two(int limit) {
     auto a = quick_deadlock_connection();
     auto b = quick_deadlock_connection();
     std::latch both_hold_first_row(2);
-    auto run = [&](pqxx::connection& conn, int first, int second, Side& side) {
+    std::atomic<bool> a_done = false, b_done = false;
+    auto run = [&](pqxx::connection& conn, int first, int second, Side& side, std::atomic<bool>& done,
+                   const std::atomic<bool>& other_done) {
       try {
-        with_retry(conn, {.attempts = limit, .failure_text = kFailure}, [&](pqxx::work& tx) {
+        with_retry(conn, {.attempts = limit, .failure_text = kFailure}, [&](Tx& tx) {
           ++side.attempts;
+          const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+          while (side.attempts > 1 && !other_done && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
           tx.exec_params0("update clash set n = n + 1 where id = $1", first);
           if (side.attempts == 1) both_hold_first_row.arrive_and_wait();
           tx.exec_params0("update clash set n = n + 1 where id = $1", second);
@@ -62,10 +88,11 @@ class RetryTest : public test::DataFileTest {
         side.state = e.sqlstate();
         EXPECT_EQ(e.user_text(), kFailure);
       }
+      done = true;
     };
     Side sa, sb;
-    std::thread ta([&] { run(*a, 1, 2, sa); });
-    std::thread tb([&] { run(*b, 2, 1, sb); });
+    std::thread ta([&] { run(*a, 1, 2, sa, a_done, b_done); });
+    std::thread tb([&] { run(*b, 2, 1, sb, b_done, a_done); });
     ta.join();
     tb.join();
     return {sa, sb};
@@ -73,23 +100,26 @@ class RetryTest : public test::DataFileTest {
 };
 
 TEST_F(RetryTest, ARealDeadlockIsRunAgainAndBothWorkstationsGetThrough) {
-  auto [a, b] = deadlock_two(3);
-  EXPECT_TRUE(a.ok) << a.state;
-  EXPECT_TRUE(b.ok) << b.state;
-  // At least one victim. The victim's second try can take the freed row
-  // before the survivor does and deadlock once more (a real race on the
-  // server), so more tries are possible; each failed try must leave nothing.
-  EXPECT_GE(a.attempts + b.attempts, 3) << "one of them was chosen as the deadlock's victim and tried again";
-  EXPECT_EQ(value("select sum(n) from clash"), 4) << "each got through once; the victim's first try left nothing";
+  for_both_transactions([&]<typename Tx>() {
+    exec("update clash set n = 0");
+    auto [a, b] = deadlock_two<Tx>(3);
+    EXPECT_TRUE(a.ok) << a.state;
+    EXPECT_TRUE(b.ok) << b.state;
+    EXPECT_EQ(a.attempts + b.attempts, 3) << "one of them was chosen as the deadlock's victim and tried again";
+    EXPECT_EQ(value("select sum(n) from clash"), 4) << "each got through once; the victim's first try left nothing";
+  });
 }
 
 TEST_F(RetryTest, ADeadlockBeyondTheLimitEndsWithTheCallersText) {
-  auto [a, b] = deadlock_two(1);
-  EXPECT_EQ(a.attempts, 1);
-  EXPECT_EQ(b.attempts, 1);
-  EXPECT_NE(a.ok, b.ok) << "one got through, the other gave up after its one attempt";
-  EXPECT_EQ(a.ok ? b.state : a.state, "40P01");
-  EXPECT_EQ(value("select sum(n) from clash"), 2);
+  for_both_transactions([&]<typename Tx>() {
+    exec("update clash set n = 0");
+    auto [a, b] = deadlock_two<Tx>(1);
+    EXPECT_EQ(a.attempts, 1);
+    EXPECT_EQ(b.attempts, 1);
+    EXPECT_NE(a.ok, b.ok) << "one got through, the other gave up after its one attempt";
+    EXPECT_EQ(a.ok ? b.state : a.state, "40P01");
+    EXPECT_EQ(value("select sum(n) from clash"), 2);
+  });
 }
 
 // Repeatable read: the work reads row 1, another workstation changes it and
@@ -142,55 +172,118 @@ TEST_F(RetryTest, FailuresThatAnotherTryCannotMendEndAtOnce) {
       {"select 9999999999999.995::numeric(15, 2)", kInvalidDataText, "22003"},             // rounds past it
       {"select 3000000000::integer", kInvalidDataText, "22003"},                           // past integer
   };
-  for (const auto& c : cases) {
-    int calls = 0;
-    try {
-      with_retry(conn(), {.attempts = 250, .failure_text = "NO STOCK"}, [&](pqxx::work& tx) {
-        ++calls;
-        tx.exec0(c.sql);
-      });
-      ADD_FAILURE() << c.sql << " was taken";
-    } catch (const DbError& e) {
-      EXPECT_EQ(e.user_text(), c.user_text) << c.sql;
-      EXPECT_EQ(e.sqlstate(), c.state) << c.sql;
+  for_both_transactions([&]<typename Tx>() {
+    for (const auto& c : cases) {
+      int calls = 0;
+      try {
+        with_retry(conn(), {.attempts = 250, .failure_text = "NO STOCK"}, [&](Tx& tx) {
+          ++calls;
+          tx.exec0(c.sql);
+        });
+        ADD_FAILURE() << c.sql << " was taken";
+      } catch (const DbError& e) {
+        EXPECT_EQ(e.user_text(), c.user_text) << c.sql;
+        EXPECT_EQ(e.sqlstate(), c.state) << c.sql;
+      }
+      EXPECT_EQ(calls, 1) << c.sql;
     }
-    EXPECT_EQ(calls, 1) << c.sql;
-  }
+  });
   EXPECT_EQ(value("select a_sqty from inventory where code = 1"), 5);
 }
 
 TEST_F(RetryTest, ALostConnectionIsReportedAsLostAndNotRetried) {
-  auto victim = file.connect();
-  hold_session_state(*victim);
-  const int pid = victim->backendpid();
-  int calls = 0;
-  try {
-    with_retry(*victim, {.attempts = 5, .failure_text = kFailure}, [&](pqxx::work& tx) {
-      ++calls;
-      tx.exec("select 1");
-      value("select count(*) from pg_terminate_backend(" + std::to_string(pid) + ")");
-      tx.exec0("update sequences set vno = vno + 1");
-    });
-    FAIL() << "work on a terminated connection was taken for done";
-  } catch (const DbError& e) {
-    EXPECT_TRUE(e.connection_lost()) << e.sqlstate();
-    EXPECT_EQ(e.user_text(), kConnectionLostText);
-  }
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(value("select vno from sequences"), 1);
+  for_both_transactions([&]<typename Tx>() {
+    auto victim = file.connect();
+    hold_session_state(*victim);
+    const int pid = victim->backendpid();
+    int calls = 0;
+    try {
+      with_retry(*victim, {.attempts = 5, .failure_text = kFailure}, [&](Tx& tx) {
+        ++calls;
+        tx.exec("select 1");
+        value("select count(*) from pg_terminate_backend(" + std::to_string(pid) + ")");
+        tx.exec0("update sequences set vno = vno + 1");
+      });
+      FAIL() << "work on a terminated connection was taken for done";
+    } catch (const DbError& e) {
+      EXPECT_TRUE(e.connection_lost()) << e.sqlstate();
+      EXPECT_EQ(e.user_text(), kConnectionLostText);
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(value("select vno from sequences"), 1);
+    // Lost before the work began, whether or not it holds its session.
+    for (const bool held : {true, false}) {
+      auto c = file.connect();
+      if (held) hold_session_state(*c);
+      value("select count(*) from pg_terminate_backend(" + std::to_string(c->backendpid()) + ")");
+      int ran = 0;
+      try {
+        with_retry(*c, {.attempts = 5, .failure_text = kFailure}, [&](Tx& tx) {
+          ++ran;
+          tx.exec0("update clash set n = n + 1 where id = 2");
+        });
+        ADD_FAILURE() << "work on a terminated connection was taken for done";
+      } catch (const DbError& e) {
+        EXPECT_TRUE(e.connection_lost()) << held << " " << e.sqlstate() << " " << e.details();
+        EXPECT_EQ(e.user_text(), kConnectionLostText);
+      }
+      EXPECT_EQ(ran, 0);
+    }
+  });
+  EXPECT_EQ(value("select n from clash where id = 2"), 0);
 }
 
+// A row another session holds (an open transaction at another desk, a
+// user's own SQL client) is waited for no longer than the policy's bound:
+// the work ends with kLockHeldText and writes nothing, and runs once the
+// holder lets go.
+TEST_F(RetryTest, ALockHeldBeyondTheBoundEndsTheWorkWithNothingWritten) {
+  auto holder = file.connect();
+  for_both_transactions([&]<typename Tx>() {
+    std::optional<pqxx::work> held(std::in_place, *holder);
+    held->exec("select * from clash where id = 1 for update");
+    const RetryPolicy policy{.attempts = 5, .failure_text = kFailure, .lock_wait = std::chrono::milliseconds(200)};
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      with_retry(conn(), policy, [&](Tx& tx) {
+        tx.exec0("update clash set n = n + 1 where id = 2");
+        tx.exec0("update clash set n = n + 1 where id = 1");
+      });
+      ADD_FAILURE() << "the work went past a held row";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.user_text(), kLockHeldText);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(value("select sum(n) from clash"), 0) << "nothing written";
+    held.reset();
+    with_retry(conn(), policy, [&](Tx& tx) { tx.exec0("update clash set n = n + 1 where id = 1"); });
+    EXPECT_EQ(value("select n from clash where id = 1"), 1);
+    exec("update clash set n = 0");
+  });
+}
+
+// The settings hold for the work's own transaction alone: its lock bound,
+// and its commit's mode.
 TEST_F(RetryTest, ACommitThatLetsGoBeforeTheDiskReturnsOnceItIsOnDisk) {
-  std::string written;
-  with_retry(conn(), {.attempts = 5, .failure_text = kFailure, .commit = Commit::ThenWaitForDisk},
-             [&](pqxx::work& tx) {
-               EXPECT_EQ(tx.exec1("show synchronous_commit")[0].as<std::string>(), "off");
-               tx.exec0("update clash set n = 7 where id = 1");
-               written = tx.exec1("select pg_current_wal_insert_lsn()::text")[0].as<std::string>();
-             });
-  EXPECT_EQ(value("select n from clash where id = 1"), 7);
-  EXPECT_TRUE(value_of<bool>("select pg_current_wal_flush_lsn() >= $1::pg_lsn", written));
-  EXPECT_EQ(value<std::string>("show synchronous_commit"), "on") << "only that transaction commits early";
+  for_both_transactions([&]<typename Tx>() {
+    for (const Commit commit : {Commit::ThenWaitForDisk, Commit::OnDisk}) {
+      std::string written;
+      with_retry(conn(),
+                 {.attempts = 5, .failure_text = kFailure, .commit = commit, .lock_wait = std::chrono::milliseconds(1234)},
+                 [&](Tx& tx) {
+                   EXPECT_EQ(tx.exec1("show synchronous_commit")[0].template as<std::string>(),
+                             commit == Commit::ThenWaitForDisk ? "off" : "on");
+                   EXPECT_EQ(tx.exec1("show lock_timeout")[0].template as<std::string>(), "1234ms");
+                   tx.exec0("update clash set n = 7 where id = 1");
+                   written = tx.exec1("select pg_current_wal_insert_lsn()::text")[0].template as<std::string>();
+                 });
+      EXPECT_EQ(value("select n from clash where id = 1"), 7);
+      EXPECT_TRUE(value_of<bool>("select pg_current_wal_flush_lsn() >= $1::pg_lsn", written));
+      pqxx::nontransaction after(conn());
+      EXPECT_EQ(after.exec1("show synchronous_commit")[0].as<std::string>(), "on") << "only that transaction";
+      EXPECT_EQ(after.exec1("show lock_timeout")[0].as<std::string>(), "0") << "only that transaction";
+    }
+  });
 }
 
 // With `alter role <clerk> set synchronous_commit = off` (any user may set
@@ -233,14 +326,16 @@ TEST_F(RetryTest, ASaveIsOnDiskWhateverTheRoleOrTheSessionSetsSynchronousCommitT
     EXPECT_EQ(pqxx::nontransaction(*clerk).exec1("show synchronous_commit")[0].as<std::string>(), "on")
         << "the program's connection outranks the role";
     if (*c.session) pqxx::nontransaction(*clerk).exec(c.session);
-    std::string written;
-    with_retry(*clerk, {.attempts = 5, .failure_text = kFailure, .commit = c.commit}, [&](pqxx::work& tx) {
-      tx.exec0("update clash set n = n + 1 where id = 1");
-      written = tx.exec1("select pg_current_wal_insert_lsn()::text")[0].as<std::string>();
+    for_both_transactions([&]<typename Tx>() {
+      std::string written;
+      with_retry(*clerk, {.attempts = 5, .failure_text = kFailure, .commit = c.commit}, [&](Tx& tx) {
+        tx.exec0("update clash set n = n + 1 where id = 1");
+        written = tx.exec1("select pg_current_wal_insert_lsn()::text")[0].template as<std::string>();
+      });
+      EXPECT_TRUE(value_of<bool>("select pg_current_wal_flush_lsn() >= $1::pg_lsn", written));
     });
-    EXPECT_TRUE(value_of<bool>("select pg_current_wal_flush_lsn() >= $1::pg_lsn", written));
   }
-  EXPECT_EQ(value("select n from clash where id = 1"), 4);
+  EXPECT_EQ(value("select n from clash where id = 1"), 8);
 }
 
 TEST_F(RetryTest, AConnectionLostWhileWaitingForTheDiskLeavesTheSaveInDoubt) {
