@@ -35,6 +35,10 @@
 
 namespace pelm::books {
 
+// The year the month is played in, as its file was made.
+inline const QDate kFyStart{2026, 4, 1};
+inline const QDate kFyEnd{2027, 3, 31};
+
 inline std::string q(const QString& s) { return s.toStdString(); }
 // A date as the server reads it ("2026-05-10"), for a bound value.
 inline std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }

@@ -15,8 +15,6 @@ namespace pelm::books {
 
 namespace {
 
-const QDate kFyStart{2026, 4, 1};
-const QDate kFyEnd{2027, 3, 31};
 
 using purchase::Head;
 using purchase::PurchaseKind;

@@ -22,8 +22,6 @@ using sale::InvoiceKind;
 
 namespace {
 
-const QDate kFyStart{2026, 4, 1};
-const QDate kFyEnd{2027, 3, 31};
 // Lots: own stock 1, agent stock 2.
 constexpr int kOwnLot = 1;
 constexpr int kAgentLot = 2;

@@ -13,8 +13,6 @@ namespace pelm::books {
 
 namespace {
 
-const QDate kFyStart{2026, 4, 1};
-const QDate kFyEnd{2027, 3, 31};
 constexpr int kDiscountAllowed = 501;   // expense: a journal's counter account on a customer
 constexpr int kDiscountReceived = 502;  // income: on a supplier
 

@@ -18,8 +18,6 @@ namespace pelm::books {
 
 namespace {
 
-const QDate kFyStart{2026, 4, 1};
-const QDate kFyEnd{2027, 3, 31};
 const QDate kNextYear{2027, 4, 1};
 constexpr int kParties[] = {345, 347, 348, 401, 402};
 

@@ -49,6 +49,8 @@ void BoundedTransaction::do_commit() {
   }
 }
 
+void begin_bounded(pqxx::transaction_base& tx, const RetryPolicy& policy) { tx.exec(settings_of(policy)); }
+
 WorkThenSettings::WorkThenSettings(pqxx::connection_base& conn, const RetryPolicy& policy)
     : pqxx::internal::namedclass("WorkThenSettings"), pqxx::work(conn) {
   exec(settings_of(policy));

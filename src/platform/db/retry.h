@@ -75,6 +75,10 @@ class WorkThenSettings : public pqxx::work {
   WorkThenSettings(pqxx::connection_base& conn, const RetryPolicy& policy);
 };
 
+// The same settings for a transaction opened outside with_retry (the
+// log-on's, the upgrade's), sent as a statement of their own.
+void begin_bounded(pqxx::transaction_base& tx, const RetryPolicy& policy);
+
 template <typename Work>
 using TransactionFor = std::conditional_t<std::is_invocable_v<Work&, pqxx::transaction_base&>, BoundedTransaction,
                                           WorkThenSettings>;

@@ -191,7 +191,7 @@ TEST_F(RetryTest, FailuresThatAnotherTryCannotMendEndAtOnce) {
   EXPECT_EQ(value("select a_sqty from inventory where code = 1"), 5);
 }
 
-TEST_F(RetryTest, ALostConnectionIsReportedAsLostAndNotRetried) {
+TEST_F(RetryTest, AConnectionLostInTheWorkIsReportedAndOneLostBeforeItIsFoundAgain) {
   for_both_transactions([&]<typename Tx>() {
     auto victim = file.connect();
     hold_session_state(*victim);
@@ -211,26 +211,32 @@ TEST_F(RetryTest, ALostConnectionIsReportedAsLostAndNotRetried) {
     }
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(value("select vno from sequences"), 1);
-    // Lost before the work began, whether or not it holds its session.
+    // Lost before the work began: a connection that holds its session is
+    // reported lost with nothing run; one that holds nothing is found again
+    // and the work runs once on it.
     for (const bool held : {true, false}) {
+      SCOPED_TRACE(held ? "holds its session" : "holds nothing");
       auto c = file.connect();
       if (held) hold_session_state(*c);
-      value("select count(*) from pg_terminate_backend(" + std::to_string(c->backendpid()) + ")");
+      const int lost_pid = c->backendpid();
+      value("select count(*) from pg_terminate_backend(" + std::to_string(lost_pid) + ")");
       int ran = 0;
       try {
         with_retry(*c, {.attempts = 5, .failure_text = kFailure}, [&](Tx& tx) {
           ++ran;
           tx.exec0("update clash set n = n + 1 where id = 2");
         });
-        ADD_FAILURE() << "work on a terminated connection was taken for done";
+        EXPECT_FALSE(held) << "work on a terminated connection was taken for done";
+        EXPECT_NE(c->backendpid(), lost_pid);
       } catch (const DbError& e) {
+        EXPECT_TRUE(held) << e.sqlstate() << " " << e.details();
         EXPECT_TRUE(e.connection_lost()) << held << " " << e.sqlstate() << " " << e.details();
         EXPECT_EQ(e.user_text(), kConnectionLostText);
       }
-      EXPECT_EQ(ran, 0);
+      EXPECT_EQ(ran, held ? 0 : 1);
     }
   });
-  EXPECT_EQ(value("select n from clash where id = 2"), 0);
+  EXPECT_EQ(value("select n from clash where id = 2"), 2);  // once by each transaction
 }
 
 // A row another session holds (an open transaction at another desk, a
