@@ -93,14 +93,12 @@ if(PELM_PCH)
                    LINK Qt6::Core PkgConfig::PQXX GTest::gtest INCLUDE_FROM ${qt_windows})
   # The tests are built unoptimised (tests/CMakeLists.txt), the benchmarks,
   # which link the tests' fixtures, optimised as the program is.
-  target_compile_options(pelm_pch_operations_tests PRIVATE ${PELM_TEST_OPTIMIZATION} ${PELM_TEST_DEBUG_INFO})
-  target_compile_options(pelm_pch_windows_tests PRIVATE ${PELM_TEST_OPTIMIZATION} ${PELM_TEST_DEBUG_INFO})
+  target_compile_options(pelm_pch_operations_tests PRIVATE ${PELM_TEST_OPTIMIZATION})
+  target_compile_options(pelm_pch_windows_tests PRIVATE ${PELM_TEST_OPTIMIZATION})
   pelm_pch_carrier(pelm_pch_operations_bench HEADERS ${PELM_PCH_OPERATIONS} <gtest/gtest.h>
                    LINK Qt6::Core PkgConfig::PQXX GTest::gtest INCLUDE_FROM ${qt_operations})
   pelm_pch_carrier(pelm_pch_windows_bench HEADERS ${PELM_PCH_WINDOWS} <gtest/gtest.h>
                    LINK Qt6::Core PkgConfig::PQXX GTest::gtest INCLUDE_FROM ${qt_windows})
-  target_compile_options(pelm_pch_operations_bench PRIVATE -g1)
-  target_compile_options(pelm_pch_windows_bench PRIVATE -g1)
 
   pelm_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(target ${targets})
