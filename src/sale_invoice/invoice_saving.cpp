@@ -103,14 +103,15 @@ struct SaveWork {
 // before anything is written.
 void check_phase(pqxx::transaction_base& tx, SaveWork& w) {
   const db::Phase phase("checks");
-  w.lines = lock_owner_lines(tx, w.kind, w.owner);
+  LinesToSave locked = lock_lines_to_save(tx, w.kind, w.owner, w.bill.customer);
+  w.lines = std::move(locked.lines);
   std::vector<LineFigures> figures;
   for (const auto& l : w.lines) figures.push_back(l.figures);
   w.saved.totals = invoice_totals(figures);
   const SaleBill& bill = w.bill;
   if (auto check = check_sale_bill(bill, w.lines.size(), w.saved.totals); !check.ok) throw SaveRefusal(*check.notice);
   // The date box can be enabled again after ADD checked it: the year is checked here too.
-  const BillingCheck billing = billing_check(tx, bill.customer);
+  const BillingCheck& billing = locked.billing;
   if (!billing.year.holds(bill.invoice_date)) throw SaveRefusal({"", "INVALID DATE", NoticeIcon::HelpLine, "tex"});
   const std::optional<bool> stopped = billing.stopped;
   if (!stopped)

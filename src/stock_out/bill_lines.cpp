@@ -191,15 +191,20 @@ namespace {
 constexpr const char* kLineColumns =
     "select b.code, b.mcode, b.invt_ref, coalesce(m.mname, '') as mname, coalesce(m.packing, '') as packing, "
     "b.batch, b.exp_dt, b.rate, b.sqty, b.fqty, b.disc1, b.disc2, b.mrp, b.tax_rate, b.mrp_in, b.tax_type, "
-    "b.l_cost_no_tax, b.cuscode, b.vno, b.inv_no_cash, b.inv_no_credit, b.op, b.inv_date, b.dealer_bill "
-    "from bills b left join medicines m on m.mcode = b.mcode ";
+    "b.l_cost_no_tax, b.cuscode, b.vno, b.inv_no_cash, b.inv_no_credit, b.op, b.inv_date, b.dealer_bill";
+constexpr const char* kLineTables = " from bills b left join medicines m on m.mcode = b.mcode ";
 
-// The owner's unsaved lines of the kind (the text is made from the kind only).
-pqxx::result owner_lines(pqxx::transaction_base& tx, const KindConfig& kind, const LineOwner& owner, bool lock) {
-  return tx.exec_params(std::string(kLineColumns) + "where " + kind_line_condition(kind, "b.") +
+// The owner's unsaved lines of the kind (the text is made from the kind
+// only), with `also` (more columns, "" for none) and its parameters after
+// the owner's three.
+template <typename... Also>
+pqxx::result owner_lines(pqxx::transaction_base& tx, const KindConfig& kind, const LineOwner& owner, bool lock,
+                         const std::string& also = "", const Also&... params) {
+  return tx.exec_params(std::string(kLineColumns) + (also.empty() ? "" : ", " + also) + kLineTables + "where " +
+                            kind_line_condition(kind, "b.") +
                             " and b.modify = $1 and b.instance = $2 and b.unsaved = $3 order by b.code" +
                             (lock ? " for update of b" : ""),
-                        owner.user_id, owner.instance, kind.unsaved);
+                        owner.user_id, owner.instance, kind.unsaved, params...);
 }
 
 }  // namespace
@@ -212,6 +217,15 @@ std::string kind_line_condition(const KindConfig& kind, const std::string& p) {
 std::vector<InvoiceLine> lock_owner_lines(pqxx::transaction_base& tx, const KindConfig& kind, const LineOwner& owner) {
   std::vector<InvoiceLine> out;
   for (const auto& row : owner_lines(tx, kind, owner, true)) out.push_back(invoice_line_of(row));
+  return out;
+}
+
+LinesToSave lock_lines_to_save(pqxx::transaction_base& tx, const KindConfig& kind, const LineOwner& owner,
+                               int customer) {
+  LinesToSave out;
+  const pqxx::result r = owner_lines(tx, kind, owner, true, billing_check_columns(4), customer);
+  for (const auto& row : r) out.lines.push_back(invoice_line_of(row));
+  out.billing = r.empty() ? billing_check(tx, customer) : billing_check_of(r[0]);
   return out;
 }
 

@@ -20,6 +20,7 @@
 
 #include "core/shared/line_amounts.h"
 #include "core/shared/notice.h"
+#include "stock_out/customers.h"
 #include "stock_out/line_figures.h"
 #include "stock_out/sale_kind.h"
 
@@ -117,6 +118,14 @@ std::string kind_line_condition(const KindConfig& kind, const std::string& prefi
 // The owner's unsaved lines of this kind, locked until `tx` ends, in
 // `code` order (SAVE reads its lines with this).
 std::vector<InvoiceLine> lock_owner_lines(pqxx::transaction_base& tx, const KindConfig& kind, const LineOwner& owner);
+// The same with what SAVE checks of the bill's customer and date
+// (billing_check), read in the same statement.
+struct LinesToSave {
+  std::vector<InvoiceLine> lines;
+  BillingCheck billing;
+};
+LinesToSave lock_lines_to_save(pqxx::transaction_base& tx, const KindConfig& kind, const LineOwner& owner,
+                               int customer);
 
 // The bill discount: every line that may be changed takes `disc1` as its
 // trade discount (0 for a product that takes no discount) and new figures,

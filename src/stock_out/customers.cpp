@@ -88,23 +88,32 @@ std::optional<Customer> read_customer(pqxx::transaction_base& tx, int code) {
 }
 
 namespace {
-// A customer's stop (never null) of account $1, under 24.
-constexpr const char* kBillingStopped =
-    "select a.stop_billing from ledger_acts a join ledger_grps g on g.code = a.type "
-    "where a.code = $1 and g.parent = 24";
+// A customer's stop (never null) of account $<param>, under 24.
+std::string stop_sql(int param) {
+  return "select a.stop_billing from ledger_acts a join ledger_grps g on g.code = a.type "
+         "where a.code = $" + std::to_string(param) + " and g.parent = 24";
+}
 }  // namespace
 
 std::optional<bool> billing_stopped(pqxx::transaction_base& tx, int code) {
-  auto r = tx.exec_params(kBillingStopped, code);
+  auto r = tx.exec_params(stop_sql(1), code);
   if (r.empty()) return std::nullopt;
   return r[0][0].as<int>() == 1;
 }
 
-BillingCheck billing_check(pqxx::transaction_base& tx, int customer) {
-  const auto r = tx.exec_params1(std::string("select dt1, dt2, (") + kBillingStopped + ") from super limit 1", customer);
-  BillingCheck check{document::year_of(r[0], r[1]), std::nullopt};
-  if (!r[2].is_null()) check.stopped = r[2].as<int>() == 1;
+std::string billing_check_columns(int param) {
+  return "(select dt1 from super limit 1) as billing_dt1, (select dt2 from super limit 1) as billing_dt2, (" +
+         stop_sql(param) + ") as billing_stop";
+}
+
+BillingCheck billing_check_of(const pqxx::row& row) {
+  BillingCheck check{document::year_of(row["billing_dt1"], row["billing_dt2"]), std::nullopt};
+  if (!row["billing_stop"].is_null()) check.stopped = row["billing_stop"].as<int>() == 1;
   return check;
+}
+
+BillingCheck billing_check(pqxx::transaction_base& tx, int customer) {
+  return billing_check_of(tx.exec_params1("select " + billing_check_columns(1), customer));
 }
 
 std::vector<OverdueBill> overdue_bills(pqxx::transaction_base& tx, int customer, const QDate& invoice_date,

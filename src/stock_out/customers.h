@@ -59,6 +59,11 @@ struct BillingCheck {
   std::optional<bool> stopped;
 };
 BillingCheck billing_check(pqxx::transaction_base& tx, int customer);
+// The same as columns of another read (billing_dt1, billing_dt2,
+// billing_stop; the customer is its parameter $<param>), and read back from
+// one of its rows: SAVE takes them with its lines, in one round trip.
+std::string billing_check_columns(int param);
+BillingCheck billing_check_of(const pqxx::row& row);
 
 struct OverdueBill {
   int vno = 0;
