@@ -76,7 +76,8 @@ end $$)sql";
 // The mark of the credits a bill took whole, kept as the comment of
 // outstandings.credit_taken once the rows written before the mark are marked
 // (a new file's creation script sets it).
-constexpr const char* kCreditsTakenMark = "pelm credits taken 1";
+#define PELM_CREDITS_TAKEN_MARK "pelm credits taken 1"
+constexpr const char* kCreditsTakenMark = PELM_CREDITS_TAKEN_MARK;
 
 // Credits a bill took before the mark was kept: a credit's own row set
 // against a sale bill (adj_no its VNO). A voucher's settlement of the bill
@@ -96,7 +97,7 @@ update outstandings s set credit_taken = 1
 update outstandings t set dr_amt = t.dr_amt
  where t.adj_no = 0 and exists (select 1 from outstandings s where s.adj_no <> 0 and s.credit_taken = 1
                                 and (s.adj_code = t.code or (s.adj_code = 0 and s.adj_no = t.vno)));
-)sql";
+)sql" "comment on column outstandings.credit_taken is '" PELM_CREDITS_TAKEN_MARK "';\n";
 
 std::vector<UpgradeStep> make_steps() {
   std::vector<UpgradeStep> s;
@@ -274,8 +275,7 @@ std::vector<UpgradeStep> make_steps() {
                {counter_rules_version()}});
   // After the rules: they count a marked credit by what was left of it.
   s.push_back({"credits taken before the mark",
-               std::string(kMarkCreditsTakenSql) + "comment on column outstandings.credit_taken is '" +
-                   kCreditsTakenMark + "'",
+               kMarkCreditsTakenSql,
                "select coalesce(col_description('outstandings'::regclass, (select a.attnum from pg_attribute a "
                "where a.attrelid = 'outstandings'::regclass and a.attname = 'credit_taken' and not a.attisdropped)), "
                "'') <> $1",

@@ -58,9 +58,10 @@ Manufacturer maker(const char* base) {
   return Manufacturer{.name = QString("%1 %2").arg(base).arg(i), .shortname = QString("S%1").arg(i)};
 }
 
-void system_write(Ctx& ctx, const std::string& sql) {
+template <typename... Values>
+void system_write(Ctx& ctx, const std::string& sql, const Values&... values) {
   pqxx::work tx(ctx.system);
-  tx.exec(sql);
+  tx.exec_params(sql, values...);
   tx.commit();
 }
 
@@ -120,8 +121,10 @@ std::vector<Row> master_rows() {
   // Tax categories have no Add New: the file's own rows are modified.
   rows.push_back({"masters", "Tax Category: Modify", {"mnu_tax_mod"}, Asks::Rights, nullptr, nullptr, false,
                   [](Ctx& ctx) {
-                    system_write(ctx, "insert into tax_category (tax_cat_code, tax_cat_name, tax_rate) values (1, "
-                                      "'VAT 5', 5) on conflict do nothing");
+                    system_write(ctx,
+                                 "insert into tax_category (tax_cat_code, tax_cat_name, tax_rate) values ($1, $2, $3) "
+                                 "on conflict do nothing",
+                                 1, "VAT 5", 5);
                     return Prep{};
                   },
                   [](Ctx&, Who& who, const Prep&) {
