@@ -34,6 +34,7 @@
 #include "note_window_fixture.h"
 #include "sale_invoice/invoice_window.h"
 #include "support/second_user.h"
+#include "support/keyboard.h"
 
 namespace pelm::delivery::test {
 namespace {
@@ -388,7 +389,7 @@ TEST_F(DeliveryWindowTest, TheSupervisorsPasswordIsTypedInTheWindowAndUnlocksThe
   for (const Case c : {Case{"secret1", false}, Case{"Secret1", true}, Case{"Secret", false}}) {
     messages.seen.clear();
     box->setFocus();
-    QTest::keyClicks(box, c.typed);
+    pelm::test::type_as_keyboard(box, c.typed);
     QTest::keyClick(box, Qt::Key_Return);
     for (QWidget* u : unlocked) EXPECT_EQ(u->isEnabled(), c.unlocks) << c.typed << " " << u->objectName().toStdString();
     EXPECT_TRUE(box->text().isEmpty()) << c.typed;
@@ -409,7 +410,7 @@ TEST_F(DeliveryWindowTest, TheSupervisorsPasswordIsTypedInTheWindowAndUnlocksThe
   QTest::mouseClick(child<QPushButton>(*w, "cmd_save"), Qt::LeftButton);
   ASSERT_GT(w->last_saved_vno(), 0);
   box->setFocus();
-  QTest::keyClicks(box, "Secr");
+  pelm::test::type_as_keyboard(box, "Secr");
   QTest::keyClick(box, Qt::Key_F12);
   EXPECT_EQ(prints, 0);
   EXPECT_EQ(box->text(), "Secr");

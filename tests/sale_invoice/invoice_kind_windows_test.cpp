@@ -41,6 +41,7 @@
 #include "core/startup/logon_state.h"
 #include "invoice_window_fixture.h"
 #include "stock_out/line_panel.h"
+#include "support/keyboard.h"
 
 namespace pelm::sale::test {
 namespace {
@@ -324,7 +325,7 @@ TEST_F(InvoiceKindWindowsTest, TheCustomerListDropsDownOnEntering) {
     customers->setFocus(Qt::BacktabFocusReason);
     QApplication::processEvents();
     ASSERT_TRUE(customers->view()->isVisible());
-    QTest::keyClicks(customers->view(), "CLO");
+    pelm::test::type_as_keyboard(customers->view(), "CLO");
     EXPECT_FALSE(customers->view()->isVisible());
     EXPECT_TRUE(customers->hasFocus());
     EXPECT_EQ(customers->currentText(), "CLOSED STORE >> KOCHI");

@@ -20,6 +20,7 @@
 #include "core/settings/settings_windows.h"
 #include "core/settings/users.h"
 #include "settings_fixture.h"
+#include "support/keyboard.h"
 
 namespace pelm::core::settings {
 namespace {
@@ -243,7 +244,7 @@ TEST_F(SettingsWindowTest, FirmDetailsSaveStaysOpenAndAFailureIsReported) {
   auto* text1 = child<QLineEdit>("Text1");
   text1->setFocus();
   text1->selectAll();
-  QTest::keyClicks(text1, "R&K");
+  test::type_as_keyboard(text1, "R&K");
   EXPECT_EQ(text1->text(), "RAnd K");
   click("Command2");
   EXPECT_EQ(last_text(), "MASTER'S INFORMATION SAVED.");

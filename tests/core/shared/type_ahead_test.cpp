@@ -273,7 +273,7 @@ TEST_F(TypeAheadTest, AListTypedIntoChoosesTheNameLeftInItOrNone) {
     box->choose(41);
     QSignalSpy activated(box, &QComboBox::activated);
     box->lineEdit()->selectAll();
-    QTest::keyClicks(box, c.typed);
+    test::type_as_keyboard(box, c.typed);
     if (*c.typed == 0) QTest::keyClick(box, Qt::Key_Delete);
     const std::string leaving = c.leaving;
     if (leaving == "Enter") QTest::keyClick(box, Qt::Key_Return);

@@ -98,14 +98,14 @@ TEST_F(StartupWindowTest, LogOnWindowShowsUsersAndRegimeAndLogsOn) {
   QTest::keyClick(password, Qt::Key_Down);
   QTest::keyClick(password, Qt::Key_Down);
   EXPECT_EQ(users->currentItem()->text(), QString::fromStdString(clerk).toUpper());
-  QTest::keyClicks(password, "Pw2");
+  test::type_as_keyboard(password, "Pw2");
   QTest::keyClick(password, Qt::Key_Return);
   EXPECT_EQ(messages.last()->text, "INVALID PASSWORD");
   EXPECT_TRUE(password->text().isEmpty());
 
   QSignalSpy spy(w, &core::LoginWindow::logged_on);
   const auto before = messages.seen.size();
-  QTest::keyClicks(password, "Pw2x");
+  test::type_as_keyboard(password, "Pw2x");
   QTest::keyClick(password, Qt::Key_Return);
   EXPECT_EQ(spy.count(), 1);
   EXPECT_EQ(messages.seen.size(), before);
@@ -229,7 +229,7 @@ TEST_F(StartupWindowTest, GoBesideAHeldFileSaysSoAndTheWindowStaysForAnotherTry)
   auto* password = w->findChild<QLineEdit*>("txtPassword");
   users->setCurrentRow(1);  // the clerk
   password->setFocus();
-  QTest::keyClicks(password, "Pw2x");
+  test::type_as_keyboard(password, "Pw2x");
 
   db::set_default_lock_wait(std::chrono::milliseconds(300));
   db::Target as_clerk = file.target();

@@ -47,7 +47,7 @@ TEST_F(AccountWindowTest, AddAccountShowsFieldsByGroupAndSavesSignedBalances) {
   EXPECT_TRUE(child<QLineEdit>(w, "Text3")->isVisible());
   EXPECT_TRUE(child<QComboBox>(w, "Combo4")->isVisible());
 
-  QTest::keyClicks(child<QLineEdit>(w, "Text1"), "Kaveri Stores");
+  test::type_as_keyboard(child<QLineEdit>(w, "Text1"), "Kaveri Stores");
   child<QLineEdit>(w, "Text4")->setText("1500");
   pick(child<QComboBox>(w, "Combo2"), "CR");
   QTest::mouseClick(child<QPushButton>(w, "Command2"), Qt::LeftButton);
@@ -173,7 +173,7 @@ TEST_F(AccountWindowTest, GroupWindowsAddUnderAParentAndRefuseAMoveIntoTheOwnBra
     LedgerGroupWindow add(conn(), LedgerGroupWindow::Mode::Add);
     EXPECT_EQ(add.objectName(), "led_grps_add");
     show(add);
-    QTest::keyClicks(child<QLineEdit>(add, "Text1"), "RURAL parties");
+    test::type_as_keyboard(child<QLineEdit>(add, "Text1"), "RURAL parties");
     EXPECT_EQ(child<QLineEdit>(add, "Text1")->text(), "Rural Parties");
     pick(child<QComboBox>(add, "Combo1"), "Sundry Debtors");
     EXPECT_EQ(child<QLabel>(add, "Label3")->text(), "Under Primary type Asset");
