@@ -27,9 +27,11 @@ class YearCarryTest : public test::DataFileTest {
     here_conn.reset();
     here_system.reset();
   }
-  static void run(pqxx::connection& c, const std::string& sql) {
+  template <typename... Values>
+  static void run(pqxx::connection& c, const std::string& sql, const Values&... values) {
     pqxx::work tx(c);
-    tx.exec(sql);
+    if constexpr (sizeof...(Values) == 0) tx.exec(sql);  // a fixture's script may hold several statements
+    else tx.exec_params(sql, values...);
     tx.commit();
   }
   template <typename T = std::string>
@@ -439,8 +441,8 @@ TEST_F(YearCarryTest, AnItemSettledHereThatThePreviousYearChangedStopsBothButton
   EXPECT_EQ(balances.message.toStdString(), refusal);
   EXPECT_EQ(carried_state(), before);
 
-  run(*here_system, "delete from outstandings where vno = " + std::to_string(receipt_here) +
-                        "; delete from daybok where vno = " + std::to_string(receipt_here));
+  run(*here_system, "delete from outstandings where vno = $1", receipt_here);
+  run(*here_system, "delete from daybok where vno = $1", receipt_here);
   const CarryOutcome again = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
   ASSERT_TRUE(again.ok) << again.message.toStdString() << "\n" << again.details.toStdString();
   EXPECT_EQ(value_here("select string_agg(old_vno || ' ' || dr_amt, ', ' order by old_vno) from outstandings"),

@@ -131,7 +131,10 @@ class ServerRestartTest : public ::testing::Test {
     system_ = db::open(server_->target(PrivateServer::kFile));
     return *system_;
   }
-  long count(const std::string& sql) { return pqxx::work(system()).exec1(sql)[0].as<long>(); }
+  template <typename... Values>
+  long count(const std::string& sql, const Values&... values) {
+    return pqxx::work(system()).exec_params1(sql, values...)[0].template as<long>();
+  }
 
   static const KindConfig& vat() { return kind_config(InvoiceKind::Vat); }
   void add_line(long sqty) {
@@ -189,8 +192,8 @@ TEST_F(ServerRestartTest, TheSaveAfterARestartFindsTheServerAgainAndSavesTheLine
     ASSERT_TRUE(saved.outcome.ok) << saved.outcome.notice->text.toStdString()
                                   << saved.outcome.notice->details.toStdString();
     ++bills;
-    EXPECT_EQ(count("select count(*) from bills where vno = " + std::to_string(saved.vno) + " and unsaved = 0"), 2);
-    EXPECT_EQ(count("select sum(sqty) from bills where vno = " + std::to_string(saved.vno)), 7);
+    EXPECT_EQ(count("select count(*) from bills where vno = $1 and unsaved = 0", saved.vno), 2);
+    EXPECT_EQ(count("select sum(sqty) from bills where vno = $1", saved.vno), 7);
     EXPECT_EQ(count("select count(*) from bills where unsaved <> 0"), 0) << "no line left behind";
     EXPECT_EQ(count("select count(distinct vno) from bills where unsaved = 0"), bills_before + bills)
         << "one bill for each save";
@@ -217,7 +220,7 @@ TEST_F(ServerRestartTest, ASaveWhileTheServerIsDownKeepsTheLinesAndTheNextOneSav
   const SavedBill saved = save();
   ASSERT_TRUE(saved.outcome.ok) << saved.outcome.notice->text.toStdString()
                                 << saved.outcome.notice->details.toStdString();
-  EXPECT_EQ(count("select count(*) from bills where unsaved = 0 and vno = " + std::to_string(saved.vno)), 1);
+  EXPECT_EQ(count("select count(*) from bills where unsaved = 0 and vno = $1", saved.vno), 1);
   EXPECT_EQ(count("select count(*) from bills where unsaved <> 0"), 0);
   EXPECT_EQ(count("select count(distinct vno) from bills"), bills_before + 1) << "saved once";
   pelm::test::expect_books_whole(system());

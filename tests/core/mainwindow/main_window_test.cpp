@@ -314,7 +314,7 @@ TEST_F(MainWindowTest, AClerkWithNoRightsLeavesByExitOnHisOwnConnection) {
   for (const auto& def : main_menu_items())
     if (item(std::string(def.name).c_str())->isVisible()) shown.emplace_back(def.name);
   EXPECT_EQ(shown, (std::vector<std::string>{"mfile", "mexit"}));
-  EXPECT_EQ(value("select count(*) from protect where user_id = " + std::to_string(clerk.id())),
+  EXPECT_EQ(value_of("select count(*) from protect where user_id = $1", clerk.id()),
             static_cast<long>(main_menu_items().size()));
   bool left = false;
   QObject::connect(window.get(), &MainWindow::leaving, [&] { left = true; });

@@ -148,7 +148,7 @@ TEST_F(UsersTest, ChangePasswordChecksTheOldOneAndMovesRoleAndRowTogether) {
   EXPECT_THROW(sign_on(name, "new2"), std::exception);
   EXPECT_THROW(sign_on(name, "old"), std::exception);
   EXPECT_TRUE(db::verifier_matches(
-      value<std::string>("select password from users where userid = " + std::to_string(id)), "New2"));
+      value_of<std::string>("select password from users where userid = $1", id), "New2"));
   EXPECT_FALSE(change_password(admin(), 1, id, "new2", "x").ok) << "the old one too is typed as it was set";
 
   // The user changes his own password on his own connection.

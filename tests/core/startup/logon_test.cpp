@@ -147,7 +147,7 @@ TEST_F(LogOnTest, AfterALostConnectionTheSessionComesBackOnlyWithItsLock) {
   core::keep_session(std::move(first.session));
   pqxx::connection& session = *core::session_connection();
   auto terminate = [&] {
-    exec("select pg_terminate_backend(" + std::to_string(session.backendpid()) + ")");
+    exec_params("select pg_terminate_backend($1)", session.backendpid());
   };
 
   // Lost: no silent reconnect; the session comes back with the lock.

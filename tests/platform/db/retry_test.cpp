@@ -201,7 +201,7 @@ TEST_F(RetryTest, AConnectionLostInTheWorkIsReportedAndOneLostBeforeItIsFoundAga
       with_retry(*victim, {.attempts = 5, .failure_text = kFailure}, [&](Tx& tx) {
         ++calls;
         tx.exec("select 1");
-        value("select count(*) from pg_terminate_backend(" + std::to_string(pid) + ")");
+        value_of("select count(*) from pg_terminate_backend($1)", pid);
         tx.exec0("update sequences set vno = vno + 1");
       });
       FAIL() << "work on a terminated connection was taken for done";
@@ -219,7 +219,7 @@ TEST_F(RetryTest, AConnectionLostInTheWorkIsReportedAndOneLostBeforeItIsFoundAga
       auto c = file.connect();
       if (held) hold_session_state(*c);
       const int lost_pid = c->backendpid();
-      value("select count(*) from pg_terminate_backend(" + std::to_string(lost_pid) + ")");
+      value_of("select count(*) from pg_terminate_backend($1)", lost_pid);
       int ran = 0;
       try {
         with_retry(*c, {.attempts = 5, .failure_text = kFailure}, [&](Tx& tx) {
