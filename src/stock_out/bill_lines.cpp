@@ -151,7 +151,7 @@ AddResult add_invoice_line(pqxx::connection& conn, const KindConfig& kind, const
 
 Outcome delete_invoice_line(pqxx::connection& conn, int code, const LineOwner& owner, int vno) {
   try {
-    return db::with_retry(conn, {5, "THE LINE COULD NOT BE DELETED. TRY AGAIN."}, [&](pqxx::work& tx) {
+    return db::with_retry(conn, {5, "THE LINE COULD NOT BE DELETED. TRY AGAIN."}, [&](pqxx::transaction_base& tx) {
       // Lock the row first: it must still be this window's line.
       auto r = tx.exec_params(
           "select code, inv_no_cash + inv_no_credit, inv_date, ca_sale from bills where code = $1 and "
@@ -225,7 +225,8 @@ LinesToSave lock_lines_to_save(pqxx::transaction_base& tx, const KindConfig& kin
   LinesToSave out;
   const pqxx::result r = owner_lines(tx, kind, owner, true, billing_check_columns(4), customer);
   for (const auto& row : r) out.lines.push_back(invoice_line_of(row));
-  out.billing = r.empty() ? billing_check(tx, customer) : billing_check_of(r[0]);
+  // No lines: SAVE refuses before it reads the customer and the year.
+  if (!r.empty()) out.billing = billing_check_of(r[0]);
   return out;
 }
 
@@ -249,7 +250,7 @@ std::optional<UnsavedBill> load_unsaved_bill(pqxx::connection& conn, const KindC
 
 std::vector<InvoiceLine> apply_bill_discount(pqxx::connection& conn, const std::vector<InvoiceLine>& lines,
                                              Percent disc1, const std::function<bool(std::size_t)>& may_change) {
-  return db::with_retry(conn, {5, "THE DISCOUNT COULD NOT BE APPLIED. TRY AGAIN."}, [&](pqxx::work& tx) {
+  return db::with_retry(conn, {5, "THE DISCOUNT COULD NOT BE APPLIED. TRY AGAIN."}, [&](pqxx::transaction_base& tx) {
     std::vector<InvoiceLine> out = lines;
     for (std::size_t i = 0; i < out.size(); ++i) {
       if (!may_change(i)) continue;

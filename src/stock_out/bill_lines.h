@@ -118,8 +118,8 @@ std::string kind_line_condition(const KindConfig& kind, const std::string& prefi
 // The owner's unsaved lines of this kind, locked until `tx` ends, in
 // `code` order (SAVE reads its lines with this).
 std::vector<InvoiceLine> lock_owner_lines(pqxx::transaction_base& tx, const KindConfig& kind, const LineOwner& owner);
-// The same with what SAVE checks of the bill's customer and date
-// (billing_check), read in the same statement.
+// The same with what SAVE checks of the bill's customer and date, read in
+// the same statement (nothing of them when there are no lines).
 struct LinesToSave {
   std::vector<InvoiceLine> lines;
   BillingCheck billing;

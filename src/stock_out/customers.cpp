@@ -112,10 +112,6 @@ BillingCheck billing_check_of(const pqxx::row& row) {
   return check;
 }
 
-BillingCheck billing_check(pqxx::transaction_base& tx, int customer) {
-  return billing_check_of(tx.exec_params1("select " + billing_check_columns(1), customer));
-}
-
 std::vector<OverdueBill> overdue_bills(pqxx::transaction_base& tx, int customer, const QDate& invoice_date,
                                        const QDate& today) {
   std::vector<OverdueBill> out;

@@ -52,14 +52,13 @@ std::optional<Customer> read_customer(pqxx::transaction_base& tx, int code);
 // Whether billing is stopped for `code`, an account of a customers' group
 // (under 24); nothing when it is no such account. SAVE checks it.
 std::optional<bool> billing_stopped(pqxx::transaction_base& tx, int code);
-// What SAVE checks of a bill's date and customer, in one read: the file's
-// financial year, and billing_stopped(customer).
+// What SAVE checks of a bill's date and customer: the file's financial
+// year, and billing_stopped(customer).
 struct BillingCheck {
   document::FinancialYear year;
   std::optional<bool> stopped;
 };
-BillingCheck billing_check(pqxx::transaction_base& tx, int customer);
-// The same as columns of another read (billing_dt1, billing_dt2,
+// Its columns in another read (billing_dt1, billing_dt2,
 // billing_stop; the customer is its parameter $<param>), and read back from
 // one of its rows: SAVE takes them with its lines, in one round trip.
 std::string billing_check_columns(int param);

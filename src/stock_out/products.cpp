@@ -199,7 +199,7 @@ QtyVerdict check_quantity(long typed, long other, long avail, long other_avail, 
 core::Outcome convert_lot_quantity(pqxx::connection& conn, int lot, long units) {
   constexpr const char* kReselect = "ERROR REPORTED. RESELCT PRODUCT AND TRY AGAIN.";
   try {
-    db::with_retry(conn, {5, kReselect}, [&](pqxx::work& tx) {
+    db::with_retry(conn, {5, kReselect}, [&](pqxx::transaction_base& tx) {
       auto r = tx.exec_params("update inventory set t_sqty = t_sqty + $2, t_fqty = t_fqty - $2 where code = $1",
                               lot, units);
       if (r.affected_rows() != 1) throw std::runtime_error("the batch is no longer in stock");

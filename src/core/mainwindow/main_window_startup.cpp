@@ -50,7 +50,10 @@ void clear_account_five_opening(pqxx::connection& conn) {
   // At every log-on: an account row or `ledger_acts` held by another
   // workstation is waited for no longer than a save waits.
   db::with_retry(conn, {5, "THE OPENING BALANCE OF ACCOUNT 5 COULD NOT BE CLEARED."},
-                 [](pqxx::work& tx) { tx.exec("update ledger_acts set opbal = 0 where code = 5"); });
+                 [](pqxx::transaction_base& tx) {
+                   // Written only when there is something to clear: no row lock at an ordinary log-on.
+                   tx.exec("update ledger_acts set opbal = 0 where code = 5 and opbal <> 0");
+                 });
 }
 
 QString main_window_title(const LogOnState& state) {
