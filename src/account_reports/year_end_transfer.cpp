@@ -28,7 +28,7 @@ constexpr const char* kOwnVouchers =
 
 TransferResult create_transfer(pqxx::connection& conn, const QString& direct_narration,
                                const QString& indirect_narration, const QDate& fy_end) {
-  return db::with_retry(conn, {5, "THE TRANSFER COULD NOT BE WRITTEN."}, [&](pqxx::work& tx) -> TransferResult {
+  return db::with_retry(conn, {5, "THE TRANSFER COULD NOT BE WRITTEN."}, [&](pqxx::transaction_base& tx) -> TransferResult {
     if (!may_transfer(tx)) return {TransferOutcome::Denied};
     lock_counters(tx);
     if (tx.exec_params("select 1 from ledger_acts where code = $1", kProfitAndLossAccount).empty())
@@ -74,7 +74,7 @@ TransferResult create_transfer(pqxx::connection& conn, const QString& direct_nar
 }
 
 TransferResult remove_transfer(pqxx::connection& conn) {
-  return db::with_retry(conn, {5, "THE TRANSFER COULD NOT BE DELETED."}, [&](pqxx::work& tx) -> TransferResult {
+  return db::with_retry(conn, {5, "THE TRANSFER COULD NOT BE DELETED."}, [&](pqxx::transaction_base& tx) -> TransferResult {
     if (!may_transfer(tx)) return {TransferOutcome::Denied};
     lock_counters(tx);
     const pqxx::result vouchers = tx.exec_params(

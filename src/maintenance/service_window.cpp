@@ -214,8 +214,8 @@ void ServiceWindow::execute() {
   if (statement.trimmed().isEmpty()) return;
   if (!confirm("RUN THIS STATEMENT ON THE DATA FILE ?\n\n" + statement)) return;
   try {
-    pqxx::work tx(conn_);
-    db::begin_bounded(tx, {});  // what another workstation holds: no longer than a save waits
+    // What another workstation holds is waited for no longer than a save waits.
+    db::BoundedTransaction tx(conn_, {});
     execute_statement(tx, statement);
     tx.commit();
   } catch (const core::Refused& r) {

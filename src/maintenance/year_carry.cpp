@@ -227,10 +227,9 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
       pqxx::read_transaction tx(here);
       if (!tx.exec1("select public.pelm_caller_may('mmyrend')")[0].as<bool>()) return failed(kNotAllowed);
     }
-    pqxx::work tx(here);
     // What another workstation holds (another carry, the accounts, the open
     // items) is waited for no longer than a save waits.
-    db::begin_bounded(tx, {});
+    db::BoundedTransaction tx(here, {});
     tx.exec_params(db::kNamedXactLock, std::string("pelm.year_carry"), 0);
     // Read under the lock: a carry that waited for another reads the
     // previous year as it stands after it, never an older picture over a
@@ -283,8 +282,6 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
       out.message = "OPENING BALANCE UPDATED.";
       if (items_now && items.total() > 0) out.message += "\n" + again;
     }
-    out.changed = items.changed;
-    out.removed = items.removed;
     return out;
   } catch (const std::exception& e) {
     return failed_on(e, bills_pressed ? "THE PENDING BILLS COULD NOT BE TRANSFERRED. NOTHING WAS CHANGED."

@@ -38,9 +38,8 @@ struct CarryOutcome {
   bool denied = false;
   QString message;
   QString details;
-  long items = 0;              // open items added, accounts given their balance
-  long changed = 0, removed = 0;  // open items carried before written again, taken away
-  QStringList missing;         // accounts not found: of this file in the previous one, of the previous one here
+  long items = 0;       // open items added, accounts given their balance
+  QStringList missing;  // accounts not found: of this file in the previous one, of the previous one here
 };
 
 // An account of the previous year is carried onto this file's account of

@@ -342,8 +342,7 @@ UpgradeReport upgrade_schema(pqxx::connection& conn) {
   for (const auto& step : upgrade_steps()) {
     ++report.steps_run;
     try {
-      pqxx::work tx(conn);
-      db::begin_bounded(tx, {});
+      db::BoundedTransaction tx(conn, {});
       if (!step.needed.empty() &&
           !tx.exec_params1(step.needed, pqxx::prepare::make_dynamic_params(step.needed_params))[0].as<bool>())
         continue;

@@ -118,7 +118,7 @@ std::variant<DeletedLine, Notice> delete_line(pqxx::connection& conn, VoucherKin
   try {
     return db::with_retry(
         conn, {5, "DATA CAN NOT BE UPDATED. TRY AGAIN."},
-        [&](pqxx::work& tx) -> std::variant<DeletedLine, Notice> {
+        [&](pqxx::transaction_base& tx) -> std::variant<DeletedLine, Notice> {
           // Lock the voucher's lines against a second workstation changing them.
           tx.exec_params(db::kNamedXactLock, "pelm.voucher." + v_type, vno);
           DeletedLine out;
@@ -152,7 +152,7 @@ std::optional<Notice> redate_voucher(pqxx::connection& conn, VoucherKind kind, s
   if (auto n = refuse_date(year, vdate)) return n;
   const std::string v_type = rules_of(kind).v_type;
   try {
-    return db::with_retry(conn, {5, kDateNotChangedText}, [&](pqxx::work& tx) -> std::optional<Notice> {
+    return db::with_retry(conn, {5, kDateNotChangedText}, [&](pqxx::transaction_base& tx) -> std::optional<Notice> {
       tx.exec_params(db::kNamedXactLock, "pelm.voucher." + v_type, vno);
       const QDate old = first_date(tx, kind, vno);
       if (!old.isValid()) return no_voucher();

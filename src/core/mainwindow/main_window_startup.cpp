@@ -34,8 +34,7 @@ std::vector<int> run_site_scripts(pqxx::connection& conn, const std::filesystem:
     try {
       // What another workstation holds is waited for no longer than a save
       // waits: the log-on goes on without the script.
-      pqxx::work tx(conn);
-      db::begin_bounded(tx, {});
+      db::BoundedTransaction tx(conn, {});
       tx.exec(text.str());
       tx.commit();
       ran.push_back(n);

@@ -31,8 +31,7 @@ namespace {
 // (no `super`, no right to change it) leaves the file as it is.
 void bring_regime_column_up(pqxx::connection& conn) {
   try {
-    pqxx::work tx(conn);
-    db::begin_bounded(tx, {});
+    db::BoundedTransaction tx(conn, {});
     if (tx.exec1("select to_regclass('public.super') is not null")[0].as<bool>() == false) return;
     bool old_column = false, new_column = false;
     for (const auto& row : tx.exec_params("select column_name from information_schema.columns where table_schema = $1 "

@@ -44,8 +44,7 @@ std::unique_ptr<pqxx::connection>& maintenance_holder() {
 // row, which another workstation may hold: no longer than a save waits.
 bool take_user_lock(pqxx::connection& conn, int userid) {
   try {
-    pqxx::work tx(conn);
-    db::begin_bounded(tx, {});
+    db::BoundedTransaction tx(conn, {});
     const bool taken = tx.exec_params1("select pelm_take_log_on($1)", userid)[0].as<bool>();
     tx.commit();
     return taken;
