@@ -5,6 +5,7 @@
 // each head to its first field; every menu item has a letter of its own;
 // and leaving the program, however it comes, leaves nothing behind.
 #include "support/screen_1024x768.h"
+#include "support/keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ class ClerksWindow : public test::SampleSession {
   }
   // What the clerk types goes to the field with the focus.
   static void type(const QString& text) {
-    QTest::keyClicks(QApplication::focusWidget(), text);
+    test::type_as_keyboard(QApplication::focusWidget(), text);
     settle();
   }
 

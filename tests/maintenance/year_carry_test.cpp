@@ -459,8 +459,8 @@ TEST_F(YearCarryTest, TwoWorkstationsPressingAtOnceCarryOnce) {
   ASSERT_TRUE(fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1)).ok);
   receipt(system(), 20, "2027-03-31", 345, "1.00", 11);
 
-  // A third session holds the carry back until both have pressed.
-  auto holder = here.connect_system();
+  // A third workstation holds the carry back until both have pressed.
+  auto holder = here.connect();
   pqxx::work held(*holder);
   held.exec("select pg_advisory_xact_lock(hashtext('pelm.year_carry')::bigint << 32)");
   CarryOutcome outcomes[2];

@@ -190,7 +190,7 @@ TEST_F(InvoiceKindWindowsTest, EachKindListsTheBatchesOfTheMonthItSells) {
     choose_customer(*w);
     auto* product = child<QLineEdit>(*w, "txt_product");
     product->setFocus();
-    QTest::keyClicks(product, "para_");
+    pelm::test::type_as_keyboard(product, "para_");
     auto* g = child<QTableWidget>(*w, "g");
     ASSERT_EQ(g->rowCount(), 1);
     EXPECT_EQ(g->item(0, 2)->text(), c.sqty);

@@ -150,8 +150,9 @@ TEST_F(TakenCreditsTest, ALineDeletedWhileABillTakesItsAdvanceWaitsAndRefuses) {
   const auto adv = advance();
   const SavedBill s = bill(false, {});
   ASSERT_TRUE(s.outcome.ok) << s.outcome.notice->text.toStdString();
-  // The bill's save, as it takes the advance, holds its row until it commits.
-  auto other = file.connect_system();
+  // The bill's save at another workstation, as it takes the advance, holds
+  // its row until it commits.
+  auto other = file.connect();
   pqxx::work saving(*other);
   saving.exec_params0("update outstandings a set adj_no = b.vno, adj_code = b.code, credit_taken = 1 "
                       "from outstandings b where a.code = $1 and b.vno = $2 and b.adj_no = 0",

@@ -134,7 +134,19 @@ DataFile::~DataFile() {
     auto conn = db::open(TestServer::get().system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*conn);
     tx.exec0("drop database if exists " + tx.quote_name(name_) + " with (force)");
-    if (!group_.empty()) tx.exec0("drop role if exists " + tx.quote_name(group_));
+    if (group_.empty()) return;
+    // The users the tests added through the program (the administrator's
+    // role serves every file and stays).
+    for (const auto& row : tx.exec_params("select m.rolname from pg_auth_members a join pg_roles g on g.oid = a.roleid "
+                                          "join pg_roles m on m.oid = a.member where g.rolname = $1 and m.rolname <> $2",
+                                          group_, std::string(kAdminRole))) {
+      try {
+        tx.exec0("drop role if exists " + tx.quote_name(row[0].as<std::string>()));
+      } catch (const std::exception&) {
+        // One that still owns something elsewhere goes with the test server.
+      }
+    }
+    tx.exec0("drop role if exists " + tx.quote_name(group_));
   } catch (const std::exception&) {
     // A database left behind goes with the test server.
   }

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "support/test_server.h"
+#include "support/keyboard.h"
 
 namespace pelm::test {
 
@@ -38,7 +39,7 @@ class WindowTest : public DataFileTest {
     auto* box = child<QLineEdit>(w, name);
     box->setFocus();
     box->selectAll();
-    QTest::keyClicks(box, text);
+    type_as_keyboard(box, text);
   }
   static void show(QWidget& w) {
     w.show();

@@ -24,7 +24,7 @@ namespace {
 namespace st = core::settings;
 
 // A user of the file no other run of the test server names; its role goes
-// at the end of the test (clerk_operations_test.cpp drops what is left).
+// with the file (test::DataFile drops the users of its group).
 QString new_user_name(const Ctx& ctx) {
   static std::atomic<int> n{0};
   return QString("u%1_%2").arg(++n).arg(QString::fromStdString(ctx.file.name()));
@@ -132,9 +132,10 @@ std::vector<Row> settings_rows() {
                   }});
   rows.push_back({"users", "Add New: the row and the role", {"mnu_usr_add"}, Asks::Rights, nullptr, nullptr, false, {},
                   [](Ctx& ctx, Who& who, const Prep&) {
-                    if (const auto n = st::check_new_user(who.conn, new_user_name(ctx), "pw1", "pw1"))
+                    const QString name = new_user_name(ctx);
+                    if (const auto n = st::check_new_user(who.conn, name, "pw1", "pw1"))
                       return verdict(std::optional<core::Notice>(n));
-                    return verdict(st::add_user(who.conn, who.id, new_user_name(ctx), "pw1"));
+                    return verdict(st::add_user(who.conn, who.id, name, "pw1"));
                   }});
   rows.push_back({"users", "Modify: the list and a password changed", {"mnu_usr_mod"}, Asks::Rights, nullptr, nullptr,
                   false, [](Ctx& ctx) { return Prep{add_user(ctx, new_user_name(ctx), "old1")}; },

@@ -53,7 +53,7 @@ class SettingsWindowTest : public SettingsTest {
     auto* e = child<QLineEdit>(name);
     e->setFocus();
     e->selectAll();
-    QTest::keyClicks(e, text);
+    test::type_as_keyboard(e, text);
   }
   QString last_text() const { return messages.last() ? messages.last()->text : QString(); }
   QString last_title() const { return messages.last() ? messages.last()->title : QString(); }
@@ -71,7 +71,7 @@ TEST_F(SettingsWindowTest, UserAddWindowKeysColoursAndSave) {
   EXPECT_TRUE(cyan(text1));
   EXPECT_EQ(child<QLabel>("Label3")->text(), "Type new user name. Max Len - 50");
   const QString name = unique_name("Typist");
-  QTest::keyClicks(text1, name.toUpper());
+  test::type_as_keyboard(text1, name.toUpper());
   QTest::keyClick(text1, Qt::Key_Return);
   EXPECT_TRUE(child<QLineEdit>("Text2")->hasFocus());
   EXPECT_FALSE(cyan(text1));
@@ -227,8 +227,7 @@ TEST_F(SettingsWindowTest, PermissionsTreeStandsAsTheMenuBarHasIt) {
     EXPECT_EQ(g1->item(r, column_of(r))->text().toStdString(), c.caption);
   }
   // The rows keep their stored level.
-  EXPECT_EQ(value<int>("select level from protect where mnu_name = 'ocd_imp' and user_id = " +
-                       std::to_string(user_id_of(name))),
+  EXPECT_EQ(value_of<int>("select level from protect where mnu_name = 'ocd_imp' and user_id = $1", user_id_of(name)),
             0);
   const int exit = row_of("mexit");
   ASSERT_GE(exit, 0);
