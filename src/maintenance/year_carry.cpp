@@ -6,6 +6,7 @@
 #include "platform/db/advisory.h"
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
+#include "posting/open_items.h"
 
 namespace pelm::maintenance {
 namespace {
@@ -88,12 +89,8 @@ PreviousYear read_previous(const db::Target& previous) {
 
 // A carried item as the clerk finds it: "SALE BILL NO. 7 OF CITY MEDICALS (VNO 41)".
 QString item_name(const std::string& v_type, const std::string& bill_no, long vno, const std::string& party) {
-  static const std::pair<const char*, const char*> kNames[] = {
-      {"RV", "RECEIPT"},     {"PV", "PAYMENT"},    {"CE", "CONTRA"},    {"JV", "JOURNAL"},
-      {"CN", "CREDIT NOTE"}, {"DN", "DEBIT NOTE"}, {"SR", "SALE BILL"}, {"PR", "PURCHASE BILL"}};
-  std::string kind = "ITEM";
-  for (const auto& [t, name] : kNames)
-    if (v_type == t) kind = name;
+  const char* known = posting::document_kind(v_type);
+  std::string kind = known ? known : "ITEM";
   if (!bill_no.empty() && bill_no != "-") kind += " NO. " + bill_no;
   return QString::fromStdString(kind + " OF " + party + " (VNO " + std::to_string(vno) + ")");
 }

@@ -27,12 +27,8 @@ std::string str(const pqxx::field& f) { return f.is_null() ? std::string() : f.a
 
 // A document as the user knows it: "SALE BILL NO. 3 (VNO 41)".
 std::string document(const std::string& v_type, const std::string& number, const std::string& vno) {
-  static const std::pair<const char*, const char*> kNames[] = {
-      {"RV", "RECEIPT"},     {"PV", "PAYMENT"},    {"CE", "CONTRA"},    {"JV", "JOURNAL"},
-      {"CN", "CREDIT NOTE"}, {"DN", "DEBIT NOTE"}, {"SR", "SALE BILL"}, {"PR", "PURCHASE BILL"}};
-  std::string kind = v_type.empty() || v_type == "-" ? "DOCUMENT" : "VOUCHER " + v_type;
-  for (const auto& [t, name] : kNames)
-    if (v_type == t) kind = name;
+  const char* known = document_kind(v_type);
+  const std::string kind = known ? known : v_type.empty() || v_type == "-" ? "DOCUMENT" : "VOUCHER " + v_type;
   // An advance carries no number of its own: its voucher's VNO names it.
   if (number == "ADVANCE") return "ADVANCE OF " + kind + " (VNO " + vno + ")";
   std::string text = kind;

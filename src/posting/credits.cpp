@@ -151,17 +151,13 @@ std::vector<SettlingRow> settlements_of(pqxx::transaction_base& tx, std::int32_t
 }
 
 std::string settling_documents_text(const std::vector<SettlingRow>& rows) {
-  static const std::pair<const char*, const char*> kNames[] = {
-      {"RV", "RECEIPT"},     {"PV", "PAYMENT"},    {"CE", "CONTRA"},    {"JV", "JOURNAL"},
-      {"CN", "CREDIT NOTE"}, {"DN", "DEBIT NOTE"}, {"SR", "SALE BILL"}, {"PR", "PURCHASE BILL"}};
   std::string text;
   std::vector<std::pair<std::string, std::int32_t>> named;
   for (const auto& r : rows) {
     if (std::find(named.begin(), named.end(), std::pair{r.v_type, r.vno}) != named.end()) continue;
     named.emplace_back(r.v_type, r.vno);
-    std::string kind = "VOUCHER";
-    for (const auto& [v_type, name] : kNames)
-      if (r.v_type == v_type) kind = name;
+    const char* known = document_kind(r.v_type);
+    const std::string kind = known ? known : "VOUCHER";
     text += (text.empty() ? "" : ", ") + kind + " NO. " + (r.number.empty() ? std::to_string(r.vno) : r.number);
   }
   return text;

@@ -238,4 +238,13 @@ std::string party_kept_text(const std::string& party, const std::vector<Settling
          party + " AGAIN, OR DELETE THE SETTLEMENT FIRST.";
 }
 
+const char* document_kind(const std::string& v_type) {
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"RV", "RECEIPT"},     {"PV", "PAYMENT"},    {"CE", "CONTRA"},    {"JV", "JOURNAL"},
+      {"CN", "CREDIT NOTE"}, {"DN", "DEBIT NOTE"}, {"SR", "SALE BILL"}, {"PR", "PURCHASE BILL"}};
+  for (const auto& [t, name] : kNames)
+    if (v_type == t) return name;
+  return nullptr;
+}
+
 }  // namespace pelm::posting

@@ -132,6 +132,10 @@ bool delete_item(pqxx::transaction_base& tx, std::int64_t code);
 // payable), or for a credit a bill took whole what was left of it when it
 // was taken (`cr_amt`, `dr_amt`), as the server's open-item rule counts it.
 std::string settles_receivable_sql(const std::string& alias);
+
+// A document's kind as the clerk knows it, by its day-book type ("SR":
+// "SALE BILL", "RV": "RECEIPT" ...); nullptr for a type not listed.
+const char* document_kind(const std::string& v_type);
 std::string settles_payable_sql(const std::string& alias);
 
 // Gives every row of the document in `outstandings` the bill date `bill_dt`

@@ -32,18 +32,10 @@ constexpr int kMonth = 5;  // May 2026
 
 // The month's file is named by letters (its next year's file is named from
 // it without its digits): "mo" + the process + the seed + a count.
-std::string letters_of(unsigned long n) {
-  std::string out;
-  do {
-    out += static_cast<char>('a' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  return out;
-}
 std::string month_file_name(std::uint32_t seed) {
   static std::atomic<int> counter{0};
-  return "mo" + letters_of(static_cast<unsigned long>(::getpid())) + "s" + letters_of(seed) + "x" +
-         letters_of(static_cast<unsigned long>(++counter));
+  return "mo" + test::letters_of(static_cast<unsigned long>(::getpid())) + "s" + test::letters_of(seed) + "x" +
+         test::letters_of(static_cast<unsigned long>(++counter));
 }
 
 }  // namespace

@@ -128,23 +128,7 @@ void Month::expect_openings(pqxx::connection& here) {
 }
 
 void Month::drop_next_year() {
-  if (next_year_.empty()) return;
-  try {
-    auto server = db::open(test::TestServer::get().system_target(db::kServerDatabase));
-    unsigned oid = 0;
-    {
-      pqxx::nontransaction tx(*server);
-      const auto r = tx.exec_params("select oid from pg_database where datname = $1", next_year_);
-      if (r.empty()) return;
-      oid = r[0][0].as<unsigned>();
-      tx.exec0("drop database if exists " + tx.quote_name(next_year_) + " with (force)");
-    }
-    pqxx::work w(*server);
-    schema::drop_file_group(w, next_year_, oid);
-    w.commit();
-  } catch (const std::exception&) {
-    // A file left behind goes with the test server.
-  }
+  if (!next_year_.empty()) test::drop_database(next_year_);
 }
 
 }  // namespace pelm::books

@@ -14,33 +14,6 @@
 
 namespace pelm::test {
 
-inline std::string letters_of(long n) {
-  std::string out;
-  do {
-    out += static_cast<char>('a' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  return out;
-}
-
-inline void drop_database(const std::string& name) {
-  try {
-    auto conn = db::open(TestServer::get().system_target(db::kServerDatabase));
-    unsigned oid = 0;
-    {
-      pqxx::nontransaction tx(*conn);
-      const auto r = tx.exec_params("select oid from pg_database where datname = $1", name);
-      if (r.empty()) return;
-      oid = r[0][0].as<unsigned>();
-      tx.exec0("drop database if exists " + tx.quote_name(name) + " with (force)");
-    }
-    pqxx::work w(*conn);
-    schema::drop_file_group(w, name, oid);
-    w.commit();
-  } catch (const std::exception&) {
-  }
-}
-
 // A data file of the fixture's year (2026-04-01 to 2027-03-31) named by letters.
 class LetterFile {
  public:

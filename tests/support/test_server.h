@@ -54,6 +54,15 @@ class TestServer {
 };
 
 // One new data file, dropped again when it goes.
+// A number in letters ("a" for 0 ... "j" for 9, lowest digit first): a data
+// file whose next year's file is made is named by letters only, as that
+// file is named from its name without its digits.
+std::string letters_of(unsigned long n);
+
+// Drops a data file a test made through the program (a next year's file,
+// say) with its group role; one already gone is no fault.
+void drop_database(const std::string& name);
+
 class DataFile {
  public:
   DataFile();

@@ -1,7 +1,6 @@
 #include "core/settings/firm_details.h"
 
 #include "core/shared/text_helpers.h"
-#include "platform/db/retry.h"
 
 namespace pelm::core::settings {
 
@@ -35,29 +34,25 @@ std::optional<Notice> check_firm_details(const FirmDetails& details) {
 
 Outcome save_firm_details(pqxx::connection& conn, int actor, const FirmDetails& d) {
   if (auto n = check_firm_details(d)) return Outcome::refused(*n);
-  // In the retry pattern's transaction: a lock another workstation holds
-  // (the row, `lock table super`) is waited for no longer than a save
-  // waits, then refused in a save's words with nothing written.
-  try {
-    return db::with_retry(conn, {kSaveAttempts, "MASTER'S INFORMATION NOT SAVED. TRY AGAIN."}, [&](pqxx::work& tx) {
-      if (!may_use_item(tx, actor, "mmaster")) return Outcome::refused(permission_denied());
-      if (tx.exec("select 1 from super for update").empty())
-        return Outcome::refused({" Pelm : CRITICAL ERROR", "ERROR IN DATABASE. CONTACT BRASK.", NoticeIcon::Critical,
-                                 kCloseWindow, {}});
-      tx.exec_params(
-          "update super set co_name = $1, kst = $2, cst = $3, e_mail = $4, addr1 = $5, addr2 = $6, city = $7, "
-          "pin = $8, phone = $9, fax = $10, jurisdiction = $11, wish = $12, lis1 = $13, lis2 = $14, web_list = $15",
-          std_text(d.co_name.trimmed()), or_dash(d.kst), or_dash(d.cst), or_dash(d.e_mail), or_dash(d.addr1),
-          or_dash(d.addr2), or_dash(d.city), or_dash(d.pin), or_dash(d.phone), or_dash(d.fax),
-          or_dash(d.jurisdiction), or_dash(d.wish), or_dash(d.lis1), or_dash(d.lis2), d.web_list ? 1 : 0);
-      // The log-on state keeps the name read at log-on: the main window's
-      // caption shows the new one from the next log-on.
-      return Outcome::success(Notice{"Pelm", "MASTER'S INFORMATION SAVED.", NoticeIcon::None, {}, {}});
-    });
-  } catch (const db::DbError& e) {
-    return Outcome::refused(
-        {" Pelm : CRITICAL ERROR", qtext(e.user_text()), NoticeIcon::Critical, {}, qtext(e.details())});
-  }
+  // A lock another workstation holds (the row, `lock table super`) is
+  // waited for no longer than a save waits.
+  const Notice failed{" Pelm : CRITICAL ERROR", "MASTER'S INFORMATION NOT SAVED. TRY AGAIN.", NoticeIcon::Critical, {},
+                      {}};
+  return change_settings(conn, kSaveAttempts, failed, [&](pqxx::work& tx) {
+    if (!may_use_item(tx, actor, "mmaster")) return Outcome::refused(permission_denied());
+    if (tx.exec("select 1 from super for update").empty())
+      return Outcome::refused({" Pelm : CRITICAL ERROR", "ERROR IN DATABASE. CONTACT BRASK.", NoticeIcon::Critical,
+                               kCloseWindow, {}});
+    tx.exec_params(
+        "update super set co_name = $1, kst = $2, cst = $3, e_mail = $4, addr1 = $5, addr2 = $6, city = $7, "
+        "pin = $8, phone = $9, fax = $10, jurisdiction = $11, wish = $12, lis1 = $13, lis2 = $14, web_list = $15",
+        std_text(d.co_name.trimmed()), or_dash(d.kst), or_dash(d.cst), or_dash(d.e_mail), or_dash(d.addr1),
+        or_dash(d.addr2), or_dash(d.city), or_dash(d.pin), or_dash(d.phone), or_dash(d.fax),
+        or_dash(d.jurisdiction), or_dash(d.wish), or_dash(d.lis1), or_dash(d.lis2), d.web_list ? 1 : 0);
+    // The log-on state keeps the name read at log-on: the main window's
+    // caption shows the new one from the next log-on.
+    return Outcome::success(Notice{"Pelm", "MASTER'S INFORMATION SAVED.", NoticeIcon::None, {}, {}});
+  });
 }
 
 }  // namespace pelm::core::settings

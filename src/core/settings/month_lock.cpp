@@ -13,18 +13,8 @@ constexpr const char* kRightsItem = "mnu_m_lock";
 // Serialises LOCK, so two workstations never add the same month twice.
 constexpr int kMonthLock = 0x50454c11;
 
-// The change in the retry pattern's transaction: a lock another
-// workstation holds (the LOCK's key, `datalock` or a row of it) is waited
-// for no longer than a save waits, then refused in a save's words with
-// nothing written; any other failure is `failure_text`.
-Outcome changed(pqxx::connection& conn, const char* failure_text, const std::function<Outcome(pqxx::work&)>& change) {
-  try {
-    return db::with_retry(conn, {5, failure_text}, change);
-  } catch (const db::DbError& e) {
-    return Outcome::refused(
-        {"Pelm : CRITICAL ERROR", qtext(e.user_text()), NoticeIcon::Critical, {}, qtext(e.details())});
-  }
-}
+Notice failed(const char* text) { return {"Pelm : CRITICAL ERROR", text, NoticeIcon::Critical, {}, {}}; }
+
 }  // namespace
 
 int month_of_list_index(int index) {
@@ -38,7 +28,7 @@ bool month_locked(pqxx::transaction_base& tx, int month) {
 
 Outcome lock_month(pqxx::connection& conn, int actor, int month) {
   if (month < 1 || month > 12) return Outcome::refused({});
-  return changed(conn, "MONTH NOT LOCKED. TRY AGAIN.", [&](pqxx::work& tx) {
+  return change_settings(conn, 5, failed("MONTH NOT LOCKED. TRY AGAIN."), [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, kRightsItem)) return Outcome::refused(permission_denied());
     tx.exec_params(db::kXactLock, kMonthLock, 0);
     if (month_locked(tx, month))
@@ -50,7 +40,7 @@ Outcome lock_month(pqxx::connection& conn, int actor, int month) {
 
 Outcome unlock_month(pqxx::connection& conn, int actor, int month) {
   if (month < 1 || month > 12) return Outcome::refused({});
-  return changed(conn, "MONTH NOT UNLOCKED. TRY AGAIN.", [&](pqxx::work& tx) {
+  return change_settings(conn, 5, failed("MONTH NOT UNLOCKED. TRY AGAIN."), [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, kRightsItem)) return Outcome::refused(permission_denied());
     tx.exec_params("delete from datalock where month = $1", month);
     return Outcome::success(Notice{"Pelm : CONFIRMATION", "UNLOCKED", NoticeIcon::None, {}, {}});

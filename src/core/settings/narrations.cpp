@@ -1,6 +1,5 @@
 #include "core/settings/narrations.h"
 
-#include "platform/db/retry.h"
 
 namespace pelm::core::settings {
 
@@ -17,21 +16,14 @@ void save_slot(pqxx::transaction_base& tx, int slot, const char* vtype, const QS
 
 Outcome save_pair(pqxx::connection& conn, int actor, int first, int second, const char* vtype, const QString& a,
                   const QString& b) {
-  // In the retry pattern's transaction: a lock another workstation holds
-  // is waited for no longer than a save waits, then refused in a save's
-  // words with nothing written.
-  try {
-    return db::with_retry(conn, {5, "NARRATIONS NOT SAVED. TRY AGAIN."}, [&](pqxx::work& tx) {
-      if (!may_use_item(tx, actor, kRightsItem)) return Outcome::refused(permission_denied());
-      tx.exec("lock table narrations in share row exclusive mode");
-      save_slot(tx, first, vtype, a);
-      save_slot(tx, second, vtype, b);
-      return Outcome::success();
-    });
-  } catch (const db::DbError& e) {
-    return Outcome::refused(
-        {"Pelm", QString::fromStdString(e.user_text()), NoticeIcon::Critical, {}, QString::fromStdString(e.details())});
-  }
+  const Notice failed{"Pelm", "NARRATIONS NOT SAVED. TRY AGAIN.", NoticeIcon::Critical, {}, {}};
+  return change_settings(conn, 5, failed, [&](pqxx::work& tx) {
+    if (!may_use_item(tx, actor, kRightsItem)) return Outcome::refused(permission_denied());
+    tx.exec("lock table narrations in share row exclusive mode");
+    save_slot(tx, first, vtype, a);
+    save_slot(tx, second, vtype, b);
+    return Outcome::success();
+  });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/mainwindow/menu_rights.h"
+#include "platform/db/retry.h"
 
 namespace pelm::core::settings {
 
@@ -27,6 +28,18 @@ bool connection_may_use_item(pqxx::transaction_base& tx, std::string_view item_n
 Notice permission_denied() {
   return {"Pelm : PERMISSION DENIED.", "YOU ARE NOT ALLOWED TO DO THIS. ASK THE ADMINISTRATOR.", NoticeIcon::Critical,
           {}, {}};
+}
+
+Outcome change_settings(pqxx::connection& conn, int attempts, const Notice& failed,
+                        const std::function<Outcome(pqxx::work&)>& change) {
+  try {
+    return db::with_retry(conn, {attempts, failed.text.toStdString()}, change);
+  } catch (const db::DbError& e) {
+    Notice n = failed;
+    n.text = QString::fromStdString(e.user_text());
+    n.details = QString::fromStdString(e.details());
+    return Outcome::refused(n);
+  }
 }
 
 }  // namespace pelm::core::settings

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <pqxx/pqxx>
 #include <string_view>
 
@@ -34,5 +35,13 @@ bool connection_may_use_item(pqxx::transaction_base& tx, std::string_view item_n
 
 // The notice of an operation refused for want of the right.
 Notice permission_denied();
+
+// A change of the settings in the retry pattern's transaction: a lock
+// another workstation holds is waited for no longer than a save waits, then
+// refused in a save's words with nothing written. Any failure is refused as
+// `failed` (its text is what the retry pattern gives up with) carrying the
+// failure's own words and the server's details.
+Outcome change_settings(pqxx::connection& conn, int attempts, const Notice& failed,
+                        const std::function<Outcome(pqxx::work&)>& change);
 
 }  // namespace pelm::core::settings

@@ -36,22 +36,6 @@ bool user_in_use(pqxx::transaction_base& tx, const char* table, int user_id) {
   return !tx.exec_params(std::string("select 1 from ") + table + " where userid = $1 limit 1", user_id).empty();
 }
 
-// A change of the users in the retry pattern's transaction: a lock another
-// workstation holds (a user's row, the table) is waited for no longer than
-// a save waits, then refused in a save's words, nothing written; any other
-// failure is `failed`, with the server's words as details.
-Outcome change_users(pqxx::connection& conn, const Notice& failed,
-                     const std::function<Outcome(pqxx::work&)>& change) {
-  try {
-    return db::with_retry(conn, {5, s(failed.text)}, change);
-  } catch (const db::DbError& e) {
-    Notice n = failed;
-    n.text = q(e.user_text());
-    n.details = q(e.details());
-    return Outcome::refused(n);
-  }
-}
-
 }  // namespace
 
 std::vector<UserEntry> list_users(pqxx::connection& conn) {
@@ -82,7 +66,7 @@ Outcome add_user(pqxx::connection& conn, int actor, const QString& name_typed, c
     return Outcome::refused(info("Pelm : INVALID DATA.", "NULL PASSWORD IS NOT ALLOWED."));
   const Notice not_accepted = critical("Pelm : INVALID DATA", "NAME NOT ACCEPTED. USE ALTERNATE NAME");
   const std::string verifier = db::scram_verifier(s(password));
-  return change_users(conn, not_accepted, [&](pqxx::work& tx) {
+  return change_settings(conn, 5, not_accepted, [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, "mnu_usr_add")) return Outcome::refused(permission_denied());
     if (!tx.exec_params("select 1 from users where upper(user1) = upper($1)", s(name)).empty())
       return Outcome::refused(info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1"));
@@ -114,7 +98,7 @@ Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QS
                         const QString& new_password_typed) {
   const QString new_password = password_as_set(new_password_typed);
   if (new_password.isEmpty()) return Outcome::refused(info("Pelm : INVALID DATA", "INVALID PASSWORD.", "Text3"));
-  const Outcome out = change_users(conn, plain("CHANGES INCOMPLETE. TRY AGAIN"), [&](pqxx::work& tx) {
+  const Outcome out = change_settings(conn, 5, plain("CHANGES INCOMPLETE. TRY AGAIN"), [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, "mnu_usr_mod")) return Outcome::refused(permission_denied());
     const auto traced = tx.exec_params("select 1 from users where userid = $1", user_id);
     if (traced.empty()) return Outcome::refused(not_traced());
@@ -140,7 +124,7 @@ Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QS
 Outcome rename_user(pqxx::connection& conn, int actor, int user_id, const QString& new_name_typed) {
   const QString name = new_name_typed.trimmed().toLower();
   if (name.isEmpty()) return Outcome::refused(info("Pelm : INVALID DATA", "INVALID USER NAME.", "Combo1"));
-  const Outcome out = change_users(conn, plain("CHANGES INCOMPLETE. TRY AGAIN"), [&](pqxx::work& tx) {
+  const Outcome out = change_settings(conn, 5, plain("CHANGES INCOMPLETE. TRY AGAIN"), [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, "mnu_usr_mod")) return Outcome::refused(permission_denied());
     if (!tx.exec_params("select 1 from users where upper(user1) = upper($1) and userid <> $2", s(name), user_id)
              .empty())
@@ -162,7 +146,7 @@ Outcome delete_user(pqxx::connection& conn, int actor, int user_id) {
   if (user_id == 1)
     return Outcome::refused(critical("Pelm : INVALID OPERATION.",
                                      "SUPER USER CAN ONLY BE MODIFIED. THIS ACCOUNT CAN NOT BE DELETED."));
-  return change_users(conn, plain("USER NOT DELETED"), [&](pqxx::work& tx) {
+  return change_settings(conn, 5, plain("USER NOT DELETED"), [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, "mnu_usr_mod")) return Outcome::refused(permission_denied());
     if (user_in_use(tx, "daybok", user_id))
       return Outcome::refused(

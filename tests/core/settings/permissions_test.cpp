@@ -16,7 +16,8 @@ class PermissionsTest : public SettingsTest {
  protected:
   void SetUp() override {
     name_ = unique_name("clerk");
-    ASSERT_TRUE(add_user(admin(), 1, name_, "pw").ok);
+    const Outcome added = add_user(admin(), 1, name_, "pw");
+    ASSERT_TRUE(added.ok) << (added.notice ? (added.notice->text + " " + added.notice->details).toStdString() : "");
     id_ = user_id_of(name_);
   }
   std::vector<PermissionLine> lines(int actor = 1) {
