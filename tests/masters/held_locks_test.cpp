@@ -24,6 +24,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
 #include "schema/counters.h"
+#include "support/held_lock.h"
 #include "support/second_user.h"
 #include "support/test_server.h"
 
@@ -31,12 +32,6 @@ namespace pelm::masters {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The bound of a wait, shortened as the saves' tests shorten it.
-struct ShortWait {
-  ShortWait() { db::set_default_lock_wait(std::chrono::milliseconds(300)); }
-  ~ShortWait() { db::set_default_lock_wait(std::chrono::seconds(10)); }
-};
 
 class HeldLocksTest : public test::DataFileTest {
  protected:
@@ -104,7 +99,7 @@ Told thrown(const std::function<Told()>& op) {
 }
 
 TEST_F(HeldLocksTest, EachOperationRefusesWithinItsBoundAndWritesNothing) {
-  ShortWait short_wait;
+  const test::ShortLockWait short_wait;
   test::SecondUser clerk(conn(), file);
   const auto firm = core::settings::load_firm_details(admin());
   ASSERT_TRUE(firm);

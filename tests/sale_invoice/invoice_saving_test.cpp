@@ -17,6 +17,7 @@
 #include "posting/voucher_rows.h"
 #include "sale_fixture.h"
 #include "sale_invoice/invoice_saving.h"
+#include "support/held_lock.h"
 #include "support/second_user.h"
 
 namespace pelm::sale::test {
@@ -290,10 +291,7 @@ TEST_F(InvoiceSavingTest, ACreditIsTakenWholeAndByOneBillOnly) {
 // save's bound: the SAVE is refused with the lock's text and writes
 // nothing, and saves once the holder lets go.
 TEST_F(InvoiceSavingTest, ASaveBesideAHeldLockRefusesAfterItsBoundAndWritesNothing) {
-  struct ShortWait {
-    ShortWait() { db::set_default_lock_wait(std::chrono::milliseconds(300)); }
-    ~ShortWait() { db::set_default_lock_wait(std::chrono::seconds(10)); }
-  } short_wait;
+  const pelm::test::ShortLockWait short_wait;
   pelm::test::SecondUser clerk_user(conn(), file);
   struct Holder {
     const char* what;
@@ -312,13 +310,7 @@ TEST_F(InvoiceSavingTest, ASaveBesideAHeldLockRefusesAfterItsBoundAndWritesNothi
     // The series' queue is taken only by a save, through the file's own
     // function: SYSTEM holds it here as a save that stopped would.
     auto holder = h.clerk ? clerk_user.connect() : file.connect_system();
-    std::optional<pqxx::work> held;
-    if (h.in_transaction) {
-      held.emplace(*holder);
-      held->exec(h.sql);
-    } else {
-      pqxx::nontransaction(*holder).exec(h.sql);
-    }
+    auto held = pelm::test::hold(*holder, h.sql, h.in_transaction);
     const long rows = value<long>("select count(*) from daybok");
     const long next_bill = value<long>("select credit_bill_no from sequences");
     const auto started = std::chrono::steady_clock::now();

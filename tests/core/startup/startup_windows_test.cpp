@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/retry.h"
 #include "startup_fixture.h"
+#include "support/held_lock.h"
 #include "support/keyboard.h"
 
 namespace pelm::test {
@@ -231,7 +233,7 @@ TEST_F(StartupWindowTest, GoBesideAHeldFileSaysSoAndTheWindowStaysForAnotherTry)
   password->setFocus();
   test::type_as_keyboard(password, "Pw2x");
 
-  db::set_default_lock_wait(std::chrono::milliseconds(300));
+  std::optional<test::ShortLockWait> short_wait(std::in_place);
   db::Target as_clerk = file.target();
   as_clerk.role = clerk;
   as_clerk.password = "Pw2x";
@@ -240,7 +242,7 @@ TEST_F(StartupWindowTest, GoBesideAHeldFileSaysSoAndTheWindowStaysForAnotherTry)
   held->exec0("lock table super");
   QSignalSpy spy(w, &core::LoginWindow::logged_on);
   QTest::keyClick(password, Qt::Key_Return);
-  db::set_default_lock_wait(std::chrono::seconds(10));
+  short_wait.reset();
   ASSERT_NE(messages.last(), nullptr);
   EXPECT_EQ(messages.last()->title, core::kFileHeldTitle);
   EXPECT_EQ(messages.last()->text, core::kFileHeldText);

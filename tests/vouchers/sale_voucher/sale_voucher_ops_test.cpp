@@ -10,6 +10,7 @@
 #include "core/shared/text_helpers.h"
 #include "platform/db/retry.h"
 #include "posting/books_check.h"
+#include "support/held_lock.h"
 #include "support/second_user.h"
 #include "vouchers/journal/voucher_book.h"
 #include "vouchers/sale_voucher/sale_voucher_ops.h"
@@ -268,10 +269,7 @@ TEST_F(SaleVoucherTest, StartNumbersCountTheBillsTheVouchersTook) {
 // another workstation holds what it needs, and writes nothing; once the
 // holder lets go, it saves.
 TEST_F(SaleVoucherTest, ASaveBesideAHeldLockRefusesAfterItsBoundAndWritesNothing) {
-  struct ShortWait {
-    ShortWait() { db::set_default_lock_wait(std::chrono::milliseconds(300)); }
-    ~ShortWait() { db::set_default_lock_wait(std::chrono::seconds(10)); }
-  } short_wait;
+  const test::ShortLockWait short_wait;
   test::SecondUser clerk_user(conn(), file);
   struct Holder {
     const char* what;
@@ -289,13 +287,7 @@ TEST_F(SaleVoucherTest, ASaveBesideAHeldLockRefusesAfterItsBoundAndWritesNothing
     // The series' queue is taken only by a save, through the file's own
     // function: SYSTEM holds it here as a save that stopped would.
     auto holder = h.clerk ? clerk_user.connect() : file.connect_system();
-    std::optional<pqxx::work> held;
-    if (h.in_transaction) {
-      held.emplace(*holder);
-      held->exec(h.sql);
-    } else {
-      pqxx::nontransaction(*holder).exec(h.sql);
-    }
+    auto held = test::hold(*holder, h.sql, h.in_transaction);
     const long rows = value("select count(*) from daybok");
     const long next_bill = value("select cash_bill_no from sequences");
     const auto started = std::chrono::steady_clock::now();
