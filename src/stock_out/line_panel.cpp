@@ -138,14 +138,11 @@ const ProductRow* LinePanel::current_product() const {
   return listed() && row >= 0 && row < static_cast<int>(products_.size()) ? &products_[row] : nullptr;
 }
 
-bool LinePanel::line_chosen() const {
-  return chosen_product_ >= 0 && chosen_product_ < static_cast<int>(products_.size()) && chosen_lot_ >= 0 &&
-         chosen_lot_ < static_cast<int>(lots_.size());
-}
+bool LinePanel::line_chosen() const { return line_product_ && line_lot_; }
 
-const ProductRow* LinePanel::chosen_product() const { return line_chosen() ? &products_[chosen_product_] : nullptr; }
+const ProductRow* LinePanel::chosen_product() const { return line_chosen() ? &*line_product_ : nullptr; }
 
-const Lot* LinePanel::chosen_lot() const { return line_chosen() ? &lots_[chosen_lot_] : nullptr; }
+const Lot* LinePanel::chosen_lot() const { return line_chosen() ? &*line_lot_ : nullptr; }
 
 bool LinePanel::listed() const { return !party_shown_ && !products_.empty() && g->isVisible(); }
 
@@ -181,7 +178,9 @@ void LinePanel::clear_line_fields(bool with_trade_discount) {
       b->setPalette(p);
     }
   }
-  chosen_product_ = chosen_lot_ = -1;
+  chosen_product_ = -1;
+  line_product_.reset();
+  line_lot_.reset();
   if (hooks_.cleared) hooks_.cleared();
 }
 

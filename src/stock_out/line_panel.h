@@ -241,7 +241,11 @@ class LinePanel : public QObject {
   bool lot_unlocked_ = false;  // the supervisor let this line leave the first lot
   Percent party_discount_;
   QString last_product_;
-  int chosen_product_ = -1, chosen_lot_ = -1;
+  int chosen_product_ = -1;  // the row of `products_` whose lots are listed
+  // The product and lot the line being entered took (copies: the lists they
+  // came from are filled again by the next search or the party's panel).
+  std::optional<ProductRow> line_product_;
+  std::optional<Lot> line_lot_;
 };
 
 }  // namespace pelm::sale

@@ -25,7 +25,7 @@ void LinePanel::show_available(long sale, long free) {
 bool LinePanel::check_quantity_box(bool sale) {
   QLineEdit* box = sale ? txt_sqty : txt_fqty;
   QLineEdit* other = sale ? txt_fqty : txt_sqty;
-  if (chosen_lot_ < 0) return true;
+  if (!line_lot_) return true;
   const long typed = box->text().trimmed().toLong();
   const long other_typed = other->text().trimmed().toLong();
   const long avail = box->property("avail").toLongLong();
@@ -54,7 +54,7 @@ bool LinePanel::check_quantity_box(bool sale) {
         return false;
       const long d = typed - avail;
       // Its own transaction: the conversion stays even if the line is not added.
-      const auto done = convert_lot_quantity(conn_, lots_[chosen_lot_].code, sale ? d : -d);
+      const auto done = convert_lot_quantity(conn_, line_lot_->code, sale ? d : -d);
       if (!done.ok) {
         show_notice(*done.notice);
         txt_product->clear();
@@ -107,8 +107,8 @@ void LinePanel::add_line() {
     txt_product->setFocus();
     return;
   }
-  const Lot lot = lots_[chosen_lot_];
-  const ProductRow product = products_[chosen_product_];
+  const Lot lot = *line_lot_;
+  const ProductRow product = *line_product_;
   NewLine line;
   line.customer = customer;
   line.invoice_date = d;

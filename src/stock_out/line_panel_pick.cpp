@@ -106,16 +106,9 @@ void LinePanel::search_products() {
 
 void LinePanel::show_party(const QStringList& lines) {
   // The party's lines take the grid; the line being entered keeps the
-  // product it chose, so that ADD after choosing the party still takes it
-  // (its index would otherwise name a product no longer held).
-  if (chosen_product_ >= 0 && chosen_product_ < static_cast<int>(products_.size())) {
-    const ProductRow kept = products_[chosen_product_];
-    products_.assign(1, kept);
-    chosen_product_ = 0;
-  } else {
-    products_.clear();
-    chosen_product_ = -1;
-  }
+  // product and lot it took (line_product_, line_lot_).
+  products_.clear();
+  chosen_product_ = -1;
   party_shown_ = true;
   g->clear();
   g->setColumnCount(1);
@@ -352,7 +345,8 @@ void LinePanel::choose_lot() {
   clear_line_fields(false);
   g2->hide();
   chosen_product_ = prow;
-  chosen_lot_ = lrow;
+  line_product_ = product;
+  line_lot_ = lot;
   txt_packing->setText(product.packing);
   txt_batch->setText(lot.batch);
   txt_sqty->setProperty("avail", static_cast<qlonglong>(lot.a_sqty));
