@@ -34,7 +34,7 @@ constexpr int kMonth = 5;  // May 2026
 // it without its digits): "mo" + the process + the seed + a count.
 std::string month_file_name(std::uint32_t seed) {
   static std::atomic<int> counter{0};
-  return "mo" + test::letters_of(static_cast<unsigned long>(::getpid())) + "s" + test::letters_of(seed) + "x" +
+  return "mo" + test::process_letters() + "s" + test::letters_of(seed) + "x" +
          test::letters_of(static_cast<unsigned long>(++counter));
 }
 

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <string>
-#include <unistd.h>
 
 #include "schema/file_rights.h"
 #include "support/test_server.h"
@@ -19,7 +18,7 @@ class LetterFile {
  public:
   LetterFile() {
     static std::atomic<int> counter{0};
-    name_ = "yr" + letters_of(::getpid()) + "x" + letters_of(++counter);
+    name_ = "yr" + process_letters() + "x" + letters_of(++counter);
     auto conn = db::open(TestServer::get().system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*conn);
     tx.exec0("create database " + tx.quote_name(name_) + " template " + tx.quote_name(kTemplateDatabase));

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -110,9 +111,18 @@ void TestServer::ensure_template() {
 }
 
 namespace {
+// The moment this process first named a file, in milliseconds.
+unsigned long process_moment() {
+  static const unsigned long moment = static_cast<unsigned long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count() %
+      10000000);
+  return moment;
+}
+
 std::string next_file_name() {
   static std::atomic<int> counter{0};
-  return "t" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+  return "t" + std::to_string(::getpid()) + "x" + std::to_string(process_moment()) + "_" + std::to_string(++counter);
 }
 }  // namespace
 
@@ -150,6 +160,10 @@ DataFile::~DataFile() {
   } catch (const std::exception&) {
     // A database left behind goes with the test server.
   }
+}
+
+std::string process_letters() {
+  return letters_of(static_cast<unsigned long>(::getpid())) + "y" + letters_of(process_moment());
 }
 
 std::string letters_of(unsigned long n) {

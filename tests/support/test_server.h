@@ -58,6 +58,10 @@ class TestServer {
 // file whose next year's file is made is named by letters only, as that
 // file is named from its name without its digits.
 std::string letters_of(unsigned long n);
+// This process in letters: its number and the moment it first named a file
+// (process numbers come round again within one run of the suite, and a role
+// an earlier test's file left would meet a later test of the same number).
+std::string process_letters();
 
 // Drops a data file a test made through the program (a next year's file,
 // say) with its group role; one already gone is no fault.
