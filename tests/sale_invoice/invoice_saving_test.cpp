@@ -293,12 +293,7 @@ TEST_F(InvoiceSavingTest, ACreditIsTakenWholeAndByOneBillOnly) {
 TEST_F(InvoiceSavingTest, ASaveBesideAHeldLockRefusesAfterItsBoundAndWritesNothing) {
   const pelm::test::ShortLockWait short_wait;
   pelm::test::SecondUser clerk_user(conn(), file);
-  struct Holder {
-    const char* what;
-    bool clerk;
-    bool in_transaction;
-    const char* sql;
-  } holders[] = {
+  const pelm::test::LockHolder holders[] = {
       {"the series' queue, an idle session", false, false,
        "select pg_advisory_lock(hashtext('pelm.counter_series'), hashtext('credit_bill_no'))"},
       {"the bill's lines, a clerk's open transaction", true, true, "select * from bills for update"},

@@ -20,6 +20,15 @@ struct ShortLockWait {
   ShortLockWait& operator=(const ShortLockWait&) = delete;
 };
 
+// One holder of a table of them: what it stands for, whether a clerk holds
+// it (else the superuser, as a save that stopped would), and how.
+struct LockHolder {
+  const char* what;
+  bool clerk;
+  bool in_transaction;
+  const char* sql;
+};
+
 // Runs `sql` on `conn`: in a transaction left open (returned; the lock goes
 // with it) or as a statement of its own, whose session-level lock goes with
 // the connection (nothing returned).

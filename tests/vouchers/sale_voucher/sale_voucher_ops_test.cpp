@@ -271,12 +271,7 @@ TEST_F(SaleVoucherTest, StartNumbersCountTheBillsTheVouchersTook) {
 TEST_F(SaleVoucherTest, ASaveBesideAHeldLockRefusesAfterItsBoundAndWritesNothing) {
   const test::ShortLockWait short_wait;
   test::SecondUser clerk_user(conn(), file);
-  struct Holder {
-    const char* what;
-    bool clerk;
-    bool in_transaction;
-    const char* sql;
-  } holders[] = {
+  const test::LockHolder holders[] = {
       {"the series' queue, an idle session", false, false,
        "select pg_advisory_lock(hashtext('pelm.counter_series'), hashtext('cash_bill_no'))"},
       {"the counters, a clerk's open transaction", true, true, "select * from sequences for update"},
