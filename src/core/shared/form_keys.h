@@ -71,6 +71,11 @@ class FormKeys : public QObject {
 // nothing.
 void pass_read_only_boxes();
 
+// A read-only box that its window's Enter order stops at all the same (a
+// figure worked out from the boxes before it, shown to the clerk on the way):
+// it keeps taking the focus while locked.
+void stop_at_read_only_box(QWidget* box);
+
 // Installed on the application by the main window (owned by `area`).
 class MnemonicPriority : public QObject {
  public:
