@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "core/shared/date_box.h"
+#include "core/shared/form_keys.h"
 #include "core/shared/grids.h"
 #include "document/date_boxes.h"
 #include "purchase/purchase_grid.h"
@@ -218,6 +219,7 @@ QWidget* PurchaseWindow::build_line_panel() {
   txt_tax_rate_->installEventFilter(this);
   txt_mrp_ = box(frame, "txt_mrp", "0.00");
   txt_mrp_->setReadOnly(true);
+  core::stop_at_read_only_box(txt_mrp_);  // Enter shows the MRP for tax on its way
   opt_inclusive_ = new QRadioButton("INCLUSIVE", frame);
   opt_inclusive_->setObjectName("opt_inclusive");
   opt_exclusive_ = new QRadioButton("EXCLUSIVE", frame);

@@ -148,18 +148,6 @@ std::vector<PreviousBill> previous_bills(pqxx::transaction_base& tx, const KindC
   return out;
 }
 
-std::optional<NumberedBill> bill_of_number(pqxx::transaction_base& tx, const KindConfig& kind, int bill_no, bool cash) {
-  const std::string number = cash ? "inv_no_cash" : "inv_no_credit";
-  const auto r = tx.exec_params("select b.vno, b.cuscode from bills b where " + kind_line_condition(kind, "b.") +
-                                    " and b.modify = 0 and b.unsaved = 0 and b.op = $1 and b." + number +
-                                    " = $2 and b.vno > 0 "
-                                    "and not exists (select 1 from bills h where h.vno = b.vno and h.modify <> 0) "
-                                    "order by b.vno desc, b.code limit 1",
-                                cash ? kCashBill : kCreditBill, bill_no);
-  if (r.empty()) return std::nullopt;
-  return NumberedBill{r[0][0].as<int>(), r[0][1].as<int>()};
-}
-
 PostedRows read_posted_rows(pqxx::transaction_base& tx, const KindConfig& kind, int vno, int debtor) {
   PostedRows out;
   const SaleAccounts& a = kind.accounts;

@@ -56,14 +56,6 @@ struct PreviousBill {
 // bill whose rows someone holds for modification is not offered.
 std::vector<PreviousBill> previous_bills(pqxx::transaction_base& tx, const KindConfig& kind, int customer, bool cash);
 
-// The saved bill of the kind, cash or credit, that bears `bill_no`, with its
-// customer; nullopt when there is none, or someone holds it for modification.
-struct NumberedBill {
-  int vno = 0;
-  int customer = 0;
-};
-std::optional<NumberedBill> bill_of_number(pqxx::transaction_base& tx, const KindConfig& kind, int bill_no, bool cash);
-
 // The head of a saved bill, from its first row.
 struct SavedHead {
   int vno = 0;

@@ -156,7 +156,6 @@ class InvoiceWindow : public document::DocumentWindow {
   void connect_reopen();
   bool reopen_event(QObject* watched, QEvent* event);
   void list_previous_bills();
-  bool recall_by_number();
   bool reopen_bill(int vno, bool view);
   void watch_bill_edits();
   void delete_bill();

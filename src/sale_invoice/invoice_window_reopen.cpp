@@ -1,6 +1,5 @@
 // The invoice window's saved bills: "Pre. Bills ( &1 )" lists the chosen
-// customer's bills, Enter in `combo_bills` reopens one, and so does a bill's
-// number typed into Bill No with Enter (its lines become
+// customer's bills, Enter in `combo_bills` reopens one (its lines become
 // this window's unsaved lines, its postings and adjusted credits are read
 // back), "Delete" deletes the reopened bill, "Customer ( &5 )" lets the
 // customer be chosen again, and a reopened bill left unsaved comes back at
@@ -55,10 +54,6 @@ void InvoiceWindow::connect_reopen() {
 }
 
 bool InvoiceWindow::reopen_event(QObject* watched, QEvent* event) {
-  if (watched == txt_bill_no_ && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && recall_by_number()) return true;
-  }
   if (watched == combo_bills_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -95,32 +90,6 @@ void InvoiceWindow::list_previous_bills() {
   for (const auto& b : bills) combo_bills_->addItem(QString::number(b.bill_no), b.vno);
   combo_bills_->setEnabled(true);
   combo_bills_->setFocus();
-}
-
-// A bill's number typed into Bill No on a blank bill, and Enter: the bill of
-// that number, of the kind chosen (cash or credit), is opened as the
-// previous bills open it: its customer chosen, then the bill reopened, the
-// refusal of a clerk without the modification right said. A "No Accounts"
-// bill takes the number typed as its own: nothing is opened for it.
-bool InvoiceWindow::recall_by_number() {
-  if (!lines_.empty() || editing_saved_invoice_ || chk_account_->isChecked()) return false;
-  bool number = false;
-  const int bill_no = txt_bill_no_->text().trimmed().toInt(&number);
-  if (!number || bill_no <= 0) return false;
-  const bool cash = opt_cash_->isChecked();
-  const auto found = core::read(this, conn_, "THE BILL", [&](auto& tx) { return bill_of_number(tx, kind_, bill_no, cash); });
-  if (!found) return true;
-  if (!*found) {
-    panel_->lbl_msg->setText(kNoBillsFoundText);
-    txt_bill_no_->selectAll();
-    return true;
-  }
-  if (const int i = combo_accounts_->findData((*found)->customer); i >= 0 && i != combo_accounts_->currentIndex()) {
-    combo_accounts_->setCurrentIndex(i);
-    choose_customer();
-  }
-  open(document::OpenMode::Reopen, (*found)->vno);
-  return true;
 }
 
 bool InvoiceWindow::open_document(document::OpenMode mode, int id) {

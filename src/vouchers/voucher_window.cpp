@@ -578,18 +578,18 @@ void VoucherWindow::closeEvent(QCloseEvent* event) {
 void VoucherWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     if (calendar_->close_if_shown()) return;
-    // Left by Escape, the kinds list no bills: the clerk is going back or away.
-    bills_awaited_ = false;
-    // The receipt and the payment go back to the party first, from any
-    // field (the reference kinds included), so that another can be chosen.
+    if (rules_.notes) return;  // the note windows do not close on Escape
+    // The receipt and the payment go back to the party from any field but
+    // the reference kinds, where Escape does nothing; from the party it closes.
     if (kind_ == VoucherKind::Receipt || kind_ == VoucherKind::Payment) {
-      if (focusWidget() != combo_accounts_) {
+      QWidget* f = focusWidget();
+      if (f == lis_cat_) return;
+      if (f != combo_accounts_) {
         combo_accounts_->setEnabled(true);
         combo_accounts_->setFocus();
         return;
       }
     }
-    // Every line was saved as it was added: the window closes, the notes' too.
     core::close_window(this);
     return;
   }

@@ -24,6 +24,7 @@
 #include <QStyleOptionTitleBar>
 #include <QTest>
 #include <functional>
+#include <set>
 
 #include "core/mainwindow/main_window.h"
 #include "core/mainwindow/window_registry.h"
@@ -82,12 +83,17 @@ TEST_F(EveryWindow, NoVisibleControlCoversAnotherAndNoLabelShowsItsAccessMark) {
 
 // Tab (and Enter, which moves as Tab does) went into boxes the clerk cannot
 // change (the delivery note's packing after ADD), and a window could open
-// with the focus in one: in no window does a read-only box take the focus.
+// with the focus in one: in no window does a read-only box take the focus,
+// but the purchases' MRP for tax, a stop of their Enter order; no window
+// opens in one.
 TEST_F(EveryWindow, NoReadOnlyBoxTakesTheFocus) {
-  const int looked_at = look_at_every_window([](const QString& name, QWidget* window) {
+  const std::set<std::pair<QString, QString>> stops = {{"purchase", "txt_mrp"}, {"purchase_CA", "txt_mrp"}};
+  const int looked_at = look_at_every_window([&](const QString& name, QWidget* window) {
     for (QLineEdit* box : window->findChildren<QLineEdit*>())
       if (box->isReadOnly() && box->isVisible() && box->isEnabled()) {
-        EXPECT_EQ(box->focusPolicy(), Qt::NoFocus) << name.toStdString() << ": " << box->objectName().toStdString();
+        const bool stop = stops.count({name, box->objectName()}) > 0;
+        EXPECT_EQ(box->focusPolicy() == Qt::NoFocus, !stop)
+            << name.toStdString() << ": " << box->objectName().toStdString();
         EXPECT_FALSE(box->hasFocus()) << name.toStdString() << " opened in " << box->objectName().toStdString();
       }
   });

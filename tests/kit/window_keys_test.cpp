@@ -362,12 +362,11 @@ TEST_F(WindowKeysTest, AltLetterGoesToTheMenuUnlessTheWindowsButtonIsInView) {
 }
 
 
-// Escape did nothing in the journal while its ADVANCE / AGST REF list had
-// the focus, nor in the account notes; in the receipt it did nothing from
-// that list, where elsewhere it goes back to the party. Escape puts away
-// the calendar first, then closes the window (the receipt: back to the
-// party first, then closes).
-TEST_F(WindowKeysTest, EscapeFromTheReferenceKindsClosesTheJournalAndTheNotesTheCalendarFirst) {
+// Escape in the journal and the account notes puts away the calendar and
+// does nothing else: from the reference kinds or any other field the window
+// stays open. In the receipt Escape does nothing in the reference kinds,
+// goes back to the party from another field and closes from the party.
+TEST_F(WindowKeysTest, EscapePutsAwayTheCalendarAndKeepsTheJournalAndTheNotesOpen) {
   exec("insert into ledger_grps (code, name, p_type, parent) values (91, 'Retail Debtors', 'Asset', 24)");
   exec("insert into ledger_acts (code, name, type) values (345, 'City Medicals', 91), (201, 'Freight', 30)");
   open_main();
@@ -377,7 +376,7 @@ TEST_F(WindowKeysTest, EscapeFromTheReferenceKindsClosesTheJournalAndTheNotesThe
     ASSERT_NE(w, nullptr);
     auto* kinds = w->findChild<QListWidget*>("lis_cat");
     ASSERT_NE(kinds, nullptr);
-    // The calendar shown over the window goes first, the window stays.
+    // The calendar shown over the window goes, the window stays.
     auto* calendar = w->findChild<QWidget*>("Calendar1");
     ASSERT_NE(calendar, nullptr);
     QTest::mouseClick(w->findChild<QWidget*>("Label17"), Qt::LeftButton);
@@ -387,32 +386,48 @@ TEST_F(WindowKeysTest, EscapeFromTheReferenceKindsClosesTheJournalAndTheNotesThe
     EXPECT_FALSE(calendar->isVisible());
     ASSERT_FALSE(w.isNull());
     EXPECT_TRUE(w->isVisible());
-    kinds->setEnabled(true);
-    if (std::string(name) == "Journal") {
-      // A party on AGST REF: the bills are listed as the kinds are left, but
-      // not as the window goes ("NO REFERENCES FOUND." over a closing window).
-      auto* party = w->findChild<QComboBox*>("combo_accounts");
+    // With the calendar hidden, Escape leaves the window open from any field.
+    auto* party = w->findChild<QComboBox*>("combo_accounts");
+    const bool journal = std::string(name) == "Journal";
+    if (journal) {
       party->setCurrentIndex(party->findData(345));
       settle();
     }
-    kinds->setFocus();
-    settle();
-    ASSERT_TRUE(kinds->hasFocus());
-    if (std::string(name) == "Journal") kinds->setCurrentRow(1);
-    press(Qt::Key_Escape);
-    EXPECT_TRUE(w.isNull() || !w->isVisible()) << "Escape in the reference kinds left the window open";
+    kinds->setEnabled(true);
+    for (QWidget* field : std::initializer_list<QWidget*>{party, w->findChild<QWidget*>("txt_narration"), kinds}) {
+      ASSERT_NE(field, nullptr);
+      field->setFocus();
+      settle();
+      // A party on AGST REF: Escape does not leave the kinds (no bills listed).
+      if (journal && field == kinds) kinds->setCurrentRow(1);
+      ASSERT_TRUE(field->hasFocus()) << field->objectName().toStdString();
+      press(Qt::Key_Escape);
+      ASSERT_FALSE(w.isNull()) << "Escape in " << field->objectName().toStdString() << " closed the window";
+      EXPECT_TRUE(w->isVisible()) << field->objectName().toStdString();
+      EXPECT_TRUE(field->hasFocus()) << field->objectName().toStdString();
+    }
     EXPECT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
+    w->close();
+    settle();
   }
-  // The receipt: from the kinds back to the party, then closed.
+  // The receipt: nothing from the kinds, back to the party from another
+  // field, closed from the party.
   QPointer<QWidget> receipt = open("Receipts");
   ASSERT_NE(receipt, nullptr);
   auto* kinds = receipt->findChild<QListWidget*>("lis_cat");
+  auto* party = receipt->findChild<QWidget*>("combo_accounts");
   kinds->setFocus();
   settle();
   ASSERT_TRUE(kinds->hasFocus());
   press(Qt::Key_Escape);
   ASSERT_FALSE(receipt.isNull());
-  EXPECT_EQ(QApplication::focusWidget(), receipt->findChild<QWidget*>("combo_accounts"));
+  EXPECT_TRUE(receipt->isVisible());
+  EXPECT_TRUE(kinds->hasFocus()) << "Escape in the reference kinds went back to the party";
+  receipt->findChild<QWidget*>("txt_narration")->setFocus();
+  settle();
+  press(Qt::Key_Escape);
+  ASSERT_FALSE(receipt.isNull());
+  EXPECT_EQ(QApplication::focusWidget(), party);
   press(Qt::Key_Escape);
   EXPECT_TRUE(receipt.isNull() || !receipt->isVisible());
   EXPECT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();

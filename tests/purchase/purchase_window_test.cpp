@@ -59,8 +59,8 @@ class PurchaseWindowTest : public test::WindowTest {
   template <typename T>
   static T* at(QWidget& w, const char* name) { return child<T>(w, name); }
   // The window as large as the main window's area of a 1024x768 screen.
-  PurchaseWindow* open_full_size() {
-    window_ = std::make_unique<PurchaseWindow>(conn(), PurchaseKind::Own);
+  PurchaseWindow* open_full_size(PurchaseKind kind = PurchaseKind::Own) {
+    window_ = std::make_unique<PurchaseWindow>(conn(), kind);
     window_->resize(1020, 690);
     show(*window_);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -699,6 +699,56 @@ TEST_F(PurchaseWindowTest, EnterTakesTheAccountHeadsInTheOrderTheyStand) {
     EXPECT_TRUE((same_row && place.x() > last.x()) || (!same_row && place.y() > last.y()))
         << order[i] << " stands before " << (i ? order[i - 1] : "");
     last = place;
+  }
+}
+
+// Enter in VAT CLASS went to the header's "Outside State", so that the
+// clerk needed the mouse to reach the rates. Enter walks a line as the
+// window orders it, from the supplier down to ADD, each box typed as the
+// clerk types it, and ADD takes the line; the agent window alike.
+TEST_F(PurchaseWindowTest, EnterWalksTheHeaderAndTheLineInTheirOrder) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  core::type_ahead_in_every_list();  // as the main window has it
+  masters();
+  // An earlier lot of PARACIN in each trade, so that its MRP list is offered.
+  exec("insert into inventory (code, mcode, op, ca_sale, p_sqty, p_fqty, batch, exp_dt, p_rate, mrp, mrp_in, incl, "
+       "tax_rate, tax_act, sale_act, stk_status) values "
+       "(9000, 1, 2, 0, 10, 0, 'B1', '2027-06-01', 90, 150, 157.50, 1, 5, 12, 2, 1), "
+       "(9001, 1, 2, 1, 10, 0, 'B1', '2027-06-01', 90, 150, 157.50, 1, 5, 12, 2, 13)");
+  // Each stop of Enter, with what the clerk types there before Enter.
+  const std::vector<std::pair<std::string, QString>> stops = {
+      {"combo_accounts", "APEX"}, {"txt_bill_no", "A-11"}, {"tex1", ""}, {"tex", ""}, {"txt_lrno", ""},
+      {"tex_lrdate", ""}, {"Option1", ""}, {"txt_product", "PARAC"}, {"combo_mrp", ""}, {"txt_batch", "B7"},
+      {"tex_exp", "0629"}, {"txt_p_qty", "10"}, {"txt_p_fqty", ""}, {"txt_p_rate", "100"}, {"txt_p_tax", ""},
+      {"txt_p_excise", ""}, {"txt_disc", ""}, {"txt_mrp_in", "157.50"}, {"txt_tax_rate", "5"}, {"txt_mrp", ""},
+      {"opt_inclusive", ""}, {"txt_schm_percent", ""}, {"txt_s_rate1", "120"}, {"txt_s_rate2", ""},
+      {"txt_scheme", ""}, {"combo_rak", ""}, {"txt_tag1", ""}, {"combo_inv_type", ""}, {"combo_stock_type", ""},
+      {"cmd_add", ""}};
+  std::vector<std::string> expected;
+  for (const auto& stop : stops) expected.push_back(stop.first);
+  for (const PurchaseKind kind : {PurchaseKind::Own, PurchaseKind::Agent}) {
+    const int agent = kind == PurchaseKind::Agent ? 1 : 0;
+    SCOPED_TRACE(agent);
+    PurchaseWindow* w = open_full_size(kind);
+    at<QComboBox>(*w, "combo_accounts")->setFocus();
+    QApplication::processEvents();
+    std::vector<std::string> taken;
+    for (const auto& [name, text] : stops) {
+      QWidget* focused = QApplication::focusWidget();
+      ASSERT_NE(focused, nullptr) << "after " << (taken.empty() ? "" : taken.back());
+      taken.push_back(focused->objectName().toStdString());
+      if (taken.back() != name) break;
+      if (!text.isEmpty()) pelm::test::type_as_keyboard(focused, text);
+      QTest::keyClick(focused, Qt::Key_Return);
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(taken, expected);
+    ASSERT_EQ(w->lines_grid()->rowCount(), 1) << at<QLabel>(*w, "lbl_msg")->text().toStdString();
+    EXPECT_EQ(value_of<std::string>("select batch || ' ' || p_sqty || ' ' || tax_rate from inventory "
+                                    "where code < 9000 and ca_sale = $1",
+                                    agent),
+              "B7 10 5.000");
+    EXPECT_EQ(at<QLineEdit>(*w, "txt_bill_no")->text(), "A-11");
   }
 }
 

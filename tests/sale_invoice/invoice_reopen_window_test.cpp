@@ -138,11 +138,11 @@ TEST_F(InvoiceReopenWindowTest, PreBillsAndEnterReopenTheBill) {
   EXPECT_FALSE(child<QPushButton>(*w, "Command5")->isEnabled());
 }
 
-// A clerk without "Sale Invoice Modification" typed the bill's number in
-// Bill No and pressed Enter twice: no bill, and nothing said why. The number
-// typed opens the bill as the previous bills do, and a clerk without the
-// right is told he may not, the bill left as saved.
-TEST_F(InvoiceReopenWindowTest, ABillRecalledByItsNumberWithoutTheRightSaysWhy) {
+// Enter in Bill No moves on as from any box: a saved bill's number typed
+// there opens nothing, for a clerk or the administrator. A bill reopens from
+// "Pre. Bills ( &1 )", where a clerk without "Sale Invoice Modification" is
+// told he may not, the bill left as saved.
+TEST_F(InvoiceReopenWindowTest, EnterInBillNoMovesOnAndPreBillsReopen) {
   const SavedBill s = saved_bill();
   pelm::test::SecondUser clerk_user(conn(), file);
   clerk_user.allow({"mnu_sec_op", "mnu_sale"});
@@ -152,53 +152,45 @@ TEST_F(InvoiceReopenWindowTest, ABillRecalledByItsNumberWithoutTheRightSaysWhy) 
   core::type_ahead_in_every_list();  // as the main window has it
   core::MessageRecorder messages(core::Answer::Yes);
   const auto held = [&] { return value_of<long>("select count(*) from bills where vno = $1 and modify <> 0", s.vno); };
+  const auto enter_the_number = [&](QWidget& w) {
+    auto* bill_no = child<QLineEdit>(w, "txt_bill_no");
+    bill_no->setFocus();
+    pelm::test::type_as_keyboard(bill_no, QString::number(s.bill_no));
+    QTest::keyClick(bill_no, Qt::Key_Return);
+    EXPECT_FALSE(bill_no->hasFocus()) << "Enter moves on";
+    EXPECT_EQ(bill_no->text(), QString::number(s.bill_no));
+    EXPECT_EQ(child<QTableWidget>(w, "g1")->rowCount(), 0);
+    EXPECT_EQ(held(), 0);
+  };
   {
     InvoiceWindow w(*clerk, kind_config(InvoiceKind::Vat), 1);
     w.set_today(kBillDate);
     child<QLineEdit>(w, "tex")->setText("10/05/26");
     show(w);
-    auto* bill_no = child<QLineEdit>(w, "txt_bill_no");
-    bill_no->setFocus();
-    pelm::test::type_as_keyboard(bill_no, QString::number(s.bill_no));
-    QTest::keyClick(bill_no, Qt::Key_Return);
-    ASSERT_NE(messages.last(), nullptr) << "the recall said nothing";
-    EXPECT_EQ(messages.last()->title, "Pelm : PERMISSION DENIED.");
-    EXPECT_EQ(messages.last()->text, "YOU ARE NOT ALLOWED TO DO THIS. ASK THE ADMINISTRATOR.");
-    QTest::keyClick(bill_no, Qt::Key_Return);
-    EXPECT_EQ(messages.seen.size(), 2u) << "each Enter says it";
-    EXPECT_EQ(child<QTableWidget>(w, "g1")->rowCount(), 0);
-    EXPECT_EQ(held(), 0) << "the bill stays as saved";
+    enter_the_number(w);
+    EXPECT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
 
-    // The previous bills say the same.
+    // The previous bills say why.
+    choose_customer(w);
     QTest::mouseClick(child<QPushButton>(w, "cmd_bills"), Qt::LeftButton);
     auto* bills = child<QComboBox>(w, "combo_bills");
     ASSERT_TRUE(bills->hasFocus());
     pelm::test::type_as_keyboard(bills, QString::number(s.bill_no));
     QTest::keyClick(bills, Qt::Key_Return);
-    EXPECT_EQ(messages.seen.size(), 3u);
+    ASSERT_EQ(messages.seen.size(), 1u);
     EXPECT_EQ(messages.last()->title, "Pelm : PERMISSION DENIED.");
-    EXPECT_EQ(held(), 0);
-
-    // A number no bill bears is said so.
-    bill_no->setFocus();
-    bill_no->selectAll();
-    pelm::test::type_as_keyboard(bill_no, "77");
-    QTest::keyClick(bill_no, Qt::Key_Return);
-    EXPECT_EQ(child<QLabel>(w, "lbl_msg")->text(), kNoBillsFoundText);
+    EXPECT_EQ(messages.last()->text, "YOU ARE NOT ALLOWED TO DO THIS. ASK THE ADMINISTRATOR.");
+    EXPECT_EQ(held(), 0) << "the bill stays as saved";
     EXPECT_TRUE(w.close());
   }
-  // With the right the number opens the bill, its customer chosen.
   core::logon_state().cur_user_id = 1;
   core::set_current_rights({});
   {
     auto w = window(2);
     show(*w);
-    auto* bill_no = child<QLineEdit>(*w, "txt_bill_no");
-    bill_no->setFocus();
-    pelm::test::type_as_keyboard(bill_no, QString::number(s.bill_no));
-    QTest::keyClick(bill_no, Qt::Key_Return);
+    enter_the_number(*w);
+    reopen(*w);
     EXPECT_EQ(child<QTableWidget>(*w, "g1")->rowCount(), 2) << (messages.last() ? messages.last()->text.toStdString() : "");
-    EXPECT_EQ(child<QComboBox>(*w, "combo_accounts")->currentData().toInt(), kCustomer);
     EXPECT_EQ(held(), 2);
     EXPECT_TRUE(w->close()) << "an unchanged bill goes back as saved";
   }

@@ -236,7 +236,7 @@ TEST_F(VoucherWindowTest, ReopenDeleteAndRedate) {
 }
 
 // A voucher recalled by its number by a clerk without "Voucher
-// Modification" says why, as the sale invoice's Bill No now does.
+// Modification" says why.
 TEST_F(VoucherWindowTest, AVoucherRecalledWithoutTheRightSaysWhy) {
   core::MessageRecorder messages(core::Answer::Yes);
   int vno = 0;

@@ -213,9 +213,9 @@ void MainWindow::apply_permissions(const MenuPermissions& permissions) {
       action->setEnabled(granted);
       continue;
     }
-    const bool shown = permissions.item_shown(item.name);
-    action->setVisible(shown);
-    action->setEnabled(shown);
+    const bool allowed = permissions.item_allowed(item.name);
+    action->setVisible(allowed);
+    action->setEnabled(allowed);
   }
   set_current_rights(permissions.rights);
 }

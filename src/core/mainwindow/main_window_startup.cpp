@@ -56,11 +56,8 @@ void clear_account_five_opening(pqxx::connection& conn) {
 }
 
 QString main_window_title(const LogOnState& state) {
-  // A restored copy or the next year's file of a firm bears its name too:
-  // the data file tells them apart.
   return QString("Pelm Running for") + " running for " + state.firm_name + " FINANCIAL YEAR " +
-         state.fy_start.toString("dd/MM/yy") + " - " + state.fy_end.toString("dd/MM/yy") + " DATA FILE " +
-         state.data_file;
+         state.fy_start.toString("dd/MM/yy") + " - " + state.fy_end.toString("dd/MM/yy");
 }
 
 }  // namespace pelm::core

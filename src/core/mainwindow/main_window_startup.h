@@ -39,7 +39,7 @@ std::vector<int> run_site_scripts(pqxx::connection& conn, const std::filesystem:
 // The opening balance of ledger account 5 is 0 at every start.
 void clear_account_five_opening(pqxx::connection& conn);
 
-// "Pelm Running for running for <firm> FINANCIAL YEAR dd/MM/yy - dd/MM/yy DATA FILE <data file>"
+// "Pelm Running for running for <firm> FINANCIAL YEAR dd/MM/yy - dd/MM/yy"
 QString main_window_title(const LogOnState& state);
 
 }  // namespace pelm::core

@@ -69,14 +69,6 @@ bool MenuPermissions::item_allowed(std::string_view name) const {
   return admin || allowed.count(std::string(name)) > 0;
 }
 
-bool on_the_way_out(std::string_view name) {
-  for (const MenuItemDef* item = find_menu_item(kExitItem); item; item = find_menu_item(item->parent))
-    if (item->name == name) return true;
-  return false;
-}
-
-bool MenuPermissions::item_shown(std::string_view name) const { return item_allowed(name) || on_the_way_out(name); }
-
 MenuPermissions menu_permissions_from_rows(const std::map<std::string, bool>& rows) {
   MenuPermissions p;
   auto own = [&](std::string_view name) {

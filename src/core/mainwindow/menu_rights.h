@@ -59,17 +59,7 @@ struct MenuPermissions {
   // Whether the item is shown and can be chosen (for user 1: true; the
   // caller keeps the design state, off-at-start items included).
   bool item_allowed(std::string_view name) const;
-  // Whether the menu shows the item: what the user may reach, and, whatever
-  // his rows say, the way out of the program ("E&xit") with the menus that
-  // hold it (their other items keep their own state).
-  bool item_shown(std::string_view name) const;
 };
-
-// The item every user has: the way out of the program.
-inline constexpr std::string_view kExitItem = "mexit";
-
-// Whether `name` is the way out or a menu that holds it.
-bool on_the_way_out(std::string_view name);
 
 // Makes and reads the rows of a user and works out the menu state. User 1
 // gets the design state without touching `protect`. Any database error leaves

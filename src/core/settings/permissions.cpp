@@ -1,6 +1,5 @@
 #include "core/settings/permissions.h"
 
-#include "core/mainwindow/main_menu.h"
 #include "core/mainwindow/menu_rights.h"
 #include "core/shared/text_helpers.h"
 #include "platform/db/retry.h"
@@ -39,18 +38,8 @@ Outcome permission_lines(pqxx::connection& conn, int actor, int user_id, std::ve
            "select code, mnu_name, mnu_caption, level, permit from protect where user_id = $1 "
            "order by control_num, code",
            user_id)) {
-    PermissionLine line{row[0].as<int>(), qtext(row[1].as<std::string>()), qtext(row[2].as<std::string>()),
-                        row[3].as<int>(), row[4].as<int>() != 0};
-    const std::string name = row[1].as<std::string>();
-    // "Month Lock" and "AIOCD Import" keep level 0 in their rows; listed in
-    // the first column they read as menus of their own, with the items
-    // after them seemingly under them.
-    if (const MenuItemDef* item = find_menu_item(name)) line.level = item->depth;
-    if (name == kExitItem) {
-      line.allowed = true;
-      line.fixed = true;
-    }
-    lines.push_back(std::move(line));
+    lines.push_back({row[0].as<int>(), qtext(row[1].as<std::string>()), qtext(row[2].as<std::string>()),
+                     row[3].as<int>(), row[4].as<int>() != 0});
   }
   return Outcome::success();
 }

@@ -20,9 +20,8 @@ struct PermissionLine {
   int code = 0;         // protect.code
   QString mnu_name;
   QString caption;
-  int level = 0;        // the grid column of the caption: the item's depth in the menu
+  int level = 0;        // the grid column of the caption: the row's level
   bool allowed = false; // permit -1
-  bool fixed = false;   // every user's whatever the row says (the way out): not switched
 };
 
 // Every user but user 1, ordered by name.
@@ -30,9 +29,7 @@ std::vector<UserEntry> users_for_permissions(pqxx::connection& conn);
 
 // Makes the user's rows complete (a new item gets a denied row; existing rows
 // get the current caption, position and level, never a new permit) and
-// lists them by control number, each under its own menu as the menu bar
-// has it (the stored level of a few nested items is 0). Exit is listed as
-// allowed: every user has it. Refused for user 1 and without the right.
+// lists them by control number. Refused for user 1 and without the right.
 Outcome permission_lines(pqxx::connection& conn, int actor, int user_id, std::vector<PermissionLine>& lines);
 
 // Sets one row of the user; ok when the row was changed. Not ok without a

@@ -125,13 +125,11 @@ class PermissionsWindow : public QWidget {
       g1_->setItem(r, kMnuName, new QTableWidgetItem(l.mnu_name));
       g1_->setItem(r, kPermit, new QTableWidgetItem(l.allowed ? "ALLOW" : "DENY"));
       g1_->setItem(r, kRowId, new QTableWidgetItem(QString::number(l.code)));
-      if (l.fixed) g1_->item(r, kPermit)->setData(Qt::UserRole, true);
     }
   }
 
   void switch_line(int row) {
     if (row < 0 || row >= g1_->rowCount() || !g1_->item(row, kRowId)) return;
-    if (g1_->item(row, kPermit)->data(Qt::UserRole).toBool()) return;  // Exit: every user's
     const bool allow = g1_->item(row, kPermit)->text() == "DENY";
     // The line changes only when the row was stored, so the grid never
     // shows a right the user does not have.

@@ -83,6 +83,8 @@ bool read_only_box(const QWidget* w) {
 
 // The focus policy a box had before it was locked, kept on the box.
 constexpr const char* kTabPolicy = "pelm_tab_focus_policy";
+// Set on a read-only box that is a stop of its window's Enter order.
+constexpr const char* kReadOnlyStop = "pelm_read_only_stop";
 
 class ReadOnlyBoxes : public QObject {
  protected:
@@ -95,7 +97,7 @@ class ReadOnlyBoxes : public QObject {
  private:
   static void follow(QWidget* box) {
     if (!qobject_cast<QLineEdit*>(box) && !qobject_cast<QAbstractSpinBox*>(box)) return;
-    if (read_only_box(box)) {
+    if (read_only_box(box) && !box->property(kReadOnlyStop).toBool()) {
       if (box->focusPolicy() == Qt::NoFocus) return;
       box->setProperty(kTabPolicy, static_cast<int>(box->focusPolicy()));
       box->setFocusPolicy(Qt::NoFocus);
@@ -120,6 +122,12 @@ void pass_read_only_boxes() {
     QEvent follow(QEvent::ReadOnlyChange);
     QCoreApplication::sendEvent(w, &follow);
   }
+}
+
+void stop_at_read_only_box(QWidget* box) {
+  box->setProperty(kReadOnlyStop, true);
+  QEvent follow(QEvent::ReadOnlyChange);  // a box locked before gets its focus back
+  QCoreApplication::sendEvent(box, &follow);
 }
 
 bool focus_moved_on(const QEvent* event) {

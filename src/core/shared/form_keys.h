@@ -64,12 +64,17 @@ class FormKeys : public QObject {
   FormKeyOptions options_;
 };
 
-// A read-only box never takes the focus: Tab and Enter pass it, a click
-// leaves the focus where it was, and a window opening does not start in it.
-// It follows the box as it is locked and opened again. Installed once on
-// the application by the main window and the window kit; later calls do
-// nothing.
+// A read-only box never takes the focus (but one of stop_at_read_only_box
+// below): Tab and Enter pass it, a click leaves the focus where it was, and
+// a window opening does not start in it. It follows the box as it is locked
+// and opened again. Installed once on the application by the main window and
+// the window kit; later calls do nothing.
 void pass_read_only_boxes();
+
+// A read-only box that its window's Enter order stops at all the same (a
+// figure worked out from the boxes before it, shown to the clerk on the way):
+// it keeps taking the focus while locked.
+void stop_at_read_only_box(QWidget* box);
 
 // Installed on the application by the main window (owned by `area`).
 class MnemonicPriority : public QObject {

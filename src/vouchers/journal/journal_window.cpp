@@ -183,9 +183,8 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
     if (tex_->isEnabled()) tex_->setFocus();
   });
 
-  // Escape puts away the calendar when shown (below), else closes the
-  // window: every line was saved as it was added.
-  forms::voucher_keys(this, true, {"txt_vno"});
+  // Escape puts away the calendar when shown (below) and never closes the window.
+  forms::voucher_keys(this, false, {"txt_vno"});
   for (QWidget* w : std::initializer_list<QWidget*>{combo_accounts_, txt_vno_, g1_, this})
     w->installEventFilter(this);
 
@@ -438,10 +437,8 @@ bool JournalWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (watched == this && key->key() == Qt::Key_Escape) {
-      if (calendar_->close_if_shown()) {
-        if (tex_->isEnabled()) tex_->setFocus();
-        return true;
-      }
+      if (calendar_->close_if_shown() && tex_->isEnabled()) tex_->setFocus();
+      return true;
     }
   } else if (event->type() == QEvent::FocusOut && watched == combo_accounts_ && core::focus_moved_on(event)) {
     g_->hide();

@@ -109,13 +109,12 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemOfTheTable) {
   EXPECT_EQ(window->findChild<QMenu*>("stkoutmm")->menuAction(), item("stkoutmm"));
 }
 
-// The title names the data file beside the firm and its year: a file
-// restored from another, or the next year's file, is told apart from it.
+// The title is the firm and its year and nothing more; a window opened by
+// its key and closed again leaves it as it was.
 TEST_F(MainWindowTest, AdministratorSeesTheDesignStateAndTheTitle) {
   open();
-  const QString title = "Pelm Running for running for RAVI MEDICALS FINANCIAL YEAR 01/04/26 - 31/03/27 DATA FILE " +
-                        QString::fromStdString(file.name());
-  EXPECT_EQ(window->windowTitle(), title);
+  const QString title = "Pelm Running for running for RAVI MEDICALS FINANCIAL YEAR 01/04/26 - 31/03/27";
+  EXPECT_EQ(window->windowTitle().toStdString(), title.toStdString());
   EXPECT_FALSE(item("mnu_sec_op")->isVisible());
   EXPECT_FALSE(item("mnu_logoff")->isVisible());
   for (const auto& def : main_menu_items()) {
@@ -132,7 +131,14 @@ TEST_F(MainWindowTest, AdministratorSeesTheDesignStateAndTheTitle) {
   window->activateWindow();
   QApplication::processEvents();
   window->activateWindow();
-  EXPECT_EQ(window->windowTitle(), title);
+  EXPECT_EQ(window->windowTitle().toStdString(), title.toStdString());
+  QTest::keyClick(window.get(), Qt::Key_F1);
+  ASSERT_EQ(window->mdi_area()->subWindowList().size(), 1);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_F4,
+                  Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->mdi_area()->subWindowList().isEmpty());
+  EXPECT_EQ(window->windowTitle().toStdString(), title.toStdString());
 }
 
 TEST_F(MainWindowTest, F1OpensSaleInvoiceInstanceOneAndBringsItForwardOnce) {
@@ -261,20 +267,20 @@ TEST_F(MainWindowTest, RecoveryReopensTheOwningInstancesLastInFront) {
   EXPECT_EQ(window->mdi_area()->activeSubWindow()->windowTitle(), "Invoice Instance - # 1");
 }
 
-// A clerk with no rights had no way out but the window's close box: he
-// sees Exit alone, under "System", and nothing else.
-TEST_F(MainWindowTest, NewUserSeesNothingButExitAndRightsAreApplied) {
+// A new user sees no menu at all, Exit included, and no key opens one; the
+// window's close box leaves as Exit does, so he is not kept in.
+TEST_F(MainWindowTest, NewUserSeesNothingAndRightsAreApplied) {
   open(2);
-  for (const auto& def : main_menu_items()) {
-    const bool way_out = def.name == "mexit" || def.name == "mfile";
-    EXPECT_EQ(item(std::string(def.name).c_str())->isVisible(), way_out) << def.name;
-  }
-  EXPECT_TRUE(item("mexit")->isEnabled());
+  for (const auto& def : main_menu_items()) EXPECT_FALSE(item(std::string(def.name).c_str())->isVisible()) << def.name;
+  EXPECT_FALSE(item("mexit")->isEnabled());
+  QTest::keyClick(window.get(), Qt::Key_Y, Qt::AltModifier);  // "S&ystem"
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   QTest::keyClick(window.get(), Qt::Key_F1);
   EXPECT_TRUE(window->mdi_area()->subWindowList().isEmpty());
   bool left = false;
   QObject::connect(window.get(), &MainWindow::leaving, [&] { left = true; });
-  item("mexit")->trigger();
+  EXPECT_TRUE(window->close());
   EXPECT_TRUE(left);
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == "backup") w->close();
@@ -299,36 +305,60 @@ TEST_F(MainWindowTest, NewUserSeesNothingButExitAndRightsAreApplied) {
   EXPECT_NE(window->windows().find_instance("delivery", 1), nullptr);
 }
 
-// The same for a clerk on his own log-on: his rows are made by his own
-// connection, he sees Exit alone, and Exit leaves as for any user.
-TEST_F(MainWindowTest, AClerkWithNoRightsLeavesByExitOnHisOwnConnection) {
+// A clerk on his own log-on: his rows are made by his own connection, and
+// Exit is a right like the others. Denied, it is not in his System menu and
+// the close box leaves; allowed, Alt+Y and X leave by it.
+TEST_F(MainWindowTest, AClerksExitIsHisRightAndTheCloseBoxLeavesWithoutIt) {
   test::SecondUser clerk(conn(), file);
   auto as_clerk = clerk.connect();
   logon_state().cur_user_id = clerk.id();
   logon_state().cur_user_name = QString::fromStdString(clerk.role());
-  window = std::make_unique<MainWindow>(as_clerk.get());
-  window->set_backup_runner([](sys::ToolRun, std::function<void(sys::ToolResult)>) {});
-  window->show();
-  window->start();
-  std::vector<std::string> shown;
-  for (const auto& def : main_menu_items())
-    if (item(std::string(def.name).c_str())->isVisible()) shown.emplace_back(def.name);
-  EXPECT_EQ(shown, (std::vector<std::string>{"mfile", "mexit"}));
-  EXPECT_EQ(value_of("select count(*) from protect where user_id = $1", clerk.id()),
-            static_cast<long>(main_menu_items().size()));
-  bool left = false;
-  QObject::connect(window.get(), &MainWindow::leaving, [&] { left = true; });
-  item("mexit")->trigger();
-  EXPECT_TRUE(left);
-  EXPECT_FALSE(window->isVisible());
-  bool backup_shown = false;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == "backup" && w->isVisible()) {
-      backup_shown = true;
-      w->close();
-    }
-  EXPECT_TRUE(backup_shown);
-  window.reset();
+  const auto backup_shown = [] {
+    bool shown = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "backup" && w->isVisible()) {
+        shown = true;
+        w->close();
+      }
+    return shown;
+  };
+  struct Case {
+    std::vector<std::string_view> allowed;
+    std::vector<std::string> shown;
+    bool by_exit;
+  };
+  for (const Case& c : {Case{{}, {}, false}, Case{{"mfile", "mnu_backup"}, {"mfile", "mnu_backup"}, false},
+                        Case{{"mfile", "mexit"}, {"mfile", "mexit"}, true}}) {
+    SCOPED_TRACE(c.shown.size());
+    clerk.forbid_all();
+    for (std::string_view name : c.allowed) clerk.allow({name});
+    window = std::make_unique<MainWindow>(as_clerk.get());
+    window->set_backup_runner([](sys::ToolRun, std::function<void(sys::ToolResult)>) {});
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    window->start();
+    std::vector<std::string> shown;
+    for (const auto& def : main_menu_items())
+      if (item(std::string(def.name).c_str())->isVisible()) shown.emplace_back(def.name);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(value_of("select count(*) from protect where user_id = $1", clerk.id()),
+              static_cast<long>(main_menu_items().size()));
+    bool left = false;
+    QObject::connect(window.get(), &MainWindow::leaving, [&] { left = true; });
+    QTest::keyClick(window.get(), Qt::Key_Y, Qt::AltModifier);  // "S&ystem"
+    QApplication::processEvents();
+    QWidget* menu = QApplication::activePopupWidget();
+    EXPECT_EQ(menu != nullptr, !c.allowed.empty());
+    if (menu) QTest::keyClick(menu, Qt::Key_X);  // "E&xit"
+    QApplication::processEvents();
+    EXPECT_EQ(left, c.by_exit);
+    if (QWidget* still = QApplication::activePopupWidget()) still->close();
+    if (!left) EXPECT_TRUE(window->close());  // the close box
+    EXPECT_TRUE(left);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(backup_shown());
+    window.reset();
+  }
 }
 
 TEST_F(MainWindowTest, WithoutOptionsRowTheUserIsToldAndRightsStillHold) {
@@ -341,9 +371,8 @@ TEST_F(MainWindowTest, WithoutOptionsRowTheUserIsToldAndRightsStillHold) {
   EXPECT_EQ(messages.seen[0].title, "Pelm : CRITICAL ERROR");
   EXPECT_NE(window->windows().find("cust_prt_opt"), nullptr);
   EXPECT_EQ(window->windows().find_instance("Invoice", 1), nullptr);  // no recovery
-  EXPECT_FALSE(item("mnu_backup")->isVisible());                     // fail closed
+  EXPECT_FALSE(item("mfile")->isVisible());                          // fail closed
   EXPECT_FALSE(item("mnu_sale")->isEnabled());
-  EXPECT_TRUE(item("mexit")->isVisible());                           // but the way out stays
 }
 
 TEST_F(MainWindowTest, BackupTimerShowsFailureInTheStatusLine) {

@@ -125,17 +125,19 @@ TEST(MenuPermissionsFromRows, MissingRowsAreDenied) {
   EXPECT_FALSE(p.item_allowed("mnu_sale"));  // no row
 }
 
-// Exit is every user's, whatever his rows say, with the menu that holds it;
-// the menu's other items keep their own state.
-TEST(MenuPermissionsFromRows, ExitIsShownWhateverTheRows) {
-  for (const auto& rows : std::vector<std::map<std::string, bool>>{
-           {}, {{"mfile", false}, {"mexit", false}}, {{"mfile", true}, {"mexit", false}, {"mnu_backup", true}}}) {
-    const auto p = menu_permissions_from_rows(rows);
-    EXPECT_TRUE(p.item_shown("mexit"));
-    EXPECT_TRUE(p.item_shown("mfile"));
-    EXPECT_EQ(p.item_shown("mnu_backup"), rows.size() == 3);
-    EXPECT_FALSE(p.item_shown("mnu_usr_add"));
-    EXPECT_FALSE(p.item_allowed("mfile") && rows.size() < 3);  // shown to hold Exit, not allowed by it
+// Exit is a right like the others: shown only where its row and its menu's
+// allow it.
+TEST(MenuPermissionsFromRows, ExitIsARightLikeTheOthers) {
+  struct Case {
+    std::map<std::string, bool> rows;
+    bool exit;
+  };
+  for (const Case& c : {Case{{}, false}, Case{{{"mfile", false}, {"mexit", true}}, false},
+                        Case{{{"mfile", true}, {"mexit", false}, {"mnu_backup", true}}, false},
+                        Case{{{"mfile", true}, {"mexit", true}}, true}}) {
+    const auto p = menu_permissions_from_rows(c.rows);
+    EXPECT_EQ(p.item_allowed("mexit"), c.exit) << c.rows.size();
+    EXPECT_EQ(p.item_allowed("mnu_backup"), c.rows.count("mnu_backup") > 0);
   }
 }
 

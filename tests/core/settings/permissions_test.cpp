@@ -39,9 +39,7 @@ TEST_F(PermissionsTest, NewUserGetsEveryItemDeniedInMenuOrder) {
   ASSERT_EQ(l.size(), main_menu_items().size());
   for (std::size_t i = 0; i < l.size(); ++i) {
     EXPECT_EQ(l[i].mnu_name.toStdString(), main_menu_items()[i].name);
-    // Exit is every user's: listed as allowed, whatever its row.
-    EXPECT_EQ(l[i].allowed, l[i].mnu_name == "mexit");
-    EXPECT_EQ(l[i].fixed, l[i].mnu_name == "mexit");
+    EXPECT_FALSE(l[i].allowed);
   }
   // Asking again makes no second row.
   EXPECT_EQ(lines().size(), l.size());
@@ -84,7 +82,7 @@ TEST_F(PermissionsTest, RemoveAllLeavesEveryItemDenied) {
   const Outcome out = remove_all_permissions(admin(), 1, id_);
   ASSERT_TRUE(out.ok);
   EXPECT_EQ(out.notice->text, "PERMISSIONS REMOVED.");
-  for (const auto& l : lines()) EXPECT_EQ(l.allowed, l.mnu_name == "mexit");
+  for (const auto& l : lines()) EXPECT_FALSE(l.allowed);
 }
 
 TEST_F(PermissionsTest, OperationsCheckTheRightsThemselves) {

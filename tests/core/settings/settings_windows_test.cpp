@@ -189,11 +189,10 @@ TEST_F(SettingsWindowTest, PermissionsWindowListsAndSwitchesRights) {
   EXPECT_EQ(g1->item(0, 5)->text(), "DENY");
 }
 
-// "Month Lock" and "AIOCD Import" stood in the first column, so that
-// "Stock Out" read as if it were under "AIOCD Import": each item stands
-// under its own menu, in the column of its depth in the menu bar. Exit,
-// every user's, reads ALLOW and does not switch.
-TEST_F(SettingsWindowTest, PermissionsTreeStandsAsTheMenuBarHasIt) {
+// Each line stands in the column of its row's level, so that the items kept
+// at level 0 ("Month Lock", "AIOCD Import" and the like) stand in the first
+// column as menus do. Exit is switched as any line is, by a double-click.
+TEST_F(SettingsWindowTest, PermissionsTreeStandsByTheStoredLevelsAndExitSwitches) {
   const QString name = unique_name("tree");
   ASSERT_TRUE(add_user(admin(), 1, name, "pw").ok);
   show(make_permissions_window(admin()));
@@ -216,24 +215,36 @@ TEST_F(SettingsWindowTest, PermissionsTreeStandsAsTheMenuBarHasIt) {
     const char* caption;
     int column;
   };
-  for (const Case& c : {Case{"mfile", "System", 0}, Case{"mnu_m_lock", "Month Lock", 1},
+  for (const Case& c : {Case{"mfile", "System", 0}, Case{"mnu_m_lock", "Month Lock", 0},
                         Case{"mmpur", "Stock Manager", 0}, Case{"stkinmm", "Stock In", 1},
-                        Case{"ocd_imp", "AIOCD Import", 2}, Case{"stkoutmm", "Stock Out", 1},
-                        Case{"mnu_sale", "Sale Invoice", 2}, Case{"mnu_sal_salesman", "Sales WRT Salesman", 2},
-                        Case{"prod_led_ca", "Product Ledger CA", 2}, Case{"mnu_led_prt", "Ledger Printing", 3}}) {
+                        Case{"ocd_imp", "AIOCD Import", 0}, Case{"stkoutmm", "Stock Out", 1},
+                        Case{"mnu_sale", "Sale Invoice", 2}, Case{"mnu_sal_salesman", "Sales WRT Salesman", 0},
+                        Case{"prod_led_ca", "Product Ledger CA", 0}, Case{"mnu_led_prt", "Ledger Printing", 3}}) {
     const int r = row_of(c.item);
     ASSERT_GE(r, 0) << c.item;
     EXPECT_EQ(column_of(r), c.column) << c.item;
     EXPECT_EQ(g1->item(r, column_of(r))->text().toStdString(), c.caption);
   }
-  // The rows keep their stored level.
-  EXPECT_EQ(value_of<int>("select level from protect where mnu_name = 'ocd_imp' and user_id = $1", user_id_of(name)),
-            0);
   const int exit = row_of("mexit");
   ASSERT_GE(exit, 0);
+  EXPECT_EQ(g1->item(exit, 5)->text(), "DENY");
+  const auto double_click = [&](int row) {
+    g1->scrollToItem(g1->item(row, 5));
+    QApplication::processEvents();
+    const QPoint at = g1->visualItemRect(g1->item(row, 5)).center();
+    ASSERT_EQ(g1->itemAt(at), g1->item(row, 5));
+    QTest::mouseClick(g1->viewport(), Qt::LeftButton, {}, at);  // the line chosen, then double-clicked
+    QTest::mouseDClick(g1->viewport(), Qt::LeftButton, {}, at);
+  };
+  const auto stored = [&] {
+    return value_of<int>("select permit from protect where mnu_name = 'mexit' and user_id = $1", user_id_of(name));
+  };
+  double_click(exit);
   EXPECT_EQ(g1->item(exit, 5)->text(), "ALLOW");
-  emit g1->cellDoubleClicked(exit, 1);
-  EXPECT_EQ(g1->item(exit, 5)->text(), "ALLOW");
+  EXPECT_EQ(stored(), -1);
+  double_click(exit);
+  EXPECT_EQ(g1->item(exit, 5)->text(), "DENY");
+  EXPECT_EQ(stored(), 0);
 }
 
 TEST_F(SettingsWindowTest, FirmDetailsSaveStaysOpenAndAFailureIsReported) {
