@@ -360,7 +360,9 @@ PreviousYearFile find_previous_year_file(const db::Target& user, const QStringLi
   const Origin origin = read_origin(user);
   if (const auto& made = origin.made_from; made && made->name != user.database) {
     const auto file = read_year_file(user, made->name);
-    if (file && file->end == previous_end && same_firm(file->firm, made->firm)) return {file->name, {}};
+    // Still the file recorded (its firm and year), and of the previous year.
+    if (file && file->end == made->end && file->end == previous_end && same_firm(file->firm, made->firm))
+      return {file->name, {}};
   }
   // The listed files of the previous year.
   std::vector<YearFile> year;
