@@ -235,7 +235,10 @@ CREATE TABLE outstandings (
     ca_sale       smallint NOT NULL DEFAULT 0,
     dn_act        integer NOT NULL DEFAULT 0,
     adj_code      integer NOT NULL DEFAULT 0,
-    credit_taken  smallint NOT NULL DEFAULT 0
+    credit_taken  smallint NOT NULL DEFAULT 0,
+    -- An item carried from the previous year's file: its code there (with
+    -- old_vno, its VNO there), by which the carry pairs it with its own row.
+    old_code      integer NOT NULL DEFAULT 0
 );
 -- The upgrade at log-on marks the credits taken before the column was kept, and says so here.
 COMMENT ON COLUMN outstandings.credit_taken IS 'pelm credits taken 1';

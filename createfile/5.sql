@@ -1,6 +1,21 @@
 -- The carry of the previous year into this file, called by the year end of
 -- the next year's file: its open items as pelm_carry_open_items(items, write),
--- and what the openings it set hold (carried_openings).
+-- what the openings it set hold (carried_openings), and the file this one
+-- was made from (made_from).
+--
+-- made_from: written by the year end into the file it makes, one row: the
+-- database name of the closing year's file it was made from, that file's
+-- firm (super.co_name) and the last day of its year. The carry reads that
+-- file when it is still the firm's previous year. It is never copied into
+-- the next year's file: each file names its own origin. A file made
+-- otherwise (the sample, a restore of a first year, an earlier release)
+-- has none.
+create table if not exists made_from (
+    one        boolean PRIMARY KEY DEFAULT true CHECK (one),
+    data_file  varchar(63) NOT NULL,
+    co_name    varchar(50) NOT NULL DEFAULT '-',
+    dt2        date NOT NULL
+);
 --
 -- carried_openings: written by the carry of the closing balances, one row an
 -- account and book (unact 0 the accounts, 1 the "No Accounts" book). For an
@@ -26,14 +41,44 @@ begin
   if to_regprocedure('public.pelm_file_group()') is not null then
     execute 'select public.pelm_file_group()' into grp;
     if exists (select 1 from pg_roles where rolname = grp) then
-      execute format('grant select, insert, update, delete on carried_openings to %I', grp);
+      execute format('grant select, insert, update, delete on carried_openings, made_from to %I', grp);
     end if;
+  end if;
+end $$;
+
+-- A file whose items and openings an earlier release carried has no record
+-- of what its openings hold (the table came empty with the upgrade): its
+-- items were carried (a carried item other than a credit note, which the
+-- making of the file carried) and an account of before the year opens at
+-- other than 0 (the year end writes every opening as 0, and only the carry
+-- of the balances sets them). Each such opening is taken to hold its carried
+-- items and, on account, the rest, as the carry would have recorded it; so
+-- the carry pressed again brings the openings with the items, and the check
+-- of the books holds the opening to it.
+do $$
+declare
+  fy_start date;
+begin
+  select dt1 into fy_start from super limit 1;
+  if not exists (select 1 from carried_openings)
+     and exists (select 1 from outstandings where old_vno <> 0 and v_type <> 'CN')
+     and exists (select 1 from ledger_acts a where a.code > 0 and (a.op_dt is null or a.op_dt < fy_start)
+                  and (a.opbal <> 0 or a.un_opbal <> 0)) then
+    insert into carried_openings (code, unact, on_account, held_back)
+    select a.code, b.unact,
+           (case when b.unact = 1 then a.un_opbal else a.opbal end)
+             - coalesce((select sum(o.ori_dr_amt - o.ori_cr_amt) from outstandings o
+                          where o.party_act = a.code and o.old_vno <> 0
+                            and (case when o.unact = 1 then 1 else 0 end) = b.unact), 0),
+           0
+      from ledger_acts a cross join (values (0::smallint), (1::smallint)) as b(unact)
+     where a.code > 0 and (a.op_dt is null or a.op_dt < fy_start);
   end if;
 end $$;
 
 -- The items are those of the previous year's file still open (a balance not
 -- 0), credit notes included, as
--- [{"vno","bill_no","bill_dt","due_dt","dr_amt","cr_amt","party_act","dn_act","v_type",
+-- [{"code","vno","bill_no","bill_dt","due_dt","dr_amt","cr_amt","party_act","dn_act","v_type",
 --   "info_credits","narration","not_to_list","dis_amt","type","unact","ca_sale",
 --   "party_name","party_type"}, ...]
 -- in the order they are to be numbered, each with the name and group its
@@ -41,11 +86,17 @@ end $$;
 -- of it as its billed amount too: the open-item rule works the balance out
 -- again from the billed amount less the rows settling it in this file, so an
 -- item carried with its original bill would come back to the whole bill at
--- its first settlement here. It keeps its number there in old_vno.
+-- its first settlement here. It keeps its number there in old_vno and its
+-- row there in old_code.
 --
 -- The carry brings this file's carried items to the previous year's: each
--- item carried before is matched with the previous year's item of its number
--- and kind (the n-th of that number with the n-th); one matched and alike is
+-- item carried before is paired with the previous year's row it was carried
+-- from, by that row's code (a second item carried from one row pairs with
+-- nothing). An item an earlier release carried keeps no code: it is paired
+-- by its number and kind, the n-th of them here with the n-th of the
+-- previous year's rows of that number and kind that no item names by code.
+-- Two lines of one voucher (two parties' advances of one receipt) are so
+-- told apart whichever of them the previous year settled. One paired and alike is
 -- left as it is; one whose amount, party, book or trade changed there is
 -- written again, one no longer open there is removed, and an item not carried
 -- yet is added with a new VNO, but only onto the account of this file of the
@@ -91,33 +142,50 @@ begin
     perform 1 from sequences for update;
   end if;
 
-  drop table if exists pg_temp.carry_previous, pg_temp.carry_here, pg_temp.carry_plan;
+  drop table if exists pg_temp.carry_previous, pg_temp.carry_here, pg_temp.carry_pairs, pg_temp.carry_plan;
   create temp table carry_previous on commit drop as
     select e.ord, t.*,
-           row_number() over (partition by t.vno, t.v_type order by e.ord) as nth,
            exists (select 1 from ledger_acts a
                     where a.code = t.party_act and a.type = t.party_type
                       and (a.code <= 100 or upper(btrim(a.name)) = upper(btrim(t.party_name)))) as lands
       from json_array_elements(p_items) with ordinality as e(item, ord),
            json_to_record(e.item)
-           as t(vno integer, bill_no text, bill_dt date, due_dt date, dr_amt numeric, cr_amt numeric,
+           as t(code integer, vno integer, bill_no text, bill_dt date, due_dt date, dr_amt numeric, cr_amt numeric,
                 party_act integer, dn_act integer, v_type text, info_credits numeric, narration text,
                 not_to_list smallint, dis_amt numeric, type integer, unact smallint, ca_sale smallint,
                 party_name text, party_type integer);
   create temp table carry_here on commit drop as
-    select o.code, o.vno, o.old_vno, o.v_type, o.bill_no, o.party_act, o.unact, o.ca_sale, o.ori_dr_amt, o.ori_cr_amt,
-           row_number() over (partition by o.old_vno, o.v_type order by o.code) as nth,
+    select o.code, o.vno, o.old_vno, o.old_code, o.v_type, o.bill_no, o.party_act, o.unact, o.ca_sale, o.ori_dr_amt,
+           o.ori_cr_amt,
            o.adj_no <> 0 or exists (select 1 from outstandings s
                                      where s.adj_no <> 0 and (s.adj_code = o.code or (s.adj_code = 0 and s.adj_no = o.vno)))
              as touched
       from outstandings o where o.old_vno <> 0;
+  -- Each item here with the previous year's row it came from: by the row's
+  -- code, else (carried by an earlier release) by number, kind and order.
+  create temp table carry_pairs on commit drop as
+    select h.code, p.ord
+      from (select code, old_code, row_number() over (partition by old_code order by code) as nth
+              from carry_here where old_code <> 0) h
+      join carry_previous p on p.code = h.old_code
+     where h.nth = 1;
+  insert into carry_pairs (code, ord)
+    select h.code, p.ord
+      from (select code, old_vno, v_type, row_number() over (partition by old_vno, v_type order by code) as nth
+              from carry_here where old_code = 0) h
+      join (select ord, vno, v_type, row_number() over (partition by vno, v_type order by ord) as nth
+              from carry_previous p
+             where not exists (select 1 from carry_here k where k.old_code <> 0 and k.old_code = p.code)) p
+        on p.vno = h.old_vno and p.v_type = h.v_type and p.nth = h.nth;
   create temp table carry_plan on commit drop as
     select h.code, h.touched, p.ord,
            h.code is not null and p.ord is not null and p.party_act = h.party_act and p.unact = h.unact
              and p.ca_sale = h.ca_sale as same_item,
            h.code is not null and p.ord is not null and p.dr_amt = h.ori_dr_amt and p.cr_amt = h.ori_cr_amt
              as same_amount
-      from carry_here h full join carry_previous p on p.vno = h.old_vno and p.v_type = h.v_type and p.nth = h.nth;
+      from carry_here h
+      left join carry_pairs x on x.code = h.code
+      full join carry_previous p on p.ord = x.ord;
 
   select coalesce(json_agg(json_build_object('vno', h.vno, 'v_type', h.v_type, 'bill_no', h.bill_no,
                                              'party_act', h.party_act,
@@ -146,10 +214,10 @@ begin
     get diagnostics n_changed = row_count;
     insert into outstandings (vno, bill_no, bill_dt, due_dt, dr_amt, cr_amt, ori_dr_amt, ori_cr_amt, party_act,
                               dn_act, v_type, adj_no, sl_no, info_credits, narration, not_to_list, dis_amt, type,
-                              unact, old_vno, ca_sale)
+                              unact, old_vno, old_code, ca_sale)
     select nextval('vno_seq'), t.bill_no, t.bill_dt, t.due_dt, t.dr_amt, t.cr_amt, t.dr_amt, t.cr_amt, t.party_act,
            t.dn_act, t.v_type, 0, 0, t.info_credits, t.narration, t.not_to_list, t.dis_amt, t.type,
-           t.unact, t.vno, t.ca_sale
+           t.unact, t.vno, t.code, t.ca_sale
       from (select p.* from carry_plan c join carry_previous p on p.ord = c.ord
              where not c.same_item and p.lands order by p.ord) t;
     get diagnostics n_added = row_count;
@@ -163,4 +231,4 @@ begin
   return json_build_object('added', n_added, 'changed', n_changed, 'removed', n_removed, 'touched', touched);
 end $$;
 
-comment on function public.pelm_carry_open_items(json, boolean) is 'pelm carry 5';
+comment on function public.pelm_carry_open_items(json, boolean) is 'pelm carry 6';

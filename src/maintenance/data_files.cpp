@@ -1,10 +1,24 @@
 #include "maintenance/data_files.h"
 
+#include <QString>
 #include <pqxx/pqxx>
 
 #include "schema/file_rights.h"
 
 namespace pelm::maintenance {
+
+std::optional<std::string> firm_of_data_file(const db::Target& file) {
+  auto conn = db::open(file);
+  pqxx::read_transaction tx(*conn);
+  if (tx.exec1("select to_regclass('public.super') is null")[0].as<bool>()) return std::nullopt;
+  const auto r = tx.exec("select co_name from public.super limit 1");
+  if (r.empty() || r[0][0].is_null()) return std::nullopt;
+  return r[0][0].as<std::string>();
+}
+
+bool same_firm(const std::string& a, const std::string& b) {
+  return QString::fromStdString(a).trimmed().toCaseFolded() == QString::fromStdString(b).trimmed().toCaseFolded();
+}
 
 bool database_exists(const db::Target& server, const std::string& name) {
   auto conn = db::open(server);

@@ -54,7 +54,7 @@ RestoreOutcome restore_backup(const RestoreRequest& request, const RestoreProgre
   };
   const std::string name = request.new_name.trimmed().toStdString();
   if (!valid_data_file_name(request.new_name.trimmed()))
-    return failed("THE NAME OF THE NEW DATA FILE MAY HOLD ONLY DIGITS AND SMALL LETTERS (a TO z).");
+    return failed(kDataFileNameRule);
 
   step(1, "Reading the backup file");
   db::Target server = request.server;

@@ -17,6 +17,8 @@ namespace pelm::maintenance {
 
 // A new data file's name: 1 to 63 of the digits 0-9 and letters a-z.
 bool valid_data_file_name(const QString& name);
+inline constexpr const char* kDataFileNameRule =
+    "THE NAME OF THE NEW DATA FILE MAY HOLD ONLY DIGITS AND SMALL LETTERS (a TO z).";
 
 // The text as the name box takes it: only digits and lower-case letters are kept.
 QString name_keys_only(const QString& typed);

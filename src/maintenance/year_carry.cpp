@@ -3,6 +3,8 @@
 #include <map>
 
 #include "core/shared/short_date.h"
+#include "maintenance/data_files.h"
+#include "maintenance/year_ops.h"
 #include "platform/db/advisory.h"
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
@@ -27,6 +29,9 @@ constexpr const char* kIncomeOrExpense =
 
 constexpr const char* kNotAllowed = "YOU ARE NOT AUTHORISED TO MOVE TO A NEW FINANCIAL YEAR.";
 constexpr const char* kCarriedEarlier = "THIS OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND TRANSFER IS DENIED.";
+constexpr const char* kNoPreviousYear = "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED.";
+constexpr const char* kBillsFailed = "THE PENDING BILLS COULD NOT BE TRANSFERRED. NOTHING WAS CHANGED.";
+constexpr const char* kBalancesFailed = "THE OPENING BALANCES COULD NOT BE UPDATED. NOTHING WAS CHANGED.";
 
 CarryOutcome failed(const QString& message, const std::string& details = {}) {
   return {.ok = false, .message = message, .details = QString::fromStdString(details)};
@@ -46,7 +51,6 @@ CarryOutcome failed_on(const std::exception& e, const QString& message) {
 struct PreviousYear {
   std::string items;     // every open item with a balance, with its party's name and group there
   std::string accounts;  // code, name, type; closing balance and open items of each book
-  bool has_bills = false;  // an open item other than a credit note
 };
 
 PreviousYear read_previous(const db::Target& previous) {
@@ -63,10 +67,6 @@ PreviousYear read_previous(const db::Target& previous) {
                     "where (o.cr_amt <> $2::integer or o.dr_amt <> $2::integer) and o.adj_no = $2::integer) o",
                     std::string("[]"), 0)[0]
                   .as<std::string>();
-  out.has_bills = tx.exec_params1("select exists (select 1 from outstandings where v_type <> $1 and adj_no = 0 "
-                                  "and (cr_amt <> 0 or dr_amt <> 0))",
-                                  std::string("CN"))[0]
-                      .as<bool>();
   // Each book on its own: the accounted book (unact 0), the "No Accounts"
   // book (unact 1). A debit (recact) adds, a credit (payact) subtracts.
   out.accounts = tx.exec_params1(
@@ -151,16 +151,22 @@ OpeningsDone carry_openings(pqxx::transaction_base& tx, const std::string& accou
   const std::string balances =
       "json_to_recordset($1::json) as t(code integer, name text, type integer, bal numeric, un_bal numeric, "
       "items numeric, un_items numeric)";
-  const auto carried = tx.exec_params("select a.code from ledger_acts a, " + balances + " where a.code > 0 and " +
-                                          SAME_NAME_AND_GROUP " order by a.code",
-                                      accounts);
-  out.accounts = static_cast<long>(carried.size());
+  // This file's accounts that are the previous year's (the same code, name
+  // and group); those opened before the year take its closing balance, one
+  // opened in this year keeps the opening the clerk gave it.
+  tx.exec("drop table if exists pg_temp.matched_accounts");
+  tx.exec_params("create temp table matched_accounts on commit drop as "
+                 "select a.code, (a.op_dt is null or a.op_dt < $2::date) as before_year from ledger_acts a, " +
+                     balances + " where a.code > 0 and " SAME_NAME_AND_GROUP,
+                 accounts, start);
+  out.accounts = tx.exec1("select count(*) from matched_accounts where before_year")[0].as<long>();
+  const std::string given = balances + " join matched_accounts m on m.code = t.code and m.before_year";
   // Income and expense accounts start at 0 whatever they closed at, those
   // opened here too.
   out.changed += static_cast<long>(
       tx.exec_params("update ledger_acts a set opbal = case when a.type in " + std::string(kIncomeOrExpense) +
                          " then 0 else t.bal end, un_opbal = case when a.type in " + kIncomeOrExpense +
-                         " then 0 else t.un_bal end from " + balances + " where a.code > 0 and " SAME_NAME_AND_GROUP
+                         " then 0 else t.un_bal end from " + given + " where a.code = t.code"
                          " and (a.opbal, a.un_opbal) is distinct from (case when a.type in " + kIncomeOrExpense +
                          " then 0 else t.bal end, case when a.type in " + kIncomeOrExpense + " then 0 else t.un_bal end)",
                      accounts)
@@ -171,33 +177,30 @@ OpeningsDone carry_openings(pqxx::transaction_base& tx, const std::string& accou
   // The previous year's accounts with a balance that went nowhere: absent
   // here, or here under another name or group (income and expense accounts
   // start at 0 whatever they closed at).
-  std::string carried_codes = "{";
-  for (std::size_t i = 0; i < carried.size(); ++i)
-    carried_codes += (i ? "," : "") + carried[static_cast<int>(i)][0].as<std::string>();
-  carried_codes += "}";
   for (const auto& r : tx.exec_params(
            "select t.code, coalesce(t.name, t.code::text) from " + balances +
-               " where t.code > 0 and (t.bal <> 0 or t.un_bal <> 0) and t.code <> all($2::int[]) and t.type not in " +
-               kIncomeOrExpense + " order by t.code",
-           accounts, carried_codes))
+               " where t.code > 0 and (t.bal <> 0 or t.un_bal <> 0) and t.code not in (select code from "
+               "matched_accounts) and t.type not in " + kIncomeOrExpense + " order by t.code",
+           accounts))
     not_found.emplace(r[0].as<int>(), QString::fromStdString(r[1].as<std::string>()));
 
-  // What each opening holds beside the items carried into it: the closing
-  // balance less the previous year's open items of the account (on account).
-  // An account not carried onto that holds carried items (the making of the
-  // file carried its credit notes before it was renamed) is held back: those
-  // items are not its opening.
+  // What each opening given holds beside the items carried into it: the
+  // closing balance less the previous year's open items of the account (on
+  // account). An account not carried onto that holds carried items (the
+  // making of the file carried its credit notes before it was renamed) is
+  // held back: those items are not its opening. An account opened in this
+  // year has no record: its opening is the clerk's.
   tx.exec("drop table if exists pg_temp.fresh_openings");
   tx.exec_params(
       "create temp table fresh_openings on commit drop as "
       "select a.code, b.unact, (case when b.unact = 1 then a.un_opbal - t.un_items else a.opbal - t.items end)"
       "::numeric(15,2) as on_account, 0::smallint as held_back "
-      "from ledger_acts a join " + balances + " on a.code > 0 and " SAME_NAME_AND_GROUP " "
+      "from ledger_acts a join " + given + " on a.code = t.code "
       "cross join (values (0::smallint), (1::smallint)) as b(unact) "
       "union all select a.code, b.unact, 0, 1 from ledger_acts a cross join (values (0::smallint), (1::smallint)) "
-      "as b(unact) where a.code > 0 and a.code <> all($2::int[]) "
+      "as b(unact) where a.code > 0 and a.code not in (select code from matched_accounts) "
       "and exists (select 1 from outstandings o where o.party_act = a.code and o.old_vno <> 0)",
-      accounts, carried_codes);
+      accounts);
   out.changed += tx.exec1("select count(*) from ((select code, unact, on_account, held_back from fresh_openings "
                           "except select code, unact, on_account, held_back from carried_openings) union all "
                           "(select code, unact, on_account, held_back from carried_openings "
@@ -249,11 +252,21 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
       out.denied = true;
       return out;
     }
-    if (bills_pressed && !bills_before && !prev.has_bills && items.total() == 0)
-      return failed("NO PREVIOUS OUTSTANDING LIST FOUND. ABORTING TRANSFER.");
-
     std::multimap<int, QString> not_found;  // in code order, from both sides
+    auto missing = [&not_found] {
+      QStringList names;
+      for (const auto& [code, name] : not_found)
+        if (!names.contains(name)) names << name;
+      return names;
+    };
     if (items_now) items_missing(tx, prev.items, not_found);
+    // Nothing to carry on the first press: none open there, or none whose
+    // party has his account here (named in `missing`).
+    if (bills_pressed && !bills_before && items.total() == 0) {
+      CarryOutcome out = failed("NO PREVIOUS OUTSTANDING LIST FOUND. ABORTING TRANSFER.");
+      out.missing = missing();
+      return out;
+    }
     OpeningsDone openings;
     if (openings_now) openings = carry_openings(tx, prev.accounts, start, not_found);
     if (bills_pressed && bills_before && items.total() == 0 && openings.changed == 0) {
@@ -263,9 +276,7 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
     }
     tx.commit();
 
-    CarryOutcome out{.ok = true};
-    for (const auto& [code, name] : not_found)
-      if (!out.missing.contains(name)) out.missing << name;
+    CarryOutcome out{.ok = true, .missing = missing()};
     const QString again = QString("PENDING BILLS TRANSFERRED AGAIN: %1 ADDED, %2 CHANGED, %3 REMOVED.")
                               .arg(items.added)
                               .arg(items.changed)
@@ -281,31 +292,102 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
     }
     return out;
   } catch (const std::exception& e) {
-    return failed_on(e, bills_pressed ? "THE PENDING BILLS COULD NOT BE TRANSFERRED. NOTHING WAS CHANGED."
-                                      : "THE OPENING BALANCES COULD NOT BE UPDATED. NOTHING WAS CHANGED.");
+    return failed_on(e, bills_pressed ? kBillsFailed : kBalancesFailed);
   }
 }
 
 }  // namespace
 
-std::optional<std::string> find_previous_year_file(const db::Target& user, const QStringList& files,
-                                                   const QDate& fy_start) {
-  const std::string wanted = core::iso_date(fy_start.addDays(-1));
+db::Target user_on_file(const db::Target& user, const std::string& data_file) {
+  db::Target t = user;
+  t.database = data_file;
+  return t;
+}
+
+namespace {
+
+// A data file as the search for the previous year sees it.
+struct YearFile {
+  std::string name, firm;
+  QDate start, end;
+};
+
+QDate iso_day(const pqxx::field& f) {
+  return QDate::fromString(QString::fromStdString(f.as<std::string>("")), Qt::ISODate);
+}
+
+// `name` opened as the user; nothing when he cannot open or read it.
+std::optional<YearFile> read_year_file(const db::Target& user, const std::string& name) {
+  try {
+    auto conn = db::open(user_on_file(user, name));
+    pqxx::read_transaction tx(*conn);
+    const auto r = tx.exec("select co_name, dt1::text, dt2::text from super limit 1");
+    if (r.empty()) return std::nullopt;
+    return YearFile{name, r[0][0].as<std::string>(""), iso_day(r[0][1]), iso_day(r[0][2])};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The open file: its firm, and the file the year end made it from.
+struct Origin {
+  std::string firm;
+  std::optional<YearFile> made_from;  // as recorded: its name, firm and last day
+};
+
+Origin read_origin(const db::Target& user) {
+  auto conn = db::open(user);
+  pqxx::read_transaction tx(*conn);
+  Origin out;
+  out.firm = tx.exec1("select co_name from super limit 1")[0].as<std::string>("");
+  if (tx.exec1("select to_regclass('made_from') is not null")[0].as<bool>())
+    for (const auto& r : tx.exec("select data_file, co_name, dt2::text from made_from"))
+      out.made_from = YearFile{r[0].as<std::string>(), r[1].as<std::string>(""), {}, iso_day(r[2])};
+  return out;
+}
+
+std::vector<YearFile> of_firm(const std::vector<YearFile>& files, const std::string& firm) {
+  std::vector<YearFile> out;
+  for (const auto& f : files)
+    if (same_firm(f.firm, firm)) out.push_back(f);
+  return out;
+}
+
+}  // namespace
+
+PreviousYearFile find_previous_year_file(const db::Target& user, const QStringList& files, const QDate& fy_start) {
+  const QDate previous_end = fy_start.addDays(-1);
+  const Origin origin = read_origin(user);
+  if (const auto& made = origin.made_from; made && made->name != user.database) {
+    const auto file = read_year_file(user, made->name);
+    // Still the file recorded (its firm and year), and of the previous year.
+    if (file && file->end == made->end && file->end == previous_end && same_firm(file->firm, made->firm))
+      return {file->name, {}};
+  }
+  // The listed files of the previous year.
+  std::vector<YearFile> year;
   int tried = 0;
   for (const QString& name : files) {
     if (name.isEmpty() || tried++ >= 100) break;
-    try {
-      db::Target t = user;
-      t.database = name.toStdString();
-      auto conn = db::open(t);
-      pqxx::read_transaction tx(*conn);
-      const auto r = tx.exec("select dt2::text from super limit 1");
-      if (!r.empty() && !r[0][0].is_null() && r[0][0].as<std::string>() == wanted) return t.database;
-    } catch (const std::exception&) {
-      // A file this user cannot open or read is not his previous year.
-    }
+    if (name.toStdString() == user.database) continue;
+    if (auto file = read_year_file(user, name.toStdString()); file && file->end == previous_end)
+      year.push_back(*file);
   }
-  return std::nullopt;
+  std::vector<YearFile> named;  // those the year end would have made this file's name from
+  for (const auto& f : year)
+    if (next_year_file_name(QString::fromStdString(f.name), f.start, f.end).toStdString() == user.database)
+      named.push_back(f);
+  std::vector<YearFile> found = named.size() == 1 ? named : of_firm(named.empty() ? year : named, origin.firm);
+  if (found.empty() && named.size() > 1) found = named;
+  if (found.size() == 1) return {found.front().name, {}};
+  if (found.empty()) return {std::nullopt, kNoPreviousYear};
+  QStringList lines;
+  for (const auto& f : found)
+    lines << QString::fromStdString(f.name) + " (" + QString::fromStdString(f.firm).trimmed() + ")";
+  return {std::nullopt,
+          "MORE THAN ONE DATA FILE OF THE PREVIOUS YEAR WAS FOUND:\n\n" + lines.join('\n') +
+              "\n\nWHICH OF THEM IS THIS FIRM'S PREVIOUS YEAR CANNOT BE TOLD: IT IS THE ONE THIS FILE WAS MADE "
+              "FROM, OR THE ONE OF THIS FIRM'S NAME IN FIRM DETAILS. NOTHING WAS CHANGED."};
 }
 
 CarryOutcome fetch_pending_bills(pqxx::connection& here, const db::Target& previous) {
@@ -314,6 +396,38 @@ CarryOutcome fetch_pending_bills(pqxx::connection& here, const db::Target& previ
 
 CarryOutcome fetch_closing_balances(pqxx::connection& here, const db::Target& previous, const QDate& fy_start) {
   return carry(here, previous, Button::ClosingBalances, &fy_start);
+}
+
+namespace {
+
+// A button: the previous year's file found, then `carry` from it.
+template <class Carry>
+CarryOutcome from_previous_year(const db::Target& user, const QStringList& files, const QDate& fy_start,
+                                const QString& failed_text, Carry carry) {
+  try {
+    const PreviousYearFile previous = find_previous_year_file(user, files, fy_start);
+    if (!previous.name) return failed(previous.message);
+    auto here = db::open(user);
+    return carry(*here, user_on_file(user, *previous.name));
+  } catch (const std::exception& e) {
+    return failed_on(e, failed_text);
+  }
+}
+
+}  // namespace
+
+CarryOutcome carry_pending_bills(const db::Target& user, const QStringList& files, const QDate& fy_start) {
+  return from_previous_year(user, files, fy_start, kBillsFailed,
+                            [](pqxx::connection& here, const db::Target& previous) {
+                              return fetch_pending_bills(here, previous);
+                            });
+}
+
+CarryOutcome carry_closing_balances(const db::Target& user, const QStringList& files, const QDate& fy_start) {
+  return from_previous_year(user, files, fy_start, kBalancesFailed,
+                            [&fy_start](pqxx::connection& here, const db::Target& previous) {
+                              return fetch_closing_balances(here, previous, fy_start);
+                            });
 }
 
 }  // namespace pelm::maintenance

@@ -1,7 +1,9 @@
 // Inside the new year's data file: fetching the previous year's pending
-// bills and closing balances from the previous year's file (the listed data
-// file whose year ends the day before this one begins), read as the
-// logged-on user in one snapshot. The open items are written by the file's
+// bills and closing balances from the previous year's file (the file the
+// year end made this one from, else the one data file of this firm whose
+// year ends the day before this one begins), read as the logged-on user in
+// one snapshot. Another firm's file is never read as this firm's previous
+// year. The open items are written by the file's
 // own server function; both buttons check the right to the year-end window
 // on the server and decide under one lock, so two workstations pressing them
 // at once go one after the other.
@@ -24,11 +26,34 @@
 
 namespace pelm::maintenance {
 
-// The first of `files` (at most 100, up to the first empty name) whose
-// year ends the day before `fy_start`, opened as the user of `user` (its
-// database ignored); a file he cannot open or read does not match.
-std::optional<std::string> find_previous_year_file(const db::Target& user, const QStringList& files,
-                                                   const QDate& fy_start);
+// The logged-on user of `user` on another data file of the same server:
+// the one place the carry makes such a log-on (the previous year's file and
+// the files that could be it).
+db::Target user_on_file(const db::Target& user, const std::string& data_file);
+
+struct PreviousYearFile {
+  std::optional<std::string> name;  // the file to carry from
+  QString message;                  // without one: none was found, or which could be it
+};
+
+// This firm's previous year for the open file of `user` (whose year begins
+// on `fy_start`), opened as its logged-on user; a file he cannot open or
+// read is none. A previous year's file is one whose year ends the day
+// before `fy_start`.
+//  1. The file the year end made this one from (made_from), when it is on
+//     the server, still of the firm recorded there, and of the previous
+//     year. A restored or duplicated file keeps the record; a file made by
+//     an earlier release, or whose file of origin is gone or now another
+//     firm's, goes on:
+//  2. among the previous year's files of `files` (at most 100, up to the
+//     first empty name; the open file aside), those the year end would have
+//     made this file's name from (kmd2627 for kmd2728), narrowed to this
+//     file's firm (super.co_name, blanks and case aside) when several are;
+//     none so named: those of this file's firm.
+// Exactly one: it. Two or more: none, and the message names them and says
+// that they cannot be told apart; none: "NO DATA FILE OF THE PREVIOUS YEAR
+// WAS FOUND. NOTHING WAS CHANGED.".
+PreviousYearFile find_previous_year_file(const db::Target& user, const QStringList& files, const QDate& fy_start);
 
 struct CarryOutcome {
   bool ok = false;
@@ -43,29 +68,40 @@ struct CarryOutcome {
 };
 
 // An account of the previous year is carried onto this file's account of
-// the same code, name and group, whatever its opening date (an account
-// opened here in the new year for a party the previous year still billed
-// takes his bills and his balance, which replaces a typed opening); one
-// absent here, or here under another name or group, is listed in `missing`
-// and nothing of it is carried, while the others' carry goes through.
+// the same code, name and group: his bills whatever its opening date (an
+// account opened here in the new year for a party the previous year still
+// billed takes his bills), his balance only onto an account opened before
+// the year; one absent here, or here under another name or group, is listed
+// in `missing` and nothing of it is carried, while the others' carry goes
+// through.
 //
 // "GET PREVIOUS PENDING BILLS": every open item of `previous` whose balance
 // is not 0 (a negative one too), numbered from this file's VNO counter, with
-// its book (unact) and trade (ca_sale). The pending credit notes came with
-// the making of the file; one saved there since comes now. Pressed again,
-// the items carried before follow the previous year's (added, written again,
-// removed; never one settled here), and the openings with them once they
-// were carried; "THIS OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND
-// TRANSFER IS DENIED." when there is nothing new to bring.
+// its book (unact) and trade (ca_sale), and its row there (old_code). The
+// pending credit notes came with the making of the file; one saved there
+// since comes now. "NO PREVIOUS OUTSTANDING LIST FOUND. ABORTING TRANSFER."
+// when there is none to carry. Pressed again, each item carried before
+// follows the row it came from (added, written again, removed; never one
+// settled here), and the openings with them once they were carried; "THIS
+// OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND TRANSFER IS DENIED." when
+// there is nothing new to bring.
 CarryOutcome fetch_pending_bills(pqxx::connection& here, const db::Target& previous);
 
 // "GET PREVIOUS CLOSING BALANCES": the opening balances of every account of
-// this file of the same code, name and group as one of `previous` become its
-// closing balances there, each book's own (opbal from the accounted book,
-// un_opbal from the "No Accounts" book); income and expense accounts start
-// at 0 in both. What each opening holds beside the items carried into it
-// (on account) is kept in carried_openings for the check of the books. Once
-// the pending bills were carried, they follow the previous year's too.
+// this file opened before `fy_start` of the same code, name and group as one
+// of `previous` become its closing balances there, each book's own (opbal
+// from the accounted book, un_opbal from the "No Accounts" book); an account
+// opened in this year keeps the opening the clerk gave it; income and
+// expense accounts start at 0 in both, whenever opened. What each opening
+// holds beside the items carried into it (on account) is kept in
+// carried_openings for the check of the books. Once the pending bills were
+// carried, they follow the previous year's too.
 CarryOutcome fetch_closing_balances(pqxx::connection& here, const db::Target& previous, const QDate& fy_start);
+
+// Both buttons as the window runs them, on the open file of `user` (whose
+// year begins on `fy_start`): the previous year's file found
+// (find_previous_year_file among the listed `files`), then carried from.
+CarryOutcome carry_pending_bills(const db::Target& user, const QStringList& files, const QDate& fy_start);
+CarryOutcome carry_closing_balances(const db::Target& user, const QStringList& files, const QDate& fy_start);
 
 }  // namespace pelm::maintenance

@@ -8,6 +8,7 @@
 
 #include "core/shared/short_date.h"
 #include "maintenance/data_files.h"
+#include "maintenance/restore_ops.h"
 #include "platform/db/db_error.h"
 #include "schema/data_file_creation.h"
 #include "schema/file_rights.h"
@@ -58,9 +59,10 @@ const std::vector<Carried>& carried_tables() {
         {"s_rep", "0"}, {"m_rep", "0"}, {"old_vno", "code"}, {"unsaved", "0"}, {"m_lock", "0"}}},
       {"outstandings", "PREPARING PENDING CREDIT NOTES TO TRANSFER", " PENDING CREDIT NOTES TRANSFRED SUCCUSSFULLY",
        17, "where v_type = 'CN' and adj_no = 0 and (cr_amt <> 0 or dr_amt <> 0) order by code",
-       // What is left of a note becomes its billed amount: see year_carry_rules.cpp.
-       {{"vno", "row_number() over (order by code)"}, {"old_vno", "vno"}, {"ori_dr_amt", "dr_amt"},
-        {"ori_cr_amt", "cr_amt"}},
+       // What is left of a note becomes its billed amount, as the carry of the
+       // items has it (createfile/5.sql).
+       {{"vno", "row_number() over (order by code)"}, {"old_vno", "vno"}, {"old_code", "code"},
+        {"ori_dr_amt", "dr_amt"}, {"ori_cr_amt", "cr_amt"}},
        {"code", "adj_code"}},
       {"area", "PREPARING OTHER MASTERS FOR UPDATIONS", nullptr, -1, "order by code"},
       {"city", nullptr, nullptr, -1, "order by code"},
@@ -234,7 +236,10 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
     if (progress) progress(column, text);
   };
   NextYearOutcome out;
-  out.new_file = next_year_file_name(QString::fromStdString(request.data_file), request.fy_start, request.fy_end);
+  const bool own_name = !request.new_name.isEmpty();
+  out.new_file = own_name ? request.new_name
+                          : next_year_file_name(QString::fromStdString(request.data_file), request.fy_start,
+                                                request.fy_end);
   const std::string name = out.new_file.toStdString();
   const QDate new_start = one_year_on(request.fy_start), new_end = one_year_on(request.fy_end);
 
@@ -252,13 +257,35 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
       if (!tx.exec1("select public.pelm_caller_may('mmyrend')")[0].as<bool>())
         throw Stop("YOU ARE NOT AUTHORISED TO MAKE THE FILE OF THE NEXT YEAR.");
     }
+    // A name of its own that will not do: the window asks for another.
+    auto another_name = [&](const QString& text) {
+      out.needs_own_name = true;
+      return Stop(text);
+    };
+    if (own_name && !valid_data_file_name(out.new_file)) throw another_name(kDataFileNameRule);
     if (name.empty() || name.size() > 63 || out.new_file.contains('"'))
       throw Stop("THE NAME " + out.new_file + " CANNOT NAME A DATA FILE.");
 
     // abc1011 kept for the year 2009-10 would be named abc1011 again.
-    if (name == request.data_file)
+    if (name == request.data_file) {
+      if (own_name)
+        throw another_name(out.new_file + " IS THE NAME OF THE OPEN DATA FILE. GIVE THE NEW FILE ANOTHER NAME.");
       throw Stop("THE NEW FILE WOULD BE NAMED " + out.new_file + ", AS THE OPEN DATA FILE IS. NOTHING WAS CHANGED.");
+    }
     if (database_exists(server, name)) {
+      if (own_name)
+        throw another_name("DATA FILE " + out.new_file +
+                           " ALREADY EXISTS. GIVE THE NEW FILE ANOTHER NAME. NOTHING WAS CHANGED.");
+      // The name the year end gives may be another firm's too (med12627 and
+      // med22627 both make med2728): only this firm's own file of the name,
+      // an earlier attempt, is ever offered for dropping.
+      const auto holder = firm_of_data_file(made);
+      const std::string firm = firm_of_data_file(closing).value_or(std::string());
+      if (holder && !same_firm(*holder, firm))
+        throw another_name("DATA FILE " + out.new_file + " IS THE FILE OF " +
+                           QString::fromStdString(*holder).trimmed() +
+                           ", ANOTHER FIRM. IT IS LEFT AS IT IS AND NO NEW FILE WAS MADE. GIVE THE NEW FILE OF " +
+                           QString::fromStdString(firm).trimmed() + " A NAME OF ITS OWN.");
       if (!request.replace_existing) {
         out.exists = true;
         throw Stop("DATA FILE " + out.new_file + " ALREADY EXISTS. IT IS LEFT AS IT IS AND NO NEW FILE WAS MADE.");
@@ -286,7 +313,8 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
     // The closing year's file, read in one snapshot.
     auto closing_conn = db::open(closing);
     pqxx::transaction<pqxx::repeatable_read, pqxx::read_only> from(*closing_conn);
-    const auto head = from.exec1("select co_name, package1, (select user1 from users where userid = 1) from super limit 1");
+    const auto head = from.exec1(
+        "select co_name, package1, (select user1 from users where userid = 1), dt2::text from super limit 1");
 
     step(-1, "CREATING TABLES");
     schema::NewDataFile file{.database = name,
@@ -334,6 +362,9 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
                      core::iso_date(new_start), core::iso_date(new_end),
                      file.package1);
     apply_new_year_tax(into, request.tax);
+    // The file this one is made from, for the carry of the previous year.
+    into.exec_params("insert into made_from (data_file, co_name, dt2) values ($1, $2, $3::date)", request.data_file,
+                     file.firm_name, head[3].is_null() ? core::iso_date(request.fy_end) : head[3].as<std::string>());
 
     step(-1, "VERIFICATION PROCESS STARTED");
     compare_counts(from, into, step);

@@ -4,12 +4,16 @@
 // transaction with what the new year carries (masters, options, users and
 // their rights, the stock still available as opening lots, the pending
 // credit notes, fresh counters), the new year's VAT rules applied, the
-// counts compared, and the file given its own group of users. The
-// closing year's file is read in one snapshot and not changed. Any failure
-// drops the half-made file again. A name already on the server is refused
-// and the database of that name left alone, unless the user has said to
+// counts compared, the file it was made from recorded in it (made_from:
+// the carry of the previous year reads that file), and the file given its
+// own group of users. The closing year's file is read in one snapshot and
+// not changed. Any failure drops the half-made file again. A name already
+// on the server is refused and the database of that name left alone,
+// unless it holds this firm's own earlier attempt and the user has said to
 // drop it and make it again: then it is dropped when nobody is connected
-// to it, and never when it is the open file.
+// to it, and never when it is the open file. A file of another firm (its
+// firm name differs) is never dropped: the new file then needs a name of
+// its own, which is never one taken.
 #pragma once
 
 #include <QDate>
@@ -46,11 +50,17 @@ struct NextYearRequest {
   NewYearTax tax = NewYearTax::FiveFourteen;
   std::filesystem::path scripts_dir;
   bool replace_existing = false;  // the user said yes to dropping a file of the new name
+  // A name of its own for the new file (digits and small letters); empty:
+  // named from the open file's name.
+  QString new_name;
 };
 
 struct NextYearOutcome {
   bool ok = false;
-  bool exists = false;  // the new name is taken and was not to be replaced: nothing changed
+  bool exists = false;  // the new name is taken by this firm's file and was not to be replaced: nothing changed
+  // The name is another firm's file, or the name given is taken or unfit:
+  // nothing changed; the new file needs a name of its own.
+  bool needs_own_name = false;
   QString new_file;
   QString message;  // for the user
   QString details;  // the server's or the tool's own words

@@ -3,11 +3,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableWidget>
+#include <QVBoxLayout>
+#include <optional>
 
 #include "core/mainwindow/window_registry.h"
 #include "core/shared/messages.h"
@@ -27,21 +34,28 @@ bool proceed(QWidget* parent, const QString& question) {
                             parent) == core::Answer::Yes;
 }
 
-// Runs `carry` from the previous year's data file into the open one, off the
-// window's thread; the outcome tells when there is no such file or `carry`
-// failed (`failed_text`).
-template <class Carry>
-CarryOutcome carry_from_previous_year(const YearContext& c, const QString& failed_text, Carry carry) {
-  const auto previous = find_previous_year_file(c.user, c.data_files, c.fy_start);
-  if (!previous) return CarryOutcome{.message = "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED."};
-  db::Target prev = c.user;
-  prev.database = *previous;
-  try {
-    auto here = db::open(c.user);
-    return carry(*here, prev);
-  } catch (const std::exception& e) {
-    return CarryOutcome{.message = failed_text, .details = QString::fromUtf8(e.what())};
-  }
+// A name of its own for the new file, typed into a box that takes digits
+// and small letters as the restore's name box does; nothing on Cancel or
+// an empty name.
+std::optional<QString> ask_file_name(QWidget* parent) {
+  QDialog box(parent);
+  box.setObjectName("new_file_name");
+  box.setWindowTitle("Pelm");
+  auto* label = new QLabel("NAME OF THE NEW FILE FOR THE NEXT YEAR (SMALL LETTERS a TO z AND DIGITS, WITHOUT SPACE):",
+                           &box);
+  auto* name = new QLineEdit(&box);
+  name->setObjectName("txt_new_file");
+  name->setValidator(new QRegularExpressionValidator(QRegularExpression("[a-z0-9]{0,63}"), name));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&box);
+  layout->addWidget(label);
+  layout->addWidget(name);
+  layout->addWidget(buttons);
+  name->setFocus();
+  if (box.exec() != QDialog::Accepted || name->text().isEmpty()) return std::nullopt;
+  return name->text();
 }
 
 }  // namespace
@@ -149,7 +163,7 @@ void YearWindow::make_next_year_file() {
                           .buttons = core::Buttons::YesNo},
                          this) != core::Answer::Yes)
     return;
-  make_file(false);
+  make_file(false, {});
 }
 
 // A file of the new name is dropped only after both questions are answered Yes.
@@ -158,7 +172,7 @@ bool YearWindow::replace_existing_file(const QString& name) {
          proceed(this, "ONCE DELETED SAME CAN NOT BE RECALLED. CONTINUE?");
 }
 
-void YearWindow::make_file(bool replace_existing) {
+void YearWindow::make_file(bool replace_existing, const QString& own_name) {
   NextYearRequest request{.user = context_.user,
                           .owner = context_.owner,
                           .data_file = context_.user.database,
@@ -168,7 +182,8 @@ void YearWindow::make_file(bool replace_existing) {
                                  : rules125_->isChecked() ? NewYearTax::FiveTwelveHalf
                                                           : NewYearTax::Keep,
                           .scripts_dir = context_.scripts_dir,
-                          .replace_existing = replace_existing};
+                          .replace_existing = replace_existing,
+                          .new_name = own_name};
   set_busy(true);
   QWidget* self = this;
   YearProgress progress = [self, this](int column, const QString& text) {
@@ -183,7 +198,18 @@ void YearWindow::make_file(bool replace_existing) {
         set_busy(false);
         if (outcome.exists) {
           if (replace_existing_file(outcome.new_file)) {
-            make_file(true);
+            make_file(true, {});
+            return;
+          }
+          emit finished(false);
+          return;
+        }
+        // Another firm's file of the name, or a name given that will not
+        // do: said, then a name of the file's own is asked for.
+        if (outcome.needs_own_name) {
+          core::fail("Pelm", outcome.message, outcome.details, this);
+          if (const auto name = ask_file_name(this)) {
+            make_file(false, *name);
             return;
           }
           emit finished(false);
@@ -222,47 +248,28 @@ void YearWindow::show_refusal(const CarryOutcome& outcome) {
 void YearWindow::fetch_pending_bills() {
   if (busy_) return;
   if (!proceed(this, "THIS WILL TRANSFER PREVIOUS BALANCES TO THIS FILE. PROCEED?")) return;
-  set_busy(true);
-  const YearContext c = context_;
-  run_in_background<CarryOutcome>(
-      this,
-      [c] {
-        return carry_from_previous_year(c, "THE PENDING BILLS COULD NOT BE TRANSFERRED. NOTHING WAS CHANGED.",
-                                        [](auto& here, const db::Target& prev) { return maintenance::fetch_pending_bills(here, prev); });
-      },
-      [this](CarryOutcome outcome) {
-        set_busy(false);
-        if (outcome.ok) {
-          show_not_found(outcome.missing);
-          core::show_message({.title = "Pelm", .text = outcome.message, .icon = core::Icon::None}, this);
-        } else
-          show_refusal(outcome);
-        emit finished(outcome.ok);
-      });
+  run_carry([c = context_] { return carry_pending_bills(c.user, c.data_files, c.fy_start); });
 }
 
 void YearWindow::fetch_closing_balances() {
   if (busy_) return;
   if (!proceed(this, "THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?")) return;
+  run_carry([c = context_] { return carry_closing_balances(c.user, c.data_files, c.fy_start); });
+}
+
+// A carry off the window's thread; its outcome shown: the accounts it did
+// not find, then what it did or why it did nothing.
+void YearWindow::run_carry(std::function<CarryOutcome()> carry) {
   set_busy(true);
-  const YearContext c = context_;
-  run_in_background<CarryOutcome>(
-      this,
-      [c] {
-        return carry_from_previous_year(c, "THE OPENING BALANCES COULD NOT BE UPDATED. NOTHING WAS CHANGED.",
-                                        [&c](auto& here, const db::Target& prev) { return maintenance::fetch_closing_balances(here, prev, c.fy_start); });
-      },
-      [this](CarryOutcome outcome) {
-        set_busy(false);
-        if (!outcome.ok) {
-          show_refusal(outcome);
-          emit finished(false);
-          return;
-        }
-        show_not_found(outcome.missing);
-        core::show_message({.title = "Pelm", .text = outcome.message, .icon = core::Icon::None}, this);
-        emit finished(true);
-      });
+  run_in_background<CarryOutcome>(this, std::move(carry), [this](CarryOutcome outcome) {
+    set_busy(false);
+    show_not_found(outcome.missing);
+    if (outcome.ok)
+      core::show_message({.title = "Pelm", .text = outcome.message, .icon = core::Icon::None}, this);
+    else
+      show_refusal(outcome);
+    emit finished(outcome.ok);
+  });
 }
 
 void register_year_window() {

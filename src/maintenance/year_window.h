@@ -1,9 +1,12 @@
 // The window `fin_year` "MOVE TO NEW FINANCIAL YEAR": makes the next year's
 // data file from the open one (Command1), with the new year's VAT rules
 // chosen by two tick boxes, its progress on the status line `Command2` and
-// the grid `g1`; inside the new file, fetches the previous year's pending
-// bills (Command3) and closing balances (Command4). The work runs off the
-// window's thread; the window takes no other input meanwhile.
+// the grid `g1`; a name taken by another firm's file is refused and a name
+// of the new file's own asked for (the box `new_file_name`); inside the new
+// file, fetches the previous year's pending bills (Command3) and closing
+// balances (Command4) from the previous year's file the carry finds. The
+// work runs off the window's thread; the window takes no other input
+// meanwhile.
 #pragma once
 
 #include <QDate>
@@ -53,7 +56,9 @@ class YearWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void make_file(bool replace_existing);
+  // `own_name`: a name of the new file's own; empty: named from the open file.
+  void make_file(bool replace_existing, const QString& own_name);
+  void run_carry(std::function<CarryOutcome()> carry);
   void show_refusal(const CarryOutcome& outcome);
   bool replace_existing_file(const QString& name);
   void set_busy(bool busy);

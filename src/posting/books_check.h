@@ -20,7 +20,8 @@
 //     open no item, moved onto him: neither is kept bill-wise);
 //   - in a file carried from the previous year, every party's opening holds
 //     the items carried into it (at what they were carried with) and the
-//     part the carry found on account; an item carried into this file has
+//     part the carry found on account (an account opened in the new year
+//     keeps the opening the clerk gave it); an item carried into this file has
 //     its postings in the previous year's, and an account whose balance the
 //     carry held back (another party of the previous year's code) holds
 //     none of the items carried onto it in its opening;

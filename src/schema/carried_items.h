@@ -1,11 +1,14 @@
 // The server function that carries the previous year's open items into a
-// data file of the next year, and the table of what the openings the carry
-// set hold (carried_openings): the function checks the caller's right to the
-// year-end window, takes the carry's lock and the lock of the row of all
-// counters, brings the items carried before to the previous year's (adds,
-// writes again, removes; never an item already settled here) and takes the
-// VNOs of new ones from the sequence, all in the caller's transaction.
-// Every data file has both: a new one from its creation scripts
+// data file of the next year, the table of what the openings the carry set
+// hold (carried_openings) and the record of the file this one was made from
+// (made_from): the function checks the caller's right to the year-end
+// window, takes the carry's lock and the lock of the row of all counters,
+// brings the items carried before to the previous year's, each paired with
+// the row it came from (adds, writes again, removes; never an item already
+// settled here) and takes the VNOs of new ones from the sequence, all in the
+// caller's transaction. A file an earlier release carried gets the record of
+// its openings from the upgrade.
+// Every data file has them: a new one from its creation scripts
 // (createfile/5.sql), an older one from the upgrade at log-on, which runs
 // the same script, built into the program. It is one of the file's server
 // rules: the layers above (the year end) only call it by name.

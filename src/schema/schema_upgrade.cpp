@@ -168,6 +168,7 @@ std::vector<UpgradeStep> make_steps() {
   s.push_back(add_column("outstandings", "dn_act", "integer not null default 0"));
   s.push_back(add_column("outstandings", "adj_code", "integer not null default 0"));
   s.push_back(add_column("outstandings", "credit_taken", "smallint not null default 0"));
+  s.push_back(add_column("outstandings", "old_code", "integer not null default 0"));
   s.push_back(add_column("medicines", "exp_app", "smallint not null default 1"));
   s.push_back(add_column("medicines", "com_code", "character varying(20) not null default '-'"));
   s.push_back(add_column("medicines", "min_stk", "integer not null default 0"));
@@ -323,8 +324,9 @@ std::vector<UpgradeStep> make_steps() {
                "and exists (select 1 from inventory i where i.vno = d.vno and i.op = 2 and i.ca_sale = 1)) "
                "or exists (select 1 from outstandings o where o.v_type = 'PR' and o.adj_no = 0 and o.ca_sale = 0 "
                "and o.vno > 0 and exists (select 1 from inventory i where i.vno = o.vno and i.op = 2 and i.ca_sale = 1))"});
-  // The carry of the previous year's open items, which files made before it
-  // or not by the year end lack.
+  // The carry of the previous year's open items, the record of what the
+  // openings it set hold and of the file this one was made from, which files
+  // made before them or not by the year end lack.
   s.push_back({"carry of open items", carried_items_sql(), carried_items_needed_sql(),
                {carried_items_version()}});
   return s;

@@ -30,6 +30,8 @@ constexpr int kCustomers[] = {345, 347, 348};
 constexpr int kSuppliers[] = {401, 402};
 constexpr int kMonth = 5;  // May 2026
 
+}  // namespace
+
 // The month's file is named by letters (its next year's file is named from
 // it without its digits): "mo" + the process + the seed + a count.
 std::string month_file_name(std::uint32_t seed) {
@@ -37,8 +39,6 @@ std::string month_file_name(std::uint32_t seed) {
   return "mo" + test::process_letters() + "s" + test::letters_of(seed) + "x" +
          test::letters_of(static_cast<unsigned long>(++counter));
 }
-
-}  // namespace
 
 // The clerks are users of the file, each on his own log-on connection:
 // clerk 0 the administrator, clerk 1 a sales clerk, clerk 2 an accountant.
@@ -64,7 +64,7 @@ Month::Month(std::uint32_t seed, int steps, const MonthOptions& options)
   ids_[2] = accounts_->id();
   holder_ = file_.connect();
   watcher_ = file_.connect();
-  setup();
+  setup(*system_);
 }
 
 Month::~Month() {
@@ -74,6 +74,7 @@ Month::~Month() {
   holder_.reset();
   watcher_.reset();
   drop_next_year();
+  other_firms_.clear();
   sales_.reset();
   accounts_.reset();
 }
@@ -116,7 +117,12 @@ void Month::exec(const std::string& sql) {
   tx.commit();
 }
 
-void Month::setup() {
+void Month::setup(pqxx::connection& file) {
+  auto exec = [&file](const std::string& sql) {
+    pqxx::work tx(file);
+    tx.exec(sql);
+    tx.commit();
+  };
   exec("insert into city (code, name) values (5, 'Kochi')");
   exec("insert into ledger_grps (code, name, p_type, parent) values (91, 'Retail Debtors', 'Asset', 24)");
   exec("insert into ledger_acts (code, name, type, city, credit_lmt_days) values "

@@ -15,15 +15,20 @@
 // one clerk's SAVE held just before its commit while another clerk saves
 // the credit note it takes. Now and then a clerk tries a change his rights
 // do not allow. Everything goes through the operations the windows call.
-// Its last steps end the year: the next year's file, both carry buttons in
-// it, a late entry in the old year, both buttons again.
+// Its last steps end the year on a server that also holds the sample's and
+// another firm's files of the year, listed first: a receipt of two
+// customers' advances, the next year's file, both carry buttons in it
+// (which find the month's own file), a bill there taking one carried
+// advance, a late entry and a late bill taking the other advance in the old
+// year, both buttons again.
 //
 // After every step the books are checked (posting/books_check.h); an
 // operation that reported success must have written what it said (a
 // credit bill's open item is what it billed less the credits it took and
 // what receipts paid), and one that refused must have written nothing.
-// At the year's end the check runs on the new file too, and every party
-// opens there at his old closing in both books.
+// At the year's end the check runs on the new file too, each advance
+// followed its own line, and every party opens there at his old closing in
+// both books.
 // The first step that breaks ends the month, with the seed, the step and
 // what was done.
 //

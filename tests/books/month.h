@@ -7,11 +7,14 @@
 //                       lines deleted and vouchers re-dated
 //   month_buying.cpp    purchases with their returns, reopened and moved
 //                       between the books; debit notes; opening stock
-//   month_year.cpp      the year's end: the next year's file, both carries,
-//                       a late entry, both carries again
+//   month_year.cpp      the year's end on a server that holds other firms'
+//                       files of the year: the next year's file, both
+//                       carries, a bill there taking a carried advance, a
+//                       late entry and a late bill, both carries again
 #pragma once
 
 #include <QDate>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,6 +43,9 @@ inline const QDate kFyStart{2026, 4, 1};
 inline const QDate kFyEnd{2027, 3, 31};
 
 inline std::string q(const QString& s) { return s.toStdString(); }
+// A new file's name for the month of `seed`: letters only, unique to the
+// process and the file.
+std::string month_file_name(std::uint32_t seed);
 // A date as the server reads it ("2026-05-10"), for a bound value.
 inline std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
@@ -55,7 +61,8 @@ class Month {
  private:
   // ---- the engine (clerks_month.cpp) ----
   void exec(const std::string& sql);
-  void setup();
+  // The book the month starts from, written into `file` as SYSTEM.
+  void setup(pqxx::connection& file);
   void one_step();
   void sale_side_step();
   void whole_books_step();
@@ -150,8 +157,14 @@ class Month {
 
   // ---- the year's end (month_year.cpp) ----
   void end_the_year();
-  void carry_both(pqxx::connection& here, const std::string& when);
+  void other_firms();
+  void two_party_advances();
+  QStringList listed_files() const;
+  void carry_both(const std::string& when);
+  void bill_taking_carried_advance(pqxx::connection& here);
   void late_entry();
+  void late_bill_taking_advance();
+  void expect_advances_followed(pqxx::connection& here);
   void expect_openings(pqxx::connection& here);
   void drop_next_year();
 
@@ -169,6 +182,10 @@ class Month {
   bool locked_ = false;
   std::string what_, failure_, log_;
   std::string next_year_;  // the next year's file once made
+  // Other firms' files of the year on the server, listed before the month's.
+  std::vector<std::unique_ptr<test::DataFile>> other_firms_;
+  int advances_vno_ = 0;   // the receipt of two parties' advances at the year's end
+  int advance_bill_ = 0;   // the bill in the next year that took one of them
 
   // What the month has saved, and what it expects of it.
   struct Bill {

@@ -1,16 +1,23 @@
-// The year's end, the month's last steps: the administrator makes the next
-// year's file (SYSTEM owns the files it makes, as the program has it),
-// logs on to it and presses GET PREVIOUS PENDING BILLS and GET PREVIOUS
-// CLOSING BALANCES; the accountant then enters a late receipt in the old
-// year, and both buttons are pressed again. The new file's books are then
-// checked as the old file's are, and every party opens there at his old
-// closing in both books.
+// The year's end, the month's last steps, on a server that holds, listed
+// before the month's own file, the sample and another firm's file of the
+// same year, both restored from the sample the month's firm started from.
+// The accountant enters a receipt of two customers' advances; the
+// administrator makes the next year's file (SYSTEM owns the files it makes,
+// as the program has it), logs on to it and presses GET PREVIOUS PENDING
+// BILLS and GET PREVIOUS CLOSING BALANCES, which find the month's file among
+// the listed ones, and saves there a bill of the second customer taking his
+// carried advance; the accountant then enters a late receipt in the old
+// year, the administrator a late bill of the first customer there taking
+// hers, and both buttons are pressed again. The new file's books are then
+// checked as the old file's are, each advance followed its own line, and
+// every party opens there at his old closing in both books.
 #include <filesystem>
 
 #include "books/month.h"
 #include "maintenance/year_carry.h"
 #include "maintenance/year_ops.h"
 #include "posting/books_check.h"
+#include "posting/credits.h"
 #include "schema/file_rights.h"
 #include "vouchers/voucher_posting.h"
 
@@ -20,6 +27,9 @@ namespace {
 
 const QDate kNextYear{2027, 4, 1};
 constexpr int kParties[] = {345, 347, 348, 401, 402};
+// The two customers of the receipt of advances: hers taken by a late bill
+// in the old year, his by a bill in the new one.
+constexpr int kHer = 345, kHim = 347;
 
 }  // namespace
 
@@ -32,6 +42,9 @@ void Month::end_the_year() {
       return fail("bill VNO " + std::to_string(held_.front().vno) + " is still in clerk " +
                   std::to_string(held_.front().clerk) + "'s window at the year's end");
   }
+  other_firms();
+  two_party_advances();
+  if (!failure_.empty()) return;
   maintenance::NextYearRequest request{.user = file_.target(),
                                        .owner = test::TestServer::get().system_target(db::kServerDatabase),
                                        .data_file = file_.name(),
@@ -45,13 +58,18 @@ void Month::end_the_year() {
   say("the administrator makes the next year's file " + next_year_ + " (" + std::to_string(made.lots) + " lots, " +
       std::to_string(made.credit_notes) + " credit notes carried)");
   auto here = db::open(test::TestServer::get().admin_target(next_year_));
-  carry_both(*here, "");
+  carry_both("");
+  if (!failure_.empty()) return;
+  bill_taking_carried_advance(*here);
   if (!failure_.empty()) return;
   if (!avoid(kAvoidLateEntry)) {
     late_entry();
     if (!failure_.empty()) return;
-    carry_both(*here, " again");
+    late_bill_taking_advance();
     if (!failure_.empty()) return;
+    carry_both(" again");
+    if (!failure_.empty()) return;
+    expect_advances_followed(*here);
   }
   if (!avoid(kAvoidCarriedFileCheck))
     for (const auto& f : posting::check_books(*here))
@@ -59,19 +77,148 @@ void Month::end_the_year() {
   expect_openings(*here);
 }
 
+// The sample and another firm's file of the year, as restores of the sample
+// the month's firm started from: the month's accounts by code, name and
+// group, the sample's firm's name and another's, and figures of their own
+// (City Medicals owes each of them on a bill).
+void Month::other_firms() {
+  const struct {
+    const char* firm;
+    const char* owed;
+  } others[] = {{"A B PHARMA", "3333.00"}, {"RAVI AGENCIES", "1111.00"}};
+  for (const auto& o : others) {
+    other_firms_.push_back(std::make_unique<test::DataFile>(month_file_name(seed_)));
+    auto c = other_firms_.back()->connect_system();
+    setup(*c);
+    pqxx::work tx(*c);
+    tx.exec_params("update super set co_name = $1", std::string(o.firm));
+    tx.exec_params("insert into daybok (vno, v_type, bill_no, vdate, recact, payact, amount) "
+                   "values (10, 'SR', '1', '2026-11-10', $1, 2, $2::numeric)",
+                   kHer, std::string(o.owed));
+    tx.exec_params("insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt) "
+                   "values (10, '1', '2026-11-10', 'SR', $1, $2::numeric)",
+                   kHer, std::string(o.owed));
+    tx.commit();
+  }
+  say("the server holds the files of " + std::to_string(other_firms_.size()) + " other firms of the year");
+}
+
+// The files the start-up window lists: the other firms' first.
+QStringList Month::listed_files() const {
+  QStringList out;
+  for (const auto& f : other_firms_) out << QString::fromStdString(f->name());
+  out << QString::fromStdString(file_.name()) << QString::fromStdString(next_year_);
+  return out;
+}
+
+// The accountant's receipt of two advances at the year's end: 100.00 from
+// the first customer on line 1, 200.00 from the second on line 2.
+void Month::two_party_advances() {
+  vouchers::VoucherLine v;
+  v.kind = vouchers::VoucherKind::Receipt;
+  v.vdate = QDate(2027, 3, 10);
+  v.due_date = v.vdate;
+  v.counter = 1;
+  v.ref = vouchers::RefKind::Advance;
+  v.reference = vouchers::kAdvanceText;
+  for (const auto& [party, rupees] : {std::pair{kHer, 100}, std::pair{kHim, 200}}) {
+    v.party = party;
+    v.amount = Money::from_rupees(rupees);
+    const auto added = vouchers::add_line(clerk(2), v);
+    if (std::holds_alternative<core::Notice>(added))
+      return fail("the receipt of advances was refused: " + q(std::get<core::Notice>(added).text));
+    v.vno = std::get<vouchers::AddedLine>(added).vno;
+  }
+  advances_vno_ = v.vno;
+  say("clerk 2 receives advances of 100.00 from " + std::to_string(kHer) + " and 200.00 from " +
+      std::to_string(kHim) + " on 10/03/27: receipt VNO " + std::to_string(advances_vno_));
+}
+
 // Both carry buttons of the new file, as its window runs them one after
-// the other, as the administrator logged on to it.
-void Month::carry_both(pqxx::connection& here, const std::string& when) {
-  const auto bills = maintenance::fetch_pending_bills(here, file_.target());
+// the other, as the administrator logged on to it, with the files listed.
+void Month::carry_both(const std::string& when) {
+  const db::Target here = test::TestServer::get().admin_target(next_year_);
+  const auto bills = maintenance::carry_pending_bills(here, listed_files(), kNextYear);
   say("GET PREVIOUS PENDING BILLS" + when + ": " +
       (bills.ok ? std::to_string(bills.items) + " carried" : "refused: " + q(bills.message)));
   if (!bills.ok) fail("the pending bills were not carried: " + q(bills.message) + " " + q(bills.details));
-  const auto balances = maintenance::fetch_closing_balances(here, file_.target(), kNextYear);
+  const auto balances = maintenance::carry_closing_balances(here, listed_files(), kNextYear);
   say("GET PREVIOUS CLOSING BALANCES" + when + ": " +
       (balances.ok ? std::to_string(balances.items) + " carried" : "refused: " + q(balances.message)));
   if (!balances.ok) fail("the closing balances were not carried: " + q(balances.message) + " " + q(balances.details));
   for (const auto* missing : {&bills.missing, &balances.missing})
     if (!missing->isEmpty()) fail("accounts not carried: " + q(missing->join(", ")));
+}
+
+// A credit bill of the second customer in the new year, its credits ticked
+// as its window lists them: his advance carried from the receipt alone.
+void Month::bill_taking_carried_advance(pqxx::connection& here) {
+  const sale::KindConfig& kind = sale::kind_config(sale::InvoiceKind::Vat);
+  const sale::LineOwner o{1, 1};
+  sale::SaleBill b;
+  b.customer = kHim;
+  b.invoice_date = QDate(2027, 4, 5);
+  b.due_date = b.invoice_date.addDays(30);
+  {
+    pqxx::read_transaction tx(here);
+    b.credits = posting::open_credits(tx, {b.customer, b.invoice_date, kind.ca_sale, false, 0});
+    const auto advance = tx.exec_params("select code from outstandings where old_vno = $1 and party_act = $2",
+                                        advances_vno_, kHim);
+    if (advance.empty())
+      return fail("the advance of " + std::to_string(kHim) + " of receipt VNO " + std::to_string(advances_vno_) +
+                  " was not carried into the next year");
+    for (auto& c : b.credits) c.adjust = c.code == advance[0][0].as<std::int64_t>();
+  }
+  auto added = sale::add_invoice_line(here, kind, o, line(sale::InvoiceKind::Vat, b.customer, b.invoice_date, 30));
+  if (!added.outcome.ok) return fail("a line of the next year was refused: " + q(added.outcome.notice->text));
+  const sale::SavedBill s = sale::save_sale_invoice(here, kind, o, b);
+  if (!s.outcome.ok) return fail("the next year's bill was refused: " + q(s.outcome.notice->text));
+  advance_bill_ = s.vno;
+  say("the administrator saves a bill of 30 x 10.00 for " + std::to_string(kHim) +
+      " in the next year taking his carried advance, credits ticked " + ticked(b.credits) + ": VNO " +
+      std::to_string(s.vno));
+}
+
+// A late credit bill of the first customer dated the year's last day, saved
+// in the old file after the carry, taking her advance of the receipt.
+void Month::late_bill_taking_advance() {
+  const sale::KindConfig& kind = sale::kind_config(sale::InvoiceKind::Vat);
+  const auto o = owner(0);
+  sale::SaleBill b;
+  b.customer = kHer;
+  b.invoice_date = kFyEnd;
+  b.due_date = kFyEnd.addDays(30);
+  {
+    pqxx::read_transaction tx(*watcher_);
+    b.credits = posting::open_credits(tx, {b.customer, b.invoice_date, kind.ca_sale, false, 0});
+    const auto advance = tx.exec_params("select code from outstandings where vno = $1 and party_act = $2 and "
+                                        "adj_no = 0",
+                                        advances_vno_, kHer);
+    for (auto& c : b.credits) c.adjust = !advance.empty() && c.code == advance[0][0].as<std::int64_t>();
+  }
+  auto added = sale::add_invoice_line(clerk(0), kind, o, line(sale::InvoiceKind::Vat, b.customer, b.invoice_date, 30));
+  if (!added.outcome.ok) return fail("a line of the late bill was refused: " + q(added.outcome.notice->text));
+  const sale::SavedBill s = sale::save_sale_invoice(clerk(0), kind, o, b);
+  if (!s.outcome.ok) return fail("the late bill was refused: " + q(s.outcome.notice->text));
+  say("the administrator saves a late bill of 30 x 10.00 for " + std::to_string(kHer) +
+      " dated 31/03/27 in the old year taking her advance, credits ticked " + ticked(b.credits) + ": VNO " +
+      std::to_string(s.vno));
+  bills_[s.vno] = {sale::InvoiceKind::Vat, false, false, b.customer, b.invoice_date};
+  expect_saved_bill(s, b);
+}
+
+// After both buttons again: her advance, taken in the old year, is gone from
+// the new file; his stays on the bill that took it there.
+void Month::expect_advances_followed(pqxx::connection& here) {
+  pqxx::read_transaction tx(here);
+  const auto left = tx.exec_params("select party_act, adj_no from outstandings where old_vno = $1 order by code",
+                                   advances_vno_);
+  if (left.size() != 1 || left[0][0].as<int>() != kHim || left[0][1].as<int>() != advance_bill_)
+    fail("after the carry again the next year holds " + std::to_string(left.size()) + " advances of receipt VNO " +
+         std::to_string(advances_vno_) + (left.empty() ? std::string()
+                                                       : ", the first of " + left[0][0].as<std::string>() +
+                                                             " taken by VNO " + left[0][1].as<std::string>()) +
+         "; only " + std::to_string(kHim) + "'s, taken by VNO " + std::to_string(advance_bill_) + ", should be left");
 }
 
 // A receipt of 1.00 dated the year's last day, saved in the old file after

@@ -9,6 +9,7 @@
 
 #include "maintenance/year_carry.h"
 #include "posting/books_check.h"
+#include "posting/open_items.h"
 #include "schema/carried_items.h"
 #include "schema/schema_upgrade.h"
 #include "support/second_user.h"
@@ -89,6 +90,26 @@ class YearCarryTest : public test::DataFileTest {
                      vno, date, party, amount, against);
     tx.commit();
   }
+  // Line `sl_no` of receipt `vno`: `amount` received from `party` as an
+  // advance, as the line's save leaves it.
+  static void advance(pqxx::connection& c, int vno, int sl_no, const std::string& date, int party,
+                      const std::string& amount) {
+    pqxx::work tx(c);
+    tx.exec_params("insert into daybok (vno, v_type, vdate, recact, payact, amount, sl_no) "
+                   "values ($1, 'RV', $2::date, 1, $3, $4::numeric, $5)",
+                   vno, date, party, amount, sl_no);
+    tx.exec_params("insert into outstandings (vno, v_type, bill_no, bill_dt, party_act, ori_cr_amt, sl_no) "
+                   "values ($1, 'RV', 'ADVANCE', $2::date, $3, $4::numeric, $5)",
+                   vno, date, party, amount, sl_no);
+    tx.commit();
+  }
+  // Sale bill `bill_vno` takes the open credit of row `code` whole, as the
+  // bill's save does.
+  static void take(pqxx::connection& c, long code, int bill_vno) {
+    pqxx::work tx(c);
+    posting::attach_item(tx, code, bill_vno, "SR");
+    tx.commit();
+  }
   // This file's next VNO, as a save takes it.
   int next_vno() { return value_here<int>("select nextval('vno_seq')::integer"); }
   template <typename T = std::string>
@@ -127,15 +148,16 @@ class YearCarryTest : public test::DataFileTest {
   std::unique_ptr<pqxx::connection> here_system, here_conn;
 };
 
-TEST_F(YearCarryTest, ThePreviousYearIsTheListedFileWhoseYearEndsTheDayBefore) {
+TEST_F(YearCarryTest, ThePreviousYearIsTheListedFileOfTheFirmWhoseYearEndsTheDayBefore) {
   db::Target user = here.target();
   const QStringList listed{QString::fromStdString(here.name()), "no_such_file", QString::fromStdString(file.name())};
-  EXPECT_EQ(find_previous_year_file(user, listed, QDate(2027, 4, 1)), file.name());
+  EXPECT_EQ(find_previous_year_file(user, listed, QDate(2027, 4, 1)).name, file.name());
   // An empty entry ends the list.
-  EXPECT_EQ(find_previous_year_file(user, {QString::fromStdString(here.name()), "", QString::fromStdString(file.name())},
-                                    QDate(2027, 4, 1)),
-            std::nullopt);
-  EXPECT_EQ(find_previous_year_file(user, listed, QDate(2027, 5, 1)), std::nullopt);
+  const auto none = find_previous_year_file(
+      user, {QString::fromStdString(here.name()), "", QString::fromStdString(file.name())}, QDate(2027, 4, 1));
+  EXPECT_EQ(none.name, std::nullopt);
+  EXPECT_EQ(none.message.toStdString(), "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED.");
+  EXPECT_EQ(find_previous_year_file(user, listed, QDate(2027, 5, 1)).name, std::nullopt);
 }
 
 TEST_F(YearCarryTest, PendingBillsComeOverOnceNumberedFromTheCounterWithWhatIsLeft) {
@@ -223,7 +245,16 @@ TEST_F(YearCarryTest, NothingToCarryAndAClerkWithoutTheRightChangeNothing) {
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(out.message.toStdString(), "NO PREVIOUS OUTSTANDING LIST FOUND. ABORTING TRANSFER.");
   EXPECT_EQ(here_value<int>("select count(*) from outstandings"), 1);
-  exec("delete from outstandings");
+  // A bill open there of a party this file lacks: nothing to carry either,
+  // and the party is named.
+  exec("insert into ledger_acts (code, name, type, op_dt) values (109, 'GONE PHARMA', 24, '2026-04-01')");
+  exec("insert into outstandings (vno, bill_no, v_type, party_act, ori_dr_amt) values (14, '5', 'SR', 109, 90)");
+  out = fetch_pending_bills(*here_conn, previous());
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.message.toStdString(), "NO PREVIOUS OUTSTANDING LIST FOUND. ABORTING TRANSFER.");
+  EXPECT_EQ(out.missing, QStringList{"GONE PHARMA"});
+  EXPECT_EQ(here_value<int>("select count(*) from outstandings"), 1);
+  exec("delete from outstandings; delete from ledger_acts where code = 109");
   run(*here_system, "delete from outstandings");
 
   previous_items();
@@ -414,6 +445,80 @@ TEST_F(YearCarryTest, ALateEntryInThePreviousYearComesOverWithEitherButton) {
   EXPECT_EQ(posting::books_report(posting::check_books(*old)), "");
 }
 
+// A receipt of the previous year with two advances, CITY MEDICALS 100.00 on
+// line 1 and RAVI STORES 200.00 on line 2, carried by both buttons. Here a
+// bill of RAVI STORES takes his advance; there a late bill of CITY MEDICALS
+// of 31/03 for 300.00 takes hers. Both buttons pressed again pair each
+// advance with its own line: hers goes (her late bill comes, 200.00 open),
+// his stays on his bill, and the books of both years agree.
+TEST_F(YearCarryTest, EachCarriedItemFollowsItsOwnLineOfAVoucherOfTwoParties) {
+  exec("insert into ledger_acts (code, name, type, op_dt) values (345, 'CITY MEDICALS', 24, '2026-04-01'), "
+       "(346, 'RAVI STORES', 24, '2026-04-01')");
+  exec("update sequences set vno = 100");
+  advance(system(), 20, 1, "2027-03-10", 345, "100.00");
+  advance(system(), 20, 2, "2027-03-10", 346, "200.00");
+  run(*here_system, "insert into ledger_acts (code, name, type, op_dt) values (345, 'CITY MEDICALS', 24, '2026-04-01'), "
+                    "(346, 'RAVI STORES', 24, '2026-04-01')");
+  run(*here_system, "update sequences set vno = 42");
+  CarryOutcome bills, balances;
+  carry_both(*here_conn, previous(), bills, balances);
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  EXPECT_EQ(value_here("select string_agg(party_act || ' VNO ' || vno || ' ' || cr_amt, ', ' order by vno) "
+                       "from outstandings"),
+            "345 VNO 42 100.00, 346 VNO 43 200.00");
+
+  const int his_bill = next_vno();
+  bill(*here_system, "SR", his_bill, "1", "2027-04-05", 346, "500.00");
+  take(*here_system, value_here<long>("select code from outstandings where vno = 43"), his_bill);
+  bill(system(), "SR", 21, "9", "2027-03-31", 345, "300.00");
+  take(system(), value<long>("select code from outstandings where vno = 20 and sl_no = 1"), 21);
+
+  carry_both(*here_conn, previous(), bills, balances);
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  EXPECT_EQ(bills.message.toStdString(),
+            "PENDING BILLS TRANSFERRED AGAIN: 1 ADDED, 0 CHANGED, 1 REMOVED.\nOPENING BALANCE UPDATED.");
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  EXPECT_EQ(balances.message.toStdString(), "OPENING BALANCE UPDATED.");
+  EXPECT_EQ(value_here("select string_agg(party_act || ' ' || bill_no || ' ' || (dr_amt - cr_amt) || ' taken by ' || "
+                       "adj_no, ', ' order by party_act, code) from outstandings where old_vno <> 0"),
+            "345 9 200.00 taken by 0, 346 ADVANCE -200.00 taken by " + std::to_string(his_bill));
+  EXPECT_EQ(value_here("select string_agg(code || ' ' || opbal, ', ' order by code) from ledger_acts "
+                       "where code in (345, 346)"),
+            "345 200.00, 346 -200.00");
+  EXPECT_EQ(value_here("select dr_amt::text from outstandings where vno = " + std::to_string(his_bill)), "300.00");
+  EXPECT_EQ(here_books(), "");
+  auto old = file.connect();
+  EXPECT_EQ(posting::books_report(posting::check_books(*old)), "");
+}
+
+// A file whose items and openings an earlier release carried keeps no record
+// of what its openings hold (the upgrade made the table empty) nor of the
+// rows its items came from. Once today's upgrade has run at log-on, a late
+// receipt of 1.00 on bill 2 in the previous year and GET PREVIOUS PENDING
+// BILLS alone bring CITY MEDICALS' opening with his items: 578.43 against
+// items of 578.43.
+TEST_F(YearCarryTest, AFileAnEarlierReleaseCarriedBringsItsOpeningsWithThePendingBills) {
+  city_medicals();
+  ASSERT_TRUE(fetch_pending_bills(*here_conn, previous()).ok);
+  ASSERT_TRUE(fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1)).ok);
+  run(*here_system, "delete from carried_openings; update outstandings set old_code = 0; "
+                    "comment on function public.pelm_carry_open_items(json, boolean) is 'pelm carry 5'");
+  const auto report = schema::upgrade_schema(*here_system);
+  ASSERT_TRUE(report.ok()) << report.failures.front();
+  EXPECT_EQ(here_books(), "");
+
+  receipt(system(), 20, "2027-03-31", 345, "1.00", 11);
+  const CarryOutcome bills = fetch_pending_bills(*here_conn, previous());
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  EXPECT_EQ(bills.message.toStdString(),
+            "PENDING BILLS TRANSFERRED AGAIN: 0 ADDED, 1 CHANGED, 0 REMOVED.\nOPENING BALANCE UPDATED.");
+  EXPECT_EQ(value_here("select opbal::text || ' against ' || (select sum(dr_amt - cr_amt) from outstandings "
+                       "where party_act = 345 and adj_no = 0) from ledger_acts where code = 345"),
+            "578.43 against 578.43");
+  EXPECT_EQ(here_books(), "");
+}
+
 // An item settled here that the previous year changed since the carry is
 // never written again: both buttons refuse alike, name it, say what to do
 // and write nothing, not even the items and openings they could bring. With
@@ -505,8 +610,9 @@ TEST_F(YearCarryTest, TwoWorkstationsPressingAtOnceCarryOnce) {
 
 // 103 NEW CHEMISTS (group 24) came in the previous year's last days with a
 // bill of 500; here the clerk opened 103 NEW CHEMISTS on 05/04 with the
-// opening he knew (500, or a guess of 300). Both buttons carry onto him: his
-// bill as an open item, his closing balance as his opening, once.
+// opening he knew (500, or a guess of 300). Both buttons carry his bill onto
+// him as an open item; his opening stays the clerk's, and the check of the
+// books holds it to nothing.
 TEST_F(YearCarryTest, PendingBillsLandOnTheAccountOfTheSameCodeNameAndGroupOpenedInTheNewYear) {
   exec("insert into ledger_acts (code, name, type, op_dt) values (103, 'NEW CHEMISTS', 24, '2027-03-20')");
   exec("update sequences set vno = 100");
@@ -525,7 +631,7 @@ TEST_F(YearCarryTest, PendingBillsLandOnTheAccountOfTheSameCodeNameAndGroupOpene
     ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
     EXPECT_TRUE(balances.missing.isEmpty()) << balances.missing.join(", ").toStdString();
     EXPECT_EQ(value_here("select opbal::text || ' / ' || clos_bal::text from ledger_acts where code = 103"),
-              "500.00 / 500.00");
+              std::string(typed) + ".00 / " + typed + ".00");
     EXPECT_EQ(value_here("select string_agg(bill_no || ' ' || dr_amt, ', ') from outstandings where party_act = 103"),
               "77 500.00");
     EXPECT_EQ(here_books(), "");

@@ -1,18 +1,24 @@
 // The window "MOVE TO NEW FINANCIAL YEAR", found by its names: the rule
 // boxes exclude each other; Yes makes the next year's file with its
-// progress painted and then ends the program; No does nothing; a file with
-// no previous year says so.
+// progress painted and then ends the program; No does nothing; another
+// firm's file of the new name is refused and a name of the file's own typed;
+// a file with no previous year says so.
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "core/shared/messages.h"
 #include "maintenance/year_fixture.h"
 #include "maintenance/year_ops.h"
 #include "maintenance/year_window.h"
+#include "support/keyboard.h"
 #include "support/window_test.h"
 
 namespace pelm::maintenance {
@@ -138,6 +144,62 @@ TEST_F(YearWindowTest, AFileOfTheNewNameIsDroppedAndMadeAgainOnlyAfterTwoYeses) 
     pqxx::work tx(*file);
     EXPECT_EQ(tx.exec1("select count(*) from pg_tables where tablename = 'kept'")[0].as<int>(), c.made ? 0 : 1);
   }
+}
+
+// The name the year end gives is another firm's file: MED ONE AGENCIES
+// made it from its own file of the same letters. MED TWO TRADERS' year end
+// is refused before any question of dropping it, naming that firm; the
+// clerk types a name of the file's own into the box that then asks for one
+// (a capital he types is not taken) and the new year is made under it.
+TEST_F(YearWindowTest, AnotherFirmsFileOfTheNewNameIsRefusedAndANameOfItsOwnIsTyped) {
+  auto rename = [](const db::Target& file, const std::string& firm) {
+    auto c = db::open(file);
+    pqxx::work tx(*c);
+    tx.exec_params("update super set co_name = $1", firm);
+    tx.commit();
+  };
+  rename(letters.system_target(), "MED TWO TRADERS");
+  test::DataFile theirs(letters.next_year());
+  rename(theirs.system_target(), "MED ONE AGENCIES");
+  const std::string own = letters.name() + "two2728";
+
+  YearWindow window(context());
+  show(window);
+  std::vector<core::Message> seen;
+  core::set_answerer([&](const core::Message& m) {
+    seen.push_back(m);
+    return m.buttons == core::Buttons::YesNo ? core::Answer::Yes : core::Answer::Ok;
+  });
+  QTimer asked;
+  bool typed = false;
+  QObject::connect(&asked, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (typed || !box || box->objectName() != "new_file_name") return;
+    typed = true;
+    auto* name = box->findChild<QLineEdit*>("txt_new_file");
+    ASSERT_NE(name, nullptr);
+    test::type_as_keyboard(name, "X" + QString::fromStdString(own));
+    EXPECT_EQ(name->text().toStdString(), own);
+    QTest::mouseClick(box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  });
+  asked.start(20);
+  QSignalSpy done(&window, &YearWindow::finished);
+  QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton);
+  ASSERT_TRUE(done.wait(120000));
+  core::set_answerer({});
+  const bool made = done.at(0).at(0).toBool();
+  if (made) test::drop_database(own);
+  EXPECT_TRUE(typed);
+  EXPECT_TRUE(made);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].text.toStdString(),
+            "DATA FILE " + letters.next_year() + " IS THE FILE OF MED ONE AGENCIES, ANOTHER FIRM. IT IS LEFT AS IT IS "
+            "AND NO NEW FILE WAS MADE. GIVE THE NEW FILE OF MED TWO TRADERS A NAME OF ITS OWN.");
+  EXPECT_EQ(seen[2].text.toStdString(), "NEW FILE CREATED. SOFTWARE WILL EXIT NOW. OPEN FROM BEGINING.");
+  EXPECT_EQ(quits, 1);
+  auto c = db::open(theirs.system_target());
+  pqxx::read_transaction tx(*c);
+  EXPECT_EQ(tx.exec1("select co_name from super")[0].as<std::string>(), "MED ONE AGENCIES");
 }
 
 TEST_F(YearWindowTest, WithoutAPreviousYearTheFetchesSaySo) {

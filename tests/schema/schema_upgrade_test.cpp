@@ -113,7 +113,8 @@ TEST_F(UpgradeTest, BringsAnOlderFileToTodaysShape) {
        "drop extension pgstattuple;"
        "alter table daybok drop constraint daybok_recact_fkey, drop constraint daybok_payact_fkey;"
        "alter table outstandings drop constraint outstandings_party_act_fkey;"
-       "drop function pelm_carry_open_items(json, boolean); drop table carried_openings;");
+       "drop function pelm_carry_open_items(json, boolean); drop table carried_openings; drop table made_from;"
+       "alter table outstandings drop column old_code;");
   ASSERT_FALSE(difference(current, shape()).empty());
 
   auto report = upgrade_schema(system());

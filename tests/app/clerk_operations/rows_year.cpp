@@ -161,20 +161,18 @@ std::vector<Row> year_and_upkeep_rows() {
                   [](Ctx& ctx, Who& who, const Prep&) {
                     ready_next_year(ctx, who);
                     YearFiles& y = year_files(ctx);
-                    const auto previous = mt::find_previous_year_file(on(who, y.closing.next_year()),
-                                                                      {QString::fromStdString(y.closing.name())},
-                                                                      kFyStart.addYears(1));
-                    if (!previous) return refused("NO PREVIOUS YEAR FOUND");
-                    auto here = db::open(on(who, y.closing.next_year()));
-                    return verdict_of(mt::fetch_pending_bills(*here, on(who, *previous)));
+                    return verdict_of(mt::carry_pending_bills(on(who, y.closing.next_year()),
+                                                              {QString::fromStdString(y.closing.name())},
+                                                              kFyStart.addYears(1)));
                   }});
   rows.push_back({"year end", "Move to New Year, in the next year's file: GET PREVIOUS CLOSING BALANCES", {"mmyrend"},
                   Asks::Rights, nullptr, nullptr, false, {},
                   [](Ctx& ctx, Who& who, const Prep&) {
                     ready_next_year(ctx, who);
                     YearFiles& y = year_files(ctx);
-                    auto here = db::open(on(who, y.closing.next_year()));
-                    return verdict_of(mt::fetch_closing_balances(*here, on(who, y.closing.name()), kFyStart.addYears(1)));
+                    return verdict_of(mt::carry_closing_balances(on(who, y.closing.next_year()),
+                                                                 {QString::fromStdString(y.closing.name())},
+                                                                 kFyStart.addYears(1)));
                   }});
 
   // ---- the service tools: each check with its repair

@@ -1,0 +1,290 @@
+// The year end kept to the firm's own files, on a server that holds the
+// sample and two firms' files of the same year, each restored from the
+// sample (so their accounts match by code, name and group), listed before
+// the firm's own: the carry of the new year reads the file it was made
+// from, or the one file of the firm's previous year, and never another
+// firm's; the year end never drops another firm's file of the new name, and
+// makes the new year under a name of its own instead.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <atomic>
+#include <memory>
+
+#include "maintenance/year_carry.h"
+#include "maintenance/year_ops.h"
+#include "posting/books_check.h"
+#include "schema/file_rights.h"
+#include "support/test_server.h"
+
+namespace pelm::maintenance {
+namespace {
+
+const QDate kNewYear{2027, 4, 1};
+
+class YearFirmsTest : public ::testing::Test {
+ protected:
+  YearFirmsTest() {
+    static std::atomic<int> counter{0};
+    base_ = "yr" + test::process_letters() + "f" + test::letters_of(++counter);
+  }
+  ~YearFirmsTest() override {
+    for (const auto& name : made_) test::drop_database(name);
+  }
+
+  // This test's name for a file: `rest` after letters of its own.
+  std::string named(const std::string& rest) const { return base_ + rest; }
+  static db::Target admin(const std::string& file) { return test::TestServer::get().admin_target(file); }
+
+  // A firm's file of the year 2026-27 as a restore of the sample makes it,
+  // given the firm's name: the customer SRI KRISHNA MEDICALS (101) owes it
+  // `owed` on bill 1, and the cash account holds `cash` (none: nothing).
+  std::string firm_file(const std::string& rest, const std::string& firm, const std::string& owed,
+                        const std::string& cash = {}) {
+    files_.push_back(std::make_unique<test::DataFile>(named(rest)));
+    const std::string name = files_.back()->name();
+    write(name, "update super set co_name = $1", firm);
+    write(name, "insert into ledger_acts (code, name, type, op_dt) "
+                "values (101, 'SRI KRISHNA MEDICALS', 24, '2026-04-01')");
+    write(name, "insert into daybok (vno, v_type, bill_no, vdate, recact, payact, amount) "
+                "values (10, 'SR', '1', '2026-11-10', 101, 2, $1::numeric)",
+          owed);
+    if (!cash.empty())
+      write(name, "insert into daybok (vno, v_type, vdate, recact, payact, amount) "
+                  "values (11, 'JV', '2026-12-01', 1, 100, $1::numeric)",
+            cash);
+    write(name, "insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt) "
+                "values (10, '1', '2026-11-10', 'SR', 101, $1::numeric)",
+          owed);
+    return name;
+  }
+  // The fixture's own writes, as SYSTEM.
+  template <typename... Values>
+  static void write(const std::string& file, const std::string& sql, const Values&... values) {
+    auto c = db::open(test::TestServer::get().system_target(file));
+    pqxx::work tx(*c);
+    tx.exec_params(sql, values...);
+    tx.commit();
+  }
+  static std::string read(const std::string& file, const std::string& sql) {
+    auto c = db::open(test::TestServer::get().system_target(file));
+    pqxx::read_transaction tx(*c);
+    const auto r = tx.exec1(sql);
+    return r[0].is_null() ? std::string("null") : r[0].as<std::string>();
+  }
+
+  // The year end of `from` as its administrator, the file made dropped at the end.
+  NextYearOutcome next_year(const std::string& from, const QString& own_name = {}, bool replace = false) {
+    NextYearRequest request{.user = admin(from),
+                            .owner = test::TestServer::get().system_target(db::kServerDatabase),
+                            .data_file = from,
+                            .fy_start = QDate(2026, 4, 1),
+                            .fy_end = QDate(2027, 3, 31),
+                            .tax = NewYearTax::Keep,
+                            .scripts_dir = std::filesystem::path(PELM_SOURCE_DIR) / "createfile",
+                            .replace_existing = replace,
+                            .new_name = own_name};
+    const auto out = make_next_year_file(request);
+    if (out.ok) made_.push_back(out.new_file.toStdString());
+    return out;
+  }
+  // A whole copy of `from` under `name` (a restore of its backup, the
+  // duplicate file), with its own group as a restore gives it.
+  void copy(const std::string& from, const std::string& name) {
+    {
+      auto c = db::open(test::TestServer::get().system_target(db::kServerDatabase));
+      pqxx::nontransaction tx(*c);
+      tx.exec0("create database " + tx.quote_name(name) + " template " + tx.quote_name(from));
+    }
+    made_.push_back(name);
+    auto file = db::open(test::TestServer::get().system_target(name));
+    schema::adopt_file_group(*file);
+  }
+
+  static QStringList listed(std::initializer_list<std::string> names) {
+    QStringList out;
+    for (const auto& n : names) out << QString::fromStdString(n);
+    return out;
+  }
+  // Both buttons in `file`, as its administrator, the files listed as given.
+  static void carry_both(const std::string& file, const QStringList& files, CarryOutcome& bills,
+                         CarryOutcome& balances) {
+    bills = carry_pending_bills(admin(file), files, kNewYear);
+    balances = carry_closing_balances(admin(file), files, kNewYear);
+  }
+  static std::string books(const std::string& file) {
+    auto c = db::open(admin(file));
+    return posting::books_report(posting::check_books(*c));
+  }
+
+  std::string base_;
+  std::vector<std::unique_ptr<test::DataFile>> files_;
+  std::vector<std::string> made_;
+};
+
+// The server: the sample, RAVI AGENCIES' ravi2627 (101 owes
+// 1,111.00) and SHAH TRADERS' shah2627 (101 owes 2,222.00, cash 1,063.00),
+// listed before shah2728, which SHAH TRADERS' year end made. Both buttons
+// there carry SHAH TRADERS' own figures, whatever else is listed first.
+TEST_F(YearFirmsTest, TheNewYearCarriesFromTheFileItWasMadeFromAndNeverFromAnotherFirms) {
+  const std::string sample = firm_file("sample2627", "A B PHARMA", "3333.00");
+  const std::string ravi = firm_file("ravi2627", "RAVI AGENCIES", "1111.00");
+  const std::string shah = firm_file("shah2627", "SHAH TRADERS", "2222.00", "1063.00");
+  const auto made = next_year(shah);
+  ASSERT_TRUE(made.ok) << made.message.toStdString() << "\n" << made.details.toStdString();
+  const std::string next = made.new_file.toStdString();
+  EXPECT_EQ(next, named("shah2728"));
+
+  CarryOutcome bills, balances;
+  carry_both(next, listed({sample, ravi, shah, next}), bills, balances);
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  EXPECT_EQ(bills.message.toStdString(), "PENDING BILLS TRANSFERRED.");
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  EXPECT_EQ(balances.message.toStdString(), "OPENING BALANCE UPDATED.");
+  EXPECT_TRUE(balances.missing.isEmpty()) << balances.missing.join(", ").toStdString();
+  EXPECT_EQ(read(next, "select string_agg(code || ' ' || opbal, ', ' order by code) from ledger_acts "
+                       "where code in (1, 101)"),
+            "1 1063.00, 101 2222.00");
+  EXPECT_EQ(read(next, "select string_agg(old_vno || ' ' || bill_no || ' ' || dr_amt, ', ') from outstandings"),
+            "10 1 2222.00");
+  EXPECT_EQ(books(next), "");
+}
+
+// How the previous year is found, for each way a file of the new year
+// comes to be: made by the year end (its record), a copy of it under
+// another name (a restore, the duplicate file: the record comes with it),
+// a file of an earlier release (no record: its name, else its firm's
+// name), a record naming a file gone or now another firm's. Where two
+// files could be it, nothing is carried and both buttons name them.
+TEST_F(YearFirmsTest, ThePreviousYearIsFoundForEveryWayAFileOfTheNewYearComesToBe) {
+  const std::string sample = firm_file("sample2627", "A B PHARMA", "3333.00");
+  const std::string ravi = firm_file("ravi2627", "RAVI AGENCIES", "1111.00");
+  const std::string shah = firm_file("shah2627", "SHAH TRADERS", "2222.00");
+  const auto made = next_year(shah);
+  ASSERT_TRUE(made.ok) << made.message.toStdString() << "\n" << made.details.toStdString();
+  const std::string next = made.new_file.toStdString();
+  const std::string restored = named("shahcopy"), earlier = named("shahold");
+  copy(next, restored);
+  copy(next, earlier);
+  write(earlier, "delete from made_from where data_file = $1", shah);
+  ASSERT_EQ(read(next, "select data_file from made_from"), shah);
+  const QStringList files = listed({sample, ravi, shah, next, restored, earlier});
+
+  // What the file of the new year records of the file it was made from.
+  enum class Record { AsMade, Gone, OtherFirms, None };
+  struct Case {
+    const char* what;
+    std::string file;
+    Record record;
+  } cases[] = {
+      {"made by the year end", next, Record::AsMade},
+      {"restored under another name", restored, Record::AsMade},
+      {"its record naming a file gone", next, Record::Gone},
+      {"its record naming another firm's file", next, Record::OtherFirms},
+      {"made by an earlier release, named from the previous year", next, Record::None},
+      {"made by an earlier release, its name its own", earlier, Record::None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.record == Record::Gone) write(c.file, "update made_from set data_file = $1", named("gone2627"));
+    if (c.record == Record::OtherFirms) write(c.file, "update made_from set data_file = $1", ravi);
+    if (c.record == Record::None) write(c.file, "delete from made_from where data_file <> $1", shah + "x");
+    const auto previous = find_previous_year_file(admin(c.file), files, kNewYear);
+    EXPECT_EQ(previous.name.value_or(previous.message.toStdString()), shah);
+  }
+
+  // RAVI AGENCIES' file given SHAH TRADERS' name: a file of no record and a
+  // name of its own cannot tell the two apart, and carries nothing.
+  write(ravi, "update super set co_name = $1", std::string("Shah Traders "));
+  const std::string refusal = "MORE THAN ONE DATA FILE OF THE PREVIOUS YEAR WAS FOUND:\n\n" + ravi + " (Shah Traders)\n" +
+                              shah + " (SHAH TRADERS)\n\nWHICH OF THEM IS THIS FIRM'S PREVIOUS YEAR CANNOT BE TOLD: IT "
+                              "IS THE ONE THIS FILE WAS MADE FROM, OR THE ONE OF THIS FIRM'S NAME IN FIRM DETAILS. "
+                              "NOTHING WAS CHANGED.";
+  CarryOutcome bills, balances;
+  carry_both(earlier, files, bills, balances);
+  EXPECT_FALSE(bills.ok);
+  EXPECT_EQ(bills.message.toStdString(), refusal);
+  EXPECT_FALSE(balances.ok);
+  EXPECT_EQ(balances.message.toStdString(), refusal);
+  EXPECT_EQ(read(earlier, "select count(*) from outstandings"), "0");
+  EXPECT_EQ(read(earlier, "select count(*) from ledger_acts where opbal <> 0"), "0");
+  // The file named from shah2627 still finds it by its name.
+  EXPECT_EQ(find_previous_year_file(admin(next), files, kNewYear).name.value_or("none"), shah);
+  // No file of this firm's previous year: nothing, whatever other firms' files hold.
+  write(shah, "update super set co_name = $1", std::string("SHAH AND SONS"));
+  write(ravi, "update super set co_name = $1", std::string("RAVI AGENCIES"));
+  carry_both(earlier, files, bills, balances);
+  EXPECT_EQ(bills.message.toStdString(), "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED.");
+  EXPECT_EQ(balances.message.toStdString(), "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED.");
+}
+
+// med12627 (MED ONE AGENCIES) and med22627 (MED TWO TRADERS) both make
+// med2728. MED ONE made it and typed an opening of 777.00 there; MED TWO's
+// year end is refused, named MED ONE's file and drops nothing, even when
+// told to replace it; under a name of its own it makes MED TWO's new year,
+// whose carry finds med22627, as med2728's finds med12627.
+TEST_F(YearFirmsTest, AnotherFirmsFileOfTheNewNameIsNeverDroppedAndANameOfItsOwnIsTaken) {
+  const std::string one = firm_file("med12627", "MED ONE AGENCIES", "1111.00");
+  const std::string two = firm_file("med22627", "MED TWO TRADERS", "2222.00");
+  const auto first = next_year(one);
+  ASSERT_TRUE(first.ok) << first.message.toStdString() << "\n" << first.details.toStdString();
+  const std::string taken = first.new_file.toStdString();
+  ASSERT_EQ(taken, named("med2728"));
+  {
+    auto c = db::open(admin(taken));
+    pqxx::work tx(*c);
+    tx.exec("update ledger_acts set opbal = 777 where code = 101");
+    tx.commit();
+  }
+
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace);
+    const auto out = next_year(two, {}, replace);
+    EXPECT_FALSE(out.ok);
+    EXPECT_FALSE(out.exists);
+    EXPECT_TRUE(out.needs_own_name);
+    EXPECT_EQ(out.message.toStdString(),
+              "DATA FILE " + taken + " IS THE FILE OF MED ONE AGENCIES, ANOTHER FIRM. IT IS LEFT AS IT IS AND NO NEW "
+              "FILE WAS MADE. GIVE THE NEW FILE OF MED TWO TRADERS A NAME OF ITS OWN.");
+    EXPECT_EQ(read(taken, "select co_name || ' ' || (select opbal from ledger_acts where code = 101) from super"),
+              "MED ONE AGENCIES 777.00");
+  }
+
+  // A name of its own that will not do: asked again, nothing made.
+  const struct {
+    QString name;
+    std::string message;
+  } refused[] = {
+      {QString::fromStdString(named("Med2")), "THE NAME OF THE NEW DATA FILE MAY HOLD ONLY DIGITS AND SMALL LETTERS (a TO z)."},
+      {QString::fromStdString(two), two + " IS THE NAME OF THE OPEN DATA FILE. GIVE THE NEW FILE ANOTHER NAME."},
+      {QString::fromStdString(taken), "DATA FILE " + taken + " ALREADY EXISTS. GIVE THE NEW FILE ANOTHER NAME. NOTHING WAS CHANGED."},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.name.toStdString());
+    const auto out = next_year(two, r.name, true);
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.needs_own_name);
+    EXPECT_EQ(out.message.toStdString(), r.message);
+  }
+  EXPECT_EQ(read(taken, "select co_name from super"), "MED ONE AGENCIES");
+
+  const auto own = next_year(two, QString::fromStdString(named("medtwo2728")));
+  ASSERT_TRUE(own.ok) << own.message.toStdString() << "\n" << own.details.toStdString();
+  EXPECT_EQ(own.new_file.toStdString(), named("medtwo2728"));
+  const QStringList files = listed({one, two, taken, named("medtwo2728")});
+  CarryOutcome bills, balances;
+  carry_both(named("medtwo2728"), files, bills, balances);
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  EXPECT_EQ(read(named("medtwo2728"), "select co_name || ' ' || (select opbal from ledger_acts where code = 101) "
+                                      "from super"),
+            "MED TWO TRADERS 2222.00");
+  // med2728 without its record (an earlier release) is named from both
+  // files: its firm tells them apart.
+  EXPECT_EQ(find_previous_year_file(admin(taken), files, kNewYear).name.value_or("none"), one);
+  write(taken, "delete from made_from where data_file = $1", one);
+  EXPECT_EQ(find_previous_year_file(admin(taken), files, kNewYear).name.value_or("none"), one);
+}
+
+}  // namespace
+}  // namespace pelm::maintenance
