@@ -288,15 +288,14 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
 
 }  // namespace
 
-std::optional<std::string> find_previous_year_file(const db::Target& user, const QStringList& files,
-                                                   const QDate& fy_start) {
+std::optional<std::string> find_previous_year_file(const std::function<db::Target(const std::string&)>& user_in,
+                                                   const QStringList& files, const QDate& fy_start) {
   const std::string wanted = core::iso_date(fy_start.addDays(-1));
   int tried = 0;
   for (const QString& name : files) {
     if (name.isEmpty() || tried++ >= 100) break;
     try {
-      db::Target t = user;
-      t.database = name.toStdString();
+      const db::Target t = user_in(name.toStdString());
       auto conn = db::open(t);
       pqxx::read_transaction tx(*conn);
       const auto r = tx.exec("select dt2::text from super limit 1");

@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,10 +26,10 @@
 namespace pelm::maintenance {
 
 // The first of `files` (at most 100, up to the first empty name) whose
-// year ends the day before `fy_start`, opened as the user of `user` (its
-// database ignored); a file he cannot open or read does not match.
-std::optional<std::string> find_previous_year_file(const db::Target& user, const QStringList& files,
-                                                   const QDate& fy_start);
+// year ends the day before `fy_start`, opened as `user_in` names the user
+// there; a file he cannot open or read does not match.
+std::optional<std::string> find_previous_year_file(const std::function<db::Target(const std::string&)>& user_in,
+                                                   const QStringList& files, const QDate& fy_start);
 
 struct CarryOutcome {
   bool ok = false;

@@ -11,6 +11,7 @@
 
 #include "core/mainwindow/window_registry.h"
 #include "core/shared/messages.h"
+#include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
 #include "maintenance/background.h"
 #include "maintenance/register_windows.h"
@@ -32,11 +33,16 @@ bool proceed(QWidget* parent, const QString& question) {
 // failed (`failed_text`).
 template <class Carry>
 CarryOutcome carry_from_previous_year(const YearContext& c, const QString& failed_text, Carry carry) {
-  const auto previous = find_previous_year_file(c.user, c.data_files, c.fy_start);
+  const auto user_in = [&c](const std::string& database) {
+    if (c.user_in) return c.user_in(database);
+    db::Target t = c.user;
+    t.database = database;
+    return t;
+  };
+  const auto previous = find_previous_year_file(user_in, c.data_files, c.fy_start);
   if (!previous) return CarryOutcome{.message = "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED."};
-  db::Target prev = c.user;
-  prev.database = *previous;
   try {
+    const db::Target prev = user_in(*previous);
     auto here = db::open(c.user);
     return carry(*here, prev);
   } catch (const std::exception& e) {
@@ -268,10 +274,10 @@ void YearWindow::fetch_closing_balances() {
 void register_year_window() {
   core::WindowRegistry::register_window("fin_year", [] {
     const auto& state = core::logon_state();
-    db::Target user{.host = state.server.host, .port = state.server.port, .database = state.data_file.toStdString(),
-                    .role = state.cur_user_name.toStdString(), .password = state.cur_user_password.toStdString(),
-                    .sslmode = state.server.sslmode};
-    return new YearWindow({.user = user,
+    return new YearWindow({.user = core::user_target(state.data_file),
+                           .user_in = [](const std::string& database) {
+                             return core::user_target(QString::fromStdString(database));
+                           },
                            .owner = restore_context().server,
                            .fy_start = state.fy_start,
                            .fy_end = state.fy_end,

@@ -23,6 +23,9 @@ namespace pelm::maintenance {
 
 struct YearContext {
   db::Target user;   // the logged-on user on the open file
+  // The logged-on user on another data file: the user of the same name
+  // there, on his role of that file. Unset: `user` on that database.
+  std::function<db::Target(const std::string& database)> user_in;
   db::Target owner;  // the role that makes and owns data files
   QDate fy_start, fy_end;
   QStringList data_files;  // the data files listed at start

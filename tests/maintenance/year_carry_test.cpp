@@ -128,7 +128,7 @@ class YearCarryTest : public test::DataFileTest {
 };
 
 TEST_F(YearCarryTest, ThePreviousYearIsTheListedFileWhoseYearEndsTheDayBefore) {
-  db::Target user = here.target();
+  const auto user = [](const std::string& database) { return test::TestServer::get().admin_target(database); };
   const QStringList listed{QString::fromStdString(here.name()), "no_such_file", QString::fromStdString(file.name())};
   EXPECT_EQ(find_previous_year_file(user, listed, QDate(2027, 4, 1)), file.name());
   // An empty entry ends the list.

@@ -22,6 +22,8 @@ class YearWindowTest : public test::WindowTest {
  protected:
   YearContext context() {
     return {.user = letters.target(),
+            // The administrator of another file: the user of his name there.
+            .user_in = [](const std::string& database) { return test::TestServer::get().admin_target(database); },
             .owner = test::TestServer::get().system_target(db::kServerDatabase),
             .fy_start = QDate(2026, 4, 1),
             .fy_end = QDate(2027, 3, 31),

@@ -38,6 +38,7 @@ class MainWindowTest : public test::DataFileTest {
     s = LogOnState{};
     s.cur_user_id = 1;
     s.cur_user_name = "admin";
+    s.cur_user_role = QString::fromStdString(file.admin_role());
     s.firm_name = "RAVI MEDICALS";
     s.fy_start = QDate(2026, 4, 1);
     s.fy_end = QDate(2027, 3, 31);
@@ -305,7 +306,8 @@ TEST_F(MainWindowTest, AClerkWithNoRightsLeavesByExitOnHisOwnConnection) {
   test::SecondUser clerk(conn(), file);
   auto as_clerk = clerk.connect();
   logon_state().cur_user_id = clerk.id();
-  logon_state().cur_user_name = QString::fromStdString(clerk.role());
+  logon_state().cur_user_name = QString::fromStdString(clerk.name());
+  logon_state().cur_user_role = QString::fromStdString(clerk.role());
   window = std::make_unique<MainWindow>(as_clerk.get());
   window->set_backup_runner([](sys::ToolRun, std::function<void(sys::ToolResult)>) {});
   window->show();
