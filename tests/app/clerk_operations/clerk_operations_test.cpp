@@ -166,8 +166,8 @@ TEST_F(ClerkOperations, EveryOperationRunsAsAClerkWithoutMeetingTheServersPermis
     pqxx::work tx(*c);
     for (const std::string& name : {std::string(test::kAdminName), bare_user.name(), clerk_user.name()}) {
       const std::string verifier = db::scram_verifier("other-firm-" + name);
-      tx.exec_params("insert into users (userid, user1, password) select coalesce(max(userid), 0) + 1, $1, $2 "
-                     "from users having not exists (select 1 from users where user1 = $1)",
+      tx.exec_params("insert into users (userid, user1, password) select coalesce(max(userid), 0) + 1, $1::text, $2::text "
+                     "from users having not exists (select 1 from users where user1 = $1::text)",
                      name, verifier);
       tx.exec_params("update users set password = $2 where user1 = $1", name, verifier);
       tx.exec_params("select pelm_make_user_role($1, $2)", name, verifier);
