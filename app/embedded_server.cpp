@@ -227,22 +227,10 @@ EmbeddedServer start_embedded_server(const fs::path& settings_dir,
                              .admin_password = secrets.get("sample.admin_password").empty()
                                                    ? "admin"
                                                    : secrets.get("sample.admin_password")};
-    // A role admin left by a deleted data file would be refused as the new
-    // file's administrator: the server runs without a sample then, and a
-    // backup can be restored into it.
-    bool admin_taken = false;
-    {
-      pqxx::nontransaction tx(*server);
-      admin_taken = db::role_exists(tx, schema::admin_role_name(file));
-    }
-    if (admin_taken) {
-      progress("No sample data file made: the user name admin is taken on the server");
-    } else {
-      progress("Making the sample data file " + file.database + " (user admin)");
-      schema::create_data_file(superuser_target(out, secrets), file, sys::beside_program("createfile"));
-      fill_sample_file(out, secrets, file.database, progress);
-      out.first_data_file = file.database;
-    }
+    progress("Making the sample data file " + file.database + " (user admin)");
+    schema::create_data_file(superuser_target(out, secrets), file, sys::beside_program("createfile"));
+    fill_sample_file(out, secrets, file.database, progress);
+    out.first_data_file = file.database;
   }
   return out;
 }

@@ -112,10 +112,9 @@ int main(int argc, char** argv) {
     auto conn = file.connect_system();  // the book is generated as SYSTEM
     generate(*conn, bills, postings, lots);
     pqxx::work tx(*conn);
-    pelm::db::create_login_role(tx, role, password);
-    tx.exec0("grant " + tx.quote_name(file.group()) + " to " + tx.quote_name(role));
-    tx.exec_params0("insert into users (userid, user1, password) values (2, $1, $2)", role,
-                    pelm::db::scram_verifier(password));
+    const std::string verifier = pelm::db::scram_verifier(password);
+    tx.exec_params0("insert into users (userid, user1, password) values (2, $1, $2)", role, verifier);
+    tx.exec_params("select pelm_make_user_role($1, $2)", role, verifier);
     tx.commit();
     auto sizes = pqxx::nontransaction(*conn).exec(
         "select pg_size_pretty(pg_database_size(current_database())), "

@@ -67,14 +67,11 @@ int main(int argc, char** argv) {
     pelm::schema::NewDataFile nf{.database = "bench_new_file", .firm_name = "BENCH PHARMA", .fy_start = "2026-04-01",
                                  .fy_end = "2027-03-31", .package1 = 1111, .admin_name = "bench_boss",
                                  .admin_password = pelm::test::kAdminPassword};
-    auto admin = pelm::db::open(server.system_target(pelm::db::kServerDatabase));
-    pqxx::nontransaction(*admin).exec0("drop database if exists bench_new_file");
-    pqxx::nontransaction(*admin).exec0("drop role if exists bench_boss");
+    pelm::test::drop_database("bench_new_file");
     const auto t0 = Clock::now();
     pelm::schema::create_data_file(server.system_target(""), nf, std::filesystem::path(PELM_SOURCE_DIR) / "createfile");
     std::printf("new data file: %.3f s\n", seconds_since(t0));
-    pqxx::nontransaction(*admin).exec0("drop database bench_new_file with (force)");
-    pqxx::nontransaction(*admin).exec0("drop role bench_boss");
+    pelm::test::drop_database("bench_new_file");
   }
 
   pelm::test::DataFile file;

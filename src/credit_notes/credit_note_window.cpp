@@ -29,6 +29,7 @@
 #include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
 #include "core/shared/window_frame.h"
+#include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
 #include "platform/db/connection.h"
 #include "credit_notes/credit_note_print.h"
@@ -88,14 +89,13 @@ CreditNoteWindow::CreditNoteWindow(pqxx::connection& conn, Trade trade, QWidget*
         frame->setAutoFillBackground(true);
       }
   if (trade_ == Trade::Own) adapt_captions();
-  // The history reads the listed data files as the user's own role.
+  // The history reads the listed data files as the user of the same name
+  // there, his role of each file.
   std::vector<std::string> files;
   for (const QString& f : s.data_files) files.push_back(core::std_text(f));
-  const auto server = s.server;
-  const std::string name = core::std_text(s.cur_user_name), password = core::std_text(s.cur_user_password);
   set_history_source(
-      [server, name, password](const std::string& file) { return db::open_as_user(server, file, name, password); },
-      files, s.firm_name);
+      [](const std::string& file) { return db::open(core::user_target(QString::fromStdString(file))); }, files,
+      s.firm_name);
   // PRE NOTES follows the right; the operations ask it again on the server.
   pre_bills_->setEnabled(s.is_admin() || s.cur_user_id == 0 ||
                          core::holds_right(trade_ == Trade::Agent ? core::Right::AgentCreditNoteModification

@@ -30,7 +30,10 @@ void drop_database_quietly(const db::Target& server, const std::string& name) {
   try {
     auto conn = db::open(server);
     pqxx::nontransaction tx(*conn);
+    const auto oid = tx.exec_params("select oid from pg_database where datname = $1", name);
     tx.exec0("drop database if exists " + tx.quote_name(name) + " with (force)");
+    // A restored copy had its users' roles and its group made already.
+    if (!oid.empty()) schema::drop_file_group(tx, name, oid[0][0].as<unsigned>());
   } catch (const std::exception&) {
   }
 }

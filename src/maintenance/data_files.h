@@ -21,9 +21,9 @@ bool same_firm(const std::string& a, const std::string& b);
 // Whether the server holds a database named `name`.
 bool database_exists(const db::Target& server, const std::string& name);
 
-// Drops `name` (closing its sessions) after a failed making of it. A failure
-// here is reported with the failure that brought us here, so it is not
-// thrown; the name stays taken.
+// Drops `name` (closing its sessions), with its users' roles and its group,
+// after a failed making of it. A failure here is reported with the failure
+// that brought us here, so it is not thrown; the name stays taken.
 void drop_database_quietly(const db::Target& server, const std::string& name);
 
 // Drops the data file `name` and the group the program made for it, at the

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "core/shared/messages.h"
+#include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
 #include "maintenance/background.h"
 #include "maintenance/register_windows.h"
@@ -12,9 +13,7 @@ namespace pelm::maintenance {
 
 DuplicateRequest duplicate_request() {
   const auto& state = core::logon_state();
-  return {.user = {.host = state.server.host, .port = state.server.port, .database = state.data_file.toStdString(),
-                   .role = state.cur_user_name.toStdString(), .password = state.cur_user_password.toStdString(),
-                   .sslmode = state.server.sslmode},
+  return {.user = core::user_target(state.data_file),
           .owner = restore_context().server,
           .data_file = state.data_file.toStdString()};
 }

@@ -9,6 +9,7 @@
 
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
+#include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
 #include "maintenance/service_accounts.h"
 #include "maintenance/service_rate_reduction.h"
@@ -247,12 +248,11 @@ void ServiceWindow::rate_reduction() {
     if (ok && !f.isEmpty()) chosen = f;
   }
   if (!chosen) return;
-  // The old file is read on the user's own role, never a built-in one.
-  const auto& state = core::logon_state();
+  // The old file is read as the user of the same name there (his role of
+  // that file), never a built-in one.
   std::unique_ptr<pqxx::connection> old;
   try {
-    old = db::open_as_user(state.server, chosen->trimmed().toStdString(), state.cur_user_name.toStdString(),
-                           state.cur_user_password.toStdString());
+    old = db::open(core::user_target(chosen->trimmed()));
   } catch (const std::exception& e) {
     core::fail("Pelm", "THE DATA FILE " + *chosen + " COULD NOT BE OPENED.", QString::fromUtf8(e.what()), this);
     return;

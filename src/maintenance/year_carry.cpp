@@ -9,6 +9,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
 #include "posting/open_items.h"
+#include "schema/file_rights.h"
 
 namespace pelm::maintenance {
 namespace {
@@ -300,6 +301,11 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
 
 db::Target user_on_file(const db::Target& user, const std::string& data_file) {
   db::Target t = user;
+  if (data_file == user.database) return t;
+  // The user of the same name there, on his role of that file.
+  auto conn = db::open(user);
+  pqxx::read_transaction tx(*conn);
+  t.role = schema::same_user_role(tx, data_file);
   t.database = data_file;
   return t;
 }

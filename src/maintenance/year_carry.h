@@ -26,7 +26,8 @@
 
 namespace pelm::maintenance {
 
-// The logged-on user of `user` on another data file of the same server:
+// The logged-on user of `user` on another data file of the same server: the
+// user of the same name there, on his role of that file, with his password;
 // the one place the carry makes such a log-on (the previous year's file and
 // the files that could be it).
 db::Target user_on_file(const db::Target& user, const std::string& data_file);

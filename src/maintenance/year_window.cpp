@@ -18,6 +18,7 @@
 
 #include "core/mainwindow/window_registry.h"
 #include "core/shared/messages.h"
+#include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
 #include "maintenance/background.h"
 #include "maintenance/register_windows.h"
@@ -275,10 +276,7 @@ void YearWindow::run_carry(std::function<CarryOutcome()> carry) {
 void register_year_window() {
   core::WindowRegistry::register_window("fin_year", [] {
     const auto& state = core::logon_state();
-    db::Target user{.host = state.server.host, .port = state.server.port, .database = state.data_file.toStdString(),
-                    .role = state.cur_user_name.toStdString(), .password = state.cur_user_password.toStdString(),
-                    .sslmode = state.server.sslmode};
-    return new YearWindow({.user = user,
+    return new YearWindow({.user = core::user_target(state.data_file),
                            .owner = restore_context().server,
                            .fy_start = state.fy_start,
                            .fy_end = state.fy_end,

@@ -21,17 +21,6 @@ std::string lower(std::string text) {
   return text;
 }
 
-// Whether `role` is a member of the group the program made for this file:
-// only on a file whose rights were set before (never on a new one).
-bool already_user_of_this_file(pqxx::transaction_base& tx, const std::string& role) {
-  if (tx.exec1("select to_regprocedure('public.pelm_group_mark()') is null")[0].as<bool>()) return false;
-  return tx.exec_params1("select exists (select 1 from pg_auth_members m join pg_roles g on g.oid = m.roleid "
-                         "join pg_roles r on r.oid = m.member where r.rolname = $1 "
-                         "and g.rolname = public.pelm_file_group() "
-                         "and shobj_description(g.oid, 'pg_authid') = public.pelm_group_mark())",
-                         role)[0]
-      .as<bool>();
-}
 }  // namespace
 
 bool reserved_role_name(const std::string& name) {
@@ -115,27 +104,18 @@ void run_creation_scripts(const db::Target& target, const NewDataFile& file, con
 
 void set_up_administrator(const db::Target& target, const NewDataFile& file) {
   auto conn = db::open(target);
-  // One transaction: a refusal (the name taken, the group's name taken)
-  // leaves no role behind.
+  // One transaction: a refusal (the group's name taken) leaves no role behind.
   pqxx::work tx(*conn);
-  const std::string role = tx.exec1("select user1 from users where userid = 1")[0].as<std::string>();
-  if (reserved_role_name(role))
-    throw db::DbError("THE NAME " + role + " IS KEPT FOR THE PROGRAM'S OWN ROLES. CHOOSE ANOTHER NAME.", "");
-  if (db::role_exists(tx, role)) {
-    // Somebody else's role (another firm's user, made by hand) would bring
-    // its password and its other data files along.
-    if (!already_user_of_this_file(tx, role))
-      throw db::DbError("THE NAME " + role + " IS TAKEN BY A ROLE ON THE SERVER. CHOOSE ANOTHER NAME.",
-                        "role " + role + " exists and is not a user of this data file");
-  } else {
-    if (file.admin_password.empty())
-      throw db::DbError("THE ADMINISTRATOR NEEDS A PASSWORD.", "no role " + role + " on the server");
-    db::create_login_role(tx, role, file.admin_password);
-  }
+  const std::string name = tx.exec1("select user1 from users where userid = 1")[0].as<std::string>();
+  if (reserved_role_name(name))
+    throw db::DbError("THE NAME " + name + " IS KEPT FOR THE PROGRAM'S OWN ROLES. CHOOSE ANOTHER NAME.", "");
   if (!file.admin_password.empty())
     tx.exec_params0("update users set password = $1 where userid = 1", db::scram_verifier(file.admin_password));
-  // The group of the file, which the administrator joins with the other
-  // users of `users`, and the functions that keep users and rights.
+  else if (!tx.exec1("select password like 'SCRAM-SHA-256$%' from users where userid = 1")[0].as<bool>(false))
+    throw db::DbError("THE ADMINISTRATOR NEEDS A PASSWORD.", "users row 1 holds no password");
+  // The group of the file, the role of each of its users (the
+  // administrator's made here, a role of this file alone) and the functions
+  // that keep users and rights.
   tx.exec(server_functions_sql());
   tx.exec(file_group_sql());
   tx.commit();

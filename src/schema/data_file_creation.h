@@ -20,8 +20,8 @@ struct NewDataFile {
   std::string fy_end;      // "yyyy-MM-dd", super.dt2
   int package1 = 1111;     // VAT regime marker: 1, 11, 111 or 1111
   std::string admin_name = "ADMIN";
-  // Password of the administrator's login role, which creation makes: a
-  // role of that name already on the server is refused.
+  // Password of the administrator's login role of this file, which
+  // creation makes.
   std::string admin_password;
 };
 
@@ -51,12 +51,11 @@ void create_data_file(const db::Target& superuser, const NewDataFile& file, cons
 void run_creation_scripts(const db::Target& database, const NewDataFile& file,
                           const std::filesystem::path& scripts_dir);
 
-// Makes the administrator's role, stores its password hash in users row 1
-// and gives the file its rights (file_rights.h): its own group, which the
-// administrator joins, and the functions that keep users. An existing role
-// of the administrator's name is refused (DbError) unless it is a user of
-// this file already, as is a group name taken by a role the program did not
-// make for this file (pqxx::sql_error); either way nothing is made.
+// Stores the administrator's password hash in users row 1 and gives the
+// file its rights (file_rights.h): its own group, the administrator's role
+// of this file alone in it, and the functions that keep users. A group name
+// taken by a role the program did not make for this file is refused
+// (pqxx::sql_error), and nothing is made.
 void set_up_administrator(const db::Target& database, const NewDataFile& file);
 
 }  // namespace pelm::schema

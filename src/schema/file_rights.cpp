@@ -4,11 +4,13 @@
 
 #include "schema/counter_rules.h"
 
+#include <stdexcept>
+
 namespace pelm::schema {
 namespace {
 
 // Bumped whenever the functions below change, so the upgrade replaces them.
-constexpr const char* kRightsVersion = "pelm file rights 3";
+constexpr const char* kRightsVersion = "pelm file rights 4";
 
 // The group's name for the database named by the SQL expression `db`: the
 // name inside, or a digest of it where the name would not fit in a role name
@@ -24,6 +26,27 @@ std::string group_name_sql(const std::string& db) {
 std::string group_mark_sql(const std::string& db, const std::string& oid) {
   return "('Pelm group of data file ' || " + db + " || ', database oid ' || " + oid + ")";
 }
+
+// The server role of the user named by the SQL expression `name` in the
+// data file whose database oid is the SQL expression `oid`: "pelm_", the
+// oid, a full stop and the name in small letters ("pelm_16384.sita"), or,
+// for a name too long for a role name, "#" and a digest of it in place of
+// the full stop and the name. A role per data file and user: one firm's
+// users never meet another's, whatever their names, and no typed name and
+// no group of the program (whose names hold no full stop or "#") is such a
+// name.
+std::string user_role_sql(const std::string& oid, const std::string& name) {
+  const std::string plain = "('pelm_' || (" + oid + ")::text || '.' || lower(" + name + "))";
+  return "(case when octet_length" + plain + " <= 63 then " + plain + " else 'pelm_' || (" + oid +
+         ")::text || '#' || md5(lower(" + name + ")) end)";
+}
+
+// The comment on a user's role: whose it is, and the database it serves.
+std::string user_mark_sql(const std::string& name, const std::string& db, const std::string& oid) {
+  return "('Pelm user ' || " + name + " || ' of data file ' || " + db + " || ', database oid ' || (" + oid + ")::text)";
+}
+
+const std::string kOidOfThisFile = "(select oid from pg_database where datname = current_database())";
 
 const std::string kGroupOfThisFile = group_name_sql("current_database()");
 const std::string kMarkOfThisFile =
@@ -62,10 +85,15 @@ as $$
       or upper(p_name) in ('SYSTEM', 'BRASK', 'BRASK1')
 $$;
 
+-- The server role a user of this file signs on as (see user_role_sql()).
+create or replace function public.pelm_user_role(p_name text) returns text
+language sql stable set search_path = pg_catalog, pg_temp
+as $$ select USER_ROLE_OF_NAME $$;
+
 -- The users row of the connected role in this file (null for any other role).
 create or replace function public.pelm_caller_id() returns integer
 language sql stable set search_path = pg_catalog, pg_temp
-as $$ select userid from public.users where user1 = session_user order by userid limit 1 $$;
+as $$ select userid from public.users where public.pelm_user_role(user1) = session_user order by userid limit 1 $$;
 
 -- Whether the connected role may use a menu item: the program's superuser,
 -- user 1 always; any other user when his own row of the item allows it. A
@@ -74,7 +102,7 @@ create or replace function public.pelm_caller_may(item text) returns boolean
 language sql stable set search_path = pg_catalog, pg_temp
 as $$
   select coalesce((select rolsuper from pg_roles where rolname = session_user), false)
-      or exists (select 1 from public.users u where u.user1 = session_user
+      or exists (select 1 from public.users u where public.pelm_user_role(u.user1) = session_user
                  and (u.userid = 1 or (item is not null and exists (
                    select 1 from public.protect p
                    where p.user_id = u.userid and p.mnu_name = item and p.permit = -1))))
@@ -90,6 +118,40 @@ as $$
                  and exists (select 1 from pg_auth_members m join pg_roles g on g.oid = m.roleid
                              where m.member = r.oid and g.rolname = public.pelm_file_group()))
 $$;
+
+-- Makes (or brings up to date) the role of this file's user `p_name`: a
+-- plain login role with the password of `p_verifier`, marked as his and a
+-- member of this file's group alone. A role of that name that is anything
+-- more is refused (42710). Called by the functions here and by the
+-- statements that give a file its rights; with the caller's own rights, so
+-- that a user calling it himself can make and change no role.
+create or replace function public.pelm_make_user_role(p_name text, p_verifier text) returns text
+language plpgsql set search_path = pg_catalog, pg_temp
+as $$
+declare
+  role_name text := public.pelm_user_role(p_name);
+  r record;
+begin
+  select ro.oid, ro.rolsuper or ro.rolcreaterole or ro.rolcreatedb or ro.rolreplication or ro.rolbypassrls as powers
+    into r from pg_roles ro where ro.rolname = role_name;
+  if not found then
+    execute format('create role %I login nosuperuser nocreatedb nocreaterole inherit password %L', role_name, p_verifier);
+  elsif r.powers then
+    raise exception 'the role % exists on the server with powers of its own', role_name using errcode = '42710';
+  else
+    execute format('alter role %I login password %L', role_name, p_verifier);
+    -- Left by this file before (a user deleted while his role stayed): a
+    -- member of nothing but this file's group.
+    for r in select g.rolname from pg_auth_members m join pg_roles g on g.oid = m.roleid
+             join pg_roles ro on ro.oid = m.member
+             where ro.rolname = role_name and g.rolname <> public.pelm_file_group() loop
+      execute format('revoke %I from %I', r.rolname, role_name);
+    end loop;
+  end if;
+  execute format('comment on role %I is %L', role_name, USER_MARK_OF_NAME);
+  execute format('grant %I to %I', public.pelm_file_group(), role_name);
+  return role_name;
+end $$;
 
 create or replace function public.pelm_add_user(p_name text, p_verifier text) returns integer
 language plpgsql security definer set search_path = pg_catalog, pg_temp
@@ -113,15 +175,11 @@ begin
   if exists (select 1 from public.users where upper(user1) = upper(p_name)) then
     raise exception 'user % exists', p_name using errcode = '23505';
   end if;
-  if exists (select 1 from pg_roles where rolname = p_name) then
-    raise exception 'role % exists on the server', p_name using errcode = '42710';
-  end if;
   select coalesce(max(userid), 0) + 1 into new_id from public.users;
   -- Rows left by a deleted user of the same id are not this user's rights.
   delete from public.protect where user_id = new_id;
   insert into public.users (userid, user1, password) values (new_id, p_name, p_verifier);
-  execute format('create role %I login nosuperuser nocreatedb nocreaterole inherit password %L', p_name, p_verifier);
-  execute format('grant %I to %I', public.pelm_file_group(), p_name);
+  perform public.pelm_make_user_role(p_name, p_verifier);
   return new_id;
 end $$;
 
@@ -157,11 +215,11 @@ begin
   if u.password is distinct from p_old_verifier then
     return false;
   end if;
-  if not public.pelm_is_file_login(u.user1) then
-    raise exception 'role % is not a user of this data file', u.user1 using errcode = '42501';
+  if not public.pelm_is_file_login(public.pelm_user_role(u.user1)) then
+    raise exception 'user % has no role of this data file', u.user1 using errcode = '42501';
   end if;
   update public.users set password = p_new_verifier where userid = p_userid;
-  execute format('alter role %I password %L', u.user1, p_new_verifier);
+  execute format('alter role %I password %L', public.pelm_user_role(u.user1), p_new_verifier);
   return true;
 end $$;
 
@@ -185,21 +243,21 @@ begin
     return false;
   end if;
   if exists (select 1 from public.users where upper(user1) = upper(p_new_name) and userid <> p_userid)
-     or exists (select 1 from pg_roles where rolname = p_new_name) then
+     or (public.pelm_user_role(p_new_name) <> public.pelm_user_role(old_name)
+         and exists (select 1 from pg_roles where rolname = public.pelm_user_role(p_new_name))) then
     raise exception 'name % is in use', p_new_name using errcode = '42710';
   end if;
-  if not public.pelm_is_file_login(old_name) then
-    raise exception 'role % is not a user of this data file', old_name using errcode = '42501';
+  if not public.pelm_is_file_login(public.pelm_user_role(old_name)) then
+    raise exception 'user % has no role of this data file', old_name using errcode = '42501';
   end if;
-  -- A role that other data files know by its name (the administrator's,
-  -- often) keeps it.
-  if p_userid = 1 or exists (select 1 from pg_auth_members m join pg_roles r on r.oid = m.member
-                             join pg_roles g on g.oid = m.roleid
-                             where r.rolname = old_name
-                               and g.rolname not in (public.pelm_file_group(), 'pelm_users')) then
-    raise exception 'role % is shared with other data files', old_name using errcode = '42501';
+  -- The administrator keeps his name.
+  if p_userid = 1 then
+    raise exception 'user 1 keeps his name' using errcode = '42501';
   end if;
-  execute format('alter role %I rename to %I', old_name, p_new_name);
+  if public.pelm_user_role(p_new_name) <> public.pelm_user_role(old_name) then
+    execute format('alter role %I rename to %I', public.pelm_user_role(old_name), public.pelm_user_role(p_new_name));
+    execute format('comment on role %I is %L', public.pelm_user_role(p_new_name), USER_MARK_OF_NEW_NAME);
+  end if;
   update public.users set user1 = p_new_name where userid = p_userid;
   return true;
 end $$;
@@ -228,20 +286,13 @@ begin
      or exists (select 1 from public.bills where userid = p_userid) then
     raise exception 'user % is recorded in the books', v_name using errcode = '23503';
   end if;
-  if exists (select 1 from pg_roles where rolname = v_name) and not public.pelm_is_file_login(v_name) then
-    raise exception 'role % is not a user of this data file', v_name using errcode = '42501';
+  if exists (select 1 from pg_roles where rolname = public.pelm_user_role(v_name))
+     and not public.pelm_is_file_login(public.pelm_user_role(v_name)) then
+    raise exception 'user % has no role of this data file', v_name using errcode = '42501';
   end if;
   delete from public.protect where user_id = p_userid;
   delete from public.users where userid = p_userid;
-  if exists (select 1 from pg_roles where rolname = v_name) then
-    if exists (select 1 from pg_auth_members m join pg_roles r on r.oid = m.member
-               join pg_roles g on g.oid = m.roleid
-               where r.rolname = v_name and g.rolname not in (public.pelm_file_group(), 'pelm_users')) then
-      execute format('revoke %I from %I', public.pelm_file_group(), v_name);
-    else
-      execute format('drop role %I', v_name);
-    end if;
-  end if;
+  execute format('drop role if exists %I', public.pelm_user_role(v_name));
   return true;
 end $$;
 
@@ -311,11 +362,14 @@ begin
       'pelm_make_rights_rows(integer,json)', 'pelm_set_permission(integer,integer,boolean)',
       'pelm_remove_permissions(integer)', 'pelm_reset_logged()', 'pelm_rep_has_password(integer)',
       'pelm_caller_may(text)', 'pelm_caller_id()', 'pelm_is_file_login(text)', 'pelm_file_group()',
-      'pelm_group_mark()', 'pelm_name_reserved(text)'] loop
+      'pelm_group_mark()', 'pelm_name_reserved(text)', 'pelm_user_role(text)', 'pelm_make_user_role(text,text)'] loop
     execute format('alter function public.%s owner to pelm_role_admin', f);
     execute format('revoke all on function public.%s from public', f);
   end loop;
 end $$;
+
+-- The rules' own functions ask who the caller is, too (counter_rules.h).
+grant execute on function public.pelm_user_role(text) to pelm_rule_keeper;
 
 -- What the functions read and write, and nothing more.
 grant usage on schema public to pelm_role_admin;
@@ -334,6 +388,9 @@ end $$;
   replace("GROUP_OF_THIS_FILE", kGroupOfThisFile);
   replace("RIGHTS_VERSION", kRightsVersion);
   replace("MARK_OF_THIS_FILE", kMarkOfThisFile);
+  replace("USER_ROLE_OF_NAME", user_role_sql(kOidOfThisFile, "p_name"));
+  replace("USER_MARK_OF_NAME", user_mark_sql("p_name", "current_database()", kOidOfThisFile));
+  replace("USER_MARK_OF_NEW_NAME", user_mark_sql("p_new_name", "current_database()", kOidOfThisFile));
   return sql;
 }
 
@@ -439,13 +496,38 @@ begin
     execute format('revoke execute on function %s from public, %I', r.f, grp);
   end loop;
 
-  -- The users of this file join its group; no application role keeps
-  -- CREATEROLE (older files gave it to the administrator).
-  for r in select ro.rolname, ro.rolcreaterole from public.users u join pg_roles ro on ro.rolname = u.user1
-           where ro.rolcanlogin and not ro.rolsuper loop
-    execute format('grant %I to %I', grp, r.rolname);
-    if r.rolcreaterole then
-      execute format('alter role %I nocreaterole', r.rolname);
+  -- Each user of this file signs on as a role of this file's own (a copy,
+  -- a restore and the next year's file make theirs here), with the
+  -- password of his row. A row of an older release that holds no verifier
+  -- keeps the password of the role he signed on as, named like him.
+  for r in select u.user1, case when u.password like 'SCRAM-SHA-256$%' then u.password
+                                else (select a.rolpassword from pg_authid a where a.rolname = u.user1
+                                      and a.rolpassword like 'SCRAM-SHA-256$%') end as verifier
+           from public.users u where coalesce(u.user1, '') <> '' loop
+    perform public.pelm_make_user_role(r.user1, r.verifier);
+  end loop;
+
+  -- Nobody else is a member of the group: not the roles that older
+  -- releases shared between the data files of a server (one user name, one
+  -- role, one password for every firm), nor a namesake of a restored
+  -- file's user. Such a role, named like a user of this file, that no
+  -- group holds any more is dropped (one that owns something stays, a
+  -- member of nothing); any other role only leaves the group.
+  for r in select m.oid, m.rolname,
+                  m.rolcanlogin and not (m.rolsuper or m.rolcreatedb or m.rolreplication or m.rolbypassrls)
+                  and m.rolname in (select u.user1 from public.users u) as users_role
+           from pg_auth_members am join pg_roles m on m.oid = am.member join pg_roles gr on gr.oid = am.roleid
+           where gr.rolname = grp
+             and m.rolname not in (select public.pelm_user_role(u.user1) from public.users u
+                                   where coalesce(u.user1, '') <> '') loop
+    execute format('revoke %I from %I', grp, r.rolname);
+    if r.users_role and not r.rolname like 'pelm\_%' and not r.rolname like 'pg\_%'
+       and not exists (select 1 from pg_auth_members am where am.member = r.oid) then
+      begin
+        execute format('drop role %I', r.rolname);
+      exception when dependent_objects_still_exist then
+        null;
+      end;
     end if;
   end loop;
 end $$;
@@ -453,6 +535,7 @@ end $$;
 
 std::string make_needed_sql() {
   const std::string g = kGroupOfThisFile;
+  const std::string users_role = user_role_sql(kOidOfThisFile, "u.user1");
   return "select case when coalesce((select obj_description(p.oid, 'pg_proc') from pg_proc p "
          "join pg_namespace n on n.oid = p.pronamespace where n.nspname = 'public' and p.proname = 'pelm_file_group' "
          "limit 1), '') <> $1 then true "
@@ -482,9 +565,14 @@ std::string make_needed_sql() {
          "where n.nspname = 'public' and ((c.relkind = 'S' and has_sequence_privilege(" + g + ", c.oid, 'update')) "
          "or (c.relname in ('ledger_moves', 'counter_series', 'sequences_row') and c.relkind = 'r' "
          "and has_table_privilege(" + g + ", c.oid, 'insert, update, delete')))) "
-         "or exists (select 1 from public.users u join pg_roles r on r.rolname = u.user1 "
-         "where r.rolcanlogin and not r.rolsuper and (r.rolcreaterole or not pg_has_role(r.oid, " + g +
-         ", 'member'))) end";
+         // A user without his role of this file, or a member of the group
+         // that is no user's role of this file.
+         "or exists (select 1 from public.users u left join pg_roles r on r.rolname = " + users_role + " "
+         "where coalesce(u.user1, '') <> '' and (r.oid is null or not r.rolcanlogin or r.rolsuper or r.rolcreaterole "
+         "or not pg_has_role(r.oid, " + g + ", 'member'))) "
+         "or exists (select 1 from pg_auth_members am join pg_roles gr on gr.oid = am.roleid "
+         "join pg_roles m on m.oid = am.member where gr.rolname = " + g + " and m.rolname not in "
+         "(select " + users_role + " from public.users u where coalesce(u.user1, '') <> '')) end";
 }
 
 }  // namespace
@@ -495,11 +583,41 @@ const std::string& server_functions_sql() {
 }
 
 void drop_file_group(pqxx::transaction_base& tx, const std::string& database, unsigned database_oid) {
+  // The users' roles of the file, named after its oid and marked as its
+  // own; one that still holds something elsewhere stays, a member of
+  // nothing once its group goes.
+  const std::string oid = std::to_string(database_oid);
+  tx.exec0("do $$ declare r record; begin for r in select rolname from pg_roles "
+           "where (starts_with(rolname, 'pelm_" + oid + ".') or starts_with(rolname, 'pelm_" + oid + "#')) "
+           "and shobj_description(oid, 'pg_authid') like 'Pelm user %' "
+           "and right(shobj_description(oid, 'pg_authid'), " + std::to_string(15 + oid.size()) + ") = "
+           "', database oid " + oid + "' loop "
+           "begin execute format('drop role %I', r.rolname); "
+           "exception when dependent_objects_still_exist then null; end; end loop; end $$");
   const auto r = tx.exec_params("select rolname from pg_roles where rolname = " + group_name_sql("$1::text") +
                                     " and shobj_description(oid, 'pg_authid') = " +
                                     group_mark_sql("$1::text", "$2::oid::text"),
                                 database, database_oid);
   if (!r.empty()) tx.exec0("drop role " + tx.quote_name(r[0][0].as<std::string>()));
+}
+
+std::string user_role(pqxx::transaction_base& tx, const std::string& database, const std::string& user_name) {
+  const auto r = tx.exec_params("select " + user_role_sql("d.oid", "$2::text") + " from pg_database d where d.datname = $1",
+                                database, user_name);
+  if (r.empty()) throw std::invalid_argument("no data file " + database + " on the server");
+  return r[0][0].as<std::string>();
+}
+
+std::string same_user_role(pqxx::transaction_base& tx, const std::string& database) {
+  const auto r = tx.exec1("select (select user1 from public.users where userid = public.pelm_caller_id()), session_user");
+  if (r[0].is_null()) return r[1].as<std::string>();
+  return login_role(tx, database, r[0].as<std::string>());
+}
+
+std::string login_role(pqxx::transaction_base& tx, const std::string& database, const std::string& user_name) {
+  const std::string own = user_role(tx, database, user_name);
+  return tx.exec_params1("select exists (select 1 from pg_roles where rolname = $1)", own)[0].as<bool>() ? own
+                                                                                                       : user_name;
 }
 
 const std::string& file_group_sql() {

@@ -1,7 +1,9 @@
 // Who may do what on a data file. Each data file has its own group role
 // (named after the database by pelm_file_group()); only that group may
-// connect, and it holds the table rights. Application users are login roles
-// in that group with no special attribute. The rights data (`users`,
+// connect, and it holds the table rights. Each user of a data file signs on
+// as a login role of that file alone (pelm_user_role(), user_role() below),
+// a member of its group with no special attribute: users of the same name
+// in two files are two roles with passwords of their own. The rights data (`users`,
 // `protect`) and the password columns (`users.password`, `reps.pas_wd`) are
 // closed to the group: they change only through server functions (SECURITY
 // DEFINER, owned by the role pelm_role_admin, NOLOGIN and CREATEROLE) that
@@ -30,8 +32,10 @@ const std::string& server_functions_sql();
 // nothing changes. pgstattuple's functions are left to the superuser that
 // runs the table maintenance. Every other role's rights on the file are
 // revoked (the shared group of older files, the group of the file this one
-// was copied from); the login roles named in `users` join the group and lose
-// CREATEROLE. Last come the rights of the counter and posting rules
+// was copied from); every user of `users` gets his role of this file, with
+// the password of his row, and no other role stays in the group (the roles
+// older releases shared between files leave it, and go once no group holds
+// them). Last come the rights of the counter and posting rules
 // (rule_rights_sql() in counter_rules.h): what the group may only read of
 // them, and their functions' owner.
 const std::string& file_group_sql();
@@ -51,7 +55,24 @@ void adopt_file_group(pqxx::connection& conn);
 std::string file_group_role(pqxx::transaction_base& tx);
 
 // After the data file `database` (whose oid was `database_oid`) was dropped:
-// drops the group the program made for it, if any; its members leave it.
+// drops its users' roles and the group the program made for it, if any.
 void drop_file_group(pqxx::transaction_base& tx, const std::string& database, unsigned database_oid);
+
+// The server role that the user `user_name` of the data file `database`
+// signs on as: a role of that file alone, "pelm_<oid>.<name>" (the name in
+// small letters; a digest stands for a name too long). Asked on any
+// connection to the server; std::invalid_argument for no such database.
+std::string user_role(pqxx::transaction_base& tx, const std::string& database, const std::string& user_name);
+
+// The role to sign on to `database` with as `user_name`: his role of that
+// file, or, while the file has not been brought to roles of its own (an
+// older release's file, upgraded only by a log-on on the server's machine),
+// the role named like him.
+std::string login_role(pqxx::transaction_base& tx, const std::string& database, const std::string& user_name);
+
+// The role that the user connected on `tx`, a user of its data file, signs
+// on to `database` as: the user of the same name there (login_role). The
+// program's superuser stays himself.
+std::string same_user_role(pqxx::transaction_base& tx, const std::string& database);
 
 }  // namespace pelm::schema

@@ -29,6 +29,7 @@ class SampleSession : public DataFileTest {
     s = core::LogOnState{};
     s.cur_user_id = 1;
     s.cur_user_name = "admin";
+    s.cur_user_role = QString::fromStdString(file.admin_role());
     s.firm_name = "SAMPLE PHARMA DISTRIBUTORS";
     const QDate today = QDate::currentDate();
     s.fy_start = QDate(today.month() >= 4 ? today.year() : today.year() - 1, 4, 1);

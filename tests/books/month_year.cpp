@@ -16,6 +16,7 @@
 #include "books/month.h"
 #include "maintenance/year_carry.h"
 #include "maintenance/year_ops.h"
+#include "platform/db/role_password.h"
 #include "posting/books_check.h"
 #include "posting/credits.h"
 #include "schema/file_rights.h"
@@ -80,7 +81,9 @@ void Month::end_the_year() {
 // The sample and another firm's file of the year, as restores of the sample
 // the month's firm started from: the month's accounts by code, name and
 // group, the sample's firm's name and another's, and figures of their own
-// (City Medicals owes each of them on a bill).
+// (City Medicals owes each of them on a bill). The other firm has users of
+// the month's clerks' names, and an administrator, with passwords of their
+// own; the sample keeps the administrator's password it was restored with.
 void Month::other_firms() {
   const struct {
     const char* firm;
@@ -98,6 +101,16 @@ void Month::other_firms() {
     tx.exec_params("insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt) "
                    "values (10, '1', '2026-11-10', 'SR', $1, $2::numeric)",
                    kHer, std::string(o.owed));
+    if (std::string(o.firm) == "RAVI AGENCIES") {
+      int userid = 1;
+      for (const std::string& name : {std::string(test::kAdminName), sales_->name(), accounts_->name()}) {
+        const std::string verifier = db::scram_verifier("ravi-" + name);
+        tx.exec_params("insert into users (userid, user1, password) values ($1, $2, $3) "
+                       "on conflict (userid) do update set user1 = excluded.user1, password = excluded.password",
+                       userid++, name, verifier);
+        tx.exec_params("select pelm_make_user_role($1, $2)", name, verifier);
+      }
+    }
     tx.commit();
   }
   say("the server holds the files of " + std::to_string(other_firms_.size()) + " other firms of the year");

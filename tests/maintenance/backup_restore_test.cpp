@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/db/role_password.h"
 #include "schema/file_rights.h"
 #include "maintenance/backup_ops.h"
 #include "maintenance/restore_ops.h"
@@ -35,10 +36,22 @@ bool database_exists(const std::string& name) {
   return !tx.exec_params("select 1 from pg_database where datname = $1", name).empty();
 }
 
-void drop(const std::string& name) {
-  auto conn = db::open(test::TestServer::get().system_target(db::kServerDatabase));
-  pqxx::nontransaction tx(*conn);
-  tx.exec0("drop database if exists " + tx.quote_name(name) + " with (force)");
+// A file the test restored, with its users' roles and its group.
+void drop(const std::string& name) { test::drop_database(name); }
+
+// Signs on to `database` as its user `name` does at the log-on.
+std::unique_ptr<pqxx::connection> sign_on(const std::string& database, const std::string& name,
+                                          const std::string& password) {
+  db::Target t = test::TestServer::get().system_target(database);
+  t.role = test::TestServer::get().role_of(database, name);
+  t.password = password;
+  return db::open(t);
+}
+
+void add_user(pqxx::connection& admin, const std::string& name, const std::string& password) {
+  pqxx::work tx(admin);
+  tx.exec_params("select pelm_add_user($1, $2)", name, db::scram_verifier(password));
+  tx.commit();
 }
 
 class BackupRestoreTest : public test::DataFileTest {
@@ -109,6 +122,36 @@ TEST_F(BackupRestoreTest, ARestoredFileHoldsTheSameRowsInEveryTable) {
   // Its tables belong to the role that restored it, not to the roles recorded in the backup.
   EXPECT_EQ(tx.exec1("select tableowner from pg_tables where tablename = 'bills'")[0].as<std::string>(),
             target.role);
+}
+
+// Firm A's backup holds its clerk sita, whom A deleted since; firm B has a
+// clerk sita of its own. The copy restored from A's backup is A's: its sita
+// signs on with A's password, B's sita gets nothing of it.
+TEST_F(BackupRestoreTest, ARestoredFilesUsersAreItsOwnAndNobodyElses) {
+  add_user(conn(), "sita", "sita-of-a");
+  const QString backup = backup_file_path(folder.path(), "firm a");
+  ASSERT_TRUE(take_backup(source_of(file), backup).ok);
+  {
+    pqxx::work tx(conn());
+    ASSERT_TRUE(tx.exec1("select pelm_drop_user(userid) from users where user1 = 'sita'")[0].as<bool>());
+    tx.commit();
+  }
+  test::DataFile firm_b;
+  auto b_admin = firm_b.connect();
+  add_user(*b_admin, "sita", "sitaB-pw");
+
+  const auto restore = restore_backup(request(backup, restored), {});
+  ASSERT_TRUE(restore.ok) << restore.message.toStdString() << "\n" << restore.details.toStdString();
+  EXPECT_THROW(sign_on(restored, "sita", "sitaB-pw"), std::exception) << "B's password opens nothing of A's copy";
+  db::Target b_sita = firm_b.target();
+  b_sita.role = test::TestServer::get().role_of(firm_b.name(), "sita");
+  b_sita.password = "sitaB-pw";
+  EXPECT_NO_THROW(db::open(b_sita));
+  b_sita.database = restored;
+  EXPECT_THROW(db::open(b_sita), std::exception) << "nor does B's sita's own role";
+  EXPECT_NO_THROW(sign_on(restored, "sita", "sita-of-a")) << "the copy's own sita, with A's password";
+  EXPECT_NO_THROW(sign_on(restored, test::kAdminName, test::kAdminPassword));
+  EXPECT_THROW(sign_on(file.name(), "sita", "sita-of-a"), std::exception) << "A deleted her";
 }
 
 TEST_F(BackupRestoreTest, AFailedDumpLeavesNoFile) {

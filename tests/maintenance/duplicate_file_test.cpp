@@ -61,9 +61,16 @@ TEST_F(DuplicateFileTest, EveryTableOfTheCopyEqualsTheOriginal) {
     ASSERT_TRUE(copy.count(table));
     EXPECT_EQ(copy.at(table), contents);
   }
-  // Its own group of users, not the source file's.
+  // Its own group of users, not the source file's, and its users' own
+  // roles: the administrator logs on to it with his password as its user.
   pqxx::work tx(*copy_conn);
   EXPECT_NE(schema::file_group_role(tx), file.group());
+  const db::Target copy_admin = test::TestServer::get().admin_target(kDuplicateFileName);
+  EXPECT_NE(copy_admin.role, file.admin_role());
+  EXPECT_NO_THROW(db::open(copy_admin));
+  db::Target source_role = copy_admin;
+  source_role.role = file.admin_role();
+  EXPECT_THROW(db::open(source_role), std::exception) << "the source file's role gets nothing of the copy";
 }
 
 TEST_F(DuplicateFileTest, RefusedWhileNewfileExistsAndThatFileIsKept) {

@@ -22,17 +22,7 @@ class NextYearTest : public ::testing::Test {
  protected:
   // The fixture writes as SYSTEM; the year end runs as the administrator.
   NextYearTest() : conn_(db::open(file.system_target())) {}
-  ~NextYearTest() override {
-    conn_.reset();
-    if (!clerk_role.empty()) {
-      try {
-        auto c = db::open(test::TestServer::get().system_target(db::kServerDatabase));
-        pqxx::nontransaction tx(*c);
-        tx.exec0("drop role if exists " + tx.quote_name(clerk_role));
-      } catch (const std::exception&) {
-      }
-    }
-  }
+  ~NextYearTest() override { conn_.reset(); }
 
   void exec(const std::string& sql) {
     pqxx::work tx(*conn_);
@@ -77,15 +67,19 @@ class NextYearTest : public ::testing::Test {
     exec("insert into area (code, name) values (5, 'MG ROAD')");
     exec("insert into packing (code, packing, tag) values (3, '10 TAB', 'x')");
 
-    clerk_role = "clerk_" + file.name();
-    pqxx::work tx(*conn_);
-    clerk_id = tx.exec_params1("select pelm_add_user($1, $2)", clerk_role, db::scram_verifier("pw"))[0].as<int>();
+    clerk_name = "clerk_" + file.name();
+    auto admin = db::open(file.target());
+    pqxx::work tx(*admin);
+    clerk_id = tx.exec_params1("select pelm_add_user($1, $2)", clerk_name, db::scram_verifier("pw"))[0].as<int>();
     tx.commit();
   }
 
-  db::Target clerk() const {
+  // The clerk on `database` (this file unless named): the user of his name
+  // there, on his role of that file, with his password.
+  db::Target clerk(const std::string& database = {}) const {
     db::Target t = file.target();
-    t.role = clerk_role;
+    if (!database.empty()) t.database = database;
+    t.role = test::TestServer::get().role_of(t.database, clerk_name);
     t.password = "pw";
     return t;
   }
@@ -112,7 +106,7 @@ class NextYearTest : public ::testing::Test {
 
   test::LetterFile file;
   std::unique_ptr<pqxx::connection> conn_;
-  std::string clerk_role;
+  std::string clerk_name;
   int clerk_id = 0;
 };
 
@@ -225,9 +219,13 @@ TEST_F(NextYearTest, CarriesStockNotesMastersAndUsersAndLeavesTheClosingFileAsIt
   EXPECT_EQ(tx.exec1("select name from ledger_acts where code = 3")[0].as<std::string>(), "VAT SALES 14 %");
   tx.commit();
 
-  // The clerk logs on to the new file as himself and is its user there.
-  db::Target as_clerk = clerk();
-  as_clerk.database = file.next_year();
+  // The clerk logs on to the new file with last year's password, as its
+  // user there: a role of the new file, not last year's.
+  db::Target as_clerk = clerk(file.next_year());
+  EXPECT_NE(as_clerk.role, clerk().role);
+  db::Target old_role_there = clerk();
+  old_role_there.database = file.next_year();
+  EXPECT_THROW(db::open(old_role_there), std::exception);
   auto clerk_conn = db::open(as_clerk);
   pqxx::work ctx(*clerk_conn);
   EXPECT_EQ(ctx.exec1("select public.pelm_caller_id()")[0].as<int>(), clerk_id);

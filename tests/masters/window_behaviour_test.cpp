@@ -74,6 +74,7 @@ class WindowsAtScreenSize : public test::DataFileTest {
     s = core::LogOnState{};
     s.cur_user_id = 1;
     s.cur_user_name = "admin";
+    s.cur_user_role = QString::fromStdString(file.admin_role());
     s.firm_name = "RAVI MEDICALS";
     s.fy_start = QDate(2026, 4, 1);
     s.fy_end = QDate(2027, 3, 31);

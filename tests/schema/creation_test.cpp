@@ -41,7 +41,7 @@ TEST_F(NewFileTest, AdministratorPasswordIsHashedAndTheRoleSignsOn) {
   EXPECT_TRUE(db::verifier_matches(hash, test::kAdminPassword));
 
   auto t = file.target();
-  t.role = name;
+  t.role = test::TestServer::get().role_of(file.name(), name);
   t.password = test::kAdminPassword;
   auto c = db::open(t);
   pqxx::work tx(*c);
@@ -97,12 +97,7 @@ TEST(CreateDataFile, QuotedFirmNameIsStoredAsTypedAndBadValuesAreRefused) {
   EXPECT_THROW(create_data_file(server.system_target(""), file, std::filesystem::path(PELM_SOURCE_DIR) / "createfile"),
                db::DbError)
       << "the same name twice";
-  {
-    auto c = db::open(server.system_target(db::kServerDatabase));
-    pqxx::nontransaction tx(*c);
-    tx.exec0("drop database " + tx.quote_name(file.database) + " with (force)");
-    tx.exec0("drop role " + tx.quote_name(file.admin_name));
-  }
+  test::drop_database(file.database);
 
   NewDataFile bad = file;
   bad.database = "x\"; drop";

@@ -1,9 +1,10 @@
-// Rights on the server: each data file lets in only its own group; a clerk
-// cannot rewrite the rights data or read the password columns, nor look into
-// relations with pgstattuple; no application role can give itself server
-// powers; no user takes a name kept for the program's roles, and a new file
-// uses a group only when the program made it for that file; the schema
-// upgrade moves a file of the old shared group over to its own.
+// Rights on the server: each data file lets in only its own group, and its
+// users sign on as roles of that file alone; a clerk cannot rewrite the
+// rights data or read the password columns, nor look into relations with
+// pgstattuple; no application role can give itself server powers; no user
+// takes a name kept for the program's roles, and a new file uses a group
+// only when the program made it for that file; the schema upgrade moves a
+// file of the old shared group over to its own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,15 +33,15 @@ class FileRightsTest : public test::DataFileTest {
   }
 
   // A user of `where` made by the file's own server function, called as its
-  // administrator. Returns his role name.
+  // administrator. Returns his role name, his role of that file.
   std::string add_clerk(const test::DataFile& where, const std::string& stem, const std::string& password) {
     const std::string name = stem + "_" + where.name();
-    roles_.push_back(name);
     auto c = where.connect();
     pqxx::work tx(*c);
     tx.exec_params("select pelm_add_user($1, $2)", name, db::scram_verifier(password));
+    const std::string role = tx.exec_params1("select pelm_user_role($1)", name)[0].as<std::string>();
     tx.commit();
-    return name;
+    return role;
   }
 
   std::unique_ptr<pqxx::connection> sign_on(const test::DataFile& where, const std::string& role,
@@ -112,18 +113,21 @@ TEST_F(FileRightsTest, ClerkCannotRewriteRightsOrReadPasswords) {
   for (const char* sql : refused)
     EXPECT_NE(refusal(*c, sql).find("permission denied"), std::string::npos) << sql;
 
-  // The server functions refuse a clerk without the right too.
+  // The server functions refuse a clerk without the right too, and he
+  // cannot make or change a role through the one that makes users' roles.
   const std::string other = "other_" + file.name();
-  roles_.push_back(other);
   EXPECT_NE(refusal(*c, "select pelm_add_user($1, $2)", {other, db::scram_verifier("x")}).find("permission denied"),
             std::string::npos);
+  EXPECT_NE(refusal(*c, "select pelm_make_user_role($1, $2)", {other, db::scram_verifier("x")}), "");
+  EXPECT_NE(refusal(*c, "select pelm_make_user_role('admin', $1)", {db::scram_verifier("taken")}), "");
   for (const std::string sql :
        {"select pelm_drop_user(1)", "select pelm_set_permission(2, 1, true)", "select pelm_remove_permissions(2)",
         "select pelm_reset_logged()", "select pelm_rename_user(1, 'boss')",
         "select pelm_make_rights_rows(1, '[{\"n\":\"mmsec\",\"c\":\"x\",\"o\":1,\"l\":1}]')"})
     EXPECT_NE(refusal(*c, sql).find("permission denied"), std::string::npos) << sql;
-  EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = $1", other), 0);
+  EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = pelm_user_role($1)", other), 0);
   EXPECT_EQ(value<std::string>("select user1 from users where userid = 1"), "admin");
+  EXPECT_NO_THROW(sign_on(file, file.admin_role(), test::kAdminPassword));
 }
 
 // A clerk made by the program, on a plain SQL client: the balances' moves,
@@ -162,7 +166,7 @@ TEST_F(FileRightsTest, ClerkWritesNoMoveNoCounterAndNothingIntoTheLog) {
   EXPECT_EQ(value<int>("select cash_bill_no from sequences"), 2) << "the number taken, nothing else";
 
   exec_params("insert into protect (mnu_name, user_id, permit) select 'mmstart', userid, -1 from users "
-              "where user1 = $1",
+              "where pelm_user_role(user1) = $1",
               clerk);
   EXPECT_EQ(refusal(*c, "select pelm_set_start_number('cash_bill_no', 40)"), "");
   EXPECT_EQ(value<int>("select cash_bill_no from sequences"), 40);
@@ -207,8 +211,8 @@ TEST_F(FileRightsTest, AClerkWritesNoBalanceAndTakesNoLockOfTheRules) {
   exec("insert into ledger_acts (code, name, type, opbal) values (101, 'CUSTOMER A', 91, 500)");
   const std::string clerk = add_clerk(file, "clerk", "pw-one");
   const std::string other = add_clerk(file, "other", "pw-two");
-  const int other_id = value_of<int>("select userid from users where user1 = $1", other);
-  const int clerk_id = value_of<int>("select userid from users where user1 = $1", clerk);
+  const int other_id = value_of<int>("select userid from users where pelm_user_role(user1) = $1", other);
+  const int clerk_id = value_of<int>("select userid from users where pelm_user_role(user1) = $1", clerk);
   auto c = sign_on(file, clerk, "pw-one");
   const std::vector<std::pair<std::string, std::vector<std::string>>> refused = {
       {"update ledger_acts set clos_bal = 9999999999999.99", {}},
@@ -261,27 +265,32 @@ TEST_F(FileRightsTest, TheUpgradeTakesTheBalancesAndTheRulesLocksFromTheGroup) {
 
 TEST_F(FileRightsTest, AdministratorCannotTakeServerPowers) {
   const std::string clerk = add_clerk(file, "clerk", "pw-one");
-  db::Target t = file.target();
-  t.role = "admin";
-  t.password = test::kAdminPassword;
-  auto admin = db::open(t);
-  EXPECT_EQ(value<bool>("select rolcreaterole or rolsuper or rolcreatedb from pg_roles where rolname = 'admin'"), false);
+  auto admin = file.connect();
+  const std::string me = conn().quote_name(file.admin_role());
+  EXPECT_EQ(value_of<bool>("select rolcreaterole or rolsuper or rolcreatedb from pg_roles where rolname = $1",
+                           file.admin_role()),
+            false);
   const std::string refused[] = {
-      "grant pg_execute_server_program to admin",
-      "grant pg_read_server_files to admin",
+      "grant pg_execute_server_program to " + me,
+      "grant pg_read_server_files to " + me,
       "alter role " + conn().quote_name(clerk) + " password 'taken'",
       "alter role \"SYSTEM\" password 'taken'",
       "create role intruder login password 'x'",
-      "grant pelm_role_admin to admin",
+      "grant pelm_role_admin to " + me,
       "set role pelm_role_admin",
   };
   for (const auto& sql : refused) EXPECT_NE(refusal(*admin, sql), "") << sql;
   EXPECT_NO_THROW(sign_on(file, clerk, "pw-one"));
 
-  // The functions only reach the roles of this file's users.
-  exec_params("insert into users (userid, user1, password) values (50, 'SYSTEM', $1)", db::scram_verifier("x"));
-  EXPECT_NE(refusal(*admin, "select pelm_drop_user(50)"), "");
+  // The functions only reach the roles of this file's users: a row named
+  // like the server's superuser stands for a role of this file, never for
+  // the superuser.
+  const std::string stored = db::scram_verifier("x");
+  exec_params("insert into users (userid, user1, password) values (50, 'SYSTEM', $1)", stored);
+  EXPECT_NE(refusal(*admin, "select pelm_change_password(50, $1, $2)", {stored, db::scram_verifier("taken")}), "");
+  EXPECT_EQ(refusal(*admin, "select pelm_drop_user(50)"), "");
   EXPECT_EQ(value<int>("select count(*) from pg_roles where rolname = 'SYSTEM'"), 1);
+  EXPECT_EQ(value<int>("select count(*) from users where userid = 50"), 0);
 }
 
 TEST_F(FileRightsTest, UpgradeMovesAFileOfTheSharedGroupOver) {
@@ -306,11 +315,16 @@ TEST_F(FileRightsTest, UpgradeMovesAFileOfTheSharedGroupOver) {
   EXPECT_FALSE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
   EXPECT_FALSE(value<bool>("select has_database_privilege('pelm_users', current_database(), 'connect')"));
   EXPECT_FALSE(value<bool>("select has_table_privilege('pelm_users', 'daybok', 'select')"));
-  EXPECT_TRUE(value_of<bool>("select pg_has_role($1, $2, 'member')", clerk, file.group()));
-  EXPECT_TRUE(value_of<bool>("select pg_has_role('admin', $1, 'member')", file.group()));
-  EXPECT_FALSE(value_of<bool>("select rolcreaterole from pg_roles where rolname = $1", clerk));
+  // The clerk signs on as a role of this file with the password of the role
+  // he signed on as (his row holds none); the shared role gets nothing here.
+  const std::string own = value_of<std::string>("select pelm_user_role($1)", clerk);
+  EXPECT_TRUE(value_of<bool>("select pg_has_role($1, $2, 'member')", own, file.group()));
+  EXPECT_FALSE(value_of<bool>("select pg_has_role($1, $2, 'member')", clerk, file.group()));
+  EXPECT_TRUE(value_of<bool>("select pg_has_role($1, $2, 'member')", file.admin_role(), file.group()));
+  EXPECT_FALSE(value_of<bool>("select rolcreaterole from pg_roles where rolname = $1", own));
+  EXPECT_THROW(sign_on(file, clerk, "pw-old"), std::exception);
 
-  auto c = sign_on(file, clerk, "pw-old");
+  auto c = sign_on(file, own, "pw-old");
   EXPECT_EQ(refusal(*c, "select count(*) from daybok"), "");
   EXPECT_NE(refusal(*c, "update users set user1 = 'x' where userid = 1"), "");
 }
@@ -323,10 +337,16 @@ class NewFileRightsTest : public FileRightsTest {
     admin_ = "boss_" + name_;
   }
   ~NewFileRightsTest() override {
+    test::drop_database(name_);
     auto c = server();
     pqxx::nontransaction tx(*c);
-    tx.exec0("drop database if exists " + tx.quote_name(name_) + " with (force)");
-    for (const auto& role : {admin_, group_of(name_)}) tx.exec0("drop role if exists " + tx.quote_name(role));
+    tx.exec0("drop role if exists " + tx.quote_name(group_of(name_)));
+  }
+  // The roles the program made for the users of a file of this name.
+  int user_roles_of(const std::string& database) {
+    return on_server<int>("select count(*) from pg_roles where shobj_description(oid, 'pg_authid') like "
+                          "'Pelm user % of data file ' || $1 || ', database oid %'",
+                          database);
   }
   static std::unique_ptr<pqxx::connection> server() {
     return db::open(test::TestServer::get().system_target(db::kServerDatabase));
@@ -361,7 +381,8 @@ class NewFileRightsTest : public FileRightsTest {
 };
 
 TEST_F(FileRightsTest, NoUserTakesANameKeptForTheProgramsRoles) {
-  const std::string clerk = add_clerk(file, "clerk", "pw-one");
+  add_clerk(file, "clerk", "pw-one");
+  const std::string clerk = "clerk_" + file.name();
   const int clerk_id = value_of<int>("select userid from users where user1 = $1", clerk);
   const std::string kept[] = {"pelm_" + file.name() + "_users", "pelm_later_users", "PELM_ROLE_ADMIN", "Pelm_x",
                               "pg_monitor", "pg_anything", "SYSTEM", "system", "brask", "BRASK", "Brask1"};
@@ -412,7 +433,7 @@ TEST_F(NewFileRightsTest, AUserNamedLikeALaterFilesGroupGetsNothingOfIt) {
         << e.what();
   }
   EXPECT_FALSE(database_exists(name_));
-  EXPECT_FALSE(role_exists(admin_)) << "nothing is made";
+  EXPECT_EQ(user_roles_of(name_), 0) << "nothing is made";
   EXPECT_EQ(memberships(squatter), 1) << "only his own file's group";
 
   // Nor a NOLOGIN role of that name that the program did not make.
@@ -429,20 +450,27 @@ TEST_F(NewFileRightsTest, AUserNamedLikeALaterFilesGroupGetsNothingOfIt) {
                   .starts_with("Pelm group of data file " + name_ + ", database oid "));
 }
 
-TEST_F(NewFileRightsTest, AnAdministratorNameTakenOnTheServerIsRefused) {
+// The name of another file's user is free for the new file's
+// administrator: two people, two roles, two passwords.
+TEST_F(NewFileRightsTest, AnotherFilesUserNameIsFreeForTheNewFilesAdministrator) {
   const std::string clerk = add_clerk(file, "clerk", "pw-one");
   NewDataFile f = new_file();
-  f.admin_name = clerk;
-  try {
-    create(f);
-    ADD_FAILURE() << "another file's user became the administrator";
-  } catch (const db::DbError& e) {
-    EXPECT_EQ(e.user_text(), "THE NAME " + clerk + " IS TAKEN BY A ROLE ON THE SERVER. CHOOSE ANOTHER NAME.");
-  }
-  EXPECT_FALSE(database_exists(name_));
-  EXPECT_FALSE(role_exists(group_of(name_)));
+  f.admin_name = "clerk_" + file.name();
+  create(f);
+  const std::string boss = test::TestServer::get().role_of(name_, f.admin_name);
+  EXPECT_NE(boss, clerk);
   EXPECT_NO_THROW(sign_on(file, clerk, "pw-one")) << "his password is his still";
   EXPECT_EQ(memberships(clerk), 1);
+  db::Target t = test::TestServer::get().system_target(name_);
+  t.role = boss;
+  t.password = "boss-secret";
+  EXPECT_NO_THROW(db::open(t));
+  t.database = file.name();
+  EXPECT_THROW(db::open(t), std::exception) << "the new administrator gets nothing of the other file";
+  t.role = clerk;
+  t.password = "pw-one";
+  t.database = name_;
+  EXPECT_THROW(db::open(t), std::exception) << "nor its clerk anything of the new one";
 
   f.admin_name = " System ";
   EXPECT_THROW(create(f), std::invalid_argument);
@@ -454,28 +482,34 @@ TEST_F(NewFileRightsTest, AGroupLeftByADroppedFileOfTheSameNameComesWithoutItsUs
   create(new_file());
   const std::string old_clerk = "clerk_" + name_;
   roles_.push_back(old_clerk);
+  std::string old_clerk_role;
   {
     db::Target t = test::TestServer::get().system_target(name_);
-    t.role = admin_;  // added by the file's administrator, as the users window does
+    t.role = test::TestServer::get().role_of(name_, admin_);  // added by the file's administrator, as the users window does
     t.password = "boss-secret";
+    roles_.push_back(t.role);
     auto c = db::open(t);
     pqxx::work tx(*c);
     tx.exec_params("select pelm_add_user($1, $2)", old_clerk, db::scram_verifier("old"));
+    old_clerk_role = tx.exec_params1("select pelm_user_role($1)", old_clerk)[0].as<std::string>();
+    roles_.push_back(old_clerk_role);
     tx.commit();
   }
   {
+    // Dropped by hand: its users' roles stay behind, members of its group.
     auto c = server();
     pqxx::nontransaction tx(*c);
     tx.exec0("drop database " + tx.quote_name(name_) + " with (force)");
-    tx.exec0("drop role " + tx.quote_name(admin_));  // the new file's administrator is a new role
   }
   ASSERT_TRUE(role_exists(group_of(name_)));
+  ASSERT_EQ(memberships(old_clerk_role), 1);
 
   create(new_file());
-  EXPECT_EQ(memberships(old_clerk), 0) << "the dropped file's user is no member of the new file's group";
+  EXPECT_EQ(memberships(old_clerk_role), 0) << "the dropped file's user is no member of the new file's group";
   auto c = db::open(test::TestServer::get().system_target(name_));
   pqxx::work tx(*c);
-  EXPECT_TRUE(tx.exec_params1("select pg_has_role($1, $2, 'member')", admin_, group_of(name_))[0].as<bool>());
+  EXPECT_TRUE(tx.exec_params1("select pg_has_role(pelm_user_role($1), $2, 'member')", admin_, group_of(name_))[0]
+                  .as<bool>());
   EXPECT_EQ(tx.exec1("select shobj_description(oid, 'pg_authid') = pelm_group_mark() from pg_roles "
                      "where rolname = pelm_file_group()")[0]
                 .as<bool>(),

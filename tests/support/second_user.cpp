@@ -9,9 +9,10 @@ constexpr const char* kPassword = "second-user-pw";
 }
 
 SecondUser::SecondUser(pqxx::connection& admin, const DataFile& file, const std::string& prefix)
-    : admin_(admin), file_(file), role_(prefix + "_" + file.name()) {
+    : admin_(admin), file_(file), name_(prefix + "_" + file.name()) {
   pqxx::work tx(admin_);
-  id_ = tx.exec_params1("select pelm_add_user($1, $2)", role_, db::scram_verifier(kPassword))[0].as<int>();
+  id_ = tx.exec_params1("select pelm_add_user($1, $2)", name_, db::scram_verifier(kPassword))[0].as<int>();
+  role_ = tx.exec_params1("select pelm_user_role($1)", name_)[0].as<std::string>();
   tx.commit();
 }
 

@@ -1,7 +1,7 @@
 // A clerk of a test's data file beside its administrator: added as the
 // users window adds one (the file's own routine, called on the
-// administrator's connection: its `users` row, a login role in the file's
-// group), given the menu items a test names as the rights window gives them,
+// administrator's connection: its `users` row, his login role of the file,
+// in the file's group), given the menu items a test names as the rights window gives them,
 // and connections as that role, so that the server decides by the connected
 // user. The role, and whatever it owns in the file, go when the user goes,
 // also when a test stops early.
@@ -25,7 +25,7 @@ namespace pelm::test {
 
 class SecondUser {
  public:
-  // `admin` is the administrator's connection to `file`; the role is named
+  // `admin` is the administrator's connection to `file`; the user is named
   // `prefix` + "_" + the file's name.
   SecondUser(pqxx::connection& admin, const DataFile& file, const std::string& prefix = "clerk");
   ~SecondUser();
@@ -33,7 +33,8 @@ class SecondUser {
   SecondUser& operator=(const SecondUser&) = delete;
 
   int id() const { return id_; }  // `users.user_id`
-  const std::string& role() const { return role_; }
+  const std::string& name() const { return name_; }  // `users.user1`
+  const std::string& role() const { return role_; }  // his server role, of this file alone
 
   // Where and as whom this user logs on to the file (for operations that
   // open their own connections).
@@ -51,6 +52,7 @@ class SecondUser {
  private:
   pqxx::connection& admin_;
   const DataFile& file_;
+  std::string name_;
   std::string role_;
   int id_ = 0;
 };

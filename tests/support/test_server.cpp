@@ -76,7 +76,14 @@ db::Target TestServer::system_target(const std::string& database) const {
 }
 
 db::Target TestServer::admin_target(const std::string& database) const {
-  return {.host = host_, .port = port_, .database = database, .role = kAdminRole, .password = kAdminPassword};
+  return {.host = host_, .port = port_, .database = database, .role = role_of(database, kAdminName),
+          .password = kAdminPassword};
+}
+
+std::string TestServer::role_of(const std::string& database, const std::string& name) const {
+  auto conn = db::open(system_target(db::kServerDatabase));
+  pqxx::read_transaction tx(*conn);
+  return schema::login_role(tx, database, name);
 }
 
 void TestServer::ensure_template() {
@@ -87,9 +94,6 @@ void TestServer::ensure_template() {
   if (tx.exec_params("select 1 from pg_database where datname = $1", kTemplateDatabase).empty()) {
     const std::string building = std::string(kTemplateDatabase) + "_building";
     tx.exec0("drop database if exists " + tx.quote_name(building));
-    // The administrator's role of an earlier template on this server (a
-    // server kept between runs) would be refused as somebody else's.
-    tx.exec0("drop role if exists " + tx.quote_name(kAdminRole));
     tx.exec0("create database " + tx.quote_name(building) + " template template0 encoding 'UTF8'");
     schema::NewDataFile file{.database = building,
                              .firm_name = "A B PHARMA",
@@ -133,33 +137,22 @@ DataFile::DataFile(std::string name) : name_(std::move(name)) {
   pqxx::nontransaction tx(*conn);
   tx.exec0("create database " + tx.quote_name(name_) + " template " + tx.quote_name(kTemplateDatabase));
   // A copy still names the template's group: it gets its own.
+  // A copy still names the template's group and has no roles of its own
+  // users: it gets its own, as a restored file does.
   auto file = db::open(TestServer::get().system_target(name_));
   schema::adopt_file_group(*file);
   pqxx::read_transaction read(*file);
   group_ = schema::file_group_role(read);
+  admin_role_ = schema::user_role(read, name_, kAdminName);
 }
 
-DataFile::~DataFile() {
-  try {
-    auto conn = db::open(TestServer::get().system_target(db::kServerDatabase));
-    pqxx::nontransaction tx(*conn);
-    tx.exec0("drop database if exists " + tx.quote_name(name_) + " with (force)");
-    if (group_.empty()) return;
-    // The users the tests added through the program (the administrator's
-    // role serves every file and stays).
-    for (const auto& row : tx.exec_params("select m.rolname from pg_auth_members a join pg_roles g on g.oid = a.roleid "
-                                          "join pg_roles m on m.oid = a.member where g.rolname = $1 and m.rolname <> $2",
-                                          group_, std::string(kAdminRole))) {
-      try {
-        tx.exec0("drop role if exists " + tx.quote_name(row[0].as<std::string>()));
-      } catch (const std::exception&) {
-        // One that still owns something elsewhere goes with the test server.
-      }
-    }
-    tx.exec0("drop role if exists " + tx.quote_name(group_));
-  } catch (const std::exception&) {
-    // A database left behind goes with the test server.
-  }
+DataFile::~DataFile() { drop_database(name_); }
+
+db::Target DataFile::target() const {
+  db::Target t = TestServer::get().system_target(name_);
+  t.role = admin_role_;
+  t.password = kAdminPassword;
+  return t;
 }
 
 std::string process_letters() {

@@ -27,10 +27,9 @@
 namespace pelm::test {
 
 inline constexpr const char* kTemplateDatabase = "pelm_template";
-// The administrator made with every test file: user 1, the server role
-// `admin` (a role is the server's, so one for every test file), member of
-// each file's group.
-inline constexpr const char* kAdminRole = "admin";
+// The administrator made with every test file: user 1, named `admin` in
+// every file, each file's own server role (user_role() of the file's rights).
+inline constexpr const char* kAdminName = "admin";
 inline constexpr const char* kAdminPassword = "admin-secret";
 
 class TestServer {
@@ -41,6 +40,8 @@ class TestServer {
   db::Target system_target(const std::string& database) const;
   // The administrator's own role on `database`, as he logs on.
   db::Target admin_target(const std::string& database) const;
+  // The role the user `name` of `database` signs on as, as the log-on finds it.
+  std::string role_of(const std::string& database, const std::string& name) const;
   std::string socket_dir() const { return host_; }
   int port() const { return port_; }
 
@@ -80,8 +81,10 @@ class DataFile {
   const std::string& name() const { return name_; }
   // The file's own group role, which its users join.
   const std::string& group() const { return group_; }
+  // The administrator's server role: his of this file alone.
+  const std::string& admin_role() const { return admin_role_; }
   // As the administrator logs on: the target of the operations under test.
-  db::Target target() const { return TestServer::get().admin_target(name_); }
+  db::Target target() const;
   std::unique_ptr<pqxx::connection> connect() const { return db::open(target()); }
   // As the server's superuser: for what the program does as SYSTEM and a
   // fixture's direct writes.
@@ -91,6 +94,7 @@ class DataFile {
  private:
   std::string name_;
   std::string group_;
+  std::string admin_role_;
 };
 
 // Base of tests that work on a data file: `file` is fresh, `conn()` the

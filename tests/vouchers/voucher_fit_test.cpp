@@ -43,6 +43,7 @@ class VoucherFitTest : public test::WindowTest {
     s = core::LogOnState{};
     s.cur_user_id = 1;
     s.cur_user_name = "admin";
+    s.cur_user_role = QString::fromStdString(file.admin_role());
     s.firm_name = "RAVI MEDICALS";
     s.fy_start = QDate::currentDate().addDays(-100);
     s.fy_end = QDate::currentDate().addDays(200);

@@ -18,8 +18,8 @@ namespace pelm::core {
 class LockWindow : public QDialog {
   Q_OBJECT
  public:
-  // check(role, password): whether the server accepts that role's password.
-  using PasswordCheck = std::function<bool(const QString& role, const QString& password)>;
+  // check(user name, password): whether the server accepts that user's password.
+  using PasswordCheck = std::function<bool(const QString& user_name, const QString& password)>;
 
   // users: (userid, user1) in order, user 1 the administrator; cur_user_id:
   // the logged-on user, chosen in the list.

@@ -391,9 +391,9 @@ void MainWindow::lock() {
   } catch (const std::exception& e) {
     load_failed("THE USER LIST", e, this);
   }
-  auto check = unlock_check_ ? unlock_check_ : [](const QString& role, const QString& password) {
+  auto check = unlock_check_ ? unlock_check_ : [](const QString& user_name, const QString& password) {
     const auto& s = logon_state();
-    return password_accepted(s.server, s.data_file, role, password);
+    return password_accepted(s.server, s.data_file, user_name, password);
   };
   showMinimized();
   LockWindow window(users, state.cur_user_id, check, this);

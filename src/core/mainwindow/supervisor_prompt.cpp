@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
 #include "core/shared/messages.h"
 #include "core/mainwindow/supervisor_prompt_check.h"
@@ -71,8 +72,7 @@ SupervisorPrompt::PasswordCheck administrator_password_check() {
   return [](const QString& password) {
     const auto& s = logon_state();
     try {
-      auto conn = db::open_as_user(s.server, s.data_file.toStdString(), s.cur_user_name.toStdString(),
-                                   s.cur_user_password.toStdString());
+      auto conn = db::open(user_target(s.data_file));
       QString admin;
       for (const auto& [id, name] : read_user_list(*conn))
         if (id == 1) admin = name;

@@ -1,16 +1,25 @@
 #include "core/mainwindow/supervisor_prompt_check.h"
 
 #include "core/startup/logon.h"
+#include "core/startup/logon_state.h"
 #include "platform/db/connection.h"
+#include "schema/file_rights.h"
 
 namespace pelm::core {
 
-bool password_accepted(const sys::ServerAddress& server, const QString& database, const QString& role,
+bool password_accepted(const sys::ServerAddress& server, const QString& database, const QString& user_name,
                        const QString& password) {
   const QString as_set = password_as_set(password);
-  if (role.isEmpty() || as_set.isEmpty()) return false;
+  if (user_name.isEmpty() || as_set.isEmpty()) return false;
   try {
-    auto conn = db::open_as_user(server, database.toStdString(), role.toStdString(), as_set.toStdString());
+    std::string role;
+    {
+      // His role of the file, asked as the logged-on user.
+      auto asking = db::open(user_target(logon_state().data_file));
+      pqxx::read_transaction tx(*asking);
+      role = schema::login_role(tx, database.toStdString(), user_name.toStdString());
+    }
+    auto conn = db::open_as_user(server, database.toStdString(), role, as_set.toStdString());
     return conn && conn->is_open();
   } catch (const std::exception&) {
     return false;

@@ -1,6 +1,7 @@
 // What the supervisor prompt and the lock window ask of the server: whether
-// a password is right (by signing on as the user's own role, so the server
-// checks it and no password is compared or kept here) and who the users are.
+// a password is right (by signing on as the user's own role of the data
+// file, so the server checks it and no password is compared or kept here)
+// and who the users are.
 #pragma once
 
 #include <QString>
@@ -12,9 +13,10 @@
 
 namespace pelm::core {
 
-// True when `role` signs on to `database` with `password`, taken as its user
-// set it (password_as_set).
-bool password_accepted(const sys::ServerAddress& server, const QString& database, const QString& role,
+// True when the user `user_name` of `database` signs on to it with
+// `password`, taken as he set it (password_as_set). Asked while a user is
+// logged on (his connection finds the other's role).
+bool password_accepted(const sys::ServerAddress& server, const QString& database, const QString& user_name,
                        const QString& password);
 
 // users.userid and users.user1 in order of userid.

@@ -17,8 +17,7 @@ bool may_use_item(pqxx::transaction_base& tx, int user_id, std::string_view item
 }
 
 bool connection_may_use_item(pqxx::transaction_base& tx, std::string_view item_name) {
-  auto r = tx.exec("select r.rolsuper, (select u.userid from users u where u.user1 = r.rolname order by u.userid "
-                   "limit 1) from pg_roles r where r.rolname = session_user");
+  auto r = tx.exec("select r.rolsuper, public.pelm_caller_id() from pg_roles r where r.rolname = session_user");
   if (r.empty()) return false;
   if (r[0][0].as<bool>()) return true;
   if (r[0][1].is_null()) return false;

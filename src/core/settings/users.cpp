@@ -31,6 +31,12 @@ Notice not_traced() {
                   "Combo1");
 }
 
+// The server role of this file's user `name`.
+std::string user_role_of(pqxx::connection& conn, const std::string& name) {
+  pqxx::read_transaction tx(conn);
+  return tx.exec_params1("select public.pelm_user_role($1)", name)[0].as<std::string>();
+}
+
 bool user_in_use(pqxx::transaction_base& tx, const char* table, int user_id) {
   // The table name comes from the fixed list in delete_user, never from input.
   return !tx.exec_params(std::string("select 1 from ") + table + " where userid = $1 limit 1", user_id).empty();
@@ -70,10 +76,9 @@ Outcome add_user(pqxx::connection& conn, int actor, const QString& name_typed, c
     if (!may_use_item(tx, actor, "mnu_usr_add")) return Outcome::refused(permission_denied());
     if (!tx.exec_params("select 1 from users where upper(user1) = upper($1)", s(name)).empty())
       return Outcome::refused(info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1"));
-    // A role of that name already on the server belongs to someone else.
-    if (db::role_exists(tx, s(name))) return Outcome::refused(not_accepted);
-    // The server makes the row and the role, after checking the caller's
-    // own right; only the verifier of the password travels.
+    // The server makes the row and his role of this file, after checking
+    // the caller's own right; only the verifier of the password travels. A
+    // user of the same name in another data file is another person.
     tx.exec_params("select pelm_add_user($1, $2)", s(name), verifier);
     return Outcome::success();
   });
@@ -130,14 +135,15 @@ Outcome rename_user(pqxx::connection& conn, int actor, int user_id, const QStrin
              .empty())
       return Outcome::refused(
           info("Pelm : DUPLICATE DATA", "THIS USER NAME IS ALREADY IN USE. CHOOSE ANOTHER. ", "Combo1"));
-    if (db::role_exists(tx, s(name)))
-      return Outcome::refused(critical("Pelm : INVALID DATA", "NAME NOT ACCEPTED. USE ALTERNATE NAME"));
     if (!tx.exec_params1("select pelm_rename_user($1, $2)", user_id, s(name))[0].as<bool>())
       return Outcome::refused(not_traced());
     return Outcome::success(plain("SUCCESSFULLY CHANGED."));
   });
   auto& state = logon_state();
-  if (out.ok && state.cur_user_id == user_id) state.cur_user_name = name;
+  if (out.ok && state.cur_user_id == user_id) {
+    state.cur_user_name = name;
+    state.cur_user_role = QString::fromStdString(user_role_of(conn, s(name)));
+  }
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
+#include "schema/file_rights.h"
 
 namespace pelm::core {
 namespace {
@@ -135,8 +136,9 @@ LogOnResult log_on(const LogOnRequest& request) {
     auto system = db::open_as_program(db::ConnectionKind::LogOn, request.server, data_file, request.secrets);
     if (!request.remote_mode) out.upgrade = schema::upgrade_schema(*system);
 
-    // The user name, matched without regard to case.
-    std::string user1;
+    // The user name, matched without regard to case, and the role he signs
+    // on as: his of this data file alone.
+    std::string user1, role;
     int userid = 0;
     if (!request.user_name.isEmpty()) {
       pqxx::read_transaction tx(*system);
@@ -146,6 +148,7 @@ LogOnResult log_on(const LogOnRequest& request) {
       if (!r.empty()) {
         user1 = r[0][0].as<std::string>();
         userid = r[0][1].as<int>();
+        role = schema::login_role(tx, data_file, user1);
       }
     }
     if (user1.empty()) {
@@ -157,7 +160,7 @@ LogOnResult log_on(const LogOnRequest& request) {
     // The password: the server checks it when the user's own role connects.
     std::unique_ptr<pqxx::connection> session;
     try {
-      session = db::open_as_user(request.server, data_file, user1, password.toStdString());
+      session = db::open_as_user(request.server, data_file, role, password.toStdString());
     } catch (const db::DbError& e) {
       if (!is_password_refusal(e.details())) throw;
       out.outcome = LogOnOutcome::InvalidPassword;
@@ -191,6 +194,7 @@ LogOnResult log_on(const LogOnRequest& request) {
     auto& state = logon_state();
     state.cur_user_id = userid;
     state.cur_user_name = qtext(user1);
+    state.cur_user_role = qtext(role);
     state.cur_user_password = password;
     state.data_file = request.data_file;
     state.firm_name = firm;
@@ -213,6 +217,20 @@ LogOnResult log_on(const LogOnRequest& request) {
     }
   }
   return out;
+}
+
+db::Target user_target(const QString& database) {
+  const auto& s = logon_state();
+  db::Target t{.host = s.server.host, .port = s.server.port, .database = s.data_file.toStdString(),
+               .role = s.cur_user_role.toStdString(), .password = s.cur_user_password.toStdString(),
+               .sslmode = s.server.sslmode};
+  if (database == s.data_file) return t;
+  // His role there, asked on his own connection to this file.
+  auto conn = db::open(t);
+  pqxx::read_transaction tx(*conn);
+  t.role = schema::same_user_role(tx, database.toStdString());
+  t.database = database.toStdString();
+  return t;
 }
 
 void keep_session(std::unique_ptr<pqxx::connection> conn) {

@@ -28,6 +28,7 @@
 #include <pqxx/pqxx>
 #include <vector>
 
+#include "platform/db/connection.h"
 #include "platform/system/server_settings.h"
 #include "core/shared/notice.h"
 #include "core/startup/table_maintenance.h"
@@ -109,6 +110,12 @@ struct LogOnResult {
 // (cur_user_id, cur_user_name, cur_user_password, firm_name, data_file,
 // fy_start, fy_end, vat_regime, server).
 LogOnResult log_on(const LogOnRequest& request);
+
+// Where the logged-on user signs on to the data file `database`: this
+// file, or another one (the previous year's, another listed file) as the
+// user of the same name there, his role of that file, with his password.
+// Opens a short connection to this file to ask for another file's role.
+db::Target user_target(const QString& database);
 
 // The session of the logged-on user: the connection that holds the
 // session lock, kept until the program ends or the user logs off.

@@ -14,7 +14,8 @@ namespace pelm::core {
 
 struct LogOnState {
   int cur_user_id = 0;         // users.userid; 1 is the administrator
-  QString cur_user_name;       // also the user's server role
+  QString cur_user_name;       // users.user1 as stored
+  QString cur_user_role;       // the server role he signs on to this data file as (his of this file alone)
   QString cur_user_password;   // kept in memory only, for the user's own connections
   QDate fy_start, fy_end;      // super.dt1, super.dt2
   int vat_regime = 3;          // 0..3 from super.package1 1, 11, 111, 1111

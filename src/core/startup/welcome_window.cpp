@@ -222,6 +222,9 @@ void WelcomeWindow::fill(const DataFileListing& listing) {
     grid_->setItem(r, 1, new QTableWidgetItem(row.company));
     grid_->setItem(r, 2, new QTableWidgetItem(row.financial_year()));
     grid_->item(r, 1)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A long name is shown whole: two files of one firm and year differ by it.
+    const int name_width = grid_->fontMetrics().horizontalAdvance(row.database) + px(120);
+    if (grid_->columnWidth(0) < name_width) grid_->setColumnWidth(0, name_width);
   }
   if (grid_->rowCount() > 0) {
     grid_->setCurrentCell(0, 1);

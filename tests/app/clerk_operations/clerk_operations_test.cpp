@@ -19,6 +19,7 @@
 #include "core/startup/logon_state.h"
 #include "document/line_store.h"
 #include "platform/db/db_error.h"
+#include "platform/db/role_password.h"
 #include "support/second_user.h"
 
 namespace pelm::clerks {
@@ -123,11 +124,12 @@ class ClerkOperations : public test::DataFileTest {
     return out;
   }
 
-  static void log_on_as(const Who& who) {
+  void log_on_as(const Who& who) {
     auto& s = core::logon_state();
     s = core::LogOnState{};
     s.cur_user_id = who.id;
-    s.cur_user_name = QString::fromStdString(who.target.role);
+    s.cur_user_name = QString::fromStdString(who.user);
+    s.cur_user_role = QString::fromStdString(who.target.role);
     s.cur_user_password = QString::fromStdString(who.target.password);
     s.fy_start = kFyStart;
     s.fy_end = kFyEnd;
@@ -135,9 +137,12 @@ class ClerkOperations : public test::DataFileTest {
     s.firm_name = "SAMPLE PHARMA DISTRIBUTORS";
     s.data_file = QString::fromStdString(who.target.database);
     s.server = {who.target.host, who.target.port};
+    s.data_files = listed_;
   }
 
   void TearDown() override { core::logon_state() = core::LogOnState{}; }
+
+  QStringList listed_;  // the data files of the server, as the start-up window lists them
 };
 
 TEST_F(ClerkOperations, EveryOperationRunsAsAClerkWithoutMeetingTheServersPermissionDenied) {
@@ -149,9 +154,27 @@ TEST_F(ClerkOperations, EveryOperationRunsAsAClerkWithoutMeetingTheServersPermis
   test::SecondUser clerk_user(conn(), file, "clerk");
   auto bare_conn = bare_user.connect();
   auto clerk_conn = clerk_user.connect();
-  Who bare{*bare_conn, bare_user.id(), bare_user.target(), "a clerk without rights"};
-  Who clerk{*clerk_conn, clerk_user.id(), clerk_user.target(), "a clerk with the row's rights"};
-  Who admin{conn(), 1, file.target(), "the administrator"};
+  Who bare{*bare_conn, bare_user.id(), bare_user.target(), "a clerk without rights", bare_user.name()};
+  Who clerk{*clerk_conn, clerk_user.id(), clerk_user.target(), "a clerk with the row's rights", clerk_user.name()};
+  Who admin{conn(), 1, file.target(), "the administrator", test::kAdminName};
+
+  // Another firm's file on the server, listed first, with users of the same
+  // names and passwords of their own: nothing here may reach it.
+  test::DataFile other_firm;
+  {
+    auto c = other_firm.connect_system();
+    pqxx::work tx(*c);
+    for (const std::string& name : {std::string(test::kAdminName), bare_user.name(), clerk_user.name()}) {
+      const std::string verifier = db::scram_verifier("other-firm-" + name);
+      tx.exec_params("insert into users (userid, user1, password) select coalesce(max(userid), 0) + 1, $1::text, $2::text "
+                     "from users having not exists (select 1 from users where user1 = $1::text)",
+                     name, verifier);
+      tx.exec_params("update users set password = $2 where user1 = $1", name, verifier);
+      tx.exec_params("select pelm_make_user_role($1, $2)", name, verifier);
+    }
+    tx.commit();
+  }
+  listed_ = {QString::fromStdString(other_firm.name()), QString::fromStdString(file.name())};
 
   std::vector<Row> rows;
   for (auto part : {settings_rows, master_rows, sale_rows, stock_in_rows, voucher_rows, report_rows,

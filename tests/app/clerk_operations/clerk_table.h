@@ -29,6 +29,7 @@ struct Who {
   int id = 0;  // users.userid
   db::Target target;
   const char* name;  // for the failure messages
+  std::string user;  // users.user1: the same person in another data file is the user of this name there
 };
 
 // What a run came to, as the window would tell it.

@@ -68,7 +68,7 @@ std::vector<Row> settings_rows() {
                   Asks::Window, nullptr, nullptr, false, {}, [](Ctx&, Who& who, const Prep&) {
                     return core::password_accepted({who.target.host, who.target.port}, QString::fromStdString(
                                                        who.target.database),
-                                                   QString::fromStdString(who.target.role),
+                                                   QString::fromStdString(who.user),
                                                    QString::fromStdString(who.target.password))
                                ? done()
                                : refused("INVALID PASSWORD");

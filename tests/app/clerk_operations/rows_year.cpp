@@ -9,6 +9,7 @@
 #include "clerk_table.h"
 #include "core/startup/sample_data.h"
 #include "maintenance/ser_calls_ops.h"
+#include "platform/db/role_password.h"
 #include "maintenance/service_accounts.h"
 #include "maintenance/service_rate_reduction.h"
 #include "maintenance/service_stock.h"
@@ -61,9 +62,11 @@ void make_user_of(Ctx& ctx, const Who& who, const db::Target& database) {
   }
   auto c = db::open(test::TestServer::get().system_target(database.database));
   pqxx::work tx(*c);
-  tx.exec_params("insert into users (userid, user1) values ($1, $2) on conflict do nothing", who.id, who.target.role);
-  tx.exec0("grant " + tx.quote_name(tx.exec1("select public.pelm_file_group()")[0].as<std::string>()) + " to " +
-           tx.quote_name(who.target.role));
+  // The same person there: a user of his name, with his password, on his role of that file.
+  const std::string verifier = db::scram_verifier(who.target.password);
+  tx.exec_params("insert into users (userid, user1, password) values ($1, $2, $3) on conflict do nothing", who.id,
+                 who.user, verifier);
+  tx.exec_params("select public.pelm_make_user_role($1, $2)", who.user, verifier);
   tx.exec_params("delete from protect where user_id = $1", who.id);
   for (const auto& [item, permit] : rights)
     tx.exec_params("insert into protect (mnu_name, user_id, permit) values ($1, $2, $3)", item, who.id, permit);
@@ -80,9 +83,11 @@ mt::NextYearRequest next_year_request(const YearFiles& y, const db::Target& user
           .scripts_dir = std::filesystem::path(PELM_SOURCE_DIR) / "createfile"};
 }
 
+// `who` on another data file: the user of his name there, on his role of that file.
 db::Target on(const Who& who, const std::string& database) {
   db::Target t = who.target;
   t.database = database;
+  t.role = test::TestServer::get().role_of(database, who.user);
   return t;
 }
 
@@ -296,7 +301,7 @@ std::vector<Row> year_and_upkeep_rows() {
                     e.type = 1;
                     e.fdate = kDay;
                     e.call_type = 1;
-                    e.user1 = QString::fromStdString(who.target.role);
+                    e.user1 = QString::fromStdString(who.user);
                     if (const auto row = mt::first_missing_row(e)) return refused("ROW " + std::to_string(*row) + " MISSING");
                     mt::save_enquiry(tx, e);
                     tx.commit();

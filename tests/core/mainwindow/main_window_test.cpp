@@ -38,6 +38,7 @@ class MainWindowTest : public test::DataFileTest {
     s = LogOnState{};
     s.cur_user_id = 1;
     s.cur_user_name = "admin";
+    s.cur_user_role = QString::fromStdString(file.admin_role());
     s.firm_name = "RAVI MEDICALS";
     s.fy_start = QDate(2026, 4, 1);
     s.fy_end = QDate(2027, 3, 31);
@@ -312,7 +313,8 @@ TEST_F(MainWindowTest, AClerksExitIsHisRightAndTheCloseBoxLeavesWithoutIt) {
   test::SecondUser clerk(conn(), file);
   auto as_clerk = clerk.connect();
   logon_state().cur_user_id = clerk.id();
-  logon_state().cur_user_name = QString::fromStdString(clerk.role());
+  logon_state().cur_user_name = QString::fromStdString(clerk.name());
+  logon_state().cur_user_role = QString::fromStdString(clerk.role());
   const auto backup_shown = [] {
     bool shown = false;
     for (QWidget* w : QApplication::topLevelWidgets())

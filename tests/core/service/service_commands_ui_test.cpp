@@ -32,6 +32,7 @@ class ServiceCommandsWindowTest : public test::DataFileTest {
     s = LogOnState{};
     s.cur_user_id = 1;
     s.cur_user_name = "admin";
+    s.cur_user_role = QString::fromStdString(file.admin_role());
     s.firm_name = "RAVI MEDICALS";
     s.data_file = QString::fromStdString(file.name());
     exec("update cust_options set back_int = 0");

@@ -1,7 +1,6 @@
 // A data file with the administrator signed on as his own role (not as the
 // test server's superuser), so role statements meet the server's own checks.
-// Server roles are shared by every data file of the test server: each test
-// makes its names unique and drops its roles again.
+// Each user's role is his data file's alone, and goes with the file.
 #pragma once
 
 #include <QString>
@@ -11,6 +10,7 @@
 
 #include "core/startup/logon_state.h"
 #include "platform/db/connection.h"
+#include "schema/file_rights.h"
 #include "support/test_server.h"
 
 namespace pelm::core::settings {
@@ -18,39 +18,36 @@ namespace pelm::core::settings {
 class SettingsTest : public test::DataFileTest {
  protected:
   SettingsTest() {
-    db::Target t = file.target();
-    t.role = "admin";
-    t.password = test::kAdminPassword;
-    admin_ = db::open(t);
+    admin_ = file.connect();
     logon_state() = LogOnState{};
     logon_state().cur_user_id = 1;
   }
   ~SettingsTest() override {
     admin_.reset();
     logon_state() = LogOnState{};
-    for (const auto& role : roles_) {
-      try {
-        pqxx::nontransaction tx(system());
-        tx.exec0("drop role if exists " + tx.quote_name(role));
-      } catch (const std::exception&) {
-      }
-    }
   }
 
   pqxx::connection& admin() { return *admin_; }
 
-  // A user name no other test of this server run uses; its role is dropped at the end.
+  // A user name of this test's own, in small letters.
   QString unique_name(const std::string& base) {
     std::string name = base + "_" + file.name();
     for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    roles_.push_back(name);
     return QString::fromStdString(name);
   }
 
-  // Opens a connection as `role` with `password`; throws when the server refuses.
-  std::unique_ptr<pqxx::connection> sign_on(const QString& role, const QString& password) {
-    db::Target t = file.target();
-    t.role = role.toStdString();
+  // The server role of the user `name` of `where` (this file unless named).
+  std::string role_of(const QString& name, const test::DataFile* where = nullptr) {
+    return schema_role((where ? where : &file)->name(), name.toStdString());
+  }
+
+  // Signs on to `where` (this file unless named) as the user `name` does at
+  // the log-on: as his role of that file, with `password`; throws when the
+  // server refuses.
+  std::unique_ptr<pqxx::connection> sign_on(const QString& name, const QString& password,
+                                             const test::DataFile* where = nullptr) {
+    db::Target t = (where ? where : &file)->target();
+    t.role = test::TestServer::get().role_of(t.database, name.toStdString());
     t.password = password.toStdString();
     return db::open(t);
   }
@@ -62,8 +59,13 @@ class SettingsTest : public test::DataFileTest {
   }
 
  private:
+  static std::string schema_role(const std::string& database, const std::string& name) {
+    auto c = db::open(test::TestServer::get().system_target(db::kServerDatabase));
+    pqxx::read_transaction tx(*c);
+    return schema::user_role(tx, database, name);
+  }
+
   std::unique_ptr<pqxx::connection> admin_;
-  std::vector<std::string> roles_;
 };
 
 }  // namespace pelm::core::settings

@@ -1,5 +1,7 @@
 // Users: the row and the server role made, changed and removed together;
-// the role is ordinary and signs on to the data file; rights go with the user.
+// the role is ordinary, the user's of this data file alone, and signs on to
+// it; rights go with the user; a user of the same name in another firm's
+// file is another person, with a password of his own.
 #include <gtest/gtest.h>
 
 #include "core/mainwindow/menu_rights.h"
@@ -27,7 +29,7 @@ TEST_F(UsersTest, NewUserIsAnOrdinaryLowerCaseRoleThatSignsOnWithTheHashOfItsPas
   auto role = tx.exec_params1(
       "select rolsuper, rolcreatedb, rolcreaterole, rolcanlogin, pg_has_role(rolname, $2, 'member'), "
       "has_database_privilege(rolname, current_database(), 'CONNECT') from pg_roles where rolname = $1",
-      name.toStdString(), file.group());
+      role_of(name), file.group());
   EXPECT_FALSE(role[0].as<bool>());
   EXPECT_FALSE(role[1].as<bool>());
   EXPECT_FALSE(role[2].as<bool>());
@@ -46,10 +48,12 @@ TEST_F(UsersTest, NewUserIsAnOrdinaryLowerCaseRoleThatSignsOnWithTheHashOfItsPas
 TEST_F(UsersTest, NameThatNeedsQuotingMakesExactlyThatRole) {
   const QString name = unique_name("o'neil \"x\"; drop role admin; --");
   ASSERT_TRUE(add_user(admin(), 1, name, "pw'\\x").ok);
-  EXPECT_EQ(value<int>("select count(*) from pg_roles where rolname = 'admin'"), 1);
+  EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = $1", file.admin_role()), 1);
   auto user = sign_on(name, "pw'\\x");
   pqxx::read_transaction tx(*user);
-  EXPECT_EQ(tx.exec1("select current_user")[0].as<std::string>(), name.toStdString());
+  EXPECT_EQ(tx.exec1("select current_user")[0].as<std::string>(),
+            "pelm_" + tx.exec1("select oid from pg_database where datname = current_database()")[0].as<std::string>() +
+                "." + name.toStdString());
 }
 
 TEST_F(UsersTest, AddRefusals) {
@@ -77,20 +81,53 @@ TEST_F(UsersTest, AddRefusals) {
   EXPECT_EQ(again.notice->text, "THIS USER NAME EXISTS.");
 }
 
-TEST_F(UsersTest, RoleAlreadyOnTheServerIsNotTakenOver) {
+// A role of the same name on the server (somebody's own, or one an older
+// release shared between files) is not the new user's: he gets his own, and
+// the other keeps its password and gets nothing of this file.
+TEST_F(UsersTest, ARoleOfTheSameNameOnTheServerIsSomebodyElses) {
   const QString name = unique_name("stranger");
   exec("create role " + conn().quote_name(name.toStdString()) + " login password 'theirs'");
-  const int before = value<int>("select count(*) from users");
   const Outcome out = add_user(admin(), 1, name, "mine");
-  EXPECT_FALSE(out.ok);
-  EXPECT_EQ(out.notice->text, "NAME NOT ACCEPTED. USE ALTERNATE NAME");
-  EXPECT_EQ(out.notice->title, "Pelm : INVALID DATA");
-  EXPECT_EQ(value<int>("select count(*) from users"), before);
-  // The other role's password is untouched (it signs on to the server's own database).
-  db::Target t = test::TestServer::get().system_target(db::kServerDatabase);
+  ASSERT_TRUE(out.ok) << out.notice->details.toStdString();
+  EXPECT_NO_THROW(sign_on(name, "mine"));
+  db::Target t = file.target();
   t.role = name.toStdString();
   t.password = "theirs";
-  EXPECT_NO_THROW(db::open(t));
+  EXPECT_THROW(db::open(t), std::exception) << "the stranger's role opens nothing of this file";
+  t.database = db::kServerDatabase;
+  EXPECT_NO_THROW(db::open(t)) << "and keeps its password";
+  exec("drop role " + conn().quote_name(name.toStdString()));
+}
+
+// Two firms on one server, each with an administrator `admin` and a clerk
+// `ram`: a password changed in one firm changes nothing of the other, and a
+// name taken in one firm is free in the other.
+TEST_F(UsersTest, EachFirmsUsersAreItsOwn) {
+  test::DataFile firm_b;
+  auto b_admin = firm_b.connect();
+  ASSERT_TRUE(add_user(*b_admin, 1, "ram", "ram-of-b").ok);
+  const Outcome a_ram = add_user(admin(), 1, "ram", "ram-of-a");
+  ASSERT_TRUE(a_ram.ok) << "a name of another firm is free here: " << a_ram.notice->text.toStdString();
+
+  const Outcome changed = change_password(admin(), 1, 1, test::kAdminPassword, "a-new-pw");
+  ASSERT_TRUE(changed.ok) << changed.notice->details.toStdString();
+  EXPECT_EQ(changed.notice->text, "SUCCESSFULLY CHANGED.");
+  EXPECT_NO_THROW(sign_on("admin", "a-new-pw"));
+  EXPECT_NO_THROW(sign_on("admin", test::kAdminPassword, &firm_b)) << "firm B's administrator keeps his password";
+  EXPECT_THROW(sign_on("admin", "a-new-pw", &firm_b), std::exception) << "A's new password opens nothing of B";
+  db::Target a_into_b = file.target();
+  a_into_b.password = "a-new-pw";
+  a_into_b.database = firm_b.name();
+  EXPECT_THROW(db::open(a_into_b), std::exception) << "nor does A's administrator's own role";
+
+  EXPECT_NO_THROW(sign_on("ram", "ram-of-a"));
+  EXPECT_NO_THROW(sign_on("ram", "ram-of-b", &firm_b));
+  EXPECT_THROW(sign_on("ram", "ram-of-a", &firm_b), std::exception);
+  EXPECT_NE(role_of("ram"), role_of("ram", &firm_b));
+
+  // B's clerk goes with B's own rows; A's stays.
+  ASSERT_TRUE(delete_user(*b_admin, 1, 2).ok);
+  EXPECT_NO_THROW(sign_on("ram", "ram-of-a"));
 }
 
 TEST_F(UsersTest, UserWithoutTheRightCannotAdd) {
@@ -119,7 +156,7 @@ TEST_F(UsersTest, DeletedAndReAddedUserStartsWithNoRights) {
   ASSERT_TRUE(gone.ok) << gone.notice->details.toStdString();
   EXPECT_EQ(gone.notice->text, "SUCCESSFULLY DELETED.");
   EXPECT_EQ(value<int>("select count(*) from protect where user_id = " + std::to_string(id)), 0);
-  EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = $1", first.toStdString()), 0);
+  EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = $1", role_of(first)), 0);
 
   // Rows left behind by an older version of the program must not count either.
   exec_params("insert into protect (mnu_name, user_id, permit) values ('mfile', $1, -1)", id);
@@ -172,22 +209,26 @@ TEST_F(UsersTest, RenamedUserSignsOnByHisNewNameAndIsDroppedWithIt) {
   EXPECT_NO_THROW(sign_on(renamed, "pw"));
   EXPECT_THROW(sign_on(name, "pw"), std::exception);
 
-  // Another user's name is in use; a name any other role of the server has
-  // is not given.
+  // Another user's name is in use; a role of that name elsewhere on the
+  // server is somebody else's and takes nothing from this one.
   const Outcome taken = rename_user(admin(), 1, id, "admin");
   ASSERT_FALSE(taken.ok);
   EXPECT_EQ(taken.notice->text, "THIS USER NAME IS ALREADY IN USE. CHOOSE ANOTHER. ");
   EXPECT_EQ(taken.notice->title, "Pelm : DUPLICATE DATA");
   const QString stranger = unique_name("stranger");
   exec("create role " + conn().quote_name(stranger.toStdString()));
-  EXPECT_EQ(rename_user(admin(), 1, id, stranger).notice->text, "NAME NOT ACCEPTED. USE ALTERNATE NAME");
+  ASSERT_TRUE(rename_user(admin(), 1, id, stranger).ok);
+  EXPECT_NO_THROW(sign_on(stranger, "pw"));
+  exec("drop role " + conn().quote_name(stranger.toStdString()));
+  ASSERT_TRUE(rename_user(admin(), 1, id, renamed).ok);
 
-  // The administrator's role, known to other data files by its name, keeps it.
+  // The administrator keeps his name.
   EXPECT_FALSE(rename_user(admin(), 1, 1, unique_name("chief")).ok);
   EXPECT_EQ(value<std::string>("select user1 from users where userid = 1"), "admin");
 
+  const std::string role = role_of(renamed);
   ASSERT_TRUE(delete_user(admin(), 1, id).ok);
-  EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = $1", renamed.toStdString()), 0);
+  EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = $1", role), 0);
 }
 
 TEST_F(UsersTest, ServerChecksTheCallerNotTheIdHeClaims) {
@@ -203,7 +244,7 @@ TEST_F(UsersTest, ServerChecksTheCallerNotTheIdHeClaims) {
   EXPECT_FALSE(change_password(*own, 1, 1, test::kAdminPassword, "mine").ok);
   EXPECT_FALSE(rename_user(*own, 1, id, unique_name("boss")).ok);
   EXPECT_EQ(user_id_of(other), 0);
-  EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = $1", other.toStdString()), 0);
+  EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = $1", role_of(other)), 0);
   EXPECT_EQ(user_id_of(clerk), id);
   EXPECT_NO_THROW(sign_on("admin", test::kAdminPassword));
 

@@ -200,13 +200,14 @@ TEST_F(DataFolderTest, TheWindowShowsThePasswordOnceWhenOtherWorkstationsAreToRe
   EXPECT_TRUE(signs_on("127.0.0.1", password));
 }
 
-TEST(DeleteDataFile, TheFilesGroupGoesWithItItsUsersLeaveIt) {
+TEST(DeleteDataFile, TheFilesGroupAndItsUsersRolesGoWithIt) {
   test::DataFile doomed;
-  const std::string clerk = "clerk_" + doomed.name();
+  std::string clerk;
   {
     auto c = doomed.connect();
     pqxx::work tx(*c);
-    tx.exec_params("select pelm_add_user($1, $2)", clerk, db::scram_verifier("pw"));
+    tx.exec_params("select pelm_add_user($1, $2)", "clerk", db::scram_verifier("pw"));
+    clerk = tx.exec1("select pelm_user_role('clerk')")[0].as<std::string>();
     tx.commit();
   }
   delete_data_file(test::test_address(), sys::Secrets(), QString::fromStdString(doomed.name()));
@@ -214,11 +215,8 @@ TEST(DeleteDataFile, TheFilesGroupGoesWithItItsUsersLeaveIt) {
   pqxx::nontransaction tx(*c);
   auto count = [&](const std::string& sql, const std::string& name) { return tx.exec_params1(sql, name)[0].as<int>(); };
   EXPECT_EQ(count("select count(*) from pg_database where datname = $1", doomed.name()), 0);
-  EXPECT_EQ(count("select count(*) from pg_roles where rolname = $1", doomed.group()), 0);
-  EXPECT_EQ(count("select count(*) from pg_auth_members m join pg_roles r on r.oid = m.member where r.rolname = $1",
-                  clerk),
-            0);
-  tx.exec0("drop role " + tx.quote_name(clerk));
+  for (const std::string& role : {doomed.group(), clerk, doomed.admin_role()})
+    EXPECT_EQ(count("select count(*) from pg_roles where rolname = $1", role), 0) << role;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "core/shared/db_failure.h"
+#include "core/settings/users.h"
 #include "core/startup/logon.h"
 #include "core/shared/messages.h"
 #include "platform/db/db_error.h"
@@ -33,8 +34,6 @@ class LogOnTest : public StartupTest {
 };
 
 TEST_F(LogOnTest, RefusalsCarryTheirExactMessages) {
-  add_user(3, "norole", "Pw3x");
-  exec_params("update users set user1 = $1 where userid = 3", "ghost_" + file.name());  // a row without a role
   struct Case {
     std::string user, password;
     core::LogOnOutcome outcome;
@@ -45,7 +44,6 @@ TEST_F(LogOnTest, RefusalsCarryTheirExactMessages) {
       {clerk, "wrong", core::LogOnOutcome::InvalidPassword, "INVALID PASSWORD"},
       {clerk, "PW2X", core::LogOnOutcome::InvalidPassword, "INVALID PASSWORD"},  // passwords keep their case
       {clerk, "", core::LogOnOutcome::InvalidPassword, "INVALID PASSWORD"},
-      {"ghost_" + file.name(), "Pw3x", core::LogOnOutcome::InvalidPassword, "INVALID PASSWORD"},
   };
   for (const auto& c : cases) {
     auto r = go(c.user, c.password);
@@ -55,6 +53,16 @@ TEST_F(LogOnTest, RefusalsCarryTheirExactMessages) {
     EXPECT_EQ(r.notice.icon, core::NoticeIcon::Critical);
     EXPECT_EQ(r.session, nullptr);
   }
+
+  // A user whose role went (dropped at the server by hand) gets it back at
+  // the log-on's upgrade on the server's machine, with his own password;
+  // listed over the network, the file is not upgraded and he is refused.
+  exec_params("drop role " + conn().quote_name(role_of(clerk)));
+  auto remote = core::log_on({test_address(), secrets, QString::fromStdString(file.name()),
+                              QString::fromStdString(clerk), "Pw2x", true});
+  EXPECT_EQ(remote.outcome, core::LogOnOutcome::InvalidPassword);
+  EXPECT_EQ(go(clerk, "wrong").outcome, core::LogOnOutcome::InvalidPassword);
+  EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::Ok);
 }
 
 TEST_F(LogOnTest, LoadsTheLogOnStateFromTheUserAndTheFirm) {
@@ -72,9 +80,11 @@ TEST_F(LogOnTest, LoadsTheLogOnStateFromTheUserAndTheFirm) {
   EXPECT_EQ(s.fy_start, QDate(2024, 4, 1));
   EXPECT_EQ(s.fy_end, QDate(2025, 3, 31));
   EXPECT_EQ(s.vat_regime, 2);
-  // The session connection is the user's own role.
+  // The session connection is the user's own role of this file.
+  EXPECT_EQ(s.cur_user_role.toStdString(), role_of(clerk));
+  EXPECT_NE(role_of(clerk), clerk);
   pqxx::nontransaction tx(*r.session);
-  EXPECT_EQ(tx.exec1("select current_user")[0].as<std::string>(), clerk);
+  EXPECT_EQ(tx.exec1("select current_user")[0].as<std::string>(), role_of(clerk));
 }
 
 TEST_F(LogOnTest, SecondLogOnOfTheSameUserIsRefusedUntilTheFirstEnds) {
@@ -96,8 +106,9 @@ TEST_F(LogOnTest, SecondLogOnOfTheSameUserIsRefusedUntilTheFirstEnds) {
   {
     auto c = second_file.connect_system();
     pqxx::work tx(*c);
-    tx.exec0("grant " + tx.quote_name(second_file.group()) + " to " + tx.quote_name(clerk));
-    tx.exec_params0("insert into users (userid, user1, password) values (2, $1, '-')", clerk);
+    const std::string verifier = db::scram_verifier("Pw2x");
+    tx.exec_params0("insert into users (userid, user1, password) values (2, $1, $2)", clerk, verifier);
+    tx.exec_params("select pelm_make_user_role($1, $2)", clerk, verifier);
     tx.commit();
   }
   EXPECT_EQ(go(clerk, "Pw2x", second_file.name()).outcome, core::LogOnOutcome::Ok);
@@ -114,7 +125,7 @@ TEST_F(LogOnTest, SecondLogOnOfTheSameUserIsRefusedUntilTheFirstEnds) {
 TEST_F(LogOnTest, NoUserHoldsAnotherUsersLogOn) {
   const auto other = add_user(4, "other", "Pw4x");
   db::Target t = file.target();
-  t.role = other;
+  t.role = role_of(other);
   t.password = "Pw4x";
   auto intruder = db::open(t);
   for (const char* sql : {"select pg_advisory_lock($1::integer, 2)", "select pg_try_advisory_lock($1::integer, 2)",
@@ -158,7 +169,7 @@ TEST_F(LogOnTest, AfterALostConnectionTheSessionComesBackOnlyWithItsLock) {
   EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::SecondLogIn) << "the lock was taken again";
   {
     pqxx::work tx(session);
-    EXPECT_EQ(tx.exec1("select current_user")[0].as<std::string>(), clerk);
+    EXPECT_EQ(tx.exec1("select current_user")[0].as<std::string>(), role_of(clerk));
   }
 
   // Lost again, and the user logged on elsewhere in the meantime: this
@@ -242,7 +253,7 @@ TEST_F(LogOnTest, AnyOperationFindsTheLostSessionAgainWithItsLock) {
   };
 
   lose();
-  EXPECT_EQ(operation(), clerk) << "the operation itself found the connection again";
+  EXPECT_EQ(operation(), role_of(clerk)) << "the operation itself found the connection again";
   EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::SecondLogIn) << "with its lock";
   lose();
   EXPECT_EQ(db::read_again_once_lost(session,
@@ -250,7 +261,7 @@ TEST_F(LogOnTest, AnyOperationFindsTheLostSessionAgainWithItsLock) {
                                        pqxx::read_transaction tx(session);
                                        return tx.exec1("select current_user")[0].as<std::string>();
                                      }),
-            clerk)
+            role_of(clerk))
       << "and so does a read";
 
   lose();
@@ -264,6 +275,89 @@ TEST_F(LogOnTest, AnyOperationFindsTheLostSessionAgainWithItsLock) {
   }
   EXPECT_EQ(ended, 1);
   core::on_session_taken(nullptr);
+}
+
+// Two firms' files on one server, each with its administrator `admin` and
+// a clerk `sita`: every log-on is to the chosen file's own users.
+class TwoFirmsLogOnTest : public LogOnTest {
+ protected:
+  // The user `name` of `where` with `password`, as the users window leaves him.
+  static void add_named(const DataFile& where, int userid, const std::string& name, const std::string& password) {
+    auto c = where.connect_system();
+    pqxx::work tx(*c);
+    const std::string verifier = db::scram_verifier(password);
+    tx.exec_params0("insert into users (userid, user1, password) values ($1, $2, $3)", userid, name, verifier);
+    tx.exec_params("select pelm_make_user_role($1, $2)", name, verifier);
+    tx.commit();
+  }
+  core::LogOnOutcome go_to(const DataFile& where, const std::string& user, const std::string& password) {
+    auto r = go(user, password, where.name());
+    return r.outcome;
+  }
+
+  DataFile firm_b;
+};
+
+TEST_F(TwoFirmsLogOnTest, APasswordChangedInOneFirmChangesNoOther) {
+  add_named(file, 3, "sita", "sita-of-a");
+  add_named(firm_b, 3, "sita", "sita-of-b");
+  {
+    auto a_admin = file.connect();
+    const auto out = core::settings::change_password(*a_admin, 1, 1, kAdminPassword, "a-new-pw");
+    ASSERT_TRUE(out.ok) << out.notice->text.toStdString();
+  }
+  EXPECT_EQ(go_to(file, "admin", "a-new-pw"), core::LogOnOutcome::Ok);
+  EXPECT_EQ(go_to(file, "admin", kAdminPassword), core::LogOnOutcome::InvalidPassword);
+  EXPECT_EQ(go_to(firm_b, "admin", kAdminPassword), core::LogOnOutcome::Ok) << "B's administrator, B's password";
+  EXPECT_EQ(go_to(firm_b, "admin", "a-new-pw"), core::LogOnOutcome::InvalidPassword) << "A's opens nothing of B";
+  EXPECT_EQ(go_to(file, "sita", "sita-of-a"), core::LogOnOutcome::Ok);
+  EXPECT_EQ(go_to(firm_b, "sita", "sita-of-b"), core::LogOnOutcome::Ok);
+  EXPECT_EQ(go_to(firm_b, "sita", "sita-of-a"), core::LogOnOutcome::InvalidPassword);
+  EXPECT_EQ(go_to(file, "sita", "sita-of-b"), core::LogOnOutcome::InvalidPassword);
+}
+
+// Files of the previous release: one server role per user name, shared by
+// every file (a member of each file's group), whose password was the last
+// one any firm set, while each file's users row kept its own. The log-on's
+// upgrade gives each file's users roles of their own with the passwords of
+// their rows, and the shared role goes once no file holds it.
+TEST_F(TwoFirmsLogOnTest, TheUpgradeOfThePreviousReleasesFilesKeepsEveryUsersLogOn) {
+  add_named(file, 3, "sita", "sita-pw");
+  add_named(firm_b, 3, "sita", "sita-pw");
+  const std::string shared_admin = "admin", shared_sita = "sita";
+  {
+    pqxx::work tx(system());
+    tx.exec0("drop role if exists " + tx.quote_name(shared_admin));
+    tx.exec0("drop role if exists " + tx.quote_name(shared_sita));
+    // Firm A changed the administrator's password: its row and the shared role.
+    tx.exec0("create role admin login password " + tx.quote(db::scram_verifier("a-new-pw")));
+    tx.exec0("create role sita login password " + tx.quote(db::scram_verifier("sita-pw")));
+    tx.commit();
+  }
+  exec_params("update users set password = $1 where userid = 1", db::scram_verifier("a-new-pw"));
+  // Firm A's file as the previous release left it: the shared roles in its
+  // group, its own roles not yet made.
+  for (const DataFile* f : {&file, &firm_b}) {
+    auto c = f->connect_system();
+    pqxx::work tx(*c);
+    for (const auto& row : tx.exec("select public.pelm_user_role(user1) from users"))
+      tx.exec0("drop role " + tx.quote_name(row[0].as<std::string>()));
+    tx.exec0("grant " + tx.quote_name(f->group()) + " to admin, sita");
+    tx.exec0("comment on function pelm_file_group() is 'pelm file rights 3'");
+    tx.commit();
+  }
+  // Before the upgrade, A's new password opened B (the fault); the log-on
+  // upgrades the file it opens.
+  EXPECT_EQ(go_to(file, "admin", "a-new-pw"), core::LogOnOutcome::Ok);
+  EXPECT_EQ(go_to(file, "sita", "sita-pw"), core::LogOnOutcome::Ok);
+  EXPECT_TRUE(value_of<bool>("select exists (select 1 from pg_roles where rolname = 'admin')"))
+      << "firm B's file still holds the shared role";
+  EXPECT_EQ(go_to(firm_b, "admin", kAdminPassword), core::LogOnOutcome::Ok) << "B's own stored password";
+  EXPECT_EQ(go_to(firm_b, "admin", "a-new-pw"), core::LogOnOutcome::InvalidPassword);
+  EXPECT_EQ(go_to(firm_b, "sita", "sita-pw"), core::LogOnOutcome::Ok);
+  EXPECT_FALSE(value_of<bool>("select exists (select 1 from pg_roles where rolname in ('admin', 'sita'))"))
+      << "no file holds the shared roles any more";
+  EXPECT_EQ(core::logon_state().cur_user_role.toStdString(), role_of("sita", &firm_b));
 }
 
 TEST_F(LogOnTest, WindowLoadRefusesFilesThatAreNotFirmsOfThisProgram) {

@@ -17,18 +17,24 @@ inline sys::ServerAddress test_address() {
 
 class StartupTest : public DataFileTest {
  protected:
-  // Roles live as long as the test server, which is private to the run.
-  // A user of this data file: a login role (server-wide, so named after
-  // the data file) in the file's group, and its users row. Returns the role name.
-  std::string add_user(int userid, const std::string& stem, const std::string& password) {
-    const std::string role = stem + "_" + file.name();
-    pqxx::work tx(system());
-    db::create_login_role(tx, role, password);
-    tx.exec0("grant " + tx.quote_name(file.group()) + " to " + tx.quote_name(role));
-    tx.exec_params0("insert into users (userid, user1, password) values ($1, $2, $3)", userid, role,
-                    db::scram_verifier(password));
+  // A user of `where` (this data file unless named): his users row and his
+  // login role of that file, in its group, as the users window leaves them.
+  // Returns his name (named after the file, so that a test's names are its
+  // own); role_of() tells his role.
+  std::string add_user(int userid, const std::string& stem, const std::string& password,
+                       const DataFile* where = nullptr) {
+    if (!where) where = &file;
+    const std::string name = stem + "_" + where->name();
+    auto c = where->connect_system();
+    pqxx::work tx(*c);
+    const std::string verifier = db::scram_verifier(password);
+    tx.exec_params0("insert into users (userid, user1, password) values ($1, $2, $3)", userid, name, verifier);
+    tx.exec_params("select pelm_make_user_role($1, $2)", name, verifier);
     tx.commit();
-    return role;
+    return name;
+  }
+  std::string role_of(const std::string& name, const DataFile* where = nullptr) {
+    return TestServer::get().role_of((where ? where : &file)->name(), name);
   }
 
   sys::Secrets secrets;  // defaults; SYSTEM comes in over the socket

@@ -124,10 +124,7 @@ TEST_F(StartupWindowTest, APasswordIsTypedAtTheLogOnAsItWasSet) {
   core::MessageRecorder messages(core::Answer::Yes);
   // The user the old window made of "Clerk1": the verifier of "clerk1".
   const std::string old_hand = add_user(3, "oldhand", "clerk1");
-  db::Target admin_target = file.target();
-  admin_target.role = "admin";
-  admin_target.password = kAdminPassword;
-  auto admin = db::open(admin_target);
+  auto admin = file.connect();
   core::logon_state().cur_user_id = 1;
   const auto window_of = [](QWidget* w) {
     w->show();
@@ -235,7 +232,7 @@ TEST_F(StartupWindowTest, GoBesideAHeldFileSaysSoAndTheWindowStaysForAnotherTry)
 
   std::optional<test::ShortLockWait> short_wait(std::in_place);
   db::Target as_clerk = file.target();
-  as_clerk.role = clerk;
+  as_clerk.role = role_of(clerk);
   as_clerk.password = "Pw2x";
   auto other = db::open(as_clerk);
   auto held = std::make_unique<pqxx::work>(*other);
