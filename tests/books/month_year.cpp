@@ -16,7 +16,6 @@
 #include "books/month.h"
 #include "maintenance/year_carry.h"
 #include "maintenance/year_ops.h"
-#include "platform/db/role_password.h"
 #include "posting/books_check.h"
 #include "posting/credits.h"
 #include "schema/file_rights.h"
@@ -102,14 +101,8 @@ void Month::other_firms() {
                    "values (10, '1', '2026-11-10', 'SR', $1, $2::numeric)",
                    kHer, std::string(o.owed));
     if (std::string(o.firm) == "RAVI AGENCIES") {
-      int userid = 1;
-      for (const std::string& name : {std::string(test::kAdminName), sales_->name(), accounts_->name()}) {
-        const std::string verifier = db::scram_verifier("ravi-" + name);
-        tx.exec_params("insert into users (userid, user1, password) values ($1, $2, $3) "
-                       "on conflict (userid) do update set user1 = excluded.user1, password = excluded.password",
-                       userid++, name, verifier);
-        tx.exec_params("select pelm_make_user_role($1, $2)", name, verifier);
-      }
+      for (const std::string& name : {std::string(test::kAdminName), sales_->name(), accounts_->name()})
+        test::put_user(tx, name, "ravi-" + name);
     }
     tx.commit();
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/db/role_password.h"
 #include "platform/system/local_cluster.h"
 #include "platform/system/tool_runner.h"
 #include "schema/data_file_creation.h"
@@ -166,6 +167,17 @@ std::string letters_of(unsigned long n) {
     n /= 10;
   } while (n > 0);
   return out;
+}
+
+int put_user(pqxx::transaction_base& tx, const std::string& name, const std::string& password, int userid) {
+  const std::string verifier = db::scram_verifier(password);
+  const int id = tx.exec_params1("insert into users (userid, user1, password) values "
+                                 "(coalesce(nullif($3, 0), (select coalesce(max(userid), 0) + 1 from users)), $1, $2) "
+                                 "on conflict (user1) do update set password = excluded.password returning userid",
+                                 name, verifier, userid)[0]
+                     .as<int>();
+  tx.exec_params("select public.pelm_make_user_role($1, $2)", name, verifier);
+  return id;
 }
 
 void drop_database(const std::string& name) {

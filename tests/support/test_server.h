@@ -64,6 +64,12 @@ std::string letters_of(unsigned long n);
 // an earlier test's file left would meet a later test of the same number).
 std::string process_letters();
 
+// A user of the data file `tx` is connected to (as SYSTEM), with his
+// password, as the users window leaves him: his users row and his role of
+// that file. User `userid`, or the next id when 0; a user of that name
+// already there takes the password. Returns his id.
+int put_user(pqxx::transaction_base& tx, const std::string& name, const std::string& password, int userid = 0);
+
 // Drops a data file a test made through the program (a next year's file,
 // say) with its group role; one already gone is no fault.
 void drop_database(const std::string& name);

@@ -19,7 +19,6 @@
 #include "core/startup/logon_state.h"
 #include "document/line_store.h"
 #include "platform/db/db_error.h"
-#include "platform/db/role_password.h"
 #include "support/second_user.h"
 
 namespace pelm::clerks {
@@ -164,14 +163,8 @@ TEST_F(ClerkOperations, EveryOperationRunsAsAClerkWithoutMeetingTheServersPermis
   {
     auto c = other_firm.connect_system();
     pqxx::work tx(*c);
-    for (const std::string& name : {std::string(test::kAdminName), bare_user.name(), clerk_user.name()}) {
-      const std::string verifier = db::scram_verifier("other-firm-" + name);
-      tx.exec_params("insert into users (userid, user1, password) select coalesce(max(userid), 0) + 1, $1::text, $2::text "
-                     "from users having not exists (select 1 from users where user1 = $1::text)",
-                     name, verifier);
-      tx.exec_params("update users set password = $2 where user1 = $1", name, verifier);
-      tx.exec_params("select pelm_make_user_role($1, $2)", name, verifier);
-    }
+    for (const std::string& name : {std::string(test::kAdminName), bare_user.name(), clerk_user.name()})
+      test::put_user(tx, name, "other-firm-" + name);
     tx.commit();
   }
   listed_ = {QString::fromStdString(other_firm.name()), QString::fromStdString(file.name())};

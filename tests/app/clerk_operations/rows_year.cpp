@@ -9,7 +9,6 @@
 #include "clerk_table.h"
 #include "core/startup/sample_data.h"
 #include "maintenance/ser_calls_ops.h"
-#include "platform/db/role_password.h"
 #include "maintenance/service_accounts.h"
 #include "maintenance/service_rate_reduction.h"
 #include "maintenance/service_stock.h"
@@ -63,10 +62,7 @@ void make_user_of(Ctx& ctx, const Who& who, const db::Target& database) {
   auto c = db::open(test::TestServer::get().system_target(database.database));
   pqxx::work tx(*c);
   // The same person there: a user of his name, with his password, on his role of that file.
-  const std::string verifier = db::scram_verifier(who.target.password);
-  tx.exec_params("insert into users (userid, user1, password) values ($1, $2, $3) on conflict do nothing", who.id,
-                 who.user, verifier);
-  tx.exec_params("select public.pelm_make_user_role($1, $2)", who.user, verifier);
+  test::put_user(tx, who.user, who.target.password, who.id);
   tx.exec_params("delete from protect where user_id = $1", who.id);
   for (const auto& [item, permit] : rights)
     tx.exec_params("insert into protect (mnu_name, user_id, permit) values ($1, $2, $3)", item, who.id, permit);

@@ -11,6 +11,7 @@
 #include "core/startup/logon.h"
 #include "core/shared/messages.h"
 #include "platform/db/db_error.h"
+#include "platform/db/role_password.h"
 #include "platform/db/retry.h"
 #include "startup_fixture.h"
 
@@ -106,9 +107,7 @@ TEST_F(LogOnTest, SecondLogOnOfTheSameUserIsRefusedUntilTheFirstEnds) {
   {
     auto c = second_file.connect_system();
     pqxx::work tx(*c);
-    const std::string verifier = db::scram_verifier("Pw2x");
-    tx.exec_params0("insert into users (userid, user1, password) values (2, $1, $2)", clerk, verifier);
-    tx.exec_params("select pelm_make_user_role($1, $2)", clerk, verifier);
+    put_user(tx, clerk, "Pw2x", 2);
     tx.commit();
   }
   EXPECT_EQ(go(clerk, "Pw2x", second_file.name()).outcome, core::LogOnOutcome::Ok);
@@ -285,9 +284,7 @@ class TwoFirmsLogOnTest : public LogOnTest {
   static void add_named(const DataFile& where, int userid, const std::string& name, const std::string& password) {
     auto c = where.connect_system();
     pqxx::work tx(*c);
-    const std::string verifier = db::scram_verifier(password);
-    tx.exec_params0("insert into users (userid, user1, password) values ($1, $2, $3)", userid, name, verifier);
-    tx.exec_params("select pelm_make_user_role($1, $2)", name, verifier);
+    put_user(tx, name, password, userid);
     tx.commit();
   }
   core::LogOnOutcome go_to(const DataFile& where, const std::string& user, const std::string& password) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/startup/logon_state.h"
-#include "platform/db/role_password.h"
 #include "platform/system/server_settings.h"
 #include "support/test_server.h"
 
@@ -27,9 +26,7 @@ class StartupTest : public DataFileTest {
     const std::string name = stem + "_" + where->name();
     auto c = where->connect_system();
     pqxx::work tx(*c);
-    const std::string verifier = db::scram_verifier(password);
-    tx.exec_params0("insert into users (userid, user1, password) values ($1, $2, $3)", userid, name, verifier);
-    tx.exec_params("select pelm_make_user_role($1, $2)", name, verifier);
+    put_user(tx, name, password, userid);
     tx.commit();
     return name;
   }
