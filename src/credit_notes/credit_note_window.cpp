@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/mainwindow/menu_rights.h"
 #include "core/shared/date_box.h"
@@ -90,12 +91,12 @@ CreditNoteWindow::CreditNoteWindow(pqxx::connection& conn, Trade trade, QWidget*
       }
   if (trade_ == Trade::Own) adapt_captions();
   // The history reads the listed data files as the user of the same name
-  // there, his role of each file.
+  // there, his role of each file (the reader opens one file at a time).
   std::vector<std::string> files;
   for (const QString& f : s.data_files) files.push_back(core::std_text(f));
-  set_history_source(
-      [](const std::string& file) { return db::open(core::user_target(QString::fromStdString(file))); }, files,
-      s.firm_name);
+  auto as_user = std::make_shared<core::UserOnFiles>(core::user_target(s.data_file));
+  set_history_source([as_user](const std::string& file) { return db::open(as_user->on(file)); }, files,
+                     s.firm_name);
   // PRE NOTES follows the right; the operations ask it again on the server.
   pre_bills_->setEnabled(s.is_admin() || s.cur_user_id == 0 ||
                          core::holds_right(trade_ == Trade::Agent ? core::Right::AgentCreditNoteModification

@@ -30,10 +30,8 @@ void drop_database_quietly(const db::Target& server, const std::string& name) {
   try {
     auto conn = db::open(server);
     pqxx::nontransaction tx(*conn);
-    const auto oid = tx.exec_params("select oid from pg_database where datname = $1", name);
-    tx.exec0("drop database if exists " + tx.quote_name(name) + " with (force)");
     // A restored copy had its users' roles and its group made already.
-    if (!oid.empty()) schema::drop_file_group(tx, name, oid[0][0].as<unsigned>());
+    schema::drop_data_file(tx, name, true);
   } catch (const std::exception&) {
   }
 }
@@ -41,20 +39,13 @@ void drop_database_quietly(const db::Target& server, const std::string& name) {
 bool drop_unused_data_file(const db::Target& server, const std::string& name) {
   auto conn = db::open(server);
   pqxx::nontransaction tx(*conn);
-  const auto oid = tx.exec_params("select oid from pg_database where datname = $1", name);
-  if (oid.empty()) return true;
   if (tx.exec_params1("select count(*) from pg_stat_activity where datname = $1", name)[0].as<long>() > 0)
     return false;
   try {
-    tx.exec0("drop database " + tx.quote_name(name));
+    schema::drop_data_file(tx, name, false);
   } catch (const pqxx::sql_error& e) {
     if (e.sqlstate() == "55006") return false;  // someone connected after the look
     throw;
-  }
-  // Should the group stay, the file made next under this name takes it over.
-  try {
-    schema::drop_file_group(tx, name, oid[0][0].as<unsigned>());
-  } catch (const pqxx::sql_error&) {
   }
   return true;
 }

@@ -28,7 +28,7 @@ bool database_exists(pqxx::connection& server, const std::string& name) {
 void drop_database(pqxx::connection& server, const std::string& name) {
   try {
     pqxx::nontransaction tx(server);
-    tx.exec0("drop database if exists " + tx.quote_name(name) + " with (force)");
+    schema::drop_data_file(tx, name, true);
   } catch (const std::exception&) {
     // Left for the user to delete; the restore is reported as failed all the same.
   }

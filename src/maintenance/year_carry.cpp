@@ -3,13 +3,13 @@
 #include <map>
 
 #include "core/shared/short_date.h"
+#include "core/startup/logon.h"
 #include "maintenance/data_files.h"
 #include "maintenance/year_ops.h"
 #include "platform/db/advisory.h"
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
 #include "posting/open_items.h"
-#include "schema/file_rights.h"
 
 namespace pelm::maintenance {
 namespace {
@@ -299,17 +299,6 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
 
 }  // namespace
 
-db::Target user_on_file(const db::Target& user, const std::string& data_file) {
-  db::Target t = user;
-  if (data_file == user.database) return t;
-  // The user of the same name there, on his role of that file.
-  auto conn = db::open(user);
-  pqxx::read_transaction tx(*conn);
-  t.role = schema::same_user_role(tx, data_file);
-  t.database = data_file;
-  return t;
-}
-
 namespace {
 
 // A data file as the search for the previous year sees it.
@@ -323,9 +312,9 @@ QDate iso_day(const pqxx::field& f) {
 }
 
 // `name` opened as the user; nothing when he cannot open or read it.
-std::optional<YearFile> read_year_file(const db::Target& user, const std::string& name) {
+std::optional<YearFile> read_year_file(core::UserOnFiles& user, const std::string& name) {
   try {
-    auto conn = db::open(user_on_file(user, name));
+    auto conn = db::open(user.on(name));
     pqxx::read_transaction tx(*conn);
     const auto r = tx.exec("select co_name, dt1::text, dt2::text from super limit 1");
     if (r.empty()) return std::nullopt;
@@ -364,11 +353,12 @@ std::vector<YearFile> of_firm(const std::vector<YearFile>& files, const std::str
 PreviousYearFile find_previous_year_file(const db::Target& user, const QStringList& files, const QDate& fy_start) {
   const QDate previous_end = fy_start.addDays(-1);
   const Origin origin = read_origin(user);
+  core::UserOnFiles as_user(user);
   if (const auto& made = origin.made_from; made && made->name != user.database) {
-    const auto file = read_year_file(user, made->name);
+    const auto file = read_year_file(as_user, made->name);
     // Still the file recorded (its firm and year), and of the previous year.
     if (file && file->end == made->end && file->end == previous_end && same_firm(file->firm, made->firm))
-      return {file->name, {}};
+      return {file->name, as_user.on(file->name), {}};
   }
   // The listed files of the previous year.
   std::vector<YearFile> year;
@@ -376,7 +366,7 @@ PreviousYearFile find_previous_year_file(const db::Target& user, const QStringLi
   for (const QString& name : files) {
     if (name.isEmpty() || tried++ >= 100) break;
     if (name.toStdString() == user.database) continue;
-    if (auto file = read_year_file(user, name.toStdString()); file && file->end == previous_end)
+    if (auto file = read_year_file(as_user, name.toStdString()); file && file->end == previous_end)
       year.push_back(*file);
   }
   std::vector<YearFile> named;  // those the year end would have made this file's name from
@@ -385,12 +375,12 @@ PreviousYearFile find_previous_year_file(const db::Target& user, const QStringLi
       named.push_back(f);
   std::vector<YearFile> found = named.size() == 1 ? named : of_firm(named.empty() ? year : named, origin.firm);
   if (found.empty() && named.size() > 1) found = named;
-  if (found.size() == 1) return {found.front().name, {}};
-  if (found.empty()) return {std::nullopt, kNoPreviousYear};
+  if (found.size() == 1) return {found.front().name, as_user.on(found.front().name), {}};
+  if (found.empty()) return {std::nullopt, {}, kNoPreviousYear};
   QStringList lines;
   for (const auto& f : found)
     lines << QString::fromStdString(f.name) + " (" + QString::fromStdString(f.firm).trimmed() + ")";
-  return {std::nullopt,
+  return {std::nullopt, {},
           "MORE THAN ONE DATA FILE OF THE PREVIOUS YEAR WAS FOUND:\n\n" + lines.join('\n') +
               "\n\nWHICH OF THEM IS THIS FIRM'S PREVIOUS YEAR CANNOT BE TOLD: IT IS THE ONE THIS FILE WAS MADE "
               "FROM, OR THE ONE OF THIS FIRM'S NAME IN FIRM DETAILS. NOTHING WAS CHANGED."};
@@ -414,7 +404,7 @@ CarryOutcome from_previous_year(const db::Target& user, const QStringList& files
     const PreviousYearFile previous = find_previous_year_file(user, files, fy_start);
     if (!previous.name) return failed(previous.message);
     auto here = db::open(user);
-    return carry(*here, user_on_file(user, *previous.name));
+    return carry(*here, previous.as_user);
   } catch (const std::exception& e) {
     return failed_on(e, failed_text);
   }

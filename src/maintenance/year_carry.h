@@ -26,20 +26,15 @@
 
 namespace pelm::maintenance {
 
-// The logged-on user of `user` on another data file of the same server: the
-// user of the same name there, on his role of that file, with his password;
-// the one place the carry makes such a log-on (the previous year's file and
-// the files that could be it).
-db::Target user_on_file(const db::Target& user, const std::string& data_file);
-
 struct PreviousYearFile {
   std::optional<std::string> name;  // the file to carry from
+  db::Target as_user;               // with it: the logged-on user there
   QString message;                  // without one: none was found, or which could be it
 };
 
 // This firm's previous year for the open file of `user` (whose year begins
-// on `fy_start`), opened as its logged-on user; a file he cannot open or
-// read is none. A previous year's file is one whose year ends the day
+// on `fy_start`), each file opened as the user of the same name there
+// (core::UserOnFiles); a file he cannot open or read is none. A previous year's file is one whose year ends the day
 // before `fy_start`.
 //  1. The file the year end made this one from (made_from), when it is on
 //     the server, still of the firm recorded there, and of the previous

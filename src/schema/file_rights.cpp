@@ -582,23 +582,38 @@ const std::string& server_functions_sql() {
   return sql;
 }
 
-void drop_file_group(pqxx::transaction_base& tx, const std::string& database, unsigned database_oid) {
-  // The users' roles of the file, named after its oid and marked as its
-  // own; one that still holds something elsewhere stays, a member of
-  // nothing once its group goes.
-  const std::string oid = std::to_string(database_oid);
-  tx.exec0("do $$ declare r record; begin for r in select rolname from pg_roles "
-           "where (starts_with(rolname, 'pelm_" + oid + ".') or starts_with(rolname, 'pelm_" + oid + "#')) "
-           "and shobj_description(oid, 'pg_authid') like 'Pelm user %' "
-           "and right(shobj_description(oid, 'pg_authid'), " + std::to_string(15 + oid.size()) + ") = "
-           "', database oid " + oid + "' loop "
-           "begin execute format('drop role %I', r.rolname); "
-           "exception when dependent_objects_still_exist then null; end; end loop; end $$");
-  const auto r = tx.exec_params("select rolname from pg_roles where rolname = " + group_name_sql("$1::text") +
-                                    " and shobj_description(oid, 'pg_authid') = " +
-                                    group_mark_sql("$1::text", "$2::oid::text"),
-                                database, database_oid);
-  if (!r.empty()) tx.exec0("drop role " + tx.quote_name(r[0][0].as<std::string>()));
+namespace {
+
+// After the data file `database` (whose oid was `database_oid`) was
+// dropped: its users' roles (named after its oid and marked as its own) and
+// the group the program made for it. A role that still holds something
+// elsewhere stays, a member of nothing once the group goes; should the
+// group stay, the file made next under this name takes it over.
+void drop_file_roles(pqxx::nontransaction& tx, const std::string& database, unsigned database_oid) {
+  const std::string prefix = "pelm_" + std::to_string(database_oid);
+  const std::string users = "select rolname from pg_roles where (starts_with(rolname, $1 || '.') "
+                            "or starts_with(rolname, $1 || '#')) and starts_with(shobj_description(oid, 'pg_authid'), "
+                            "'Pelm user ') and substring(shobj_description(oid, 'pg_authid') from "
+                            "', database oid ([0-9]+)$') = $2::text";
+  const std::string group = "select rolname from pg_roles where rolname = " + group_name_sql("$3::text") +
+                            " and shobj_description(oid, 'pg_authid') = " + group_mark_sql("$3::text", "$2::text");
+  for (const auto& row :
+       tx.exec_params(users + " union all (" + group + ")", prefix, std::to_string(database_oid), database)) {
+    try {
+      tx.exec0("drop role " + tx.quote_name(row[0].as<std::string>()));
+    } catch (const pqxx::sql_error&) {
+    }
+  }
+}
+
+}  // namespace
+
+bool drop_data_file(pqxx::nontransaction& tx, const std::string& name, bool force) {
+  const auto oid = tx.exec_params("select oid from pg_database where datname = $1", name);
+  if (oid.empty()) return false;
+  tx.exec0("drop database if exists " + tx.quote_name(name) + (force ? " with (force)" : ""));
+  drop_file_roles(tx, name, oid[0][0].as<unsigned>());
+  return true;
 }
 
 std::string user_role(pqxx::transaction_base& tx, const std::string& database, const std::string& user_name) {
@@ -608,16 +623,13 @@ std::string user_role(pqxx::transaction_base& tx, const std::string& database, c
   return r[0][0].as<std::string>();
 }
 
-std::string same_user_role(pqxx::transaction_base& tx, const std::string& database) {
-  const auto r = tx.exec1("select (select user1 from public.users where userid = public.pelm_caller_id()), session_user");
-  if (r[0].is_null()) return r[1].as<std::string>();
-  return login_role(tx, database, r[0].as<std::string>());
-}
-
 std::string login_role(pqxx::transaction_base& tx, const std::string& database, const std::string& user_name) {
-  const std::string own = user_role(tx, database, user_name);
-  return tx.exec_params1("select exists (select 1 from pg_roles where rolname = $1)", own)[0].as<bool>() ? own
-                                                                                                       : user_name;
+  const auto r = tx.exec_params("select case when exists (select 1 from pg_roles where rolname = r.own) then r.own "
+                                "else $2::text end from (select " + user_role_sql("d.oid", "$2::text") +
+                                    " as own from pg_database d where d.datname = $1) r",
+                                database, user_name);
+  if (r.empty()) throw std::invalid_argument("no data file " + database + " on the server");
+  return r[0][0].as<std::string>();
 }
 
 const std::string& file_group_sql() {

@@ -54,9 +54,12 @@ void adopt_file_group(pqxx::connection& conn);
 // The name of the group role of the data file `tx` is in.
 std::string file_group_role(pqxx::transaction_base& tx);
 
-// After the data file `database` (whose oid was `database_oid`) was dropped:
-// drops its users' roles and the group the program made for it, if any.
-void drop_file_group(pqxx::transaction_base& tx, const std::string& database, unsigned database_oid);
+// Drops the data file `name` (`force`: its sessions closed first), then its
+// users' roles and the group the program made for it (one of them that
+// cannot go stays, a member of nothing; a group left is taken over by the
+// next file of the name). False: no such file. A failure of the drop of the
+// database itself is thrown (`tx` is outside any transaction block).
+bool drop_data_file(pqxx::nontransaction& tx, const std::string& name, bool force);
 
 // The server role that the user `user_name` of the data file `database`
 // signs on as: a role of that file alone, "pelm_<oid>.<name>" (the name in
@@ -69,10 +72,5 @@ std::string user_role(pqxx::transaction_base& tx, const std::string& database, c
 // older release's file, upgraded only by a log-on on the server's machine),
 // the role named like him.
 std::string login_role(pqxx::transaction_base& tx, const std::string& database, const std::string& user_name);
-
-// The role that the user connected on `tx`, a user of its data file, signs
-// on to `database` as: the user of the same name there (login_role). The
-// program's superuser stays himself.
-std::string same_user_role(pqxx::transaction_base& tx, const std::string& database);
 
 }  // namespace pelm::schema

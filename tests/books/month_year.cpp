@@ -12,6 +12,7 @@
 // checked as the old file's are, each advance followed its own line, and
 // every party opens there at his old closing in both books.
 #include <filesystem>
+#include <sstream>
 
 #include "books/month.h"
 #include "maintenance/year_carry.h"
@@ -219,12 +220,14 @@ void Month::expect_advances_followed(pqxx::connection& here) {
   pqxx::read_transaction tx(here);
   const auto left = tx.exec_params("select party_act, adj_no from outstandings where old_vno = $1 order by code",
                                    advances_vno_);
-  if (left.size() != 1 || left[0][0].as<int>() != kHim || left[0][1].as<int>() != advance_bill_)
-    fail("after the carry again the next year holds " + std::to_string(left.size()) + " advances of receipt VNO " +
-         std::to_string(advances_vno_) + (left.empty() ? std::string()
-                                                       : ", the first of " + left[0][0].as<std::string>() +
-                                                             " taken by VNO " + left[0][1].as<std::string>()) +
-         "; only " + std::to_string(kHim) + "'s, taken by VNO " + std::to_string(advance_bill_) + ", should be left");
+  if (left.size() != 1 || left[0][0].as<int>() != kHim || left[0][1].as<int>() != advance_bill_) {
+    std::ostringstream said;
+    said << "after the carry again the next year holds " << left.size() << " advances of receipt VNO "
+         << advances_vno_;
+    if (!left.empty()) said << ", the first of party " << left[0][0].c_str() << " taken by VNO " << left[0][1].c_str();
+    said << "; only party " << kHim << "'s, taken by VNO " << advance_bill_ << ", should be left";
+    fail(said.str());
+  }
 }
 
 // A receipt of 1.00 dated the year's last day, saved in the old file after

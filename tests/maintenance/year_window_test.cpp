@@ -35,6 +35,22 @@ class YearWindowTest : public test::WindowTest {
             .scripts_dir = std::filesystem::path(PELM_SOURCE_DIR) / "createfile",
             .quit = [this] { ++quits; }};
   }
+  // The next year's file made from `letters`, and the window's context in it.
+  YearContext next_year() {
+    const auto made = make_next_year_file({.user = letters.target(),
+                                           .owner = test::TestServer::get().system_target(db::kServerDatabase),
+                                           .data_file = letters.name(),
+                                           .fy_start = QDate(2026, 4, 1),
+                                           .fy_end = QDate(2027, 3, 31),
+                                           .scripts_dir = std::filesystem::path(PELM_SOURCE_DIR) / "createfile"});
+    if (!made.ok) throw std::runtime_error("the next year's file: " + made.message.toStdString());
+    YearContext next = context();
+    next.user = test::TestServer::get().admin_target(letters.next_year());
+    next.fy_start = QDate(2027, 4, 1);
+    next.fy_end = QDate(2028, 3, 31);
+    next.data_files = {QString::fromStdString(letters.next_year()), QString::fromStdString(letters.name())};
+    return next;
+  }
   static bool exists(const std::string& name) {
     auto c = db::open(test::TestServer::get().system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*c);
@@ -231,19 +247,7 @@ TEST_F(YearWindowTest, BothCarryButtonsRefuseAsTheCarryStandsUnderOneTitle) {
               "values (11, 'SR', '2', '2027-03-20', 345, 2, 26); "
               "insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt) "
               "values (11, '2', '2027-03-20', 'SR', 345, 26)");
-  const auto made = make_next_year_file({.user = letters.target(),
-                                         .owner = test::TestServer::get().system_target(db::kServerDatabase),
-                                         .data_file = letters.name(),
-                                         .fy_start = QDate(2026, 4, 1),
-                                         .fy_end = QDate(2027, 3, 31),
-                                         .scripts_dir = std::filesystem::path(PELM_SOURCE_DIR) / "createfile"});
-  ASSERT_TRUE(made.ok) << made.message.toStdString() << "\n" << made.details.toStdString();
-  YearContext next = context();
-  next.user = test::TestServer::get().admin_target(letters.next_year());
-  next.fy_start = QDate(2027, 4, 1);
-  next.fy_end = QDate(2028, 3, 31);
-  next.data_files = {QString::fromStdString(letters.next_year()), QString::fromStdString(letters.name())};
-  YearWindow window(next);
+  YearWindow window(next_year());
   show(window);
   core::MessageRecorder yes(core::Answer::Yes);
   auto press = [&](const char* button) {

@@ -344,8 +344,8 @@ class NewFileRightsTest : public FileRightsTest {
   }
   // The roles the program made for the users of a file of this name.
   int user_roles_of(const std::string& database) {
-    return on_server<int>("select count(*) from pg_roles where shobj_description(oid, 'pg_authid') like "
-                          "'Pelm user % of data file ' || $1 || ', database oid %'",
+    return on_server<int>("select count(*) from pg_roles where substring(shobj_description(oid, 'pg_authid') "
+                          "from '^Pelm user .* of data file (.*), database oid [0-9]+$') = $1",
                           database);
   }
   static std::unique_ptr<pqxx::connection> server() {

@@ -183,17 +183,8 @@ int put_user(pqxx::transaction_base& tx, const std::string& name, const std::str
 void drop_database(const std::string& name) {
   try {
     auto conn = db::open(TestServer::get().system_target(db::kServerDatabase));
-    unsigned oid = 0;
-    {
-      pqxx::nontransaction tx(*conn);
-      const auto r = tx.exec_params("select oid from pg_database where datname = $1", name);
-      if (r.empty()) return;
-      oid = r[0][0].as<unsigned>();
-      tx.exec0("drop database if exists " + tx.quote_name(name) + " with (force)");
-    }
-    pqxx::work w(*conn);
-    schema::drop_file_group(w, name, oid);
-    w.commit();
+    pqxx::nontransaction tx(*conn);
+    schema::drop_data_file(tx, name, true);
   } catch (const std::exception&) {
     // A file left behind goes with the test server.
   }

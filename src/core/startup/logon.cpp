@@ -219,18 +219,26 @@ LogOnResult log_on(const LogOnRequest& request) {
   return out;
 }
 
+db::Target UserOnFiles::on(const std::string& database) {
+  db::Target t = user_;
+  if (database == user_.database) return t;
+  if (!conn_) conn_ = db::open(user_);
+  pqxx::read_transaction tx(*conn_);
+  if (!name_) {
+    const auto r = tx.exec1("select user1 from public.users where userid = public.pelm_caller_id()");
+    name_ = r[0].is_null() ? std::string() : r[0].as<std::string>();
+  }
+  if (!name_->empty()) t.role = schema::login_role(tx, database, *name_);
+  t.database = database;
+  return t;
+}
+
 db::Target user_target(const QString& database) {
   const auto& s = logon_state();
-  db::Target t{.host = s.server.host, .port = s.server.port, .database = s.data_file.toStdString(),
-               .role = s.cur_user_role.toStdString(), .password = s.cur_user_password.toStdString(),
-               .sslmode = s.server.sslmode};
-  if (database == s.data_file) return t;
-  // His role there, asked on his own connection to this file.
-  auto conn = db::open(t);
-  pqxx::read_transaction tx(*conn);
-  t.role = schema::same_user_role(tx, database.toStdString());
-  t.database = database.toStdString();
-  return t;
+  return UserOnFiles({.host = s.server.host, .port = s.server.port, .database = s.data_file.toStdString(),
+                      .role = s.cur_user_role.toStdString(), .password = s.cur_user_password.toStdString(),
+                      .sslmode = s.server.sslmode})
+      .on(database.toStdString());
 }
 
 void keep_session(std::unique_ptr<pqxx::connection> conn) {

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <pqxx/pqxx>
+#include <string>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -111,10 +112,24 @@ struct LogOnResult {
 // fy_start, fy_end, vat_regime, server).
 LogOnResult log_on(const LogOnRequest& request);
 
+// A user logged on to a data file (`user`), on the other data files of the
+// server: the user of the same name in each, his role of that file, with
+// his password. His name is asked once, on a connection of his own to his
+// file opened at the first other file and kept; not for two threads at once.
+class UserOnFiles {
+ public:
+  explicit UserOnFiles(db::Target user) : user_(std::move(user)) {}
+  db::Target on(const std::string& database);
+
+ private:
+  db::Target user_;
+  std::unique_ptr<pqxx::connection> conn_;
+  std::optional<std::string> name_;  // users.user1; empty for the program's superuser
+};
+
 // Where the logged-on user signs on to the data file `database`: this
 // file, or another one (the previous year's, another listed file) as the
-// user of the same name there, his role of that file, with his password.
-// Opens a short connection to this file to ask for another file's role.
+// user of the same name there (UserOnFiles).
 db::Target user_target(const QString& database);
 
 // The session of the logged-on user: the connection that holds the

@@ -64,20 +64,15 @@ void delete_data_file(const sys::ServerAddress& server, const sys::Secrets& secr
   auto conn = db::open_as_program(db::ConnectionKind::Listing, server, db::kServerDatabase, secrets);
   const std::string name = data_file.toStdString();
   pqxx::nontransaction tx(*conn);
-  pqxx::result oid;
+  // Its users' roles and its group go with it, so that no later file of the
+  // same name finds them.
+  bool dropped = false;
   try {
-    oid = tx.exec_params("select oid from pg_database where datname = $1", name);
-    tx.exec0("drop database " + conn->quote_name(name));
+    dropped = schema::drop_data_file(tx, name, false);
   } catch (const pqxx::sql_error& e) {
     throw db::DbError("THE DATA FILE " + name + " COULD NOT BE DELETED", e.what(), e.sqlstate());
   }
-  // The file's group goes with it, so that no later file of the same name
-  // finds it with this file's users in it. Should that fail, the group
-  // stays, and a file of that name made later takes it over without them.
-  try {
-    if (!oid.empty()) schema::drop_file_group(tx, name, oid[0][0].as<unsigned>());
-  } catch (const pqxx::sql_error&) {
-  }
+  if (!dropped) throw db::DbError("THE DATA FILE " + name + " COULD NOT BE DELETED", "no such data file");
 }
 
 MaintenanceReport compact_data_file(const sys::ServerAddress& server, const sys::Secrets& secrets,
