@@ -265,6 +265,7 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
     // party has his account here (named in `missing`).
     if (bills_pressed && !bills_before && items.total() == 0) {
       CarryOutcome out = failed("NO PREVIOUS OUTSTANDING LIST FOUND. ABORTING TRANSFER.");
+      out.nothing = true;
       out.missing = missing();
       return out;
     }

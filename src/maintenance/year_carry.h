@@ -57,6 +57,9 @@ struct CarryOutcome {
   // item settled here that the previous year changed): shown under the
   // title "Pelm CAN NOT PROCEED.".
   bool denied = false;
+  // Nothing to carry ("NO PREVIOUS OUTSTANDING LIST FOUND. ..."): told with
+  // the information icon.
+  bool nothing = false;
   QString message;
   QString details;
   long items = 0;       // open items added, accounts given their balance

@@ -242,6 +242,8 @@ void YearWindow::show_not_found(const QStringList& names) {
 void YearWindow::show_refusal(const CarryOutcome& outcome) {
   if (outcome.denied)
     core::fail("Pelm CAN NOT PROCEED.", outcome.message, {}, this);
+  else if (outcome.nothing)
+    core::show_message({.title = "Pelm", .text = outcome.message, .icon = core::Icon::Information}, this);
   else
     core::fail("Pelm", outcome.message, outcome.details, this);
 }

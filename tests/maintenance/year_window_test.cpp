@@ -231,6 +231,21 @@ TEST_F(YearWindowTest, WithoutAPreviousYearTheFetchesSaySo) {
   }
 }
 
+// A previous year that holds no open item: the pending bills say so, as a
+// plain word with the information icon, and carry nothing.
+TEST_F(YearWindowTest, APreviousYearWithNothingOpenIsToldWithTheInformationIcon) {
+  YearWindow window(next_year());
+  show(window);
+  core::MessageRecorder yes(core::Answer::Yes);
+  QSignalSpy done(&window, &YearWindow::finished);
+  QTest::mouseClick(child<QPushButton>(window, "Command3"), Qt::LeftButton);
+  ASSERT_TRUE(done.wait(60000));
+  EXPECT_FALSE(done.at(0).at(0).toBool());
+  EXPECT_EQ(yes.last()->text.toStdString(), "NO PREVIOUS OUTSTANDING LIST FOUND. ABORTING TRANSFER.");
+  EXPECT_EQ(yes.last()->title.toStdString(), "Pelm");
+  EXPECT_EQ(yes.last()->icon, core::Icon::Information);
+}
+
 // Inside the new file both buttons refuse alike as the carry stands, under
 // one title: the pending bills pressed again with nothing new, and the
 // closing balances when a bill settled here changed in the previous year.
