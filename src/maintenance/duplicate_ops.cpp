@@ -71,7 +71,10 @@ DuplicateOutcome make_duplicate_file(const DuplicateRequest& request, const Dupl
         [&](int n, const QString&) {
           if (n == 3) step("DATABASE CREATED SUCCUSFULLY");
         });
-    if (!restored.ok) return failed(restored.message, restored.details.toStdString());
+    if (!restored.ok)
+      return failed(restored.role_taken.isEmpty() ? QString("THE DUPLICATE FILE COULD NOT BE MADE.")
+                                                  : restored.role_taken + " NO DUPLICATE WAS MADE.",
+                    restored.details.toStdString());
     step("ALL RECORDS TRANSFRRED SUCCUSSFULLY");
 
     step("VERIFICATION PROCESS STARTED");

@@ -108,10 +108,13 @@ RestoreOutcome restore_backup(const RestoreRequest& request, const RestoreProgre
     schema::set_file_rights(*file_conn);
   } catch (const pqxx::sql_error& e) {
     drop_database(*conn, name);
-    if (e.sqlstate() == "42710")
-      return failed("THE NAME OF THE GROUP ROLE OF DATA FILE " + QString::fromStdString(name) +
-                        " IS TAKEN BY ANOTHER ROLE ON THE SERVER. NOTHING WAS RESTORED.",
-                    e.what());
+    if (const auto taken = schema::taken_role(e)) {
+      RestoreOutcome out = failed(QString::fromStdString(schema::taken_role_text(*taken, name)) +
+                                      " NOTHING WAS RESTORED.",
+                                  e.what());
+      out.role_taken = QString::fromStdString(schema::taken_role_text(*taken, name));
+      return out;
+    }
     return failed("THE BACKUP COULD NOT BE RESTORED.", e.what());
   } catch (const std::exception& e) {
     drop_database(*conn, name);

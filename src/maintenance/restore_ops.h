@@ -33,6 +33,9 @@ struct RestoreOutcome {
   bool ok = false;
   QString message;  // for the user
   QString details;  // the tool's or the server's own words
+  // Set when a role the new file needs is taken on the server: which one,
+  // in the user's words, without what that means for the restore.
+  QString role_taken;
 };
 
 // step 1..kRestoreSteps with what is being done.

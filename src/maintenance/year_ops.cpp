@@ -386,10 +386,9 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
     out.message = QString::fromStdString(e.user_text());
     out.details = QString::fromStdString(e.details());
   } catch (const pqxx::sql_error& e) {
-    out.message = e.sqlstate() == "42710"
-                      ? "THE NAME OF THE GROUP ROLE OF DATA FILE " + out.new_file +
-                            " IS TAKEN BY ANOTHER ROLE ON THE SERVER."
-                      : "THE FILE OF THE NEXT YEAR COULD NOT BE MADE.";
+    const auto taken = schema::taken_role(e);
+    out.message = taken ? QString::fromStdString(schema::taken_role_text(*taken, out.new_file.toStdString()))
+                        : "THE FILE OF THE NEXT YEAR COULD NOT BE MADE.";
     out.details = QString::fromStdString(e.what());
   } catch (const std::exception& e) {
     out.message = "THE FILE OF THE NEXT YEAR COULD NOT BE MADE.";

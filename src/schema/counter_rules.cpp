@@ -7,7 +7,7 @@ namespace {
 
 // The rules' version, kept as the view's comment; written into the text of
 // the script below as a literal, so it is one fixed statement.
-#define PELM_COUNTER_RULES_VERSION "pelm counters 8"
+#define PELM_COUNTER_RULES_VERSION "pelm counters 9"
 constexpr const char* kVersion = PELM_COUNTER_RULES_VERSION;
 
 constexpr const char* kSql = R"sql(
@@ -332,20 +332,21 @@ begin
   return null;
 end $$;
 
+-- Every old row is taken out of the balances and every new row put in,
+-- whatever the statement changed of them (their code too, so no pairing
+-- of old and new rows is needed); the moves of one account and book are
+-- netted, and a row whose accounts, book and amount stayed moves nothing.
 create or replace function ledger_balance_on_update() returns trigger language plpgsql
 security definer set search_path = pg_catalog, pg_temp as $$
 begin
   insert into public.ledger_moves (acct, book, amt, tx, lead)
   select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
-     from (with changed as (
-             select o.recact as o_rec, o.payact as o_pay, o.amount as o_amt, o.unact as o_un,
-                    n.recact as n_rec, n.payact as n_pay, n.amount as n_amt, n.unact as n_un
-               from old_rows o join new_rows n on n.code = o.code
-              where (o.recact, o.payact, o.amount, o.unact) is distinct from (n.recact, n.payact, n.amount, n.unact))
-           select o_rec as acct, o_un as book, -o_amt as amt from changed where o_rec <> o_pay
-           union all select o_pay, o_un, o_amt from changed where o_rec <> o_pay
-           union all select n_rec, n_un, n_amt from changed where n_rec <> n_pay
-           union all select n_pay, n_un, -n_amt from changed where n_rec <> n_pay) x;
+     from (select m.acct, m.book, sum(m.amt) as amt
+             from (select recact as acct, unact as book, -amount as amt from old_rows where recact <> payact
+                   union all select payact, unact, amount from old_rows where recact <> payact
+                   union all select recact, unact, amount from new_rows where recact <> payact
+                   union all select payact, unact, -amount from new_rows where recact <> payact) m
+            group by m.acct, m.book having sum(m.amt) <> 0) x;
   return null;
 end $$;
 
@@ -381,6 +382,22 @@ create trigger ledger_balance_update_rule after update on daybok referencing old
   for each statement execute function ledger_balance_on_update();
 drop function if exists ledger_balance_on_posting();
 drop function if exists ledger_balance_post(integer, integer, numeric, integer);
+
+-- The firm's one row of `super` (its name, year and kind) stays while the
+-- file exists: without it nobody can log on.
+create or replace function super_keeps_its_row() returns trigger language plpgsql
+set search_path = pg_catalog, pg_temp as $$
+begin
+  if tg_op = 'TRUNCATE' or not exists (select 1 from public.super) then
+    raise exception 'the firm''s row of super stays while the data file exists' using errcode = '23000';
+  end if;
+  return null;
+end $$;
+drop trigger if exists super_keeps_its_row on super;
+drop trigger if exists super_keeps_its_row_truncate on super;
+create trigger super_keeps_its_row after delete on super for each statement execute function super_keeps_its_row();
+create trigger super_keeps_its_row_truncate before truncate on super
+  for each statement execute function super_keeps_its_row();
 )sql" "comment on view sequences is '" PELM_COUNTER_RULES_VERSION "';\n";
 
 // Who may do what with the objects above. The rules' own functions belong

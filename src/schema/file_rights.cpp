@@ -10,7 +10,7 @@ namespace pelm::schema {
 namespace {
 
 // Bumped whenever the functions below change, so the upgrade replaces them.
-constexpr const char* kRightsVersion = "pelm file rights 4";
+constexpr const char* kRightsVersion = "pelm file rights 5";
 
 // The group's name for the database named by the SQL expression `db`: the
 // name inside, or a digest of it where the name would not fit in a role name
@@ -63,6 +63,12 @@ begin
   if not exists (select 1 from pg_roles where rolname = 'pelm_rule_keeper') then
     create role pelm_rule_keeper nologin;
   end if;
+  -- Every user's role of every data file is a member of this role, which
+  -- holds no right: the program's own servers refuse its members the
+  -- server's own databases (LocalCluster::configure()).
+  if not exists (select 1 from pg_roles where rolname = 'pelm_file_users') then
+    create role pelm_file_users nologin;
+  end if;
 end $$;
 
 create or replace function public.pelm_file_group() returns text
@@ -85,7 +91,20 @@ as $$
       or upper(p_name) in ('SYSTEM', 'BRASK', 'BRASK1')
 $$;
 
+-- A name a user may have: 1 to 50 bytes, no control character, not
+-- beginning or ending with a blank (the users window trims what is typed;
+-- ' clerk' would be a second 'clerk' that nobody can type at the log-on).
+create or replace function public.pelm_name_well_formed(p_name text) returns boolean
+language sql immutable set search_path = pg_catalog, pg_temp
+as $$
+  select coalesce(p_name, '') <> '' and octet_length(p_name) <= 50
+     and p_name !~ '[[:cntrl:]]' and p_name !~ '^[[:space:]]' and p_name !~ '[[:space:]]$'
+$$;
+
 -- The server role a user of this file signs on as (see user_role_sql()).
+-- Two names are one user's exactly when they give one role: the name in
+-- small letters, as lower() makes it (so 'Ram', 'RAM' and 'ram' are one
+-- user, and so are names that only a fold of case tells apart).
 create or replace function public.pelm_user_role(p_name text) returns text
 language sql stable set search_path = pg_catalog, pg_temp
 as $$ select USER_ROLE_OF_NAME $$;
@@ -102,7 +121,7 @@ create or replace function public.pelm_caller_may(item text) returns boolean
 language sql stable set search_path = pg_catalog, pg_temp
 as $$
   select coalesce((select rolsuper from pg_roles where rolname = session_user), false)
-      or exists (select 1 from public.users u where public.pelm_user_role(u.user1) = session_user
+      or exists (select 1 from public.users u where u.userid = public.pelm_caller_id()
                  and (u.userid = 1 or (item is not null and exists (
                    select 1 from public.protect p
                    where p.user_id = u.userid and p.mnu_name = item and p.permit = -1))))
@@ -121,7 +140,7 @@ $$;
 
 -- Makes (or brings up to date) the role of this file's user `p_name`: a
 -- plain login role with the password of `p_verifier`, marked as his and a
--- member of this file's group alone. A role of that name that is anything
+-- member of this file's group and of pelm_file_users alone. A role of that name that is anything
 -- more is refused (42710). Called by the functions here and by the
 -- statements that give a file its rights; with the caller's own rights, so
 -- that a user calling it himself can make and change no role.
@@ -144,12 +163,13 @@ begin
     -- member of nothing but this file's group.
     for r in select g.rolname from pg_auth_members m join pg_roles g on g.oid = m.roleid
              join pg_roles ro on ro.oid = m.member
-             where ro.rolname = role_name and g.rolname <> public.pelm_file_group() loop
+             where ro.rolname = role_name and g.rolname not in (public.pelm_file_group(), 'pelm_file_users') loop
       execute format('revoke %I from %I', r.rolname, role_name);
     end loop;
   end if;
   execute format('comment on role %I is %L', role_name, USER_MARK_OF_NAME);
   execute format('grant %I to %I', public.pelm_file_group(), role_name);
+  execute format('grant pelm_file_users to %I', role_name);
   return role_name;
 end $$;
 
@@ -162,7 +182,7 @@ begin
   if not public.pelm_caller_may('mnu_usr_add') then
     raise exception 'permission denied to add users' using errcode = '42501';
   end if;
-  if coalesce(p_name, '') = '' or octet_length(p_name) > 50 then
+  if not public.pelm_name_well_formed(p_name) then
     raise exception 'invalid user name' using errcode = '22023';
   end if;
   if public.pelm_name_reserved(p_name) then
@@ -172,7 +192,7 @@ begin
     raise exception 'a password must come as a SCRAM verifier' using errcode = '22023';
   end if;
   perform pg_advisory_xact_lock(1346718736, 0);  -- the add of users, one at a time
-  if exists (select 1 from public.users where upper(user1) = upper(p_name)) then
+  if exists (select 1 from public.users where lower(user1) = lower(p_name)) then
     raise exception 'user % exists', p_name using errcode = '23505';
   end if;
   select coalesce(max(userid), 0) + 1 into new_id from public.users;
@@ -232,7 +252,7 @@ begin
   if not public.pelm_caller_may('mnu_usr_mod') then
     raise exception 'permission denied to rename users' using errcode = '42501';
   end if;
-  if coalesce(p_new_name, '') = '' or octet_length(p_new_name) > 50 then
+  if not public.pelm_name_well_formed(p_new_name) then
     raise exception 'invalid user name' using errcode = '22023';
   end if;
   if public.pelm_name_reserved(p_new_name) then
@@ -242,7 +262,7 @@ begin
   if not found then
     return false;
   end if;
-  if exists (select 1 from public.users where upper(user1) = upper(p_new_name) and userid <> p_userid)
+  if exists (select 1 from public.users where lower(user1) = lower(p_new_name) and userid <> p_userid)
      or (public.pelm_user_role(p_new_name) <> public.pelm_user_role(old_name)
          and exists (select 1 from pg_roles where rolname = public.pelm_user_role(p_new_name))) then
     raise exception 'name % is in use', p_new_name using errcode = '42710';
@@ -262,14 +282,20 @@ begin
   return true;
 end $$;
 
--- Drops a user: his rights rows, his row and his role (only his membership
--- of this file's group where he is a user of another data file too).
--- False: no such user. Refused for user 1 and for a user the books name.
+-- Drops a user: his rights rows, his row and his role, with whatever the
+-- role owns or was granted in this file (a large object he made, say), so
+-- that nothing he did keeps his role alive. Should something of another
+-- database still name the role, it stays without a log-on, a password or a
+-- membership. A row whose name folds onto another user's (left by an
+-- earlier release) goes without the role it shares. False: no such user.
+-- Refused for user 1 and for a user the books name.
 create or replace function public.pelm_drop_user(p_userid integer) returns boolean
 language plpgsql security definer set search_path = pg_catalog, pg_temp
 as $$
 declare
   v_name text;
+  role_name text;
+  r record;
 begin
   if not public.pelm_caller_may('mnu_usr_mod') then
     raise exception 'permission denied to drop users' using errcode = '42501';
@@ -292,7 +318,25 @@ begin
   end if;
   delete from public.protect where user_id = p_userid;
   delete from public.users where userid = p_userid;
-  execute format('drop role if exists %I', public.pelm_user_role(v_name));
+  role_name := public.pelm_user_role(v_name);
+  if exists (select 1 from public.users where lower(user1) = lower(v_name))
+     or not exists (select 1 from pg_roles where rolname = role_name) then
+    return true;
+  end if;
+  -- DROP OWNED asks for the rights of the role dropped: the functions'
+  -- owner takes them for this moment (the role and the grant go together).
+  execute format('grant %I to pelm_role_admin', role_name);
+  execute format('drop owned by %I', role_name);
+  begin
+    execute format('drop role %I', role_name);
+  exception when dependent_objects_still_exist then
+    execute format('alter role %I nologin password null', role_name);
+    for r in select g.rolname from pg_auth_members m join pg_roles g on g.oid = m.roleid
+             join pg_roles ro on ro.oid = m.member where ro.rolname = role_name loop
+      execute format('revoke %I from %I', r.rolname, role_name);
+    end loop;
+    execute format('revoke %I from pelm_role_admin', role_name);
+  end;
   return true;
 end $$;
 
@@ -362,7 +406,8 @@ begin
       'pelm_make_rights_rows(integer,json)', 'pelm_set_permission(integer,integer,boolean)',
       'pelm_remove_permissions(integer)', 'pelm_reset_logged()', 'pelm_rep_has_password(integer)',
       'pelm_caller_may(text)', 'pelm_caller_id()', 'pelm_is_file_login(text)', 'pelm_file_group()',
-      'pelm_group_mark()', 'pelm_name_reserved(text)', 'pelm_user_role(text)', 'pelm_make_user_role(text,text)'] loop
+      'pelm_group_mark()', 'pelm_name_reserved(text)', 'pelm_name_well_formed(text)', 'pelm_user_role(text)',
+      'pelm_make_user_role(text,text)'] loop
     execute format('alter function public.%s owner to pelm_role_admin', f);
     execute format('revoke all on function public.%s from public', f);
   end loop;
@@ -499,12 +544,19 @@ begin
   -- Each user of this file signs on as a role of this file's own (a copy,
   -- a restore and the next year's file make theirs here), with the
   -- password of his row. A row of an older release that holds no verifier
-  -- keeps the password of the role he signed on as, named like him.
-  for r in select u.user1, case when u.password like 'SCRAM-SHA-256$%' then u.password
-                                else (select a.rolpassword from pg_authid a where a.rolname = u.user1
-                                      and a.rolpassword like 'SCRAM-SHA-256$%') end as verifier
-           from public.users u where coalesce(u.user1, '') <> '' loop
+  -- keeps the password of the role he signed on as, named like him, and
+  -- his row keeps it from now on (that role goes below). Where an earlier
+  -- release let two rows fold onto one name, the role is the first user's,
+  -- with his password.
+  for r in select distinct on (lower(u.user1)) u.userid, u.user1, u.password like 'SCRAM-SHA-256$%' as kept,
+                  case when u.password like 'SCRAM-SHA-256$%' then u.password
+                       else (select a.rolpassword from pg_authid a where a.rolname = u.user1
+                             and a.rolpassword like 'SCRAM-SHA-256$%') end as verifier
+           from public.users u where coalesce(u.user1, '') <> '' order by lower(u.user1), u.userid loop
     perform public.pelm_make_user_role(r.user1, r.verifier);
+    if not r.kept and r.verifier is not null then
+      update public.users set password = r.verifier where userid = r.userid;
+    end if;
   end loop;
 
   -- Nobody else is a member of the group: not the roles that older
@@ -586,9 +638,10 @@ namespace {
 
 // After the data file `database` (whose oid was `database_oid`) was
 // dropped: its users' roles (named after its oid and marked as its own) and
-// the group the program made for it. A role that still holds something
-// elsewhere stays, a member of nothing once the group goes; should the
-// group stay, the file made next under this name takes it over.
+// the group the program made for it. A user's role that something of
+// another database still names stays without a log-on or a password, a
+// member of nothing once the group goes; should the group stay, the file
+// made next under this name takes it over.
 void drop_file_roles(pqxx::nontransaction& tx, const std::string& database, unsigned database_oid) {
   const std::string prefix = "pelm_" + std::to_string(database_oid);
   const std::string users = "select rolname from pg_roles where (starts_with(rolname, $1 || '.') "
@@ -597,11 +650,14 @@ void drop_file_roles(pqxx::nontransaction& tx, const std::string& database, unsi
                             "', database oid ([0-9]+)$') = $2::text";
   const std::string group = "select rolname from pg_roles where rolname = " + group_name_sql("$3::text") +
                             " and shobj_description(oid, 'pg_authid') = " + group_mark_sql("$3::text", "$2::text");
-  for (const auto& row :
-       tx.exec_params(users + " union all (" + group + ")", prefix, std::to_string(database_oid), database)) {
+  for (const auto& row : tx.exec_params("select rolname, rolcanlogin from (" + users + " union all (" + group +
+                                            ")) r join pg_roles using (rolname)",
+                                        prefix, std::to_string(database_oid), database)) {
+    const std::string role = tx.quote_name(row[0].as<std::string>());
     try {
-      tx.exec0("drop role " + tx.quote_name(row[0].as<std::string>()));
+      tx.exec0("drop role " + role);
     } catch (const pqxx::sql_error&) {
+      if (row[1].as<bool>()) tx.exec0("alter role " + role + " nologin password null");
     }
   }
 }
@@ -614,6 +670,23 @@ bool drop_data_file(pqxx::nontransaction& tx, const std::string& name, bool forc
   tx.exec0("drop database if exists " + tx.quote_name(name) + (force ? " with (force)" : ""));
   drop_file_roles(tx, name, oid[0][0].as<unsigned>());
   return true;
+}
+
+std::optional<TakenRole> taken_role(const pqxx::sql_error& e) {
+  if (e.sqlstate() != "42710") return std::nullopt;
+  const std::string text = e.what();
+  const std::string lead = "the role ", tail = " exists on the server ";
+  const auto from = text.find(lead);
+  const auto to = from == std::string::npos ? from : text.find(tail, from + lead.size());
+  if (to == std::string::npos) return std::nullopt;
+  return TakenRole{.role = text.substr(from + lead.size(), to - from - lead.size()),
+                   .group = text.compare(to + tail.size(), 10, "but is not") == 0};
+}
+
+std::string taken_role_text(const TakenRole& taken, const std::string& data_file) {
+  return (taken.group ? "THE NAME OF THE GROUP ROLE OF DATA FILE " + data_file
+                      : "THE NAME " + taken.role + " OF THE ROLE OF A USER OF DATA FILE " + data_file) +
+         " IS TAKEN BY ANOTHER ROLE ON THE SERVER.";
 }
 
 std::string user_role(pqxx::transaction_base& tx, const std::string& database, const std::string& user_name) {

@@ -12,6 +12,7 @@
 // (SYSTEM, a superuser); the schema upgrade applies it to older files.
 #pragma once
 
+#include <optional>
 #include <pqxx/pqxx>
 #include <string>
 
@@ -53,6 +54,20 @@ void adopt_file_group(pqxx::connection& conn);
 
 // The name of the group role of the data file `tx` is in.
 std::string file_group_role(pqxx::transaction_base& tx);
+
+// What a refusal of the rights above (SQLSTATE 42710) says is taken on the
+// server by a role the program did not make for the file: the name of the
+// file's group, or of one of its users' roles. Empty for any other error.
+struct TakenRole {
+  std::string role;
+  bool group = false;
+};
+std::optional<TakenRole> taken_role(const pqxx::sql_error& e);
+
+// The user's words for it: "THE NAME OF THE GROUP ROLE OF DATA FILE x IS
+// TAKEN BY ANOTHER ROLE ON THE SERVER." or "THE NAME pelm_16384.sita OF THE
+// ROLE OF A USER OF DATA FILE x IS TAKEN BY ANOTHER ROLE ON THE SERVER.".
+std::string taken_role_text(const TakenRole& taken, const std::string& data_file);
 
 // Drops the data file `name` (`force`: its sessions closed first), then its
 // users' roles and the group the program made for it (one of them that

@@ -243,6 +243,29 @@ TEST_F(BackupRestoreTest, ARestoreIntoANameWhoseGroupSomebodyHoldsIsRefusedAndMa
   tx.commit();
 }
 
+// The role one of the restored file's users would sign on as is taken, by
+// a role with powers that somebody made while the backup was being
+// restored: the message names that role, not the file's group.
+TEST_F(BackupRestoreTest, ARestoreWhoseUsersRoleIsTakenNamesThatRole) {
+  const QString backup = backup_file_path(folder.path(), "firm");
+  ASSERT_TRUE(take_backup(source_of(file), backup).ok);
+  std::string taken;
+  const auto outcome = restore_backup(request(backup, restored), [&](int step, const QString&) {
+    if (step != kRestoreSteps) return;
+    pqxx::work tx(system());
+    taken = tx.exec_params1("select 'pelm_' || oid || '.admin' from pg_database where datname = $1", restored)[0]
+                .as<std::string>();
+    tx.exec0("create role " + tx.quote_name(taken) + " createdb");
+    tx.commit();
+  });
+  exec("drop role if exists " + conn().quote_name(taken));
+  ASSERT_FALSE(taken.empty());
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.message.toStdString(), "THE NAME " + taken + " OF THE ROLE OF A USER OF DATA FILE " + restored +
+                                               " IS TAKEN BY ANOTHER ROLE ON THE SERVER. NOTHING WAS RESTORED.");
+  EXPECT_FALSE(database_exists(restored));
+}
+
 TEST_F(BackupRestoreTest, AStaleTemporaryFileGoesAtTheNextBackupOneBeingWrittenStays) {
   // Left by a program killed during its dump; another dump is being written.
   const fs::path dir = folder.path().toStdString();

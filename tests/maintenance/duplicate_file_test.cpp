@@ -92,6 +92,29 @@ TEST_F(DuplicateFileTest, RefusedWhileNewfileExistsAndThatFileIsKept) {
   EXPECT_EQ(tx.exec1("select count(*) from pg_tables where tablename = 'kept'")[0].as<int>(), 1);
 }
 
+// A role the copy's administrator needs is taken on the server while the
+// copy is made: the message names that role and says no duplicate was made.
+TEST_F(DuplicateFileTest, ACopyWhoseUsersRoleIsTakenSaysSo) {
+  std::string taken;
+  const auto out = make_duplicate_file(request(), [&](const QString& step) {
+    if (step != "DATABASE CREATED SUCCUSFULLY") return;
+    pqxx::nontransaction tx(*server_);
+    taken = tx.exec1("select 'pelm_' || oid || '.admin' from pg_database where datname = 'newfile'")[0].as<std::string>();
+    tx.exec0("create role " + tx.quote_name(taken) + " createdb");
+  });
+  {
+    pqxx::nontransaction tx(*server_);
+    if (!taken.empty()) tx.exec0("drop role if exists " + tx.quote_name(taken));
+  }
+  ASSERT_FALSE(taken.empty());
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.message.toStdString(), "THE NAME " + taken +
+                                           " OF THE ROLE OF A USER OF DATA FILE newfile IS TAKEN BY ANOTHER ROLE ON "
+                                           "THE SERVER. NO DUPLICATE WAS MADE.");
+  pqxx::nontransaction tx(*server_);
+  EXPECT_TRUE(tx.exec("select 1 from pg_database where datname = 'newfile'").empty());
+}
+
 TEST_F(DuplicateFileTest, AClerkIsRefused) {
   pelm::test::SecondUser clerk(conn(), file);
   auto r = request();

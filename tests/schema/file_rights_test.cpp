@@ -371,9 +371,12 @@ class NewFileRightsTest : public FileRightsTest {
   bool role_exists(const std::string& name) {
     return on_server<bool>("select exists (select 1 from pg_roles where rolname = $1)", name);
   }
+  // The groups `name` is a member of (pelm_file_users, which marks every
+  // user's role and holds no right, left out).
   int memberships(const std::string& name) {
     return on_server<int>("select count(*) from pg_auth_members m join pg_roles r on r.oid = m.member "
-                          "where r.rolname = $1", name);
+                          "join pg_roles g on g.oid = m.roleid where r.rolname = $1 and g.rolname <> 'pelm_file_users'",
+                          name);
   }
 
   std::string name_, admin_;

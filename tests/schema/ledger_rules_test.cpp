@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <future>
+#include <string>
+#include <vector>
 
 #include "support/second_user.h"
 #include "support/test_server.h"
@@ -231,6 +233,48 @@ TEST_F(LedgerRuleTest, AStrayMoveOfAnotherTransactionMovesNoBalanceAndStopsNoSav
   EXPECT_EQ(balances(2), "-120.00/0.00");
   EXPECT_EQ(value("select count(*) from ledger_moves"), 3);
   EXPECT_EQ(value<std::string>("select (sum(clos_bal) - sum(opbal))::text from ledger_acts"), "0.00");
+}
+
+// A clerk with no right writes the day book by SQL and changes a row's code
+// with its amount, in one statement or through MERGE: every balance still
+// equals its opening plus the day book, so one that has no row moved none.
+TEST_F(LedgerRuleTest, ARowWhoseCodeChangesWithItsAmountMovesTheBalancesByTheDayBook) {
+  const std::string insert = "insert into daybok (vno, vdate, recact, payact, amount, v_type, userid) "
+                             "values (0, '2026-05-02', 1, 2, 1000000, 'JV', 0)";
+  const std::string gone = "delete from daybok where v_type = 'JV' and amount = 0.01";
+  const struct {
+    const char* how;
+    std::vector<std::string> statements;
+  } cases[] = {
+      {"code negated", {insert, "update daybok set code = -code, amount = 0.01 where v_type = 'JV' and amount = 1000000",
+                        gone}},
+      {"code moved on", {insert, "update daybok set code = code + 1000000, amount = 5000 where v_type = 'JV'",
+                         "delete from daybok where v_type = 'JV' and amount = 5000"}},
+      {"merge", {insert, "merge into daybok d using (select code from daybok where v_type = 'JV') s on d.code = s.code "
+                         "when matched then update set code = d.code + 2000000, amount = 0.01",
+                 gone}},
+      {"one of two rows renumbered and kept", {insert, insert,
+       "update daybok set code = case when amount = 1000000 and code = (select min(code) from daybok where v_type = 'JV') "
+       "then -code else code end, amount = case when code = (select min(code) from daybok where v_type = 'JV') then 7 "
+       "else amount end where v_type = 'JV'"}},
+  };
+  const std::string off = "select count(*) from ledger_acts a where clos_bal <> opbal + coalesce((select "
+                          "sum(case when d.recact = a.code then d.amount else -d.amount end) from daybok d "
+                          "where a.code in (d.recact, d.payact) and d.recact <> d.payact and coalesce(d.unact, 0) <> 1), 0)";
+  test::SecondUser clerk_user(conn(), file);
+  auto clerk = clerk_user.connect();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    {
+      pqxx::work tx(*clerk);
+      for (const auto& sql : c.statements) tx.exec0(sql);
+      tx.commit();
+    }
+    EXPECT_EQ(value(off), 0) << "balances off the day book";
+    exec("delete from daybok where v_type = 'JV'");
+    EXPECT_EQ(balances(1), "0.00/0.00");
+    EXPECT_EQ(balances(2), "0.00/0.00");
+  }
 }
 
 // Two transactions posting to the same accounts in opposite orders, each

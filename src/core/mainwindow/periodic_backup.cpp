@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <cmath>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -10,9 +11,15 @@
 
 namespace pelm::core {
 
-BackupSchedule::BackupSchedule(double back_int_minutes) {
-  if (back_int_minutes > 0) period_s_ = std::max<long long>(1, std::llround(back_int_minutes * 60.0));
+int offered_backup_interval(double back_int_minutes) {
+  if (!(back_int_minutes > 0)) return 0;
+  for (int offered : kBackupIntervals)
+    if (back_int_minutes <= offered) return offered;
+  return std::end(kBackupIntervals)[-1];
 }
+
+BackupSchedule::BackupSchedule(double back_int_minutes)
+    : period_s_(60LL * offered_backup_interval(back_int_minutes)) {}
 
 bool BackupSchedule::due(long long second) const {
   if (!enabled() || second < 1) return false;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "core/mainwindow/main_window.h"
+#include "core/mainwindow/periodic_backup.h"
 #include "core/startup/logon_state.h"
 #include "core/shared/messages.h"
 #include "core/settings/cust_options.h"
@@ -28,7 +29,7 @@ class ConfWindow : public QWidget {
     combo1_ = new QComboBox(this);
     combo1_->setObjectName("Combo1");
     // A choice from the list only, so the interval is always a number.
-    combo1_->addItems({"1", "10", "20", "30", "60", "90", "120"});
+    for (int minutes : kBackupIntervals) combo1_->addItem(QString::number(minutes));
     auto* save = new QPushButton("&SAVE", this);
     save->setObjectName("Command1");
     grid->addWidget(new QLabel("PATH FOR AUTO BACKUP", this), 0, 0);

@@ -59,7 +59,7 @@ std::optional<Notice> check_new_user(pqxx::connection& conn, const QString& name
   if (confirm.trimmed() != password.trimmed())
     return info("Pelm : REGRET", "CONFIRM YOUR NEW PASSWORD AGAIN.", "Text3");
   pqxx::read_transaction tx(conn);
-  if (!tx.exec_params("select 1 from users where upper(user1) = upper($1)", s(name.trimmed())).empty())
+  if (!tx.exec_params("select 1 from users where lower(user1) = lower($1)", s(name.trimmed())).empty())
     return info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1");
   return std::nullopt;
 }
@@ -74,7 +74,7 @@ Outcome add_user(pqxx::connection& conn, int actor, const QString& name_typed, c
   const std::string verifier = db::scram_verifier(s(password));
   return change_settings(conn, 5, not_accepted, [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, "mnu_usr_add")) return Outcome::refused(permission_denied());
-    if (!tx.exec_params("select 1 from users where upper(user1) = upper($1)", s(name)).empty())
+    if (!tx.exec_params("select 1 from users where lower(user1) = lower($1)", s(name)).empty())
       return Outcome::refused(info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1"));
     // The server makes the row and his role of this file, after checking
     // the caller's own right; only the verifier of the password travels. A
@@ -131,7 +131,7 @@ Outcome rename_user(pqxx::connection& conn, int actor, int user_id, const QStrin
   if (name.isEmpty()) return Outcome::refused(info("Pelm : INVALID DATA", "INVALID USER NAME.", "Combo1"));
   const Outcome out = change_settings(conn, 5, plain("CHANGES INCOMPLETE. TRY AGAIN"), [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, "mnu_usr_mod")) return Outcome::refused(permission_denied());
-    if (!tx.exec_params("select 1 from users where upper(user1) = upper($1) and userid <> $2", s(name), user_id)
+    if (!tx.exec_params("select 1 from users where lower(user1) = lower($1) and userid <> $2", s(name), user_id)
              .empty())
       return Outcome::refused(
           info("Pelm : DUPLICATE DATA", "THIS USER NAME IS ALREADY IN USE. CHOOSE ANOTHER. ", "Combo1"));

@@ -1,9 +1,10 @@
-// Users of a data file: a row of `users` and a server login role of the same
-// name. The role is an ordinary login role (no superuser, no create-database,
-// no create-role), member of the data file's own group role, which holds the
-// table rights and CONNECT on that file only. Names are kept in lower case
-// and the role has exactly that name; users.password holds a SCRAM verifier,
-// never the password. A user's `protect` rows are removed with him, and a new
+// Users of a data file: a row of `users` and a server login role of that
+// file alone (schema::user_role(): "pelm_<file's oid>.<name>"). The role is
+// an ordinary login role (no superuser, no create-database, no create-role),
+// member of the data file's own group role, which holds the table rights and
+// CONNECT on that file only. Names are kept in lower case, and two names are
+// one user's when they are one in lower case (the fold that names the role);
+// users.password holds a SCRAM verifier, never the password. A user's `protect` rows are removed with him, and a new
 // user starts without any, so an id given again never brings old rights back.
 // The rows and roles change only through the data file's server functions
 // (schema/file_rights.h), which check the caller's right once more on the

@@ -136,14 +136,14 @@ LogOnResult log_on(const LogOnRequest& request) {
     auto system = db::open_as_program(db::ConnectionKind::LogOn, request.server, data_file, request.secrets);
     if (!request.remote_mode) out.upgrade = schema::upgrade_schema(*system);
 
-    // The user name, matched without regard to case, and the role he signs
-    // on as: his of this data file alone.
+    // The user name, matched in lower case (the fold that names his role),
+    // and the role he signs on as: his of this data file alone.
     std::string user1, role;
     int userid = 0;
     if (!request.user_name.isEmpty()) {
       pqxx::read_transaction tx(*system);
       db::begin_bounded(tx, {});
-      auto r = tx.exec_params("select user1, userid from users where upper(user1) = upper($1) order by userid limit 1",
+      auto r = tx.exec_params("select user1, userid from users where lower(user1) = lower($1) order by userid limit 1",
                               request.user_name.toStdString());
       if (!r.empty()) {
         user1 = r[0][0].as<std::string>();

@@ -98,8 +98,16 @@ void LocalCluster::configure() {
     std::ofstream hba(setup_.data_dir / "pg_hba.conf", std::ios::trunc);
     hba << "# Written by Pelm. Everyone signs on with a password checked by the server.\n";
     if (setup_.trust_superuser_on_socket) hba << "local all \"" << setup_.superuser << "\" trust\n";
+    // A data file's user signs on to his own file alone: not to the
+    // server's own databases, where whatever his role made or was given
+    // would keep it from being dropped with him (the files themselves let
+    // only their own group connect).
+    hba << "local postgres,template0,template1 +pelm_file_users reject\n";
     hba << "local all all scram-sha-256\n";
-    if (!setup_.listen_address.empty()) hba << "host all all all scram-sha-256\n";
+    if (!setup_.listen_address.empty()) {
+      hba << "host postgres,template0,template1 +pelm_file_users reject\n";
+      hba << "host all all all scram-sha-256\n";
+    }
     if (!hba) throw std::runtime_error("cannot write " + (setup_.data_dir / "pg_hba.conf").string());
   }
   {

@@ -24,9 +24,15 @@ TEST(BackupSchedule, DumpSecondsForAnInterval) {
     std::vector<long long> not_due;
   } cases[] = {
       {120, {1, 7200, 14400, 21600}, {0, 2, 60, 3600, 7199, 7201}},
-      {0.5, {1, 30, 60, 90}, {2, 29, 31, 45}},
-      {0.01, {1, 2, 3, 100}, {0}},  // under a second: every second
+      {10, {1, 600, 1200}, {2, 60, 599}},
+      // A value no window offers, as a clerk could write it by SQL: the next
+      // interval offered, never more often than once a minute.
+      {0.5, {1, 60, 120}, {2, 30, 90}},
+      {0.01, {1, 60, 120}, {0, 2, 3, 59, 100}},
+      {45, {1, 3600}, {2700, 5400}},
+      {500, {1, 7200}, {30000}},
       {0, {}, {0, 1, 2, 7200}},
+      {-1, {}, {0, 1, 60}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.minutes);
@@ -35,7 +41,7 @@ TEST(BackupSchedule, DumpSecondsForAnInterval) {
     for (auto sec : c.not_due) EXPECT_FALSE(s.due(sec)) << sec;
   }
   EXPECT_FALSE(BackupSchedule(0).enabled());
-  EXPECT_EQ(BackupSchedule(0.5).period_seconds(), 30);
+  EXPECT_EQ(BackupSchedule(0.01).period_seconds(), 60);
 }
 
 struct FakeClock {

@@ -377,8 +377,11 @@ TEST_F(LogOnTest, WindowLoadRefusesFilesThatAreNotFirmsOfThisProgram) {
   for (const auto& c : cases) {
     DataFile f;
     {
-      auto conn = f.connect();
+      // A file damaged beyond what its users can do: the firm's row is
+      // kept by the server's rule, which the superuser here steps past.
+      auto conn = f.connect_system();
       pqxx::work tx(*conn);
+      tx.exec0("set local session_replication_role = replica");
       tx.exec0(c.sql);
       tx.commit();
     }
@@ -394,6 +397,29 @@ TEST_F(LogOnTest, WindowLoadRefusesFilesThatAreNotFirmsOfThisProgram) {
   EXPECT_EQ(none.notice.text, "NO USER LIST FOUND.");
   EXPECT_EQ(none.notice.title, "Pelm : FAILURE TO START.");
   EXPECT_EQ(none.notice.icon, core::NoticeIcon::Critical);
+}
+
+// The firm's row stays whatever a clerk with an SQL client tries, and
+// everyone still logs on.
+TEST_F(LogOnTest, AClerkCannotTakeTheFirmsRowAway) {
+  db::Target t = file.target();
+  t.role = role_of(clerk);
+  t.password = "Pw2x";
+  auto clerk_conn = db::open(t);
+  for (const std::string sql : {"delete from super", "truncate super", "delete from super where true returning *"}) {
+    try {
+      pqxx::work tx(*clerk_conn);
+      tx.exec(sql);
+      tx.commit();
+      ADD_FAILURE() << sql << " went through";
+    } catch (const pqxx::sql_error& e) {
+      SUCCEED() << e.what();
+    }
+  }
+  EXPECT_EQ(value<int>("select count(*) from super"), 1);
+  EXPECT_EQ(go("admin", kAdminPassword).outcome, core::LogOnOutcome::Ok);
+  core::end_session();
+  EXPECT_EQ(go(clerk, "Pw2x").outcome, core::LogOnOutcome::Ok);
 }
 
 TEST_F(LogOnTest, MaintenanceCoversEveryTableAndDoesNotBlockSavers) {

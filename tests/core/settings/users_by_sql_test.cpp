@@ -1,0 +1,188 @@
+// The users' server functions as a clerk with an SQL client meets them: a
+// name the server folds onto another user's is that user's name, whoever
+// calls the function; a deleted user leaves no role behind, whatever his
+// role made or was given, and neither does a deleted file.
+#include <gtest/gtest.h>
+
+#include "core/settings/users.h"
+#include "platform/db/role_password.h"
+#include "schema/file_rights.h"
+#include "settings_fixture.h"
+#include "support/second_user.h"
+
+namespace pelm::core::settings {
+namespace {
+
+class UsersBySqlTest : public SettingsTest {
+ protected:
+  // The server's error for `sql` with `name` and `verifier` bound, run as
+  // `who`; empty when it went through.
+  static std::string refusal(pqxx::connection& who, const std::string& sql, const std::string& name,
+                             const std::string& verifier) {
+    try {
+      pqxx::work tx(who);
+      tx.exec_params(sql, name, verifier);
+      tx.commit();
+      return "";
+    } catch (const pqxx::sql_error& e) {
+      return e.sqlstate();
+    }
+  }
+
+  int users() { return value<int>("select count(*) from users"); }
+};
+
+// A clerk whose one right is Users > Add calls the add function himself,
+// with names that fold onto the administrator's or another clerk's: each is
+// that user's name and is refused, and nobody's log-on changes. A name of
+// his own makes a user of his own.
+TEST_F(UsersBySqlTest, ANameFoldedOntoAnotherUsersIsRefusedWhoeverCallsTheAdd) {
+  ASSERT_TRUE(add_user(admin(), 1, "ravi", "ravi-pw").ok);
+  ASSERT_TRUE(add_user(admin(), 1, "kiran", "kiran-pw").ok);
+  test::SecondUser clerk(admin(), file, "adder");
+  clerk.allow({"mnu_usr_add"});
+  auto as_clerk = clerk.connect();
+  const std::string his = db::scram_verifier("clerks-own");
+  const int before = users();
+
+  const struct {
+    const char* name;
+    const char* sqlstate;
+  } cases[] = {
+      {"adm\u0130n", "23505"},   // capital I with a dot: lower() makes it 'admin'
+      {"ADMIN", "23505"},
+      {"Admin", "23505"},
+      {"rav\u0130", "23505"},
+      {"Ravi", "23505"},
+      {"\u212Airan", "23505"},   // the Kelvin sign: lower() makes it 'kiran'
+      {" ravi", "22023"},        // blanks around a name: a second 'ravi' nobody could type
+      {"ravi ", "22023"},
+      {" clerk", "22023"},
+      {"ra\tvi", "22023"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(refusal(*as_clerk, "select pelm_add_user($1, $2)", c.name, his), c.sqlstate) << c.name;
+  }
+  EXPECT_EQ(users(), before) << "no user was added";
+
+  EXPECT_NO_THROW(sign_on("admin", test::kAdminPassword)) << "the administrator keeps his password";
+  EXPECT_THROW(sign_on("admin", "clerks-own"), std::exception) << "and only his";
+  EXPECT_NO_THROW(sign_on("ravi", "ravi-pw"));
+  EXPECT_NO_THROW(sign_on("kiran", "kiran-pw"));
+  EXPECT_THROW(sign_on("ravi", "clerks-own"), std::exception);
+
+  // A name of his own is a user of his own, with the role of that name alone.
+  EXPECT_EQ(refusal(*as_clerk, "select pelm_add_user($1, $2)", "Neel", his), "");
+  EXPECT_EQ(users(), before + 1);
+  EXPECT_NO_THROW(sign_on("neel", "clerks-own"));
+  EXPECT_NE(role_of("neel"), role_of("admin"));
+  EXPECT_NO_THROW(sign_on("admin", test::kAdminPassword));
+
+  // Renamed onto another user's folded name: refused as well.
+  const int neel = value<int>("select userid from users where user1 = 'Neel'");
+  EXPECT_EQ(refusal(admin(), "select pelm_rename_user($1::integer, $2)", std::to_string(neel), "adm\u0130n"),
+            "42710");
+  EXPECT_EQ(refusal(admin(), "select pelm_rename_user($1::integer, $2)", std::to_string(neel), "kiran "), "22023");
+  EXPECT_NO_THROW(sign_on("admin", test::kAdminPassword));
+}
+
+// A file where an earlier release let 'admİn' take the administrator's
+// role with another password: the next run of the file's rights (the
+// log-on's upgrade) gives the role back to user 1, with his password.
+TEST_F(UsersBySqlTest, TheRightsRunGivesAFoldedNameBackToTheFirstUser) {
+  const std::string other = db::scram_verifier("clerks-own");
+  exec_params("insert into users (userid, user1, password) values (9, 'admİn', $1)", other);
+  exec("alter role " + conn().quote_name(file.admin_role()) + " password " + conn().quote(other));
+  ASSERT_THROW(sign_on("admin", test::kAdminPassword), std::exception);
+  schema::adopt_file_group(system());
+  EXPECT_NO_THROW(sign_on("admin", test::kAdminPassword));
+  EXPECT_THROW(sign_on("admin", "clerks-own"), std::exception);
+}
+
+// The users window's own check folds as the server does: 'ravİ'
+// is 'ravi' to it.
+TEST_F(UsersBySqlTest, TheUsersWindowFoldsNamesAsTheServerDoes) {
+  ASSERT_TRUE(add_user(admin(), 1, "ravi", "ravi-pw").ok);
+  auto n = check_new_user(admin(), "rav\u0130", "a", "a");
+  ASSERT_TRUE(n);
+  EXPECT_EQ(n->text, "THIS USER NAME EXISTS.");
+}
+
+// A clerk makes what he can on the server: the server's own database is
+// closed to him, and a large object in his file and one another firm's
+// clerk gave him the use of keep nothing of him once the administrator
+// deletes him through the program; nor does his firm's file, deleted,
+// leave a role of its users on the server.
+TEST_F(UsersBySqlTest, ADeletedUserLeavesNoRoleThatCanLogOn) {
+  ASSERT_TRUE(add_user(admin(), 1, "hari", "hari-pw").ok);
+  const int hari = user_id_of("hari");
+  const std::string hari_role = role_of("hari");
+  {
+    db::Target t = file.target();
+    t.role = hari_role;
+    t.password = "hari-pw";
+    t.database = db::kServerDatabase;
+    EXPECT_THROW(db::open(t), std::exception) << "the server's own database lets no file's user in";
+    t.database = "template1";
+    EXPECT_THROW(db::open(t), std::exception);
+  }
+  {
+    auto as_hari = sign_on("hari", "hari-pw");
+    pqxx::work tx(*as_hari);
+    tx.exec("select lo_create(0)");
+    tx.commit();
+  }
+  const Outcome gone = delete_user(admin(), 1, hari);
+  ASSERT_TRUE(gone.ok) << gone.notice->details.toStdString();
+  EXPECT_EQ(gone.notice->text, "SUCCESSFULLY DELETED.");
+  EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = $1", hari_role), 0);
+
+  // Another firm's clerk names him in a grant of that firm's file, which
+  // this file cannot undo: the role stays with no log-on and no group.
+  ASSERT_TRUE(add_user(admin(), 1, "gopal", "gopal-pw").ok);
+  const int gopal = user_id_of("gopal");
+  const std::string gopal_role = role_of("gopal");
+  test::DataFile firm_b;
+  {
+    auto b_admin = firm_b.connect();
+    pqxx::work tx(*b_admin);
+    const auto lo = tx.exec1("select lo_create(0)")[0].as<unsigned>();
+    tx.exec0("grant select on large object " + std::to_string(lo) + " to " + tx.quote_name(gopal_role));
+    tx.commit();
+  }
+  const Outcome named = delete_user(admin(), 1, gopal);
+  ASSERT_TRUE(named.ok) << named.notice->details.toStdString();
+  EXPECT_EQ(user_id_of("gopal"), 0);
+  EXPECT_THROW(sign_on("gopal", "gopal-pw"), std::exception);
+  EXPECT_EQ(value_of<int>("select count(*) from pg_roles r where r.rolname = $1 and (r.rolcanlogin "
+                          "or exists (select 1 from pg_auth_members m where m.member = r.oid))",
+                          gopal_role),
+            0);
+
+  // A firm's file deleted with a clerk who made a large object in it.
+  auto firm_c = std::make_unique<test::DataFile>();
+  const std::string c_name = firm_c->name();
+  std::string c_clerk;
+  {
+    auto c_admin = firm_c->connect();
+    ASSERT_TRUE(add_user(*c_admin, 1, "mohan", "mohan-pw").ok);
+    c_clerk = role_of("mohan", firm_c.get());
+    db::Target t = firm_c->target();
+    t.role = c_clerk;
+    t.password = "mohan-pw";
+    auto as_mohan = db::open(t);
+    pqxx::work tx(*as_mohan);
+    tx.exec("select lo_create(0)");
+    tx.commit();
+  }
+  const std::string prefix = c_clerk.substr(0, c_clerk.find('.'));
+  {
+    pqxx::nontransaction tx(system());
+    ASSERT_TRUE(schema::drop_data_file(tx, c_name, true));
+  }
+  EXPECT_EQ(value_of<int>("select count(*) from pg_roles where starts_with(rolname, $1)", prefix + "."), 0)
+      << "no role of the deleted file's users is left";
+}
+
+}  // namespace
+}  // namespace pelm::core::settings
