@@ -1,0 +1,442 @@
+// The users' roles of a data file and the server functions that change
+// them; see user_roles.h. The statements are idempotent: run again on a
+// file that has them, they change nothing.
+#include "schema/user_roles.h"
+
+#include <stdexcept>
+
+#include "schema/rights_sql.h"
+
+namespace pelm::schema {
+namespace {
+
+using namespace rights_sql;
+
+std::string make_server_functions_sql() {
+  std::string sql = R"sql(
+do $$
+begin
+  if not exists (select 1 from pg_roles where rolname = 'pelm_role_admin') then
+    create role pelm_role_admin nologin createrole;
+  end if;
+  -- The owner of the counter and posting rules' functions (counter_rules.h).
+  if not exists (select 1 from pg_roles where rolname = 'pelm_rule_keeper') then
+    create role pelm_rule_keeper nologin;
+  end if;
+  -- Every user's role of every data file is a member of this role, which
+  -- holds no right: the program's own servers refuse its members the
+  -- server's own databases (LocalCluster::configure()).
+  if not exists (select 1 from pg_roles where rolname = 'pelm_file_users') then
+    create role pelm_file_users nologin;
+  end if;
+end $$;
+
+create or replace function public.pelm_file_group() returns text
+language sql stable set search_path = pg_catalog, pg_temp
+as $$ select GROUP_OF_THIS_FILE $$;
+comment on function public.pelm_file_group() is 'RIGHTS_VERSION';
+
+create or replace function public.pelm_group_mark() returns text
+language sql stable set search_path = pg_catalog, pg_temp
+as $$ select MARK_OF_THIS_FILE $$;
+
+-- Names kept for the program's own roles, in any case: its groups and job
+-- roles (pelm_...), the server's own (pg_...), its superuser SYSTEM and the
+-- listing roles brask and BRASK1. No user may take one: a user named like
+-- the group of a data file made later would be given that file.
+create or replace function public.pelm_name_reserved(p_name text) returns boolean
+language sql immutable set search_path = pg_catalog, pg_temp
+as $$
+  select lower(p_name) like 'pelm\_%' or lower(p_name) like 'pg\_%'
+      or upper(p_name) in ('SYSTEM', 'BRASK', 'BRASK1')
+$$;
+
+-- A name a user may have: 1 to 50 bytes, no control character, not
+-- beginning or ending with a blank (the users window trims what is typed;
+-- ' clerk' would be a second 'clerk' that nobody can type at the log-on).
+create or replace function public.pelm_name_well_formed(p_name text) returns boolean
+language sql immutable set search_path = pg_catalog, pg_temp
+as $$
+  select coalesce(p_name, '') <> '' and octet_length(p_name) <= 50
+     and p_name !~ '[[:cntrl:]]' and p_name !~ '^[[:space:]]' and p_name !~ '[[:space:]]$'
+$$;
+
+-- The server role a user of this file signs on as (see user_role_sql()).
+-- Two names are one user's exactly when they give one role: the name in
+-- small letters, as lower() makes it (so 'Ram', 'RAM' and 'ram' are one
+-- user, and so are names that only a fold of case tells apart).
+create or replace function public.pelm_user_role(p_name text) returns text
+language sql stable set search_path = pg_catalog, pg_temp
+as $$ select USER_ROLE_OF_NAME $$;
+
+-- The users row of the connected role in this file (null for any other role).
+create or replace function public.pelm_caller_id() returns integer
+language sql stable set search_path = pg_catalog, pg_temp
+as $$ select userid from public.users where public.pelm_user_role(user1) = session_user order by userid limit 1 $$;
+
+-- Whether the connected role may use a menu item: the program's superuser,
+-- user 1 always; any other user when his own row of the item allows it. A
+-- null item asks for user 1.
+create or replace function public.pelm_caller_may(item text) returns boolean
+language sql stable set search_path = pg_catalog, pg_temp
+as $$
+  select coalesce((select rolsuper from pg_roles where rolname = session_user), false)
+      or exists (select 1 from public.users u where u.userid = public.pelm_caller_id()
+                 and (u.userid = 1 or (item is not null and exists (
+                   select 1 from public.protect p
+                   where p.user_id = u.userid and p.mnu_name = item and p.permit = -1))))
+$$;
+
+-- Whether `role_name` is a login role of this file that the functions may
+-- change: in the file's group, not a superuser, not able to make roles.
+create or replace function public.pelm_is_file_login(role_name text) returns boolean
+language sql stable set search_path = pg_catalog, pg_temp
+as $$
+  select exists (select 1 from pg_roles r where r.rolname = role_name and r.rolcanlogin
+                 and not r.rolsuper and not r.rolcreaterole
+                 and exists (select 1 from pg_auth_members m join pg_roles g on g.oid = m.roleid
+                             where m.member = r.oid and g.rolname = public.pelm_file_group()))
+$$;
+
+-- Makes (or brings up to date) the role of this file's user `p_name`: a
+-- plain login role with the password of `p_verifier`, marked as his and a
+-- member of this file's group and of pelm_file_users alone. A role of that name that is anything
+-- more is refused (42710). Called by the functions here and by the
+-- statements that give a file its rights; with the caller's own rights, so
+-- that a user calling it himself can make and change no role.
+create or replace function public.pelm_make_user_role(p_name text, p_verifier text) returns text
+language plpgsql set search_path = pg_catalog, pg_temp
+as $$
+declare
+  role_name text := public.pelm_user_role(p_name);
+  r record;
+begin
+  select ro.oid, ro.rolsuper or ro.rolcreaterole or ro.rolcreatedb or ro.rolreplication or ro.rolbypassrls as powers
+    into r from pg_roles ro where ro.rolname = role_name;
+  if not found then
+    execute format('create role %I login nosuperuser nocreatedb nocreaterole inherit password %L', role_name, p_verifier);
+  elsif r.powers then
+    raise exception 'the role % exists on the server with powers of its own', role_name using errcode = '42710';
+  else
+    execute format('alter role %I login password %L', role_name, p_verifier);
+    -- Left by this file before (a user deleted while his role stayed): a
+    -- member of nothing but this file's group.
+    for r in select g.rolname from pg_auth_members m join pg_roles g on g.oid = m.roleid
+             join pg_roles ro on ro.oid = m.member
+             where ro.rolname = role_name and g.rolname not in (public.pelm_file_group(), 'pelm_file_users') loop
+      execute format('revoke %I from %I', r.rolname, role_name);
+    end loop;
+  end if;
+  execute format('comment on role %I is %L', role_name, USER_MARK_OF_NAME);
+  execute format('grant %I to %I', public.pelm_file_group(), role_name);
+  execute format('grant pelm_file_users to %I', role_name);
+  return role_name;
+end $$;
+
+create or replace function public.pelm_add_user(p_name text, p_verifier text) returns integer
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+declare
+  new_id integer;
+begin
+  if not public.pelm_caller_may('mnu_usr_add') then
+    raise exception 'permission denied to add users' using errcode = '42501';
+  end if;
+  if not public.pelm_name_well_formed(p_name) then
+    raise exception 'invalid user name' using errcode = '22023';
+  end if;
+  if public.pelm_name_reserved(p_name) then
+    raise exception 'the name % is kept for the program''s own roles', p_name using errcode = '42939';
+  end if;
+  if coalesce(p_verifier, '') not like 'SCRAM-SHA-256$%' then
+    raise exception 'a password must come as a SCRAM verifier' using errcode = '22023';
+  end if;
+  perform pg_advisory_xact_lock(1346718736, 0);  -- the add of users, one at a time
+  if exists (select 1 from public.users where lower(user1) = lower(p_name)) then
+    raise exception 'user % exists', p_name using errcode = '23505';
+  end if;
+  select coalesce(max(userid), 0) + 1 into new_id from public.users;
+  -- Rows left by a deleted user of the same id are not this user's rights.
+  delete from public.protect where user_id = new_id;
+  insert into public.users (userid, user1, password) values (new_id, p_name, p_verifier);
+  perform public.pelm_make_user_role(p_name, p_verifier);
+  return new_id;
+end $$;
+
+-- The "<iterations>:<salt>" of a user's stored verifier, so the caller can
+-- prove an old password without sending it; null for no such user or no
+-- verifier. A salt is no secret: the server tells it to anyone who logs on.
+create or replace function public.pelm_user_salt(p_userid integer) returns text
+language sql stable security definer set search_path = pg_catalog, pg_temp
+as $$
+  select split_part(substr(password, 15), '$', 1) from public.users
+  where userid = p_userid and password like 'SCRAM-SHA-256$%'
+$$;
+
+-- Sets a user's password on his row and his role. Null: no such user;
+-- false: the old verifier (made with the stored salt) does not match.
+create or replace function public.pelm_change_password(p_userid integer, p_old_verifier text, p_new_verifier text)
+returns boolean
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+declare
+  u record;
+begin
+  if not public.pelm_caller_may('mnu_usr_mod') then
+    raise exception 'permission denied to change passwords' using errcode = '42501';
+  end if;
+  if coalesce(p_new_verifier, '') not like 'SCRAM-SHA-256$%' then
+    raise exception 'a password must come as a SCRAM verifier' using errcode = '22023';
+  end if;
+  select user1, password into u from public.users where userid = p_userid for update;
+  if not found then
+    return null;
+  end if;
+  if u.password is distinct from p_old_verifier then
+    return false;
+  end if;
+  if not public.pelm_is_file_login(public.pelm_user_role(u.user1)) then
+    raise exception 'user % has no role of this data file', u.user1 using errcode = '42501';
+  end if;
+  update public.users set password = p_new_verifier where userid = p_userid;
+  execute format('alter role %I password %L', public.pelm_user_role(u.user1), p_new_verifier);
+  return true;
+end $$;
+
+create or replace function public.pelm_rename_user(p_userid integer, p_new_name text) returns boolean
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+declare
+  old_name text;
+begin
+  if not public.pelm_caller_may('mnu_usr_mod') then
+    raise exception 'permission denied to rename users' using errcode = '42501';
+  end if;
+  if not public.pelm_name_well_formed(p_new_name) then
+    raise exception 'invalid user name' using errcode = '22023';
+  end if;
+  if public.pelm_name_reserved(p_new_name) then
+    raise exception 'the name % is kept for the program''s own roles', p_new_name using errcode = '42939';
+  end if;
+  select user1 into old_name from public.users where userid = p_userid for update;
+  if not found then
+    return false;
+  end if;
+  if exists (select 1 from public.users where lower(user1) = lower(p_new_name) and userid <> p_userid)
+     or (public.pelm_user_role(p_new_name) <> public.pelm_user_role(old_name)
+         and exists (select 1 from pg_roles where rolname = public.pelm_user_role(p_new_name))) then
+    raise exception 'name % is in use', p_new_name using errcode = '42710';
+  end if;
+  if not public.pelm_is_file_login(public.pelm_user_role(old_name)) then
+    raise exception 'user % has no role of this data file', old_name using errcode = '42501';
+  end if;
+  -- The administrator keeps his name.
+  if p_userid = 1 then
+    raise exception 'user 1 keeps his name' using errcode = '42501';
+  end if;
+  if public.pelm_user_role(p_new_name) <> public.pelm_user_role(old_name) then
+    execute format('alter role %I rename to %I', public.pelm_user_role(old_name), public.pelm_user_role(p_new_name));
+    execute format('comment on role %I is %L', public.pelm_user_role(p_new_name), USER_MARK_OF_NEW_NAME);
+  end if;
+  update public.users set user1 = p_new_name where userid = p_userid;
+  return true;
+end $$;
+
+-- Drops a user: his rights rows, his row and his role, with whatever the
+-- role owns or was granted in this file (a large object he made, say), so
+-- that nothing he did keeps his role alive. Should something of another
+-- database still name the role, it stays without a log-on, a password or a
+-- membership. A row whose name folds onto another user's (left by an
+-- earlier release) goes without the role it shares. False: no such user.
+-- Refused for user 1 and for a user the books name.
+create or replace function public.pelm_drop_user(p_userid integer) returns boolean
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+declare
+  v_name text;
+  role_name text;
+  r record;
+begin
+  if not public.pelm_caller_may('mnu_usr_mod') then
+    raise exception 'permission denied to drop users' using errcode = '42501';
+  end if;
+  if p_userid = 1 then
+    raise exception 'user 1 cannot be dropped' using errcode = '42501';
+  end if;
+  select user1 into v_name from public.users where userid = p_userid for update;
+  if not found then
+    return false;
+  end if;
+  if exists (select 1 from public.daybok where userid = p_userid)
+     or exists (select 1 from public.inventory where userid = p_userid)
+     or exists (select 1 from public.bills where userid = p_userid) then
+    raise exception 'user % is recorded in the books', v_name using errcode = '23503';
+  end if;
+  if exists (select 1 from pg_roles where rolname = public.pelm_user_role(v_name))
+     and not public.pelm_is_file_login(public.pelm_user_role(v_name)) then
+    raise exception 'user % has no role of this data file', v_name using errcode = '42501';
+  end if;
+  delete from public.protect where user_id = p_userid;
+  delete from public.users where userid = p_userid;
+  role_name := public.pelm_user_role(v_name);
+  if exists (select 1 from public.users where lower(user1) = lower(v_name))
+     or not exists (select 1 from pg_roles where rolname = role_name) then
+    return true;
+  end if;
+  -- DROP OWNED asks for the rights of the role dropped: the functions'
+  -- owner takes them for this moment (the role and the grant go together).
+  execute format('grant %I to pelm_role_admin', role_name);
+  execute format('drop owned by %I', role_name);
+  begin
+    execute format('drop role %I', role_name);
+  exception when dependent_objects_still_exist then
+    execute format('alter role %I nologin password null', role_name);
+    for r in select g.rolname from pg_auth_members m join pg_roles g on g.oid = m.roleid
+             join pg_roles ro on ro.oid = m.member where ro.rolname = role_name loop
+      execute format('revoke %I from %I', r.rolname, role_name);
+    end loop;
+    execute format('revoke %I from pelm_role_admin', role_name);
+  end;
+  return true;
+end $$;
+
+-- Makes a user's rights rows complete: a denied row for every item without
+-- one; existing rows get the given caption, position and level, never a new
+-- permit. The user himself (at the start of his main window), user 1 or a
+-- holder of "Security Center" may. `p_items`: [{"n","c","o","l"}, ...].
+create or replace function public.pelm_make_rights_rows(p_user integer, p_items json) returns void
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+begin
+  if p_user is distinct from public.pelm_caller_id() and not public.pelm_caller_may('mmsec') then
+    raise exception 'permission denied to write rights rows' using errcode = '42501';
+  end if;
+  insert into public.protect (mnu_name, user_id, permit, control_num, mnu_caption, level)
+  select t.n, p_user, 0, t.o, t.c, t.l from json_to_recordset(p_items) as t(n text, c text, o integer, l integer)
+  on conflict (user_id, mnu_name) do update set control_num = excluded.control_num,
+    mnu_caption = excluded.mnu_caption, level = excluded.level;
+end $$;
+
+-- Allows or denies one row of a user (never of user 1). False: no such row.
+create or replace function public.pelm_set_permission(p_user integer, p_code integer, p_allowed boolean)
+returns boolean
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+begin
+  if not public.pelm_caller_may('mmsec') then
+    raise exception 'permission denied to change rights' using errcode = '42501';
+  end if;
+  update public.protect set permit = case when p_allowed then -1 else 0 end
+  where user_id = p_user and code = p_code and user_id <> 1;
+  return found;
+end $$;
+
+create or replace function public.pelm_remove_permissions(p_user integer) returns void
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+begin
+  if not public.pelm_caller_may('mmsec') then
+    raise exception 'permission denied to change rights' using errcode = '42501';
+  end if;
+  delete from public.protect where user_id = p_user;
+end $$;
+
+-- "Reset All Users": user 1 only.
+create or replace function public.pelm_reset_logged() returns void
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+begin
+  if not public.pelm_caller_may(null) then
+    raise exception 'permission denied to reset users' using errcode = '42501';
+  end if;
+  update public.users set logged = 0;
+end $$;
+
+-- Whether a representative has a password (his verifier stays unread).
+create or replace function public.pelm_rep_has_password(p_code integer) returns boolean
+language sql stable security definer set search_path = pg_catalog, pg_temp
+as $$ select pas_wd like 'SCRAM-SHA-256$%' from public.reps where code = p_code $$;
+
+do $$
+declare
+  f text;
+begin
+  foreach f in array array['pelm_add_user(text,text)', 'pelm_user_salt(integer)',
+      'pelm_change_password(integer,text,text)', 'pelm_rename_user(integer,text)', 'pelm_drop_user(integer)',
+      'pelm_make_rights_rows(integer,json)', 'pelm_set_permission(integer,integer,boolean)',
+      'pelm_remove_permissions(integer)', 'pelm_reset_logged()', 'pelm_rep_has_password(integer)',
+      'pelm_caller_may(text)', 'pelm_caller_id()', 'pelm_is_file_login(text)', 'pelm_file_group()',
+      'pelm_group_mark()', 'pelm_name_reserved(text)', 'pelm_name_well_formed(text)', 'pelm_user_role(text)',
+      'pelm_make_user_role(text,text)'] loop
+    execute format('alter function public.%s owner to pelm_role_admin', f);
+    execute format('revoke all on function public.%s from public', f);
+  end loop;
+end $$;
+
+-- The rules' own functions ask who the caller is, too (counter_rules.h).
+grant execute on function public.pelm_user_role(text) to pelm_rule_keeper;
+
+-- What the functions read and write, and nothing more.
+grant usage on schema public to pelm_role_admin;
+grant select, insert, update, delete on public.users, public.protect to pelm_role_admin;
+grant select (userid) on public.daybok, public.inventory, public.bills to pelm_role_admin;
+grant select (code, pas_wd) on public.reps to pelm_role_admin;
+do $$
+begin
+  execute format('grant usage on sequence %s to pelm_role_admin', pg_get_serial_sequence('public.protect', 'code'));
+end $$;
+)sql";
+  auto replace = [&](const std::string& from, const std::string& to) {
+    for (auto pos = sql.find(from); pos != std::string::npos; pos = sql.find(from, pos + to.size()))
+      sql.replace(pos, from.size(), to);
+  };
+  replace("GROUP_OF_THIS_FILE", kGroupOfThisFile);
+  replace("RIGHTS_VERSION", kRightsVersion);
+  replace("MARK_OF_THIS_FILE", kMarkOfThisFile);
+  replace("USER_ROLE_OF_NAME", user_role_sql(kOidOfThisFile, "p_name"));
+  replace("USER_MARK_OF_NAME", user_mark_sql("p_name", "current_database()", kOidOfThisFile));
+  replace("USER_MARK_OF_NEW_NAME", user_mark_sql("p_new_name", "current_database()", kOidOfThisFile));
+  return sql;
+}
+
+}  // namespace
+
+const std::string& server_functions_sql() {
+  static const std::string sql = make_server_functions_sql();
+  return sql;
+}
+
+std::optional<TakenRole> taken_role(const pqxx::sql_error& e) {
+  if (e.sqlstate() != "42710") return std::nullopt;
+  const std::string text = e.what();
+  const std::string lead = "the role ", tail = " exists on the server ";
+  const auto from = text.find(lead);
+  const auto to = from == std::string::npos ? from : text.find(tail, from + lead.size());
+  if (to == std::string::npos) return std::nullopt;
+  return TakenRole{.role = text.substr(from + lead.size(), to - from - lead.size()),
+                   .group = text.compare(to + tail.size(), 10, "but is not") == 0};
+}
+
+std::string taken_role_text(const TakenRole& taken, const std::string& data_file) {
+  return (taken.group ? "THE NAME OF THE GROUP ROLE OF DATA FILE " + data_file
+                      : "THE NAME " + taken.role + " OF THE ROLE OF A USER OF DATA FILE " + data_file) +
+         " IS TAKEN BY ANOTHER ROLE ON THE SERVER.";
+}
+
+std::string user_role(pqxx::transaction_base& tx, const std::string& database, const std::string& user_name) {
+  const auto r = tx.exec_params("select " + user_role_sql("d.oid", "$2::text") + " from pg_database d where d.datname = $1",
+                                database, user_name);
+  if (r.empty()) throw std::invalid_argument("no data file " + database + " on the server");
+  return r[0][0].as<std::string>();
+}
+
+std::string login_role(pqxx::transaction_base& tx, const std::string& database, const std::string& user_name) {
+  const auto r = tx.exec_params("select case when exists (select 1 from pg_roles where rolname = r.own) then r.own "
+                                "else $2::text end from (select " + user_role_sql("d.oid", "$2::text") +
+                                    " as own from pg_database d where d.datname = $1) r",
+                                database, user_name);
+  if (r.empty()) throw std::invalid_argument("no data file " + database + " on the server");
+  return r[0][0].as<std::string>();
+}
+
+}  // namespace pelm::schema
