@@ -61,6 +61,20 @@ as $$
      and p_name !~ '[[:cntrl:]]' and p_name !~ '^[[:space:]]' and p_name !~ '[[:space:]]$'
 $$;
 
+-- Refuses a name no user may be given: not well formed (22023), or kept for
+-- the program's own roles (42939).
+create or replace function public.pelm_check_user_name(p_name text) returns void
+language plpgsql immutable set search_path = pg_catalog, pg_temp
+as $$
+begin
+  if not public.pelm_name_well_formed(p_name) then
+    raise exception 'invalid user name' using errcode = '22023';
+  end if;
+  if public.pelm_name_reserved(p_name) then
+    raise exception 'the name % is kept for the program''s own roles', p_name using errcode = '42939';
+  end if;
+end $$;
+
 -- The server role a user of this file signs on as (see user_role_sql()).
 -- Two names are one user's exactly when they give one role: the name in
 -- small letters, as lower() makes it (so 'Ram', 'RAM' and 'ram' are one
@@ -142,12 +156,7 @@ begin
   if not public.pelm_caller_may('mnu_usr_add') then
     raise exception 'permission denied to add users' using errcode = '42501';
   end if;
-  if not public.pelm_name_well_formed(p_name) then
-    raise exception 'invalid user name' using errcode = '22023';
-  end if;
-  if public.pelm_name_reserved(p_name) then
-    raise exception 'the name % is kept for the program''s own roles', p_name using errcode = '42939';
-  end if;
+  perform public.pelm_check_user_name(p_name);
   if coalesce(p_verifier, '') not like 'SCRAM-SHA-256$%' then
     raise exception 'a password must come as a SCRAM verifier' using errcode = '22023';
   end if;
@@ -212,12 +221,7 @@ begin
   if not public.pelm_caller_may('mnu_usr_mod') then
     raise exception 'permission denied to rename users' using errcode = '42501';
   end if;
-  if not public.pelm_name_well_formed(p_new_name) then
-    raise exception 'invalid user name' using errcode = '22023';
-  end if;
-  if public.pelm_name_reserved(p_new_name) then
-    raise exception 'the name % is kept for the program''s own roles', p_new_name using errcode = '42939';
-  end if;
+  perform public.pelm_check_user_name(p_new_name);
   select user1 into old_name from public.users where userid = p_userid for update;
   if not found then
     return false;
@@ -366,7 +370,8 @@ begin
       'pelm_make_rights_rows(integer,json)', 'pelm_set_permission(integer,integer,boolean)',
       'pelm_remove_permissions(integer)', 'pelm_reset_logged()', 'pelm_rep_has_password(integer)',
       'pelm_caller_may(text)', 'pelm_caller_id()', 'pelm_is_file_login(text)', 'pelm_file_group()',
-      'pelm_group_mark()', 'pelm_name_reserved(text)', 'pelm_name_well_formed(text)', 'pelm_user_role(text)',
+      'pelm_group_mark()', 'pelm_name_reserved(text)', 'pelm_name_well_formed(text)', 'pelm_check_user_name(text)',
+      'pelm_user_role(text)',
       'pelm_make_user_role(text,text)'] loop
     execute format('alter function public.%s owner to pelm_role_admin', f);
     execute format('revoke all on function public.%s from public', f);
