@@ -1,16 +1,13 @@
 // pelm: the program. Starts the embedded database server when no server is
 // configured, then shows the start-up window.
 #include <QApplication>
-#include <filesystem>
 #include <iostream>
-#include <optional>
 
 #include "all_windows.h"
-#include "core/shared/messages.h"
 #include "core/startup/welcome_window.h"
-#include "embedded_server.h"
 #include "leave_program.h"
 #include "platform/system/app_paths.h"
+#include "start_program.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -20,27 +17,14 @@ int main(int argc, char** argv) {
   // The windows each subsystem offers to the main window's menu.
   pelm::app::register_all_windows();
 
-  int data_folders = 0;
-  std::optional<pelm::app::EmbeddedServer> embedded;
-  if (pelm::app::embedded_mode(settings_dir)) {
-    try {
-      embedded = pelm::app::start_embedded_server(settings_dir,
-                                                  [](const std::string& line) { std::cout << line << std::endl; });
-      data_folders = 1;
-    } catch (const std::exception& e) {
-      pelm::core::fail("Pelm : CRITICAL ERROR", "THE DATABASE SERVER OF THIS WORKSTATION COULD NOT BE STARTED.",
-                       QString::fromStdString(e.what()));
-    }
-  } else {
-    std::error_code ec;
-    data_folders = std::filesystem::exists(pelm::app::default_data_dir(), ec) ? 1 : 0;
-  }
+  // The workstation's own server, when no server is configured.
+  const pelm::app::ProgramStart start = pelm::app::start_program(settings_dir);
 
-  pelm::core::WelcomeWindow welcome(settings_dir, pelm::sys::Secrets::load(settings_dir), data_folders);
+  pelm::core::WelcomeWindow welcome(settings_dir, pelm::sys::Secrets::load(settings_dir), start.data_folders);
   welcome.show();
   const int code = app.exec();
   pelm::app::leave_program(&welcome);
-  if (embedded && pelm::app::stop_embedded_server_if_idle(*embedded))
+  if (start.embedded && pelm::app::stop_embedded_server_if_idle(*start.embedded))
     std::cout << "Stopped the database server of this workstation." << std::endl;
   return code;
 }

@@ -576,24 +576,19 @@ void VoucherWindow::closeEvent(QCloseEvent* event) {
 }
 
 void VoucherWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    if (calendar_->close_if_shown()) return;
-    if (rules_.notes) return;  // the note windows do not close on Escape
-    // The receipt and the payment go back to the party from any field but
-    // the reference kinds, where Escape does nothing; from the party it closes.
-    if (kind_ == VoucherKind::Receipt || kind_ == VoucherKind::Payment) {
-      QWidget* f = focusWidget();
-      if (f == lis_cat_) return;
-      if (f != combo_accounts_) {
-        combo_accounts_->setEnabled(true);
-        combo_accounts_->setFocus();
-        return;
-      }
-    }
-    core::close_window(this);
-    return;
+  if (event->key() != Qt::Key_Escape) return QWidget::keyPressEvent(event);
+  // A calendar shown is put away. The receipt and the payment go back to the
+  // party from any field but the reference kinds, where Escape does nothing,
+  // and close from the party; the contra closes, the note windows never.
+  QWidget* f = focusWidget();
+  const bool own_rules = kind_ == VoucherKind::Receipt || kind_ == VoucherKind::Payment;
+  const bool back_to_party = own_rules && f != lis_cat_ && f != combo_accounts_;
+  if (back_to_party) {
+    combo_accounts_->setEnabled(true);
+    combo_accounts_->setFocus();  // before the calendar goes: no field on the way takes the focus
   }
-  QWidget::keyPressEvent(event);
+  if (calendar_->close_if_shown() || back_to_party || rules_.notes) return;
+  if (!own_rules || f == combo_accounts_) core::close_window(this);
 }
 
 }  // namespace pelm::vouchers

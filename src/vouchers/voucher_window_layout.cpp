@@ -73,6 +73,8 @@ void VoucherWindow::build() {
   combo_accounts_->setObjectName("combo_accounts");
   combo_accounts_->setMinimumWidth(280);
   calendar_->set_next(combo_accounts_);  // a day picked moves on to the party
+  // Escape in the receipt and the payment keeps its rules with the calendar shown.
+  if (kind_ == VoucherKind::Receipt || kind_ == VoucherKind::Payment) calendar_->leave_escape_to_window();
   form->addWidget(combo_accounts_, row, 1, 1, 3);
   g_ = new QTableWidget(0, 1, this);
   g_->setObjectName("g");

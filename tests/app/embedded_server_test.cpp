@@ -3,8 +3,10 @@
 // its superuser has a random password kept in an owner-only settings file.
 // It is stopped at the end only when nobody else is connected. The folder
 // above the data folder keeps its owner and mode; one that is not fit to
-// hold the password file is refused, nothing made or changed.
+// hold the password file is refused, nothing made or changed, and the
+// program's start says why on the terminal as well as in its message.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -12,10 +14,12 @@
 #include <fstream>
 #include <thread>
 
+#include "core/shared/messages.h"
 #include "embedded_server.h"
 #include "platform/db/connection.h"
 #include "platform/system/app_paths.h"
 #include "platform/system/tool_runner.h"
+#include "start_program.h"
 
 namespace pelm::app {
 namespace {
@@ -163,6 +167,33 @@ TEST_F(EmbeddedServerTest, AFolderItMayNotTakeIsRefusedNothingChanged) {
     if (c.data_there) EXPECT_EQ(read_all(data / "notes.txt"), "mine");
   }
   fs::permissions(home, fs::perms::owner_all);
+}
+
+// A data folder the server's user cannot pass through: the program's start
+// showed "COULD NOT BE STARTED" with the reason under its details only, and
+// the terminal that ran it said nothing.
+TEST_F(EmbeddedServerTest, AStartRefusedSaysWhyOnTheTerminal) {
+  if (sys::running_as_root() && !::getpwnam("postgres"))
+    GTEST_SKIP() << "no system user postgres: the server's user cannot be kept out of a folder";
+  // Root's folder closed to others keeps postgres out; a plain user's closed
+  // to himself keeps out the server, which runs as him.
+  const fs::path closed = root / "closed";
+  fs::create_directory(closed);
+  fs::permissions(closed, sys::running_as_root() ? fs::perms::owner_all : fs::perms::none);
+  ::setenv("PELM_DATA_DIR", (closed / "pelmdata").c_str(), 1);
+  core::MessageRecorder messages;
+  testing::internal::CaptureStderr();
+  const ProgramStart start = start_program(settings_dir);
+  const std::string terminal = testing::internal::GetCapturedStderr();
+  fs::permissions(closed, fs::perms::owner_all);
+  EXPECT_FALSE(start.embedded.has_value());
+  EXPECT_EQ(start.data_folders, 0);
+  ASSERT_EQ(messages.seen.size(), 1u);
+  const core::Message& said = messages.seen[0];
+  EXPECT_EQ(said.title, "Pelm : CRITICAL ERROR");
+  EXPECT_EQ(said.text, "THE DATABASE SERVER OF THIS WORKSTATION COULD NOT BE STARTED.");
+  ASSERT_NE(said.details.indexOf(QString::fromStdString(closed.string())), -1) << said.details.toStdString();
+  EXPECT_EQ(terminal, said.text.toStdString() + "\n" + said.details.toStdString() + "\n");
 }
 
 TEST_F(EmbeddedServerTest, StoppedAtTheEndOnlyWhenNobodyElseIsConnected) {

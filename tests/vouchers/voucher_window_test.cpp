@@ -2,7 +2,8 @@
 // listed bill, an amount refused with a message, AUTO ADJUST keeping what
 // no bill takes in the amount box, reopening by number and deleting a line
 // (the grid row goes only after the delete is committed), re-dating only
-// when the user confirms, contra cheque boxes, the note windows' bill order.
+// when the user confirms, contra cheque boxes, the note windows' bill order,
+// Escape with the calendar shown.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -482,6 +483,48 @@ TEST_F(VoucherWindowTest, CreditNoteListsBillsDueByItsDateInNumberOrder) {
   QTest::mouseClick(child<QPushButton>(w, "cmd_save"), Qt::LeftButton);
   EXPECT_EQ(value<std::string>("select recact || '>' || payact || ' ' || amount from daybok where v_type = 'CN'"),
             "301>501 40.00");
+}
+
+// With the calendar shown, Escape in the receipt put it away and gave the
+// date the focus from every field: the reference kinds were left, the
+// narration did not go back to the party. The calendar goes and Escape
+// keeps its rules: nothing more in the kinds, the party kept (the window
+// stays), back to the party from the narration, an amount or the calendar.
+TEST_F(VoucherWindowTest, EscapeWithTheCalendarShownPutsItAwayAndKeepsItsRules) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  for (const VoucherKind kind : {VoucherKind::Receipt, VoucherKind::Payment}) {
+    VoucherWindow w(conn(), kind, year);
+    show(w);
+    child<QLineEdit>(w, "tex")->setText("10/06/26");
+    auto* party = child<QComboBox>(w, "combo_accounts");
+    choose(party, "MEDICO STORES");
+    child<QListWidget>(w, "lis_cat")->setCurrentRow(2);  // ON ACCOUNT: leaving the kinds lists no bills
+    auto* calendar = child<QWidget>(w, "Calendar1");
+    // The field with the focus when Escape comes (none: the calendar's own).
+    const std::pair<const char*, const char*> cases[] = {{"lis_cat", "lis_cat"},
+                                                         {"txt_narration", "combo_accounts"},
+                                                         {"combo_accounts", "combo_accounts"},
+                                                         {"txt_rec_amt", "combo_accounts"},
+                                                         {nullptr, "combo_accounts"}};
+    for (const auto& [field, after] : cases) {
+      SCOPED_TRACE(field ? field : "Calendar1");
+      QTest::mouseClick(child<QWidget>(w, "Label17"), Qt::LeftButton);
+      if (field) child<QWidget>(w, field)->setFocus();
+      QApplication::processEvents();
+      ASSERT_TRUE(calendar->isVisible());
+      ASSERT_NE(QApplication::focusWidget(), nullptr);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QApplication::processEvents();
+      EXPECT_FALSE(calendar->isVisible());
+      ASSERT_TRUE(w.isVisible()) << "Escape closed the window";
+      ASSERT_NE(QApplication::focusWidget(), nullptr);
+      EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), after);
+    }
+    // Shown no more, Escape from the party closes the window.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+  }
+  EXPECT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ void Calendar::pick(const QDate& day) {
 }
 
 bool Calendar::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isVisible()) {
+  if (takes_escape_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isVisible()) {
     close_if_shown();
     if (box_->isEnabled()) box_->setFocus();
     return true;

@@ -60,14 +60,19 @@ class Calendar : public QCalendarWidget {
   bool close_if_shown();
 
   void set_next(QWidget* next) { next_ = next; }
+  // The window's own Escape puts the calendar away (close_if_shown) and goes
+  // on by its own rules; the calendar no longer takes the key first.
+  void leave_escape_to_window() { takes_escape_ = false; }
 
  protected:
-  // Escape anywhere in the window hides the shown calendar and goes no further.
+  // Escape anywhere in the window hides the shown calendar, gives the focus
+  // to the box and goes no further.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   DateBox* box_;
   QPointer<QWidget> next_;
+  bool takes_escape_ = true;
 };
 
 // The clickable label "Calender" (`name`) that opens `calendar`.
