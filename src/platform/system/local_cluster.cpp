@@ -105,7 +105,7 @@ void LocalCluster::configure() {
     hba << "local postgres,template0,template1 +pelm_file_users reject\n";
     hba << "local all all scram-sha-256\n";
     if (!setup_.listen_address.empty()) {
-      hba << "host postgres,template0,template1 +pelm_file_users reject\n";
+      hba << "host postgres,template0,template1 +pelm_file_users all reject\n";
       hba << "host all all all scram-sha-256\n";
     }
     if (!hba) throw std::runtime_error("cannot write " + (setup_.data_dir / "pg_hba.conf").string());

@@ -51,7 +51,8 @@ TEST_F(OptionsTest, FirmDetailsFailedSaveIsReported) {
   EXPECT_FALSE(out.ok);
   EXPECT_FALSE(out.notice->details.isEmpty());
   EXPECT_EQ(logon_state().firm_name, "OLD");
-  exec("delete from super");
+  // A file damaged past the rule that keeps the firm's row.
+  exec("set session_replication_role = replica; delete from super; reset session_replication_role");
   EXPECT_FALSE(load_firm_details(admin()));
   d.pin = "1";
   const Outcome none = save_firm_details(admin(), 1, d);

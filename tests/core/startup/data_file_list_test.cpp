@@ -50,6 +50,7 @@ TEST_F(DataFileListTest, ListsOnlyFirmsOfThisProgramWithNameAndYear) {
   {
     auto c = no_package.connect_system();
     pqxx::work tx(*c);
+    tx.exec0("set local session_replication_role = replica");  // past the rule that keeps the firm's row
     tx.exec0("delete from super");
     tx.commit();
   }

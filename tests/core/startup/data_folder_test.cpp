@@ -88,8 +88,11 @@ class DataFolderTest : public ::testing::Test {
   void expect_only_scram(const std::string& host, const std::string& password) const {
     auto conn = db::open(at(host, password));
     pqxx::nontransaction tx(*conn);
-    EXPECT_EQ(tx.exec1("select count(*) from pg_hba_file_rules where auth_method <> 'scram-sha-256' "
-                       "or error is not null")[0]
+    // Besides the lines that keep the data files' users out of the server's
+    // own databases.
+    EXPECT_EQ(tx.exec1("select count(*) from pg_hba_file_rules where (auth_method <> 'scram-sha-256' "
+                       "and not (auth_method = 'reject' and user_name = '{+pelm_file_users}' "
+                       "and database = '{postgres,template0,template1}')) or error is not null")[0]
                   .as<int>(),
               0);
     EXPECT_EQ(tx.exec1("show password_encryption")[0].as<std::string>(), "scram-sha-256");
