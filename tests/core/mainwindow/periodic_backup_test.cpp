@@ -98,6 +98,18 @@ class PeriodicBackupTest : public ::testing::Test {
   std::vector<QString> reports;
 };
 
+// back_int written by a clerk's SQL as 0.01 (under a second): the dumps
+// come no more often than the Configuration window's shortest interval.
+TEST_F(PeriodicBackupTest, AnIntervalNoWindowOffersDumpsAtMostOnceAMinute) {
+  settings.back_int_minutes = 0.01;
+  auto b = make();
+  for (long long second = 1; second <= 120; ++second) {
+    advance_to(*b, second);
+    if (b->running()) runner.finish(true);
+  }
+  EXPECT_EQ(runner.runs.size(), 3u) << "at seconds 1, 60 and 120";
+}
+
 TEST_F(PeriodicBackupTest, StartsAtSecondOneThenEveryIntervalNeverTwoAtOnce) {
   auto b = make();
   advance_to(*b, 1);
