@@ -99,16 +99,17 @@ PreviousYearFile find_previous_year_file(const db::Target& user, const QStringLi
     if (read.refused) refused.push_back(*read.refused);
     if (read.file && read.file->end == previous_end) year.push_back(*read.file);
   }
-  // A file that refused him whose name the year end would have made this
-  // file's name from may be this firm's previous year: it is read first.
-  for (const auto& r : refused)
-    if (next_year_file_name(QString::fromStdString(r.database), fy_start.addYears(-1), previous_end).toStdString() ==
-        user.database)
-      return refused_by(r);
   std::vector<YearFile> named;  // those the year end would have made this file's name from
   for (const auto& f : year)
     if (next_year_file_name(QString::fromStdString(f.name), f.start, f.end).toStdString() == user.database)
       named.push_back(f);
+  // Short of one such file read, one that refused him may be this firm's
+  // previous year: it is read before anything is decided.
+  if (named.size() != 1)
+    for (const auto& r : refused)
+      if (next_year_file_name(QString::fromStdString(r.database), fy_start.addYears(-1), previous_end)
+              .toStdString() == user.database)
+        return refused_by(r);
   std::vector<YearFile> found = named.size() == 1 ? named : of_firm(named.empty() ? year : named, origin.firm);
   if (found.empty() && named.size() > 1) found = named;
   if (found.size() == 1) return {found.front().name, as_user.on(found.front().name), {}, std::nullopt};

@@ -54,9 +54,10 @@ struct PreviousYearFile {
 // WAS FOUND. NOTHING WAS CHANGED.", or, where some listed files refused
 // him, a message naming them.
 // A file that refused his sign-on is never taken for one that is not there:
-// the recorded file, or a listed one whose name the year end would have
-// made this file's name from, that refuses him is `refused` (its name, his,
-// whether he has a log-on there), and nothing is decided until it is read.
+// the recorded file, or, short of one file so named read, a listed one
+// whose name the year end would have made this file's name from, that
+// refuses him is `refused` (its name, his, whether he has a log-on there),
+// and nothing is decided until it is read.
 PreviousYearFile find_previous_year_file(const db::Target& user, const QStringList& files, const QDate& fy_start,
                                          const core::FilePasswords& passwords = {});
 

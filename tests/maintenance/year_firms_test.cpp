@@ -224,8 +224,9 @@ TEST_F(YearFirmsTest, ThePreviousYearIsFoundForEveryWayAFileOfTheNewYearComesToB
 // that there is no previous year, but names shah2627 and him (by its record,
 // or, without one, by its name), and goes on with his password of it; one
 // given wrong is refused, naming both. RAVI AGENCIES' file is never asked
-// for. A clerk added only in the new year has no log-on in shah2627 and is
-// told so. A file that refused him and cannot be the previous year by its
+// for, nor another firm's file of a name the year end makes shah2728 from
+// once shah2627 is read. A clerk added only in the new year has no log-on
+// in shah2627 and is told so. A file that refused him and cannot be the previous year by its
 // name is named where none is found.
 TEST_F(YearFirmsTest, AFileThatRefusesTheUserIsNamedAndReadWithHisPasswordOfIt) {
   const std::string ravi = firm_file("ravi2627", "RAVI AGENCIES", "1111.00");
@@ -286,9 +287,19 @@ TEST_F(YearFirmsTest, AFileThatRefusesTheUserIsNamedAndReadWithHisPasswordOfIt) 
   EXPECT_EQ(clerk.message.toStdString(), "USER ram HAS NO LOG-ON IN DATA FILE " + shah +
                                              ". A USER OF THAT FILE WHO HAS ONE MUST DO THIS. NOTHING WAS CHANGED.");
 
-  // Without the record (a file of an earlier release), by its name.
+  // Without the record (a file of an earlier release), by its name; once
+  // his password of shah2627 opens it, SHAH AND SONS' shah12627, which the
+  // same name comes from and whose administrator has a password of his
+  // own, is not asked for.
   write(next, "delete from made_from where data_file <> $1", shah + "x");
   EXPECT_EQ(refused_by(find_previous_year_file(user, files, kNewYear)), shah + " admin");
+  const std::string sons = firm_file("shah12627", "SHAH AND SONS", "10.00");
+  {
+    auto c = db::open(admin(sons));
+    ASSERT_TRUE(core::settings::change_password(*c, 1, 1, test::kAdminPassword, "sons-pw").ok);
+  }
+  const auto found = find_previous_year_file(user, listed({sons, ravi, shah, next}), kNewYear, given);
+  EXPECT_EQ(found.name.value_or(found.message.toStdString()), shah);
   // shah2627 not listed: RAVI AGENCIES' file, which refused him, is named.
   const auto none = find_previous_year_file(user, listed({ravi, next}), kNewYear);
   EXPECT_FALSE(none.name.has_value());
