@@ -47,34 +47,10 @@ begin
 end $$;
 
 -- A file whose items and openings an earlier release carried has no record
--- of what its openings hold (the table came empty with the upgrade): its
--- items were carried (a carried item other than a credit note, which the
--- making of the file carried) and an account of before the year opens at
--- other than 0 (the year end writes every opening as 0, and only the carry
--- of the balances sets them). Each such opening is taken to hold its carried
--- items and, on account, the rest, as the carry would have recorded it; so
--- the carry pressed again brings the openings with the items, and the check
--- of the books holds the opening to it.
-do $$
-declare
-  fy_start date;
-begin
-  select dt1 into fy_start from super limit 1;
-  if not exists (select 1 from carried_openings)
-     and exists (select 1 from outstandings where old_vno <> 0 and v_type <> 'CN')
-     and exists (select 1 from ledger_acts a where a.code > 0 and (a.op_dt is null or a.op_dt < fy_start)
-                  and (a.opbal <> 0 or a.un_opbal <> 0)) then
-    insert into carried_openings (code, unact, on_account, held_back)
-    select a.code, b.unact,
-           (case when b.unact = 1 then a.un_opbal else a.opbal end)
-             - coalesce((select sum(o.ori_dr_amt - o.ori_cr_amt) from outstandings o
-                          where o.party_act = a.code and o.old_vno <> 0
-                            and (case when o.unact = 1 then 1 else 0 end) = b.unact), 0),
-           0
-      from ledger_acts a cross join (values (0::smallint), (1::smallint)) as b(unact)
-     where a.code > 0 and (a.op_dt is null or a.op_dt < fy_start);
-  end if;
-end $$;
+-- of what its openings hold (the table comes empty with the upgrade), and
+-- nothing here tells an opening that release carried from one a clerk typed:
+-- the carry, which reads the previous year, takes an opening as carried only
+-- where it is what the previous year would carry into it.
 
 -- The items are those of the previous year's file still open (a balance not
 -- 0), credit notes included, as

@@ -2,6 +2,7 @@
 #include "credit_notes/credit_note_history.h"
 
 #include "core/shared/text_helpers.h"
+#include "core/startup/user_on_files.h"
 #include "platform/money/money_sql.h"
 #include "posting/bound_values.h"
 
@@ -55,7 +56,13 @@ HistoryReader::HistoryReader(FileConnector connect, std::vector<std::string> fil
 
 HistoryReader::~HistoryReader() = default;
 
-std::vector<SaleHistoryRow> HistoryReader::read(const HistoryRequest& request) {
+std::string unread_file_text(const std::string& file, const std::exception& why) {
+  if (const auto* refused = dynamic_cast<const core::SignOnRefusedError*>(&why))
+    return file + (refused->refused().no_log_on ? " (NO LOG-ON)" : " (LOG-ON REFUSED)");
+  return file;
+}
+
+std::vector<SaleHistoryRow> HistoryReader::read(const HistoryRequest& request, std::vector<std::string>* unread) {
   std::vector<SaleHistoryRow> out;
   if (request.customer <= 0 || request.mcode <= 0) return out;
   std::lock_guard lock(mutex_);
@@ -83,12 +90,14 @@ std::vector<SaleHistoryRow> HistoryReader::read(const HistoryRequest& request) {
         auto rows = rows_of(run_history(tx, request), request);
         out.insert(out.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
         break;
-      } catch (const pqxx::broken_connection&) {
+      } catch (const pqxx::broken_connection& e) {
         file->conn.reset();
-      } catch (const std::exception&) {
-        // A file that is gone, not ours to read or too slow is left out;
-        // it is tried again at the next pick.
+        if (attempt == 1 && unread) unread->push_back(unread_file_text(file->name, e));
+      } catch (const std::exception& e) {
+        // A file that is gone, not ours to read or too slow is left out,
+        // and named; it is tried again at the next pick.
         file->conn.reset();
+        if (unread) unread->push_back(unread_file_text(file->name, e));
         break;
       }
     }

@@ -3,8 +3,9 @@
 // firm's name in `super` tells them apart from other firms' files on the
 // server), read as the user's own role, one file after the other, each with
 // a connection and statement timeout, so that a file that is gone, another
-// firm's, or one the user may not read is skipped. The window runs it off
-// its thread and never waits on it.
+// firm's, or one the user may not read is skipped; the files left unread
+// are named (one whose sign-on was refused as such), so that the window
+// says which. The window runs it off its thread and never waits on it.
 #pragma once
 
 #include <QDate>
@@ -46,7 +47,8 @@ struct SaleHistoryRow {
 // serve it.
 extern const char* const kHistorySql;
 
-// Opens a data file as the user; throws when it cannot.
+// Opens a data file as the user; throws when it cannot
+// (core::SignOnRefusedError where the file refused him).
 using FileConnector = std::function<std::unique_ptr<pqxx::connection>(const std::string& data_file)>;
 
 inline constexpr int kHistoryStatementTimeoutMs = 5000;
@@ -65,8 +67,9 @@ class HistoryReader {
   HistoryReader(const HistoryReader&) = delete;
   HistoryReader& operator=(const HistoryReader&) = delete;
 
-  // Every listed file of the firm in the order given.
-  std::vector<SaleHistoryRow> read(const HistoryRequest& request);
+  // Every listed file of the firm in the order given; with `unread`, the
+  // files left out of this read, as unread_file_text() names them.
+  std::vector<SaleHistoryRow> read(const HistoryRequest& request, std::vector<std::string>* unread = nullptr);
 
  private:
   struct File;
@@ -75,6 +78,10 @@ class HistoryReader {
   std::vector<std::unique_ptr<File>> files_;
   std::mutex mutex_;
 };
+
+// A file left unread: "shah2627 (LOG-ON REFUSED)", "shah2627 (NO LOG-ON)",
+// or its name alone (gone, or not read in time).
+std::string unread_file_text(const std::string& file, const std::exception& why);
 
 // Every listed file of `firm` in the order given, each opened for this one
 // read; files that cannot be opened or read, and other firms' files, are

@@ -75,7 +75,13 @@ CreditNoteWindow::CreditNoteWindow(pqxx::connection& conn, Trade trade, QWidget*
   connect_rules();
   set_close_refusal("SAVE BEFORE CLOSING.");
   add_escape_step(g_);
-  add_escape_step(g3_);
+  // The history goes with the files it names as unread.
+  add_escape_step([this] {
+    if (!g3_->isVisible()) return false;
+    g3_->hide();
+    history_unread_->hide();
+    return true;
+  });
   QPalette pal = palette();
   pal.setColor(QPalette::Window, window_colour(trade_));
   setPalette(pal);
@@ -95,8 +101,7 @@ CreditNoteWindow::CreditNoteWindow(pqxx::connection& conn, Trade trade, QWidget*
   std::vector<std::string> files;
   for (const QString& f : s.data_files) files.push_back(core::std_text(f));
   auto as_user = std::make_shared<core::UserOnFiles>(core::user_target(s.data_file));
-  set_history_source([as_user](const std::string& file) { return db::open(as_user->on(file)); }, files,
-                     s.firm_name);
+  set_history_source([as_user](const std::string& file) { return as_user->open(file); }, files, s.firm_name);
   // PRE NOTES follows the right; the operations ask it again on the server.
   pre_bills_->setEnabled(s.is_admin() || s.cur_user_id == 0 ||
                          core::holds_right(trade_ == Trade::Agent ? core::Right::AgentCreditNoteModification
@@ -153,6 +158,11 @@ void CreditNoteWindow::build() {
   g3_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g3_->setFocusPolicy(Qt::NoFocus);
   g3_->hide();
+  history_unread_ = new QLabel(this);
+  history_unread_->setObjectName("lbl_history_unread");
+  history_unread_->setAutoFillBackground(true);
+  history_unread_->setWordWrap(true);
+  history_unread_->hide();
 
   connect(sort_product, &QPushButton::clicked, this, &CreditNoteWindow::sort_on_product);
   connect(sort_fed, &QPushButton::clicked, this, &CreditNoteWindow::sort_as_fed);

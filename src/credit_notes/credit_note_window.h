@@ -74,7 +74,8 @@ class CreditNoteWindow : public document::DocumentWindow {
 
   // Where the customer's sales history is read (the data files of the firm
   // as the user; tests give their own). The history comes in off the
-  // window's thread; `history_shown` tells each arrival.
+  // window's thread; `history_shown` tells each arrival. The files it could
+  // not read are named beneath it (`lbl_history_unread`).
   void set_history_source(FileConnector connect, std::vector<std::string> files, QString firm);
 
  signals:
@@ -112,7 +113,7 @@ class CreditNoteWindow : public document::DocumentWindow {
   void pick_product();
   void take_lot_defaults();
   void start_history(const HistoryRequest& request);
-  void show_history(const std::vector<SaleHistoryRow>& rows);
+  void show_history(const std::vector<SaleHistoryRow>& rows, const std::vector<std::string>& unread);
   std::optional<NoteLine> read_line();
   void clear_line_entry();
   void message(const QString& text, QWidget* focus = nullptr, bool mark = false);
@@ -228,6 +229,7 @@ class CreditNoteWindow : public document::DocumentWindow {
   QTableWidget* g_ = nullptr;   // product pick list, or the customer's details
   bool g_shows_customer_ = false;
   QTableWidget* g3_ = nullptr;  // the customer's sales history
+  QLabel* history_unread_ = nullptr;  // the files the history could not read
   std::shared_ptr<HistoryReader> history_;  // shared with the read under way
   int history_generation_ = 0;  // a history of an earlier pick is dropped
 };

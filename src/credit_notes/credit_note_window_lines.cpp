@@ -214,6 +214,7 @@ void CreditNoteWindow::clear_line_entry() {
   combo_rak_->setCurrentIndex(-1);
   recalled_code_ = 0;
   g3_->hide();
+  history_unread_->hide();
   ++history_generation_;
 }
 

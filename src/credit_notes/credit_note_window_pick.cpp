@@ -141,6 +141,7 @@ void CreditNoteWindow::search_products() {
   if (typed.trimmed().size() < 3) {
     g_->hide();
     g3_->hide();
+    history_unread_->hide();
     combo_mrp_->clear();
     product_code_ = 0;
     txt_pack_->clear();
@@ -227,16 +228,18 @@ void CreditNoteWindow::start_history(const HistoryRequest& request) {
   QPointer<CreditNoteWindow> self(this);
   // Read on a worker with the reader's own connections; the window goes on.
   std::thread([self, generation, request, reader = history_] {
-    auto rows = reader->read(request);
+    std::vector<std::string> unread;
+    auto rows = reader->read(request, &unread);
     QMetaObject::invokeMethod(
-        qApp, [self, generation, rows = std::move(rows)] {
-          if (self && self->history_generation_ == generation) self->show_history(rows);
+        qApp, [self, generation, rows = std::move(rows), unread = std::move(unread)] {
+          if (self && self->history_generation_ == generation) self->show_history(rows, unread);
         },
         Qt::QueuedConnection);
   }).detach();
 }
 
-void CreditNoteWindow::show_history(const std::vector<SaleHistoryRow>& rows) {
+// The history, and beneath it the files it could not read, named.
+void CreditNoteWindow::show_history(const std::vector<SaleHistoryRow>& rows, const std::vector<std::string>& unread) {
   g3_->setUpdatesEnabled(false);
   g3_->setRowCount(static_cast<int>(rows.size()));
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
@@ -256,6 +259,16 @@ void CreditNoteWindow::show_history(const std::vector<SaleHistoryRow>& rows) {
                      std::min(g1_->width(), 700), std::min(g1_->height(), 380));
     g3_->show();
     g3_->raise();
+  }
+  QStringList files;
+  for (const auto& f : unread) files << QString::fromStdString(f);
+  history_unread_->setText("SALES HISTORY NOT READ FROM DATA FILES: " + files.join(", "));
+  history_unread_->setVisible(!files.isEmpty());
+  if (!files.isEmpty()) {
+    const QPoint at = g1_->mapTo(this, QPoint(0, 0));
+    const int below = rows.empty() ? at.y() : g3_->geometry().bottom() + 1;
+    history_unread_->setGeometry(at.x(), below, std::min(g1_->width(), 700), history_unread_->sizeHint().height());
+    history_unread_->raise();
   }
   emit history_shown(static_cast<int>(rows.size()));
 }

@@ -9,6 +9,7 @@
 
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
+#include "core/startup/file_password_box.h"
 #include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
 #include "maintenance/service_accounts.h"
@@ -235,6 +236,35 @@ FileChooser& file_chooser() {
 
 void set_old_file_chooser(FileChooser chooser) { file_chooser() = std::move(chooser); }
 
+namespace {
+
+// The old file, read as the user of the same name there (his role of that
+// file), never a built-in one; where his password of this file does not
+// open it, with the one he gives for it. Nothing, said, when it cannot be
+// opened: a refusal names the file and the user.
+std::unique_ptr<pqxx::connection> open_old_file(QWidget* parent, const QString& file) {
+  const std::string name = file.toStdString();
+  core::FilePasswords passwords;
+  for (;;) {
+    try {
+      return core::UserOnFiles(core::user_target(core::logon_state().data_file), passwords).open(name);
+    } catch (const core::SignOnRefusedError& e) {
+      const auto& refused = e.refused();
+      if (!refused.no_log_on && !refused.password_given)
+        if (const auto password = core::ask_file_password(parent, refused)) {
+          passwords[name] = *password;
+          continue;
+        }
+      core::fail("Pelm", QString::fromStdString(core::refusal_text(refused, "NOTHING WAS CHANGED.")), {}, parent);
+    } catch (const std::exception& e) {
+      core::fail("Pelm", "THE DATA FILE " + file + " COULD NOT BE OPENED.", QString::fromUtf8(e.what()), parent);
+    }
+    return nullptr;
+  }
+}
+
+}  // namespace
+
 void ServiceWindow::rate_reduction() {
   QStringList files;
   for (const QString& f : data_files_)
@@ -248,15 +278,8 @@ void ServiceWindow::rate_reduction() {
     if (ok && !f.isEmpty()) chosen = f;
   }
   if (!chosen) return;
-  // The old file is read as the user of the same name there (his role of
-  // that file), never a built-in one.
-  std::unique_ptr<pqxx::connection> old;
-  try {
-    old = db::open(core::user_target(chosen->trimmed()));
-  } catch (const std::exception& e) {
-    core::fail("Pelm", "THE DATA FILE " + *chosen + " COULD NOT BE OPENED.", QString::fromUtf8(e.what()), this);
-    return;
-  }
+  auto old = open_old_file(this, chosen->trimmed());
+  if (!old) return;
   run_tool(ServiceTool<std::vector<RateRepair>>{
       "THE STOCK",
       [&old](auto& tx) {

@@ -3,9 +3,6 @@
 #include <map>
 
 #include "core/shared/short_date.h"
-#include "core/startup/logon.h"
-#include "maintenance/data_files.h"
-#include "maintenance/year_ops.h"
 #include "platform/db/advisory.h"
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
@@ -30,7 +27,6 @@ constexpr const char* kIncomeOrExpense =
 
 constexpr const char* kNotAllowed = "YOU ARE NOT AUTHORISED TO MOVE TO A NEW FINANCIAL YEAR.";
 constexpr const char* kCarriedEarlier = "THIS OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND TRANSFER IS DENIED.";
-constexpr const char* kNoPreviousYear = "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED.";
 constexpr const char* kBillsFailed = "THE PENDING BILLS COULD NOT BE TRANSFERRED. NOTHING WAS CHANGED.";
 constexpr const char* kBalancesFailed = "THE OPENING BALANCES COULD NOT BE UPDATED. NOTHING WAS CHANGED.";
 
@@ -130,15 +126,54 @@ void items_missing(pqxx::transaction_base& tx, const std::string& items, std::mu
     not_found.emplace(r[0].as<int>(), QString::fromStdString(r[1].as<std::string>()));
 }
 
+// The previous year's closing balances as the carry reads them.
+constexpr const char* kBalances =
+    "json_to_recordset($1::json) as t(code integer, name text, type integer, bal numeric, un_bal numeric, "
+    "items numeric, un_items numeric)";
+
+// How each opening of this file's accounts of before the year that are the
+// previous year's (the same code, name and group) stands, each book on its
+// own, judged before anything is written (pg_temp.opening_kinds):
+//  - carried: as the carry left it (the items carried into it and its part
+//    on account, as recorded), or, in a file whose items an earlier release
+//    carried and whose openings nothing records (`judging`), as the previous
+//    year would carry into it: its closing balance there, or its part on
+//    account there with the items carried here;
+//  - blank: 0, given by nobody (the year end makes every opening 0);
+//  - typed: any other, the clerk's: never changed by the carry.
+void judge_openings(pqxx::transaction_base& tx, const std::string& accounts, const std::string& start, bool judging) {
+  tx.exec("drop table if exists pg_temp.opening_kinds");
+  tx.exec_params(
+      "create temp table opening_kinds on commit drop as "
+      "select a.code, b.unact, case "
+      "  when r.code is not null and x.opening = h.amt + r.on_account then 'carried' "
+      "  when x.opening = 0 then 'blank' "
+      "  when $3 and (x.opening = x.bal or x.opening = x.bal - x.items + h.amt) then 'carried' "
+      "  else 'typed' end as kind "
+      "from ledger_acts a join " + std::string(kBalances) + " on " SAME_NAME_AND_GROUP " "
+      "cross join (values (0::smallint), (1::smallint)) as b(unact) "
+      "cross join lateral (select case when b.unact = 1 then a.un_opbal else a.opbal end as opening, "
+      "  case when b.unact = 1 then t.un_bal else t.bal end as bal, "
+      "  case when b.unact = 1 then t.un_items else t.items end as items) x "
+      "left join carried_openings r on r.code = a.code and r.unact = b.unact and r.held_back = 0 "
+      "cross join lateral (select coalesce(sum(o.ori_dr_amt - o.ori_cr_amt), 0) as amt from outstandings o "
+      "  where o.party_act = a.code and o.old_vno <> 0 and (case when o.unact = 1 then 1 else 0 end) = b.unact) h "
+      "where a.code > 0 and (a.op_dt is null or a.op_dt < $2::date)",
+      accounts, start, judging);
+}
+
 struct OpeningsDone {
   long accounts = 0;  // given their closing balance
   long changed = 0;   // openings and what they hold that were not so before
+  QStringList kept;   // typed here, kept as they are where the carry would give another
 };
 
 // The opening balances from the previous year's closing balances, and what
-// each holds beside the items carried into it (carried_openings).
+// each holds beside the items carried into it (carried_openings). Only the
+// openings judge_openings found carried, and with `fill_blank` the blank
+// ones too, are given; a typed one is kept.
 OpeningsDone carry_openings(pqxx::transaction_base& tx, const std::string& accounts, const std::string& start,
-                            std::multimap<int, QString>& not_found) {
+                            bool fill_blank, std::multimap<int, QString>& not_found) {
   OpeningsDone out;
   // This file's accounts of before the year that the previous one lacks
   // (by code, name and group) keep their balances.
@@ -149,9 +184,7 @@ OpeningsDone carry_openings(pqxx::transaction_base& tx, const std::string& accou
            "order by a.code",
            accounts, start))
     not_found.emplace(r[0].as<int>(), QString::fromStdString(r[1].is_null() ? std::string() : r[1].as<std::string>()));
-  const std::string balances =
-      "json_to_recordset($1::json) as t(code integer, name text, type integer, bal numeric, un_bal numeric, "
-      "items numeric, un_items numeric)";
+  const std::string balances = kBalances;
   // This file's accounts that are the previous year's (the same code, name
   // and group); those opened before the year take its closing balance, one
   // opened in this year keeps the opening the clerk gave it.
@@ -161,20 +194,36 @@ OpeningsDone carry_openings(pqxx::transaction_base& tx, const std::string& accou
                      balances + " where a.code > 0 and " SAME_NAME_AND_GROUP,
                  accounts, start);
   out.accounts = tx.exec1("select count(*) from matched_accounts where before_year")[0].as<long>();
+  // The books given, each account's: carried, or blank when those are filled.
+  tx.exec("drop table if exists pg_temp.given_books");
+  tx.exec_params("create temp table given_books on commit drop as select code, unact from opening_kinds "
+                 "where kind = 'carried' or (kind = 'blank' and $1)",
+                 fill_blank);
   const std::string given = balances + " join matched_accounts m on m.code = t.code and m.before_year";
+  const std::string opening = "(case when a.type in " + std::string(kIncomeOrExpense) + " then 0 else t.bal end)";
+  const std::string un_opening = "(case when a.type in " + std::string(kIncomeOrExpense) + " then 0 else t.un_bal end)";
+  const std::string book_given = "exists (select 1 from given_books g where g.code = a.code and g.unact = ";
   // Income and expense accounts start at 0 whatever they closed at, those
   // opened here too.
   out.changed += static_cast<long>(
-      tx.exec_params("update ledger_acts a set opbal = case when a.type in " + std::string(kIncomeOrExpense) +
-                         " then 0 else t.bal end, un_opbal = case when a.type in " + kIncomeOrExpense +
-                         " then 0 else t.un_bal end from " + given + " where a.code = t.code"
-                         " and (a.opbal, a.un_opbal) is distinct from (case when a.type in " + kIncomeOrExpense +
-                         " then 0 else t.bal end, case when a.type in " + kIncomeOrExpense + " then 0 else t.un_bal end)",
+      tx.exec_params("update ledger_acts a set opbal = case when " + book_given + "0) then " + opening +
+                         " else a.opbal end, un_opbal = case when " + book_given + "1) then " + un_opening +
+                         " else a.un_opbal end from " + given + " where a.code = t.code and (a.opbal, a.un_opbal) "
+                         "is distinct from (case when " + book_given + "0) then " + opening + " else a.opbal end, "
+                         "case when " + book_given + "1) then " + un_opening + " else a.un_opbal end)",
                      accounts)
           .affected_rows());
   out.changed += static_cast<long>(tx.exec("update ledger_acts set opbal = 0, un_opbal = 0 where type in " +
                                            std::string(kIncomeOrExpense) + " and (opbal <> 0 or un_opbal <> 0)")
                                        .affected_rows());
+  // The typed openings kept where the carry would give another.
+  for (const auto& r : tx.exec_params(
+           "select distinct a.code, a.name from ledger_acts a join " + given + " on a.code = t.code "
+           "join opening_kinds k on k.code = a.code and k.kind = 'typed' "
+           "where a.type not in " + kIncomeOrExpense + " and (case when k.unact = 1 then a.un_opbal - t.un_bal "
+           "else a.opbal - t.bal end) <> 0 order by a.code",
+           accounts))
+    out.kept << QString::fromStdString(r[1].is_null() ? r[0].as<std::string>() : r[1].as<std::string>());
   // The previous year's accounts with a balance that went nowhere: absent
   // here, or here under another name or group (income and expense accounts
   // start at 0 whatever they closed at).
@@ -187,17 +236,20 @@ OpeningsDone carry_openings(pqxx::transaction_base& tx, const std::string& accou
 
   // What each opening given holds beside the items carried into it: the
   // closing balance less the previous year's open items of the account (on
-  // account). An account not carried onto that holds carried items (the
-  // making of the file carried its credit notes before it was renamed) is
-  // held back: those items are not its opening. An account opened in this
-  // year has no record: its opening is the clerk's.
+  // account). An opening kept keeps what was recorded of it. An account not
+  // carried onto that holds carried items (the making of the file carried
+  // its credit notes before it was renamed) is held back: those items are
+  // not its opening. An account opened in this year has no record: the
+  // check of the books holds its opening to its carried items alone.
   tx.exec("drop table if exists pg_temp.fresh_openings");
   tx.exec_params(
       "create temp table fresh_openings on commit drop as "
-      "select a.code, b.unact, (case when b.unact = 1 then a.un_opbal - t.un_items else a.opbal - t.items end)"
-      "::numeric(15,2) as on_account, 0::smallint as held_back "
-      "from ledger_acts a join " + given + " on a.code = t.code "
-      "cross join (values (0::smallint), (1::smallint)) as b(unact) "
+      "select a.code, g.unact, (case when g.unact = 1 then " + un_opening + " - t.un_items else " + opening +
+          " - t.items end)::numeric(15,2) as on_account, 0::smallint as held_back "
+      "from ledger_acts a join " + given + " on a.code = t.code join given_books g on g.code = a.code "
+      "union all select r.code, r.unact, r.on_account, r.held_back from carried_openings r "
+      "where r.held_back = 0 and exists (select 1 from opening_kinds k where k.code = r.code and k.unact = r.unact) "
+      "and not exists (select 1 from given_books g where g.code = r.code and g.unact = r.unact) "
       "union all select a.code, b.unact, 0, 1 from ledger_acts a cross join (values (0::smallint), (1::smallint)) "
       "as b(unact) where a.code > 0 and a.code not in (select code from matched_accounts) "
       "and exists (select 1 from outstandings o where o.party_act = a.code and o.old_vno <> 0)",
@@ -237,11 +289,19 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
     // newer one.
     const PreviousYear prev = read_previous(previous);
     const auto state = tx.exec1("select exists (select 1 from outstandings where old_vno <> 0 and v_type <> 'CN'), "
-                                "exists (select 1 from carried_openings), (select dt1 from super limit 1)::text");
-    const bool bills_before = state[0].as<bool>(), openings_before = state[1].as<bool>();
+                                "exists (select 1 from carried_openings), (select dt1 from super limit 1)::text, "
+                                "exists (select 1 from outstandings where old_vno <> 0 and old_code = 0 "
+                                "and v_type <> 'CN')");
+    const bool bills_before = state[0].as<bool>();
+    const std::string start = fy_start ? core::iso_date(*fy_start) : state[2].as<std::string>("");
+    // The openings as they stand, judged before the items change: a file
+    // whose items an earlier release carried, with no record of its
+    // openings, has them judged against the previous year.
+    judge_openings(tx, prev.accounts, start, !state[1].as<bool>() && state[3].as<bool>());
+    const bool openings_before =
+        state[1].as<bool>() || !tx.exec("select 1 from opening_kinds where kind = 'carried' limit 1").empty();
     const bool items_now = bills_pressed || bills_before;
     const bool openings_now = !bills_pressed || openings_before;
-    const std::string start = fy_start ? core::iso_date(*fy_start) : state[2].as<std::string>("");
 
     const ItemsDone items = carry_items(tx, prev.items, items_now);
     if (!items.touched.isEmpty()) {
@@ -270,7 +330,7 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
       return out;
     }
     OpeningsDone openings;
-    if (openings_now) openings = carry_openings(tx, prev.accounts, start, not_found);
+    if (openings_now) openings = carry_openings(tx, prev.accounts, start, !bills_pressed, not_found);
     if (bills_pressed && bills_before && items.total() == 0 && openings.changed == 0) {
       CarryOutcome out = failed(kCarriedEarlier);
       out.denied = true;
@@ -278,7 +338,7 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
     }
     tx.commit();
 
-    CarryOutcome out{.ok = true, .missing = missing()};
+    CarryOutcome out{.ok = true, .missing = missing(), .kept = openings.kept};
     const QString again = QString("PENDING BILLS TRANSFERRED AGAIN: %1 ADDED, %2 CHANGED, %3 REMOVED.")
                               .arg(items.added)
                               .arg(items.changed)
@@ -292,6 +352,11 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
       out.message = "OPENING BALANCE UPDATED.";
       if (items_now && items.total() > 0) out.message += "\n" + again;
     }
+    if (!out.kept.isEmpty())
+      out.message += "\nTHESE OPENING BALANCES WERE TYPED IN THIS FILE AND ARE KEPT AS THEY ARE: " +
+                     out.kept.join(", ") +
+                     ". TO TAKE THE PREVIOUS YEAR'S CLOSING BALANCE INTO ONE OF THEM, MAKE ITS OPENING 0 AND PRESS "
+                     "GET PREVIOUS CLOSING BALANCES.";
     return out;
   } catch (const std::exception& e) {
     return failed_on(e, bills_pressed ? kBillsFailed : kBalancesFailed);
@@ -299,93 +364,6 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
 }
 
 }  // namespace
-
-namespace {
-
-// A data file as the search for the previous year sees it.
-struct YearFile {
-  std::string name, firm;
-  QDate start, end;
-};
-
-QDate iso_day(const pqxx::field& f) {
-  return QDate::fromString(QString::fromStdString(f.as<std::string>("")), Qt::ISODate);
-}
-
-// `name` opened as the user; nothing when he cannot open or read it.
-std::optional<YearFile> read_year_file(core::UserOnFiles& user, const std::string& name) {
-  try {
-    auto conn = db::open(user.on(name));
-    pqxx::read_transaction tx(*conn);
-    const auto r = tx.exec("select co_name, dt1::text, dt2::text from super limit 1");
-    if (r.empty()) return std::nullopt;
-    return YearFile{name, r[0][0].as<std::string>(""), iso_day(r[0][1]), iso_day(r[0][2])};
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-// The open file: its firm, and the file the year end made it from.
-struct Origin {
-  std::string firm;
-  std::optional<YearFile> made_from;  // as recorded: its name, firm and last day
-};
-
-Origin read_origin(const db::Target& user) {
-  auto conn = db::open(user);
-  pqxx::read_transaction tx(*conn);
-  Origin out;
-  out.firm = tx.exec1("select co_name from super limit 1")[0].as<std::string>("");
-  if (tx.exec1("select to_regclass('made_from') is not null")[0].as<bool>())
-    for (const auto& r : tx.exec("select data_file, co_name, dt2::text from made_from"))
-      out.made_from = YearFile{r[0].as<std::string>(), r[1].as<std::string>(""), {}, iso_day(r[2])};
-  return out;
-}
-
-std::vector<YearFile> of_firm(const std::vector<YearFile>& files, const std::string& firm) {
-  std::vector<YearFile> out;
-  for (const auto& f : files)
-    if (same_firm(f.firm, firm)) out.push_back(f);
-  return out;
-}
-
-}  // namespace
-
-PreviousYearFile find_previous_year_file(const db::Target& user, const QStringList& files, const QDate& fy_start) {
-  const QDate previous_end = fy_start.addDays(-1);
-  const Origin origin = read_origin(user);
-  core::UserOnFiles as_user(user);
-  if (const auto& made = origin.made_from; made && made->name != user.database) {
-    const auto file = read_year_file(as_user, made->name);
-    // Still the file recorded (its firm and year), and of the previous year.
-    if (file && file->end == made->end && file->end == previous_end && same_firm(file->firm, made->firm))
-      return {file->name, as_user.on(file->name), {}};
-  }
-  // The listed files of the previous year.
-  std::vector<YearFile> year;
-  int tried = 0;
-  for (const QString& name : files) {
-    if (name.isEmpty() || tried++ >= 100) break;
-    if (name.toStdString() == user.database) continue;
-    if (auto file = read_year_file(as_user, name.toStdString()); file && file->end == previous_end)
-      year.push_back(*file);
-  }
-  std::vector<YearFile> named;  // those the year end would have made this file's name from
-  for (const auto& f : year)
-    if (next_year_file_name(QString::fromStdString(f.name), f.start, f.end).toStdString() == user.database)
-      named.push_back(f);
-  std::vector<YearFile> found = named.size() == 1 ? named : of_firm(named.empty() ? year : named, origin.firm);
-  if (found.empty() && named.size() > 1) found = named;
-  if (found.size() == 1) return {found.front().name, as_user.on(found.front().name), {}};
-  if (found.empty()) return {std::nullopt, {}, kNoPreviousYear};
-  QStringList lines;
-  for (const auto& f : found)
-    lines << QString::fromStdString(f.name) + " (" + QString::fromStdString(f.firm).trimmed() + ")";
-  return {std::nullopt, {},
-          "MORE THAN ONE DATA FILE OF THE PREVIOUS YEAR WAS FOUND:\n\n" + lines.join('\n') +
-              "\n\nWHICH OF THEM IS THIS FIRM'S PREVIOUS YEAR CANNOT BE TOLD: IT IS THE ONE THIS FILE WAS MADE "
-              "FROM, OR THE ONE OF THIS FIRM'S NAME IN FIRM DETAILS. NOTHING WAS CHANGED."};
-}
 
 CarryOutcome fetch_pending_bills(pqxx::connection& here, const db::Target& previous) {
   return carry(here, previous, Button::PendingBills, nullptr);
@@ -400,10 +378,14 @@ namespace {
 // A button: the previous year's file found, then `carry` from it.
 template <class Carry>
 CarryOutcome from_previous_year(const db::Target& user, const QStringList& files, const QDate& fy_start,
-                                const QString& failed_text, Carry carry) {
+                                const core::FilePasswords& passwords, const QString& failed_text, Carry carry) {
   try {
-    const PreviousYearFile previous = find_previous_year_file(user, files, fy_start);
-    if (!previous.name) return failed(previous.message);
+    const PreviousYearFile previous = find_previous_year_file(user, files, fy_start, passwords);
+    if (!previous.name) {
+      CarryOutcome out = failed(previous.message);
+      out.refused = previous.refused;
+      return out;
+    }
     auto here = db::open(user);
     return carry(*here, previous.as_user);
   } catch (const std::exception& e) {
@@ -413,15 +395,17 @@ CarryOutcome from_previous_year(const db::Target& user, const QStringList& files
 
 }  // namespace
 
-CarryOutcome carry_pending_bills(const db::Target& user, const QStringList& files, const QDate& fy_start) {
-  return from_previous_year(user, files, fy_start, kBillsFailed,
+CarryOutcome carry_pending_bills(const db::Target& user, const QStringList& files, const QDate& fy_start,
+                                 const core::FilePasswords& passwords) {
+  return from_previous_year(user, files, fy_start, passwords, kBillsFailed,
                             [](pqxx::connection& here, const db::Target& previous) {
                               return fetch_pending_bills(here, previous);
                             });
 }
 
-CarryOutcome carry_closing_balances(const db::Target& user, const QStringList& files, const QDate& fy_start) {
-  return from_previous_year(user, files, fy_start, kBalancesFailed,
+CarryOutcome carry_closing_balances(const db::Target& user, const QStringList& files, const QDate& fy_start,
+                                    const core::FilePasswords& passwords) {
+  return from_previous_year(user, files, fy_start, passwords, kBalancesFailed,
                             [&fy_start](pqxx::connection& here, const db::Target& previous) {
                               return fetch_closing_balances(here, previous, fy_start);
                             });

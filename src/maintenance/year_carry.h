@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "core/startup/user_on_files.h"
 #include "platform/db/connection.h"
 
 namespace pelm::maintenance {
@@ -29,13 +30,15 @@ namespace pelm::maintenance {
 struct PreviousYearFile {
   std::optional<std::string> name;  // the file to carry from
   db::Target as_user;               // with it: the logged-on user there
-  QString message;                  // without one: none was found, or which could be it
+  QString message;                  // without one: none was found, which could be it, or which refused him
+  std::optional<core::SignOnRefused> refused;  // the file that is likely it refused his sign-on
 };
 
 // This firm's previous year for the open file of `user` (whose year begins
 // on `fy_start`), each file opened as the user of the same name there
-// (core::UserOnFiles); a file he cannot open or read is none. A previous year's file is one whose year ends the day
-// before `fy_start`.
+// (core::UserOnFiles), with the password he gave for it (`passwords`), else
+// his password of this file. A previous year's file is one whose year ends
+// the day before `fy_start`.
 //  1. The file the year end made this one from (made_from), when it is on
 //     the server, still of the firm recorded there, and of the previous
 //     year. A restored or duplicated file keeps the record; a file made by
@@ -48,8 +51,15 @@ struct PreviousYearFile {
 //     none so named: those of this file's firm.
 // Exactly one: it. Two or more: none, and the message names them and says
 // that they cannot be told apart; none: "NO DATA FILE OF THE PREVIOUS YEAR
-// WAS FOUND. NOTHING WAS CHANGED.".
-PreviousYearFile find_previous_year_file(const db::Target& user, const QStringList& files, const QDate& fy_start);
+// WAS FOUND. NOTHING WAS CHANGED.", or, where some listed files refused
+// him, a message naming them.
+// A file that refused his sign-on is never taken for one that is not there:
+// the recorded file, or, short of one file so named read, a listed one
+// whose name the year end would have made this file's name from, that
+// refuses him is `refused` (its name, his, whether he has a log-on there),
+// and nothing is decided until it is read.
+PreviousYearFile find_previous_year_file(const db::Target& user, const QStringList& files, const QDate& fy_start,
+                                         const core::FilePasswords& passwords = {});
 
 struct CarryOutcome {
   bool ok = false;
@@ -64,6 +74,11 @@ struct CarryOutcome {
   QString details;
   long items = 0;       // open items added, accounts given their balance
   QStringList missing;  // accounts not found: of this file in the previous one, of the previous one here
+  QStringList kept;     // accounts whose opening typed here was kept where the carry would give another
+  // The previous year's file refused the user's sign-on: the window asks
+  // for his password of that file (unless he has no log-on there or the one
+  // given was refused) and presses again with it.
+  std::optional<core::SignOnRefused> refused;
 };
 
 // An account of the previous year is carried onto this file's account of
@@ -81,7 +96,8 @@ struct CarryOutcome {
 // since comes now. "NO PREVIOUS OUTSTANDING LIST FOUND. ABORTING TRANSFER."
 // when there is none to carry. Pressed again, each item carried before
 // follows the row it came from (added, written again, removed; never one
-// settled here), and the openings with them once they were carried; "THIS
+// settled here), and the openings with them once they were carried (those
+// that stand as carried, never a typed one nor a blank one); "THIS
 // OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND TRANSFER IS DENIED." when
 // there is nothing new to bring.
 CarryOutcome fetch_pending_bills(pqxx::connection& here, const db::Target& previous);
@@ -95,12 +111,22 @@ CarryOutcome fetch_pending_bills(pqxx::connection& here, const db::Target& previ
 // holds beside the items carried into it (on account) is kept in
 // carried_openings for the check of the books. Once the pending bills were
 // carried, they follow the previous year's too.
+// An opening a clerk typed is never changed by either button: one neither 0
+// nor as the carry left it (its items and its part on account as recorded).
+// In a file an earlier release carried, which records nothing of its
+// openings, an opening is taken as carried only where it is what the
+// previous year would carry into it (its closing balance there, or its part
+// on account there with the items carried here). The accounts whose typed
+// opening is kept where the carry would give another are named (`kept`);
+// made 0, an opening is given at the next press.
 CarryOutcome fetch_closing_balances(pqxx::connection& here, const db::Target& previous, const QDate& fy_start);
 
 // Both buttons as the window runs them, on the open file of `user` (whose
 // year begins on `fy_start`): the previous year's file found
 // (find_previous_year_file among the listed `files`), then carried from.
-CarryOutcome carry_pending_bills(const db::Target& user, const QStringList& files, const QDate& fy_start);
-CarryOutcome carry_closing_balances(const db::Target& user, const QStringList& files, const QDate& fy_start);
+CarryOutcome carry_pending_bills(const db::Target& user, const QStringList& files, const QDate& fy_start,
+                                 const core::FilePasswords& passwords = {});
+CarryOutcome carry_closing_balances(const db::Target& user, const QStringList& files, const QDate& fy_start,
+                                    const core::FilePasswords& passwords = {});
 
 }  // namespace pelm::maintenance

@@ -18,6 +18,7 @@
 
 #include "core/mainwindow/window_registry.h"
 #include "core/shared/messages.h"
+#include "core/startup/file_password_box.h"
 #include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
 #include "maintenance/background.h"
@@ -251,28 +252,51 @@ void YearWindow::show_refusal(const CarryOutcome& outcome) {
 void YearWindow::fetch_pending_bills() {
   if (busy_) return;
   if (!proceed(this, "THIS WILL TRANSFER PREVIOUS BALANCES TO THIS FILE. PROCEED?")) return;
-  run_carry([c = context_] { return carry_pending_bills(c.user, c.data_files, c.fy_start); });
+  run_carry([c = context_](const core::FilePasswords& passwords) {
+    return carry_pending_bills(c.user, c.data_files, c.fy_start, passwords);
+  });
 }
 
 void YearWindow::fetch_closing_balances() {
   if (busy_) return;
   if (!proceed(this, "THIS WILL FILL OPENING BALANCES TO THIS FILE FROM PREVIOUS FINANCIAL YEAR. PROCEED?")) return;
-  run_carry([c = context_] { return carry_closing_balances(c.user, c.data_files, c.fy_start); });
+  run_carry([c = context_](const core::FilePasswords& passwords) {
+    return carry_closing_balances(c.user, c.data_files, c.fy_start, passwords);
+  });
+}
+
+// Where the previous year's file refused the user, his password of that
+// file: true when he gave one (kept while the window is open, to press
+// again with); one refused in turn is forgotten.
+bool YearWindow::password_given(const CarryOutcome& outcome) {
+  const auto& refused = outcome.refused;
+  if (!refused || refused->no_log_on) return false;
+  if (refused->password_given) {
+    passwords_.erase(refused->database);
+    return false;
+  }
+  const auto password = core::ask_file_password(this, *refused);
+  if (password) passwords_[refused->database] = *password;
+  return password.has_value();
 }
 
 // A carry off the window's thread; its outcome shown: the accounts it did
-// not find, then what it did or why it did nothing.
-void YearWindow::run_carry(std::function<CarryOutcome()> carry) {
+// not find, then what it did or why it did nothing. Refused by the previous
+// year's file, it runs again with the password he gives for it.
+void YearWindow::run_carry(Carry carry) {
   set_busy(true);
-  run_in_background<CarryOutcome>(this, std::move(carry), [this](CarryOutcome outcome) {
-    set_busy(false);
-    show_not_found(outcome.missing);
-    if (outcome.ok)
-      core::show_message({.title = "Pelm", .text = outcome.message, .icon = core::Icon::None}, this);
-    else
-      show_refusal(outcome);
-    emit finished(outcome.ok);
-  });
+  run_in_background<CarryOutcome>(this, [carry, passwords = passwords_] { return carry(passwords); },
+                                  [this, carry](CarryOutcome outcome) {
+                                    set_busy(false);
+                                    if (password_given(outcome)) return run_carry(carry);
+                                    show_not_found(outcome.missing);
+                                    if (outcome.ok)
+                                      core::show_message(
+                                          {.title = "Pelm", .text = outcome.message, .icon = core::Icon::None}, this);
+                                    else
+                                      show_refusal(outcome);
+                                    emit finished(outcome.ok);
+                                  });
 }
 
 void register_year_window() {

@@ -4,9 +4,10 @@
 // the grid `g1`; a name taken by another firm's file is refused and a name
 // of the new file's own asked for (the box `new_file_name`); inside the new
 // file, fetches the previous year's pending bills (Command3) and closing
-// balances (Command4) from the previous year's file the carry finds. The
-// work runs off the window's thread; the window takes no other input
-// meanwhile.
+// balances (Command4) from the previous year's file the carry finds, asking
+// the user for his password of that file where his password of this one
+// does not open it (the box `file_password`). The work runs off the
+// window's thread; the window takes no other input meanwhile.
 #pragma once
 
 #include <QDate>
@@ -58,7 +59,9 @@ class YearWindow : public QWidget {
  private:
   // `own_name`: a name of the new file's own; empty: named from the open file.
   void make_file(bool replace_existing, const QString& own_name);
-  void run_carry(std::function<CarryOutcome()> carry);
+  using Carry = std::function<CarryOutcome(const core::FilePasswords&)>;
+  void run_carry(Carry carry);
+  bool password_given(const CarryOutcome& outcome);
   void show_refusal(const CarryOutcome& outcome);
   bool replace_existing_file(const QString& name);
   void set_busy(bool busy);
@@ -75,6 +78,7 @@ class YearWindow : public QWidget {
   QPushButton* bills_;
   QPushButton* balances_;
   bool busy_ = false;
+  core::FilePasswords passwords_;  // the user's passwords of other files, as he gave them here
 };
 
 // Registers the window with the main window's registry by its name.

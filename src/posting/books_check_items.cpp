@@ -33,9 +33,9 @@ std::string sale_vouchers_on_account() {
 // carry held back (another party of the previous year's code) holds none
 // of the items carried onto it in its opening: they are counted neither in
 // its opening nor among its items. An opening with items carried into it
-// and nothing recorded has no part on account; when the account was opened
-// in this year (`clerks`), its opening is the one the clerk gave it, not
-// the carry's. No rows in a file not carried.
+// and nothing recorded has no part on account, whenever the account was
+// opened (one opened in this year, or one whose typed opening the carry
+// kept). No rows in a file not carried.
 std::string carried_openings_cte(pqxx::transaction_base& tx) {
   const bool recorded = tx.exec1("select to_regclass('carried_openings') is not null")[0].as<bool>();
   const std::string records =
@@ -48,8 +48,7 @@ std::string carried_openings_cte(pqxx::transaction_base& tx) {
          "recorded as (" + records + "), "
          "openings as (select coalesce(c.acct, r.code) as acct, coalesce(c.unact, r.unact) as unact, "
          "  coalesce(c.amt, 0)::numeric(15,2) as carried, coalesce(r.on_account, 0)::numeric(15,2) as on_account, "
-         "  coalesce(r.held_back, 0) = 1 as held, r.code is null and exists (select 1 from ledger_acts a "
-         "  where a.code = c.acct and a.op_dt >= (select dt1 from super limit 1)) as clerks "
+         "  coalesce(r.held_back, 0) = 1 as held "
          "  from carried c full join recorded r on r.code = c.acct and r.unact = c.unact)";
 }
 
@@ -106,16 +105,17 @@ void documents_against_items(pqxx::transaction_base& tx, std::vector<BooksFindin
   }
 }
 
-// Each carried opening of a party holds the items carried into it and its
-// part on account: an item carried that the opening lacks, or an opening
-// changed after the carry, is off. An opening the clerk gave an account
-// opened in this year is his.
+// Each opening of a party with items carried into it, or given by the
+// carry, holds those items and its part on account, whenever the account
+// was opened: an item carried that the opening lacks, an opening changed
+// after the carry, or one a clerk typed that disagrees with the items
+// carried into it, is off.
 void openings_against_items(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
   const std::string sql =
       std::string("with ") + kParties + ", " + carried_openings_cte(tx) +
       ", kept as (select o.*, (case when o.unact = 1 then a.un_opbal else a.opbal end) as opening "
       "  from openings o join ledger_acts a on a.code = o.acct where o.acct in (select code from parties) "
-      "  and not o.held and not o.clerks) "
+      "  and not o.held) "
       "select k.acct::text, k.unact::text, k.opening::text, k.carried::text, k.on_account::text, " +
       kPartyName + "k.acct) from kept k where k.opening <> k.carried + k.on_account order by k.acct, k.unact";
   for (const auto& r : tx.exec(sql))

@@ -6,8 +6,9 @@
 // brings the items carried before to the previous year's, each paired with
 // the row it came from (adds, writes again, removes; never an item already
 // settled here) and takes the VNOs of new ones from the sequence, all in the
-// caller's transaction. A file an earlier release carried gets the record of
-// its openings from the upgrade.
+// caller's transaction. A file an earlier release carried gets no record of
+// its openings from the upgrade: the carry judges them against the previous
+// year.
 // Every data file has them: a new one from its creation scripts
 // (createfile/5.sql), an older one from the upgrade at log-on, which runs
 // the same script, built into the program. It is one of the file's server

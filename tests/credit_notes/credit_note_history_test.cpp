@@ -3,13 +3,16 @@
 // gone; saved lines only, up to the I/P date, the old-expiry mark; and the
 // window showing it without waiting for it.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <map>
 
+#include "core/settings/users.h"
 #include "core/startup/logon_state.h"
+#include "core/startup/user_on_files.h"
 #include "credit_notes/credit_note_history.h"
 #include "credit_notes/credit_note_window.h"
 #include "platform/db/connection.h"
@@ -108,6 +111,24 @@ TEST_F(SalesHistoryTest, TheReaderKeepsItsFilesOpenBetweenPicks) {
   EXPECT_EQ(opened[file.name()], 2);
 }
 
+// Read as the administrator of this file, the user of his name in each:
+// where his password differs (the older file's administrator set another
+// there), that file is left out and named as refusing him, as is a listed
+// file that is gone; another firm's file is no file of the history.
+TEST_F(SalesHistoryTest, TheFilesLeftUnreadAreNamed) {
+  {
+    auto older = second.connect();
+    ASSERT_TRUE(core::settings::change_password(*older, 1, 1, test::kAdminPassword, "older-pw").ok);
+  }
+  auto as_user = std::make_shared<core::UserOnFiles>(test::TestServer::get().admin_target(file.name()));
+  HistoryReader reader([as_user](const std::string& name) { return as_user->open(name); }, files(), "ACME PHARMA");
+  std::vector<std::string> unread;
+  const auto rows = reader.read(request, &unread);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].reference, 11);
+  EXPECT_EQ(unread, (std::vector<std::string>{"pelm_gone_file", second.name() + " (LOG-ON REFUSED)"}));
+}
+
 TEST_F(SalesHistoryTest, TheWindowShowsItWithoutWaiting) {
   // The masters the window starts with: a rack, and an expense account for
   // the panel's additions and deductions.
@@ -136,6 +157,10 @@ TEST_F(SalesHistoryTest, TheWindowShowsItWithoutWaiting) {
   auto* g3 = child<QTableWidget>(w, "g3");
   EXPECT_TRUE(g3->isVisible());
   EXPECT_EQ(g3->item(0, 0)->text(), "11");
+  // The listed file that is gone is named beneath the history.
+  auto* unread = child<QLabel>(w, "lbl_history_unread");
+  EXPECT_TRUE(unread->isVisible());
+  EXPECT_EQ(unread->text().toStdString(), "SALES HISTORY NOT READ FROM DATA FILES: pelm_gone_file");
 }
 
 }  // namespace

@@ -2,20 +2,25 @@
 // by their names: the access code unlocks the tools exactly as typed, a
 // repair lists and mends (asking first where the tool asks), the maker's
 // discount is read whole before it is applied, the free statement shows
-// the server's error; the
+// the server's error; the rate repair asks for the password of an older
+// file the user's own does not open; the
 // register's required cells take the focus and a save stores one row and
 // empties the entry.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
+#include "core/settings/users.h"
 #include "core/shared/date_box.h"
 #include "core/shared/messages.h"
+#include "core/startup/logon_state.h"
 #include "maintenance/ser_calls_window.h"
 #include "maintenance/service_stock.h"
 #include "maintenance/service_window.h"
@@ -331,6 +336,60 @@ TEST_F(ServiceWindowTest, TheMakersDiscountIsReadWholeBeforeItIsApplied) {
   ASSERT_EQ(applied.seen.size(), 1u);
   EXPECT_EQ(applied.last()->text, "DISCOUNT APLLIED");
   EXPECT_EQ(value<std::string>("select disc::text from inventory where code = 1"), "12.500");
+}
+
+// The rate repair reads an older file as the administrator of the same
+// name there, who set another password in it: the window names that file
+// and asks for his password of it (the box `file_password`). One given
+// wrong is refused, naming the file and him; his password there lets the
+// tool read it.
+TEST_F(ServiceWindowTest, TheRateRepairAsksForThePasswordOfAnOlderFileHisOwnDoesNotOpen) {
+  test::DataFile older;
+  {
+    auto c = older.connect();
+    ASSERT_TRUE(core::settings::change_password(*c, 1, 1, test::kAdminPassword, "older-pw").ok);
+  }
+  auto& s = core::logon_state();
+  const core::LogOnState kept = s;
+  s.server = {.host = test::TestServer::get().socket_dir(), .port = test::TestServer::get().port()};
+  s.data_file = QString::fromStdString(file.name());
+  s.data_files = {s.data_file, QString::fromStdString(older.name())};
+  s.cur_user_id = 1;
+  s.cur_user_role = QString::fromStdString(file.admin_role());
+  s.cur_user_password = test::kAdminPassword;
+  set_old_file_chooser([&older](const QStringList& files) -> std::optional<QString> {
+    EXPECT_EQ(files, QStringList{QString::fromStdString(older.name())});
+    return files.value(0);
+  });
+  a_maker();
+  ServiceWindow w(conn(), s.data_files);
+  show(w);
+  type_code(w, "pobelux");
+  std::vector<QString> typed = {"not-his-pw", "older-pw"};
+  std::size_t asked = 0;
+  QTimer box_watch;
+  QObject::connect(&box_watch, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || box->objectName() != "file_password" || asked >= typed.size()) return;
+    auto* password = box->findChild<QLineEdit*>("txt_file_password");
+    ASSERT_NE(password, nullptr);
+    password->setText(typed[asked++]);
+    QTest::mouseClick(box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  });
+  box_watch.start(20);
+  core::MessageRecorder seen(core::Answer::No);
+  QTest::mouseClick(child<QPushButton>(w, "Command27"), Qt::LeftButton);
+  EXPECT_EQ(asked, 1u);
+  ASSERT_FALSE(seen.seen.empty());
+  EXPECT_EQ(seen.last()->text.toStdString(),
+            "DATA FILE " + older.name() + " REFUSED THE PASSWORD GIVEN FOR USER admin. NOTHING WAS CHANGED.");
+  seen.seen.clear();
+  QTest::mouseClick(child<QPushButton>(w, "Command27"), Qt::LeftButton);
+  EXPECT_EQ(asked, 2u);
+  ASSERT_FALSE(seen.seen.empty());
+  EXPECT_EQ(seen.last()->text.toStdString(), "END");
+  set_old_file_chooser({});
+  s = kept;
 }
 
 class RegisterWindowTest : public test::WindowTest {

@@ -7,9 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "maintenance/year_carry.h"
-#include "posting/books_check.h"
-#include "posting/open_items.h"
+#include "maintenance/year_carry_fixture.h"
 #include "schema/carried_items.h"
 #include "schema/schema_upgrade.h"
 #include "support/second_user.h"
@@ -17,136 +15,6 @@
 
 namespace pelm::maintenance {
 namespace {
-
-class YearCarryTest : public test::DataFileTest {
- protected:
-  // `file` (from DataFileTest) is the previous year 2026-27; `here` the new one.
-  YearCarryTest() : here_system(here.connect_system()), here_conn(here.connect()) {
-    run(*here_system, "update super set dt1 = '2027-04-01', dt2 = '2028-03-31'");
-  }
-  ~YearCarryTest() override {
-    here_conn.reset();
-    here_system.reset();
-  }
-  template <typename... Values>
-  static void run(pqxx::connection& c, const std::string& sql, const Values&... values) {
-    pqxx::work tx(c);
-    if constexpr (sizeof...(Values) == 0) tx.exec(sql);  // a fixture's script may hold several statements
-    else tx.exec_params(sql, values...);
-    tx.commit();
-  }
-  template <typename T = std::string>
-  T here_value(const std::string& sql) {
-    pqxx::work tx(*here_conn);
-    return tx.exec1(sql)[0].as<T>();
-  }
-  // The previous year's open items: a sale bill partly received, one of the
-  // agent trade, a purchase bill paid in full, a pending credit note (which
-  // the making of this file carried, as VNO 1).
-  void previous_items() {
-    exec("insert into ledger_acts (code, name, type, op_dt) values (101, 'JOSE MEDICALS', 24, '2026-04-01'), "
-         "(102, 'CIPLA LTD', 23, '2026-04-01')");
-    exec("insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt, ori_cr_amt, ca_sale) values "
-         "(10, '1', '2026-05-01', 'SR', 101, 1000, 0, 0), (11, '2', '2026-06-01', 'SR', 101, 300, 0, 1), "
-         "(12, 'P9', '2026-06-02', 'PB', 102, 0, 500, 0), (13, '3', '2026-07-01', 'CN', 101, 0, 80, 0)");
-    exec("insert into outstandings (vno, v_type, party_act, ori_cr_amt, adj_no, adj_code) "
-         "select 20, 'RT', 101, 400, 10, code from outstandings where vno = 10");
-    exec("insert into outstandings (vno, v_type, party_act, ori_dr_amt, adj_no, adj_code) "
-         "select 21, 'PT', 102, 500, 12, code from outstandings where vno = 12");
-    run(*here_system, "insert into ledger_acts (code, name, type, op_dt) values (101, 'JOSE MEDICALS', 24, '2026-04-01')");
-    run(*here_system, "insert into outstandings (vno, bill_no, v_type, party_act, ori_cr_amt, old_vno) "
-                      "values (1, '3', 'CN', 101, 80, 13)");
-    run(*here_system, "update sequences set vno = 40");
-  }
-  db::Target previous() const { return file.target(); }
-
-  // Documents as their saves leave them, written by the fixture (as SYSTEM)
-  // into the previous year (`system()`) or this file (`*here_system`): the
-  // day-book rows and the open item of a sale bill (or of a credit note),
-  // and a receipt line settling the open item of VNO `against` or, with 0,
-  // taken on account.
-  static void bill(pqxx::connection& c, const char* v_type, int vno, const std::string& bill_no,
-                   const std::string& date, int party, const std::string& amount, int book = 0) {
-    const bool sale = std::string(v_type) == "SR";
-    pqxx::work tx(c);
-    tx.exec_params("insert into daybok (vno, v_type, bill_no, vdate, recact, payact, amount, unact) "
-                   "values ($1, $2, $3, $4::date, $5, $6, $7::numeric, $8)",
-                   vno, std::string(v_type), bill_no, date, sale ? party : 2, sale ? 2 : party, amount, book);
-    tx.exec_params("insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt, ori_cr_amt, "
-                   "unact) values ($1, $2, $3::date, $4, $5, $6::numeric, $7::numeric, $8)",
-                   vno, bill_no, date, std::string(v_type), party, sale ? amount : "0", sale ? "0" : amount, book);
-    tx.commit();
-  }
-  static void receipt(pqxx::connection& c, int vno, const std::string& date, int party, const std::string& amount,
-                      int against) {
-    pqxx::work tx(c);
-    tx.exec_params("insert into daybok (vno, v_type, vdate, recact, payact, amount, sl_no) "
-                   "values ($1, 'RV', $2::date, 1, $3, $4::numeric, 1)",
-                   vno, date, party, amount);
-    if (against)
-      tx.exec_params("insert into outstandings (vno, v_type, bill_dt, party_act, ori_cr_amt, adj_no, adj_code, sl_no) "
-                     "select $1, 'RV', $2::date, $3, $4::numeric, vno, code, 1 from outstandings "
-                     "where vno = $5 and adj_no = 0",
-                     vno, date, party, amount, against);
-    tx.commit();
-  }
-  // Line `sl_no` of receipt `vno`: `amount` received from `party` as an
-  // advance, as the line's save leaves it.
-  static void advance(pqxx::connection& c, int vno, int sl_no, const std::string& date, int party,
-                      const std::string& amount) {
-    pqxx::work tx(c);
-    tx.exec_params("insert into daybok (vno, v_type, vdate, recact, payact, amount, sl_no) "
-                   "values ($1, 'RV', $2::date, 1, $3, $4::numeric, $5)",
-                   vno, date, party, amount, sl_no);
-    tx.exec_params("insert into outstandings (vno, v_type, bill_no, bill_dt, party_act, ori_cr_amt, sl_no) "
-                   "values ($1, 'RV', 'ADVANCE', $2::date, $3, $4::numeric, $5)",
-                   vno, date, party, amount, sl_no);
-    tx.commit();
-  }
-  // Sale bill `bill_vno` takes the open credit of row `code` whole, as the
-  // bill's save does.
-  static void take(pqxx::connection& c, long code, int bill_vno) {
-    pqxx::work tx(c);
-    posting::attach_item(tx, code, bill_vno, "SR");
-    tx.commit();
-  }
-  // This file's next VNO, as a save takes it.
-  int next_vno() { return value_here<int>("select nextval('vno_seq')::integer"); }
-  template <typename T = std::string>
-  T value_here(const std::string& sql) {
-    pqxx::work tx(*here_system);
-    const T v = tx.exec1(sql)[0].as<T>();
-    tx.commit();
-    return v;
-  }
-  // The previous year of CITY MEDICALS (345): bill 1 of 553.43 (VNO 10) and
-  // bill 2 of 26.00 (VNO 11) open at the year end; the account here too.
-  void city_medicals() {
-    exec("insert into ledger_acts (code, name, type, op_dt) values (345, 'CITY MEDICALS', 24, '2026-04-01')");
-    exec("update sequences set vno = 100");
-    bill(system(), "SR", 10, "1", "2026-11-10", 345, "553.43");
-    bill(system(), "SR", 11, "2", "2027-03-20", 345, "26.00");
-    run(*here_system, "insert into ledger_acts (code, name, type, op_dt) values (345, 'CITY MEDICALS', 24, '2026-04-01')");
-    run(*here_system, "update sequences set vno = 40");
-  }
-  // What the carry may have written here, to tell that nothing was.
-  std::string carried_state() {
-    return value_here(
-        "select concat_ws(' | ', (select string_agg(concat_ws(',', code, vno, old_vno, party_act, ori_dr_amt, ori_cr_amt, "
-        "dr_amt, cr_amt, adj_no), ';' order by code) from outstandings), (select string_agg(concat_ws(',', code, opbal, "
-        "un_opbal), ';' order by code) from ledger_acts), (select string_agg(concat_ws(',', code, unact, on_account, "
-        "held_back), ';' order by code, unact) from carried_openings), (select vno::text from sequences))");
-  }
-  std::string here_books() {
-    auto c = here.connect();
-    return posting::books_report(posting::check_books(*c));
-  }
-
-  test::DataFile here;
-  // SYSTEM's connection to the new year, for the fixture's writes and the
-  // upgrade; the administrator's, on which the carry runs.
-  std::unique_ptr<pqxx::connection> here_system, here_conn;
-};
 
 TEST_F(YearCarryTest, ThePreviousYearIsTheListedFileOfTheFirmWhoseYearEndsTheDayBefore) {
   db::Target user = here.target();
@@ -299,7 +167,6 @@ TEST_F(YearCarryTest, ClosingBalancesOfTheAccountedBookBecomeOpeningBalances) {
   // The closing balance follows the opening one.
   EXPECT_EQ(here_value("select clos_bal::text from ledger_acts where code = 101"), "-500.00");
 }
-
 
 // Both carries, as the window runs them one after the other.
 void carry_both(pqxx::connection& here, const db::Target& previous, CarryOutcome& bills, CarryOutcome& balances) {
@@ -492,33 +359,6 @@ TEST_F(YearCarryTest, EachCarriedItemFollowsItsOwnLineOfAVoucherOfTwoParties) {
   EXPECT_EQ(posting::books_report(posting::check_books(*old)), "");
 }
 
-// A file whose items and openings an earlier release carried keeps no record
-// of what its openings hold (the upgrade made the table empty) nor of the
-// rows its items came from. Once today's upgrade has run at log-on, a late
-// receipt of 1.00 on bill 2 in the previous year and GET PREVIOUS PENDING
-// BILLS alone bring CITY MEDICALS' opening with his items: 578.43 against
-// items of 578.43.
-TEST_F(YearCarryTest, AFileAnEarlierReleaseCarriedBringsItsOpeningsWithThePendingBills) {
-  city_medicals();
-  ASSERT_TRUE(fetch_pending_bills(*here_conn, previous()).ok);
-  ASSERT_TRUE(fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1)).ok);
-  run(*here_system, "delete from carried_openings; update outstandings set old_code = 0; "
-                    "comment on function public.pelm_carry_open_items(json, boolean) is 'pelm carry 5'");
-  const auto report = schema::upgrade_schema(*here_system);
-  ASSERT_TRUE(report.ok()) << report.failures.front();
-  EXPECT_EQ(here_books(), "");
-
-  receipt(system(), 20, "2027-03-31", 345, "1.00", 11);
-  const CarryOutcome bills = fetch_pending_bills(*here_conn, previous());
-  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
-  EXPECT_EQ(bills.message.toStdString(),
-            "PENDING BILLS TRANSFERRED AGAIN: 0 ADDED, 1 CHANGED, 0 REMOVED.\nOPENING BALANCE UPDATED.");
-  EXPECT_EQ(value_here("select opbal::text || ' against ' || (select sum(dr_amt - cr_amt) from outstandings "
-                       "where party_act = 345 and adj_no = 0) from ledger_acts where code = 345"),
-            "578.43 against 578.43");
-  EXPECT_EQ(here_books(), "");
-}
-
 // An item settled here that the previous year changed since the carry is
 // never written again: both buttons refuse alike, name it, say what to do
 // and write nothing, not even the items and openings they could bring. With
@@ -606,94 +446,6 @@ TEST_F(YearCarryTest, TwoWorkstationsPressingAtOnceCarryOnce) {
   EXPECT_EQ(value_here("select string_agg(old_vno || ' ' || dr_amt, ', ' order by old_vno) from outstandings"),
             "10 553.43, 11 23.00");
   EXPECT_EQ(value_here("select opbal::text from ledger_acts where code = 345"), "576.43");
-}
-
-// 103 NEW CHEMISTS (group 24) came in the previous year's last days with a
-// bill of 500; here the clerk opened 103 NEW CHEMISTS on 05/04 with the
-// opening he knew (500, or a guess of 300). Both buttons carry his bill onto
-// him as an open item; his opening stays the clerk's, and the check of the
-// books holds it to nothing.
-TEST_F(YearCarryTest, PendingBillsLandOnTheAccountOfTheSameCodeNameAndGroupOpenedInTheNewYear) {
-  exec("insert into ledger_acts (code, name, type, op_dt) values (103, 'NEW CHEMISTS', 24, '2027-03-20')");
-  exec("update sequences set vno = 100");
-  bill(system(), "SR", 30, "77", "2027-03-25", 103, "500.00");
-  for (const char* typed : {"500", "300"}) {
-    SCOPED_TRACE(typed);
-    run(*here_system, "delete from carried_openings; delete from outstandings; delete from ledger_acts where code = 103");
-    run(*here_system, std::string("insert into ledger_acts (code, name, type, op_dt, opbal) values "
-                                  "(103, 'NEW CHEMISTS', 24, '2027-04-05', ") + typed + ")");
-    const CarryOutcome bills = fetch_pending_bills(*here_conn, previous());
-    ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
-    EXPECT_EQ(bills.message.toStdString(), "PENDING BILLS TRANSFERRED.");
-    EXPECT_EQ(bills.items, 1);
-    EXPECT_TRUE(bills.missing.isEmpty()) << bills.missing.join(", ").toStdString();
-    const CarryOutcome balances = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
-    ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
-    EXPECT_TRUE(balances.missing.isEmpty()) << balances.missing.join(", ").toStdString();
-    EXPECT_EQ(value_here("select opbal::text || ' / ' || clos_bal::text from ledger_acts where code = 103"),
-              std::string(typed) + ".00 / " + typed + ".00");
-    EXPECT_EQ(value_here("select string_agg(bill_no || ' ' || dr_amt, ', ') from outstandings where party_act = 103"),
-              "77 500.00");
-    EXPECT_EQ(here_books(), "");
-  }
-}
-
-// The check of the books on a file carried by the two buttons: the
-// previous year's on-account receipt is part of the opening, a carried item
-// has its postings in that year, and a party renamed here keeps the credit
-// note the making of the file carried onto him out of his books. It still
-// finds an opening off its items: before the balances come, after an
-// opening typed over, and with an item carried twice.
-TEST_F(YearCarryTest, TheCheckOfTheBooksKnowsWhatACarriedOpeningHolds) {
-  city_medicals();
-  exec("insert into ledger_acts (code, name, type, op_dt) values (346, 'RAVI STORES', 24, '2026-04-01'), "
-       "(347, 'LAL STORES', 24, '2026-04-01')");
-  receipt(system(), 12, "2026-12-01", 345, "100.00", 0);      // on account
-  bill(system(), "CN", 13, "1", "2027-01-05", 346, "40.00");  // pending credit note
-  bill(system(), "SR", 14, "3", "2027-02-01", 346, "200.00");
-  bill(system(), "SR", 16, "4", "2027-02-02", 346, "70.00", 1);  // the "No Accounts" book
-  bill(system(), "CN", 15, "2", "2027-01-06", 347, "30.00");
-  auto old = file.connect();
-  ASSERT_EQ(posting::books_report(posting::check_books(*old)), "");
-  // The making carried the pending credit notes; LAL STORES is LAL & SONS here.
-  run(*here_system, "insert into ledger_acts (code, name, type, op_dt) values (346, 'RAVI STORES', 24, '2026-04-01'), "
-                    "(347, 'LAL & SONS', 24, '2026-04-01')");
-  run(*here_system, "insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_cr_amt, old_vno) values "
-                    "(1, '1', '2027-01-05', 'CN', 346, 40, 13), (2, '2', '2027-01-06', 'CN', 347, 30, 15)");
-
-  ASSERT_TRUE(fetch_pending_bills(*here_conn, previous()).ok);
-  // The items came, the openings not yet.
-  EXPECT_EQ(here_books(),
-            "OpeningOffItems: CITY MEDICALS (345): his opening in the accounts is 0.00 (debit positive), where the "
-            "items carried into it hold 579.43 and its part on account 0.00.\n"
-            "OpeningOffItems: RAVI STORES (346): his opening in the accounts is 0.00 (debit positive), where the items "
-            "carried into it hold 160.00 and its part on account 0.00.\n"
-            "OpeningOffItems: RAVI STORES (346): his opening in the \"No Accounts\" book is 0.00 (debit positive), "
-            "where the items carried into it hold 70.00 and its part on account 0.00.\n"
-            "OpeningOffItems: LAL & SONS (347): his opening in the accounts is 0.00 (debit positive), where the items "
-            "carried into it hold -30.00 and its part on account 0.00.\n");
-  const CarryOutcome balances = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
-  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
-  EXPECT_EQ(value_here("select string_agg(code || ' ' || opbal || ' ' || un_opbal, ', ' order by code) from "
-                       "ledger_acts where code between 345 and 347"),
-            "345 479.43 0.00, 346 160.00 70.00, 347 0.00 0.00");
-  EXPECT_EQ(here_books(), "");
-
-  // The administrator types another opening for RAVI STORES.
-  {
-    pqxx::work tx(*here_conn);
-    tx.exec("update ledger_acts set opbal = 170 where code = 346");
-    tx.commit();
-  }
-  EXPECT_EQ(here_books(), "OpeningOffItems: RAVI STORES (346): his opening in the accounts is 170.00 (debit "
-                          "positive), where the items carried into it hold 160.00 and its part on account 0.00.\n");
-  run(*here_system, "update ledger_acts set opbal = 160 where code = 346");
-  // Bill 2 carried a second time (as a second transfer once could).
-  run(*here_system, "insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt, old_vno) "
-                    "select nextval('vno_seq'), bill_no, bill_dt, v_type, party_act, ori_dr_amt, old_vno "
-                    "from outstandings where old_vno = 11");
-  EXPECT_EQ(here_books(), "OpeningOffItems: CITY MEDICALS (345): his opening in the accounts is 479.43 (debit "
-                          "positive), where the items carried into it hold 605.43 and its part on account -100.00.\n");
 }
 
 }  // namespace

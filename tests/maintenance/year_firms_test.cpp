@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 
+#include "core/settings/users.h"
 #include "maintenance/year_carry.h"
 #include "maintenance/year_ops.h"
 #include "posting/books_check.h"
@@ -216,6 +217,96 @@ TEST_F(YearFirmsTest, ThePreviousYearIsFoundForEveryWayAFileOfTheNewYearComesToB
   carry_both(earlier, files, bills, balances);
   EXPECT_EQ(bills.message.toStdString(), "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED.");
   EXPECT_EQ(balances.message.toStdString(), "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED.");
+}
+
+// SHAH TRADERS' administrator sets a new password in shah2728. His old
+// file, and RAVI AGENCIES' too, refuse his new one: the carry never says
+// that there is no previous year, but names shah2627 and him (by its record,
+// or, without one, by its name), and goes on with his password of it; one
+// given wrong is refused, naming both. RAVI AGENCIES' file is never asked
+// for, nor another firm's file of a name the year end makes shah2728 from
+// once shah2627 is read. A clerk added only in the new year has no log-on
+// in shah2627 and is told so. A file that refused him and cannot be the previous year by its
+// name is named where none is found.
+TEST_F(YearFirmsTest, AFileThatRefusesTheUserIsNamedAndReadWithHisPasswordOfIt) {
+  const std::string ravi = firm_file("ravi2627", "RAVI AGENCIES", "1111.00");
+  const std::string shah = firm_file("shah2627", "SHAH TRADERS", "2222.00", "1063.00");
+  const auto made = next_year(shah);
+  ASSERT_TRUE(made.ok) << made.message.toStdString() << "\n" << made.details.toStdString();
+  const std::string next = made.new_file.toStdString();
+  db::Target user = admin(next);
+  {
+    auto c = db::open(user);
+    ASSERT_TRUE(core::settings::change_password(*c, 1, 1, test::kAdminPassword, "new-year-pw").ok);
+  }
+  user.password = "new-year-pw";
+  const QStringList files = listed({ravi, shah, next});
+  const std::string asked =
+      "DATA FILE " + shah + " REFUSED THE LOG-ON OF USER admin WITH HIS PASSWORD OF THIS FILE. NOTHING WAS CHANGED.";
+  auto refused_by = [&](const PreviousYearFile& previous) {
+    EXPECT_FALSE(previous.name.has_value());
+    EXPECT_EQ(previous.message.toStdString(), asked);
+    return previous.refused ? previous.refused->database + " " + previous.refused->user +
+                                  (previous.refused->no_log_on ? " no log-on" : "") +
+                                  (previous.refused->password_given ? " given" : "")
+                            : std::string("not refused");
+  };
+  EXPECT_EQ(refused_by(find_previous_year_file(user, files, kNewYear)), shah + " admin");
+
+  const CarryOutcome wrong = carry_pending_bills(user, files, kNewYear, {{shah, "not-his-pw"}});
+  EXPECT_FALSE(wrong.ok);
+  ASSERT_TRUE(wrong.refused.has_value());
+  EXPECT_TRUE(wrong.refused->password_given);
+  EXPECT_EQ(wrong.message.toStdString(),
+            "DATA FILE " + shah + " REFUSED THE PASSWORD GIVEN FOR USER admin. NOTHING WAS CHANGED.");
+  EXPECT_EQ(read(next, "select count(*) from outstandings"), "0");
+
+  const core::FilePasswords given{{shah, test::kAdminPassword}};
+  const CarryOutcome bills = carry_pending_bills(user, files, kNewYear, given);
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  const CarryOutcome balances = carry_closing_balances(user, files, kNewYear, given);
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  EXPECT_EQ(read(next, "select string_agg(code || ' ' || opbal, ', ' order by code) from ledger_acts "
+                       "where code in (1, 101)"),
+            "1 1063.00, 101 2222.00");
+
+  // ram, added in shah2728 alone.
+  {
+    auto c = db::open(test::TestServer::get().system_target(next));
+    pqxx::work tx(*c);
+    test::put_user(tx, "ram", "ram-pw");
+    tx.commit();
+  }
+  db::Target ram = user;
+  ram.role = test::TestServer::get().role_of(next, "ram");
+  ram.password = "ram-pw";
+  const CarryOutcome clerk = carry_closing_balances(ram, files, kNewYear);
+  EXPECT_FALSE(clerk.ok);
+  ASSERT_TRUE(clerk.refused.has_value());
+  EXPECT_TRUE(clerk.refused->no_log_on);
+  EXPECT_EQ(clerk.message.toStdString(), "USER ram HAS NO LOG-ON IN DATA FILE " + shah +
+                                             ". A USER OF THAT FILE WHO HAS ONE MUST DO THIS. NOTHING WAS CHANGED.");
+
+  // Without the record (a file of an earlier release), by its name; once
+  // his password of shah2627 opens it, SHAH AND SONS' shah12627, which the
+  // same name comes from and whose administrator has a password of his
+  // own, is not asked for.
+  write(next, "delete from made_from where data_file <> $1", shah + "x");
+  EXPECT_EQ(refused_by(find_previous_year_file(user, files, kNewYear)), shah + " admin");
+  const std::string sons = firm_file("shah12627", "SHAH AND SONS", "10.00");
+  {
+    auto c = db::open(admin(sons));
+    ASSERT_TRUE(core::settings::change_password(*c, 1, 1, test::kAdminPassword, "sons-pw").ok);
+  }
+  const auto found = find_previous_year_file(user, listed({sons, ravi, shah, next}), kNewYear, given);
+  EXPECT_EQ(found.name.value_or(found.message.toStdString()), shah);
+  // shah2627 not listed: RAVI AGENCIES' file, which refused him, is named.
+  const auto none = find_previous_year_file(user, listed({ravi, next}), kNewYear);
+  EXPECT_FALSE(none.name.has_value());
+  EXPECT_FALSE(none.refused.has_value());
+  EXPECT_EQ(none.message.toStdString(), "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND AMONG THE FILES THAT USER admin "
+                                        "COULD OPEN. THESE DATA FILES DID NOT OPEN TO HIM: " + ravi +
+                                            ". NOTHING WAS CHANGED.");
 }
 
 // med12627 (MED ONE AGENCIES) and med22627 (MED TWO TRADERS) both make

@@ -2,11 +2,13 @@
 // boxes exclude each other; Yes makes the next year's file with its
 // progress painted and then ends the program; No does nothing; another
 // firm's file of the new name is refused and a name of the file's own typed;
-// a file with no previous year says so.
+// a file with no previous year says so; a previous year's file that his
+// password of the new year does not open asks for his password of it.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/settings/users.h"
 #include "core/shared/messages.h"
 #include "maintenance/year_fixture.h"
 #include "maintenance/year_ops.h"
@@ -291,6 +294,87 @@ TEST_F(YearWindowTest, BothCarryButtonsRefuseAsTheCarryStandsUnderOneTitle) {
   EXPECT_TRUE(yes.last()->text.startsWith("THESE ITEMS HAVE CHANGED IN THE PREVIOUS YEAR'S FILE"))
       << yes.last()->text.toStdString();
   snapshot(window, "fin_year_refused");
+}
+
+// At the start of the new year the administrator sets a new password in
+// the new file (Users > Modify). After a late entry he presses both carry
+// buttons: the previous year's file, which keeps his old password, is
+// named and his password of it asked for in the box `file_password`. A
+// wrong one is refused, naming the file and him, and carries nothing; his
+// old password carries the bills, and the balances after them without
+// asking again.
+TEST_F(YearWindowTest, ANewPasswordInTheNewYearAsksForTheOldFilesAndCarries) {
+  {
+    auto old = db::open(letters.system_target());
+    pqxx::work tx(*old);
+    tx.exec("insert into ledger_acts (code, name, type, op_dt) values (345, 'CITY MEDICALS', 24, '2026-04-01'); "
+            "update sequences set vno = 100; "
+            "insert into daybok (vno, v_type, bill_no, vdate, recact, payact, amount) "
+            "values (11, 'SR', '2', '2027-03-20', 345, 2, 26); "
+            "insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt) "
+            "values (11, '2', '2027-03-20', 'SR', 345, 26)");
+    tx.commit();
+  }
+  YearContext next = next_year();
+  {
+    auto admin = db::open(next.user);
+    const auto changed = core::settings::change_password(*admin, 1, 1, test::kAdminPassword, "new-year-pw");
+    ASSERT_TRUE(changed.ok);
+    ASSERT_EQ(changed.notice->text.toStdString(), "SUCCESSFULLY CHANGED.");
+  }
+  next.user.password = "new-year-pw";
+  YearWindow window(next);
+  show(window);
+  core::MessageRecorder yes(core::Answer::Yes);
+  // The box, each time it asks: what it says, and the password typed.
+  std::vector<QString> typed = {"not-his-pw", test::kAdminPassword};
+  std::vector<QString> asked;
+  QTimer box_watch;
+  QObject::connect(&box_watch, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || box->objectName() != "file_password") return;
+    QStringList texts;
+    for (auto* label : box->findChildren<QLabel*>()) texts << label->text();
+    asked.push_back(texts.join(' '));
+    auto* password = box->findChild<QLineEdit*>("txt_file_password");
+    ASSERT_NE(password, nullptr);
+    test::type_as_keyboard(password, asked.size() <= typed.size() ? typed[asked.size() - 1] : QString());
+    QTest::mouseClick(box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  });
+  box_watch.start(20);
+  auto press = [&](const char* button) {
+    QSignalSpy done(&window, &YearWindow::finished);
+    QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
+    EXPECT_TRUE(done.wait(60000)) << button;
+    return !done.isEmpty() && done.at(0).at(0).toBool();
+  };
+  const std::string file = letters.name();
+  const std::string asking = "YOUR PASSWORD OF THIS FILE DOES NOT OPEN DATA FILE " + file + ".\nPASSWORD OF USER admin "
+                             "IN DATA FILE " + file + ":";
+
+  EXPECT_FALSE(press("Command3"));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].toStdString(), asking);
+  EXPECT_EQ(yes.last()->text.toStdString(),
+            "DATA FILE " + file + " REFUSED THE PASSWORD GIVEN FOR USER admin. NOTHING WAS CHANGED.");
+  auto here = db::open(test::TestServer::get().system_target(letters.next_year()));
+  auto carried = [&here] {
+    pqxx::read_transaction tx(*here);
+    return tx.exec1("select coalesce(string_agg(old_vno || ' ' || dr_amt, ', '), '') || ' / ' || "
+                    "(select opbal::text from ledger_acts where code = 345) from outstandings where old_vno <> 0")[0]
+        .as<std::string>();
+  };
+  EXPECT_EQ(carried(), " / 0.00");
+
+  EXPECT_TRUE(press("Command3"));
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(yes.last()->text.toStdString(), "PENDING BILLS TRANSFERRED.");
+  EXPECT_TRUE(press("Command4"));
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(yes.last()->text.toStdString(), "OPENING BALANCE UPDATED.");
+  EXPECT_EQ(carried(), "11 26.00 / 26.00");
+  for (const auto& m : yes.seen)
+    EXPECT_EQ(m.text.toStdString().find("NO DATA FILE OF THE PREVIOUS YEAR"), std::string::npos);
 }
 
 }  // namespace

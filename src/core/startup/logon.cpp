@@ -21,14 +21,6 @@ Notice failure_notice(const std::exception& e) {
   return n;
 }
 
-// libpq's words when the server refused the role's password (or none was
-// given). The server gives the same answer for a role that does not exist.
-bool is_password_refusal(const std::string& details) {
-  return details.find("password authentication failed") != std::string::npos ||
-         details.find("no password supplied") != std::string::npos ||
-         details.find("28P01") != std::string::npos;
-}
-
 std::unique_ptr<pqxx::connection>& session_holder() {
   static std::unique_ptr<pqxx::connection> conn;
   return conn;
@@ -217,20 +209,6 @@ LogOnResult log_on(const LogOnRequest& request) {
     }
   }
   return out;
-}
-
-db::Target UserOnFiles::on(const std::string& database) {
-  db::Target t = user_;
-  if (database == user_.database) return t;
-  if (!conn_) conn_ = db::open(user_);
-  pqxx::read_transaction tx(*conn_);
-  if (!name_) {
-    const auto r = tx.exec1("select user1 from public.users where userid = public.pelm_caller_id()");
-    name_ = r[0].is_null() ? std::string() : r[0].as<std::string>();
-  }
-  if (!name_->empty()) t.role = schema::login_role(tx, database, *name_);
-  t.database = database;
-  return t;
 }
 
 db::Target user_target(const QString& database) {

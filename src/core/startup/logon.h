@@ -32,6 +32,7 @@
 #include "platform/db/connection.h"
 #include "platform/system/server_settings.h"
 #include "core/shared/notice.h"
+#include "core/startup/user_on_files.h"
 #include "core/startup/table_maintenance.h"
 #include "schema/counter_rules.h"
 #include "schema/schema_upgrade.h"
@@ -111,21 +112,6 @@ struct LogOnResult {
 // (cur_user_id, cur_user_name, cur_user_password, firm_name, data_file,
 // fy_start, fy_end, vat_regime, server).
 LogOnResult log_on(const LogOnRequest& request);
-
-// A user logged on to a data file (`user`), on the other data files of the
-// server: the user of the same name in each, his role of that file, with
-// his password. His name is asked once, on a connection of his own to his
-// file opened at the first other file and kept; not for two threads at once.
-class UserOnFiles {
- public:
-  explicit UserOnFiles(db::Target user) : user_(std::move(user)) {}
-  db::Target on(const std::string& database);
-
- private:
-  db::Target user_;
-  std::unique_ptr<pqxx::connection> conn_;
-  std::optional<std::string> name_;  // users.user1; empty for the program's superuser
-};
 
 // Where the logged-on user signs on to the data file `database`: this
 // file, or another one (the previous year's, another listed file) as the

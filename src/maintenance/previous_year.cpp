@@ -1,0 +1,136 @@
+// The search for this firm's previous year's file; see year_carry.h.
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "core/startup/user_on_files.h"
+#include "maintenance/data_files.h"
+#include "maintenance/year_carry.h"
+#include "maintenance/year_ops.h"
+
+namespace pelm::maintenance {
+
+namespace {
+
+constexpr const char* kNoPreviousYear = "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND. NOTHING WAS CHANGED.";
+
+// A data file as the search for the previous year sees it.
+struct YearFile {
+  std::string name, firm;
+  QDate start, end;
+};
+
+QDate iso_day(const pqxx::field& f) {
+  return QDate::fromString(QString::fromStdString(f.as<std::string>("")), Qt::ISODate);
+}
+
+// `name` opened as the user: the file, or his sign-on refused there, or
+// nothing when it is not there or cannot be read.
+struct ReadFile {
+  std::optional<YearFile> file;
+  std::optional<core::SignOnRefused> refused;
+};
+
+ReadFile read_year_file(core::UserOnFiles& user, const std::string& name) {
+  try {
+    auto conn = user.open(name);
+    pqxx::read_transaction tx(*conn);
+    const auto r = tx.exec("select co_name, dt1::text, dt2::text from super limit 1");
+    if (r.empty()) return {};
+    return {YearFile{name, r[0][0].as<std::string>(""), iso_day(r[0][1]), iso_day(r[0][2])}, std::nullopt};
+  } catch (const core::SignOnRefusedError& e) {
+    return {std::nullopt, e.refused()};
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+PreviousYearFile refused_by(const core::SignOnRefused& refused) {
+  return {std::nullopt, {}, QString::fromStdString(core::refusal_text(refused, "NOTHING WAS CHANGED.")), refused};
+}
+
+// The open file: its firm, and the file the year end made it from.
+struct Origin {
+  std::string firm;
+  std::optional<YearFile> made_from;  // as recorded: its name, firm and last day
+};
+
+Origin read_origin(const db::Target& user) {
+  auto conn = db::open(user);
+  pqxx::read_transaction tx(*conn);
+  Origin out;
+  out.firm = tx.exec1("select co_name from super limit 1")[0].as<std::string>("");
+  if (tx.exec1("select to_regclass('made_from') is not null")[0].as<bool>())
+    for (const auto& r : tx.exec("select data_file, co_name, dt2::text from made_from"))
+      out.made_from = YearFile{r[0].as<std::string>(), r[1].as<std::string>(""), {}, iso_day(r[2])};
+  return out;
+}
+
+std::vector<YearFile> of_firm(const std::vector<YearFile>& files, const std::string& firm) {
+  std::vector<YearFile> out;
+  for (const auto& f : files)
+    if (same_firm(f.firm, firm)) out.push_back(f);
+  return out;
+}
+
+}  // namespace
+
+PreviousYearFile find_previous_year_file(const db::Target& user, const QStringList& files, const QDate& fy_start,
+                                         const core::FilePasswords& passwords) {
+  const QDate previous_end = fy_start.addDays(-1);
+  const Origin origin = read_origin(user);
+  core::UserOnFiles as_user(user, passwords);
+  if (const auto& made = origin.made_from; made && made->name != user.database) {
+    const auto read = read_year_file(as_user, made->name);
+    if (read.refused) return refused_by(*read.refused);
+    const auto& file = read.file;
+    // Still the file recorded (its firm and year), and of the previous year.
+    if (file && file->end == made->end && file->end == previous_end && same_firm(file->firm, made->firm))
+      return {file->name, as_user.on(file->name), {}, std::nullopt};
+  }
+  // The listed files of the previous year, and those that refused him.
+  std::vector<YearFile> year;
+  std::vector<core::SignOnRefused> refused;
+  int tried = 0;
+  for (const QString& name : files) {
+    if (name.isEmpty() || tried++ >= 100) break;
+    if (name.toStdString() == user.database) continue;
+    const auto read = read_year_file(as_user, name.toStdString());
+    if (read.refused) refused.push_back(*read.refused);
+    if (read.file && read.file->end == previous_end) year.push_back(*read.file);
+  }
+  std::vector<YearFile> named;  // those the year end would have made this file's name from
+  for (const auto& f : year)
+    if (next_year_file_name(QString::fromStdString(f.name), f.start, f.end).toStdString() == user.database)
+      named.push_back(f);
+  // Short of one such file read, one that refused him may be this firm's
+  // previous year: it is read before anything is decided.
+  if (named.size() != 1)
+    for (const auto& r : refused)
+      if (next_year_file_name(QString::fromStdString(r.database), fy_start.addYears(-1), previous_end)
+              .toStdString() == user.database)
+        return refused_by(r);
+  std::vector<YearFile> found = named.size() == 1 ? named : of_firm(named.empty() ? year : named, origin.firm);
+  if (found.empty() && named.size() > 1) found = named;
+  if (found.size() == 1) return {found.front().name, as_user.on(found.front().name), {}, std::nullopt};
+  if (found.empty() && refused.empty()) return {std::nullopt, {}, kNoPreviousYear, std::nullopt};
+  if (found.empty()) {
+    QStringList names;
+    for (const auto& r : refused) names << QString::fromStdString(r.database);
+    return {std::nullopt, {},
+            "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND AMONG THE FILES THAT USER " +
+                QString::fromStdString(refused.front().user) + " COULD OPEN. THESE DATA FILES DID NOT OPEN TO HIM: " +
+                names.join(", ") + ". NOTHING WAS CHANGED.",
+            std::nullopt};
+  }
+  QStringList lines;
+  for (const auto& f : found)
+    lines << QString::fromStdString(f.name) + " (" + QString::fromStdString(f.firm).trimmed() + ")";
+  return {std::nullopt, {},
+          "MORE THAN ONE DATA FILE OF THE PREVIOUS YEAR WAS FOUND:\n\n" + lines.join('\n') +
+              "\n\nWHICH OF THEM IS THIS FIRM'S PREVIOUS YEAR CANNOT BE TOLD: IT IS THE ONE THIS FILE WAS MADE "
+              "FROM, OR THE ONE OF THIS FIRM'S NAME IN FIRM DETAILS. NOTHING WAS CHANGED.",
+          std::nullopt};
+}
+
+}  // namespace pelm::maintenance
