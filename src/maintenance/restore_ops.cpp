@@ -109,10 +109,9 @@ RestoreOutcome restore_backup(const RestoreRequest& request, const RestoreProgre
   } catch (const pqxx::sql_error& e) {
     drop_database(*conn, name);
     if (const auto taken = schema::taken_role(e)) {
-      RestoreOutcome out = failed(QString::fromStdString(schema::taken_role_text(*taken, name)) +
-                                      " NOTHING WAS RESTORED.",
-                                  e.what());
-      out.role_taken = QString::fromStdString(schema::taken_role_text(*taken, name));
+      const QString role_taken = QString::fromStdString(schema::taken_role_text(*taken, name));
+      RestoreOutcome out = failed(role_taken + " NOTHING WAS RESTORED.", e.what());
+      out.role_taken = role_taken;
       return out;
     }
     return failed("THE BACKUP COULD NOT BE RESTORED.", e.what());

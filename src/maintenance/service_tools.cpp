@@ -250,11 +250,10 @@ std::unique_ptr<pqxx::connection> open_old_file(QWidget* parent, const QString& 
       return core::UserOnFiles(core::user_target(core::logon_state().data_file), passwords).open(name);
     } catch (const core::SignOnRefusedError& e) {
       const auto& refused = e.refused();
-      if (!refused.no_log_on && !refused.password_given)
-        if (const auto password = core::ask_file_password(parent, refused)) {
-          passwords[name] = *password;
-          continue;
-        }
+      if (const auto password = core::ask_file_password(parent, refused)) {
+        passwords[name] = *password;
+        continue;
+      }
       core::fail("Pelm", QString::fromStdString(core::refusal_text(refused, "NOTHING WAS CHANGED.")), {}, parent);
     } catch (const std::exception& e) {
       core::fail("Pelm", "THE DATA FILE " + file + " COULD NOT BE OPENED.", QString::fromUtf8(e.what()), parent);

@@ -270,11 +270,8 @@ void YearWindow::fetch_closing_balances() {
 // again with); one refused in turn is forgotten.
 bool YearWindow::password_given(const CarryOutcome& outcome) {
   const auto& refused = outcome.refused;
-  if (!refused || refused->no_log_on) return false;
-  if (refused->password_given) {
-    passwords_.erase(refused->database);
-    return false;
-  }
+  if (!refused) return false;
+  if (refused->password_given) passwords_.erase(refused->database);
   const auto password = core::ask_file_password(this, *refused);
   if (password) passwords_[refused->database] = *password;
   return password.has_value();

@@ -276,13 +276,12 @@ begin
      or exists (select 1 from public.bills where userid = p_userid) then
     raise exception 'user % is recorded in the books', v_name using errcode = '23503';
   end if;
-  if exists (select 1 from pg_roles where rolname = public.pelm_user_role(v_name))
-     and not public.pelm_is_file_login(public.pelm_user_role(v_name)) then
+  role_name := public.pelm_user_role(v_name);
+  if exists (select 1 from pg_roles where rolname = role_name) and not public.pelm_is_file_login(role_name) then
     raise exception 'user % has no role of this data file', v_name using errcode = '42501';
   end if;
   delete from public.protect where user_id = p_userid;
   delete from public.users where userid = p_userid;
-  role_name := public.pelm_user_role(v_name);
   if exists (select 1 from public.users where lower(user1) = lower(v_name))
      or not exists (select 1 from pg_roles where rolname = role_name) then
     return true;

@@ -11,6 +11,7 @@
 namespace pelm::core {
 
 std::optional<std::string> ask_file_password(QWidget* parent, const SignOnRefused& refused) {
+  if (refused.no_log_on || refused.password_given) return std::nullopt;
   QDialog box(parent);
   box.setObjectName("file_password");
   box.setWindowTitle("Pelm");

@@ -13,7 +13,8 @@ class QWidget;
 namespace pelm::core {
 
 // His password of `refused.database`, as typed (password_as_set); nothing
-// on Cancel.
+// on Cancel, and nothing asked where no password of his can open it (he
+// has no log-on there) or the one he gave was refused.
 std::optional<std::string> ask_file_password(QWidget* parent, const SignOnRefused& refused);
 
 }  // namespace pelm::core
