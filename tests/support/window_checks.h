@@ -82,7 +82,8 @@ inline QStringList controls_out_of_sight(QWidget* window, const QWidget* shown) 
     const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
     if (!in_sight.contains(at) || !screen.contains(at))
       found << (w->objectName().isEmpty() ? QString("(unnamed)") : w->objectName()) + " " +
-                   w->metaObject()->className() + QString(" at %1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+                   w->metaObject()->className() +
+                   QString(" at %1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
   }
   return found;
 }
