@@ -15,6 +15,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/role_password.h"
 #include "platform/system/app_paths.h"
+#include "platform/system/dump_file.h"
 #include "platform/system/tool_runner.h"
 #include "core/startup/sample_data.h"
 #include "schema/data_file_creation.h"
@@ -194,6 +195,10 @@ EmbeddedServer start_embedded_cluster(const fs::path& settings_dir,
     out.cluster.superuser_password = own.get(kPasswordKey);
     sys::LocalCluster(out.cluster).init();
   }
+  // backups/ is there from the first start, so that the first backup taken
+  // by hand goes where the periodic ones go; the dumps are written as the
+  // program's user. One that is there is used as it is.
+  sys::make_private_dir(out.settings.backup_dir);
   // A server started by an older version listens elsewhere: it restarts with today's settings.
   const fs::path socket_file = socket_dir / (".s.PGSQL." + std::to_string(port));
   if (made_before && cluster.running() && !fs::exists(socket_file)) {

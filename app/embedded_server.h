@@ -7,7 +7,8 @@
 // the data folder (0700). Its superuser SYSTEM gets a random password when
 // the cluster is made, kept in pelm.conf beside the data folder (0600), which
 // the program reads over the settings of 8.3txt while it runs on this
-// cluster; backups with no folder chosen go to `backups` beside it too.
+// cluster; backups with no folder chosen go to `backups` beside it too,
+// made (0700) with the data folder.
 //
 // The folder above the data folder is Pelm's settings folder. Pelm changes
 // the owner and mode only of the folders it makes itself: a settings folder

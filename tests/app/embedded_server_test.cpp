@@ -4,7 +4,9 @@
 // It is stopped at the end only when nobody else is connected. The folder
 // above the data folder keeps its owner and mode; one that is not fit to
 // hold the password file is refused, nothing made or changed, and the
-// program's start says why on the terminal as well as in its message.
+// program's start says why on the terminal as well as in its message. The
+// backups folder is made with the data folder, and the backup window opens
+// at it.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <stdlib.h>
@@ -16,6 +18,7 @@
 
 #include "core/shared/messages.h"
 #include "embedded_server.h"
+#include "maintenance/register_windows.h"
 #include "platform/db/connection.h"
 #include "platform/system/app_paths.h"
 #include "platform/system/tool_runner.h"
@@ -121,6 +124,28 @@ TEST_F(EmbeddedServerTest, ASettingsFolderItMakesIsItsOwnTheFolderAboveKeepsItsO
   if (sys::running_as_root()) EXPECT_NE(made.uid, 0u);  // handed to the server's user
   EXPECT_TRUE(fs::exists(root / "pelm" / "pelm.conf"));
   EXPECT_FALSE(fs::exists(root / "pelm.conf"));
+}
+
+// The backup window opened from the start-up window before any periodic
+// backup had made backups/: it showed the user's home folder, and a backup
+// taken there was written into it.
+TEST_F(EmbeddedServerTest, TheBackupsFolderIsMadeWithTheDataFolderAndTheBackupWindowOpensAtIt) {
+  ::setenv("PELM_DATA_DIR", (root / "pelm" / "pelmdata").c_str(), 1);
+  server = start_embedded_cluster(settings_dir, [](const std::string&) {});
+  const fs::path backups = root / "pelm" / "backups";
+  EXPECT_EQ(server.settings.backup_dir, backups);
+  ASSERT_TRUE(fs::is_directory(backups));
+  const Owner made = owner_of(backups);
+  EXPECT_EQ(made.mode, fs::perms::owner_all);
+  EXPECT_EQ(made.uid, ::geteuid()) << "the dumps are written as the program's user";
+  EXPECT_EQ(maintenance::backup_context().start_folder.toStdString(), backups.string());
+  EXPECT_EQ(maintenance::restore_context().start_folder.toStdString(), backups.string());
+
+  // A backups folder that is there is used as it is.
+  fs::permissions(backups, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  sys::LocalCluster(server.cluster).stop();
+  server = start_embedded_cluster(settings_dir, [](const std::string&) {});
+  EXPECT_EQ(owner_of(backups).mode, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
 
 TEST_F(EmbeddedServerTest, AFolderItMayNotTakeIsRefusedNothingChanged) {

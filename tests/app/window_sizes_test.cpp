@@ -1,7 +1,8 @@
 // The main window and every window it opens, on a screen of 1024 x 768: the
 // main window opens filling the screen, and each window opens at least at
 // its own size hint (and its set minimum), as far as the main window's area
-// holds it, and inside that area.
+// holds it, and inside that area; the ledger account windows show every
+// control of a party without scrolling.
 #include "support/screen_1024x768.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,14 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QTest>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 
 #include "core/mainwindow/main_window.h"
@@ -85,6 +88,63 @@ TEST_F(WindowSizes, EveryWindowOpensAtLeastAtItsSizeHintWithinTheArea) {
     if (frame && window && window->isVisible()) core::close_window(window);
   }
   EXPECT_GT(opened, 50);
+}
+
+// Ledger Accounts > Modify for a party stood past the bottom of the screen,
+// its SAVE and DELETE out of sight, and Add New for a party needed its
+// scroll bar: both show every control of a party at 1024x768, in sight
+// without scrolling, at a desktop's usual font of 10 points (the test
+// platform's own is 9).
+TEST_F(WindowSizes, TheLedgerAccountWindowsShowEveryControlOfAParty) {
+  const QFont kept = QApplication::font();
+  QFont desktop = kept;
+  desktop.setPointSize(10);
+  QApplication::setFont(desktop);
+  struct FontBack {
+    QFont font;
+    ~FontBack() { QApplication::setFont(font); }
+  } font_back{kept};
+  core::MainWindow* main = open_main();
+  ASSERT_NE(main, nullptr);
+  const struct {
+    const char* window;
+    const char* list;  // the list whose choice makes it a party's
+    const char* choice;
+    std::vector<const char*> buttons;
+  } cases[] = {{"led_act", "Combo1", "Sundry Debtors", {"Command2"}},
+               {"led_act_mod", "Combo4", "CITY MEDICALS", {"Command5", "Command4"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    QPointer<QWidget> window = main->windows().open(c.window, c.window);
+    settle();
+    ASSERT_TRUE(window && window->isVisible());
+    auto* list = window->findChild<QComboBox*>(c.list);
+    ASSERT_NE(list, nullptr);
+    const int at = list->findText(c.choice);
+    ASSERT_GE(at, 0);
+    list->setCurrentIndex(at);
+    emit list->activated(at);
+    settle();
+    ASSERT_TRUE(window->findChild<QWidget*>("Text15")->isVisible()) << "the party's fields are shown";
+    QMdiSubWindow* frame = core::mdi_frame(window);
+    ASSERT_NE(frame, nullptr);
+    auto* scroll = qobject_cast<QAbstractScrollArea*>(frame->widget());
+    ASSERT_NE(scroll, nullptr);
+    if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
+      main->grab().save(QDir(dir).filePath(QString(c.window) + "_party.png"));
+    QWidget* area = main->mdi_area()->viewport();
+    EXPECT_TRUE(area->rect().contains(frame->geometry()));
+    const QStringList out = test::controls_out_of_sight(window, scroll->viewport());
+    EXPECT_TRUE(out.isEmpty()) << out.join("\n").toStdString();
+    for (const char* name : c.buttons) {
+      auto* button = window->findChild<QWidget*>(name);
+      ASSERT_NE(button, nullptr) << name;
+      EXPECT_TRUE(button->isVisible()) << name;
+    }
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "it scrolls";
+    core::close_window(window);
+    settle();
+  }
 }
 
 TEST_F(WindowSizes, TheInvoiceCustomerLabelTakesAltFive) {

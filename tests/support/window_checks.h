@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringList>
 #include <QTabBar>
 #include <QTextDocument>
@@ -63,6 +64,28 @@ inline void find_overlaps(const QWidget* container, const QString& path, QString
   for (const QWidget* w : shown)
     if (!composite_control(w))
       find_overlaps(w, path + "/" + (w->objectName().isEmpty() ? "-" : w->objectName()), found);
+}
+
+// Every visible control of `window` (labels and frames included, the parts
+// of composite controls left out) that does not lie wholly inside `shown`,
+// the part of the window in sight (its frame's viewport), nor inside the
+// screen, as "objectName class".
+inline QStringList controls_out_of_sight(QWidget* window, const QWidget* shown) {
+  const QRect in_sight = QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size());
+  const QRect screen = window->screen()->geometry();
+  QStringList found;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->isWindow() || w->width() <= 0 || w->height() <= 0) continue;
+    bool part = false;
+    for (QWidget* p = w->parentWidget(); p && p != window && !part; p = p->parentWidget()) part = composite_control(p);
+    if (part) continue;
+    const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
+    if (!in_sight.contains(at) || !screen.contains(at))
+      found << (w->objectName().isEmpty() ? QString("(unnamed)") : w->objectName()) + " " +
+                   w->metaObject()->className() +
+                   QString(" at %1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+  }
+  return found;
 }
 
 // Every caption a clerk reads in `window`, each as "objectName: text": labels,

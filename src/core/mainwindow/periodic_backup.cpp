@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <cmath>
-#include <iterator>
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -11,15 +11,13 @@
 
 namespace pelm::core {
 
-int offered_backup_interval(double back_int_minutes) {
+long long backup_period_seconds(double back_int_minutes) {
   if (!(back_int_minutes > 0)) return 0;
-  for (int offered : kBackupIntervals)
-    if (back_int_minutes <= offered) return offered;
-  return std::end(kBackupIntervals)[-1];
+  constexpr long long kShortest = 30;
+  return std::max(kShortest, std::llround(back_int_minutes * 60));
 }
 
-BackupSchedule::BackupSchedule(double back_int_minutes)
-    : period_s_(60LL * offered_backup_interval(back_int_minutes)) {}
+BackupSchedule::BackupSchedule(double back_int_minutes) : period_s_(backup_period_seconds(back_int_minutes)) {}
 
 bool BackupSchedule::due(long long second) const {
   if (!enabled() || second < 1) return false;

@@ -1,7 +1,7 @@
 // Periodic backup of the open data file while the main window is open: a
 // custom-format dump (pg_dump -F c) into the folder `auto_back`, the first
-// one second after start and then every `back_int` minutes (0: off; taken
-// as one of the intervals the Configuration window offers). The
+// one second after start and then every `back_int` minutes (0: off; never
+// more often than every 30 seconds). The
 // dump runs as a child process with an argument list, beside the program, as
 // the role that owns the data file (SYSTEM) with its password in the child's
 // environment; a new one is never started while the previous one still
@@ -31,16 +31,13 @@ struct BackupSettings {
   QString role_password;
 };
 
-// The intervals the Configuration window offers, in minutes.
-inline constexpr int kBackupIntervals[] = {1, 10, 20, 30, 60, 90, 120};
-
-// The offered interval a stored `back_int` runs at: the first one at or
-// above it (the longest for anything longer), so that a value written by
-// hand never dumps more often than the window allows; 0 (off) for 0 or less.
-int offered_backup_interval(double back_int_minutes);
+// The seconds between dumps for a stored `back_int`: the minutes times 60
+// rounded to the nearest second, at least 30 for any positive value (0.01
+// written by hand would otherwise dump every second); 0 (off) for 0 or less.
+long long backup_period_seconds(double back_int_minutes);
 
 // Whether second s after the start is a dump second: 1, p, 2p, 3p ... with
-// p the offered interval in seconds; never when the interval is 0.
+// p the interval in seconds; never when the interval is 0.
 class BackupSchedule {
  public:
   explicit BackupSchedule(double back_int_minutes);

@@ -18,6 +18,9 @@ namespace pelm::core::settings {
 
 namespace {
 
+// The intervals the window offers, in minutes.
+constexpr int kBackupIntervals[] = {1, 10, 20, 30, 60, 90, 120};
+
 class ConfWindow : public QWidget {
  public:
   explicit ConfWindow(pqxx::connection& conn) : conn_(conn) {

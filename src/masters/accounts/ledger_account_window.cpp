@@ -119,15 +119,23 @@ LedgerAccountWindow::LedgerAccountWindow(pqxx::connection& conn, Mode mode, QWid
   const bool add = mode == Mode::Add;
   set_window_filter(KeyFilter::None);
   core::top_left_when_shown(this, true);
-  auto* grid = new QGridLayout;
-  int row = 0;
+  // Two columns of fields, so that a party's every field stands in sight at
+  // 1024x768: the name, balances and address on the left with SAVE (and
+  // DELETE) under them; a party's registrations and terms on the right,
+  // above the similar accounts. The fields are made in their Enter order.
+  struct Column {
+    QGridLayout* grid = new QGridLayout;
+    int row = 0;
+  };
+  Column left, right;
+  Column* column = &left;
   auto put = [&](const QString& caption, QWidget* w, QWidget* beside = nullptr) {
     auto* label = new QLabel(caption, this);
     label->setBuddy(w);  // "Select ( &5 )": Alt+5, the 5 underlined
-    grid->addWidget(label, row, 0);
-    grid->addWidget(w, row, 1);
-    if (beside) grid->addWidget(beside, row, 2);
-    ++row;
+    column->grid->addWidget(label, column->row, 0);
+    column->grid->addWidget(w, column->row, 1);
+    if (beside) column->grid->addWidget(beside, column->row, 2);
+    ++column->row;
     captions_[w] = label;
     return label;
   };
@@ -208,6 +216,7 @@ LedgerAccountWindow::LedgerAccountWindow(pqxx::connection& conn, Mode mode, QWid
   put("Fax No.", make_box("Text13", 50, add ? "Type  Fax No. Max Len - 50" : "Type Fax No. Max Len - 50."));
   put("e - mail", make_box("Text19", 50, add ? "Type  e - mail address. Max Len - 50" : "Type E-Mail ID. Max len-50"));
   tin_caption_ = put("T.I.N.", make_box("Text2", 25, ""));
+  column = &right;
   put("C.S.T. No.", make_box("Text3", 25, add ? "Type Tax Registration No. Max Len - 25"
                                               : "Type ' Central Tax Registration No '. Max Len - 25 ."));
   put("DL No. 1", make_box("Text18", 20, add ? "Type  Drug License No 1. Max Len - 20" : "Type  Drug License 1. Max Len - 20 ."));
@@ -239,7 +248,7 @@ LedgerAccountWindow::LedgerAccountWindow(pqxx::connection& conn, Mode mode, QWid
     stop_ = new QCheckBox("Stop &Billing (Credit and D.N.) and warn for Cash Bill", this);
     stop_->setObjectName("Check2");
     watch(stop_, "'Check' this to stop this A/c from being listed in 'Bills / Delivery note' creations.");
-    grid->addWidget(stop_, row++, 1, 1, 2);
+    right.grid->addWidget(stop_, right.row++, 0, 1, 2);
   }
 
   auto* buttons = new QHBoxLayout;
@@ -258,7 +267,8 @@ LedgerAccountWindow::LedgerAccountWindow(pqxx::connection& conn, Mode mode, QWid
     connect(delete_, &QPushButton::clicked, this, &LedgerAccountWindow::remove);
     buttons->addWidget(delete_);
   }
-  grid->addLayout(buttons, row++, 1, 1, 2);
+  left.grid->addLayout(buttons, left.row++, 1, 1, 2);
+  left.grid->setRowStretch(left.row, 1);
 
   auto* help = add_help_line("Labhlp");
 
@@ -293,13 +303,16 @@ LedgerAccountWindow::LedgerAccountWindow(pqxx::connection& conn, Mode mode, QWid
       if (clean != t) b->setText(clean);
     });
 
+  auto* right_side = new QVBoxLayout;
+  right_side->addLayout(right.grid);
+  right_side->addWidget(frame, 1);
   auto* top = new QHBoxLayout;
-  top->addLayout(grid, 1);
-  top->addWidget(frame, 1);
+  top->addLayout(left.grid, 1);
+  top->addLayout(right_side, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(help);
-  resize(1100, 640);
+  resize(1000, 560);
   choose_group();
 }
 

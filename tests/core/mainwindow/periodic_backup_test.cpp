@@ -20,28 +20,31 @@ using namespace std::chrono;
 TEST(BackupSchedule, DumpSecondsForAnInterval) {
   const struct {
     double minutes;
+    long long period;
     std::vector<long long> due;
     std::vector<long long> not_due;
   } cases[] = {
-      {120, {1, 7200, 14400, 21600}, {0, 2, 60, 3600, 7199, 7201}},
-      {10, {1, 600, 1200}, {2, 60, 599}},
-      // A value no window offers, as a clerk could write it by SQL: the next
-      // interval offered, never more often than once a minute.
-      {0.5, {1, 60, 120}, {2, 30, 90}},
-      {0.01, {1, 60, 120}, {0, 2, 3, 59, 100}},
-      {45, {1, 3600}, {2700, 5400}},
-      {500, {1, 7200}, {30000}},
-      {0, {}, {0, 1, 2, 7200}},
-      {-1, {}, {0, 1, 60}},
+      {120, 7200, {1, 7200, 14400, 21600}, {0, 2, 60, 3600, 7199, 7201}},
+      {10, 600, {1, 600, 1200}, {2, 60, 599}},
+      // Values the Configuration window does not offer, as written by SQL:
+      // run as written.
+      {0.5, 30, {1, 30, 60, 90}, {2, 29, 31, 45}},
+      {45, 2700, {1, 2700, 5400}, {2, 3600}},
+      {500, 30000, {1, 30000, 60000}, {7200, 14400}},
+      {0.51, 31, {1, 31, 62}, {30, 60}},
+      // Under half a minute: every 30 seconds, never every second.
+      {0.01, 30, {1, 30, 60, 90}, {0, 2, 3, 29, 59}},
+      {0, 0, {}, {0, 1, 2, 7200}},
+      {-1, 0, {}, {0, 1, 60}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.minutes);
     BackupSchedule s(c.minutes);
+    EXPECT_EQ(s.period_seconds(), c.period);
+    EXPECT_EQ(s.enabled(), c.period > 0);
     for (auto sec : c.due) EXPECT_TRUE(s.due(sec)) << sec;
     for (auto sec : c.not_due) EXPECT_FALSE(s.due(sec)) << sec;
   }
-  EXPECT_FALSE(BackupSchedule(0).enabled());
-  EXPECT_EQ(BackupSchedule(0.01).period_seconds(), 60);
 }
 
 struct FakeClock {
@@ -99,15 +102,15 @@ class PeriodicBackupTest : public ::testing::Test {
 };
 
 // back_int written by a clerk's SQL as 0.01 (under a second): the dumps
-// come no more often than the Configuration window's shortest interval.
-TEST_F(PeriodicBackupTest, AnIntervalNoWindowOffersDumpsAtMostOnceAMinute) {
+// come no more often than every 30 seconds.
+TEST_F(PeriodicBackupTest, AnIntervalUnderHalfAMinuteDumpsEveryThirtySeconds) {
   settings.back_int_minutes = 0.01;
   auto b = make();
   for (long long second = 1; second <= 120; ++second) {
     advance_to(*b, second);
     if (b->running()) runner.finish(true);
   }
-  EXPECT_EQ(runner.runs.size(), 3u) << "at seconds 1, 60 and 120";
+  EXPECT_EQ(runner.runs.size(), 5u) << "at seconds 1, 30, 60, 90 and 120";
 }
 
 TEST_F(PeriodicBackupTest, StartsAtSecondOneThenEveryIntervalNeverTwoAtOnce) {
