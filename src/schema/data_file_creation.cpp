@@ -9,6 +9,7 @@
 #include "platform/db/role_password.h"
 #include "schema/counter_rules.h"
 #include "schema/file_rights.h"
+#include "schema/firm_rows.h"
 #include "schema/name_order.h"
 #include "platform/system/tool_runner.h"
 
@@ -100,6 +101,7 @@ void run_creation_scripts(const db::Target& target, const NewDataFile& file, con
     tx.commit();
   }
   install_counter_rules(*conn);
+  install_firm_rows(*conn);
 }
 
 void set_up_administrator(const db::Target& target, const NewDataFile& file) {

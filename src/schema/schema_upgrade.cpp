@@ -5,6 +5,7 @@
 #include "schema/carried_items.h"
 #include "schema/counter_rules.h"
 #include "schema/file_rights.h"
+#include "schema/firm_rows.h"
 #include "schema/name_order.h"
 
 namespace pelm::schema {
@@ -274,6 +275,10 @@ std::vector<UpgradeStep> make_steps() {
   // code: see counter_rules.h.
   s.push_back({"counters and posting rules", counter_rules_sql(), counter_rules_needed_sql(),
                {counter_rules_version()}});
+  // The firm's row and the options row, changed by a user only where he
+  // holds the right of the window that writes the column: see firm_rows.h.
+  s.push_back({"rights on the firm's row and the options", firm_rows_sql(), firm_rows_needed_sql(),
+               {firm_rows_version()}});
   // After the rules: they count a marked credit by what was left of it.
   s.push_back({"credits taken before the mark",
                kMarkCreditsTakenSql,

@@ -103,8 +103,11 @@ namespace pelm::core::settings {
 namespace {
 
 // The row to write into: made with its defaults when the data file has none.
+// Only then is a row offered: the server refuses a user's second row before
+// any conflict is looked for.
 void ensure_row(pqxx::transaction_base& tx) {
-  tx.exec("insert into cust_options default values on conflict do nothing");
+  tx.exec("do $$ begin if not exists (select 1 from public.cust_options) then "
+          "insert into public.cust_options default values on conflict do nothing; end if; end $$");
   tx.exec("select 1 from cust_options for update");
 }
 

@@ -1,0 +1,40 @@
+// The server rule that keeps what every workstation needs to run, the
+// firm's row of `super` (its name, year and VAT regime) and the options row
+// of `cust_options` (copies, printers, the periodic backup), to the windows
+// that hold the right to change it. A user's statement on either table
+// (UPDATE, INSERT, DELETE, TRUNCATE), from the program or from an SQL
+// client, is checked on the server: each column it changes needs the right
+// of the window that writes it, as pelm_caller_may() answers for the
+// connected user (user 1 holds every right):
+//   super: the firm's details - "Firm Details" (mmaster); package1 -
+//     "Change Rates And Tax" (mnu_ch_rates); ims_code - "FOR IMS" (mmims);
+//   cust_options: what Print / Display Options writes - its item
+//     (mnu_cust_prt_opt), but tot_ban, which is user 1's alone; auto_back
+//     and back_int - "Configurations" (mnu_conf); taxation_type - "Taxation
+//     Options" (mnu_cust_tax_opt).
+// Every other column (the year, dt1 and dt2, among them) and every INSERT,
+// DELETE and TRUNCATE are the program's own: SYSTEM's, as it makes a data
+// file, the next year's file or restores one. The one exception is the
+// options row of a file that has none, which a save of an options window
+// makes with the columns' defaults, any of them that differs needing its
+// right as above.
+// A new file gets the rule with its creation scripts; an older file from
+// the upgrade at log-on. Both run the same SQL.
+#pragma once
+
+#include <pqxx/pqxx>
+#include <string>
+
+namespace pelm::schema {
+
+// The version the rule carries, as the comment of its function.
+const char* firm_rows_version();
+// True (as SQL: a query of one boolean, the version bound as $1) while the
+// file lacks this version of the rule.
+const char* firm_rows_needed_sql();
+// Idempotent; runs in the caller's transaction, as a superuser.
+const std::string& firm_rows_sql();
+
+void install_firm_rows(pqxx::connection& conn);
+
+}  // namespace pelm::schema
