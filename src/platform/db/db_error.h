@@ -58,6 +58,10 @@ bool is_transient(const std::string& sqlstate);
 // (terminated, shut down, crashed: 57P01..57P03).
 bool is_connection_lost(const std::string& sqlstate);
 
+// A lock not had within the wait's bound: the failure's own SQLSTATE, or a
+// DbError's.
+bool is_lock_held(const std::exception& e);
+
 // A value the column cannot take (class 22: out of range, not a number,
 // a byte the encoding does not have ...).
 bool is_invalid_data(const std::string& sqlstate);
