@@ -37,7 +37,7 @@ BackupOutcome take_backup(sys::DumpSource source, const QString& file) {
   if (out.ok) return out;
   out.details = QString::fromStdString(sys::tool_message(result, "pg_dump"));
   out.held = sys::dump_lock_held(result);
-  out.message = out.held ? QString(db::kLockHeldText) : out.details;
+  out.message = out.held ? QString(db::kDumpHeldText) : out.details;
   return out;
 }
 

@@ -4,7 +4,7 @@
 // file, its password in the tool's environment; only a whole dump carries
 // the file's name (platform/system/dump_file.h). A table another
 // workstation holds is waited for as long as a save waits, then the backup
-// fails and says so in a save's words. Also lists the backup files of a
+// fails and says that another workstation holds the data file. Also lists the backup files of a
 // folder, which the restore window shows.
 #pragma once
 
@@ -37,7 +37,7 @@ std::optional<QString> check_backup_target(const QString& folder, const QString&
 struct BackupOutcome {
   bool ok = false;
   QString file;
-  // Why it failed: the tool's own message, or db::kLockHeldText when
+  // Why it failed: the tool's own message, or db::kDumpHeldText when
   // another workstation held a table past a save's bound (`held`).
   QString message;
   QString details;  // the tool's own message when it failed

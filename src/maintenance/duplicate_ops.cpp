@@ -65,7 +65,7 @@ DuplicateOutcome make_duplicate_file(const DuplicateRequest& request, const Dupl
                                           .lock_wait = db::default_lock_wait()},
                                          dump);
     if (!written.ok())
-      return failed(sys::dump_lock_held(written) ? db::kLockHeldText : "THE DATA FILE COULD NOT BE READ.",
+      return failed(sys::dump_lock_held(written) ? db::kDumpHeldText : "THE DATA FILE COULD NOT BE READ.",
                     sys::tool_message(written, "pg_dump"));
 
     step("CREATING DATABASE");

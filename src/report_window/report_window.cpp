@@ -199,7 +199,7 @@ Progress ReportWindow::progress() {
 }
 
 void report_failed(const std::exception& e, QWidget* window) {
-  const QString text = db::is_lock_held(e) ? QString(db::kLockHeldText) : QString(kReportFailed);
+  const QString text = db::is_lock_held(e) ? QString(db::kReadHeldText) : QString(kReportFailed);
   core::fail(kReportErrorTitle, text, QString::fromUtf8(e.what()), window);
 }
 

@@ -14,7 +14,7 @@
 //    on long fills; every failure shown through the one message function and
 //    nothing shown of a report whose fill failed; a table another
 //    workstation holds waited for no longer than a save waits, then told
-//    in the save's words (report_failed).
+//    saying that another workstation holds the data file (report_failed).
 //
 //   class TrialBalanceWindow : public report_window::ReportWindow {
 //     ... from_ = add_date_box("tex1", fy.start); to_ = add_date_box("tex2", fy.end);
@@ -82,7 +82,7 @@ inline constexpr const char* kReportFailed = "THE REPORT COULD NOT BE MADE. NOTH
 
 // Tells a report's failure: kReportFailed with the error as details, or,
 // when another workstation held what the report reads past a save's bound,
-// the save's words (db::kLockHeldText).
+// db::kReadHeldText.
 void report_failed(const std::exception& e, QWidget* window);
 
 class ReportWindow : public QWidget {

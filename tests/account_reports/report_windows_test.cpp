@@ -158,7 +158,7 @@ TEST_F(ReportWindows, ReportsBehindAClerksLockOnTheDayBookSaySo) {
     core::MessageRecorder messages;
     EXPECT_FALSE(c.run());
     ASSERT_EQ(messages.seen.size(), 1u);
-    EXPECT_EQ(messages.seen[0].text.toStdString(), db::kLockHeldText);
+    EXPECT_EQ(messages.seen[0].text.toStdString(), db::kReadHeldText);
   }
   EXPECT_FALSE(trial.last_report());
 }

@@ -179,7 +179,7 @@ TEST_F(BackupRestoreTest, ABackupBehindAClerksLockOnTheDayBookSaysSoAndLeavesNoF
   const auto held = test::hold_at_most(*holder, "lock table daybok in access exclusive mode", std::chrono::seconds(5));
   const auto outcome = take_backup(source_of(file), backup_file_path(folder.path(), "behind a lock"));
   EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.message.toStdString(), db::kLockHeldText) << outcome.details.toStdString();
+  EXPECT_EQ(outcome.message.toStdString(), db::kDumpHeldText) << outcome.details.toStdString();
   EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -130,7 +130,7 @@ TEST_F(DuplicateFileTest, BehindAClerksLockOnTheDayBookSaysSoAndMakesNoFile) {
       pelm::test::hold_at_most(*holder, "lock table daybok in access exclusive mode", std::chrono::seconds(5));
   const auto out = make_duplicate_file(request());
   EXPECT_FALSE(out.ok);
-  EXPECT_EQ(out.message.toStdString(), db::kLockHeldText) << out.details.toStdString();
+  EXPECT_EQ(out.message.toStdString(), db::kDumpHeldText) << out.details.toStdString();
   pqxx::nontransaction tx(*server_);
   EXPECT_TRUE(tx.exec("select 1 from pg_database where datname = 'newfile'").empty());
 }

@@ -120,7 +120,7 @@ void PeriodicBackup::tick() {
     if (result.ok())
       on_report("Backup written: " + file);
     else if (sys::dump_lock_held(result))
-      on_report("BACKUP FAILED: " + file + " (" + db::kLockHeldText + ")");
+      on_report("BACKUP FAILED: " + file + " (" + db::kDumpHeldText + ")");
     else
       on_report("BACKUP FAILED: " + file + " (" +
                 QString::fromStdString(sys::tool_message(result, "pg_dump")).simplified() + ")");

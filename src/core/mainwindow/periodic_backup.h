@@ -7,7 +7,7 @@
 // environment; a new one is never started while the previous one still
 // runs. It writes under a temporary name and is renamed when whole, so a
 // failed dump leaves no file; the failure is reported with the tool's message,
-// or in a save's words (db::kLockHeldText) when another workstation held a
+// or db::kDumpHeldText when another workstation held a
 // table longer than a save waits for it.
 #pragma once
 

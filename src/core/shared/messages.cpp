@@ -78,7 +78,7 @@ void fail(const QString& title, const QString& text, const QString& details, QWi
   show_message({title, text, Icon::Critical, Buttons::Ok, details}, parent);
 }
 void load_failed(const QString& what, const std::exception& e, QWidget* parent) {
-  const QString text = db::is_lock_held(e) ? QString(db::kLockHeldText) : what + " COULD NOT BE READ.";
+  const QString text = db::is_lock_held(e) ? QString(db::kReadHeldText) : what + " COULD NOT BE READ.";
   fail("Pelm : CRITICAL ERROR", text, QString::fromUtf8(e.what()), parent);
 }
 bool ask(const QString& title, const QString& text, QWidget* parent) {

@@ -6,7 +6,7 @@
 // for reading (a read-only transaction that waits for a lock no longer
 // than a save does, read again once when the connection was lost and is
 // found again; a failure is "<what> COULD NOT BE READ.", a lock not had is
-// told in a save's words, db::kLockHeldText), so a list is never left
+// told as such, db::kReadHeldText), so a list is never left
 // empty as though nothing were there without the user being told. Both give op's result, or nothing (false for
 // an op without a result) when it did not complete.
 //
@@ -36,7 +36,7 @@ void show_notice(QWidget* window, const Notice& notice, QLabel* help_line = null
 // a disabled date box is enabled first, to be typed again).
 void focus_field(QWidget* window, const QString& name);
 
-// "<what> COULD NOT BE READ." with the server's details (db::kLockHeldText
+// "<what> COULD NOT BE READ." with the server's details (db::kReadHeldText
 // for a lock not had); a lost connection is reported as show_db_failure
 // reports it.
 void show_read_failure(QWidget* window, const QString& what, const std::exception& e);

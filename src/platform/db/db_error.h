@@ -24,6 +24,12 @@ inline constexpr const char* kInvalidDataText = "INVALID DATA";
 // workstation holds (an open transaction elsewhere) and wrote nothing.
 inline constexpr const char* kLockHeldText =
     "ANOTHER WORKSTATION IS HOLDING WHAT THIS SAVE NEEDS. NOTHING WAS SAVED. TRY AGAIN.";
+// The same wait run out for a read (a list, a report) and for a copy of the
+// file (a backup, the duplicate), which save nothing.
+inline constexpr const char* kReadHeldText =
+    "ANOTHER WORKSTATION IS HOLDING THE DATA FILE. NOTHING WAS READ. TRY AGAIN.";
+inline constexpr const char* kDumpHeldText =
+    "ANOTHER WORKSTATION IS HOLDING THE DATA FILE. NOTHING WAS WRITTEN. TRY AGAIN.";
 
 // The SQLSTATE of a lost connection (08006) and of a commit whose outcome
 // could not be learned because the connection went during it (08007).

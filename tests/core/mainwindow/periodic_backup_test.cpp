@@ -243,7 +243,7 @@ TEST(PeriodicBackupOnServer, ADumpBehindAClerksLockSaysSoAndLeavesNoFile) {
   now += seconds(1);
   backup.tick();
   EXPECT_TRUE(report.startsWith("BACKUP FAILED")) << report.toStdString();
-  EXPECT_TRUE(report.contains(db::kLockHeldText)) << report.toStdString();
+  EXPECT_TRUE(report.contains(db::kDumpHeldText)) << report.toStdString();
   EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

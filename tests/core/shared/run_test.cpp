@@ -140,7 +140,7 @@ TEST_F(RunTest, AReadBehindAClerksLockIsToldInASavesWords) {
                       [](pqxx::read_transaction& tx) { return tx.exec1("select count(*) from run_probe")[0].as<int>(); });
   EXPECT_FALSE(n.has_value());
   ASSERT_EQ(messages.seen.size(), 1u);
-  EXPECT_EQ(messages.seen[0].text.toStdString(), db::kLockHeldText);
+  EXPECT_EQ(messages.seen[0].text.toStdString(), db::kReadHeldText);
 }
 
 TEST_F(RunTest, WorkThatGoesThroughIsCommittedAndGivesItsResult) {
