@@ -21,6 +21,7 @@
 #include "core/shared/picker.h"
 #include "core/shared/run.h"
 #include "core/shared/text_helpers.h"
+#include "platform/db/retry.h"
 
 namespace pelm::account_reports {
 namespace {
@@ -129,10 +130,10 @@ bool InterestWindow::show_interest() {
   if (!to.isValid()) return invalid(to_);
   const Percent rate = Percent::parse(rate_->text().trimmed().toStdString()).value_or(Percent());
   try {
-    pqxx::read_transaction tx(conn());
+    db::BoundedRead tx(conn());
     shown_ = run_interest(tx, account_->currentData().toInt(), from, to, rate, financial_year_days(tx));
   } catch (const std::exception& e) {
-    core::fail(report_window::kReportErrorTitle, report_window::kReportFailed, QString::fromUtf8(e.what()), this);
+    report_window::report_failed(e, this);
     return false;
   }
   grid_->setRowCount(static_cast<int>(shown_->rows.size()));

@@ -7,6 +7,7 @@
 #include "account_reports/report_windows.h"
 #include "core/shared/messages.h"
 #include "core/shared/window_frame.h"
+#include "platform/db/retry.h"
 
 namespace pelm::account_reports {
 
@@ -41,10 +42,10 @@ bool StatementWindow::show_statement() {
   const auto as_on = checked_date(as_on_);  // silent: nothing shown for a wrong date
   if (as_on) {
     try {
-      pqxx::read_transaction tx(conn());
+      db::BoundedRead tx(conn());
       built_ = build(tx, *as_on);
     } catch (const std::exception& e) {
-      core::fail(report_window::kReportErrorTitle, report_window::kReportFailed, QString::fromUtf8(e.what()), this);
+      report_window::report_failed(e, this);
     }
   }
   if (built_) {

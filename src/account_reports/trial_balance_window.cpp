@@ -13,6 +13,7 @@
 #include "account_reports/report_windows.h"
 #include "account_reports/trial_balance.h"
 #include "core/shared/messages.h"
+#include "platform/db/retry.h"
 
 namespace pelm::account_reports {
 
@@ -72,13 +73,13 @@ bool TrialBalanceWindow::show_report() {
   const auto period = checked_period(from_, to_);
   if (!period) return false;
   try {
-    pqxx::read_transaction tx(conn());
+    db::BoundedRead tx(conn());
     if (ledger_account_count(tx) == 0) {
       core::show_message({report_window::kInvalidDataTitle, kNoAccounts, core::Icon::Information}, this);
       return false;
     }
   } catch (const std::exception& e) {
-    core::fail(report_window::kReportErrorTitle, report_window::kReportFailed, QString::fromUtf8(e.what()), this);
+    report_window::report_failed(e, this);
     return false;
   }
   TrialBalanceChoice choice;

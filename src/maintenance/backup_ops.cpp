@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include "platform/db/retry.h"
+
 namespace pelm::maintenance {
 
 QString suggested_backup_name(const QString& data_file, const QDateTime& now) {
@@ -28,10 +30,14 @@ std::optional<QString> check_backup_target(const QString& folder, const QString&
   return std::nullopt;
 }
 
-BackupOutcome take_backup(const sys::DumpSource& source, const QString& file) {
+BackupOutcome take_backup(sys::DumpSource source, const QString& file) {
+  source.lock_wait = db::default_lock_wait();
   const auto result = sys::write_dump(source, file.toStdString());
   BackupOutcome out{.ok = result.ok(), .file = file};
-  if (!out.ok) out.message = QString::fromStdString(sys::tool_message(result, "pg_dump"));
+  if (out.ok) return out;
+  out.details = QString::fromStdString(sys::tool_message(result, "pg_dump"));
+  out.held = sys::dump_lock_held(result);
+  out.message = out.held ? QString(db::kDumpHeldText) : out.details;
   return out;
 }
 

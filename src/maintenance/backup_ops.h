@@ -2,8 +2,10 @@
 // user chooses, under a name the window suggests, after the folder and its
 // free space have been checked. The dump runs as the role that owns the data
 // file, its password in the tool's environment; only a whole dump carries
-// the file's name (platform/system/dump_file.h). Also lists the backup files
-// of a folder, which the restore window shows.
+// the file's name (platform/system/dump_file.h). A table another
+// workstation holds is waited for as long as a save waits, then the backup
+// fails and says that another workstation holds the data file. Also lists the backup files of a
+// folder, which the restore window shows.
 #pragma once
 
 #include <QDateTime>
@@ -35,11 +37,17 @@ std::optional<QString> check_backup_target(const QString& folder, const QString&
 struct BackupOutcome {
   bool ok = false;
   QString file;
-  QString message;  // the tool's own message when it failed
+  // Why it failed: the tool's own message, or db::kDumpHeldText when
+  // another workstation held a table past a save's bound (`held`).
+  QString message;
+  QString details;  // the tool's own message when it failed
+  bool held = false;
 };
 
-// Writes the dump, waiting for the tool.
-BackupOutcome take_backup(const sys::DumpSource& source, const QString& file);
+// Writes the dump, waiting for the tool; the tables' locks are waited for
+// no longer than a save waits (db::default_lock_wait, whatever the
+// source's lock_wait).
+BackupOutcome take_backup(sys::DumpSource source, const QString& file);
 
 struct BackupFile {
   QString name;

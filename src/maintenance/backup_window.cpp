@@ -118,7 +118,8 @@ void BackupWindow::save() {
           status_->setText("BACKUP WRITTEN: " + outcome.file);
         } else {
           status_->setText("BACKUP FAILED: " + outcome.message.simplified());
-          core::fail("Pelm ERROR", "THE BACKUP COULD NOT BE WRITTEN.", outcome.message, this);
+          core::fail("Pelm ERROR", outcome.held ? outcome.message : QString("THE BACKUP COULD NOT BE WRITTEN."),
+                     outcome.details, this);
         }
         emit finished(outcome.ok);
       });

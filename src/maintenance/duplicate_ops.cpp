@@ -6,7 +6,7 @@
 
 #include "maintenance/data_files.h"
 #include "maintenance/restore_ops.h"
-#include "platform/db/db_error.h"
+#include "platform/db/retry.h"
 #include "platform/system/dump_file.h"
 
 namespace pelm::maintenance {
@@ -61,9 +61,12 @@ DuplicateOutcome make_duplicate_file(const DuplicateRequest& request, const Dupl
     const auto written = sys::write_dump({.server = {request.owner.host, request.owner.port},
                                           .database = request.data_file,
                                           .role = request.owner.role,
-                                          .password = request.owner.password},
+                                          .password = request.owner.password,
+                                          .lock_wait = db::default_lock_wait()},
                                          dump);
-    if (!written.ok()) return failed("THE DATA FILE COULD NOT BE READ.", sys::tool_message(written, "pg_dump"));
+    if (!written.ok())
+      return failed(sys::dump_lock_held(written) ? db::kDumpHeldText : "THE DATA FILE COULD NOT BE READ.",
+                    sys::tool_message(written, "pg_dump"));
 
     step("CREATING DATABASE");
     const auto restored = restore_backup(

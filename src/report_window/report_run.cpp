@@ -2,6 +2,7 @@
 #include "report_window/report_run.h"
 
 #include "core/print/vat_rate_formulas.h"
+#include "platform/db/retry.h"
 #include "platform/print/paper.h"
 
 namespace pelm::report_window {
@@ -34,7 +35,9 @@ report::ReportData build_report(pqxx::connection& conn, const ReportRequest& req
   report::ReportJob job = make_job(request, firm_name, reports_dir);
   if (!request.paper.empty() && !print::paper_named(request.paper))
     throw report::ReportError("The report " + job.definition().name + " has no paper " + request.paper);
-  pqxx::work tx(conn);
+  // A table another workstation holds is waited for as long as a save
+  // waits, then the run ends with the server's lock error (db::is_lock_held).
+  db::WorkThenSettings tx(conn, db::RetryPolicy{});
   fill_report(tx, job, request, progress);
   report::ReportData data = job.fetch(tx);
   tx.commit();

@@ -18,7 +18,8 @@
 // The work tables are made, filled and read in one transaction on the
 // connection: a fill that fails leaves no table behind and no report; the
 // error goes to the caller, which reports it. A report is never shown from
-// a fill that stopped part way.
+// a fill that stopped part way. The transaction waits for a lock no longer
+// than a save does (db::default_lock_wait).
 #pragma once
 
 #include <QString>

@@ -19,6 +19,7 @@
 #include "core/shared/messages.h"
 #include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
+#include "platform/db/db_error.h"
 #include "platform/print/printers.h"
 #include "platform/report/pdf_output.h"
 #include "platform/report/preview_window.h"
@@ -197,19 +198,24 @@ Progress ReportWindow::progress() {
   };
 }
 
+void report_failed(const std::exception& e, QWidget* window) {
+  const QString text = db::is_lock_held(e) ? QString(db::kReadHeldText) : QString(kReportFailed);
+  core::fail(kReportErrorTitle, text, QString::fromUtf8(e.what()), window);
+}
+
 bool ReportWindow::run_report(const ReportRequest& request) {
   std::optional<report::ReportData> data;
-  QString failure;
+  std::optional<db::DbError> failure;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     data = build_report(conn_, request, core::logon_state().firm_name, progress(), reports_dir_);
   } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
+    failure.emplace(e.what(), std::string(), db::is_lock_held(e) ? db::kLockHeldState : "");
   }
   QApplication::restoreOverrideCursor();
   if (progress_) progress_->setVisible(false);
   if (!data) {
-    core::fail(kReportErrorTitle, kReportFailed, failure, this);
+    report_failed(*failure, this);
     return false;
   }
   if (!send(std::move(*data))) return false;
@@ -232,7 +238,7 @@ bool ReportWindow::send(report::ReportData data) {
     send_or_throw(std::move(data));
     return true;
   } catch (const std::exception& e) {
-    core::fail(kReportErrorTitle, kReportFailed, QString::fromUtf8(e.what()), this);
+    report_failed(e, this);
     return false;
   }
 }

@@ -12,7 +12,9 @@
 //    the same request again), the default printer
 //    with the report's paper as the page size, or a PDF file; progress shown
 //    on long fills; every failure shown through the one message function and
-//    nothing shown of a report whose fill failed.
+//    nothing shown of a report whose fill failed; a table another
+//    workstation holds waited for no longer than a save waits, then told
+//    saying that another workstation holds the data file (report_failed).
 //
 //   class TrialBalanceWindow : public report_window::ReportWindow {
 //     ... from_ = add_date_box("tex1", fy.start); to_ = add_date_box("tex2", fy.end);
@@ -28,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <exception>
 #include <map>
 #include <optional>
 #include <pqxx/pqxx>
@@ -76,6 +79,11 @@ inline constexpr const char* kDateBoxTitle = "Pelm INVALID DATA";
 
 inline constexpr const char* kReportErrorTitle = "Pelm : ERROR";
 inline constexpr const char* kReportFailed = "THE REPORT COULD NOT BE MADE. NOTHING WAS PRINTED.";
+
+// Tells a report's failure: kReportFailed with the error as details, or,
+// when another workstation held what the report reads past a save's bound,
+// db::kReadHeldText.
+void report_failed(const std::exception& e, QWidget* window);
 
 class ReportWindow : public QWidget {
   Q_OBJECT

@@ -19,6 +19,7 @@
 #include "vat_reports/vat_registers.h"
 #include "vat_reports/vat_report_files.h"
 #include "vat_reports/vat_summary.h"
+#include "platform/db/retry.h"
 
 namespace pelm::vat_reports {
 namespace {
@@ -123,10 +124,10 @@ bool AgentVatWindow::print_registers(const report_window::Period& period) {
 bool AgentVatWindow::print_summary(const report_window::Period& period) {
   VatSummary summary;
   try {
-    pqxx::read_transaction tx(conn());
+    db::BoundedRead tx(conn());
     summary = compute_vat_summary(tx, period.from, period.to, unaccounted_->isChecked(), true);
   } catch (const std::exception& e) {
-    core::fail(report_window::kReportErrorTitle, report_window::kReportFailed, QString::fromUtf8(e.what()), this);
+    report_window::report_failed(e, this);
     return false;
   }
   report_window::ReportRequest request{"acc_rpts", "vat_summary", false};

@@ -21,6 +21,7 @@
 #include "vat_reports/vat_registers.h"
 #include "vat_reports/vat_report_files.h"
 #include "vat_reports/vat_summary.h"
+#include "platform/db/retry.h"
 
 namespace pelm::vat_reports {
 
@@ -110,10 +111,10 @@ VatReportsWindow::VatReportsWindow(pqxx::connection& conn, QWidget* parent)
 bool VatReportsWindow::offer_pending_purchases() {
   bool pending = false;
   try {
-    pqxx::read_transaction tx(conn());
+    db::BoundedRead tx(conn());
     pending = has_unaccounted_purchases(tx);
   } catch (const std::exception& e) {
-    core::fail(report_window::kReportErrorTitle, report_window::kReportFailed, QString::fromUtf8(e.what()), this);
+    report_window::report_failed(e, this);
     return true;
   }
   if (!pending) return false;
@@ -171,10 +172,10 @@ void VatReportsWindow::print_registers(const report_window::Period& period) {
 void VatReportsWindow::print_summary(const report_window::Period& period) {
   VatSummary summary;
   try {
-    pqxx::read_transaction tx(conn());
+    db::BoundedRead tx(conn());
     summary = compute_vat_summary(tx, period.from, period.to, unaccounted_->isChecked());
   } catch (const std::exception& e) {
-    core::fail(report_window::kReportErrorTitle, report_window::kReportFailed, QString::fromUtf8(e.what()), this);
+    report_window::report_failed(e, this);
     return;
   }
   report_window::ReportRequest request{"acc_rpts", "vat_summary", laser()};

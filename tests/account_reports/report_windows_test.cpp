@@ -1,6 +1,7 @@
 // The account report windows on the offscreen platform, on the fixed day
 // book: each report printed to PDF and read back with pdftotext, the
-// statements shown, folded and printed as shown, the transfer's buttons.
+// statements shown, folded and printed as shown, the transfer's buttons;
+// the reports behind a clerk's lock on the day book.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,13 +17,19 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <functional>
 
 #include "account_reports/report_windows.h"
+#include "account_reports/trial_balance.h"
 #include "core/shared/messages.h"
 #include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
 #include "day_book_fixture.h"
+#include "platform/db/db_error.h"
 #include "platform/report/preview_window.h"
+#include "support/held_lock.h"
+#include "support/second_user.h"
 
 namespace pelm::account_reports {
 namespace {
@@ -109,6 +116,51 @@ TEST_F(ReportWindows, TrialBalanceRefusesADateOutsideTheYear) {
   QApplication::processEvents();
   EXPECT_EQ(child<QLabel>(w, "err_msg")->text(), "INVALID DATE. DATE SHOULD BE WITHIN THIS FINANCIAL YEAR.");
   EXPECT_FALSE(w.last_report());
+}
+
+// A clerk's SQL client holds the day book in an open transaction: each
+// report's read waits no longer than a save would, then says so in the
+// save's words, and nothing is printed. The trial balance's run itself
+// ends with the server's lock error.
+TEST_F(ReportWindows, ReportsBehindAClerksLockOnTheDayBookSaySo) {
+  TrialBalanceWindow trial(conn());
+  BalanceSheetWindow sheet(conn());
+  InterestWindow interest(conn());
+  auto* account = child<QComboBox>(interest, "Combo1");
+  account->setCurrentIndex(account->findText("ALPHA TRADERS"));
+  child<QLineEdit>(interest, "tex2")->setText("31/03/27");
+  child<QLineEdit>(interest, "Text1")->setText("12");
+
+  const pelm::test::ShortLockWait short_wait;
+  pelm::test::SecondUser clerk(conn(), file);
+  auto holder = clerk.connect();
+  const auto held =
+      pelm::test::hold_at_most(*holder, "lock table daybok in access exclusive mode", std::chrono::seconds(5));
+  const report_window::Period year{test::kYearStart, test::kYearEnd};
+  try {
+    report_window::build_report(conn(), trial_balance_request({}, year), "PELM TEST TRADERS");
+    ADD_FAILURE() << "the trial balance was made beside the held day book";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(db::to_db_error(e, "").user_text(), db::kLockHeldText) << e.what();
+  }
+  const struct {
+    const char* what;
+    QWidget* window;
+    std::function<bool()> run;
+  } cases[] = {
+      {"trial balance", &trial, [&] { return trial.show_report(); }},
+      {"balance sheet", &sheet, [&] { return sheet.show_sheet(); }},
+      {"interest", &interest, [&] { return interest.run(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    show(*c.window);
+    core::MessageRecorder messages;
+    EXPECT_FALSE(c.run());
+    ASSERT_EQ(messages.seen.size(), 1u);
+    EXPECT_EQ(messages.seen[0].text.toStdString(), db::kReadHeldText);
+  }
+  EXPECT_FALSE(trial.last_report());
 }
 
 TEST_F(ReportWindows, BalanceSheetShowsFoldsAndPrintsWhatIsShown) {

@@ -1,6 +1,7 @@
 // Backup on demand and restore into a new data file, on the test server:
-// a round trip keeps every table's rows; a failed dump leaves no file; a
-// restore never goes over an existing data file.
+// a round trip keeps every table's rows; a failed dump leaves no file, and
+// one behind another workstation's lock says so; a restore never goes over
+// an existing data file.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -18,6 +20,9 @@
 #include "maintenance/backup_ops.h"
 #include "maintenance/restore_ops.h"
 #include "maintenance/table_contents.h"
+#include "platform/db/db_error.h"
+#include "support/held_lock.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 namespace pelm::maintenance {
@@ -161,6 +166,20 @@ TEST_F(BackupRestoreTest, AFailedDumpLeavesNoFile) {
   const auto outcome = take_backup(source, backup);
   EXPECT_FALSE(outcome.ok);
   EXPECT_TRUE(outcome.message.contains("no_such_data_file")) << outcome.message.toStdString();
+  EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A clerk's SQL client holds the day book in an open transaction: the
+// backup waits for it no longer than a save would, says so in the save's
+// words, and leaves no file behind.
+TEST_F(BackupRestoreTest, ABackupBehindAClerksLockOnTheDayBookSaysSoAndLeavesNoFile) {
+  const test::ShortLockWait short_wait;
+  test::SecondUser clerk(conn(), file);
+  auto holder = clerk.connect();
+  const auto held = test::hold_at_most(*holder, "lock table daybok in access exclusive mode", std::chrono::seconds(5));
+  const auto outcome = take_backup(source_of(file), backup_file_path(folder.path(), "behind a lock"));
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.message.toStdString(), db::kDumpHeldText) << outcome.details.toStdString();
   EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -1,12 +1,16 @@
 // Duplicating a data file into "newfile": every table equal to the
-// original; refused while "newfile" exists (and that file kept); the
-// administrator only. "newfile" is one name on the server, so the tests of
+// original; refused while "newfile" exists (and that file kept), and behind
+// a clerk's lock; the administrator only. "newfile" is one name on the server, so the tests of
 // every test program take turns on it.
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include "maintenance/duplicate_ops.h"
 #include "maintenance/table_contents.h"
 #include "maintenance/year_fixture.h"
+#include "platform/db/db_error.h"
+#include "support/held_lock.h"
 #include "support/second_user.h"
 #include "support/test_server.h"
 
@@ -111,6 +115,22 @@ TEST_F(DuplicateFileTest, ACopyWhoseUsersRoleIsTakenSaysSo) {
   EXPECT_EQ(out.message.toStdString(), "THE NAME " + taken +
                                            " OF THE ROLE OF A USER OF DATA FILE newfile IS TAKEN BY ANOTHER ROLE ON "
                                            "THE SERVER. NO DUPLICATE WAS MADE.");
+  pqxx::nontransaction tx(*server_);
+  EXPECT_TRUE(tx.exec("select 1 from pg_database where datname = 'newfile'").empty());
+}
+
+// A clerk's SQL client holds the day book in an open transaction: the copy
+// waits for it no longer than a save would, says so in the save's words,
+// and no "newfile" is made.
+TEST_F(DuplicateFileTest, BehindAClerksLockOnTheDayBookSaysSoAndMakesNoFile) {
+  const pelm::test::ShortLockWait short_wait;
+  pelm::test::SecondUser clerk(conn(), file);
+  auto holder = clerk.connect();
+  const auto held =
+      pelm::test::hold_at_most(*holder, "lock table daybok in access exclusive mode", std::chrono::seconds(5));
+  const auto out = make_duplicate_file(request());
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.message.toStdString(), db::kDumpHeldText) << out.details.toStdString();
   pqxx::nontransaction tx(*server_);
   EXPECT_TRUE(tx.exec("select 1 from pg_database where datname = 'newfile'").empty());
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <pqxx/pqxx>
+#include <string>
 
 #include "platform/db/retry.h"
 
@@ -40,6 +41,15 @@ inline std::unique_ptr<pqxx::work> hold(pqxx::connection& conn, const char* sql,
   auto held = std::make_unique<pqxx::work>(conn);
   held->exec(sql);
   return held;
+}
+
+// A lock held in a transaction left open that the server ends after
+// `most` idle in it (the holder's session goes, and the lock with it): a
+// wait that should have ended at its bound ends then, and the test fails
+// instead of hanging.
+inline std::unique_ptr<pqxx::work> hold_at_most(pqxx::connection& conn, const char* sql, std::chrono::seconds most) {
+  pqxx::nontransaction(conn).exec("set idle_in_transaction_session_timeout = " + std::to_string(most.count() * 1000));
+  return hold(conn, sql, true);
 }
 
 }  // namespace pelm::test

@@ -14,6 +14,7 @@
 #include "core/shared/money_text.h"
 #include "core/shared/picker.h"
 #include "core/shared/run.h"
+#include "platform/db/retry.h"
 
 namespace pelm::ledgers {
 
@@ -74,7 +75,7 @@ void BillToBillWindow::show_statement() {
   if (!show_card(card_, conn_, account, true)) return;
   const bool payments = check2_->isChecked();
   try {
-    pqxx::read_transaction tx(conn_);
+    db::BoundedRead tx(conn_);
     statement_ = bill_statement(tx, account, payments);
   } catch (const std::exception& e) {
     core::load_failed("THE STATEMENT", e, this);

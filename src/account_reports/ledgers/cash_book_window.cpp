@@ -14,6 +14,7 @@
 #include "account_reports/ledgers/ledger_windows.h"
 #include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
+#include "platform/db/retry.h"
 
 namespace pelm::ledgers {
 namespace {
@@ -37,7 +38,7 @@ CashBookWindow::CashBookWindow(pqxx::connection& conn, QWidget* parent)
   combo1_ = new QComboBox(this);
   combo1_->setObjectName("Combo1");
   try {
-    pqxx::read_transaction tx(conn);
+    db::BoundedRead tx(conn);
     for (const auto& a : cash_and_bank_accounts(tx)) combo1_->addItem(a.name, a.code);
   } catch (const std::exception& e) {
     core::load_failed("THE ACCOUNTS", e, this);
@@ -101,7 +102,7 @@ void CashBookWindow::show_report() {
   // The opening goes to the layout by its side, so it is read first.
   Money opening;
   try {
-    pqxx::read_transaction tx(conn());
+    db::BoundedRead tx(conn());
     opening = opening_balance(tx, query.account, period->from, query.book);
   } catch (const std::exception& e) {
     core::load_failed("THE BOOK", e, this);

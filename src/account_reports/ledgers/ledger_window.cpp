@@ -24,7 +24,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
 
 #include "account_reports/ledgers/ledger_windows.h"
 #include "account_reports/ledgers/voucher_drilldown.h"
@@ -35,6 +34,7 @@
 #include "core/shared/run.h"
 #include "core/shared/window_frame.h"
 #include "core/startup/logon_state.h"
+#include "platform/db/retry.h"
 
 namespace pelm::ledgers {
 namespace {
@@ -376,7 +376,7 @@ void LedgerWindow::show_lines() {
 bool LedgerWindow::read_pages(int first, int last) {
   if (broken_) return false;
   try {
-    pqxx::read_transaction tx(conn());
+    db::BoundedRead tx(conn());
     read_ledger_pages(tx, paged_, first, last);
     return true;
   } catch (const std::exception& e) {
@@ -385,7 +385,8 @@ bool LedgerWindow::read_pages(int first, int last) {
     // painting it, so the message waits for the event loop.
     ++run_;
     broken_ = true;
-    QTimer::singleShot(0, this, [this, error = std::runtime_error(e.what())] {
+    const db::DbError error(e.what(), {}, db::is_lock_held(e) ? db::kLockHeldState : "");
+    QTimer::singleShot(0, this, [this, error] {
       static_cast<LedgerModel*>(model_)->clear();
       core::load_failed("THE LEDGER", error, this);
     });

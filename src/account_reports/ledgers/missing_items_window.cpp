@@ -8,6 +8,7 @@
 #include "account_reports/ledgers/ledger_windows.h"
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
+#include "platform/db/retry.h"
 
 namespace pelm::ledgers {
 
@@ -38,7 +39,7 @@ void MissingItemsWindow::check(OpenItemSide side) {
   g1_->setRowCount(0);
   MissingItems found;
   try {
-    pqxx::read_transaction tx(conn_);
+    db::BoundedRead tx(conn_);
     found = missing_open_items(tx, side);
   } catch (const std::exception& e) {
     core::load_failed("THE BILLS", e, this);

@@ -21,6 +21,7 @@
 #include "core/shared/run.h"
 #include "core/startup/logon_state.h"
 #include "report_window/report_period.h"
+#include "platform/db/retry.h"
 
 namespace pelm::ledgers {
 namespace {
@@ -121,7 +122,7 @@ void OpeningBillsWindow::list_bills() {
   if (combo_act_->currentIndex() < 0) return;
   std::vector<OpeningBillRow> rows;
   try {
-    pqxx::read_transaction tx(conn_);
+    db::BoundedRead tx(conn_);
     rows = list_opening_bills(tx, combo_act_->currentData().toInt(), core::logon_state().fy_start);
   } catch (const std::exception& e) {
     core::load_failed("THE OPENING BILLS", e, this);
@@ -172,7 +173,7 @@ void OpeningBillsWindow::open_bill() {
   opened_code_ = g1_->item(row, kCodeColumn)->text().toLong();
   std::optional<OpeningBillRow> b;
   try {
-    pqxx::read_transaction tx(conn_);
+    db::BoundedRead tx(conn_);
     b = read_opening_bill(tx, opened_code_);
   } catch (const std::exception& e) {
     core::load_failed("THE OPENING BILL", e, this);
@@ -220,7 +221,7 @@ void OpeningBillsWindow::delete_bill() {
   const long code = g1_->item(row, kCodeColumn)->text().toLong();
   std::optional<Adjustments> adj;
   try {
-    pqxx::read_transaction tx(conn_);
+    db::BoundedRead tx(conn_);
     adj = opening_bill_adjustments(tx, code);
   } catch (const std::exception& e) {
     core::load_failed("THE OPENING BILL", e, this);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/db/retry.h"
 #include "platform/system/app_paths.h"
 #include "platform/system/dump_file.h"
 
@@ -53,7 +54,8 @@ sys::ToolRun dump_run(const BackupSettings& settings, const QDateTime& moment) {
   const sys::DumpSource source{.server = settings.server,
                                .database = settings.data_file.toStdString(),
                                .role = settings.role.toStdString(),
-                               .password = settings.role_password.toStdString()};
+                               .password = settings.role_password.toStdString(),
+                               .lock_wait = db::default_lock_wait()};
   return sys::dump_run(source, sys::partial_dump_path(dump_file_path(settings, moment).toStdString()));
 }
 
@@ -115,6 +117,8 @@ void PeriodicBackup::tick() {
     if (!on_report) return;
     if (result.ok())
       on_report("Backup written: " + file);
+    else if (sys::dump_lock_held(result))
+      on_report("BACKUP FAILED: " + file + " (" + db::kDumpHeldText + ")");
     else
       on_report("BACKUP FAILED: " + file + " (" +
                 QString::fromStdString(sys::tool_message(result, "pg_dump")).simplified() + ")");

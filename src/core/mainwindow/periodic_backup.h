@@ -6,7 +6,9 @@
 // the role that owns the data file (SYSTEM) with its password in the child's
 // environment; a new one is never started while the previous one still
 // runs. It writes under a temporary name and is renamed when whole, so a
-// failed dump leaves no file; the failure is reported with the tool's message.
+// failed dump leaves no file; the failure is reported with the tool's message,
+// or db::kDumpHeldText when another workstation held a
+// table longer than a save waits for it.
 #pragma once
 
 #include <QDateTime>
@@ -63,7 +65,8 @@ void set_backup_window_folder(const QString& folder);
 QString dump_file_path(const BackupSettings& settings, const QDateTime& moment);
 
 // The pg_dump run for one dump (argument list, password in the environment),
-// writing the dump file's temporary name.
+// writing the dump file's temporary name, waiting for a table's lock no
+// longer than a save does.
 sys::ToolRun dump_run(const BackupSettings& settings, const QDateTime& moment);
 
 class PeriodicBackup {

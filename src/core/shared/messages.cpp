@@ -2,6 +2,7 @@
 
 #include "core/shared/field_mark.h"
 #include "core/shared/window_frame.h"
+#include "platform/db/db_error.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -77,7 +78,8 @@ void fail(const QString& title, const QString& text, const QString& details, QWi
   show_message({title, text, Icon::Critical, Buttons::Ok, details}, parent);
 }
 void load_failed(const QString& what, const std::exception& e, QWidget* parent) {
-  fail("Pelm : CRITICAL ERROR", what + " COULD NOT BE READ.", QString::fromUtf8(e.what()), parent);
+  const QString text = db::is_lock_held(e) ? QString(db::kReadHeldText) : what + " COULD NOT BE READ.";
+  fail("Pelm : CRITICAL ERROR", text, QString::fromUtf8(e.what()), parent);
 }
 bool ask(const QString& title, const QString& text, QWidget* parent) {
   return show_message({title, text, Icon::Question, Buttons::YesNo, {}}, parent) == Answer::Yes;

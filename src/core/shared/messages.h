@@ -36,7 +36,9 @@ void warn(const QString& title, const QString& text, QWidget* parent = nullptr);
 void fail(const QString& title, const QString& text, const QString& details = {}, QWidget* parent = nullptr);
 bool ask(const QString& title, const QString& text, QWidget* parent = nullptr);  // Yes/No, default No
 // What a window could not read from the data file when it opened:
-// "<what> COULD NOT BE READ." with the server's words as details.
+// "<what> COULD NOT BE READ." with the server's words as details; what
+// another workstation held past a save's bound, as such
+// (db::kReadHeldText).
 void load_failed(const QString& what, const std::exception& e, QWidget* parent = nullptr);
 
 // Test hook: while set, messages are passed to it instead of being shown.

@@ -3,10 +3,11 @@
 // and shows the outcome. A Refused shows its notice, and its control takes
 // the focus with its text selected; any other failure is shown through
 // show_db_failure with `what` as the user's text. `core::read` does the same
-// for reading (a read-only transaction, read again once when the
-// connection was lost and is found again; a failure is "<what> COULD NOT BE
-// READ."), so a list is never left empty as though nothing were there
-// without the user being told. Both give op's result, or nothing (false for
+// for reading (a read-only transaction that waits for a lock no longer
+// than a save does, read again once when the connection was lost and is
+// found again; a failure is "<what> COULD NOT BE READ.", a lock not had is
+// told as such, db::kReadHeldText), so a list is never left
+// empty as though nothing were there without the user being told. Both give op's result, or nothing (false for
 // an op without a result) when it did not complete.
 //
 //   const auto bills = core::read(this, conn_, "THE BILLS", [&](auto& tx) { return open_bills(tx, code); });
@@ -35,8 +36,9 @@ void show_notice(QWidget* window, const Notice& notice, QLabel* help_line = null
 // a disabled date box is enabled first, to be typed again).
 void focus_field(QWidget* window, const QString& name);
 
-// "<what> COULD NOT BE READ." with the server's details; a lost connection
-// is reported as show_db_failure reports it.
+// "<what> COULD NOT BE READ." with the server's details (db::kReadHeldText
+// for a lock not had); a lost connection is reported as show_db_failure
+// reports it.
 void show_read_failure(QWidget* window, const QString& what, const std::exception& e);
 void show_failure(QWidget* window, const QString& what, const std::exception& e);
 
@@ -72,7 +74,7 @@ auto read(QWidget* window, pqxx::connection& conn, const QString& what, Op&& op)
   using R = detail::ReadResult<Op>;
   try {
     return db::read_again_once_lost(conn, [&]() {
-      pqxx::read_transaction tx(conn);
+      db::BoundedRead tx(conn);
       if constexpr (std::is_void_v<R>) {
         op(tx);
         return true;

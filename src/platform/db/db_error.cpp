@@ -22,6 +22,11 @@ bool is_connection_lost(const std::string& sqlstate) {
   return sqlstate.rfind("08", 0) == 0 || sqlstate == "57P01" || sqlstate == "57P02" || sqlstate == "57P03";
 }
 
+bool is_lock_held(const std::exception& e) {
+  if (const auto* d = dynamic_cast<const DbError*>(&e)) return d->sqlstate() == kLockHeldState;
+  return sqlstate_of(e) == kLockHeldState;
+}
+
 bool is_invalid_data(const std::string& sqlstate) { return sqlstate.rfind("22", 0) == 0; }
 
 std::string sqlstate_of(const std::exception& e) {

@@ -24,6 +24,12 @@ inline constexpr const char* kInvalidDataText = "INVALID DATA";
 // workstation holds (an open transaction elsewhere) and wrote nothing.
 inline constexpr const char* kLockHeldText =
     "ANOTHER WORKSTATION IS HOLDING WHAT THIS SAVE NEEDS. NOTHING WAS SAVED. TRY AGAIN.";
+// The same wait run out for a read (a list, a report) and for a copy of the
+// file (a backup, the duplicate), which save nothing.
+inline constexpr const char* kReadHeldText =
+    "ANOTHER WORKSTATION IS HOLDING THE DATA FILE. NOTHING WAS READ. TRY AGAIN.";
+inline constexpr const char* kDumpHeldText =
+    "ANOTHER WORKSTATION IS HOLDING THE DATA FILE. NOTHING WAS WRITTEN. TRY AGAIN.";
 
 // The SQLSTATE of a lost connection (08006) and of a commit whose outcome
 // could not be learned because the connection went during it (08007).
@@ -57,6 +63,10 @@ bool is_transient(const std::string& sqlstate);
 // The connection is gone: class 08, or the server ending the session
 // (terminated, shut down, crashed: 57P01..57P03).
 bool is_connection_lost(const std::string& sqlstate);
+
+// A lock not had within the wait's bound: the failure's own SQLSTATE, or a
+// DbError's.
+bool is_lock_held(const std::exception& e);
 
 // A value the column cannot take (class 22: out of range, not a number,
 // a byte the encoding does not have ...).

@@ -8,12 +8,15 @@ namespace {
 
 std::atomic<long long> g_lock_wait_ms{10000};
 
+// SET LOCAL, not a query: the work may still choose its isolation level.
+// The bound is the program's own whole number of milliseconds, nothing
+// from outside; SET takes no bound parameters.
+std::string lock_wait_of(std::chrono::milliseconds lock_wait) {
+  return "set local lock_timeout = " + std::to_string(static_cast<long long>(lock_wait.count()));
+}
+
 std::string settings_of(const RetryPolicy& policy) {
-  // SET LOCAL, not a query: the work may still choose its isolation level.
-  // The bound is the program's own whole number of milliseconds, nothing
-  // from outside; SET takes no bound parameters.
-  const std::string wait = std::to_string(static_cast<long long>(policy.lock_wait.count()));
-  return "set local lock_timeout = " + wait + "; set local synchronous_commit = " +
+  return lock_wait_of(policy.lock_wait) + "; set local synchronous_commit = " +
          (policy.commit == Commit::ThenWaitForDisk ? "off" : "on");
 }
 
@@ -54,6 +57,11 @@ void begin_bounded(pqxx::transaction_base& tx, const RetryPolicy& policy) { tx.e
 WorkThenSettings::WorkThenSettings(pqxx::connection_base& conn, const RetryPolicy& policy)
     : pqxx::internal::namedclass("WorkThenSettings"), pqxx::work(conn) {
   exec(settings_of(policy));
+}
+
+BoundedRead::BoundedRead(pqxx::connection_base& conn, std::chrono::milliseconds lock_wait)
+    : pqxx::internal::namedclass("BoundedRead"), pqxx::read_transaction(conn) {
+  exec(lock_wait_of(lock_wait));
 }
 
 }  // namespace pelm::db

@@ -75,6 +75,16 @@ class WorkThenSettings : public pqxx::work {
   WorkThenSettings(pqxx::connection_base& conn, const RetryPolicy& policy);
 };
 
+// A read-only transaction whose lock waits are bounded as a save's are: a
+// table or row another workstation holds (an open transaction at an SQL
+// client) is waited for `lock_wait` at most, then the read fails with
+// kLockHeldState (is_lock_held). core::read and the report windows' reads
+// run in one of these.
+class BoundedRead : public pqxx::read_transaction {
+ public:
+  explicit BoundedRead(pqxx::connection_base& conn, std::chrono::milliseconds lock_wait = default_lock_wait());
+};
+
 // The same settings for a transaction opened outside with_retry (the
 // log-on's, the upgrade's), sent as a statement of their own.
 void begin_bounded(pqxx::transaction_base& tx, const RetryPolicy& policy);

@@ -22,12 +22,23 @@ fs::path partial_dump_path(const fs::path& final_file) {
 ToolRun dump_run(const DumpSource& source, const fs::path& partial) {
   ToolRun run;
   run.program = find_server_tool("pg_dump");
-  run.arguments = {"-f", partial.string(), "-F", "c", "--use-set-session-authorization",
-                   "-h", source.server.host, "-p", std::to_string(source.server.port),
-                   "-U", source.role, "-w", source.database};
+  run.arguments = {"-f", partial.string(), "-F", "c", "--use-set-session-authorization"};
+  if (source.lock_wait.count() > 0)
+    run.arguments.push_back("--lock-wait-timeout=" + std::to_string(source.lock_wait.count()));
+  run.arguments.insert(run.arguments.end(), {"-h", source.server.host, "-p", std::to_string(source.server.port),
+                                             "-U", source.role, "-w", source.database});
   if (!source.password.empty()) run.environment["PGPASSWORD"] = source.password;
   run.timeout = std::chrono::hours(6);
   return run;
+}
+
+bool dump_lock_held(const ToolResult& result) {
+  // pg_dump bounds its LOCK TABLE statements by a statement timeout and
+  // names the statement that failed.
+  if (result.ok() || !result.started || result.timed_out) return false;
+  const std::string& out = result.output;
+  return out.find("LOCK TABLE") != std::string::npos &&
+         (out.find("statement timeout") != std::string::npos || out.find("lock timeout") != std::string::npos);
 }
 
 namespace {

@@ -2,9 +2,13 @@
 // whole dump ever carries the final name: the tool writes into a temporary
 // name beside it, made owner-only (0600) before the tool opens it; a dump
 // that ends well is renamed into place, any other is removed. The periodic
-// backup and the backup on demand both write their files this way.
+// backup and the backup on demand both write their files this way. The tool
+// waits for the tables' locks no longer than its caller says (a save's
+// bound): a table another workstation holds ends the dump, and
+// dump_lock_held() tells that failure from the others.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +22,9 @@ struct DumpSource {
   std::string database;
   std::string role;
   std::string password;  // handed to pg_dump in its environment only
+  // The longest wait for a table's lock (pg_dump --lock-wait-timeout); the
+  // callers pass a save's bound, db::default_lock_wait. Zero: no bound.
+  std::chrono::milliseconds lock_wait{0};
 };
 
 // "<final>.part": never matches "*.backup", so no list shows a dump in progress.
@@ -44,6 +51,10 @@ ToolResult finish_dump(ToolResult result, const std::filesystem::path& final_fil
 
 // The three steps above, waiting for the tool.
 ToolResult write_dump(const DumpSource& source, const std::filesystem::path& final_file);
+
+// The dump ended because a table's lock was not had within the source's
+// lock_wait (another workstation holds the table).
+bool dump_lock_held(const ToolResult& result);
 
 // The tool's own message for a failed run (its output, trimmed), or why it
 // could not be started.

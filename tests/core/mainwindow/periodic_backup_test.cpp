@@ -1,5 +1,5 @@
-// The periodic backup with a fake clock and a fake runner, and one real dump
-// of a data file into a folder.
+// The periodic backup with a fake clock and a fake runner, one real dump of
+// a data file into a folder, and one behind a clerk's lock.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,7 +9,10 @@
 #include <future>
 
 #include "core/mainwindow/periodic_backup.h"
+#include "platform/db/db_error.h"
 #include "platform/system/tool_runner.h"
+#include "support/held_lock.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 namespace pelm::core {
@@ -173,8 +176,8 @@ TEST_F(PeriodicBackupTest, TheDumpIsACustomFormatPgDumpWithAnArgumentList) {
   // pg_dump writes a temporary name, made owner-only before it starts.
   const std::string file = QDir(folder.path()).filePath("firm202607-03-2614-05-09.backup").toStdString();
   EXPECT_EQ(run.arguments, (std::vector<std::string>{"-f", file + ".part", "-F", "c", "--use-set-session-authorization",
-                                                      "-h", "/tmp/sock", "-p", "5444", "-U", "SYSTEM", "-w",
-                                                      "firm2026"}));
+                                                      "--lock-wait-timeout=10000", "-h", "/tmp/sock", "-p", "5444",
+                                                      "-U", "SYSTEM", "-w", "firm2026"}));
   EXPECT_EQ(run.environment.at("PGPASSWORD"), "torp");
   EXPECT_EQ(QFileInfo(QString::fromStdString(file + ".part")).permissions() & 0x7777,
             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
@@ -213,6 +216,37 @@ TEST_F(PeriodicBackupTest, AFailedRealDumpLeavesNoFileAndReportsTheToolsMessage)
   ASSERT_FALSE(reports.empty());
   EXPECT_TRUE(reports.back().startsWith("BACKUP FAILED")) << reports.back().toStdString();
   EXPECT_TRUE(reports.back().contains("no_such_data_file")) << reports.back().toStdString();
+  EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A clerk's SQL client holds the day book in an open transaction: the dump
+// waits for it no longer than a save would, the report says so in the
+// save's words, and no file is left.
+TEST(PeriodicBackupOnServer, ADumpBehindAClerksLockSaysSoAndLeavesNoFile) {
+  const test::ShortLockWait short_wait;
+  test::DataFile file;
+  auto admin = file.connect();
+  test::SecondUser clerk(*admin, file);
+  auto holder = clerk.connect();
+  const auto held = test::hold_at_most(*holder, "lock table daybok in access exclusive mode", seconds(5));
+  QTemporaryDir folder;
+  const auto target = file.system_target();
+  BackupSettings settings;
+  settings.auto_back = folder.path();
+  settings.data_file = QString::fromStdString(file.name());
+  settings.server = {target.host, target.port};
+  settings.role = QString::fromStdString(target.role);
+  settings.role_password = QString::fromStdString(target.password);
+  steady_clock::time_point now{};
+  PeriodicBackup backup(
+      settings, [](sys::ToolRun run, std::function<void(sys::ToolResult)> done) { done(sys::run_tool(run)); },
+      [&] { return now; });
+  QString report;
+  backup.on_report([&](const QString& t) { report = t; });
+  now += seconds(1);
+  backup.tick();
+  EXPECT_TRUE(report.startsWith("BACKUP FAILED")) << report.toStdString();
+  EXPECT_TRUE(report.contains(db::kDumpHeldText)) << report.toStdString();
   EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -2,8 +2,9 @@
 // the work reaches the window as its message, with the named control
 // focused and its text selected, after one attempt and with nothing
 // written; a failed read is told as "<what> COULD NOT BE READ." and gives
-// no result (so no empty list is shown as though nothing were there); work
-// that goes through is committed and its result returned.
+// no result (so no empty list is shown as though nothing were there), and
+// a read behind another workstation's lock in a save's words; work that
+// goes through is committed and its result returned.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +18,9 @@
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
+#include "platform/db/db_error.h"
+#include "support/held_lock.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 namespace pelm::core {
@@ -122,6 +126,21 @@ TEST_F(RunTest, AFailedReadIsToldAndGivesNoList) {
   ASSERT_EQ(messages.seen.size(), 1u);
   EXPECT_EQ(messages.seen[0].text, "THE BILLS COULD NOT BE READ.");
   EXPECT_FALSE(messages.seen[0].details.isEmpty()) << "the server's words behind the text";
+}
+
+// A clerk's SQL client holds the table in an open transaction: the read
+// waits no longer than a save would, then says so in the save's words.
+TEST_F(RunTest, AReadBehindAClerksLockIsToldInASavesWords) {
+  const test::ShortLockWait short_wait;
+  test::SecondUser clerk(conn(), file);
+  auto holder = clerk.connect();
+  const auto held = test::hold_at_most(*holder, "lock table run_probe in access exclusive mode", std::chrono::seconds(5));
+  MessageRecorder messages;
+  const auto n = read(&window, *session, "THE BILLS",
+                      [](pqxx::read_transaction& tx) { return tx.exec1("select count(*) from run_probe")[0].as<int>(); });
+  EXPECT_FALSE(n.has_value());
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text.toStdString(), db::kReadHeldText);
 }
 
 TEST_F(RunTest, WorkThatGoesThroughIsCommittedAndGivesItsResult) {
