@@ -17,14 +17,18 @@ create table if not exists made_from (
     dt2        date NOT NULL
 );
 --
--- carried_openings: written by the carry of the closing balances, one row an
--- account and book (unact 0 the accounts, 1 the "No Accounts" book). For an
--- account given its closing balance, on_account is the part of that opening
--- that no carried item holds (what the previous year's vouchers took on
--- account). held_back 1 marks an account whose balance was not carried (the
--- previous year's account of its code has another name or group) while items
--- carried into this file stand on it: they are the previous year's party's,
--- not part of its opening. The check of the books reads it.
+-- carried_openings: written by the carry, one row an account and book
+-- (unact 0 the accounts, 1 the "No Accounts" book), for each account given
+-- its closing balance and each account the previous year's pending bills
+-- were carried onto, whatever its opening here. on_account is the part of
+-- its closing balance there that no carried item holds (what the previous
+-- year's vouchers took on account), as the last carry read it. given 1
+-- marks an opening the carry set to that closing balance; 0 one it left as
+-- it stood (blank, typed, or of an account opened in this year). held_back 1
+-- marks an account whose balance was not carried (the previous year's
+-- account of its code has another name or group) while items carried into
+-- this file stand on it: they are the previous year's party's, not part of
+-- its opening. The check of the books reads it.
 create table if not exists carried_openings (
     code        integer NOT NULL,
     unact       smallint NOT NULL,
@@ -32,6 +36,9 @@ create table if not exists carried_openings (
     held_back   smallint NOT NULL DEFAULT 0,
     PRIMARY KEY (code, unact)
 );
+-- Rows written before the column came are of openings the carry set (or
+-- held back).
+alter table carried_openings add column if not exists given smallint NOT NULL DEFAULT 1;
 -- A file that already has its group (the log-on upgrade) opens the table to
 -- it; a new file's group gets its rights on every table after these scripts.
 do $$
@@ -207,4 +214,4 @@ begin
   return json_build_object('added', n_added, 'changed', n_changed, 'removed', n_removed, 'touched', touched);
 end $$;
 
-comment on function public.pelm_carry_open_items(json, boolean) is 'pelm carry 6';
+comment on function public.pelm_carry_open_items(json, boolean) is 'pelm carry 7';

@@ -131,60 +131,66 @@ constexpr const char* kBalances =
     "json_to_recordset($1::json) as t(code integer, name text, type integer, bal numeric, un_bal numeric, "
     "items numeric, un_items numeric)";
 
-// How each opening of this file's accounts of before the year that are the
-// previous year's (the same code, name and group) stands, each book on its
-// own, judged before anything is written (pg_temp.opening_kinds):
-//  - carried: as the carry left it (the items carried into it and its part
-//    on account, as recorded), or, in a file whose items an earlier release
-//    carried and whose openings nothing records (`judging`), as the previous
-//    year would carry into it: its closing balance there, or its part on
-//    account there with the items carried here;
-//  - blank: 0, given by nobody (the year end makes every opening 0);
-//  - typed: any other, the clerk's: never changed by the carry.
+// The books of this file's accounts of before the year that are the
+// previous year's (the same code, name and group) whose openings stand as
+// the carry left them, judged before anything is written
+// (pg_temp.carried_books): given by the carry and, as recorded, the items
+// carried into them and their part on account; or, in a file whose items an
+// earlier release carried and whose openings nothing records (`judging`), not
+// 0 and what the previous year would carry into them: their closing balance
+// there, or their part on account there with the items carried here. Any
+// other was left blank or typed, and GET PREVIOUS PENDING BILLS keeps it.
 void judge_openings(pqxx::transaction_base& tx, const std::string& accounts, const std::string& start, bool judging) {
-  tx.exec("drop table if exists pg_temp.opening_kinds");
+  tx.exec("drop table if exists pg_temp.carried_books");
   tx.exec_params(
-      "create temp table opening_kinds on commit drop as "
-      "select a.code, b.unact, case "
-      "  when r.code is not null and x.opening = h.amt + r.on_account then 'carried' "
-      "  when x.opening = 0 then 'blank' "
-      "  when $3 and (x.opening = x.bal or x.opening = x.bal - x.items + h.amt) then 'carried' "
-      "  else 'typed' end as kind "
+      "create temp table carried_books on commit drop as "
+      "select a.code, b.unact "
       "from ledger_acts a join " + std::string(kBalances) + " on " SAME_NAME_AND_GROUP " "
       "cross join (values (0::smallint), (1::smallint)) as b(unact) "
       "cross join lateral (select case when b.unact = 1 then a.un_opbal else a.opbal end as opening, "
       "  case when b.unact = 1 then t.un_bal else t.bal end as bal, "
       "  case when b.unact = 1 then t.un_items else t.items end as items) x "
-      "left join carried_openings r on r.code = a.code and r.unact = b.unact and r.held_back = 0 "
+      "left join carried_openings r on r.code = a.code and r.unact = b.unact and r.held_back = 0 and r.given = 1 "
       "cross join lateral (select coalesce(sum(o.ori_dr_amt - o.ori_cr_amt), 0) as amt from outstandings o "
       "  where o.party_act = a.code and o.old_vno <> 0 and (case when o.unact = 1 then 1 else 0 end) = b.unact) h "
-      "where a.code > 0 and (a.op_dt is null or a.op_dt < $2::date)",
+      "where a.code > 0 and (a.op_dt is null or a.op_dt < $2::date) and "
+      "  ((r.code is not null and x.opening = h.amt + r.on_account) or "
+      "   ($3 and x.opening <> 0 and (x.opening = x.bal or x.opening = x.bal - x.items + h.amt)))",
       accounts, start, judging);
 }
 
+// The openings a press gives: none (the pending bills before the balances
+// were carried), those that stand as the carry left them (the pending bills
+// after), or every one of the accounts of before the year (the closing
+// balances).
+enum class Give { None, Carried, All };
+
 struct OpeningsDone {
-  long accounts = 0;  // given their closing balance
-  long changed = 0;   // openings and what they hold that were not so before
-  QStringList kept;   // typed here, kept as they are where the carry would give another
+  long accounts = 0;  // of before the year, the previous year's
+  long openings = 0;  // openings changed
+  long records = 0;   // records of what the openings hold changed
 };
 
 // The opening balances from the previous year's closing balances, and what
-// each holds beside the items carried into it (carried_openings). Only the
-// openings judge_openings found carried, and with `fill_blank` the blank
-// ones too, are given; a typed one is kept.
+// each holds beside the items carried into it (carried_openings): recorded
+// for every opening given and every account the previous year's pending
+// bills were carried onto, whatever its opening here, so that the check of
+// the books holds each party's opening to his closing balance there.
 OpeningsDone carry_openings(pqxx::transaction_base& tx, const std::string& accounts, const std::string& start,
-                            bool fill_blank, std::multimap<int, QString>& not_found) {
+                            Give give, std::multimap<int, QString>& not_found) {
   OpeningsDone out;
+  const std::string balances = kBalances;
   // This file's accounts of before the year that the previous one lacks
   // (by code, name and group) keep their balances.
-  for (const auto& r : tx.exec_params(
-           "select a.code, a.name from ledger_acts a where a.code > 0 and (a.op_dt is null or a.op_dt < $2::date) and "
-           "not exists (select 1 from json_to_recordset($1::json) as t(code integer, name text, type integer) "
-           "where " SAME_NAME_AND_GROUP ") "
-           "order by a.code",
-           accounts, start))
-    not_found.emplace(r[0].as<int>(), QString::fromStdString(r[1].is_null() ? std::string() : r[1].as<std::string>()));
-  const std::string balances = kBalances;
+  if (give != Give::None)
+    for (const auto& r : tx.exec_params(
+             "select a.code, a.name from ledger_acts a where a.code > 0 and (a.op_dt is null or a.op_dt < $2::date) "
+             "and not exists (select 1 from json_to_recordset($1::json) as t(code integer, name text, type integer) "
+             "where " SAME_NAME_AND_GROUP ") "
+             "order by a.code",
+             accounts, start))
+      not_found.emplace(r[0].as<int>(),
+                        QString::fromStdString(r[1].is_null() ? std::string() : r[1].as<std::string>()));
   // This file's accounts that are the previous year's (the same code, name
   // and group); those opened before the year take its closing balance, one
   // opened in this year keeps the opening the clerk gave it.
@@ -194,18 +200,18 @@ OpeningsDone carry_openings(pqxx::transaction_base& tx, const std::string& accou
                      balances + " where a.code > 0 and " SAME_NAME_AND_GROUP,
                  accounts, start);
   out.accounts = tx.exec1("select count(*) from matched_accounts where before_year")[0].as<long>();
-  // The books given, each account's: carried, or blank when those are filled.
+  // The books given, each account's.
+  const std::string books = "cross join (values (0::smallint), (1::smallint)) as b(unact)";
   tx.exec("drop table if exists pg_temp.given_books");
-  tx.exec_params("create temp table given_books on commit drop as select code, unact from opening_kinds "
-                 "where kind = 'carried' or (kind = 'blank' and $1)",
-                 fill_blank);
+  tx.exec("create temp table given_books on commit drop as " +
+          std::string(give == Give::Carried ? "select code, unact from carried_books"
+                                            : "select m.code, b.unact from matched_accounts m " + books +
+                                                  " where m.before_year" + (give == Give::None ? " and false" : "")));
   const std::string given = balances + " join matched_accounts m on m.code = t.code and m.before_year";
   const std::string opening = "(case when a.type in " + std::string(kIncomeOrExpense) + " then 0 else t.bal end)";
   const std::string un_opening = "(case when a.type in " + std::string(kIncomeOrExpense) + " then 0 else t.un_bal end)";
   const std::string book_given = "exists (select 1 from given_books g where g.code = a.code and g.unact = ";
-  // Income and expense accounts start at 0 whatever they closed at, those
-  // opened here too.
-  out.changed += static_cast<long>(
+  out.openings += static_cast<long>(
       tx.exec_params("update ledger_acts a set opbal = case when " + book_given + "0) then " + opening +
                          " else a.opbal end, un_opbal = case when " + book_given + "1) then " + un_opening +
                          " else a.un_opbal end from " + given + " where a.code = t.code and (a.opbal, a.un_opbal) "
@@ -213,55 +219,55 @@ OpeningsDone carry_openings(pqxx::transaction_base& tx, const std::string& accou
                          "case when " + book_given + "1) then " + un_opening + " else a.un_opbal end)",
                      accounts)
           .affected_rows());
-  out.changed += static_cast<long>(tx.exec("update ledger_acts set opbal = 0, un_opbal = 0 where type in " +
-                                           std::string(kIncomeOrExpense) + " and (opbal <> 0 or un_opbal <> 0)")
-                                       .affected_rows());
-  // The typed openings kept where the carry would give another.
-  for (const auto& r : tx.exec_params(
-           "select distinct a.code, a.name from ledger_acts a join " + given + " on a.code = t.code "
-           "join opening_kinds k on k.code = a.code and k.kind = 'typed' "
-           "where a.type not in " + kIncomeOrExpense + " and (case when k.unact = 1 then a.un_opbal - t.un_bal "
-           "else a.opbal - t.bal end) <> 0 order by a.code",
-           accounts))
-    out.kept << QString::fromStdString(r[1].is_null() ? r[0].as<std::string>() : r[1].as<std::string>());
+  if (give == Give::All) {
+    // Income and expense accounts start at 0 whatever they closed at, those
+    // opened here too.
+    out.openings += static_cast<long>(tx.exec("update ledger_acts set opbal = 0, un_opbal = 0 where type in " +
+                                              std::string(kIncomeOrExpense) + " and (opbal <> 0 or un_opbal <> 0)")
+                                          .affected_rows());
+  }
   // The previous year's accounts with a balance that went nowhere: absent
   // here, or here under another name or group (income and expense accounts
   // start at 0 whatever they closed at).
-  for (const auto& r : tx.exec_params(
-           "select t.code, coalesce(t.name, t.code::text) from " + balances +
-               " where t.code > 0 and (t.bal <> 0 or t.un_bal <> 0) and t.code not in (select code from "
-               "matched_accounts) and t.type not in " + kIncomeOrExpense + " order by t.code",
-           accounts))
-    not_found.emplace(r[0].as<int>(), QString::fromStdString(r[1].as<std::string>()));
+  if (give != Give::None)
+    for (const auto& r : tx.exec_params(
+             "select t.code, coalesce(t.name, t.code::text) from " + balances +
+                 " where t.code > 0 and (t.bal <> 0 or t.un_bal <> 0) and t.code not in (select code from "
+                 "matched_accounts) and t.type not in " + kIncomeOrExpense + " order by t.code",
+             accounts))
+      not_found.emplace(r[0].as<int>(), QString::fromStdString(r[1].as<std::string>()));
 
-  // What each opening given holds beside the items carried into it: the
-  // closing balance less the previous year's open items of the account (on
-  // account). An opening kept keeps what was recorded of it. An account not
-  // carried onto that holds carried items (the making of the file carried
-  // its credit notes before it was renamed) is held back: those items are
-  // not its opening. An account opened in this year has no record: the
-  // check of the books holds its opening to its carried items alone.
+  // What each opening holds beside the items carried into it: the closing
+  // balance less the previous year's open items of the account (on
+  // account). Recorded for each book given (given 1) and, whatever its
+  // opening here and whenever the account was opened, for each book of an
+  // account with items carried into it or a record (given as it was, else
+  // 0). An account not carried onto that holds carried items (the making of
+  // the file carried its credit notes before it was renamed) is held back:
+  // those items are not its opening.
   tx.exec("drop table if exists pg_temp.fresh_openings");
   tx.exec_params(
       "create temp table fresh_openings on commit drop as "
-      "select a.code, g.unact, (case when g.unact = 1 then " + un_opening + " - t.un_items else " + opening +
-          " - t.items end)::numeric(15,2) as on_account, 0::smallint as held_back "
-      "from ledger_acts a join " + given + " on a.code = t.code join given_books g on g.code = a.code "
-      "union all select r.code, r.unact, r.on_account, r.held_back from carried_openings r "
-      "where r.held_back = 0 and exists (select 1 from opening_kinds k where k.code = r.code and k.unact = r.unact) "
-      "and not exists (select 1 from given_books g where g.code = r.code and g.unact = r.unact) "
-      "union all select a.code, b.unact, 0, 1 from ledger_acts a cross join (values (0::smallint), (1::smallint)) "
-      "as b(unact) where a.code > 0 and a.code not in (select code from matched_accounts) "
-      "and exists (select 1 from outstandings o where o.party_act = a.code and o.old_vno <> 0)",
+      "select a.code, b.unact, (case when b.unact = 1 then " + un_opening + " - t.un_items else " + opening +
+          " - t.items end)::numeric(15,2) as on_account, 0::smallint as held_back, "
+      "(case when g.code is not null then 1 else coalesce(r.given, 0) end)::smallint as given "
+      "from ledger_acts a join matched_accounts m on m.code = a.code join " + balances + " on t.code = a.code " +
+          books + " left join given_books g on g.code = a.code and g.unact = b.unact "
+      "left join carried_openings r on r.code = a.code and r.unact = b.unact and r.held_back = 0 "
+      "where g.code is not null or r.code is not null "
+      "or exists (select 1 from outstandings o where o.party_act = a.code and o.old_vno <> 0) "
+      "union all select a.code, b.unact, 0, 1, 0 from ledger_acts a " + books +
+          " where a.code > 0 and a.code not in (select code from matched_accounts) "
+          "and exists (select 1 from outstandings o where o.party_act = a.code and o.old_vno <> 0)",
       accounts);
-  out.changed += tx.exec1("select count(*) from ((select code, unact, on_account, held_back from fresh_openings "
-                          "except select code, unact, on_account, held_back from carried_openings) union all "
-                          "(select code, unact, on_account, held_back from carried_openings "
-                          "except select code, unact, on_account, held_back from fresh_openings)) d")[0]
-                     .as<long>();
+  out.records = tx.exec1("select count(*) from ((select code, unact, on_account, held_back, given from fresh_openings "
+                         "except select code, unact, on_account, held_back, given from carried_openings) union all "
+                         "(select code, unact, on_account, held_back, given from carried_openings "
+                         "except select code, unact, on_account, held_back, given from fresh_openings)) d")[0]
+                    .as<long>();
   tx.exec("delete from carried_openings");
-  tx.exec("insert into carried_openings (code, unact, on_account, held_back) "
-          "select code, unact, on_account, held_back from fresh_openings");
+  tx.exec("insert into carried_openings (code, unact, on_account, held_back, given) "
+          "select code, unact, on_account, held_back, given from fresh_openings");
   return out;
 }
 
@@ -271,8 +277,9 @@ enum class Button { PendingBills, ClosingBalances };
 // The pending bills are carried by the first button, the openings by the
 // second; once one of them was carried, the other button brings it again
 // too, so that the items and the openings always come from one snapshot of
-// the previous year. An item settled here that the previous year changed
-// stops both, and nothing is written.
+// the previous year. The second gives every opening of before the year; the
+// first only those that stand as the carry left them. An item settled here
+// that the previous year changed stops both, and nothing is written.
 CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button button, const QDate* fy_start) {
   const bool bills_pressed = button == Button::PendingBills;
   try {
@@ -289,19 +296,21 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
     // newer one.
     const PreviousYear prev = read_previous(previous);
     const auto state = tx.exec1("select exists (select 1 from outstandings where old_vno <> 0 and v_type <> 'CN'), "
-                                "exists (select 1 from carried_openings), (select dt1 from super limit 1)::text, "
+                                "exists (select 1 from carried_openings where given = 1), "
+                                "(select dt1 from super limit 1)::text, "
                                 "exists (select 1 from outstandings where old_vno <> 0 and old_code = 0 "
-                                "and v_type <> 'CN')");
+                                "and v_type <> 'CN'), exists (select 1 from carried_openings)");
     const bool bills_before = state[0].as<bool>();
     const std::string start = fy_start ? core::iso_date(*fy_start) : state[2].as<std::string>("");
     // The openings as they stand, judged before the items change: a file
     // whose items an earlier release carried, with no record of its
     // openings, has them judged against the previous year.
-    judge_openings(tx, prev.accounts, start, !state[1].as<bool>() && state[3].as<bool>());
-    const bool openings_before =
-        state[1].as<bool>() || !tx.exec("select 1 from opening_kinds where kind = 'carried' limit 1").empty();
+    bool openings_before = false;
+    if (bills_pressed) {
+      judge_openings(tx, prev.accounts, start, !state[4].as<bool>() && state[3].as<bool>());
+      openings_before = state[1].as<bool>() || !tx.exec("select 1 from carried_books limit 1").empty();
+    }
     const bool items_now = bills_pressed || bills_before;
-    const bool openings_now = !bills_pressed || openings_before;
 
     const ItemsDone items = carry_items(tx, prev.items, items_now);
     if (!items.touched.isEmpty()) {
@@ -329,16 +338,16 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
       out.missing = missing();
       return out;
     }
-    OpeningsDone openings;
-    if (openings_now) openings = carry_openings(tx, prev.accounts, start, !bills_pressed, not_found);
-    if (bills_pressed && bills_before && items.total() == 0 && openings.changed == 0) {
+    const Give give = !bills_pressed ? Give::All : openings_before ? Give::Carried : Give::None;
+    const OpeningsDone openings = carry_openings(tx, prev.accounts, start, give, not_found);
+    if (bills_pressed && bills_before && items.total() == 0 && openings.openings == 0 && openings.records == 0) {
       CarryOutcome out = failed(kCarriedEarlier);
       out.denied = true;
       return out;
     }
     tx.commit();
 
-    CarryOutcome out{.ok = true, .missing = missing(), .kept = openings.kept};
+    CarryOutcome out{.ok = true, .missing = missing()};
     const QString again = QString("PENDING BILLS TRANSFERRED AGAIN: %1 ADDED, %2 CHANGED, %3 REMOVED.")
                               .arg(items.added)
                               .arg(items.changed)
@@ -346,17 +355,12 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
     if (bills_pressed) {
       out.items = items.added;
       out.message = bills_before ? again : QString("PENDING BILLS TRANSFERRED.");
-      if (openings_now && openings.changed > 0) out.message += "\nOPENING BALANCE UPDATED.";
+      if (openings.openings > 0) out.message += "\nOPENING BALANCE UPDATED.";
     } else {
       out.items = openings.accounts;
       out.message = "OPENING BALANCE UPDATED.";
       if (items_now && items.total() > 0) out.message += "\n" + again;
     }
-    if (!out.kept.isEmpty())
-      out.message += "\nTHESE OPENING BALANCES WERE TYPED IN THIS FILE AND ARE KEPT AS THEY ARE: " +
-                     out.kept.join(", ") +
-                     ". TO TAKE THE PREVIOUS YEAR'S CLOSING BALANCE INTO ONE OF THEM, MAKE ITS OPENING 0 AND PRESS "
-                     "GET PREVIOUS CLOSING BALANCES.";
     return out;
   } catch (const std::exception& e) {
     return failed_on(e, bills_pressed ? kBillsFailed : kBalancesFailed);

@@ -74,7 +74,6 @@ struct CarryOutcome {
   QString details;
   long items = 0;       // open items added, accounts given their balance
   QStringList missing;  // accounts not found: of this file in the previous one, of the previous one here
-  QStringList kept;     // accounts whose opening typed here was kept where the carry would give another
   // The previous year's file refused the user's sign-on: the window asks
   // for his password of that file (unless he has no log-on there or the one
   // given was refused) and presses again with it.
@@ -96,29 +95,29 @@ struct CarryOutcome {
 // since comes now. "NO PREVIOUS OUTSTANDING LIST FOUND. ABORTING TRANSFER."
 // when there is none to carry. Pressed again, each item carried before
 // follows the row it came from (added, written again, removed; never one
-// settled here), and the openings with them once they were carried (those
-// that stand as carried, never a typed one nor a blank one); "THIS
-// OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND TRANSFER IS DENIED." when
-// there is nothing new to bring.
+// settled here), and the openings with them once the closing balances were
+// carried: only those that stand as the carry left them (its items and its
+// part on account as recorded), never one left blank or typed. In a file an
+// earlier release carried, which records nothing of its openings, an opening
+// is taken as carried only where it is what the previous year would carry
+// into it (its closing balance there, or its part on account there with the
+// items carried here). "THIS OPERATION HAS BEEN CARRIED OUT EARLIER. SECOND
+// TRANSFER IS DENIED." when there is nothing new to bring.
 CarryOutcome fetch_pending_bills(pqxx::connection& here, const db::Target& previous);
 
 // "GET PREVIOUS CLOSING BALANCES": the opening balances of every account of
 // this file opened before `fy_start` of the same code, name and group as one
 // of `previous` become its closing balances there, each book's own (opbal
-// from the accounted book, un_opbal from the "No Accounts" book); an account
-// opened in this year keeps the opening the clerk gave it; income and
-// expense accounts start at 0 in both, whenever opened. What each opening
-// holds beside the items carried into it (on account) is kept in
-// carried_openings for the check of the books. Once the pending bills were
-// carried, they follow the previous year's too.
-// An opening a clerk typed is never changed by either button: one neither 0
-// nor as the carry left it (its items and its part on account as recorded).
-// In a file an earlier release carried, which records nothing of its
-// openings, an opening is taken as carried only where it is what the
-// previous year would carry into it (its closing balance there, or its part
-// on account there with the items carried here). The accounts whose typed
-// opening is kept where the carry would give another are named (`kept`);
-// made 0, an opening is given at the next press.
+// from the accounted book, un_opbal from the "No Accounts" book), whatever
+// was typed over them since the last press; an account opened in this year
+// keeps the opening the clerk gave it; income and expense accounts start at
+// 0 in both, whenever opened. Once the pending bills were carried, they
+// follow the previous year's too.
+// Both buttons record in carried_openings, for the check of the books, what
+// each opening given holds beside the items carried into it (on account),
+// and the same for every account the pending bills were carried onto,
+// whatever its opening here: the check holds a party's opening to his
+// closing balance of the previous year, as the last carry read it.
 CarryOutcome fetch_closing_balances(pqxx::connection& here, const db::Target& previous, const QDate& fy_start);
 
 // Both buttons as the window runs them, on the open file of `user` (whose

@@ -27,15 +27,16 @@ std::string sale_vouchers_on_account() {
 // What the openings of a file carried from the previous year hold, by
 // party and book (`openings`: acct, unact, carried, on_account, held):
 // the items carried into this file at what they were carried with (their
-// billed amounts here, settled since or not), and the part of the opening
-// no item holds (what the previous year's vouchers took on account), as
-// the carry of the balances recorded it (carried_openings). An account the
+// billed amounts here, settled since or not), and the part of his closing
+// balance there that no item holds (what the previous year's vouchers took
+// on account), as the last carry read it (carried_openings). The carry
+// records it for every party it carries items onto, whenever he was opened
+// and whether his opening was given, left blank or typed. An account the
 // carry held back (another party of the previous year's code) holds none
 // of the items carried onto it in its opening: they are counted neither in
 // its opening nor among its items. An opening with items carried into it
-// and nothing recorded has no part on account, whenever the account was
-// opened (one opened in this year, or one whose typed opening the carry
-// kept). No rows in a file not carried.
+// and nothing recorded (a file an earlier release carried, not carried
+// again since) has no part on account. No rows in a file not carried.
 std::string carried_openings_cte(pqxx::transaction_base& tx) {
   const bool recorded = tx.exec1("select to_regclass('carried_openings') is not null")[0].as<bool>();
   const std::string records =
@@ -106,10 +107,10 @@ void documents_against_items(pqxx::transaction_base& tx, std::vector<BooksFindin
 }
 
 // Each opening of a party with items carried into it, or given by the
-// carry, holds those items and its part on account, whenever the account
-// was opened: an item carried that the opening lacks, an opening changed
-// after the carry, or one a clerk typed that disagrees with the items
-// carried into it, is off.
+// carry, holds those items and its part on account (his closing balance of
+// the previous year), whenever the account was opened: an item carried that
+// the opening lacks, an opening changed after the carry, or one left blank
+// or typed that disagrees with that closing balance, is off.
 void openings_against_items(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
   const std::string sql =
       std::string("with ") + kParties + ", " + carried_openings_cte(tx) +

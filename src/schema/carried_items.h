@@ -1,6 +1,6 @@
 // The server function that carries the previous year's open items into a
-// data file of the next year, the table of what the openings the carry set
-// hold (carried_openings) and the record of the file this one was made from
+// data file of the next year, the table of what the carried openings hold
+// (carried_openings) and the record of the file this one was made from
 // (made_from): the function checks the caller's right to the year-end
 // window, takes the carry's lock and the lock of the row of all counters,
 // brings the items carried before to the previous year's, each paired with

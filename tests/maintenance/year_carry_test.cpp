@@ -74,7 +74,11 @@ TEST_F(YearCarryTest, AFileWithoutTheCarryGetsItFromTheUpgradeAtLogOn) {
                 "create function public.pelm_carry_open_items(p json) returns integer language sql as 'select -1'; "
                 "comment on function public.pelm_carry_open_items(json) is 'pelm carry 4'",
                 false},
-               {"comment on function public.pelm_carry_open_items(json, boolean) is null", true}};
+               {"comment on function public.pelm_carry_open_items(json, boolean) is null", true},
+               // The record of the openings without the mark of those the carry set.
+               {"alter table carried_openings drop column given; "
+                "comment on function public.pelm_carry_open_items(json, boolean) is 'pelm carry 6'",
+                true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.older);
     run(*here_system, "delete from outstandings; delete from ledger_acts where code = 101");

@@ -10,14 +10,17 @@
 namespace pelm::maintenance {
 namespace {
 
-// A file whose items and openings an earlier release carried keeps no record
-// of what its openings hold (the upgrade made the table empty) nor of the
-// rows its items came from. Once today's upgrade has run at log-on, a late
-// receipt of 1.00 on bill 2 in the previous year and GET PREVIOUS PENDING
-// BILLS alone bring CITY MEDICALS' opening with his items: 578.43 against
-// items of 578.43.
+// A file whose items and openings an earlier release carried (both buttons:
+// the cash at 1,063.00) keeps no record of what its openings hold (the
+// upgrade made the table empty) nor of the rows its items came from. Once
+// today's upgrade has run at log-on, a late receipt of 1.00 into the cash on
+// bill 2 in the previous year and GET PREVIOUS PENDING BILLS alone bring
+// CITY MEDICALS' opening with his items: 578.43 against items of 578.43. The
+// cash's opening cannot be told from one typed there and stays; GET
+// PREVIOUS CLOSING BALANCES gives it 1,064.00.
 TEST_F(YearCarryTest, AFileAnEarlierReleaseCarriedBringsItsOpeningsWithThePendingBills) {
   city_medicals();
+  exec("insert into daybok (vno, v_type, vdate, recact, payact, amount) values (12, 'JV', '2026-12-01', 1, 100, 1063)");
   ASSERT_TRUE(fetch_pending_bills(*here_conn, previous()).ok);
   ASSERT_TRUE(fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1)).ok);
   run(*here_system, "delete from carried_openings; update outstandings set old_code = 0; "
@@ -35,6 +38,15 @@ TEST_F(YearCarryTest, AFileAnEarlierReleaseCarriedBringsItsOpeningsWithThePendin
                        "where party_act = 345 and adj_no = 0) from ledger_acts where code = 345"),
             "578.43 against 578.43");
   EXPECT_EQ(here_books(), "");
+  const std::string openings = "select string_agg(code || ' ' || opbal, ', ' order by code) from ledger_acts "
+                               "where code in (1, 345)";
+  EXPECT_EQ(value_here(openings), "1 1063.00, 345 578.43");
+
+  const CarryOutcome balances = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  EXPECT_EQ(balances.message.toStdString(), "OPENING BALANCE UPDATED.");
+  EXPECT_EQ(value_here(openings), "1 1064.00, 345 578.43");
+  EXPECT_EQ(here_books(), "");
 }
 
 // A file an earlier release carried, where only GET PREVIOUS PENDING BILLS
@@ -43,9 +55,8 @@ TEST_F(YearCarryTest, AFileAnEarlierReleaseCarriedBringsItsOpeningsWithThePendin
 // has run, a late receipt of 1.00 on bill 2 in the previous year (into its
 // cash, which closes at 1,064.00) and GET PREVIOUS PENDING BILLS alone bring
 // the bill and keep both openings; the check names CITY MEDICALS'. GET
-// PREVIOUS CLOSING BALANCES keeps them too and names them; an opening made
-// 0 is given at the next press.
-TEST_F(YearCarryTest, AnEarlierReleasesFileKeepsTheOpeningsTypedOverItsCarriedBills) {
+// PREVIOUS CLOSING BALANCES gives both their closing balances.
+TEST_F(YearCarryTest, AnEarlierReleasesFileKeepsTheOpeningsTypedOverItsCarriedBillsTillTheClosingBalances) {
   city_medicals();
   exec("insert into daybok (vno, v_type, vdate, recact, payact, amount) values (12, 'JV', '2026-12-01', 1, 100, 1063)");
   ASSERT_TRUE(fetch_pending_bills(*here_conn, previous()).ok);
@@ -71,19 +82,107 @@ TEST_F(YearCarryTest, AnEarlierReleasesFileKeepsTheOpeningsTypedOverItsCarriedBi
   EXPECT_EQ(here_books(), "OpeningOffItems: CITY MEDICALS (345): his opening in the accounts is 570.00 (debit "
                           "positive), where the items carried into it hold 578.43 and its part on account 0.00.\n");
 
-  const std::string kept = "\nTHESE OPENING BALANCES WERE TYPED IN THIS FILE AND ARE KEPT AS THEY ARE: ";
-  const std::string advice = ". TO TAKE THE PREVIOUS YEAR'S CLOSING BALANCE INTO ONE OF THEM, MAKE ITS OPENING 0 AND "
-                             "PRESS GET PREVIOUS CLOSING BALANCES.";
   const CarryOutcome balances = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
   ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
-  EXPECT_EQ(balances.message.toStdString(), "OPENING BALANCE UPDATED." + kept + "CASH, CITY MEDICALS" + advice);
-  EXPECT_EQ(value_here(openings), "1 5000.00, 345 570.00");
+  EXPECT_EQ(balances.message.toStdString(), "OPENING BALANCE UPDATED.");
+  EXPECT_EQ(value_here(openings), "1 1064.00, 345 578.43");
+  EXPECT_EQ(here_books(), "");
+}
 
-  type_opening(345, "0");
-  const CarryOutcome again = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
-  ASSERT_TRUE(again.ok) << again.message.toStdString() << "\n" << again.details.toStdString();
-  EXPECT_EQ(again.message.toStdString(), "OPENING BALANCE UPDATED." + kept + "CASH" + advice);
-  EXPECT_EQ(value_here(openings), "1 5000.00, 345 578.43");
+// CITY MEDICALS (345) owes bills of 553.43 and 26.00, the cash took 1,063.00
+// by a journal. After GET PREVIOUS PENDING BILLS the administrator types
+// openings, in both books, over accounts of before the year and of this
+// year. GET PREVIOUS CLOSING BALANCES gives every account of before the year
+// its closing balance whatever was typed over it, every income and expense
+// account 0 whenever opened, and keeps the openings of the others opened in
+// this year. Pressed after a late receipt of 1.00 in the previous year, GET
+// PREVIOUS PENDING BILLS changes no opening typed since (the check names
+// it) while the cash it gave follows; GET PREVIOUS CLOSING BALANCES gives
+// the typed one again.
+TEST_F(YearCarryTest, TheClosingBalancesGiveEveryAccountOfBeforeTheYearItsClosingWhateverWasTyped) {
+  city_medicals();
+  exec("insert into daybok (vno, v_type, vdate, recact, payact, amount) values (12, 'JV', '2026-12-01', 1, 100, 1063)");
+  run(*here_system, "insert into ledger_acts (code, name, type, op_dt) values (350, 'NEW BANK', 26, '2027-04-05'), "
+                    "(351, 'POSTAGE', 29, '2027-04-05')");
+  ASSERT_TRUE(fetch_pending_bills(*here_conn, previous()).ok);
+  auto type_opening = [this](int code, const std::string& amount, const std::string& un_amount) {
+    pqxx::work tx(*here_conn);
+    tx.exec_params("update ledger_acts set opbal = $2::numeric, un_opbal = $3::numeric where code = $1", code, amount,
+                   un_amount);
+    tx.commit();
+  };
+  const struct {
+    int code;
+    const char *typed, *un_typed, *opening, *un_opening;
+  } cases[] = {{1, "5000.00", "20.00", "1063.00", "0.00"},   // CASH
+               {345, "570.00", "0.00", "579.43", "0.00"},    // CITY MEDICALS
+               {100, "0.00", "0.00", "-1063.00", "0.00"},    // PROFIT & LOSS A/C, left blank
+               {2, "-50.00", "-5.00", "0.00", "0.00"},       // VAT SALES 5 %, an income account
+               {350, "300.00", "10.00", "300.00", "10.00"},  // NEW BANK, opened in this year
+               {351, "5.00", "1.00", "0.00", "0.00"}};       // POSTAGE, an expense account opened in this year
+  for (const auto& c : cases) type_opening(c.code, c.typed, c.un_typed);
+  const CarryOutcome balances = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  EXPECT_EQ(balances.message.toStdString(), "OPENING BALANCE UPDATED.");
+  EXPECT_TRUE(balances.missing.isEmpty()) << balances.missing.join(", ").toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(value_here("select opbal || ' / ' || un_opbal from ledger_acts where code = " + std::to_string(c.code)),
+              std::string(c.opening) + " / " + c.un_opening)
+        << c.code;
+  EXPECT_EQ(here_books(), "");
+
+  type_opening(345, "570.00", "0.00");
+  receipt(system(), 20, "2027-03-31", 345, "1.00", 11);
+  const CarryOutcome bills = fetch_pending_bills(*here_conn, previous());
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  EXPECT_EQ(bills.message.toStdString(),
+            "PENDING BILLS TRANSFERRED AGAIN: 0 ADDED, 1 CHANGED, 0 REMOVED.\nOPENING BALANCE UPDATED.");
+  const std::string openings = "select string_agg(code || ' ' || opbal, ', ' order by code) from ledger_acts "
+                               "where code in (1, 345)";
+  EXPECT_EQ(value_here(openings), "1 1064.00, 345 570.00");
+  EXPECT_EQ(here_books(), "OpeningOffItems: CITY MEDICALS (345): his opening in the accounts is 570.00 (debit "
+                          "positive), where the items carried into it hold 578.43 and its part on account 0.00.\n");
+  ASSERT_TRUE(fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1)).ok);
+  EXPECT_EQ(value_here(openings), "1 1064.00, 345 578.43");
+  EXPECT_EQ(here_books(), "");
+}
+
+// CITY MEDICALS (345), with bills of 553.43 and 26.00 and 100.00 received on
+// account, closes the previous year at 479.43; LATE PARTY (346), opened there
+// on 30/03/27 with a bill of 500.00 and 100.00 received on account, at
+// 400.00, and is opened again here on 05/04/27 at 400.00. Once GET PREVIOUS
+// PENDING BILLS has carried their bills, the check holds each opening to his
+// closing balance, left blank or typed: 479.43 typed between the buttons
+// agrees, his bills alone or 0 are named. GET PREVIOUS CLOSING BALANCES
+// gives CITY MEDICALS 479.43 and keeps LATE PARTY's opening.
+TEST_F(YearCarryTest, TheCheckHoldsAnOpeningTypedBetweenTheButtonsToTheClosingBalance) {
+  city_medicals();
+  receipt(system(), 12, "2026-12-01", 345, "100.00", 0);
+  exec("insert into ledger_acts (code, name, type, op_dt) values (346, 'LATE PARTY', 24, '2027-03-30')");
+  bill(system(), "SR", 30, "77", "2027-03-30", 346, "500.00");
+  receipt(system(), 31, "2027-03-31", 346, "100.00", 0);
+  run(*here_system, "insert into ledger_acts (code, name, type, op_dt, opbal) values "
+                    "(346, 'LATE PARTY', 24, '2027-04-05', 400)");
+  ASSERT_TRUE(fetch_pending_bills(*here_conn, previous()).ok);
+  const std::string off = "OpeningOffItems: CITY MEDICALS (345): his opening in the accounts is ";
+  const std::string holds = " (debit positive), where the items carried into it hold 579.43 and its part on account "
+                            "-100.00.\n";
+  const struct {
+    const char* typed;
+    std::string named;
+  } cases[] = {{"479.43", ""}, {"579.43", off + "579.43" + holds}, {"0", off + "0.00" + holds}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    pqxx::work tx(*here_conn);
+    tx.exec_params("update ledger_acts set opbal = $1::numeric where code = 345", std::string(c.typed));
+    tx.commit();
+    EXPECT_EQ(here_books(), c.named);
+  }
+  const CarryOutcome balances = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  EXPECT_EQ(value_here("select string_agg(code || ' ' || opbal, ', ' order by code) from ledger_acts "
+                       "where code in (345, 346)"),
+            "345 479.43, 346 400.00");
   EXPECT_EQ(here_books(), "");
 }
 
@@ -182,16 +281,15 @@ TEST_F(YearCarryTest, TheCheckOfTheBooksKnowsWhatACarriedOpeningHolds) {
                     "(1, '1', '2027-01-05', 'CN', 346, 40, 13), (2, '2', '2027-01-06', 'CN', 347, 30, 15)");
 
   ASSERT_TRUE(fetch_pending_bills(*here_conn, previous()).ok);
-  // The items came, the openings not yet.
+  // The items came, the openings not yet: each party's is held to his
+  // closing balance there (LAL & SONS holds none of LAL STORES' note).
   EXPECT_EQ(here_books(),
             "OpeningOffItems: CITY MEDICALS (345): his opening in the accounts is 0.00 (debit positive), where the "
-            "items carried into it hold 579.43 and its part on account 0.00.\n"
+            "items carried into it hold 579.43 and its part on account -100.00.\n"
             "OpeningOffItems: RAVI STORES (346): his opening in the accounts is 0.00 (debit positive), where the items "
             "carried into it hold 160.00 and its part on account 0.00.\n"
             "OpeningOffItems: RAVI STORES (346): his opening in the \"No Accounts\" book is 0.00 (debit positive), "
-            "where the items carried into it hold 70.00 and its part on account 0.00.\n"
-            "OpeningOffItems: LAL & SONS (347): his opening in the accounts is 0.00 (debit positive), where the items "
-            "carried into it hold -30.00 and its part on account 0.00.\n");
+            "where the items carried into it hold 70.00 and its part on account 0.00.\n");
   const CarryOutcome balances = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
   ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
   EXPECT_EQ(value_here("select string_agg(code || ' ' || opbal || ' ' || un_opbal, ', ' order by code) from "
