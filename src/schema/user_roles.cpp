@@ -196,7 +196,10 @@ as $$
 $$;
 
 -- Sets a user's password on his row and his role. Null: no such user;
--- false: the old verifier (made with the stored salt) does not match.
+-- false: the old verifier (made with the stored salt) does not match. No
+-- old verifier: the administrator sets another user's password without it
+-- (so he shuts out a user the books name, who cannot be deleted); refused
+-- to anybody else, and to him for his own.
 create or replace function public.pelm_change_password(p_userid integer, p_old_verifier text, p_new_verifier text)
 returns boolean
 language plpgsql security definer set search_path = pg_catalog, pg_temp
@@ -214,7 +217,12 @@ begin
   if not found then
     return null;
   end if;
-  if u.password is distinct from p_old_verifier then
+  if p_old_verifier is null then
+    if public.pelm_caller_id() is distinct from 1 or public.pelm_user_role(u.user1) = session_user then
+      raise exception 'only the administrator sets another user''s password without the old one'
+        using errcode = '42501';
+    end if;
+  elsif u.password is distinct from p_old_verifier then
     return false;
   end if;
   if not public.pelm_is_file_login(public.pelm_user_role(u.user1)) then

@@ -3,7 +3,8 @@
 // calls the function, and a name with a blank nobody sees is nobody's; a
 // deleted user leaves no role behind, whatever his role made or was given,
 // and neither does a deleted file; one clerk's sessions leave the server's
-// connections to the others.
+// connections to the others; only the administrator sets another user's
+// password without the old one.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -203,6 +204,45 @@ TEST_F(UsersBySqlTest, AClerksRoleHoldsOnlySoManySessions) {
             schema::kUserRoleSessions);
   EXPECT_EQ(value_of<int>("select rolconnlimit from pg_roles where rolname = $1", file.admin_role()),
             schema::kUserRoleSessions);
+}
+
+// A clerk who has written to the day book cannot be deleted: the
+// administrator shuts him out by setting his password without the old one,
+// which then opens nothing. Another clerk holding Users > Modify cannot
+// skip the old password, through the program or with an SQL client, nor
+// can the administrator for his own.
+TEST_F(UsersBySqlTest, TheAdministratorAloneSetsAnotherUsersPasswordWithoutTheOldOne) {
+  ASSERT_TRUE(add_user(admin(), 1, "leaver", "leaver-pw").ok);
+  const int leaver = user_id_of("leaver");
+  exec("insert into daybok (vno, userid, recact, payact) values (1, " + std::to_string(leaver) + ", 1, 2)");
+  ASSERT_FALSE(delete_user(admin(), 1, leaver).ok);
+
+  test::SecondUser clerk(admin(), file, "keeper");
+  clerk.allow({"mfile", "mnu_usr", "mnu_usr_mod"});
+  auto as_clerk = clerk.connect();
+  const std::string other = db::scram_verifier("taken-over");
+  const Outcome by_clerk = change_password(*as_clerk, clerk.id(), leaver, "", "taken-over");
+  EXPECT_FALSE(by_clerk.ok);
+  EXPECT_EQ(by_clerk.notice->text, "INVALID OLD PASSWORD. HENCE PERMISSION TO CHANGE PASSWORD DENIED.");
+  auto without_old = [&](pqxx::connection& who, int user) {
+    pqxx::work tx(who);
+    tx.exec_params("select pelm_change_password($1, null, $2)", user, other);
+    tx.commit();
+  };
+  EXPECT_THROW(without_old(*as_clerk, leaver), pqxx::insufficient_privilege);
+  EXPECT_THROW(without_old(*as_clerk, 1), pqxx::insufficient_privilege);
+  EXPECT_THROW(without_old(admin(), 1), pqxx::insufficient_privilege) << "the administrator gives his own old one";
+  const Outcome own = change_password(admin(), 1, 1, "", "taken-over");
+  EXPECT_FALSE(own.ok);
+  EXPECT_EQ(own.notice->text, "INVALID OLD PASSWORD. HENCE PERMISSION TO CHANGE PASSWORD DENIED.");
+  EXPECT_NO_THROW(sign_on("leaver", "leaver-pw"));
+  EXPECT_NO_THROW(sign_on("admin", test::kAdminPassword));
+
+  const Outcome shut = change_password(admin(), 1, leaver, "", "locked-out");
+  ASSERT_TRUE(shut.ok) << shut.notice->details.toStdString();
+  EXPECT_EQ(shut.notice->text, "SUCCESSFULLY CHANGED.");
+  EXPECT_THROW(sign_on("leaver", "leaver-pw"), std::exception) << "his old password opens nothing";
+  EXPECT_NO_THROW(sign_on("leaver", "locked-out"));
 }
 
 // A file where an earlier release let two rows fold onto one name and share
