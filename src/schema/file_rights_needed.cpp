@@ -41,10 +41,12 @@ std::string make_needed_sql() {
          "where n.nspname = 'public' and ((c.relkind = 'S' and has_sequence_privilege(" + g + ", c.oid, 'update')) "
          "or (c.relname in ('ledger_moves', 'counter_series', 'sequences_row') and c.relkind = 'r' "
          "and has_table_privilege(" + g + ", c.oid, 'insert, update, delete')))) "
-         // A user without his role of this file, or a member of the group
-         // that is no user's role of this file.
+         // A user without his role of this file (or whose role lacks its
+         // bound of sessions), or a member of the group that is no user's
+         // role of this file.
          "or exists (select 1 from public.users u left join pg_roles r on r.rolname = " + users_role + " "
          "where coalesce(u.user1, '') <> '' and (r.oid is null or not r.rolcanlogin or r.rolsuper or r.rolcreaterole "
+         "or r.rolconnlimit <> " + std::to_string(kUserRoleSessions) + " "
          "or not pg_has_role(r.oid, " + g + ", 'member'))) "
          "or exists (select 1 from pg_auth_members am join pg_roles gr on gr.oid = am.roleid "
          "join pg_roles m on m.oid = am.member where gr.rolname = " + g + " and m.rolname not in "

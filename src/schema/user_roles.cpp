@@ -4,6 +4,7 @@
 #include "schema/user_roles.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "schema/rights_sql.h"
 
@@ -53,12 +54,21 @@ $$;
 
 -- A name a user may have: 1 to 50 bytes, no control character, not
 -- beginning or ending with a blank (the users window trims what is typed;
--- ' clerk' would be a second 'clerk' that nobody can type at the log-on).
+-- ' clerk' would be a second 'clerk' that nobody can type at the log-on),
+-- and nowhere a space other than the keyboard's blank or a character shown
+-- as nothing (Unicode's default ignorables: zero-width spaces and joiners,
+-- the soft hyphen, the byte-order mark, direction marks, variation
+-- selectors ...): 'ADMIN' with a no-break space or 'AD' and 'MIN' with a
+-- zero-width space between would be another user who looks like 'admin' in
+-- every list.
 create or replace function public.pelm_name_well_formed(p_name text) returns boolean
 language sql immutable set search_path = pg_catalog, pg_temp
 as $$
   select coalesce(p_name, '') <> '' and octet_length(p_name) <= 50
      and p_name !~ '[[:cntrl:]]' and p_name !~ '^[[:space:]]' and p_name !~ '[[:space:]]$'
+     and p_name !~ '[\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000]'
+     and p_name !~ '[\u00ad\u034f\u061c\u115f\u1160\u17b4\u17b5\u180b-\u180f\u200b-\u200f\u202a-\u202e]'
+     and p_name !~ '[\u2060-\u206f\u3164\ufe00-\ufe0f\ufeff\uffa0\ufff0-\ufff8\U000e0000-\U000e0fff]'
 $$;
 
 -- Refuses a name no user may be given: not well formed (22023), or kept for
@@ -113,8 +123,10 @@ as $$
 $$;
 
 -- Makes (or brings up to date) the role of this file's user `p_name`: a
--- plain login role with the password of `p_verifier`, marked as his and a
--- member of this file's group and of pelm_file_users alone. A role of that name that is anything
+-- plain login role with the password of `p_verifier` and at most
+-- USER_SESSIONS sessions at once (one user cannot take the server's
+-- connections from the others), marked as his and a member of this file's
+-- group and of pelm_file_users alone. A role of that name that is anything
 -- more is refused (42710). Called by the functions here and by the
 -- statements that give a file its rights; with the caller's own rights, so
 -- that a user calling it himself can make and change no role.
@@ -128,11 +140,12 @@ begin
   select ro.oid, ro.rolsuper or ro.rolcreaterole or ro.rolcreatedb or ro.rolreplication or ro.rolbypassrls as powers
     into r from pg_roles ro where ro.rolname = role_name;
   if not found then
-    execute format('create role %I login nosuperuser nocreatedb nocreaterole inherit password %L', role_name, p_verifier);
+    execute format('create role %I login nosuperuser nocreatedb nocreaterole inherit connection limit USER_SESSIONS '
+                   'password %L', role_name, p_verifier);
   elsif r.powers then
     raise exception 'the role % exists on the server with powers of its own', role_name using errcode = '42710';
   else
-    execute format('alter role %I login password %L', role_name, p_verifier);
+    execute format('alter role %I login connection limit USER_SESSIONS password %L', role_name, p_verifier);
     -- Left by this file before (a user deleted while his role stayed): a
     -- member of nothing but this file's group.
     for r in select g.rolname from pg_auth_members m join pg_roles g on g.oid = m.roleid
@@ -183,7 +196,10 @@ as $$
 $$;
 
 -- Sets a user's password on his row and his role. Null: no such user;
--- false: the old verifier (made with the stored salt) does not match.
+-- false: the old verifier (made with the stored salt) does not match. No
+-- old verifier: the administrator sets another user's password without it
+-- (so he shuts out a user the books name, who cannot be deleted); refused
+-- to anybody else, and to him for his own.
 create or replace function public.pelm_change_password(p_userid integer, p_old_verifier text, p_new_verifier text)
 returns boolean
 language plpgsql security definer set search_path = pg_catalog, pg_temp
@@ -201,7 +217,12 @@ begin
   if not found then
     return null;
   end if;
-  if u.password is distinct from p_old_verifier then
+  if p_old_verifier is null then
+    if public.pelm_caller_id() is distinct from 1 or public.pelm_user_role(u.user1) = session_user then
+      raise exception 'only the administrator sets another user''s password without the old one'
+        using errcode = '42501';
+    end if;
+  elsif u.password is distinct from p_old_verifier then
     return false;
   end if;
   if not public.pelm_is_file_login(public.pelm_user_role(u.user1)) then
@@ -251,7 +272,9 @@ end $$;
 -- that nothing he did keeps his role alive. Should something of another
 -- database still name the role, it stays without a log-on, a password or a
 -- membership. A row whose name folds onto another user's (left by an
--- earlier release) goes without the role it shares. False: no such user.
+-- earlier release) goes without the role it shares, which is from then on
+-- the first such row's, with his password alone: the log-on and
+-- pelm_caller_id() take the first row of a role. False: no such user.
 -- Refused for user 1 and for a user the books name.
 create or replace function public.pelm_drop_user(p_userid integer) returns boolean
 language plpgsql security definer set search_path = pg_catalog, pg_temp
@@ -282,8 +305,13 @@ begin
   end if;
   delete from public.protect where user_id = p_userid;
   delete from public.users where userid = p_userid;
-  if exists (select 1 from public.users where lower(user1) = lower(v_name))
-     or not exists (select 1 from pg_roles where rolname = role_name) then
+  select u.user1, u.password into r from public.users u
+  where public.pelm_user_role(u.user1) = role_name order by u.userid limit 1;
+  if found then
+    perform public.pelm_make_user_role(r.user1, case when r.password like 'SCRAM-SHA-256$%' then r.password end);
+    return true;
+  end if;
+  if not exists (select 1 from pg_roles where rolname = role_name) then
     return true;
   end if;
   -- DROP OWNED asks for the rights of the role dropped: the functions'
@@ -396,6 +424,7 @@ end $$;
   };
   replace("GROUP_OF_THIS_FILE", kGroupOfThisFile);
   replace("RIGHTS_VERSION", kRightsVersion);
+  replace("USER_SESSIONS", std::to_string(kUserRoleSessions));
   replace("MARK_OF_THIS_FILE", kMarkOfThisFile);
   replace("USER_ROLE_OF_NAME", user_role_sql(kOidOfThisFile, "p_name"));
   replace("USER_MARK_OF_NAME", user_mark_sql("p_name", "current_database()", kOidOfThisFile));

@@ -17,6 +17,15 @@ namespace pelm::schema {
 // The owner of the server functions: the only role with CREATEROLE.
 inline constexpr const char* kRoleAdmin = "pelm_role_admin";
 
+// The sessions a user's role may hold at once (its CONNECTION LIMIT): far
+// below the connections the server gives all users, so that one user
+// cannot take them from the others, and far above what a workstation of the
+// program opens for one user at most (about ten: the main connection, which
+// holds the log-on's lock, the credit notes' readers of the listed files,
+// the year's, copy's and service tools' connections, the supervisor's
+// check).
+inline constexpr int kUserRoleSessions = 30;
+
 // The job role and the server functions (the same for every data file).
 const std::string& server_functions_sql();
 

@@ -1,6 +1,7 @@
 #include "core/settings/users.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/startup/logon.h"
@@ -89,11 +90,14 @@ Outcome may_list_users(int actor) {
   return Outcome::refused(critical("Pelm : PERMISSION DENIED.", "SUPER USER COMMAND. YOU ARE NOT ALLOWED TO VIEW DETAILS."));
 }
 
-std::optional<Notice> check_password_change(int user_id, const QString& name, const QString& old_password,
+bool old_password_asked(int actor, int user_id) { return actor != 1 || user_id == 1 || user_id == 0; }
+
+std::optional<Notice> check_password_change(int actor, int user_id, const QString& name, const QString& old_password,
                                             const QString& new_password, const QString& retyped) {
   if (user_id == 0) return info("Pelm : INVALID DATA", "INVALID USER NAME.", "Combo1");
   if (name.trimmed().isEmpty()) return info("Pelm : INVALID DATA", "INVALID USER NAME.", "Combo1");
-  if (old_password.trimmed().isEmpty()) return info("Pelm : INVALID DATA", "INVALID OLD PASSWORD.", "Text2");
+  if (old_password_asked(actor, user_id) && old_password.trimmed().isEmpty())
+    return info("Pelm : INVALID DATA", "INVALID OLD PASSWORD.", "Text2");
   if (new_password.trimmed().isEmpty()) return info("Pelm : INVALID DATA", "INVALID PASSWORD.", "Text3");
   if (retyped.trimmed() != new_password.trimmed()) return info("Pelm : INVALID DATA", "INVALID PASSWORD.", "Text3");
   return std::nullopt;
@@ -108,11 +112,16 @@ Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QS
     const auto traced = tx.exec_params("select 1 from users where userid = $1", user_id);
     if (traced.empty()) return Outcome::refused(not_traced());
     // The old password is proved by its verifier made with the stored salt;
-    // neither password is sent to the server.
-    const auto salt = tx.exec_params1("select pelm_user_salt($1)", user_id)[0];
-    const std::string old_verifier =
-        salt.is_null() ? std::string() : db::scram_verifier_with_salt(s(password_as_set(old_password)), salt.as<std::string>());
-    const auto changed = tx.exec_params1("select pelm_change_password($1, $2, $3)", user_id, old_verifier,
+    // neither password is sent to the server. None, where it is not asked.
+    std::optional<std::string> old_verifier;
+    if (old_password_asked(actor, user_id) || !password_as_set(old_password).isEmpty()) {
+      const auto salt = tx.exec_params1("select pelm_user_salt($1)", user_id)[0];
+      old_verifier = salt.is_null() ? std::string()
+                                    : db::scram_verifier_with_salt(s(password_as_set(old_password)),
+                                                                   salt.as<std::string>());
+    }
+    const auto changed = tx.exec_params1("select pelm_change_password($1, $2, $3)", user_id,
+                                         old_verifier ? old_verifier->c_str() : nullptr,
                                          db::scram_verifier(s(new_password)))[0];
     if (changed.is_null()) return Outcome::refused(not_traced());
     if (!changed.as<bool>())

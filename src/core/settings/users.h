@@ -45,14 +45,22 @@ Outcome add_user(pqxx::connection& conn, int actor, const QString& name, const Q
 // Whether `actor` may list the users (the administrator only).
 Outcome may_list_users(int actor);
 
-// Modify window, before the question: the checks of the boxes (steps 1-5).
-// `user_id` 0 means no entry chosen.
-std::optional<Notice> check_password_change(int user_id, const QString& name, const QString& old_password,
+// Whether the modify window asks `actor` for the old password of `user_id`:
+// always, but of the administrator setting another user's password (one
+// who cannot be deleted is shut out so). `user_id` 0: no entry chosen.
+bool old_password_asked(int actor, int user_id);
+
+// Modify window, before the question: the checks of the boxes (steps 1-5),
+// the old password's only where it is asked. `user_id` 0 means no entry
+// chosen.
+std::optional<Notice> check_password_change(int actor, int user_id, const QString& name, const QString& old_password,
                                             const QString& new_password, const QString& retyped);
 
 // Modify window, after "ACCEPT ?": checks the old password against the
 // stored verifier and sets the new one on the row and the role together,
-// both taken as typed (password_as_set).
+// both taken as typed (password_as_set). An old password left empty where
+// it is not asked: the new one is set without it (the server lets only the
+// administrator, for another user's).
 // Ends with "SUCCESSFULLY CHANGED." or "CHANGES INCOMPLETE. TRY AGAIN".
 Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QString& old_password,
                         const QString& new_password);

@@ -1,5 +1,7 @@
 // "User - Modify" (`usr_mod`): a user's new password, or his deletion. The
 // passwords are taken as typed, letter case and all, as the log-on takes them.
+// The administrator sets another user's password without the old one: the
+// old password's box is then disabled.
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -106,13 +108,18 @@ class UserModifyWindow : public QWidget {
       }
       for (const auto& u : users) combo1_->addItem(u.name, u.id);
       combo1_->setCurrentIndex(-1);
+      ask_old_password();
     } catch (const std::exception& e) {
       fail("Pelm : DATA MISSING", "NO USERS CREATED.", QString::fromUtf8(e.what()), this);
     }
   }
 
+  // The old password's box, asked or not for the chosen user.
+  void ask_old_password() { text2_->setEnabled(old_password_asked(logon_state().cur_user_id, chosen_id())); }
+
   void chosen() {
     clear_boxes();
+    ask_old_password();
     const QString name = combo1_->currentText();
     if (chosen_id() == 0 || name.isEmpty()) {
       fail("Pelm : DATA MISSING",
@@ -125,7 +132,8 @@ class UserModifyWindow : public QWidget {
 
   void save() {
     const int id = chosen_id();
-    if (auto n = check_password_change(id, text1_->text(), text2_->text(), text3_->text(), text4_->text())) {
+    if (auto n = check_password_change(logon_state().cur_user_id, id, text1_->text(), text2_->text(), text3_->text(),
+                                       text4_->text())) {
       show_notice(*n, this);
       focus_named(this, n->focus);
       return;

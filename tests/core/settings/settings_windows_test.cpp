@@ -21,6 +21,7 @@
 #include "core/settings/users.h"
 #include "settings_fixture.h"
 #include "support/keyboard.h"
+#include "support/second_user.h"
 
 namespace pelm::core::settings {
 namespace {
@@ -120,15 +121,22 @@ TEST_F(SettingsWindowTest, OnlyTheAdministratorListsUsers) {
   EXPECT_EQ(g1->item(0, 1), nullptr);
 }
 
+// A clerk holding Users > Modify gives the old password of the user whose
+// password he changes.
 TEST_F(SettingsWindowTest, UserModifyWindowChangesPasswordAndRefusesDeletingTheAdministrator) {
   const QString name = unique_name("mod");
   ASSERT_TRUE(add_user(admin(), 1, name, "old").ok);
-  show(make_usr_mod_window(admin()));
+  test::SecondUser clerk(admin(), file, "modifier");
+  clerk.allow({"mfile", "mnu_usr", "mnu_usr_mod"});
+  auto as_clerk = clerk.connect();
+  logon_state().cur_user_id = clerk.id();
+  show(make_usr_mod_window(*as_clerk));
   auto* combo = child<QComboBox>("Combo1");
   EXPECT_FALSE(child<QLineEdit>("Text1")->isEnabled());
   combo->setCurrentIndex(combo->findText(name));
   emit combo->activated(combo->currentIndex());
   EXPECT_EQ(child<QLineEdit>("Text1")->text(), name);
+  EXPECT_TRUE(child<QLineEdit>("Text2")->isEnabled());
   type("Text2", "wrong");
   type("Text3", "new");
   type("Text4", "new");
@@ -147,6 +155,42 @@ TEST_F(SettingsWindowTest, UserModifyWindowChangesPasswordAndRefusesDeletingTheA
   click("Command2");
   EXPECT_EQ(last_text(), "SUPER USER CAN ONLY BE MODIFIED. THIS ACCOUNT CAN NOT BE DELETED.");
   EXPECT_EQ(last_title(), "Pelm : INVALID OPERATION.");
+  window.reset();  // before the clerk's connection goes
+}
+
+// The administrator sets another user's password without the old one, its
+// box disabled (a user the books name, who cannot be deleted, is shut out
+// so); for his own password the box is asked again.
+TEST_F(SettingsWindowTest, UserModifyWindowAsksTheAdministratorNoOldPasswordOfAnotherUser) {
+  const QString name = unique_name("leaver");
+  ASSERT_TRUE(add_user(admin(), 1, name, "old").ok);
+  exec("insert into daybok (vno, userid, recact, payact) values (1, " + std::to_string(user_id_of(name)) + ", 1, 2)");
+  show(make_usr_mod_window(admin()));
+  auto* combo = child<QComboBox>("Combo1");
+  auto* text2 = child<QLineEdit>("Text2");
+  combo->setCurrentIndex(combo->findText(name));
+  emit combo->activated(combo->currentIndex());
+  EXPECT_FALSE(text2->isEnabled());
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Tab);
+  EXPECT_TRUE(child<QLineEdit>("Text3")->hasFocus()) << "the old password's box is passed by";
+  type("Text3", "new1");
+  type("Text4", "new1");
+  click("Command1");
+  EXPECT_EQ(last_text(), "SUCCESSFULLY CHANGED.");
+  EXPECT_THROW(sign_on(name, "old"), std::exception) << "his old password opens nothing";
+  EXPECT_NO_THROW(sign_on(name, "new1"));
+  EXPECT_TRUE(text2->isEnabled()) << "the list filled again, nobody chosen";
+
+  combo->setCurrentIndex(combo->findText("admin"));
+  emit combo->activated(combo->currentIndex());
+  EXPECT_TRUE(text2->isEnabled());
+  type("Text3", "new1");
+  type("Text4", "new1");
+  click("Command1");
+  EXPECT_EQ(last_text(), "INVALID OLD PASSWORD.");
+  EXPECT_TRUE(text2->hasFocus());
+  EXPECT_NO_THROW(sign_on("admin", test::kAdminPassword));
 }
 
 TEST_F(SettingsWindowTest, PermissionsWindowWithNoOtherUserSaysSoAndClosesItselfOnly) {

@@ -1,12 +1,20 @@
 // The users' server functions as a clerk with an SQL client meets them: a
 // name the server folds onto another user's is that user's name, whoever
-// calls the function; a deleted user leaves no role behind, whatever his
-// role made or was given, and neither does a deleted file.
+// calls the function, and a name with a blank nobody sees is nobody's; a
+// deleted user leaves no role behind, whatever his role made or was given,
+// and neither does a deleted file; one clerk's sessions leave the server's
+// connections to the others; only the administrator sets another user's
+// password without the old one.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "core/settings/users.h"
+#include "platform/db/db_error.h"
 #include "platform/db/role_password.h"
 #include "schema/file_rights.h"
+#include "schema/schema_upgrade.h"
 #include "settings_fixture.h"
 #include "support/second_user.h"
 
@@ -106,6 +114,173 @@ TEST_F(UsersBySqlTest, TheUsersWindowFoldsNamesAsTheServerDoes) {
   auto n = check_new_user(admin(), "rav\u0130", "a", "a");
   ASSERT_TRUE(n);
   EXPECT_EQ(n->text, "THIS USER NAME EXISTS.");
+}
+
+// Names that look like another user's, or like a name with nothing around
+// it: a blank nobody sees anywhere in the name, a space other than the
+// keyboard's blank anywhere in it. Each is refused to the add and to the
+// rename, whoever calls them; the keyboard's blank inside a name is a name.
+TEST_F(UsersBySqlTest, NamesWithLookAlikeBlanksAreRefused) {
+  ASSERT_TRUE(add_user(admin(), 1, "ram kumar", "ram-pw").ok) << "a blank inside a name";
+  const std::string ram = std::to_string(user_id_of("ram kumar"));
+  test::SecondUser clerk(admin(), file, "adder");
+  clerk.allow({"mnu_usr_add", "mnu_usr_mod"});
+  auto as_clerk = clerk.connect();
+  const std::string his = db::scram_verifier("clerks-own");
+  const int before = users();
+
+  const char* look_alikes[] = {
+      "ADMIN\u00A0",        // non-breaking space
+      "\u00A0ADMIN",
+      "AD\u200BMIN",        // zero-width space
+      "ADMIN\u200C",        // zero-width non-joiner
+      "\u200DADMIN",        // zero-width joiner
+      "AD\u2060MIN",        // word joiner
+      "AD\u00ADMIN",        // soft hyphen
+      "\uFEFFADMIN",        // byte-order mark
+      "ADMIN\u180E",        // Mongolian vowel separator
+      "AD\u200EMIN",        // left-to-right mark
+      "ADMIN\u2003",        // em space
+      "ADMIN\u2007",        // figure space
+      "\u3000ADMIN",        // ideographic space
+      "ram\u00A0kumar",     // 'ram kumar' to the eye
+      "ram\u202Fkumar",     // narrow no-break space
+      "ram\u205Fkumar",     // medium mathematical space
+      "ram\u2000kumar",
+      "ram\u200Akumar",
+  };
+  for (const char* name : look_alikes) {
+    EXPECT_EQ(refusal(*as_clerk, "select pelm_add_user($1, $2)", name, his), "22023") << name;
+    EXPECT_EQ(refusal(admin(), "select pelm_add_user($1, $2)", name, his), "22023") << name;
+    EXPECT_EQ(refusal(*as_clerk, "select pelm_rename_user($1::integer, $2)", ram, name), "22023") << name;
+    EXPECT_EQ(refusal(admin(), "select pelm_rename_user($1::integer, $2)", ram, name), "22023") << name;
+  }
+  EXPECT_EQ(users(), before) << "no user was added";
+  EXPECT_EQ(user_id_of("ram kumar"), std::stoi(ram)) << "nor renamed";
+  EXPECT_NO_THROW(sign_on("ram kumar", "ram-pw"));
+}
+
+// One clerk with an SQL client opens session after session as his role:
+// the server refuses him long before he holds the server's connections,
+// room left for every connection a workstation of the program opens for
+// one user, and the administrator still gets in. A role an earlier release
+// made without the bound gets it at the log-on's upgrade.
+TEST_F(UsersBySqlTest, AClerksRoleHoldsOnlySoManySessions) {
+  test::SecondUser clerk(admin(), file, "sleeper");
+  {
+    std::vector<std::unique_ptr<pqxx::connection>> held;
+    std::string refused;
+    while (held.size() < 60 && refused.empty()) {
+      try {
+        held.push_back(clerk.connect());
+      } catch (const db::DbError& e) {
+        refused = e.details();
+      }
+    }
+    EXPECT_NE(refused.find("too many connections for role"), std::string::npos) << held.size() << ": " << refused;
+    EXPECT_LT(held.size(), 60u);
+    EXPECT_GE(held.size(), 20u) << "the program's own connections for one user";
+    EXPECT_NO_THROW(sign_on("admin", test::kAdminPassword)) << "the administrator gets in";
+  }
+  // His sessions closed, he gets in again (a closed session's server
+  // process may take a moment to go).
+  bool again = false;
+  for (int i = 0; i < 50 && !again; ++i) {
+    try {
+      clerk.connect();
+      again = true;
+    } catch (const db::DbError&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  EXPECT_TRUE(again);
+
+  exec("alter role " + conn().quote_name(clerk.role()) + " connection limit -1");
+  exec("comment on function pelm_file_group() is 'pelm file rights 5'");
+  EXPECT_TRUE(value_of<bool>(schema::file_rights_needed_sql(), schema::file_rights_version()));
+  const schema::UpgradeReport report = schema::upgrade_schema(system());
+  ASSERT_TRUE(report.ok()) << report.failures.front();
+  EXPECT_EQ(value_of<int>("select rolconnlimit from pg_roles where rolname = $1", clerk.role()),
+            schema::kUserRoleSessions);
+  EXPECT_EQ(value_of<int>("select rolconnlimit from pg_roles where rolname = $1", file.admin_role()),
+            schema::kUserRoleSessions);
+}
+
+// A clerk who has written to the day book cannot be deleted: the
+// administrator shuts him out by setting his password without the old one,
+// which then opens nothing. Another clerk holding Users > Modify cannot
+// skip the old password, through the program or with an SQL client, nor
+// can the administrator for his own.
+TEST_F(UsersBySqlTest, TheAdministratorAloneSetsAnotherUsersPasswordWithoutTheOldOne) {
+  ASSERT_TRUE(add_user(admin(), 1, "leaver", "leaver-pw").ok);
+  const int leaver = user_id_of("leaver");
+  exec("insert into daybok (vno, userid, recact, payact) values (1, " + std::to_string(leaver) + ", 1, 2)");
+  ASSERT_FALSE(delete_user(admin(), 1, leaver).ok);
+
+  test::SecondUser clerk(admin(), file, "keeper");
+  clerk.allow({"mfile", "mnu_usr", "mnu_usr_mod"});
+  auto as_clerk = clerk.connect();
+  const std::string other = db::scram_verifier("taken-over");
+  const Outcome by_clerk = change_password(*as_clerk, clerk.id(), leaver, "", "taken-over");
+  EXPECT_FALSE(by_clerk.ok);
+  EXPECT_EQ(by_clerk.notice->text, "INVALID OLD PASSWORD. HENCE PERMISSION TO CHANGE PASSWORD DENIED.");
+  auto without_old = [&](pqxx::connection& who, int user) {
+    pqxx::work tx(who);
+    tx.exec_params("select pelm_change_password($1, null, $2)", user, other);
+    tx.commit();
+  };
+  EXPECT_THROW(without_old(*as_clerk, leaver), pqxx::insufficient_privilege);
+  EXPECT_THROW(without_old(*as_clerk, 1), pqxx::insufficient_privilege);
+  EXPECT_THROW(without_old(admin(), 1), pqxx::insufficient_privilege) << "the administrator gives his own old one";
+  const Outcome own = change_password(admin(), 1, 1, "", "taken-over");
+  EXPECT_FALSE(own.ok);
+  EXPECT_EQ(own.notice->text, "INVALID OLD PASSWORD. HENCE PERMISSION TO CHANGE PASSWORD DENIED.");
+  EXPECT_NO_THROW(sign_on("leaver", "leaver-pw"));
+  EXPECT_NO_THROW(sign_on("admin", test::kAdminPassword));
+
+  const Outcome shut = change_password(admin(), 1, leaver, "", "locked-out");
+  ASSERT_TRUE(shut.ok) << shut.notice->details.toStdString();
+  EXPECT_EQ(shut.notice->text, "SUCCESSFULLY CHANGED.");
+  EXPECT_THROW(sign_on("leaver", "leaver-pw"), std::exception) << "his old password opens nothing";
+  EXPECT_NO_THROW(sign_on("leaver", "locked-out"));
+}
+
+// A file where an earlier release let two rows fold onto one name and share
+// its role, whose password is the first row's. Whichever of the two is
+// deleted, his password opens nothing any more, and the one left signs on
+// with his own password as himself.
+TEST_F(UsersBySqlTest, ADeletedUserOfAFoldedPairLeavesHisPasswordOpeningNothing) {
+  ASSERT_TRUE(add_user(admin(), 1, "ravi", "ravi-pw").ok);
+  ASSERT_TRUE(add_user(admin(), 1, "kiran", "kiran-pw").ok);
+  const int ravi = user_id_of("ravi"), kiran = user_id_of("kiran");
+  const int ravi2 = kiran + 1, kiran2 = kiran + 2;
+  exec_params("insert into users (userid, user1, password) values ($1, 'Ravi', $2)", ravi2,
+              db::scram_verifier("ravi2-pw"));
+  exec_params("insert into users (userid, user1, password) values ($1, 'KIRAN', $2)", kiran2,
+              db::scram_verifier("kiran2-pw"));
+  schema::adopt_file_group(system());  // the log-on's rights run
+  ASSERT_NO_THROW(sign_on("ravi", "ravi-pw"));
+  ASSERT_THROW(sign_on("ravi", "ravi2-pw"), std::exception);
+  // The second KIRAN's password set through the program went onto the role.
+  ASSERT_TRUE(change_password(admin(), 1, kiran2, "kiran2-pw", "kiran2-new").ok);
+  ASSERT_NO_THROW(sign_on("kiran", "kiran2-new"));
+
+  // The first of a pair goes: the role is the second's, with his password.
+  ASSERT_TRUE(delete_user(admin(), 1, ravi).ok);
+  EXPECT_THROW(sign_on("ravi", "ravi-pw"), std::exception) << "the deleted user's password opens nothing";
+  {
+    auto left = sign_on("Ravi", "ravi2-pw");
+    pqxx::read_transaction tx(*left);
+    EXPECT_EQ(tx.exec1("select pelm_caller_id()")[0].as<int>(), ravi2);
+  }
+  // The second of a pair goes: the role is the first's again, with his.
+  ASSERT_TRUE(delete_user(admin(), 1, kiran2).ok);
+  EXPECT_THROW(sign_on("kiran", "kiran2-new"), std::exception) << "the deleted user's password opens nothing";
+  {
+    auto left = sign_on("kiran", "kiran-pw");
+    pqxx::read_transaction tx(*left);
+    EXPECT_EQ(tx.exec1("select pelm_caller_id()")[0].as<int>(), kiran);
+  }
 }
 
 // A clerk makes what he can on the server: the server's own database is

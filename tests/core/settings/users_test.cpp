@@ -258,25 +258,32 @@ TEST_F(UsersTest, ServerChecksTheCallerNotTheIdHeClaims) {
   EXPECT_EQ(value<int>("select count(*) from protect where user_id = " + std::to_string(id + 1)), 0);
 }
 
+// The old password is asked of every user, and of the administrator for
+// his own; the administrator sets another user's without it.
 TEST_F(UsersTest, PasswordChangeBoxChecks) {
   struct Case {
-    int id;
+    int actor, id;
     QString name, old_pw, new_pw, retyped, text, focus;
   } cases[] = {
-      {0, "a", "o", "n", "n", "INVALID USER NAME.", "Combo1"},
-      {2, " ", "o", "n", "n", "INVALID USER NAME.", "Combo1"},
-      {2, "a", "", "n", "n", "INVALID OLD PASSWORD.", "Text2"},
-      {2, "a", "o", " ", " ", "INVALID PASSWORD.", "Text3"},
-      {2, "a", "o", "n", "m", "INVALID PASSWORD.", "Text3"},
+      {1, 0, "a", "o", "n", "n", "INVALID USER NAME.", "Combo1"},
+      {1, 2, " ", "o", "n", "n", "INVALID USER NAME.", "Combo1"},
+      {3, 2, "a", "", "n", "n", "INVALID OLD PASSWORD.", "Text2"},
+      {2, 2, "a", " ", "n", "n", "INVALID OLD PASSWORD.", "Text2"},
+      {1, 1, "admin", "", "n", "n", "INVALID OLD PASSWORD.", "Text2"},
+      {1, 2, "a", "", " ", " ", "INVALID PASSWORD.", "Text3"},
+      {3, 2, "a", "o", " ", " ", "INVALID PASSWORD.", "Text3"},
+      {3, 2, "a", "o", "n", "m", "INVALID PASSWORD.", "Text3"},
   };
   for (const auto& c : cases) {
-    auto n = check_password_change(c.id, c.name, c.old_pw, c.new_pw, c.retyped);
-    ASSERT_TRUE(n);
+    auto n = check_password_change(c.actor, c.id, c.name, c.old_pw, c.new_pw, c.retyped);
+    ASSERT_TRUE(n) << c.actor << " for " << c.id;
     EXPECT_EQ(n->text, c.text);
     EXPECT_EQ(n->title, "Pelm : INVALID DATA");
     EXPECT_EQ(n->focus, c.focus);
   }
-  EXPECT_FALSE(check_password_change(2, "a", "o", "n", "n"));
+  EXPECT_FALSE(check_password_change(3, 2, "a", "o", "n", "n"));
+  EXPECT_FALSE(check_password_change(1, 2, "a", "", "n", "n"));
+  EXPECT_FALSE(check_password_change(1, 1, "admin", "o", "n", "n"));
 }
 
 TEST_F(UsersTest, DeleteRefusalsInTheirOrder) {
