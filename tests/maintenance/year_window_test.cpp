@@ -378,7 +378,7 @@ TEST_F(YearWindowTest, ANewPasswordInTheNewYearAsksForTheOldFilesAndCarries) {
     EXPECT_EQ(m.text.toStdString().find("NO DATA FILE OF THE PREVIOUS YEAR"), std::string::npos);
 }
 
-// The two firms: SHAH AND SONS' file (listed first) and SHAH
+// Two firms: SHAH AND SONS' file (listed first) and SHAH
 // TRADERS' own both make the name of SHAH TRADERS' new year, a file of an
 // earlier release (no record of its origin) whose administrator has a new
 // password that neither takes, and SHAH AND SONS has a password of its own.
