@@ -49,8 +49,9 @@ struct HistoryReader::File {
   bool other_firm = false;
 };
 
-HistoryReader::HistoryReader(FileConnector connect, std::vector<std::string> files, QString firm)
-    : connect_(std::move(connect)), firm_(std::move(firm)) {
+HistoryReader::HistoryReader(FileConnector connect, std::vector<std::string> files, QString firm,
+                             NamedWhenUnread named)
+    : connect_(std::move(connect)), firm_(std::move(firm)), named_(std::move(named)) {
   for (auto& name : files) files_.push_back(std::make_unique<File>(File{std::move(name), nullptr, false}));
 }
 
@@ -66,6 +67,9 @@ std::vector<SaleHistoryRow> HistoryReader::read(const HistoryRequest& request, s
   std::vector<SaleHistoryRow> out;
   if (request.customer <= 0 || request.mcode <= 0) return out;
   std::lock_guard lock(mutex_);
+  auto left_out = [this, unread](const std::string& file, const std::exception& why) {
+    if (unread && named_ && named_(file)) unread->push_back(unread_file_text(file, why));
+  };
   for (auto& file : files_) {
     // A connection kept from an earlier pick may have broken since (a server
     // restart): such a file is opened afresh once.
@@ -92,12 +96,13 @@ std::vector<SaleHistoryRow> HistoryReader::read(const HistoryRequest& request, s
         break;
       } catch (const pqxx::broken_connection& e) {
         file->conn.reset();
-        if (attempt == 1 && unread) unread->push_back(unread_file_text(file->name, e));
+        if (attempt == 1) left_out(file->name, e);
       } catch (const std::exception& e) {
         // A file that is gone, not ours to read or too slow is left out,
-        // and named; it is tried again at the next pick.
+        // and named where it may be the firm's own; it is tried again at
+        // the next pick.
         file->conn.reset();
-        if (unread) unread->push_back(unread_file_text(file->name, e));
+        left_out(file->name, e);
         break;
       }
     }

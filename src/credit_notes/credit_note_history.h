@@ -3,9 +3,10 @@
 // firm's name in `super` tells them apart from other firms' files on the
 // server), read as the user's own role, one file after the other, each with
 // a connection and statement timeout, so that a file that is gone, another
-// firm's, or one the user may not read is skipped; the files left unread
-// are named (one whose sign-on was refused as such), so that the window
-// says which. The window runs it off its thread and never waits on it.
+// firm's, or one the user may not read is skipped; of the files left
+// unread, those that may be the firm's own files of earlier years are named
+// (one whose sign-on was refused as such), so that the window says which.
+// The window runs it off its thread and never waits on it.
 #pragma once
 
 #include <QDate>
@@ -53,6 +54,12 @@ using FileConnector = std::function<std::unique_ptr<pqxx::connection>(const std:
 
 inline constexpr int kHistoryStatementTimeoutMs = 5000;
 
+// Whether a file left unread is named: one that may be the firm's own file
+// of an earlier year, told without signing on to it
+// (core::earlier_year_files). Another firm's file, the sample among
+// them, is passed over without a word.
+using NamedWhenUnread = std::function<bool(const std::string& data_file)>;
+
 // The history source of one window. A file's connection stays open from one
 // pick to the next (its firm checked and its statement timeout set once,
 // when it is opened), so a pick costs one statement per file; a file of
@@ -62,19 +69,22 @@ inline constexpr int kHistoryStatementTimeoutMs = 5000;
 // window's).
 class HistoryReader {
  public:
-  HistoryReader(FileConnector connect, std::vector<std::string> files, QString firm);
+  HistoryReader(FileConnector connect, std::vector<std::string> files, QString firm,
+                NamedWhenUnread named = {});
   ~HistoryReader();
   HistoryReader(const HistoryReader&) = delete;
   HistoryReader& operator=(const HistoryReader&) = delete;
 
   // Every listed file of the firm in the order given; with `unread`, the
-  // files left out of this read, as unread_file_text() names them.
+  // files left out of this read that `named` names, as unread_file_text()
+  // names them.
   std::vector<SaleHistoryRow> read(const HistoryRequest& request, std::vector<std::string>* unread = nullptr);
 
  private:
   struct File;
   FileConnector connect_;
   QString firm_;
+  NamedWhenUnread named_;
   std::vector<std::unique_ptr<File>> files_;
   std::mutex mutex_;
 };

@@ -101,7 +101,10 @@ CreditNoteWindow::CreditNoteWindow(pqxx::connection& conn, Trade trade, QWidget*
   std::vector<std::string> files;
   for (const QString& f : s.data_files) files.push_back(core::std_text(f));
   auto as_user = std::make_shared<core::UserOnFiles>(core::user_target(s.data_file));
-  set_history_source([as_user](const std::string& file) { return as_user->open(file); }, files, s.firm_name);
+  // Of the files it cannot read, it names those that may be the firm's own
+  // of earlier years.
+  set_history_source([as_user](const std::string& file) { return as_user->open(file); }, files, s.firm_name,
+                     core::earlier_year_files(s));
   // PRE NOTES follows the right; the operations ask it again on the server.
   pre_bills_->setEnabled(s.is_admin() || s.cur_user_id == 0 ||
                          core::holds_right(trade_ == Trade::Agent ? core::Right::AgentCreditNoteModification
@@ -135,6 +138,13 @@ void CreditNoteWindow::build() {
   sort_fed->setFlat(true);
   sorts->addWidget(sort_product);
   sorts->addWidget(sort_fed);
+  // The files the history could not read, named in a space of their own
+  // beneath the line grid, so that no heading or line is covered.
+  history_unread_ = new QLabel(this);
+  history_unread_->setObjectName("lbl_history_unread");
+  history_unread_->setWordWrap(true);
+  history_unread_->hide();
+  sorts->addWidget(history_unread_, 1);
   sorts->addStretch();
   right->addLayout(sorts);
   right->addWidget(build_accounts_panel());
@@ -158,11 +168,6 @@ void CreditNoteWindow::build() {
   g3_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g3_->setFocusPolicy(Qt::NoFocus);
   g3_->hide();
-  history_unread_ = new QLabel(this);
-  history_unread_->setObjectName("lbl_history_unread");
-  history_unread_->setAutoFillBackground(true);
-  history_unread_->setWordWrap(true);
-  history_unread_->hide();
 
   connect(sort_product, &QPushButton::clicked, this, &CreditNoteWindow::sort_on_product);
   connect(sort_fed, &QPushButton::clicked, this, &CreditNoteWindow::sort_as_fed);

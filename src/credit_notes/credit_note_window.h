@@ -75,8 +75,10 @@ class CreditNoteWindow : public document::DocumentWindow {
   // Where the customer's sales history is read (the data files of the firm
   // as the user; tests give their own). The history comes in off the
   // window's thread; `history_shown` tells each arrival. The files it could
-  // not read are named beneath it (`lbl_history_unread`).
-  void set_history_source(FileConnector connect, std::vector<std::string> files, QString firm);
+  // not read that `named` names (the firm's own of earlier years) are
+  // named beneath the line grid (`lbl_history_unread`), never over it.
+  void set_history_source(FileConnector connect, std::vector<std::string> files, QString firm,
+                          NamedWhenUnread named);
 
  signals:
   void history_shown(int rows);

@@ -218,8 +218,9 @@ void CreditNoteWindow::pick_product() {
   if (customer() > 0) start_history({trade_, customer(), p.mcode, tex_->date()});
 }
 
-void CreditNoteWindow::set_history_source(FileConnector connect, std::vector<std::string> files, QString firm) {
-  history_ = std::make_shared<HistoryReader>(std::move(connect), std::move(files), std::move(firm));
+void CreditNoteWindow::set_history_source(FileConnector connect, std::vector<std::string> files, QString firm,
+                                          NamedWhenUnread named) {
+  history_ = std::make_shared<HistoryReader>(std::move(connect), std::move(files), std::move(firm), std::move(named));
 }
 
 void CreditNoteWindow::start_history(const HistoryRequest& request) {
@@ -238,7 +239,7 @@ void CreditNoteWindow::start_history(const HistoryRequest& request) {
   }).detach();
 }
 
-// The history, and beneath it the files it could not read, named.
+// The history, and beneath the line grid the files it could not read, named.
 void CreditNoteWindow::show_history(const std::vector<SaleHistoryRow>& rows, const std::vector<std::string>& unread) {
   g3_->setUpdatesEnabled(false);
   g3_->setRowCount(static_cast<int>(rows.size()));
@@ -264,12 +265,6 @@ void CreditNoteWindow::show_history(const std::vector<SaleHistoryRow>& rows, con
   for (const auto& f : unread) files << QString::fromStdString(f);
   history_unread_->setText("SALES HISTORY NOT READ FROM DATA FILES: " + files.join(", "));
   history_unread_->setVisible(!files.isEmpty());
-  if (!files.isEmpty()) {
-    const QPoint at = g1_->mapTo(this, QPoint(0, 0));
-    const int below = rows.empty() ? at.y() : g3_->geometry().bottom() + 1;
-    history_unread_->setGeometry(at.x(), below, std::min(g1_->width(), 700), history_unread_->sizeHint().height());
-    history_unread_->raise();
-  }
   emit history_shown(static_cast<int>(rows.size()));
 }
 

@@ -73,6 +73,17 @@ std::vector<YearFile> of_firm(const std::vector<YearFile>& files, const std::str
   return out;
 }
 
+// Of the files that refused him and may be the previous year, the one to
+// ask his password of: one he gave none for yet, else one whose password
+// given was refused, else one where he has no log-on.
+const core::SignOnRefused& next_to_ask(const std::vector<core::SignOnRefused>& unread) {
+  for (const auto& r : unread)
+    if (!r.no_log_on && !r.password_given) return r;
+  for (const auto& r : unread)
+    if (!r.no_log_on) return r;
+  return unread.front();
+}
+
 }  // namespace
 
 PreviousYearFile find_previous_year_file(const db::Target& user, const QStringList& files, const QDate& fy_start,
@@ -99,19 +110,24 @@ PreviousYearFile find_previous_year_file(const db::Target& user, const QStringLi
     if (read.refused) refused.push_back(*read.refused);
     if (read.file && read.file->end == previous_end) year.push_back(*read.file);
   }
-  std::vector<YearFile> named;  // those the year end would have made this file's name from
+  // Those the year end would have made this file's name from: read, and
+  // refusing him (of a year and firm not known until read).
+  auto makes_this_file = [&user](const std::string& name, const QDate& start, const QDate& end) {
+    return next_year_file_name(QString::fromStdString(name), start, end).toStdString() == user.database;
+  };
+  std::vector<YearFile> named;
   for (const auto& f : year)
-    if (next_year_file_name(QString::fromStdString(f.name), f.start, f.end).toStdString() == user.database)
-      named.push_back(f);
-  // Short of one such file read, one that refused him may be this firm's
-  // previous year: it is read before anything is decided.
-  if (named.size() != 1)
-    for (const auto& r : refused)
-      if (next_year_file_name(QString::fromStdString(r.database), fy_start.addYears(-1), previous_end)
-              .toStdString() == user.database)
-        return refused_by(r);
-  std::vector<YearFile> found = named.size() == 1 ? named : of_firm(named.empty() ? year : named, origin.firm);
-  if (found.empty() && named.size() > 1) found = named;
+    if (makes_this_file(f.name, f.start, f.end)) named.push_back(f);
+  std::vector<core::SignOnRefused> unread;
+  for (const auto& r : refused)
+    if (makes_this_file(r.database, fy_start.addYears(-1), previous_end)) unread.push_back(r);
+  // One so named of this firm's name is it. Short of one, each so named
+  // that refused him is read before anything is decided, one after the
+  // other: one opened with a password he gave and found another firm's is
+  // passed over as one that opened at once would be.
+  const std::vector<YearFile> own = of_firm(named, origin.firm);
+  if (own.empty() && !unread.empty()) return refused_by(next_to_ask(unread));
+  const std::vector<YearFile> found = !own.empty() ? own : !named.empty() ? named : of_firm(year, origin.firm);
   if (found.size() == 1) return {found.front().name, as_user.on(found.front().name), {}, std::nullopt};
   if (found.empty() && refused.empty()) return {std::nullopt, {}, kNoPreviousYear, std::nullopt};
   if (found.empty()) {

@@ -54,10 +54,14 @@ struct PreviousYearFile {
 // WAS FOUND. NOTHING WAS CHANGED.", or, where some listed files refused
 // him, a message naming them.
 // A file that refused his sign-on is never taken for one that is not there:
-// the recorded file, or, short of one file so named read, a listed one
-// whose name the year end would have made this file's name from, that
-// refuses him is `refused` (its name, his, whether he has a log-on there),
-// and nothing is decided until it is read.
+// the recorded file, or, short of one file so named read of this firm's
+// name, a listed one whose name the year end would have made this file's
+// name from, that refuses him is `refused` (its name, his, whether he has a
+// log-on there, whether the password given was refused), and nothing is
+// decided until it is read. Such files are asked for one after the other,
+// those he gave no password for first: a file opened with the password he
+// gave is judged as one that opens at once, so another firm's is passed
+// over and the next asked for.
 PreviousYearFile find_previous_year_file(const db::Target& user, const QStringList& files, const QDate& fy_start,
                                          const core::FilePasswords& passwords = {});
 

@@ -267,11 +267,13 @@ void YearWindow::fetch_closing_balances() {
 
 // Where the previous year's file refused the user, his password of that
 // file: true when he gave one (kept while the window is open, to press
-// again with); one refused in turn is forgotten.
+// again with). A password he gave refused in turn (told only once every
+// file that may be the previous year refused the one given for it) forgets
+// all he gave here, so that each of them is asked for again.
 bool YearWindow::password_given(const CarryOutcome& outcome) {
   const auto& refused = outcome.refused;
   if (!refused) return false;
-  if (refused->password_given) passwords_.erase(refused->database);
+  if (refused->password_given) passwords_.clear();
   const auto password = core::ask_file_password(this, *refused);
   if (password) passwords_[refused->database] = *password;
   return password.has_value();

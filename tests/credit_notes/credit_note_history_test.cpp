@@ -1,7 +1,10 @@
 // The customer's sales history over several data files: two files of the
 // firm and one of another firm on the same server, and a listed file that is
-// gone; saved lines only, up to the I/P date, the old-expiry mark; and the
-// window showing it without waiting for it.
+// gone; saved lines only, up to the I/P date, the old-expiry mark; the files
+// left unread that are named (the firm's own of earlier years only); and the
+// window showing it without waiting for it, the files it names in a space
+// of their own.
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,7 +71,36 @@ class SalesHistoryTest : public test::WindowTest {
   }
   std::vector<std::string> files() { return {file.name(), "pelm_gone_file", third.name(), second.name()}; }
 
-  test::DataFile second, third;
+  // The files as the year end names them: the open file of 2026-27 (as the
+  // log-on sees it; the fixture's own file stands in for it), its firm's
+  // file of 2025-26 (`second`) and another firm's file of the same letters
+  // and year (`third`, as shah12627 beside shah2627).
+  static std::string letters() {
+    static const std::string base = "hs" + test::process_letters();
+    return base;
+  }
+  // The log-on state of the open file, with what the start-up list read of
+  // the other two (`listed`).
+  core::LogOnState open_file(bool listed) const {
+    core::LogOnState s;
+    s.data_file = QString::fromStdString(letters() + "2627");
+    s.firm_name = "ACME PHARMA";
+    s.fy_start = QDate(2026, 4, 1);
+    s.fy_end = QDate(2027, 3, 31);
+    if (listed)
+      s.data_file_rows = {{QString::fromStdString(second.name()), "ACME PHARMA", QDate(2025, 4, 1), QDate(2026, 3, 31)},
+                          {QString::fromStdString(third.name()), "OTHER FIRM", QDate(2025, 4, 1), QDate(2026, 3, 31)}};
+    return s;
+  }
+  // The administrator of each older file sets a password of his own there.
+  void older_files_refuse_him() {
+    for (const auto* older : {&second, &third}) {
+      auto c = older->connect();
+      ASSERT_TRUE(core::settings::change_password(*c, 1, 1, test::kAdminPassword, "older-pw").ok);
+    }
+  }
+
+  test::DataFile second{letters() + "2526"}, third{letters() + "12526"};
   const HistoryRequest request{Trade::Own, kCustomer, 7, QDate(2026, 7, 15)};
 };
 
@@ -111,22 +143,40 @@ TEST_F(SalesHistoryTest, TheReaderKeepsItsFilesOpenBetweenPicks) {
   EXPECT_EQ(opened[file.name()], 2);
 }
 
-// Read as the administrator of this file, the user of his name in each:
-// where his password differs (the older file's administrator set another
-// there), that file is left out and named as refusing him, as is a listed
-// file that is gone; another firm's file is no file of the history.
-TEST_F(SalesHistoryTest, TheFilesLeftUnreadAreNamed) {
-  {
-    auto older = second.connect();
-    ASSERT_TRUE(core::settings::change_password(*older, 1, 1, test::kAdminPassword, "older-pw").ok);
-  }
+// Read as the administrator of this file, the user of his name in each,
+// where the older files' administrators set passwords of their own: of the
+// files left unread, only the firm's own file of an earlier year is named,
+// as refusing him. Another firm's file of the same letters (the start-up
+// list gives its firm) and a listed file that is gone, of another name, are
+// passed over in silence; without what the list read, the name alone
+// cannot tell the two older files apart, and a file of the firm whose
+// year is not an earlier one is no file to name.
+TEST_F(SalesHistoryTest, OnlyTheFirmsOwnEarlierFilesLeftUnreadAreNamed) {
+  older_files_refuse_him();
+  const std::string refused = " (LOG-ON REFUSED)";
+  core::LogOnState later = open_file(true);
+  later.data_file_rows[0].fy_start = QDate(2026, 4, 1);
+  later.data_file_rows[0].fy_end = QDate(2027, 3, 31);
+  const struct {
+    const char* what;
+    core::LogOnState state;
+    std::vector<std::string> named;
+  } cases[] = {
+      {"as listed", open_file(true), {second.name() + refused}},
+      {"not listed", open_file(false), {third.name() + refused, second.name() + refused}},
+      {"listed of this year", later, {}},
+  };
   auto as_user = std::make_shared<core::UserOnFiles>(test::TestServer::get().admin_target(file.name()));
-  HistoryReader reader([as_user](const std::string& name) { return as_user->open(name); }, files(), "ACME PHARMA");
-  std::vector<std::string> unread;
-  const auto rows = reader.read(request, &unread);
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].reference, 11);
-  EXPECT_EQ(unread, (std::vector<std::string>{"pelm_gone_file", second.name() + " (LOG-ON REFUSED)"}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HistoryReader reader([as_user](const std::string& name) { return as_user->open(name); }, files(), "ACME PHARMA",
+                         core::earlier_year_files(c.state));
+    std::vector<std::string> unread;
+    const auto rows = reader.read(request, &unread);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].reference, 11);
+    EXPECT_EQ(unread, c.named);
+  }
 }
 
 TEST_F(SalesHistoryTest, TheWindowShowsItWithoutWaiting) {
@@ -139,9 +189,13 @@ TEST_F(SalesHistoryTest, TheWindowShowsItWithoutWaiting) {
   s.cur_user_id = 1;
   s.fy_start = QDate(2026, 4, 1);
   s.fy_end = QDate(2027, 3, 31);
+  older_files_refuse_him();
   CreditNoteWindow w(conn(), Trade::Own);
-  w.set_history_source(connector(), files(), "ACME PHARMA");
+  auto as_user = std::make_shared<core::UserOnFiles>(test::TestServer::get().admin_target(file.name()));
+  w.set_history_source([as_user](const std::string& name) { return as_user->open(name); }, files(), "ACME PHARMA",
+                       core::earlier_year_files(open_file(true)));
   show(w);
+  w.resize(1024, 768);
   auto* customers = child<QComboBox>(w, "combo_accounts");
   customers->setCurrentIndex(customers->findData(kCustomer));
   emit customers->activated(customers->currentIndex());
@@ -153,14 +207,39 @@ TEST_F(SalesHistoryTest, TheWindowShowsItWithoutWaiting) {
   QTest::keyClick(product, Qt::Key_Return);
   EXPECT_EQ(product->text(), "PARACIP");
   ASSERT_TRUE(shown.wait(20000));
-  EXPECT_EQ(shown.at(0).at(0).toInt(), 2);
+  EXPECT_EQ(shown.at(0).at(0).toInt(), 1);
   auto* g3 = child<QTableWidget>(w, "g3");
   EXPECT_TRUE(g3->isVisible());
   EXPECT_EQ(g3->item(0, 0)->text(), "11");
-  // The listed file that is gone is named beneath the history.
+  // The firm's older file that refused him is named, in a space of its own
+  // beneath the line grid, over neither the grid nor the history.
   auto* unread = child<QLabel>(w, "lbl_history_unread");
+  QApplication::processEvents();
   EXPECT_TRUE(unread->isVisible());
-  EXPECT_EQ(unread->text().toStdString(), "SALES HISTORY NOT READ FROM DATA FILES: pelm_gone_file");
+  EXPECT_EQ(unread->text().toStdString(),
+            "SALES HISTORY NOT READ FROM DATA FILES: " + second.name() + " (LOG-ON REFUSED)");
+  auto* g1 = child<QTableWidget>(w, "g1");
+  const QRect label(unread->mapTo(&w, QPoint(0, 0)), unread->size());
+  EXPECT_FALSE(label.intersects(QRect(g1->mapTo(&w, QPoint(0, 0)), g1->size())));
+  EXPECT_FALSE(label.intersects(g3->geometry()));
+  EXPECT_TRUE(w.rect().contains(label));
+  snapshot(w, "credit_note_history");
+
+  // A history with no row (nothing sold by the I/P date): the name stays
+  // clear of the grid's headings.
+  child<QLineEdit>(w, "tex")->setText("01/01/26");
+  QSignalSpy again(&w, &CreditNoteWindow::history_shown);
+  product->setFocus();
+  product->clear();
+  QTest::keyClicks(product, "PAR");
+  QTest::keyClick(product, Qt::Key_Return);
+  ASSERT_TRUE(again.wait(20000));
+  EXPECT_EQ(again.at(0).at(0).toInt(), 0);
+  QApplication::processEvents();
+  snapshot(w, "credit_note_history_none");
+  EXPECT_TRUE(unread->isVisible());
+  EXPECT_FALSE(QRect(unread->mapTo(&w, QPoint(0, 0)), unread->size())
+                   .intersects(QRect(g1->mapTo(&w, QPoint(0, 0)), g1->size())));
 }
 
 }  // namespace

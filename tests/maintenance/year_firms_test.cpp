@@ -309,6 +309,97 @@ TEST_F(YearFirmsTest, AFileThatRefusesTheUserIsNamedAndReadWithHisPasswordOfIt) 
                                             ". NOTHING WAS CHANGED.");
 }
 
+// SHAH AND SONS' shah12627 (101 owes 10.00), listed before SHAH TRADERS'
+// shah2627 (101 owes 2,222.00), both of a name the year end makes shah2728
+// from; shah2728, a file of an earlier release (no record), has the
+// administrator's new password, which neither takes. His old one, given for
+// shah12627, opens it (SHAH AND SONS kept the sample's): another firm's
+// file, passed over, nothing of it carried, and shah2627 asked for next;
+// with his password of it, its bills are carried. Where SHAH AND SONS has a
+// password of its own, the one he gives is refused and shah2627 is asked
+// for all the same. Where both could be this firm's, once both are read
+// nothing is carried and both are named.
+TEST_F(YearFirmsTest, AFileOpenedWithThePasswordGivenIsThePreviousYearOnlyByTheFirmsRule) {
+  const std::string sons = firm_file("shah12627", "SHAH AND SONS", "10.00");
+  const std::string shah = firm_file("shah2627", "SHAH TRADERS", "2222.00", "1063.00");
+  const auto made = next_year(shah);
+  ASSERT_TRUE(made.ok) << made.message.toStdString() << "\n" << made.details.toStdString();
+  const std::string next = made.new_file.toStdString();
+  ASSERT_EQ(next, named("shah2728"));
+  write(next, "delete from made_from where data_file <> $1", shah + "x");
+  db::Target user = admin(next);
+  {
+    auto c = db::open(user);
+    ASSERT_TRUE(core::settings::change_password(*c, 1, 1, test::kAdminPassword, "new-year-pw").ok);
+  }
+  user.password = "new-year-pw";
+  const QStringList files = listed({sons, shah, next});
+  // The file found, else the one whose password is asked for.
+  auto found = [&](const core::FilePasswords& given) {
+    const auto previous = find_previous_year_file(user, files, kNewYear, given);
+    if (previous.refused)
+      return "asks " + previous.refused->database + (previous.refused->password_given ? " (refused)" : "");
+    return previous.name.value_or(previous.message.toStdString());
+  };
+  auto carried = [&] {
+    return read(next, "select coalesce(string_agg(old_vno || ' ' || bill_no || ' ' || dr_amt, ', '), '') || ' / ' || "
+                      "(select string_agg(code || ' ' || opbal, ', ' order by code) from ledger_acts "
+                      "where code in (1, 101)) from outstandings");
+  };
+  const std::string nothing = " / 1 0.00, 101 0.00";
+  const core::FilePasswords sons_given{{sons, test::kAdminPassword}};
+  const core::FilePasswords both_given{{sons, test::kAdminPassword}, {shah, test::kAdminPassword}};
+
+  EXPECT_EQ(found({}), "asks " + sons);
+  for (const auto& outcome : {carry_pending_bills(user, files, kNewYear, sons_given),
+                              carry_closing_balances(user, files, kNewYear, sons_given)}) {
+    EXPECT_FALSE(outcome.ok) << outcome.message.toStdString();
+    ASSERT_TRUE(outcome.refused.has_value());
+    EXPECT_EQ(outcome.refused->database, shah);
+    EXPECT_FALSE(outcome.refused->password_given);
+    EXPECT_EQ(outcome.message.toStdString(), "DATA FILE " + shah + " REFUSED THE LOG-ON OF USER admin WITH HIS "
+                                             "PASSWORD OF THIS FILE. NOTHING WAS CHANGED.");
+  }
+  EXPECT_EQ(carried(), nothing);
+
+  // Both could be this firm's: its name in Firm Details is neither's, or both's.
+  const auto ambiguous = [&](const std::string& sons_firm, const std::string& shah_firm) {
+    return "MORE THAN ONE DATA FILE OF THE PREVIOUS YEAR WAS FOUND:\n\n" + sons + " (" + sons_firm + ")\n" + shah +
+           " (" + shah_firm + ")\n\nWHICH OF THEM IS THIS FIRM'S PREVIOUS YEAR CANNOT BE TOLD: IT IS THE ONE THIS "
+           "FILE WAS MADE FROM, OR THE ONE OF THIS FIRM'S NAME IN FIRM DETAILS. NOTHING WAS CHANGED.";
+  };
+  write(next, "update super set co_name = $1", std::string("SHAH TRADERS PVT LTD"));
+  EXPECT_EQ(found(sons_given), "asks " + shah);
+  const CarryOutcome neither = carry_pending_bills(user, files, kNewYear, both_given);
+  EXPECT_FALSE(neither.ok);
+  EXPECT_FALSE(neither.refused.has_value());
+  EXPECT_EQ(neither.message.toStdString(), ambiguous("SHAH AND SONS", "SHAH TRADERS"));
+  write(next, "update super set co_name = $1", std::string("SHAH TRADERS"));
+  write(sons, "update super set co_name = $1", std::string("SHAH TRADERS"));
+  const CarryOutcome alike = carry_closing_balances(user, files, kNewYear, both_given);
+  EXPECT_FALSE(alike.ok);
+  EXPECT_EQ(alike.message.toStdString(), ambiguous("SHAH TRADERS", "SHAH TRADERS"));
+  EXPECT_EQ(carried(), nothing);
+  write(sons, "update super set co_name = $1", std::string("SHAH AND SONS"));
+
+  const CarryOutcome bills = carry_pending_bills(user, files, kNewYear, both_given);
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  const CarryOutcome balances = carry_closing_balances(user, files, kNewYear, both_given);
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  EXPECT_EQ(carried(), "10 1 2222.00 / 1 1063.00, 101 2222.00");
+
+  // SHAH AND SONS' own password: the one given for shah12627 is refused,
+  // shah2627 asked for all the same and then read; shah12627 is asked for
+  // again only once both refused the passwords given.
+  {
+    auto c = db::open(admin(sons));
+    ASSERT_TRUE(core::settings::change_password(*c, 1, 1, test::kAdminPassword, "sons-pw").ok);
+  }
+  EXPECT_EQ(found(sons_given), "asks " + shah);
+  EXPECT_EQ(found(both_given), shah);
+  EXPECT_EQ(found({{sons, test::kAdminPassword}, {shah, "not-his-pw"}}), "asks " + sons + " (refused)");
+}
+
 // med12627 (MED ONE AGENCIES) and med22627 (MED TWO TRADERS) both make
 // med2728. MED ONE made it and typed an opening of 777.00 there; MED TWO's
 // year end is refused, named MED ONE's file and drops nothing, even when

@@ -3,7 +3,8 @@
 // progress painted and then ends the program; No does nothing; another
 // firm's file of the new name is refused and a name of the file's own typed;
 // a file with no previous year says so; a previous year's file that his
-// password of the new year does not open asks for his password of it.
+// password of the new year does not open asks for his password of it, and
+// each file that may be it in turn.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -375,6 +376,79 @@ TEST_F(YearWindowTest, ANewPasswordInTheNewYearAsksForTheOldFilesAndCarries) {
   EXPECT_EQ(carried(), "11 26.00 / 26.00");
   for (const auto& m : yes.seen)
     EXPECT_EQ(m.text.toStdString().find("NO DATA FILE OF THE PREVIOUS YEAR"), std::string::npos);
+}
+
+// Two firms: SHAH AND SONS' file (listed first) and SHAH
+// TRADERS' own both make the name of SHAH TRADERS' new year, a file of an
+// earlier release (no record of its origin) whose administrator has a new
+// password that neither takes, and SHAH AND SONS has a password of its own.
+// The box asks for SHAH AND SONS' file, then for his own; given wrong for
+// both, the first is named as refusing the password given and both are
+// asked for again; his old password of his own file carries its 2,222.00,
+// never SHAH AND SONS' 10.00.
+TEST_F(YearWindowTest, EachFileThatMayBeThePreviousYearIsAskedForInTurn) {
+  auto write = [](const db::Target& file, const std::string& sql) {
+    auto c = db::open(file);
+    pqxx::work tx(*c);
+    tx.exec(sql);
+    tx.commit();
+  };
+  const std::string bill = "insert into ledger_acts (code, name, type, op_dt) "
+                           "values (101, 'SRI KRISHNA MEDICALS', 24, '2026-04-01'); "
+                           "insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt) "
+                           "values (10, '1', '2026-11-10', 'SR', 101, ";
+  write(letters.system_target(), "update super set co_name = 'SHAH TRADERS'; " + bill + "2222)");
+  test::DataFile sons(letters.name() + "1");
+  write(sons.system_target(), "update super set co_name = 'SHAH AND SONS'; " + bill + "10)");
+  {
+    auto c = sons.connect();
+    ASSERT_TRUE(core::settings::change_password(*c, 1, 1, test::kAdminPassword, "sons-pw").ok);
+  }
+  YearContext next = next_year();
+  write(test::TestServer::get().system_target(letters.next_year()), "delete from made_from");
+  {
+    auto admin = db::open(next.user);
+    ASSERT_TRUE(core::settings::change_password(*admin, 1, 1, test::kAdminPassword, "new-year-pw").ok);
+  }
+  next.user.password = "new-year-pw";
+  next.data_files = {QString::fromStdString(sons.name()), QString::fromStdString(letters.name()),
+                     QString::fromStdString(letters.next_year())};
+  YearWindow window(next);
+  show(window);
+  core::MessageRecorder yes(core::Answer::Yes);
+  // The files the box asks for, each time it asks, and the passwords typed.
+  const std::vector<QString> typed = {test::kAdminPassword, "not-his-pw", test::kAdminPassword,
+                                      test::kAdminPassword};
+  std::vector<std::string> asked;
+  QTimer box_watch;
+  QObject::connect(&box_watch, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || box->objectName() != "file_password") return;
+    const QString text = box->findChild<QLabel*>()->text();
+    asked.push_back(text.section("DATA FILE ", 1, 1).section('.', 0, 0).toStdString());
+    auto* password = box->findChild<QLineEdit*>("txt_file_password");
+    ASSERT_NE(password, nullptr);
+    test::type_as_keyboard(password, asked.size() <= typed.size() ? typed[asked.size() - 1] : QString());
+    QTest::mouseClick(box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  });
+  box_watch.start(20);
+  auto press = [&] {
+    QSignalSpy done(&window, &YearWindow::finished);
+    QTest::mouseClick(child<QPushButton>(window, "Command3"), Qt::LeftButton);
+    EXPECT_TRUE(done.wait(60000));
+    return !done.isEmpty() && done.at(0).at(0).toBool();
+  };
+  EXPECT_FALSE(press());
+  EXPECT_EQ(asked, (std::vector<std::string>{sons.name(), letters.name()}));
+  EXPECT_EQ(yes.last()->text.toStdString(),
+            "DATA FILE " + sons.name() + " REFUSED THE PASSWORD GIVEN FOR USER admin. NOTHING WAS CHANGED.");
+  EXPECT_TRUE(press());
+  EXPECT_EQ(asked, (std::vector<std::string>{sons.name(), letters.name(), sons.name(), letters.name()}));
+  EXPECT_EQ(yes.last()->text.toStdString(), "PENDING BILLS TRANSFERRED.");
+  auto here = db::open(test::TestServer::get().system_target(letters.next_year()));
+  pqxx::read_transaction tx(*here);
+  EXPECT_EQ(tx.exec1("select string_agg(old_vno || ' ' || dr_amt, ', ') from outstandings")[0].as<std::string>(),
+            "10 2222.00");
 }
 
 }  // namespace

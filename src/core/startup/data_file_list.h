@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <string>
 #include <vector>
 
 #include "platform/system/server_settings.h"
@@ -32,6 +33,16 @@ struct DataFileListing {
 };
 
 inline constexpr int kMaxDataFiles = 100;
+
+// Whether the data file `file` may be a file of an earlier year of the open
+// file `own` (of the firm `firm`, its year from `fy_start` to `fy_end`), as
+// told without signing on to it: its name is one the year end names the
+// open file from (its letters, its digits dropped, followed by the open
+// file's two-digit years give `own`), and where the start-up list read it
+// (`listed`, its row), the list gives this firm's name (blanks and case
+// aside) and a year that ends before the open file's begins.
+bool may_be_earlier_year_of(const std::string& file, const DataFileRow* listed, const std::string& own,
+                            const QString& firm, const QDate& fy_start, const QDate& fy_end);
 
 // Connects to the server's own database (brask, BRASK, then SYSTEM), lists
 // the databases and reads each one's firm header as SYSTEM. With `bring_up`

@@ -7,6 +7,16 @@ LogOnState& logon_state() {
   return state;
 }
 
+std::function<bool(const std::string& file)> earlier_year_files(const LogOnState& state) {
+  return [rows = state.data_file_rows, own = state.data_file.toStdString(), firm = state.firm_name,
+          start = state.fy_start, end = state.fy_end](const std::string& file) {
+    const DataFileRow* listed = nullptr;
+    for (const auto& row : rows)
+      if (row.database.toStdString() == file) listed = &row;
+    return may_be_earlier_year_of(file, listed, own, firm, start, end);
+  };
+}
+
 int vat_regime_of(int package1) {
   switch (package1) {
     case 1: return 0;

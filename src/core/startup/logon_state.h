@@ -6,7 +6,11 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "core/startup/data_file_list.h"
 #include "platform/money/money.h"
 #include "platform/system/server_settings.h"
 
@@ -22,6 +26,7 @@ struct LogOnState {
   QString firm_name;           // super.co_name
   QString data_file;           // the database name
   QStringList data_files;      // the data files listed at start
+  std::vector<DataFileRow> data_file_rows;  // what the list read of each as SYSTEM: its firm and year
   QString app_path;
   sys::ServerAddress server;   // db_server, db_port
   bool remote_mode = false;    // data files listed over the network
@@ -30,6 +35,11 @@ struct LogOnState {
 };
 
 LogOnState& logon_state();
+
+// Whether a data file may be a file of an earlier year of the open file's
+// firm (may_be_earlier_year_of, with what the start-up list read of it), as
+// told without signing on to it; it keeps what it needs of `state`.
+std::function<bool(const std::string& file)> earlier_year_files(const LogOnState& state);
 
 // super.package1 to the VAT regime (0..3); -1 for "NOT A WHOLESALE DATABASE".
 int vat_regime_of(int package1);

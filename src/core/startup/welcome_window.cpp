@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/startup/login_window.h"
 #include "core/startup/logon_state.h"
@@ -213,6 +214,15 @@ void WelcomeWindow::fill(const DataFileListing& listing) {
       names[i] = listing.data_files[i];
     else
       names << listing.data_files[i];
+  }
+  auto& rows = logon_state().data_file_rows;
+  for (const auto& row : listing.rows) {
+    const auto same =
+        std::find_if(rows.begin(), rows.end(), [&row](const auto& r) { return r.database == row.database; });
+    if (same != rows.end())
+      *same = row;
+    else
+      rows.push_back(row);
   }
   grid_->setRowCount(0);
   for (const auto& row : listing.rows) {
