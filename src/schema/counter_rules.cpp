@@ -7,7 +7,7 @@ namespace {
 
 // The rules' version, kept as the view's comment; written into the text of
 // the script below as a literal, so it is one fixed statement.
-#define PELM_COUNTER_RULES_VERSION "pelm counters 9"
+#define PELM_COUNTER_RULES_VERSION "pelm counters 10"
 constexpr const char* kVersion = PELM_COUNTER_RULES_VERSION;
 
 constexpr const char* kSql = R"sql(
@@ -244,6 +244,9 @@ end $$;
 -- A row settles by what it carries (ori_cr_amt, ori_dr_amt); a credit a bill
 -- took whole (credit_taken 1) by what was left of it when it was taken
 -- (cr_amt, dr_amt, which this rule keeps as they stood while adj_no is set).
+-- An amount written NaN is refused (SQLSTATE 23514): the items it settles
+-- would show NaN. A row that holds one from an earlier release keeps it
+-- while its other columns change, as the rules touch every item they count.
 create or replace function open_item_balance() returns trigger language plpgsql as $$
 declare
   settled_cr numeric;
@@ -251,6 +254,12 @@ declare
   old_cr numeric := 0;
   old_dr numeric := 0;
 begin
+  if (new.ori_dr_amt = 'NaN' and (tg_op = 'INSERT' or old.ori_dr_amt <> 'NaN'))
+     or (new.ori_cr_amt = 'NaN' and (tg_op = 'INSERT' or old.ori_cr_amt <> 'NaN'))
+     or (new.dr_amt = 'NaN' and (tg_op = 'INSERT' or old.dr_amt <> 'NaN'))
+     or (new.cr_amt = 'NaN' and (tg_op = 'INSERT' or old.cr_amt <> 'NaN')) then
+    raise exception 'the amounts of an open item must be numbers' using errcode = '23514';
+  end if;
   if new.adj_no = 0 then
     select coalesce(sum(case when credit_taken = 1 then cr_amt else ori_cr_amt end), 0),
            coalesce(sum(case when credit_taken = 1 then dr_amt else ori_dr_amt end), 0) into settled_cr, settled_dr
@@ -294,13 +303,33 @@ create trigger open_item_rule before insert or update on outstandings
 -- transaction still there; the checks after it find none. Nothing else of
 -- the session decides whether moves are applied. (A savepoint rolled back
 -- takes its moves and their checks with it.)
+-- No balance goes past @LARGEST_BALANCE@ either way (schema::kLargestBalance):
+-- each statement's moves are checked as it notes them (ledger_balance_bound),
+-- so that the statement that would take a balance there fails, not a later
+-- save. Saves checked meanwhile against the balance as committed still fit
+-- in numeric(15,2) as they commit; past that room too, the commit is
+-- refused naming the account rather than as a bare overflow.
 create or replace function ledger_balance_apply(acct integer[], book integer[], amt numeric[])
 returns void language plpgsql as $$
+declare
+  beyond record;
 begin
   if acct is null then return; end if;
   -- "no key update": the row locks that the day book's keys take on the
   -- accounts (key share) do not stand in the way.
   perform 1 from public.ledger_acts where code = any(acct) order by code for no key update;
+  select a.code, a.name, a.clos_bal + m.books as balance, a.un_clos_bal + m.unbooked as unbooked into beyond
+    from public.ledger_acts a
+    join (select t.acct, sum(case when t.book = 1 then 0 else t.amt end) as books,
+                 sum(case when t.book = 1 then t.amt else 0 end) as unbooked
+            from unnest(acct, book, amt) as t(acct, book, amt) group by t.acct) m on a.code = m.acct
+   where (abs(a.clos_bal + m.books) > 9999999999999.99 and a.clos_bal + m.books <> 'NaN')
+      or (abs(a.un_clos_bal + m.unbooked) > 9999999999999.99 and a.un_clos_bal + m.unbooked <> 'NaN')
+   order by a.code limit 1;
+  if found then
+    raise exception 'the balances of account % (%) would come to % and %, past what the books hold',
+      beyond.code, beyond.name, beyond.balance, beyond.unbooked using errcode = '22003';
+  end if;
   update public.ledger_acts a
      set clos_bal = a.clos_bal + m.books, un_clos_bal = a.un_clos_bal + m.unbooked
     from (select t.acct,
@@ -310,25 +339,70 @@ begin
    where a.code = m.acct and (m.books <> 0 or m.unbooked <> 0);
 end $$;
 
+-- A statement's moves (p_acct, p_book, p_amt) are refused where one would
+-- take a balance past @LARGEST_BALANCE@ and further from nothing: the balance
+-- as this transaction sees it, with every move it noted and has not applied
+-- yet, these included. A move back towards nothing passes, so a balance that
+-- stands past the bound can still be brought back.
+create or replace function ledger_balance_bound(p_acct integer[], p_book integer[], p_amt numeric[])
+returns void language plpgsql as $$
+declare
+  beyond record;
+begin
+  if p_acct is null then return; end if;
+  select x.acct, x.name, x.unbooked, x.balance into beyond
+    from (select s.acct, a.name, s.unbooked, s.moved,
+                 case when s.unbooked then a.un_clos_bal else a.clos_bal end
+                   + coalesce((select sum(m.amt) from public.ledger_moves m
+                                where m.tx = pg_current_xact_id() and m.acct = s.acct
+                                  and (m.book = 1) = s.unbooked), 0) as balance
+            from (select t.acct, t.book = 1 as unbooked, sum(t.amt) as moved
+                    from unnest(p_acct, p_book, p_amt) as t(acct, book, amt) group by t.acct, t.book = 1) s
+            join public.ledger_acts a on a.code = s.acct) x
+   where abs(x.balance) > @LARGEST_BALANCE@ and x.balance <> 'NaN' and sign(x.moved) = sign(x.balance)
+   order by x.acct limit 1;
+  if found then
+    raise exception '%the balance of account % (%) would come to %, past @LARGEST_BALANCE@ either way',
+      case when beyond.unbooked then '"No Accounts": ' else '' end, beyond.acct, beyond.name, beyond.balance
+      using errcode = '22003';
+  end if;
+end $$;
+
 create or replace function ledger_balance_on_insert() returns trigger language plpgsql
 security definer set search_path = pg_catalog, pg_temp as $$
+declare
+  moved_acct integer[];
+  moved_book integer[];
+  moved_amt numeric[];
 begin
-  insert into public.ledger_moves (acct, book, amt, tx, lead)
-  select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
-     from (select recact as acct, unact as book, amount as amt from new_rows where recact <> payact and amount <> 0
-           union all
-           select payact, unact, -amount from new_rows where recact <> payact and amount <> 0) x;
+  with noted as (
+    insert into public.ledger_moves (acct, book, amt, tx, lead)
+    select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
+       from (select recact as acct, unact as book, amount as amt from new_rows where recact <> payact and amount <> 0
+             union all
+             select payact, unact, -amount from new_rows where recact <> payact and amount <> 0) x
+    returning acct, book, amt)
+  select array_agg(n.acct), array_agg(n.book), array_agg(n.amt) into moved_acct, moved_book, moved_amt from noted n;
+  perform public.ledger_balance_bound(moved_acct, moved_book, moved_amt);
   return null;
 end $$;
 
 create or replace function ledger_balance_on_delete() returns trigger language plpgsql
 security definer set search_path = pg_catalog, pg_temp as $$
+declare
+  moved_acct integer[];
+  moved_book integer[];
+  moved_amt numeric[];
 begin
-  insert into public.ledger_moves (acct, book, amt, tx, lead)
-  select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
-     from (select recact as acct, unact as book, -amount as amt from old_rows where recact <> payact and amount <> 0
-           union all
-           select payact, unact, amount from old_rows where recact <> payact and amount <> 0) x;
+  with noted as (
+    insert into public.ledger_moves (acct, book, amt, tx, lead)
+    select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
+       from (select recact as acct, unact as book, -amount as amt from old_rows where recact <> payact and amount <> 0
+             union all
+             select payact, unact, amount from old_rows where recact <> payact and amount <> 0) x
+    returning acct, book, amt)
+  select array_agg(n.acct), array_agg(n.book), array_agg(n.amt) into moved_acct, moved_book, moved_amt from noted n;
+  perform public.ledger_balance_bound(moved_acct, moved_book, moved_amt);
   return null;
 end $$;
 
@@ -338,15 +412,23 @@ end $$;
 -- netted, and a row whose accounts, book and amount stayed moves nothing.
 create or replace function ledger_balance_on_update() returns trigger language plpgsql
 security definer set search_path = pg_catalog, pg_temp as $$
+declare
+  moved_acct integer[];
+  moved_book integer[];
+  moved_amt numeric[];
 begin
-  insert into public.ledger_moves (acct, book, amt, tx, lead)
-  select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
-     from (select m.acct, m.book, sum(m.amt) as amt
-             from (select recact as acct, unact as book, -amount as amt from old_rows where recact <> payact
-                   union all select payact, unact, amount from old_rows where recact <> payact
-                   union all select recact, unact, amount from new_rows where recact <> payact
-                   union all select payact, unact, -amount from new_rows where recact <> payact) m
-            group by m.acct, m.book having sum(m.amt) <> 0) x;
+  with noted as (
+    insert into public.ledger_moves (acct, book, amt, tx, lead)
+    select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
+       from (select m.acct, m.book, sum(m.amt) as amt
+               from (select recact as acct, unact as book, -amount as amt from old_rows where recact <> payact
+                     union all select payact, unact, amount from old_rows where recact <> payact
+                     union all select recact, unact, amount from new_rows where recact <> payact
+                     union all select payact, unact, -amount from new_rows where recact <> payact) m
+              group by m.acct, m.book having sum(m.amt) <> 0) x
+    returning acct, book, amt)
+  select array_agg(n.acct), array_agg(n.book), array_agg(n.amt) into moved_acct, moved_book, moved_amt from noted n;
+  perform public.ledger_balance_bound(moved_acct, moved_book, moved_amt);
   return null;
 end $$;
 
@@ -382,6 +464,64 @@ create trigger ledger_balance_update_rule after update on daybok referencing old
   for each statement execute function ledger_balance_on_update();
 drop function if exists ledger_balance_on_posting();
 drop function if exists ledger_balance_post(integer, integer, numeric, integer);
+
+-- ledger_opening_rule: an account starts at its opening balance, and a
+-- changed opening moves the current balance by the same amount; debit
+-- balances are positive. An opening that would take a balance past
+-- @LARGEST_BALANCE@ and further from nothing is refused as the day book's
+-- moves are, with the moves the transaction has not applied yet. An
+-- opening written NaN is refused (SQLSTATE 23514): the balance would stay
+-- NaN whatever moved it after. An account that holds one from an earlier
+-- release keeps it until it is written again, and takes its postings.
+create or replace function ledger_balance_on_account() returns trigger language plpgsql as $$
+declare
+  balance numeric;
+  unbooked numeric;
+  moved numeric;
+  moved_unbooked numeric;
+  pending numeric := 0;
+  pending_unbooked numeric := 0;
+begin
+  if (new.opbal = 'NaN' and (tg_op = 'INSERT' or old.opbal <> 'NaN'))
+     or (new.un_opbal = 'NaN' and (tg_op = 'INSERT' or old.un_opbal <> 'NaN')) then
+    raise exception 'the openings of account % (%) must be numbers', new.code, new.name using errcode = '23514';
+  end if;
+  if tg_op = 'INSERT' then
+    balance := new.opbal
+      + coalesce((select sum(amount) from daybok where recact = new.code and unact <> 1), 0)
+      - coalesce((select sum(amount) from daybok where payact = new.code and unact <> 1), 0);
+    unbooked := new.un_opbal
+      + coalesce((select sum(amount) from daybok where recact = new.code and unact = 1), 0)
+      - coalesce((select sum(amount) from daybok where payact = new.code and unact = 1), 0);
+    moved := balance;
+    moved_unbooked := unbooked;
+  else
+    moved := new.opbal - old.opbal;
+    moved_unbooked := new.un_opbal - old.un_opbal;
+    balance := new.clos_bal + moved;
+    unbooked := new.un_clos_bal + moved_unbooked;
+    select coalesce(sum(m.amt) filter (where m.book <> 1), 0), coalesce(sum(m.amt) filter (where m.book = 1), 0)
+      into pending, pending_unbooked
+      from ledger_moves m where m.tx = pg_current_xact_id() and m.acct = new.code;
+  end if;
+  if balance + pending <> 'NaN' and abs(balance + pending) > @LARGEST_BALANCE@
+     and sign(moved) = sign(balance + pending) then
+    raise exception 'the balance of account % (%) would come to %, past @LARGEST_BALANCE@ either way',
+      new.code, new.name, balance + pending using errcode = '22003';
+  end if;
+  if unbooked + pending_unbooked <> 'NaN' and abs(unbooked + pending_unbooked) > @LARGEST_BALANCE@
+     and sign(moved_unbooked) = sign(unbooked + pending_unbooked) then
+    raise exception '"No Accounts": the balance of account % (%) would come to %, past @LARGEST_BALANCE@ either way',
+      new.code, new.name, unbooked + pending_unbooked using errcode = '22003';
+  end if;
+  new.clos_bal := balance;
+  new.un_clos_bal := unbooked;
+  return new;
+end $$;
+
+drop trigger if exists ledger_opening_rule on ledger_acts;
+create trigger ledger_opening_rule before insert or update of opbal, un_opbal on ledger_acts
+  for each row execute function ledger_balance_on_account();
 
 -- The firm's one row of `super` (its name, year and kind) stays while the
 -- file exists: without it nobody can log on.
@@ -462,7 +602,7 @@ begin
   for r in select p.oid::regprocedure as f from pg_proc p
            where p.pronamespace = 'public'::regnamespace and p.proname in (
              'pelm_take_series_number', 'pelm_set_start_number', 'pelm_log_on_disk', 'pelm_take_log_on',
-             'ledger_moves_apply', 'ledger_balance_apply',
+             'ledger_moves_apply', 'ledger_balance_apply', 'ledger_balance_bound',
              'ledger_balance_on_insert', 'ledger_balance_on_delete', 'ledger_balance_on_update') loop
     execute format('alter function %s owner to pelm_rule_keeper', r.f);
     execute format('revoke all on function %s from public', r.f);
@@ -480,7 +620,7 @@ begin
            from pg_proc p
            where (p.pronamespace = 'public'::regnamespace and p.proname in (
                     'pelm_take_series_number', 'pelm_set_start_number', 'pelm_log_on_disk', 'pelm_take_log_on',
-                    'ledger_moves_apply', 'ledger_balance_apply',
+                    'ledger_moves_apply', 'ledger_balance_apply', 'ledger_balance_bound',
                     'ledger_balance_on_insert', 'ledger_balance_on_delete', 'ledger_balance_on_update'))
               or (p.pronamespace = 'pg_catalog'::regnamespace and p.proname = 'pg_logical_emit_message') loop
     if r.called then
@@ -540,6 +680,7 @@ const std::string& counter_rules_sql() {
     put("@LOG_ON_CLASS@", std::to_string(kLogOnLockClass));
     while (text.find("@LARGEST_START@") != std::string::npos)
       put("@LARGEST_START@", std::to_string(kLargestStartNumber));
+    while (text.find("@LARGEST_BALANCE@") != std::string::npos) put("@LARGEST_BALANCE@", kLargestBalance);
     return text + kRuleRightsSql;
   }();
   return sql;
