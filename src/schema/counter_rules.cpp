@@ -304,32 +304,20 @@ create trigger open_item_rule before insert or update on outstandings
 -- the session decides whether moves are applied. (A savepoint rolled back
 -- takes its moves and their checks with it.)
 -- No balance goes past @LARGEST_BALANCE@ either way (schema::kLargestBalance):
--- each statement's moves are checked as it notes them (ledger_balance_bound),
--- so that the statement that would take a balance there fails, not a later
--- save. Saves checked meanwhile against the balance as committed still fit
--- in numeric(15,2) as they commit; past that room too, the commit is
--- refused naming the account rather than as a bare overflow.
+-- the statement that notes moves taking one further past it is refused,
+-- not a later save (at the end of each rule below, in the statement that
+-- notes the moves, so that it sees the balances as they stand whether the
+-- moves wait for the commit or are applied at once). A move back towards
+-- nothing passes, so a balance past the bound can be brought back. Saves
+-- checked meanwhile against the balance as committed still fit in
+-- numeric(15,2) as they commit.
 create or replace function ledger_balance_apply(acct integer[], book integer[], amt numeric[])
 returns void language plpgsql as $$
-declare
-  beyond record;
 begin
   if acct is null then return; end if;
   -- "no key update": the row locks that the day book's keys take on the
   -- accounts (key share) do not stand in the way.
   perform 1 from public.ledger_acts where code = any(acct) order by code for no key update;
-  select a.code, a.name, a.clos_bal + m.books as balance, a.un_clos_bal + m.unbooked as unbooked into beyond
-    from public.ledger_acts a
-    join (select t.acct, sum(case when t.book = 1 then 0 else t.amt end) as books,
-                 sum(case when t.book = 1 then t.amt else 0 end) as unbooked
-            from unnest(acct, book, amt) as t(acct, book, amt) group by t.acct) m on a.code = m.acct
-   where (abs(a.clos_bal + m.books) > 9999999999999.99 and a.clos_bal + m.books <> 'NaN')
-      or (abs(a.un_clos_bal + m.unbooked) > 9999999999999.99 and a.un_clos_bal + m.unbooked <> 'NaN')
-   order by a.code limit 1;
-  if found then
-    raise exception 'the balances of account % (%) would come to % and %, past what the books hold',
-      beyond.code, beyond.name, beyond.balance, beyond.unbooked using errcode = '22003';
-  end if;
   update public.ledger_acts a
      set clos_bal = a.clos_bal + m.books, un_clos_bal = a.un_clos_bal + m.unbooked
     from (select t.acct,
@@ -339,41 +327,10 @@ begin
    where a.code = m.acct and (m.books <> 0 or m.unbooked <> 0);
 end $$;
 
--- A statement's moves (p_acct, p_book, p_amt) are refused where one would
--- take a balance past @LARGEST_BALANCE@ and further from nothing: the balance
--- as this transaction sees it, with every move it noted and has not applied
--- yet, these included. A move back towards nothing passes, so a balance that
--- stands past the bound can still be brought back.
-create or replace function ledger_balance_bound(p_acct integer[], p_book integer[], p_amt numeric[])
-returns void language plpgsql as $$
-declare
-  beyond record;
-begin
-  if p_acct is null then return; end if;
-  select x.acct, x.name, x.unbooked, x.balance into beyond
-    from (select s.acct, a.name, s.unbooked, s.moved,
-                 case when s.unbooked then a.un_clos_bal else a.clos_bal end
-                   + coalesce((select sum(m.amt) from public.ledger_moves m
-                                where m.tx = pg_current_xact_id() and m.acct = s.acct
-                                  and (m.book = 1) = s.unbooked), 0) as balance
-            from (select t.acct, t.book = 1 as unbooked, sum(t.amt) as moved
-                    from unnest(p_acct, p_book, p_amt) as t(acct, book, amt) group by t.acct, t.book = 1) s
-            join public.ledger_acts a on a.code = s.acct) x
-   where abs(x.balance) > @LARGEST_BALANCE@ and x.balance <> 'NaN' and sign(x.moved) = sign(x.balance)
-   order by x.acct limit 1;
-  if found then
-    raise exception '%the balance of account % (%) would come to %, past @LARGEST_BALANCE@ either way',
-      case when beyond.unbooked then '"No Accounts": ' else '' end, beyond.acct, beyond.name, beyond.balance
-      using errcode = '22003';
-  end if;
-end $$;
-
 create or replace function ledger_balance_on_insert() returns trigger language plpgsql
 security definer set search_path = pg_catalog, pg_temp as $$
 declare
-  moved_acct integer[];
-  moved_book integer[];
-  moved_amt numeric[];
+  beyond record;
 begin
   with noted as (
     insert into public.ledger_moves (acct, book, amt, tx, lead)
@@ -381,18 +338,15 @@ begin
        from (select recact as acct, unact as book, amount as amt from new_rows where recact <> payact and amount <> 0
              union all
              select payact, unact, -amount from new_rows where recact <> payact and amount <> 0) x
-    returning acct, book, amt)
-  select array_agg(n.acct), array_agg(n.book), array_agg(n.amt) into moved_acct, moved_book, moved_amt from noted n;
-  perform public.ledger_balance_bound(moved_acct, moved_book, moved_amt);
+    returning acct, book, amt),
+  @BALANCE_BOUND@
   return null;
 end $$;
 
 create or replace function ledger_balance_on_delete() returns trigger language plpgsql
 security definer set search_path = pg_catalog, pg_temp as $$
 declare
-  moved_acct integer[];
-  moved_book integer[];
-  moved_amt numeric[];
+  beyond record;
 begin
   with noted as (
     insert into public.ledger_moves (acct, book, amt, tx, lead)
@@ -400,9 +354,8 @@ begin
        from (select recact as acct, unact as book, -amount as amt from old_rows where recact <> payact and amount <> 0
              union all
              select payact, unact, amount from old_rows where recact <> payact and amount <> 0) x
-    returning acct, book, amt)
-  select array_agg(n.acct), array_agg(n.book), array_agg(n.amt) into moved_acct, moved_book, moved_amt from noted n;
-  perform public.ledger_balance_bound(moved_acct, moved_book, moved_amt);
+    returning acct, book, amt),
+  @BALANCE_BOUND@
   return null;
 end $$;
 
@@ -413,9 +366,7 @@ end $$;
 create or replace function ledger_balance_on_update() returns trigger language plpgsql
 security definer set search_path = pg_catalog, pg_temp as $$
 declare
-  moved_acct integer[];
-  moved_book integer[];
-  moved_amt numeric[];
+  beyond record;
 begin
   with noted as (
     insert into public.ledger_moves (acct, book, amt, tx, lead)
@@ -426,9 +377,8 @@ begin
                      union all select recact, unact, amount from new_rows where recact <> payact
                      union all select payact, unact, -amount from new_rows where recact <> payact) m
               group by m.acct, m.book having sum(m.amt) <> 0) x
-    returning acct, book, amt)
-  select array_agg(n.acct), array_agg(n.book), array_agg(n.amt) into moved_acct, moved_book, moved_amt from noted n;
-  perform public.ledger_balance_bound(moved_acct, moved_book, moved_amt);
+    returning acct, book, amt),
+  @BALANCE_BOUND@
   return null;
 end $$;
 
@@ -540,6 +490,29 @@ create trigger super_keeps_its_row_truncate before truncate on super
   for each statement execute function super_keeps_its_row();
 )sql" "comment on view sequences is '" PELM_COUNTER_RULES_VERSION "';\n";
 
+// The end of each of the day book's statement rules: `noted` holds the
+// moves the statement notes (acct, book, amt), and the balance each would
+// leave is the one the transaction sees (applied moves included) with the
+// moves it noted before and these. The first balance taken past the bound
+// and further from nothing, in account order, refuses the statement.
+constexpr const char* kBalanceBoundSql = R"sql(moved as (
+    select n.acct, n.book = 1 as unbooked, sum(n.amt) as amt from noted n group by n.acct, n.book = 1),
+  pending as (
+    select m.acct, m.book = 1 as unbooked, sum(m.amt) as amt from public.ledger_moves m
+     where m.tx = pg_current_xact_id() group by m.acct, m.book = 1)
+  select s.acct, a.name, s.unbooked, b.balance into beyond
+    from moved s join public.ledger_acts a on a.code = s.acct
+    left join pending p on p.acct = s.acct and p.unbooked = s.unbooked
+    cross join lateral (select case when s.unbooked then a.un_clos_bal else a.clos_bal end + s.amt
+                               + coalesce(p.amt, 0) as balance) b
+   where abs(b.balance) > @LARGEST_BALANCE@ and b.balance <> 'NaN' and sign(s.amt) = sign(b.balance)
+   order by s.acct limit 1;
+  if found then
+    raise exception '%the balance of account % (%) would come to %, past @LARGEST_BALANCE@ either way',
+      case when beyond.unbooked then '"No Accounts": ' else '' end, beyond.acct, beyond.name, beyond.balance
+      using errcode = '22003';
+  end if;)sql";
+
 // Who may do what with the objects above. The rules' own functions belong
 // to pelm_rule_keeper, which gets what they read and write; the file's
 // group reads the counters and the moves, takes numbers (USAGE on the
@@ -602,7 +575,7 @@ begin
   for r in select p.oid::regprocedure as f from pg_proc p
            where p.pronamespace = 'public'::regnamespace and p.proname in (
              'pelm_take_series_number', 'pelm_set_start_number', 'pelm_log_on_disk', 'pelm_take_log_on',
-             'ledger_moves_apply', 'ledger_balance_apply', 'ledger_balance_bound',
+             'ledger_moves_apply', 'ledger_balance_apply',
              'ledger_balance_on_insert', 'ledger_balance_on_delete', 'ledger_balance_on_update') loop
     execute format('alter function %s owner to pelm_rule_keeper', r.f);
     execute format('revoke all on function %s from public', r.f);
@@ -620,7 +593,7 @@ begin
            from pg_proc p
            where (p.pronamespace = 'public'::regnamespace and p.proname in (
                     'pelm_take_series_number', 'pelm_set_start_number', 'pelm_log_on_disk', 'pelm_take_log_on',
-                    'ledger_moves_apply', 'ledger_balance_apply', 'ledger_balance_bound',
+                    'ledger_moves_apply', 'ledger_balance_apply',
                     'ledger_balance_on_insert', 'ledger_balance_on_delete', 'ledger_balance_on_update'))
               or (p.pronamespace = 'pg_catalog'::regnamespace and p.proname = 'pg_logical_emit_message') loop
     if r.called then
@@ -675,6 +648,8 @@ const std::string& counter_rules_sql() {
     auto put = [&text](const std::string& marker, const std::string& value) {
       text.replace(text.find(marker), marker.size(), value);
     };
+    // Before the bound itself: the rules' common end names it.
+    while (text.find("@BALANCE_BOUND@") != std::string::npos) put("@BALANCE_BOUND@", kBalanceBoundSql);
     put("@SERIES@", names);
     put("@SERIES_GIVEN@", given);
     put("@LOG_ON_CLASS@", std::to_string(kLogOnLockClass));
