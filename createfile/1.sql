@@ -696,3 +696,10 @@ CREATE INDEX IF NOT EXISTS medicines_upper_mname ON medicines (upper(mname) text
 ALTER TABLE daybok ADD CONSTRAINT daybok_recact_fkey FOREIGN KEY (recact) REFERENCES ledger_acts (code);
 ALTER TABLE daybok ADD CONSTRAINT daybok_payact_fkey FOREIGN KEY (payact) REFERENCES ledger_acts (code);
 ALTER TABLE outstandings ADD CONSTRAINT outstandings_party_act_fkey FOREIGN KEY (party_act) REFERENCES ledger_acts (code);
+
+-- Every day-book amount is a number. The server's decimal also holds NaN,
+-- and a balance moved by one stays NaN whatever moves it after (NaN less
+-- NaN is NaN again). The openings and the open items are held to the same
+-- by their rules (schema/counter_rules.cpp). The upgrade at log-on adds the
+-- same check to older files.
+ALTER TABLE daybok ADD CONSTRAINT daybok_amount_number CHECK (amount <> 'NaN');

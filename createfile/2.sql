@@ -220,28 +220,11 @@ create trigger open_item_settle_rule after insert or delete or update of adj_no,
 -- credits (payact); debit balances are positive. An account starts at its
 -- opening balance, and a changed opening balance moves the current one by
 -- the same amount.
--- The day book's side of the rule (ledger_balance_insert_rule and its
+-- Both sides of the rule, the day book's (ledger_balance_insert_rule and its
 -- update and delete companions, applied once per transaction as it commits)
--- is made by the program right after these scripts (schema/counter_rules.cpp).
-create or replace function ledger_balance_on_account() returns trigger language plpgsql as $$
-begin
-  if tg_op = 'INSERT' then
-    new.clos_bal := new.opbal
-      + coalesce((select sum(amount) from daybok where recact = new.code and unact <> 1), 0)
-      - coalesce((select sum(amount) from daybok where payact = new.code and unact <> 1), 0);
-    new.un_clos_bal := new.un_opbal
-      + coalesce((select sum(amount) from daybok where recact = new.code and unact = 1), 0)
-      - coalesce((select sum(amount) from daybok where payact = new.code and unact = 1), 0);
-  else
-    new.clos_bal := new.clos_bal + (new.opbal - old.opbal);
-    new.un_clos_bal := new.un_clos_bal + (new.un_opbal - old.un_opbal);
-  end if;
-  return new;
-end $$;
-
-drop trigger if exists ledger_opening_rule on ledger_acts;
-create trigger ledger_opening_rule before insert or update of opbal, un_opbal on ledger_acts
-  for each row execute function ledger_balance_on_account();
+-- and the openings' (ledger_opening_rule), are made by the program right
+-- after these scripts (schema/counter_rules.cpp), with the bound no balance
+-- goes past.
 
 -- Views ------------------------------------------------------------------------
 -- payables: the open items with what was billed and what has been paid; its

@@ -7,7 +7,7 @@ namespace {
 
 // The rules' version, kept as the view's comment; written into the text of
 // the script below as a literal, so it is one fixed statement.
-#define PELM_COUNTER_RULES_VERSION "pelm counters 9"
+#define PELM_COUNTER_RULES_VERSION "pelm counters 10"
 constexpr const char* kVersion = PELM_COUNTER_RULES_VERSION;
 
 constexpr const char* kSql = R"sql(
@@ -244,6 +244,9 @@ end $$;
 -- A row settles by what it carries (ori_cr_amt, ori_dr_amt); a credit a bill
 -- took whole (credit_taken 1) by what was left of it when it was taken
 -- (cr_amt, dr_amt, which this rule keeps as they stood while adj_no is set).
+-- An amount written NaN is refused (SQLSTATE 23514): the items it settles
+-- would show NaN. A row that holds one from an earlier release keeps it
+-- while its other columns change, as the rules touch every item they count.
 create or replace function open_item_balance() returns trigger language plpgsql as $$
 declare
   settled_cr numeric;
@@ -251,6 +254,12 @@ declare
   old_cr numeric := 0;
   old_dr numeric := 0;
 begin
+  if (new.ori_dr_amt = 'NaN' and (tg_op = 'INSERT' or old.ori_dr_amt <> 'NaN'))
+     or (new.ori_cr_amt = 'NaN' and (tg_op = 'INSERT' or old.ori_cr_amt <> 'NaN'))
+     or (new.dr_amt = 'NaN' and (tg_op = 'INSERT' or old.dr_amt <> 'NaN'))
+     or (new.cr_amt = 'NaN' and (tg_op = 'INSERT' or old.cr_amt <> 'NaN')) then
+    raise exception 'the amounts of an open item must be numbers' using errcode = '23514';
+  end if;
   if new.adj_no = 0 then
     select coalesce(sum(case when credit_taken = 1 then cr_amt else ori_cr_amt end), 0),
            coalesce(sum(case when credit_taken = 1 then dr_amt else ori_dr_amt end), 0) into settled_cr, settled_dr
@@ -294,6 +303,14 @@ create trigger open_item_rule before insert or update on outstandings
 -- transaction still there; the checks after it find none. Nothing else of
 -- the session decides whether moves are applied. (A savepoint rolled back
 -- takes its moves and their checks with it.)
+-- No balance goes past @LARGEST_BALANCE@ either way (schema::kLargestBalance):
+-- the statement that notes moves taking one further past it is refused,
+-- not a later save (at the end of each rule below, in the statement that
+-- notes the moves, so that it sees the balances as they stand whether the
+-- moves wait for the commit or are applied at once). A move back towards
+-- nothing passes, so a balance past the bound can be brought back. Saves
+-- checked meanwhile against the balance as committed still fit in
+-- numeric(15,2) as they commit.
 create or replace function ledger_balance_apply(acct integer[], book integer[], amt numeric[])
 returns void language plpgsql as $$
 begin
@@ -312,23 +329,33 @@ end $$;
 
 create or replace function ledger_balance_on_insert() returns trigger language plpgsql
 security definer set search_path = pg_catalog, pg_temp as $$
+declare
+  beyond record;
 begin
-  insert into public.ledger_moves (acct, book, amt, tx, lead)
-  select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
-     from (select recact as acct, unact as book, amount as amt from new_rows where recact <> payact and amount <> 0
-           union all
-           select payact, unact, -amount from new_rows where recact <> payact and amount <> 0) x;
+  with noted as (
+    insert into public.ledger_moves (acct, book, amt, tx, lead)
+    select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
+       from (select recact as acct, unact as book, amount as amt from new_rows where recact <> payact and amount <> 0
+             union all
+             select payact, unact, -amount from new_rows where recact <> payact and amount <> 0) x
+    returning acct, book, amt),
+  @BALANCE_BOUND@
   return null;
 end $$;
 
 create or replace function ledger_balance_on_delete() returns trigger language plpgsql
 security definer set search_path = pg_catalog, pg_temp as $$
+declare
+  beyond record;
 begin
-  insert into public.ledger_moves (acct, book, amt, tx, lead)
-  select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
-     from (select recact as acct, unact as book, -amount as amt from old_rows where recact <> payact and amount <> 0
-           union all
-           select payact, unact, amount from old_rows where recact <> payact and amount <> 0) x;
+  with noted as (
+    insert into public.ledger_moves (acct, book, amt, tx, lead)
+    select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
+       from (select recact as acct, unact as book, -amount as amt from old_rows where recact <> payact and amount <> 0
+             union all
+             select payact, unact, amount from old_rows where recact <> payact and amount <> 0) x
+    returning acct, book, amt),
+  @BALANCE_BOUND@
   return null;
 end $$;
 
@@ -338,15 +365,20 @@ end $$;
 -- netted, and a row whose accounts, book and amount stayed moves nothing.
 create or replace function ledger_balance_on_update() returns trigger language plpgsql
 security definer set search_path = pg_catalog, pg_temp as $$
+declare
+  beyond record;
 begin
-  insert into public.ledger_moves (acct, book, amt, tx, lead)
-  select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
-     from (select m.acct, m.book, sum(m.amt) as amt
-             from (select recact as acct, unact as book, -amount as amt from old_rows where recact <> payact
-                   union all select payact, unact, amount from old_rows where recact <> payact
-                   union all select recact, unact, amount from new_rows where recact <> payact
-                   union all select payact, unact, -amount from new_rows where recact <> payact) m
-            group by m.acct, m.book having sum(m.amt) <> 0) x;
+  with noted as (
+    insert into public.ledger_moves (acct, book, amt, tx, lead)
+    select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
+       from (select m.acct, m.book, sum(m.amt) as amt
+               from (select recact as acct, unact as book, -amount as amt from old_rows where recact <> payact
+                     union all select payact, unact, amount from old_rows where recact <> payact
+                     union all select recact, unact, amount from new_rows where recact <> payact
+                     union all select payact, unact, -amount from new_rows where recact <> payact) m
+              group by m.acct, m.book having sum(m.amt) <> 0) x
+    returning acct, book, amt),
+  @BALANCE_BOUND@
   return null;
 end $$;
 
@@ -383,6 +415,64 @@ create trigger ledger_balance_update_rule after update on daybok referencing old
 drop function if exists ledger_balance_on_posting();
 drop function if exists ledger_balance_post(integer, integer, numeric, integer);
 
+-- ledger_opening_rule: an account starts at its opening balance, and a
+-- changed opening moves the current balance by the same amount; debit
+-- balances are positive. An opening that would take a balance past
+-- @LARGEST_BALANCE@ and further from nothing is refused as the day book's
+-- moves are, with the moves the transaction has not applied yet. An
+-- opening written NaN is refused (SQLSTATE 23514): the balance would stay
+-- NaN whatever moved it after. An account that holds one from an earlier
+-- release keeps it until it is written again, and takes its postings.
+create or replace function ledger_balance_on_account() returns trigger language plpgsql as $$
+declare
+  balance numeric;
+  unbooked numeric;
+  moved numeric;
+  moved_unbooked numeric;
+  pending numeric := 0;
+  pending_unbooked numeric := 0;
+begin
+  if (new.opbal = 'NaN' and (tg_op = 'INSERT' or old.opbal <> 'NaN'))
+     or (new.un_opbal = 'NaN' and (tg_op = 'INSERT' or old.un_opbal <> 'NaN')) then
+    raise exception 'the openings of account % (%) must be numbers', new.code, new.name using errcode = '23514';
+  end if;
+  if tg_op = 'INSERT' then
+    balance := new.opbal
+      + coalesce((select sum(amount) from daybok where recact = new.code and unact <> 1), 0)
+      - coalesce((select sum(amount) from daybok where payact = new.code and unact <> 1), 0);
+    unbooked := new.un_opbal
+      + coalesce((select sum(amount) from daybok where recact = new.code and unact = 1), 0)
+      - coalesce((select sum(amount) from daybok where payact = new.code and unact = 1), 0);
+    moved := balance;
+    moved_unbooked := unbooked;
+  else
+    moved := new.opbal - old.opbal;
+    moved_unbooked := new.un_opbal - old.un_opbal;
+    balance := new.clos_bal + moved;
+    unbooked := new.un_clos_bal + moved_unbooked;
+    select coalesce(sum(m.amt) filter (where m.book <> 1), 0), coalesce(sum(m.amt) filter (where m.book = 1), 0)
+      into pending, pending_unbooked
+      from ledger_moves m where m.tx = pg_current_xact_id() and m.acct = new.code;
+  end if;
+  if balance + pending <> 'NaN' and abs(balance + pending) > @LARGEST_BALANCE@
+     and sign(moved) = sign(balance + pending) then
+    raise exception 'the balance of account % (%) would come to %, past @LARGEST_BALANCE@ either way',
+      new.code, new.name, balance + pending using errcode = '22003';
+  end if;
+  if unbooked + pending_unbooked <> 'NaN' and abs(unbooked + pending_unbooked) > @LARGEST_BALANCE@
+     and sign(moved_unbooked) = sign(unbooked + pending_unbooked) then
+    raise exception '"No Accounts": the balance of account % (%) would come to %, past @LARGEST_BALANCE@ either way',
+      new.code, new.name, unbooked + pending_unbooked using errcode = '22003';
+  end if;
+  new.clos_bal := balance;
+  new.un_clos_bal := unbooked;
+  return new;
+end $$;
+
+drop trigger if exists ledger_opening_rule on ledger_acts;
+create trigger ledger_opening_rule before insert or update of opbal, un_opbal on ledger_acts
+  for each row execute function ledger_balance_on_account();
+
 -- The firm's one row of `super` (its name, year and kind) stays while the
 -- file exists: without it nobody can log on.
 create or replace function super_keeps_its_row() returns trigger language plpgsql
@@ -399,6 +489,29 @@ create trigger super_keeps_its_row after delete on super for each statement exec
 create trigger super_keeps_its_row_truncate before truncate on super
   for each statement execute function super_keeps_its_row();
 )sql" "comment on view sequences is '" PELM_COUNTER_RULES_VERSION "';\n";
+
+// The end of each of the day book's statement rules: `noted` holds the
+// moves the statement notes (acct, book, amt), and the balance each would
+// leave is the one the transaction sees (applied moves included) with the
+// moves it noted before and these. The first balance taken past the bound
+// and further from nothing, in account order, refuses the statement.
+constexpr const char* kBalanceBoundSql = R"sql(moved as (
+    select n.acct, n.book = 1 as unbooked, sum(n.amt) as amt from noted n group by n.acct, n.book = 1),
+  pending as (
+    select m.acct, m.book = 1 as unbooked, sum(m.amt) as amt from public.ledger_moves m
+     where m.tx = pg_current_xact_id() group by m.acct, m.book = 1)
+  select s.acct, a.name, s.unbooked, b.balance into beyond
+    from moved s join public.ledger_acts a on a.code = s.acct
+    left join pending p on p.acct = s.acct and p.unbooked = s.unbooked
+    cross join lateral (select case when s.unbooked then a.un_clos_bal else a.clos_bal end + s.amt
+                               + coalesce(p.amt, 0) as balance) b
+   where abs(b.balance) > @LARGEST_BALANCE@ and b.balance <> 'NaN' and sign(s.amt) = sign(b.balance)
+   order by s.acct limit 1;
+  if found then
+    raise exception '%the balance of account % (%) would come to %, past @LARGEST_BALANCE@ either way',
+      case when beyond.unbooked then '"No Accounts": ' else '' end, beyond.acct, beyond.name, beyond.balance
+      using errcode = '22003';
+  end if;)sql";
 
 // Who may do what with the objects above. The rules' own functions belong
 // to pelm_rule_keeper, which gets what they read and write; the file's
@@ -535,11 +648,14 @@ const std::string& counter_rules_sql() {
     auto put = [&text](const std::string& marker, const std::string& value) {
       text.replace(text.find(marker), marker.size(), value);
     };
+    // Before the bound itself: the rules' common end names it.
+    while (text.find("@BALANCE_BOUND@") != std::string::npos) put("@BALANCE_BOUND@", kBalanceBoundSql);
     put("@SERIES@", names);
     put("@SERIES_GIVEN@", given);
     put("@LOG_ON_CLASS@", std::to_string(kLogOnLockClass));
     while (text.find("@LARGEST_START@") != std::string::npos)
       put("@LARGEST_START@", std::to_string(kLargestStartNumber));
+    while (text.find("@LARGEST_BALANCE@") != std::string::npos) put("@LARGEST_BALANCE@", kLargestBalance);
     return text + kRuleRightsSql;
   }();
   return sql;

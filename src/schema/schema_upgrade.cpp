@@ -74,6 +74,40 @@ begin
   alter table outstandings validate constraint outstandings_party_act_fkey;
 end $$)sql";
 
+// Checks the day-book rows already there against the check that their
+// amounts are numbers; the codes of the rows that are not are reported, and
+// the check stays unchecked for them.
+constexpr const char* kValidateDayBookAmounts = R"sql(
+do $$
+declare
+  bad text;
+begin
+  select string_agg(code::text, ', ' order by code) into bad from daybok where amount = 'NaN';
+  if bad is not null then
+    raise exception 'day-book rows whose amounts are no number: %', bad
+      using hint = 'write their amounts again; the check refuses every new one meanwhile';
+  end if;
+  alter table daybok validate constraint daybok_amount_number;
+end $$)sql";
+
+// Balances that a day-book row or an opening of NaN, written and taken back,
+// left NaN: each is its opening plus its day book again, once these are
+// numbers. The accounts are locked first, so that a save committing
+// meanwhile is counted by the statement after.
+constexpr const char* kBalancesAgainSql = R"sql(
+select 1 from ledger_acts where clos_bal = 'NaN' or un_clos_bal = 'NaN' order by code for no key update;
+update ledger_acts a
+   set clos_bal = a.opbal + coalesce((select sum(case when d.recact = a.code then d.amount else -d.amount end)
+                                        from daybok d where (d.recact = a.code or d.payact = a.code)
+                                         and d.recact <> d.payact and d.unact <> 1), 0)
+ where a.clos_bal = 'NaN' and a.opbal <> 'NaN' and a.un_opbal <> 'NaN';
+update ledger_acts a
+   set un_clos_bal = a.un_opbal + coalesce((select sum(case when d.recact = a.code then d.amount else -d.amount end)
+                                              from daybok d where (d.recact = a.code or d.payact = a.code)
+                                               and d.recact <> d.payact and d.unact = 1), 0)
+ where a.un_clos_bal = 'NaN' and a.opbal <> 'NaN' and a.un_opbal <> 'NaN';
+)sql";
+
 // The mark of the credits a bill took whole, kept as the comment of
 // outstandings.credit_taken once the rows written before the mark are marked
 // (a new file's creation script sets it).
@@ -269,6 +303,20 @@ std::vector<UpgradeStep> make_steps() {
   s.push_back({"check the keys of the posting accounts", kValidatePostingKeys,
                "select exists (select 1 from pg_constraint where conname in "
                "('daybok_recact_fkey', 'daybok_payact_fkey', 'outstandings_party_act_fkey') and not convalidated)"});
+  // The check that day-book amounts are numbers, added unchecked (NOT
+  // VALID) as the keys are: it refuses every new NaN at once; the rows
+  // already there are checked by the next step, and a file that holds a NaN
+  // row keeps the check unchecked for it, reported at every log-on until the
+  // row is written again. Nothing is guessed for it.
+  s.push_back({"check daybok_amount_number",
+               "alter table daybok add constraint daybok_amount_number check (amount <> 'NaN') not valid",
+               "select not exists (select 1 from pg_constraint where conname = 'daybok_amount_number' "
+               "and conrelid = 'daybok'::regclass)"});
+  s.push_back({"check the day book's amounts", kValidateDayBookAmounts,
+               "select exists (select 1 from pg_constraint where conname = 'daybok_amount_number' "
+               "and conrelid = 'daybok'::regclass and not convalidated)"});
+  s.push_back({"balances that are no number", kBalancesAgainSql,
+               "select exists (select 1 from ledger_acts where clos_bal = 'NaN' or un_clos_bal = 'NaN')"});
   s.push_back({"case-blind order of names", case_blind_names_sql(), case_blind_names_needed_sql()});
   // VNO, line and lot codes from sequences, a row for each document
   // series, the ledger balances once per transaction, open items matched by

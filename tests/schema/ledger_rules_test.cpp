@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "schema/counter_rules.h"
 #include "support/second_user.h"
 #include "support/test_server.h"
 
@@ -275,6 +276,58 @@ TEST_F(LedgerRuleTest, ARowWhoseCodeChangesWithItsAmountMovesTheBalancesByTheDay
     EXPECT_EQ(balances(1), "0.00/0.00");
     EXPECT_EQ(balances(2), "0.00/0.00");
   }
+}
+
+// A balance is kept within the bound (schema::kLargestBalance) either way: a
+// statement of the day book or an opening that would take one past it,
+// further from nothing, is refused at once (SQLSTATE 22003), whether it
+// inserts, updates or changes an opening; one that brings a balance back
+// passes, also from past the bound, where an earlier release let a balance
+// stand (set here by hand). Saves checked against the same committed
+// balance both commit, past the bound: the column has room for them.
+TEST_F(LedgerRuleTest, ABalanceStaysWithinTheBoundAndIsBroughtBackFromPastIt) {
+  test::SecondUser clerk_user(conn(), file);
+  auto clerk = clerk_user.connect();
+  // The SQLSTATE that refused the statement, or "" when it committed.
+  const auto run = [&](const std::string& sql) -> std::string {
+    try {
+      pqxx::work tx(*clerk);
+      tx.exec0(sql);
+      tx.commit();
+      return "";
+    } catch (const pqxx::sql_error& e) {
+      return e.sqlstate();
+    }
+  };
+  const std::string row = "insert into daybok (vno, vdate, recact, payact, amount, v_type) values (1, '2026-05-01', ";
+  EXPECT_EQ(run(row + "101, 2, 999999999499.99, 'SR')"), "");
+  EXPECT_EQ(balances(101), std::string(kLargestBalance) + "/0.00");
+  EXPECT_EQ(run(row + "101, 12, 0.01, 'SR')"), "22003");
+  EXPECT_EQ(run("set constraints all immediate; " + row + "101, 12, 0.01, 'SR')"), "22003");
+  EXPECT_EQ(run("update daybok set amount = amount + 0.01 where vno = 1"), "22003");
+  EXPECT_EQ(run("update ledger_acts set opbal = 500.01 where code = 101"), "22003");
+  EXPECT_EQ(run("update daybok set amount = amount - 1 where vno = 1"), "");
+  EXPECT_EQ(run("update ledger_acts set opbal = 501 where code = 101"), "");
+  EXPECT_EQ(balances(101), std::string(kLargestBalance) + "/0.00");
+  EXPECT_EQ(balances(2), "-999999999498.99/0.00");
+
+  exec("update ledger_acts set clos_bal = 5000000000000 where code = 102");
+  EXPECT_EQ(run(row + "102, 12, 1, 'SR')"), "22003");
+  EXPECT_EQ(run(row + "12, 102, 1, 'SR')"), "");
+  EXPECT_EQ(balances(102), "4999999999999.00/50.00");
+  EXPECT_EQ(value("select count(*) from ledger_moves"), 0);
+
+  {
+    auto other = clerk_user.connect();
+    pqxx::work a(*clerk);
+    pqxx::work b(*other);
+    a.exec0(row + "1, 3, 600000000000, 'SR')");
+    b.exec0(row + "1, 4, 600000000000, 'SR')");
+    a.commit();
+    b.commit();
+  }
+  EXPECT_EQ(balances(1), "1200000000000.00/0.00");
+  EXPECT_EQ(run(row + "1, 3, 1, 'SR')"), "22003");
 }
 
 // Two transactions posting to the same accounts in opposite orders, each

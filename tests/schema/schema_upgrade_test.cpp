@@ -114,7 +114,8 @@ TEST_F(UpgradeTest, BringsAnOlderFileToTodaysShape) {
        "alter table daybok drop constraint daybok_recact_fkey, drop constraint daybok_payact_fkey;"
        "alter table outstandings drop constraint outstandings_party_act_fkey;"
        "drop function pelm_carry_open_items(json, boolean); drop table carried_openings; drop table made_from;"
-       "alter table outstandings drop column old_code;");
+       "alter table outstandings drop column old_code;"
+       "alter table daybok drop constraint daybok_amount_number;");
   ASSERT_FALSE(difference(current, shape()).empty());
 
   auto report = upgrade_schema(system());
@@ -172,6 +173,60 @@ TEST_F(UpgradeTest, PostingsToAccountsThatDoNotExistAreReportedAndNewOnesRefused
   report = upgrade_schema(system());
   EXPECT_TRUE(report.ok()) << report.failures.front();
   EXPECT_EQ(checked(), "daybok_payact_fkey=true daybok_recact_fkey=true outstandings_party_act_fkey=true");
+}
+
+// A file from before the check that day-book amounts are numbers, where a
+// clerk's NaN row was written and deleted again (its accounts' balances NaN
+// since), and where a NaN row and a NaN opening still stand. The upgrade
+// runs to its end: the check refuses every new NaN at once, the balances
+// the day book and the openings account for are made again, and the row
+// still NaN is reported and kept, the check unchecked for it, until it is
+// written again. The accounts still NaN take their postings meanwhile.
+TEST_F(UpgradeTest, AnAmountThatIsNoNumberStopsNoUpgradeAndIsReportedUntilWrittenAgain) {
+  exec("alter table daybok drop constraint daybok_amount_number;"
+       "insert into ledger_acts (code, name, type, opbal) values (101, 'CUSTOMER A', 24, 500), "
+       "(102, 'CUSTOMER B', 24, 0), (103, 'CUSTOMER C', 24, 0);"
+       "insert into daybok (vno, v_type, recact, payact, amount) values (1, 'JV', 101, 2, 'NaN'), (2, 'JV', 101, 2, 40);"
+       "delete from daybok where vno = 1;"
+       "insert into daybok (vno, v_type, recact, payact, amount) values (3, 'JV', 102, 12, 'NaN');"
+       // As an earlier release let a clerk write it.
+       "alter table ledger_acts disable trigger ledger_opening_rule;"
+       "update ledger_acts set opbal = 'NaN', clos_bal = 'NaN' where code = 103;"
+       "alter table ledger_acts enable trigger ledger_opening_rule");
+  const int nan_row = value<int>("select code from daybok where vno = 3");
+  const auto balance = [&](int code) {
+    return value_of<std::string>("select clos_bal::text from ledger_acts where code = $1", code);
+  };
+  const auto checked = [&] {
+    return value<std::string>("select convalidated::text from pg_constraint where conname = 'daybok_amount_number'");
+  };
+  ASSERT_EQ(balance(101), "NaN");
+
+  auto report = upgrade_schema(system());
+  ASSERT_EQ(report.failures.size(), 1u);
+  EXPECT_NE(report.failures[0].find("day-book rows whose amounts are no number: " + std::to_string(nan_row)),
+            std::string::npos)
+      << report.failures[0];
+  EXPECT_EQ(checked(), "false");
+  EXPECT_EQ(balance(101), "540.00");
+  EXPECT_EQ(balance(2), "-40.00");
+  EXPECT_EQ(balance(102), "NaN");
+  EXPECT_EQ(balance(103), "NaN");
+  EXPECT_THROW(exec("insert into daybok (vno, v_type, recact, payact, amount) values (4, 'JV', 101, 2, 'NaN')"),
+               pqxx::check_violation);
+  exec("insert into daybok (vno, v_type, recact, payact, amount) values (5, 'JV', 102, 103, 5)");
+
+  exec("delete from daybok where vno = 3; update ledger_acts set opbal = 0 where code = 103");
+  report = upgrade_schema(system());
+  EXPECT_TRUE(report.ok()) << report.failures.front();
+  EXPECT_EQ(checked(), "true");
+  EXPECT_EQ(balance(102), "5.00");
+  EXPECT_EQ(balance(103), "-5.00");
+  EXPECT_EQ(balance(12), "0.00");
+  EXPECT_EQ(value("select count(*) from ledger_acts a where clos_bal <> opbal + coalesce((select sum(case when "
+                  "d.recact = a.code then d.amount else -d.amount end) from daybok d where a.code in (d.recact, "
+                  "d.payact) and d.recact <> d.payact and d.unact <> 1), 0)"),
+            0);
 }
 
 }  // namespace

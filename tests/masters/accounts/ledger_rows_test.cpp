@@ -250,7 +250,7 @@ TEST_F(LedgerRowsTest, BalancesRoundTripExactly) {
     const char* opbal;
     const char* un_opbal;
   } cases[] = {
-      {"12345678901.25", "-12345678901.25"}, {"0.30", "-0.30"}, {"-9999999999999.99", "9999999999999.99"},
+      {"12345678901.25", "-12345678901.25"}, {"0.30", "-0.30"}, {"-999999999999.99", "999999999999.99"},
       {"0.01", "-0.01"},                     {"0.005", "-0.005"},  // half a paisa: away from zero
   };
   const int code = add_party("Round Trip");
@@ -280,6 +280,15 @@ TEST_F(LedgerRowsTest, BalancesRoundTripExactly) {
   // A balance that rounds to 10^13 no longer fits numeric(15,2): refused before the server.
   a.opbal = rs("9999999999999.995");
   EXPECT_EQ(modify_account(conn(), code, a).refusal, invalid_data(Field::None));
+  // One past the largest balance the books keep: refused by the server's rule as invalid data.
+  a.opbal = rs("1000000000000");
+  try {
+    modify_account(conn(), code, a);
+    ADD_FAILURE() << "an opening past the largest balance was saved";
+  } catch (const db::DbError& e) {
+    EXPECT_EQ(e.user_text(), db::kInvalidDataText) << e.details();
+  }
+  EXPECT_EQ(load_account(conn(), code)->opbal, rs("0.3"));
   expect_trial_balance();
 }
 
