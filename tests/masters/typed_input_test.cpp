@@ -129,6 +129,8 @@ TEST_F(TypedInputTest, BadValuesAreRefusedAsInvalidDataAndWriteNothing) {
       // reach the operation; what is left to refuse is a value past its column.
       {"balance that rounds past numeric(15,2)",
        account_with([](accounts::Account& a) { a.opbal = *Money::parse("9999999999999.996"); })},
+      {"opening past the largest balance the books keep",
+       account_with([](accounts::Account& a) { a.opbal = *Money::parse("-1000000000000.00"); })},
       {"credit limit past numeric(15,2)",
        account_with([](accounts::Account& a) { a.credit_amount = *Money::parse("-10000000000000"); })},
       {"discount past numeric(7,3)", account_with([](accounts::Account& a) { a.disc = *Percent::parse("9999.9996"); })},
@@ -160,10 +162,10 @@ TEST_F(TypedInputTest, BadValuesAreRefusedAsInvalidDataAndWriteNothing) {
   p.box = "2147483647";
   EXPECT_TRUE(add_product(conn(), p).ok());
   accounts::Account a = account();
-  a.opbal = *Money::parse("-9999999999999.99");
+  a.opbal = *Money::parse("-999999999999.99");
   ASSERT_TRUE(accounts::add_account(conn(), a).ok());
   EXPECT_EQ(value<std::string>("select opbal::text from ledger_acts where name = 'Sharma Medicals'"),
-            "-9999999999999.99");
+            "-999999999999.99");
   salesforce::SalesmanInput in;
   in.name = "Ravi";
   in.commission = "9999.999";

@@ -7,6 +7,7 @@
 #include "masters/simple_masters.h"
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
+#include "schema/counter_rules.h"
 
 namespace pelm::masters::accounts {
 namespace {
@@ -259,10 +260,13 @@ std::optional<Refusal> check_account(pqxx::work& tx, const Account& a, std::opti
                                                    {&a.e_mail, 50},   {&a.licence1, 20}, {&a.licence2, 20}, {&a.contact, 25}};
   for (const auto& [value, width] : widths)
     if (!fits(value->trimmed(), width)) return invalid_data(Field::None);
-  // What the columns hold once rounded: numeric(15,2) below 10^13, numeric(7,3) below 10^4.
+  // What the columns hold once rounded: numeric(15,2) below 10^13, numeric(7,3) below 10^4;
+  // an opening no further from zero than the largest balance the books keep.
   const Money money_limit = Money::from_rupees(10'000'000'000'000);
-  for (Money m : {a.opbal, a.un_opbal, a.credit_amount})
-    if (round_to_paisa(m).abs() >= money_limit) return invalid_data(Field::None);
+  static const Money largest_balance = *Money::parse(schema::kLargestBalance);
+  for (Money m : {a.opbal, a.un_opbal})
+    if (round_to_paisa(m).abs() > largest_balance) return invalid_data(Field::None);
+  if (round_to_paisa(a.credit_amount).abs() >= money_limit) return invalid_data(Field::None);
   if (a.disc.rounded(3) >= Percent::whole(10000) || a.disc < Percent()) return invalid_data(Field::None);
   return std::nullopt;
 }

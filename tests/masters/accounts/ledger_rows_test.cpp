@@ -280,14 +280,9 @@ TEST_F(LedgerRowsTest, BalancesRoundTripExactly) {
   // A balance that rounds to 10^13 no longer fits numeric(15,2): refused before the server.
   a.opbal = rs("9999999999999.995");
   EXPECT_EQ(modify_account(conn(), code, a).refusal, invalid_data(Field::None));
-  // One past the largest balance the books keep: refused by the server's rule as invalid data.
+  // One past the largest balance the books keep (the server's rule): refused before the server too.
   a.opbal = rs("1000000000000");
-  try {
-    modify_account(conn(), code, a);
-    ADD_FAILURE() << "an opening past the largest balance was saved";
-  } catch (const db::DbError& e) {
-    EXPECT_EQ(e.user_text(), db::kInvalidDataText) << e.details();
-  }
+  EXPECT_EQ(modify_account(conn(), code, a).refusal, invalid_data(Field::None));
   EXPECT_EQ(load_account(conn(), code)->opbal, rs("0.3"));
   expect_trial_balance();
 }
