@@ -58,8 +58,11 @@ class ConfWindow : public QWidget {
     try {
       if (auto o = load_backup_options(conn_)) {
         text1_->setText(o->auto_back);
-        const int i = combo1_->findText(QString::number(o->back_int));
-        if (i >= 0) combo1_->setCurrentIndex(i);
+        // An interval the list does not offer (written before, or by hand)
+        // is shown as it runs, so that SAVE keeps it rather than the first.
+        const QString stored = QString::number(o->back_int);
+        if (combo1_->findText(stored) < 0) combo1_->addItem(stored);
+        combo1_->setCurrentIndex(combo1_->findText(stored));
       }
     } catch (const std::exception& e) {
       load_failed("THE BACKUP OPTIONS", e, this);

@@ -411,6 +411,13 @@ TEST_F(SettingsWindowTest, ConfAndTaxationOptions) {
   EXPECT_EQ(value<double>("select back_int from cust_options"), 30.0);
   EXPECT_EQ(cust_opt().opt_back_int, 30.0);
 
+  // An interval the list does not offer is shown as stored and kept by SAVE.
+  exec("update cust_options set back_int = 45");
+  show(make_conf_window(admin()));
+  EXPECT_EQ(child<QComboBox>("Combo1")->currentText().toStdString(), "45");
+  click("Command1");
+  EXPECT_EQ(value<double>("select back_int from cust_options"), 45.0);
+
   QString prompt, title, answer = "100";
   set_code_prompt([&](const QString& p, const QString& t, const QString& def) -> std::optional<QString> {
     prompt = p;
