@@ -8,8 +8,7 @@
 namespace pelm::schema {
 namespace {
 
-#define PELM_FIRM_ROWS_VERSION "pelm firm rows 1"
-constexpr const char* kFirmRowsVersion = PELM_FIRM_ROWS_VERSION;
+constexpr const char* kFirmRowsVersion = "pelm firm rows 1";
 
 // The columns a window writes, and the menu item that opens it: its right
 // is what the server asks of a user changing them. No item: user 1 alone.
@@ -43,7 +42,7 @@ const std::vector<ColumnWriter> kOptionsRowWriters = {
     {"mnu_cust_tax_opt", {"taxation_type"}},
 };
 
-// {"column": "item", ...}, null for user 1 alone: the trigger's argument.
+// {"column": "item", ...}, null for user 1 alone: the trigger's first argument.
 std::string rights_json(const std::vector<ColumnWriter>& writers) {
   std::string out;
   for (const ColumnWriter& w : writers)
@@ -56,7 +55,7 @@ std::string rights_json(const std::vector<ColumnWriter>& writers) {
   return out + "}";
 }
 
-// ["item", ...]: who may make the row where the file has none.
+// ["item", ...]: who may make the row where the file has none (its second).
 std::string makers_json(const std::vector<ColumnWriter>& writers) {
   std::string out;
   for (const ColumnWriter& w : writers)
@@ -113,19 +112,27 @@ begin
 end $$;
 )sql";
 
-constexpr const char* kRuleVersionSql =
-    "comment on function public.pelm_firm_rows_rule() is '" PELM_FIRM_ROWS_VERSION "';\n";
-
-std::string triggers_sql(const char* table, const std::vector<ColumnWriter>& writers) {
-  const std::string t = table;
-  const std::string args = "'" + rights_json(writers) + "', '" + makers_json(writers) + "'";
-  return "drop trigger if exists " + t + "_rights on " + t + ";\n"
-         "drop trigger if exists " + t + "_rights_truncate on " + t + ";\n"
-         "create trigger " + t + "_rights before insert or update or delete on " + t +
-         " for each row execute function public.pelm_firm_rows_rule(" + args + ");\n"
-         "create trigger " + t + "_rights_truncate before truncate on " + t +
-         " for each statement execute function public.pelm_firm_rows_rule(" + args + ");\n";
-}
+// Puts the rule on one table, its writers and the rule's version given as
+// values: format() quotes them into the statements it runs. Only the
+// tables' owner (SYSTEM) can; for anyone else CREATE TRIGGER is refused.
+constexpr const char* kGuardSql = R"sql(
+create or replace function public.pelm_firm_rows_guard(p_table regclass, p_rights jsonb, p_makers jsonb,
+                                                       p_version text) returns void
+language plpgsql set search_path = pg_catalog, pg_temp
+as $$
+declare
+  t text := (select c.relname from pg_class c where c.oid = p_table);
+begin
+  execute format('drop trigger if exists %I on %s', t || '_rights', p_table);
+  execute format('drop trigger if exists %I on %s', t || '_rights_truncate', p_table);
+  execute format('create trigger %I before insert or update or delete on %s for each row '
+                 'execute function public.pelm_firm_rows_rule(%L, %L)', t || '_rights', p_table, p_rights, p_makers);
+  execute format('create trigger %I before truncate on %s for each statement '
+                 'execute function public.pelm_firm_rows_rule(%L, %L)', t || '_rights_truncate', p_table, p_rights,
+                 p_makers);
+  execute format('comment on function public.pelm_firm_rows_rule() is %L', p_version);
+end $$;
+)sql";
 
 }  // namespace
 
@@ -135,15 +142,25 @@ const char* firm_rows_needed_sql() {
   return "select coalesce(obj_description(to_regprocedure('public.pelm_firm_rows_rule()'), 'pg_proc'), '') <> $1";
 }
 
-const std::string& firm_rows_sql() {
-  static const std::string sql = kRuleSql + triggers_sql("super", kFirmRowWriters) +
-                                 triggers_sql("cust_options", kOptionsRowWriters) + kRuleVersionSql;
+const std::string& firm_rows_functions_sql() {
+  static const std::string sql = std::string(kRuleSql) + kGuardSql;
   return sql;
+}
+
+const char* firm_rows_guard_sql() {
+  return "select public.pelm_firm_rows_guard('public.super', $1::jsonb, $2::jsonb, $5), "
+         "public.pelm_firm_rows_guard('public.cust_options', $3::jsonb, $4::jsonb, $5)";
+}
+
+std::vector<std::string> firm_rows_guard_params() {
+  return {rights_json(kFirmRowWriters), makers_json(kFirmRowWriters), rights_json(kOptionsRowWriters),
+          makers_json(kOptionsRowWriters), kFirmRowsVersion};
 }
 
 void install_firm_rows(pqxx::connection& conn) {
   pqxx::work tx(conn);
-  tx.exec(firm_rows_sql());
+  tx.exec(firm_rows_functions_sql());
+  tx.exec_params(firm_rows_guard_sql(), pqxx::prepare::make_dynamic_params(firm_rows_guard_params()));
   tx.commit();
 }
 

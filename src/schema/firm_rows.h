@@ -24,6 +24,7 @@
 
 #include <pqxx/pqxx>
 #include <string>
+#include <vector>
 
 namespace pelm::schema {
 
@@ -32,8 +33,12 @@ const char* firm_rows_version();
 // True (as SQL: a query of one boolean, the version bound as $1) while the
 // file lacks this version of the rule.
 const char* firm_rows_needed_sql();
-// Idempotent; runs in the caller's transaction, as a superuser.
-const std::string& firm_rows_sql();
+// The rule's functions (idempotent; no value of the code in the text), run
+// as a superuser, then the statement that puts the rule on both tables with
+// its writers and version bound as $1..$5 (firm_rows_guard_params()).
+const std::string& firm_rows_functions_sql();
+const char* firm_rows_guard_sql();
+std::vector<std::string> firm_rows_guard_params();
 
 void install_firm_rows(pqxx::connection& conn);
 

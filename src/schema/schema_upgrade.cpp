@@ -325,8 +325,13 @@ std::vector<UpgradeStep> make_steps() {
                {counter_rules_version()}});
   // The firm's row and the options row, changed by a user only where he
   // holds the right of the window that writes the column: see firm_rows.h.
-  s.push_back({"rights on the firm's row and the options", firm_rows_sql(), firm_rows_needed_sql(),
+  s.push_back({"rules of the firm's row and the options", firm_rows_functions_sql(), firm_rows_needed_sql(),
                {firm_rows_version()}});
+  s.push_back({.name = "rights on the firm's row and the options",
+               .sql = firm_rows_guard_sql(),
+               .needed = firm_rows_needed_sql(),
+               .needed_params = {firm_rows_version()},
+               .sql_params = firm_rows_guard_params()});
   // After the rules: they count a marked credit by what was left of it.
   s.push_back({"credits taken before the mark",
                kMarkCreditsTakenSql,
@@ -401,7 +406,10 @@ UpgradeReport upgrade_schema(pqxx::connection& conn) {
       if (!step.needed.empty() &&
           !tx.exec_params1(step.needed, pqxx::prepare::make_dynamic_params(step.needed_params))[0].as<bool>())
         continue;
-      tx.exec(step.sql);
+      if (step.sql_params.empty())
+        tx.exec(step.sql);
+      else
+        tx.exec_params(step.sql, pqxx::prepare::make_dynamic_params(step.sql_params));
       tx.commit();
     } catch (const pqxx::sql_error& e) {
       // Held by another session past the bound: the log-on says so rather

@@ -26,6 +26,9 @@ struct UpgradeStep {
   // A lock another session holds makes the step give way (recorded as a
   // failure, tried again at the next log-on) instead of ending the upgrade.
   bool gives_way = false;
+  // The values of `sql` ($1, $2 ...), bound as parameters: `sql` is then
+  // one statement.
+  std::vector<std::string> sql_params = {};
 };
 
 struct UpgradeReport {
