@@ -3,17 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
-#include <QVBoxLayout>
 #include <optional>
 
 #include "core/mainwindow/window_registry.h"
@@ -40,24 +36,13 @@ bool proceed(QWidget* parent, const QString& question) {
 // and small letters as the restore's name box does; nothing on Cancel or
 // an empty name.
 std::optional<QString> ask_file_name(QWidget* parent) {
-  QDialog box(parent);
-  box.setObjectName("new_file_name");
-  box.setWindowTitle("Pelm");
-  auto* label = new QLabel("NAME OF THE NEW FILE FOR THE NEXT YEAR (SMALL LETTERS a TO z AND DIGITS, WITHOUT SPACE):",
-                           &box);
-  auto* name = new QLineEdit(&box);
-  name->setObjectName("txt_new_file");
-  name->setValidator(new QRegularExpressionValidator(QRegularExpression("[a-z0-9]{0,63}"), name));
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
-  auto* layout = new QVBoxLayout(&box);
-  layout->addWidget(label);
-  layout->addWidget(name);
-  layout->addWidget(buttons);
-  name->setFocus();
-  if (box.exec() != QDialog::Accepted || name->text().isEmpty()) return std::nullopt;
-  return name->text();
+  const auto name = core::ask_line(
+      parent, "new_file_name", "NAME OF THE NEW FILE FOR THE NEXT YEAR (SMALL LETTERS a TO z AND DIGITS, WITHOUT SPACE):",
+      "txt_new_file", [](QLineEdit* line) {
+        line->setValidator(new QRegularExpressionValidator(QRegularExpression("[a-z0-9]{0,63}"), line));
+      });
+  if (!name || name->isEmpty()) return std::nullopt;
+  return name;
 }
 
 }  // namespace

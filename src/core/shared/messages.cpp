@@ -5,6 +5,11 @@
 #include "platform/db/db_error.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMainWindow>
@@ -120,6 +125,27 @@ void show_on_status_line(const QWidget* from, const QString& text) {
       main->statusBar()->setProperty(kStatusText, text);
       return;
     }
+}
+
+std::optional<QString> ask_line(QWidget* parent, const char* box_name, const QString& text, const char* line_name,
+                                const std::function<void(QLineEdit*)>& setup) {
+  QDialog box(parent);
+  box.setObjectName(box_name);
+  box.setWindowTitle("Pelm");
+  auto* label = new QLabel(text, &box);
+  auto* line = new QLineEdit(&box);
+  line->setObjectName(line_name);
+  if (setup) setup(line);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&box);
+  layout->addWidget(label);
+  layout->addWidget(line);
+  layout->addWidget(buttons);
+  line->setFocus();
+  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  return line->text();
 }
 
 }  // namespace pelm::core

@@ -8,7 +8,10 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <vector>
+
+class QLineEdit;
 
 namespace pelm::core {
 
@@ -40,6 +43,13 @@ bool ask(const QString& title, const QString& text, QWidget* parent = nullptr); 
 // another workstation held past a save's bound, as such
 // (db::kReadHeldText).
 void load_failed(const QString& what, const std::exception& e, QWidget* parent = nullptr);
+
+// A box of one line under `text`, with OK and Cancel, titled "Pelm": the box
+// is named `box_name` and the line `line_name` (tests find them so);
+// `setup` gives the line its echo mode or validator. What is typed, or
+// nothing on Cancel.
+std::optional<QString> ask_line(QWidget* parent, const char* box_name, const QString& text, const char* line_name,
+                                const std::function<void(QLineEdit*)>& setup = {});
 
 // Test hook: while set, messages are passed to it instead of being shown.
 using Answerer = std::function<Answer(const Message&)>;
