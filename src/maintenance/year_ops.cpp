@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/shared/short_date.h"
+#include "core/startup/data_file_list.h"
 #include "maintenance/data_files.h"
 #include "maintenance/restore_ops.h"
 #include "platform/db/db_error.h"
@@ -216,10 +217,7 @@ void apply_new_year_tax(pqxx::transaction_base& tx, NewYearTax tax) {
 QDate one_year_on(const QDate& date) { return date.addYears(1); }
 
 QString next_year_file_name(const QString& data_file, const QDate& fy_start, const QDate& fy_end) {
-  QString out;
-  for (QChar c : data_file)
-    if (c < '0' || c > '9') out += c;
-  return out + one_year_on(fy_start).toString("yy") + one_year_on(fy_end).toString("yy");
+  return core::name_letters(data_file) + one_year_on(fy_start).toString("yy") + one_year_on(fy_end).toString("yy");
 }
 
 int new_year_package(NewYearTax tax, int current_package1) {

@@ -21,13 +21,19 @@ QString DataFileRow::financial_year() const {
   return fy_start.toString("dd/MM/yy") + " TO " + fy_end.toString("dd/MM/yy");
 }
 
+QString name_letters(const QString& data_file) {
+  QString letters;
+  for (QChar c : data_file)
+    if (c < '0' || c > '9') letters += c;
+  return letters;
+}
+
 bool may_be_earlier_year_of(const std::string& file, const DataFileRow* listed, const std::string& own,
                             const QString& firm, const QDate& fy_start, const QDate& fy_end) {
   if (file == own) return false;
-  QString letters;
-  for (QChar c : QString::fromStdString(file))
-    if (c < '0' || c > '9') letters += c;
-  if ((letters + fy_start.toString("yy") + fy_end.toString("yy")).toStdString() != own) return false;
+  if ((name_letters(QString::fromStdString(file)) + fy_start.toString("yy") + fy_end.toString("yy")).toStdString() !=
+      own)
+    return false;
   // A row held while it was listed shows no year and no firm of its own.
   if (!listed || !listed->fy_end.isValid()) return true;
   return listed->company.trimmed().compare(firm.trimmed(), Qt::CaseInsensitive) == 0 && listed->fy_end < fy_start;

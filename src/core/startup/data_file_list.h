@@ -34,6 +34,10 @@ struct DataFileListing {
 
 inline constexpr int kMaxDataFiles = 100;
 
+// A data file's name without its digits: what the year end keeps of it
+// when it names the next year's file (with that year's two-digit years).
+QString name_letters(const QString& data_file);
+
 // Whether the data file `file` may be a file of an earlier year of the open
 // file `own` (of the firm `firm`, its year from `fy_start` to `fy_end`), as
 // told without signing on to it: its name is one the year end names the
