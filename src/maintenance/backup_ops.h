@@ -4,8 +4,8 @@
 // file, its password in the tool's environment; only a whole dump carries
 // the file's name (platform/system/dump_file.h). A table another
 // workstation holds is waited for as long as a save waits, then the backup
-// fails and says that another workstation holds the data file. Also lists the backup files of a
-// folder, which the restore window shows.
+// fails and says that another workstation holds the data file. Also lists
+// the backup files of a folder, which the restore window shows.
 #pragma once
 
 #include <QDateTime>

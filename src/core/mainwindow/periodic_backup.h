@@ -1,14 +1,13 @@
 // Periodic backup of the open data file while the main window is open: a
 // custom-format dump (pg_dump -F c) into the folder `auto_back`, the first
 // one second after start and then every `back_int` minutes (0: off; never
-// more often than every 30 seconds). The
-// dump runs as a child process with an argument list, beside the program, as
-// the role that owns the data file (SYSTEM) with its password in the child's
-// environment; a new one is never started while the previous one still
-// runs. It writes under a temporary name and is renamed when whole, so a
-// failed dump leaves no file; the failure is reported with the tool's message,
-// or db::kDumpHeldText when another workstation held a
-// table longer than a save waits for it.
+// more often than every 30 seconds). The dump runs as a child process with
+// an argument list, beside the program, as the role that owns the data file
+// (SYSTEM) with its password in the child's environment; a new one is never
+// started while the previous one still runs. It writes under a temporary
+// name and is renamed when whole, so a failed dump leaves no file; the
+// failure is reported with the tool's message, or db::kDumpHeldText when
+// another workstation held a table longer than a save waits for it.
 #pragma once
 
 #include <QDateTime>

@@ -6,9 +6,10 @@
 // for reading (a read-only transaction that waits for a lock no longer
 // than a save does, read again once when the connection was lost and is
 // found again; a failure is "<what> COULD NOT BE READ.", a lock not had is
-// told as such, db::kReadHeldText), so a list is never left
-// empty as though nothing were there without the user being told. Both give op's result, or nothing (false for
-// an op without a result) when it did not complete.
+// told as such, db::kReadHeldText), so a list is never left empty as
+// though nothing were there without the user being told. Both give op's
+// result, or nothing (false for an op without a result) when it did not
+// complete.
 //
 //   const auto bills = core::read(this, conn_, "THE BILLS", [&](auto& tx) { return open_bills(tx, code); });
 //   if (!bills) return;   // told already
