@@ -13,7 +13,12 @@
 namespace pelm::core {
 
 void show_db_failure(const std::exception& e, const QString& failure_text, QWidget* parent) {
-  const db::DbError error = db::to_db_error(e, failure_text.toStdString());
+  // A save tells a lock not had in its own words (with_retry's DbError);
+  // one that comes as the server's own error was met by a read (every save
+  // runs in with_retry), which read nothing.
+  const bool read_held = !dynamic_cast<const db::DbError*>(&e) && db::is_lock_held(e);
+  db::DbError error = db::to_db_error(e, failure_text.toStdString());
+  if (read_held) error = db::DbError(db::kReadHeldText, error.details(), error.sqlstate());
   fail("Pelm : ERROR", QString::fromStdString(error.user_text()), QString::fromStdString(error.details()), parent);
   // The operation itself may have found the session taken while finding
   // its lost connection again.
