@@ -5,6 +5,7 @@
 #include "core/startup/user_on_files.h"
 #include "platform/money/money_sql.h"
 #include "posting/bound_values.h"
+#include "platform/db/bounded.h"
 
 namespace pelm::credit_notes {
 
@@ -77,7 +78,7 @@ std::vector<SaleHistoryRow> HistoryReader::read(const HistoryRequest& request, s
       try {
         if (!file->conn) {
           auto conn = connect_(file->name);
-          pqxx::nontransaction tx(*conn);
+          db::BoundedStatements tx(*conn);
           const auto name = tx.exec("select co_name from super limit 1");
           if (name.empty() ||
               core::qtext(name[0][0]).trimmed().compare(firm_.trimmed(), Qt::CaseInsensitive) != 0) {
@@ -90,7 +91,7 @@ std::vector<SaleHistoryRow> HistoryReader::read(const HistoryRequest& request, s
           file->conn = std::move(conn);
         }
         // One statement, outside any transaction block: a read of saved lines.
-        pqxx::nontransaction tx(*file->conn);
+        db::BoundedStatements tx(*file->conn);
         auto rows = rows_of(run_history(tx, request), request);
         out.insert(out.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
         break;

@@ -4,6 +4,8 @@
 #include "credit_notes/credit_note_print.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/printer_output.h"
+#include "platform/db/retry.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::credit_notes {
 
@@ -19,7 +21,7 @@ bool print_credit_note(pqxx::connection& conn, Trade trade, int vno, NoteOutput 
   try {
     report::ReportData data;
     {
-      pqxx::read_transaction tx(conn);
+      db::BoundedRead tx(conn);
       data = prepare_credit_note_print(tx, trade, vno).fetch(tx);
     }
     if (output == NoteOutput::Printer) {
@@ -31,7 +33,7 @@ bool print_credit_note(pqxx::connection& conn, Trade trade, int vno, NoteOutput 
   } catch (const report::ReportError& e) {
     core::fail("Pelm", QString::fromStdString(e.what()), {}, parent);
   } catch (const std::exception& e) {
-    core::fail("Pelm", "THE CREDIT NOTE COULD NOT BE READ.", QString::fromUtf8(e.what()), parent);
+    core::read_failed("Pelm", "THE CREDIT NOTE COULD NOT BE READ.", e, parent);
   }
   return false;
 }

@@ -10,6 +10,7 @@
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
 #include "stock_out/bill_row.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::debit {
 
@@ -89,7 +90,7 @@ AddedLine add_debit_line(pqxx::connection& conn, const DebitKind& kind, const No
 
   DebitLine& l = result.line;
   try {
-    pqxx::read_transaction tx(conn);
+    db::BoundedRead tx(conn);
     if (!document::inside_financial_year(tx, line.note_date)) return refuse(help("INVALID DATE", "tex"));
     auto r = tx.exec_params(
         "select i.mcode, coalesce(m.mname, ''), coalesce(m.packing, ''), i.batch, i.exp_dt, i.tax_rate, i.mrp, "
@@ -108,7 +109,8 @@ AddedLine add_debit_line(pqxx::connection& conn, const DebitKind& kind, const No
     l.mrp_in = r[0][7].as<Money>();
   } catch (const std::exception& e) {
     auto err = db::to_db_error(e, kAddFailedText);
-    return refuse({"Pelm : ERROR", qtext(err.user_text()), NoticeIcon::Critical, "txt_product", qtext(err.details())});
+    return refuse({"Pelm : ERROR", core::read_failure_text(qtext(err.user_text()), e), NoticeIcon::Critical,
+                   "txt_product", qtext(err.details())});
   }
   l.input.rate = line.rate;
   l.input.sqty = line.sqty;

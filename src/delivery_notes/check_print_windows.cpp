@@ -26,6 +26,8 @@
 #include "platform/report/preview_window.h"
 #include "platform/report/printer_output.h"
 #include "stock_out/window_parts.h"
+#include "platform/db/retry.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::delivery {
 
@@ -176,14 +178,12 @@ void CheckListWindow::preview(int row) {
   try {
     report::ReportData data;
     {
-      pqxx::read_transaction tx(conn_);
+      db::BoundedRead tx(conn_);
       data = prepare_note_print(tx, choice, NoteKey::by_number(dn_no));
     }
     preview_(std::move(data), choice.printer, 1);
   } catch (const std::exception& e) {
-    core::show_message({"Pelm : ERROR", "THE DELIVERY NOTE COULD NOT BE SHOWN.", core::Icon::Critical,
-                        core::Buttons::Ok, QString::fromUtf8(e.what())},
-                       this);
+    core::read_failed("Pelm : ERROR", "THE DELIVERY NOTE COULD NOT BE SHOWN.", e, this);
   }
 }
 

@@ -4,6 +4,8 @@
 #include "core/shared/text_helpers.h"
 #include "delivery_notes/note_print.h"
 #include "sale_invoice/sale_bill_print.h"
+#include "platform/db/retry.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::delivery {
 
@@ -85,11 +87,11 @@ RunResult print_run(pqxx::connection& conn, RunKind kind, int from, int to, cons
   const core::CustOptions opts = run_options(options, paper);
   std::vector<RunDocument> docs;
   try {
-    pqxx::read_transaction tx(conn);
+    db::BoundedRead tx(conn);
     docs = run_documents(tx, kind, from, to);
   } catch (const std::exception& e) {
-    result.outcome = Outcome::refused({"Pelm : ERROR", "THE DOCUMENTS COULD NOT BE READ.", NoticeIcon::Critical,
-                                       "Text1", QString::fromUtf8(e.what())});
+    result.outcome = Outcome::refused({"Pelm : ERROR", core::read_failure_text("THE DOCUMENTS COULD NOT BE READ.", e),
+                                       NoticeIcon::Critical, "Text1", QString::fromUtf8(e.what())});
     return result;
   }
   result.found = static_cast<int>(docs.size());
@@ -128,7 +130,7 @@ RunResult print_run(pqxx::connection& conn, RunKind kind, int from, int to, cons
     try {
       report::ReportData data;
       {
-        pqxx::read_transaction tx(conn);
+        db::BoundedRead tx(conn);
         data = reader.read(tx, doc);
       }
       sink(std::move(data), printer, copies);
@@ -136,7 +138,7 @@ RunResult print_run(pqxx::connection& conn, RunKind kind, int from, int to, cons
       stop(QString::fromStdString(e.what()), {});
       return result;
     } catch (const std::exception& e) {
-      stop("THE PRINT FAILED.", QString::fromUtf8(e.what()));
+      stop(core::read_failure_text("THE PRINT FAILED.", e), QString::fromUtf8(e.what()));
       return result;
     }
     ++result.printed;

@@ -36,6 +36,7 @@
 #include "sale_invoice/invoice_saving.h"
 #include "document/date_boxes.h"
 #include "stock_out/window_parts.h"
+#include "platform/db/retry.h"
 
 namespace pelm::delivery {
 
@@ -468,7 +469,7 @@ bool DeliveryWindow::recover_lines() {
   try {
     found.bill = sale::load_unsaved_bill(conn_, delivery_kind(), owner());
     if (found.bill && found.bill->vno > 0) {
-      pqxx::read_transaction tx(conn_);
+      db::BoundedRead tx(conn_);
       found.dn_no = note_number(tx, found.bill->vno);
     }
   } catch (const std::exception& e) {

@@ -33,6 +33,8 @@
 #include "platform/report/printer_output.h"
 #include "sale_invoice/invoice_print.h"
 #include "stock_out/window_parts.h"
+#include "platform/db/retry.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::delivery {
 
@@ -380,14 +382,12 @@ bool DeliveryWindow::print_last_note(bool preview) {
   try {
     report::ReportData data;
     {
-      pqxx::read_transaction tx(conn_);
+      db::BoundedRead tx(conn_);
       data = prepare_note_print(tx, choice, NoteKey::by_vno(last_saved_vno_));
     }
     print_sink_(std::move(data), preview, choice.printer, choice.copies);
   } catch (const std::exception& e) {
-    core::show_message({"Pelm : ERROR", "THE DELIVERY NOTE COULD NOT BE PRINTED.", core::Icon::Critical,
-                        core::Buttons::Ok, QString::fromUtf8(e.what())},
-                       this);
+    core::read_failed("Pelm : ERROR", "THE DELIVERY NOTE COULD NOT BE PRINTED.", e, this);
     return false;
   }
   return true;

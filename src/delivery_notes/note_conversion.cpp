@@ -214,7 +214,7 @@ std::vector<PartyResult> convert_pending_notes(pqxx::connection& conn, const Bul
   if (!r.to.isValid()) throw Refused(Notice{"", "", NoticeIcon::HelpLine, "tex2", {}});
   std::vector<Party> parties;
   {
-    pqxx::read_transaction tx(conn);
+    db::BoundedRead tx(conn);
     check_conversion(tx, kBulkRight, r.invoice_date, r.cash);
     parties = run_parties(tx, r);
   }

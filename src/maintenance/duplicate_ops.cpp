@@ -18,7 +18,7 @@ DuplicateOutcome failed(const QString& message, const std::string& details = {})
 
 std::set<std::string> tables_of(const db::Target& file) {
   auto conn = db::open(file);
-  pqxx::read_transaction tx(*conn);
+  db::BoundedRead tx(*conn);
   std::set<std::string> out;
   for (const auto& r : tx.exec("select tablename from pg_tables where schemaname = 'public'"))
     out.insert(r[0].as<std::string>());
@@ -44,7 +44,7 @@ DuplicateOutcome make_duplicate_file(const DuplicateRequest& request, const Dupl
   try {
     {
       auto user = db::open(request.user);
-      pqxx::read_transaction tx(*user);
+      db::BoundedRead tx(*user);
       if (!tx.exec1("select public.pelm_caller_may(null)")[0].as<bool>())
         return failed("ONLY THE ADMINISTRATOR MAY MAKE A DUPLICATE FILE.");
     }

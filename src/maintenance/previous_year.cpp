@@ -7,6 +7,7 @@
 #include "maintenance/data_files.h"
 #include "maintenance/year_carry.h"
 #include "maintenance/year_ops.h"
+#include "platform/db/retry.h"
 
 namespace pelm::maintenance {
 
@@ -34,7 +35,7 @@ struct ReadFile {
 ReadFile read_year_file(core::UserOnFiles& user, const std::string& name) {
   try {
     auto conn = user.open(name);
-    pqxx::read_transaction tx(*conn);
+    db::BoundedRead tx(*conn);
     const auto r = tx.exec("select co_name, dt1::text, dt2::text from super limit 1");
     if (r.empty()) return {};
     return {YearFile{name, r[0][0].as<std::string>(""), iso_day(r[0][1]), iso_day(r[0][2])}, std::nullopt};
@@ -57,7 +58,7 @@ struct Origin {
 
 Origin read_origin(const db::Target& user) {
   auto conn = db::open(user);
-  pqxx::read_transaction tx(*conn);
+  db::BoundedRead tx(*conn);
   Origin out;
   out.firm = tx.exec1("select co_name from super limit 1")[0].as<std::string>("");
   if (tx.exec1("select to_regclass('made_from') is not null")[0].as<bool>())

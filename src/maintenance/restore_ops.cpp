@@ -6,6 +6,7 @@
 #include "platform/db/db_error.h"
 #include "platform/system/dump_file.h"
 #include "platform/system/tool_runner.h"
+#include "platform/db/bounded.h"
 
 namespace pelm::maintenance {
 namespace {
@@ -21,13 +22,13 @@ RestoreOutcome failed(const QString& message, const std::string& details = {}) {
 }
 
 bool database_exists(pqxx::connection& server, const std::string& name) {
-  pqxx::nontransaction tx(server);
+  db::BoundedStatements tx(server);
   return !tx.exec_params("select 1 from pg_database where datname = $1", name).empty();
 }
 
 void drop_database(pqxx::connection& server, const std::string& name) {
   try {
-    pqxx::nontransaction tx(server);
+    db::BoundedStatements tx(server);
     schema::drop_data_file(tx, name, true);
   } catch (const std::exception&) {
     // Left for the user to delete; the restore is reported as failed all the same.
@@ -72,7 +73,7 @@ RestoreOutcome restore_backup(const RestoreRequest& request, const RestoreProgre
     if (database_exists(*conn, name))
       return failed("DATA FILE " + QString::fromStdString(name) +
                     " ALREADY EXISTS. A BACKUP IS RESTORED INTO A NEW DATA FILE ONLY.");
-    pqxx::nontransaction tx(*conn);
+    db::BoundedStatements tx(*conn);
     tx.exec0("create database " + tx.quote_name(name) + " template template0 encoding 'UTF8'");
   } catch (const pqxx::sql_error& e) {
     // Made by someone else between our look and our create: still not ours to restore into.

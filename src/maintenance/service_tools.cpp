@@ -19,6 +19,7 @@
 #include "maintenance/service_window.h"
 #include "maintenance/transfer_window.h"
 #include "platform/db/connection.h"
+#include "platform/db/retry.h"
 
 namespace pelm::maintenance {
 namespace {
@@ -282,7 +283,7 @@ void ServiceWindow::rate_reduction() {
   run_tool(ServiceTool<std::vector<RateRepair>>{
       "THE STOCK",
       [&old](auto& tx) {
-        pqxx::read_transaction old_tx(*old);
+        db::BoundedRead old_tx(*old);
         return check_rate_reduction(old_tx, tx);
       },
       [](const std::vector<RateRepair>& repairs) {

@@ -5,6 +5,7 @@
 #include "core/shared/short_date.h"
 #include "platform/db/advisory.h"
 #include "platform/db/db_error.h"
+#include "platform/db/bounded.h"
 #include "platform/db/retry.h"
 #include "posting/open_items.h"
 
@@ -52,7 +53,7 @@ struct PreviousYear {
 
 PreviousYear read_previous(const db::Target& previous) {
   auto conn = db::open(previous);
-  pqxx::transaction<pqxx::repeatable_read, pqxx::read_only> tx(*conn);
+  db::BoundedSnapshot tx(*conn);
   PreviousYear out;
   // A balance below 0 too (a bill cut below what settled it).
   out.items = tx.exec_params1(
@@ -284,7 +285,7 @@ CarryOutcome carry(pqxx::connection& here, const db::Target& previous, Button bu
   const bool bills_pressed = button == Button::PendingBills;
   try {
     {
-      pqxx::read_transaction tx(here);
+      db::BoundedRead tx(here);
       if (!tx.exec1("select public.pelm_caller_may('mmyrend')")[0].as<bool>()) return failed(kNotAllowed);
     }
     // What another workstation holds (another carry, the accounts, the open

@@ -13,6 +13,7 @@
 #include "platform/db/db_error.h"
 #include "schema/data_file_creation.h"
 #include "schema/file_rights.h"
+#include "platform/db/bounded.h"
 
 namespace pelm::maintenance {
 namespace {
@@ -251,7 +252,7 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
   try {
     {
       auto user = db::open(request.user);
-      pqxx::work tx(*user);
+      db::BoundedRead tx(*user);
       if (!tx.exec1("select public.pelm_caller_may('mmyrend')")[0].as<bool>())
         throw Stop("YOU ARE NOT AUTHORISED TO MAKE THE FILE OF THE NEXT YEAR.");
     }
@@ -296,7 +297,7 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
     step(-1, "CREATING DATABASE");
     auto server_conn = db::open(server);
     {
-      pqxx::nontransaction tx(*server_conn);
+      db::BoundedStatements tx(*server_conn);
       try {
         tx.exec0("create database " + tx.quote_name(name) + " template template0 encoding 'UTF8'");
       } catch (const pqxx::sql_error& e) {
@@ -310,7 +311,7 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
 
     // The closing year's file, read in one snapshot.
     auto closing_conn = db::open(closing);
-    pqxx::transaction<pqxx::repeatable_read, pqxx::read_only> from(*closing_conn);
+    db::BoundedSnapshot from(*closing_conn);
     const auto head = from.exec1(
         "select co_name, package1, (select user1 from users where userid = 1), dt2::text from super limit 1");
 
@@ -327,7 +328,7 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
     step(-1, "CONNECTING TO NEW DATABASE");
     auto new_conn = db::open(made);
     step(-1, "CONNECTED SUCCUSFULLY TO NEW DATABASE");
-    pqxx::work into(*new_conn);
+    db::BoundedTransaction into(*new_conn, {});
     step(-1, "DEFINING VARIABLES");
     // Nobody else can reach the new file before its group is made at the
     // end: the rows go in as the closing file holds them, without the
@@ -385,8 +386,10 @@ NextYearOutcome make_next_year_file(const NextYearRequest& request, const YearPr
     out.details = QString::fromStdString(e.details());
   } catch (const pqxx::sql_error& e) {
     const auto taken = schema::taken_role(e);
+    // The closing year's file held past a save's bound: read again later.
     out.message = taken ? QString::fromStdString(schema::taken_role_text(*taken, out.new_file.toStdString()))
-                        : "THE FILE OF THE NEXT YEAR COULD NOT BE MADE.";
+                  : db::is_lock_held(e) ? QString(db::kDumpHeldText)
+                                        : QString("THE FILE OF THE NEXT YEAR COULD NOT BE MADE.");
     out.details = QString::fromStdString(e.what());
   } catch (const std::exception& e) {
     out.message = "THE FILE OF THE NEXT YEAR COULD NOT BE MADE.";

@@ -102,7 +102,7 @@ Outcome modify_manufacturer(pqxx::connection& conn, int code, const Manufacturer
 }
 
 std::optional<Manufacturer> load_manufacturer(pqxx::connection& conn, int code) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec_params(
       "select man_name, man_addr1, man_addr2, man_city, man_state, man_pin, man_phone, man_contact, man_lis1, "
       "man_lis2, shortname, e_mail, fax from manufactures where man_code = $1",
@@ -127,7 +127,7 @@ std::optional<Manufacturer> load_manufacturer(pqxx::connection& conn, int code) 
 }
 
 std::optional<Refusal> manufacturer_reference(pqxx::connection& conn, int code) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   return first_reference(tx, "manufactures", "man_code", "man_name", {kProducts}, code);
 }
 
@@ -144,7 +144,7 @@ Outcome delete_manufacturer(pqxx::connection& conn, int code) {
 
 std::optional<std::vector<ListRow>> manufacturer_live_list(pqxx::connection& conn, const QString& typed) {
   if (typed.trimmed().isEmpty()) return std::nullopt;
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec_params(
       "select man_name, shortname from manufactures where upper(man_name) like upper($1) escape '\\' "
       "order by man_name",
@@ -155,7 +155,7 @@ std::optional<std::vector<ListRow>> manufacturer_live_list(pqxx::connection& con
 }
 
 std::vector<Entry> manufacturer_list(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::vector<Entry> out;
   for (const auto& row : tx.exec("select man_code, man_name from manufactures order by man_name"))
     out.push_back({qtext(row[1]), row[0].as<int>()});
@@ -163,14 +163,14 @@ std::vector<Entry> manufacturer_list(pqxx::connection& conn) {
 }
 
 std::vector<Entry> city_list(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::vector<Entry> out;
   for (const auto& row : tx.exec("select code, name from city order by name")) out.push_back({qtext(row[1]), row[0].as<int>()});
   return out;
 }
 
 std::vector<QString> state_list(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::vector<QString> out;
   for (const auto& row : tx.exec("select distinct man_state from manufactures order by man_state"))
     out.push_back(qtext(row[0]));
@@ -178,7 +178,7 @@ std::vector<QString> state_list(pqxx::connection& conn) {
 }
 
 int group_of(pqxx::connection& conn, int man_code) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec_params("select group_id from manufactures where man_code = $1", man_code);
   return r.empty() ? 0 : r[0][0].as<int>();
 }
@@ -186,7 +186,7 @@ int group_of(pqxx::connection& conn, int man_code) {
 std::vector<Entry> group_members(pqxx::connection& conn, int group_id) {
   std::vector<Entry> out;
   if (group_id == 0) return out;
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   for (const auto& row : tx.exec_params("select man_code, man_name from manufactures where group_id = $1 order by man_name",
                                         group_id))
     out.push_back({qtext(row[1]).toUpper(), row[0].as<int>()});

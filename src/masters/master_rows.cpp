@@ -89,7 +89,7 @@ std::optional<std::vector<ListRow>> live_list(pqxx::connection& conn, const Simp
   // The typed text is matched untrimmed, as typed.
   const std::string pattern = m.live_match == Match::Prefix ? like_prefix(typed) : like_contains(typed);
   std::string columns = m.name + (m.live_second.empty() ? "" : ", " + m.live_second);
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec_params("select " + columns + " from " + m.table + " where upper(" + m.name +
                               ") like upper($1) escape '\\' order by " + m.name,
                           pattern);
@@ -104,7 +104,7 @@ std::optional<std::vector<ListRow>> live_list(pqxx::connection& conn, const Simp
 }
 
 std::vector<Entry> selection_list(pqxx::connection& conn, const SimpleMaster& m) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec("select " + m.key + ", " + m.name + " from " + m.table + " order by " + m.name);
   std::vector<Entry> entries;
   for (const auto& row : r) {
@@ -115,7 +115,7 @@ std::vector<Entry> selection_list(pqxx::connection& conn, const SimpleMaster& m)
 }
 
 std::optional<MasterInput> load_row(pqxx::connection& conn, const SimpleMaster& m, int code) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::string columns = m.name + ", " + m.tag + (m.extra.empty() ? "" : ", " + m.extra);
   auto r = tx.exec_params("select " + columns + " from " + m.table + " where " + m.key + " = $1", code);
   if (r.empty()) return std::nullopt;
@@ -161,7 +161,7 @@ Outcome modify_row(pqxx::connection& conn, const SimpleMaster& m, int code, cons
 
 std::optional<Refusal> reference_refusal(pqxx::connection& conn, const SimpleMaster& m, int code) {
   if (m.keeps_placeholder && code == 0) return placeholder_refusal();
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   return first_reference(tx, m.table, m.key, m.name, m.references, code);
 }
 

@@ -27,7 +27,7 @@ std::optional<QString> formatted_rate(const QString& typed) {
 }
 
 std::vector<Entry> tax_category_list(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::vector<Entry> out;
   for (const auto& row : tx.exec("select tax_cat_code, tax_cat_name from tax_category order by tax_cat_name"))
     out.push_back({qtext(row[1]), row[0].as<int>()});
@@ -35,7 +35,7 @@ std::vector<Entry> tax_category_list(pqxx::connection& conn) {
 }
 
 std::optional<TaxCategory> load_tax_category(pqxx::connection& conn, int code) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec_params("select tax_cat_name, tax_rate, tax_cat_tag from tax_category where tax_cat_code = $1", code);
   if (r.empty()) return std::nullopt;
   return TaxCategory{qtext(r[0][0]).trimmed(), qtext(r[0][1]).trimmed(), qtext(r[0][2]).trimmed()};

@@ -11,6 +11,7 @@
 #include "stock_in/sold_stock.h"
 #include "platform/db/db_error.h"
 #include "platform/money/money_sql.h"
+#include "platform/db/retry.h"
 
 namespace pelm::opening_stock {
 namespace {
@@ -99,7 +100,7 @@ std::optional<core::Notice> refused_batch(pqxx::connection& conn, const OpeningB
   const stock_in::LineCostInput cost = cost_input_of(b);
   if (!stock_in::guarded_opening_cost(cost))
     return core::Notice{"Pelm : INVALID DATA", document::kInvalidDataText, NoticeIcon::Critical, stock_in::oversized_box(cost), {}};
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   if (!document::inside_financial_year(tx, b.vdate))
     return core::Notice{"Pelm : INVALID DATA", "INVALID DATE", NoticeIcon::Critical, "tex", {}};
   return std::nullopt;
@@ -108,7 +109,7 @@ std::optional<core::Notice> refused_batch(pqxx::connection& conn, const OpeningB
 }  // namespace
 
 bool may_change_opening_stock(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   return core::settings::connection_may_use_item(tx, kRightItem);
 }
 

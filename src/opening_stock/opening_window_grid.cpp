@@ -12,6 +12,7 @@
 #include "document/date_boxes.h"
 #include "opening_stock/opening_window.h"
 #include "stock_in/line_rules.h"
+#include "platform/db/retry.h"
 
 namespace pelm::opening_stock {
 namespace {
@@ -126,7 +127,7 @@ void OpeningStockWindow::load_line(int row) {
   tex_->setText(document::date_text(b.vdate));
   // The questions of MODIFY compare with this product's latest purchase.
   try {
-    pqxx::read_transaction tx(conn_);
+    db::BoundedRead tx(conn_);
     history_ = stock_in::purchase_history(tx, product_code_, trade_);
   } catch (const std::exception&) {
     history_.clear();

@@ -5,6 +5,7 @@
 
 #include "posting/books_check_parts.h"
 #include "posting/open_items.h"
+#include "platform/db/bounded.h"
 
 namespace pelm::posting {
 
@@ -175,7 +176,7 @@ std::vector<BooksFinding> check_books(pqxx::transaction_base& tx) {
 }
 
 std::vector<BooksFinding> check_books(pqxx::connection& conn) {
-  pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(conn);
+  db::BoundedSnapshot tx(conn);
   auto out = check_books(tx);
   tx.commit();
   return out;

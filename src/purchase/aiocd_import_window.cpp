@@ -28,6 +28,7 @@
 #include "document/date_boxes.h"
 #include "platform/db/db_error.h"
 #include "purchase/purchase_lists.h"
+#include "platform/db/retry.h"
 
 namespace pelm::purchase {
 
@@ -216,7 +217,7 @@ void AiocdImportWindow::load_lists() {
   std::vector<ImportProduct> products;
   std::vector<ListEntry> suppliers;
   try {
-    pqxx::read_transaction tx(conn_);
+    db::BoundedRead tx(conn_);
     products = import_products(tx);
     suppliers = supplier_list(tx);
   } catch (const std::exception& e) {
@@ -265,7 +266,7 @@ void AiocdImportWindow::show_supplier_bill() {
   }
   std::map<std::string, ImportProduct> learned;
   try {
-    pqxx::read_transaction tx(conn_);
+    db::BoundedRead tx(conn_);
     learned = products_by_upc(tx);
   } catch (const std::exception& e) {
     core::show_db_failure(e, "THE PRODUCTS COULD NOT BE READ.", this);
@@ -347,7 +348,7 @@ void AiocdImportWindow::start_import() {
       show_refusal(*refusal);
       return;
     }
-    pqxx::read_transaction tx(conn_);
+    db::BoundedRead tx(conn_);
     if (const auto refusal = refused_import(tx, r)) {
       tx.commit();
       show_refusal(*refusal);

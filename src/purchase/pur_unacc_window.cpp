@@ -8,6 +8,7 @@
 #include "core/shared/messages.h"
 #include "document/date_boxes.h"
 #include "purchase/pur_unacc.h"
+#include "platform/db/retry.h"
 
 namespace pelm::purchase {
 
@@ -51,7 +52,7 @@ PendingPurchasesWindow::PendingPurchasesWindow(pqxx::connection& conn, QWidget* 
 void PendingPurchasesWindow::fill(pqxx::connection& conn) {
   std::vector<PendingPurchase> bills;
   try {
-    pqxx::read_transaction tx(conn);
+    db::BoundedRead tx(conn);
     bills = pending_purchases(tx);
   } catch (const std::exception& e) {
     core::load_failed("THE PURCHASES AWAITING ACCOUNTS", e, this);

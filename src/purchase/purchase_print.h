@@ -6,7 +6,7 @@
 // the layout as formulas, so the printed figures are the posted ones. The
 // purchase windows print the bill saved last in them (purchase_print_ui.h).
 //
-//   pqxx::read_transaction tx(conn);
+//   db::BoundedRead tx(conn);
 //   report::ReportJob job = prepare_purchase_print(tx, vno, /*landscape=*/false);
 //   ReportPreview::show_report(job.fetch(tx), 114);
 #pragma once

@@ -5,6 +5,8 @@
 #include "core/shared/messages.h"
 #include "platform/report/preview_window.h"
 #include "purchase/purchase_print.h"
+#include "platform/db/retry.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::purchase {
 
@@ -14,7 +16,7 @@ bool print_purchase(pqxx::connection& conn, int vno, bool landscape, QWidget* pa
   try {
     report::ReportData data;
     {
-      pqxx::read_transaction tx(conn);
+      db::BoundedRead tx(conn);
       data = prepare_purchase_print(tx, vno, landscape).fetch(tx);
     }
     report::ReportPreview::show_report(std::move(data), 114);
@@ -22,7 +24,7 @@ bool print_purchase(pqxx::connection& conn, int vno, bool landscape, QWidget* pa
   } catch (const report::ReportError& e) {
     core::fail("Pelm", QString::fromStdString(e.what()), {}, parent);
   } catch (const std::exception& e) {
-    core::fail("Pelm", "THE PURCHASE BILL COULD NOT BE READ.", QString::fromUtf8(e.what()), parent);
+    core::read_failed("Pelm", "THE PURCHASE BILL COULD NOT BE READ.", e, parent);
   }
   return false;
 }

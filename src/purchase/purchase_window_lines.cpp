@@ -21,6 +21,7 @@
 #include "purchase/purchase_window.h"
 #include "purchase/purchase_window_parts.h"
 #include "stock_in/stock_in_costing.h"
+#include "platform/db/retry.h"
 
 namespace pelm::purchase {
 
@@ -303,7 +304,7 @@ void PurchaseWindow::take_back_row(int row) {
   chk1_->setChecked(e.checked);
   // The history MODIFY compares with is that of the product taken back.
   try {
-    pqxx::read_transaction tx(conn_);
+    db::BoundedRead tx(conn_);
     history_ = purchase_history(tx, txt_product_->property("mcode").toInt(),
                                 kind_ == PurchaseKind::Own ? Trade::Own : Trade::Agent);
   } catch (const std::exception&) {

@@ -3,6 +3,8 @@
 
 #include "platform/print/printers.h"
 #include "sale_invoice/sale_bill_print.h"
+#include "platform/db/retry.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::sale {
 
@@ -76,7 +78,7 @@ Outcome print_invoice(pqxx::connection& conn, const PrintState& state, InvoiceOu
     }
     report::ReportData data;
     {
-      pqxx::read_transaction tx(conn);
+      db::BoundedRead tx(conn);
       data = prepare_invoice_print(tx, state, output, options, reports_dir);
     }
     sink(std::move(data), output, printer);
@@ -84,8 +86,8 @@ Outcome print_invoice(pqxx::connection& conn, const PrintState& state, InvoiceOu
   } catch (const report::ReportError& e) {
     return Outcome::refused({"Pelm : ERROR", QString::fromStdString(e.what()), NoticeIcon::Critical, "combo_accounts"});
   } catch (const std::exception& e) {
-    return Outcome::refused({"Pelm : ERROR", "THE INVOICE COULD NOT BE PRINTED.", NoticeIcon::Critical,
-                             "combo_accounts", QString::fromUtf8(e.what())});
+    return Outcome::refused({"Pelm : ERROR", core::read_failure_text("THE INVOICE COULD NOT BE PRINTED.", e),
+                             NoticeIcon::Critical, "combo_accounts", QString::fromUtf8(e.what())});
   }
 }
 

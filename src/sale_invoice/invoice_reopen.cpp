@@ -270,7 +270,7 @@ ReopenedBill reopen_sale_invoice(pqxx::connection& conn, const KindConfig& kind,
 
 std::optional<ReopenedBill> recovered_saved_parts(pqxx::connection& conn, const KindConfig& kind,
                                                   const LineOwner& owner) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto first = tx.exec_params("select * from bills where modify = $1 and instance = $2 and unsaved = $3 and " +
                                   kind_line_condition(kind) + " order by code limit 1",
                               owner.user_id, owner.instance, kind.unsaved);
@@ -289,7 +289,7 @@ std::optional<ReopenedBill> recovered_saved_parts(pqxx::connection& conn, const 
 }
 
 long adjustments_against(pqxx::connection& conn, int vno) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   return count_adjustments(tx, vno);
 }
 

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 
 #include "core/startup/logon.h"
+#include "platform/db/retry.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::sale {
 
@@ -85,10 +87,11 @@ Outcome write_invoice_transfer(pqxx::connection& conn, int vno, const fs::path& 
   if (vno == 0) return Outcome::success();
   std::vector<TransferLine> lines;
   try {
-    pqxx::read_transaction tx(conn);
+    db::BoundedRead tx(conn);
     lines = read_transfer_lines(tx, vno);
   } catch (const std::exception& e) {
-    return Outcome::refused({core::kAppTitle, kNoInvoiceText, NoticeIcon::None, "combo_accounts", QString::fromUtf8(e.what())});
+    return Outcome::refused({core::kAppTitle, core::read_failure_text(kNoInvoiceText, e), NoticeIcon::None, "combo_accounts",
+                             QString::fromUtf8(e.what())});
   }
   if (lines.empty()) return Outcome::refused({core::kAppTitle, kNoInvoiceText, NoticeIcon::None, "combo_accounts"});
   return write_transfer_file(folder, transfer_text(lines));

@@ -5,7 +5,7 @@
 // always the ones that were posted. The invoice windows use the same
 // read-back for their own print buttons.
 //
-//   pqxx::work tx(conn);
+//   db::BoundedRead tx(conn);
 //   SaleBillPrint bill = prepare_sale_bill_print(tx, vno, kBillCredit, party, bill_date.addDays(1), cust_opt());
 //   ReportData data = bill.job.fetch(tx);
 //   ReportPreview::show_report(std::move(data), 114);   // or print_report / write_pdf

@@ -50,7 +50,7 @@ ClassColumns class_columns(const LineFigures& f) {
 Notice stock_refusal(pqxx::connection& conn, int lot, const std::string& details) {
   QString left;
   try {
-    pqxx::read_transaction tx(conn);
+    db::BoundedRead tx(conn);
     auto r = tx.exec_params("select batch, a_sqty, a_fqty from inventory where code = $1", lot);
     if (!r.empty())
       left = QString("\n\nNOT ENOUGH STOCK IN BATCH %1: %2 SALE AND %3 FREE QTY LEFT.")
@@ -231,7 +231,7 @@ LinesToSave lock_lines_to_save(pqxx::transaction_base& tx, const KindConfig& kin
 }
 
 std::optional<UnsavedBill> load_unsaved_bill(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = owner_lines(tx, kind, owner, false);
   if (r.empty()) return std::nullopt;
   UnsavedBill bill;

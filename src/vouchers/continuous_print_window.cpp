@@ -12,6 +12,8 @@
 #include "core/shared/text_helpers.h"
 #include "vouchers/voucher_preview.h"
 #include "vouchers/voucher_print.h"
+#include "platform/db/retry.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::vouchers {
 
@@ -51,10 +53,10 @@ void ContinuousPrintWindow::preview() {
   }
   try {
     auto job = continuous_print_job(core::std_text(combo2_->currentText()), combo1_->currentData().toInt());
-    pqxx::read_transaction tx(conn_);
+    db::BoundedRead tx(conn_);
     show_voucher_preview(job.fetch(tx), kContinuousShape);
   } catch (const std::exception& e) {
-    core::fail("Pelm", "THE VOUCHERS COULD NOT BE PRINTED.", QString::fromUtf8(e.what()), this);
+    core::read_failed("Pelm", "THE VOUCHERS COULD NOT BE PRINTED.", e, this);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "posting/day_book.h"
 #include "posting/open_items.h"
 #include "posting/posting_error.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::vouchers {
 namespace {
@@ -98,7 +99,7 @@ Money SavedVoucher::total() const {
 
 std::variant<SavedVoucher, Notice> open_voucher(pqxx::connection& conn, VoucherKind kind, std::int32_t vno) {
   try {
-    pqxx::read_transaction tx(conn);
+    db::BoundedRead tx(conn);
     SavedVoucher v;
     v.kind = kind;
     v.vno = vno;
@@ -108,7 +109,7 @@ std::variant<SavedVoucher, Notice> open_voucher(pqxx::connection& conn, VoucherK
     if (auto n = refuse_change(tx, kind, vno, v.vdate)) return *n;
     return v;
   } catch (const std::exception& e) {
-    return failure("Pelm", kNoVoucherText, e);
+    return Notice{"Pelm", core::read_failure_text(kNoVoucherText, e), NoticeIcon::Critical, {}, core::qtext(e.what())};
   }
 }
 

@@ -19,6 +19,8 @@
 #include "vouchers/voucher_print.h"
 #include "vouchers/voucher_window.h"
 #include "vouchers/voucher_window_parts.h"
+#include "platform/db/retry.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::vouchers {
 
@@ -168,10 +170,10 @@ void VoucherWindow::print_clicked(bool pay_in_slip) {
   if (cur_vno_ == 0) return;
   try {
     auto job = voucher_print_job(kind_, cur_vno_, pay_in_slip);
-    pqxx::read_transaction tx(conn_);
+    db::BoundedRead tx(conn_);
     show_voucher_preview(job.fetch(tx), print_shape(kind_));
   } catch (const std::exception& e) {
-    core::fail("Pelm", "THE VOUCHER COULD NOT BE PRINTED.", QString::fromUtf8(e.what()), this);
+    core::read_failed("Pelm", "THE VOUCHER COULD NOT BE PRINTED.", e, this);
   }
 }
 

@@ -5,7 +5,7 @@
 // lines of the printed ledger and the net lines of the cash and bank books
 // all read it.
 //
-//   pqxx::read_transaction tx(conn);
+//   db::BoundedRead tx(conn);
 //   Ledger l = build_ledger(tx, {.account = 120, .period = {from, to}, .book = Book::Accounted});
 //
 // Within a book a voucher's debit and credit count only that book's rows on

@@ -4,6 +4,7 @@
 #include "core/startup/logon_state.h"
 #include "platform/db/connection.h"
 #include "schema/file_rights.h"
+#include "platform/db/retry.h"
 
 namespace pelm::core {
 
@@ -16,7 +17,7 @@ bool password_accepted(const sys::ServerAddress& server, const QString& database
     {
       // His role of the file, asked as the logged-on user.
       auto asking = db::open(user_target(logon_state().data_file));
-      pqxx::read_transaction tx(*asking);
+      db::BoundedRead tx(*asking);
       role = schema::login_role(tx, database.toStdString(), user_name.toStdString());
     }
     auto conn = db::open_as_user(server, database.toStdString(), role, as_set.toStdString());
@@ -27,7 +28,7 @@ bool password_accepted(const sys::ServerAddress& server, const QString& database
 }
 
 std::vector<std::pair<int, QString>> read_user_list(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::vector<std::pair<int, QString>> users;
   for (const auto& row : tx.exec("select userid, user1 from users order by userid"))
     users.emplace_back(row[0].as<int>(), QString::fromStdString(row[1].as<std::string>()));

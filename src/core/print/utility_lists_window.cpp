@@ -16,6 +16,8 @@
 #include "platform/print/printers.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/printer_output.h"
+#include "platform/db/retry.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::core {
 
@@ -30,7 +32,7 @@ bool run_report(const report::ReportJob& job, pqxx::connection& conn, ReportOutp
   try {
     report::ReportData data;
     {
-      pqxx::read_transaction tx(conn);
+      db::BoundedRead tx(conn);
       data = job.fetch(tx);
     }
     if (output == ReportOutput::Printer) report::print_report(data, printer, 1);
@@ -39,7 +41,7 @@ bool run_report(const report::ReportJob& job, pqxx::connection& conn, ReportOutp
   } catch (const report::ReportError& e) {
     fail(kAppTitle, QString::fromStdString(e.what()), {}, parent);
   } catch (const std::exception& e) {
-    fail(kAppTitle, "THE REPORT COULD NOT BE READ.", QString::fromUtf8(e.what()), parent);
+    read_failed(kAppTitle, "THE REPORT COULD NOT BE READ.", e, parent);
   }
   return false;
 }

@@ -1,6 +1,7 @@
 #include "core/settings/firm_details.h"
 
 #include "core/shared/text_helpers.h"
+#include "platform/db/retry.h"
 
 namespace pelm::core::settings {
 
@@ -13,7 +14,7 @@ std::string or_dash(const QString& text) {
 }  // namespace
 
 std::optional<FirmDetails> load_firm_details(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec(
       "select co_name, kst, cst, addr1, addr2, city, pin, phone, fax, e_mail, lis1, lis2, jurisdiction, wish, "
       "web_list from super limit 1");

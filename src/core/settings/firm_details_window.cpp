@@ -14,6 +14,7 @@
 #include "core/settings/firm_details.h"
 #include "core/settings/form_behaviour.h"
 #include "core/settings/settings_windows.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::core::settings {
 
@@ -92,6 +93,7 @@ class FirmDetailsWindow : public QDialog {
       }
     } catch (const std::exception& e) {
       loaded_ = false;
+      load_text_ = read_failure_text(load_text_, e);
       load_details_ = QString::fromUtf8(e.what());
     }
   }
@@ -102,7 +104,7 @@ class FirmDetailsWindow : public QDialog {
     if (!loaded_ && !told_) {
       told_ = true;
       QTimer::singleShot(0, this, [this] {
-        fail(" Pelm : CRITICAL ERROR", QString("ERROR IN DATABASE. CONTACT BRASK ON ") + kSupportPhone, load_details_, this);
+        fail(" Pelm : CRITICAL ERROR", load_text_, load_details_, this);
         reject();
       });
     }
@@ -139,6 +141,7 @@ class FirmDetailsWindow : public QDialog {
   QLabel* help_;
   bool loaded_ = false;
   bool told_ = false;
+  QString load_text_ = QString("ERROR IN DATABASE. CONTACT BRASK ON ") + kSupportPhone;  // told when it could not be read
   QString load_details_;  // the server's words when the row could not be read
 };
 

@@ -1,4 +1,5 @@
 #include "core/settings/narrations.h"
+#include "platform/db/retry.h"
 
 
 namespace pelm::core::settings {
@@ -29,7 +30,7 @@ Outcome save_pair(pqxx::connection& conn, int actor, int first, int second, cons
 }  // namespace
 
 Narrations load_narrations(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   Narrations n;
   for (const auto& row : tx.exec("select count, memo from narrations where count in (1, 2, 20, 21) order by count")) {
     const QString memo = QString::fromStdString(row[1].as<std::string>(""));

@@ -18,7 +18,7 @@ Notice failed(const db::DbError& e) {
 }  // namespace
 
 std::vector<UserEntry> users_for_permissions(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::vector<UserEntry> users;
   for (const auto& row : tx.exec("select userid, user1 from users where userid <> 1 order by user1"))
     users.push_back({row[0].as<int>(), qtext(row[1].as<std::string>())});
@@ -29,11 +29,11 @@ Outcome permission_lines(pqxx::connection& conn, int actor, int user_id, std::ve
   lines.clear();
   if (user_id == 1) return Outcome::refused(permission_denied());
   {
-    pqxx::read_transaction tx(conn);
+    db::BoundedRead tx(conn);
     if (!may_use_item(tx, actor, kRightsItem)) return Outcome::refused(permission_denied());
   }
   make_rights_rows(conn, user_id);  // a failure leaves the rows as they are; they are listed all the same
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   for (const auto& row : tx.exec_params(
            "select code, mnu_name, mnu_caption, level, permit from protect where user_id = $1 "
            "order by control_num, code",

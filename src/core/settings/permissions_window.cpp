@@ -16,6 +16,7 @@
 #include "core/shared/grids.h"
 #include "core/settings/permissions.h"
 #include "core/settings/settings_windows.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::core::settings {
 
@@ -111,7 +112,7 @@ class PermissionsWindow : public QWidget {
     try {
       out = permission_lines(conn_, logon_state().cur_user_id, user, lines);
     } catch (const std::exception& e) {
-      fail("Pelm ", "PERMISSIONS CAN NOT BE READ. TRY AGAIN.", QString::fromUtf8(e.what()), this);
+      read_failed("Pelm ", "PERMISSIONS CAN NOT BE READ. TRY AGAIN.", e, this);
       return;
     }
     if (!out.ok) {

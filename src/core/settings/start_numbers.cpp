@@ -52,7 +52,7 @@ bool is_start_number_counter(schema::Counter counter) {
 
 std::optional<StartNumbers> read_start_numbers(pqxx::connection& conn) {
   return db::read_again_once_lost(conn, [&]() -> std::optional<StartNumbers> {
-    pqxx::read_transaction tx(conn);
+    db::BoundedRead tx(conn);
     std::string sql = "select ";
     for (std::size_t i = 0; i < kStartNumberCounters.size(); ++i)
       sql += std::string(i ? ", " : "") + schema::column_of(kStartNumberCounters[i]);
@@ -87,7 +87,7 @@ Outcome set_start_number(pqxx::connection& conn, int actor, schema::Counter coun
     if (e.sqlstate() == "23514") {
       try {
         return Outcome::refused(already_given(db::read_again_once_lost(conn, [&] {
-          pqxx::read_transaction tx(conn);
+          db::BoundedRead tx(conn);
           return largest_used(tx, counter);
         })));
       } catch (const std::exception&) {

@@ -12,6 +12,7 @@
 #include "core/settings/form_behaviour.h"
 #include "core/settings/settings_windows.h"
 #include "core/settings/start_numbers.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::core::settings {
 
@@ -88,15 +89,16 @@ class StartNumbersWindow : public QWidget {
  private:
   void show_numbers() {
     std::optional<StartNumbers> numbers;
+    QString text = QString("ERROR IN INITIALIZING INVOICE NOs. CONTACT BRASK ON ") + kSupportPhone + ".";
     QString details;
     try {
       numbers = read_start_numbers(conn_);
     } catch (const std::exception& e) {
+      text = read_failure_text(text, e);
       details = QString::fromUtf8(e.what());
     }
     if (!numbers) {
-      fail("Pelm : CRITICAL ERROR",
-           QString("ERROR IN INITIALIZING INVOICE NOs. CONTACT BRASK ON ") + kSupportPhone + ".", details, this);
+      fail("Pelm : CRITICAL ERROR", text, details, this);
       return;
     }
     for (std::size_t i = 0; i < numbers->size(); ++i) boxes_[i]->setText(QString::number((*numbers)[i]));

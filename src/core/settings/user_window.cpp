@@ -13,6 +13,7 @@
 #include "core/shared/grids.h"
 #include "core/settings/settings_windows.h"
 #include "core/settings/users.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::core::settings {
 
@@ -100,7 +101,7 @@ class UserAddWindow : public QWidget {
       text3_->clear();
       text1_->setFocus();
     } catch (const std::exception& e) {
-      fail("Pelm : INVALID DATA", "NAME NOT ACCEPTED. USE ALTERNATE NAME", QString::fromUtf8(e.what()), this);
+      read_failed("Pelm : INVALID DATA", "NAME NOT ACCEPTED. USE ALTERNATE NAME", e, this);
     }
   }
 
@@ -123,7 +124,7 @@ class UserAddWindow : public QWidget {
         }
         list_->setText(kClearCaption);
       } catch (const std::exception& e) {
-        fail("Pelm : DATA MISSING", "USERS CAN NOT BE LISTED.", QString::fromUtf8(e.what()), this);
+        read_failed("Pelm : DATA MISSING", "USERS CAN NOT BE LISTED.", e, this);
       }
     } else {
       g1_->clearContents();

@@ -34,7 +34,7 @@ Notice not_traced() {
 
 // The server role of this file's user `name`.
 std::string user_role_of(pqxx::connection& conn, const std::string& name) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   return tx.exec_params1("select public.pelm_user_role($1)", name)[0].as<std::string>();
 }
 
@@ -46,7 +46,7 @@ bool user_in_use(pqxx::transaction_base& tx, const char* table, int user_id) {
 }  // namespace
 
 std::vector<UserEntry> list_users(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::vector<UserEntry> users;
   for (const auto& row : tx.exec("select userid, user1 from users order by user1"))
     users.push_back({row[0].as<int>(), q(row[1].as<std::string>())});
@@ -59,7 +59,7 @@ std::optional<Notice> check_new_user(pqxx::connection& conn, const QString& name
   if (password.trimmed().isEmpty()) return info("Pelm : INVALID DATA.", "NULL PASSWORD IS NOT ALLOWED.");
   if (confirm.trimmed() != password.trimmed())
     return info("Pelm : REGRET", "CONFIRM YOUR NEW PASSWORD AGAIN.", "Text3");
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   if (!tx.exec_params("select 1 from users where lower(user1) = lower($1)", s(name.trimmed())).empty())
     return info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1");
   return std::nullopt;

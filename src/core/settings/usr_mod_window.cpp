@@ -16,6 +16,7 @@
 #include "core/settings/form_behaviour.h"
 #include "core/settings/settings_windows.h"
 #include "core/settings/users.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::core::settings {
 
@@ -110,7 +111,7 @@ class UserModifyWindow : public QWidget {
       combo1_->setCurrentIndex(-1);
       ask_old_password();
     } catch (const std::exception& e) {
-      fail("Pelm : DATA MISSING", "NO USERS CREATED.", QString::fromUtf8(e.what()), this);
+      read_failed("Pelm : DATA MISSING", "NO USERS CREATED.", e, this);
     }
   }
 

@@ -76,8 +76,7 @@ std::optional<DataFileRow> read_firm(const sys::ServerAddress& server, const sys
   try {
     auto conn = db::open_as_program(db::ConnectionKind::ListedFile, server, database, secrets);
     if (bring_up) bring_regime_column_up(*conn);
-    pqxx::read_transaction tx(*conn);
-    db::begin_bounded(tx, {});
+    db::BoundedRead tx(*conn);
     if (tx.exec1("select to_regclass('public.super') is not null")[0].as<bool>() == false) return std::nullopt;
     auto r = tx.exec("select package1, co_name, dt1, dt2 from super limit 1");
     if (r.empty() || r[0][0].is_null()) return std::nullopt;
@@ -106,7 +105,7 @@ DataFileListing list_data_files(const sys::ServerAddress& server, const sys::Sec
   auto conn = db::open_as_program(db::ConnectionKind::Listing, server, db::kServerDatabase, secrets);
   std::vector<std::string> names;
   {
-    pqxx::read_transaction tx(*conn);
+    db::BoundedRead tx(*conn);
     for (const auto& row : tx.exec("select datname from pg_database where datallowconn order by oid"))
       names.push_back(row[0].as<std::string>());
   }

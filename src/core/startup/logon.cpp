@@ -4,6 +4,7 @@
 #include "core/startup/logon_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/bounded.h"
 #include "platform/db/retry.h"
 #include "schema/file_rights.h"
 
@@ -43,7 +44,7 @@ bool take_user_lock(pqxx::connection& conn, int userid) {
     return taken;
   } catch (const pqxx::undefined_function&) {
   }
-  pqxx::nontransaction tx(conn);
+  db::BoundedStatements tx(conn);
   return tx.exec_params1("select pg_try_advisory_lock($1, $2)", kUserSessionLock, userid)[0].as<bool>();
 }
 
@@ -93,8 +94,7 @@ LogOnWindowData load_log_on(const sys::ServerAddress& server, const sys::Secrets
   LogOnWindowData out;
   try {
     auto conn = db::open_as_program(db::ConnectionKind::LogOn, server, data_file.toStdString(), secrets);
-    pqxx::read_transaction tx(*conn);
-    db::begin_bounded(tx, {});
+    db::BoundedRead tx(*conn);
     auto super = tx.exec("select package1 from super");
     if (super.empty() || super[0][0].is_null()) {
       out.notice = {kAppTitle, "ERROR", NoticeIcon::None};
@@ -133,8 +133,7 @@ LogOnResult log_on(const LogOnRequest& request) {
     std::string user1, role;
     int userid = 0;
     if (!request.user_name.isEmpty()) {
-      pqxx::read_transaction tx(*system);
-      db::begin_bounded(tx, {});
+      db::BoundedRead tx(*system);
       auto r = tx.exec_params("select user1, userid from users where lower(user1) = lower($1) order by userid limit 1",
                               request.user_name.toStdString());
       if (!r.empty()) {
@@ -174,8 +173,7 @@ LogOnResult log_on(const LogOnRequest& request) {
     QDate dt1, dt2;
     int package1 = 0;
     {
-      pqxx::read_transaction tx(*session);
-      db::begin_bounded(tx, {});
+      db::BoundedRead tx(*session);
       auto r = tx.exec1("select dt1, dt2, co_name, package1 from super");
       dt1 = date_of(r[0]);
       dt2 = date_of(r[1]);

@@ -9,6 +9,7 @@
 #include "platform/system/local_cluster.h"
 #include "platform/system/tool_runner.h"
 #include "schema/file_rights.h"
+#include "platform/db/bounded.h"
 
 namespace pelm::core {
 namespace fs = std::filesystem;
@@ -63,7 +64,7 @@ DataFolder create_data_folder(const DataFolderRequest& request, const fs::path& 
 void delete_data_file(const sys::ServerAddress& server, const sys::Secrets& secrets, const QString& data_file) {
   auto conn = db::open_as_program(db::ConnectionKind::Listing, server, db::kServerDatabase, secrets);
   const std::string name = data_file.toStdString();
-  pqxx::nontransaction tx(*conn);
+  db::BoundedStatements tx(*conn);
   // Its users' roles and its group go with it, so that no later file of the
   // same name finds them.
   bool dropped = false;
@@ -81,7 +82,7 @@ MaintenanceReport compact_data_file(const sys::ServerAddress& server, const sys:
   auto report = maintain_tables(*conn, {.reindex = Reindex::Every});
   if (!report.skipped) {
     try {
-      pqxx::nontransaction tx(*conn);
+      db::BoundedStatements tx(*conn);
       tx.exec0("analyze");
     } catch (const std::exception& e) {
       report.failures.push_back(QString("analyze: ") + e.what());

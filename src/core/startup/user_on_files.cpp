@@ -2,6 +2,7 @@
 
 #include "platform/db/db_error.h"
 #include "schema/file_rights.h"
+#include "platform/db/retry.h"
 
 namespace pelm::core {
 
@@ -31,7 +32,7 @@ pqxx::connection& UserOnFiles::own() {
 
 const std::string& UserOnFiles::name() {
   if (!name_) {
-    pqxx::read_transaction tx(own());
+    db::BoundedRead tx(own());
     const auto r = tx.exec1("select user1 from public.users where userid = public.pelm_caller_id()");
     name_ = r[0].is_null() ? std::string() : r[0].as<std::string>();
   }
@@ -42,7 +43,7 @@ db::Target UserOnFiles::on(const std::string& database) {
   db::Target t = user_;
   if (database == user_.database) return t;
   const std::string& user = name();
-  pqxx::read_transaction tx(own());
+  db::BoundedRead tx(own());
   if (!user.empty()) t.role = schema::login_role(tx, database, user);
   t.database = database;
   if (const auto given = passwords_.find(database); given != passwords_.end()) t.password = given->second;
@@ -58,7 +59,7 @@ std::unique_ptr<pqxx::connection> UserOnFiles::open(const std::string& database)
                         .password_given = passwords_.contains(database)};
   {
     // No role of his there: he is no user of that file, whatever password.
-    pqxx::read_transaction tx(own());
+    db::BoundedRead tx(own());
     refused.no_log_on =
         tx.exec_params("select 1 from pg_roles where rolname = $1 and rolcanlogin", t.role).empty();
   }

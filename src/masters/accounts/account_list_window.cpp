@@ -17,6 +17,8 @@
 #include "platform/print/printers.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/printer_output.h"
+#include "platform/db/retry.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::masters::accounts {
 
@@ -96,7 +98,7 @@ void AccountListWindow::show_list() {
     auto job = make_list_job(choice, core::logon_state().firm_name);
     report::ReportData data;
     {
-      pqxx::read_transaction tx(conn_);
+      db::BoundedRead tx(conn_);
       data = job.fetch(tx);
     }
     if (display == Display::Print) {
@@ -108,7 +110,7 @@ void AccountListWindow::show_list() {
       report::ReportPreview::show_report(std::move(data), 114);
     }
   } catch (const std::exception& e) {
-    core::fail("Pelm : ERROR", "THE LIST COULD NOT BE SHOWN.", QString::fromUtf8(e.what()), this);
+    core::read_failed("Pelm : ERROR", "THE LIST COULD NOT BE SHOWN.", e, this);
   }
 }
 

@@ -84,12 +84,12 @@ bool is_primary_type(const QString& name) {
 }
 
 std::optional<LedgerGroup> load_group(pqxx::connection& conn, int code) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   return group_by_code(tx, code);
 }
 
 std::optional<LedgerGroup> group_named(pqxx::connection& conn, const QString& name) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec_params(std::string("select ") + kGroupColumns + " from ledger_grps where name = $1 order by code",
                           std_text(name));
   if (r.empty()) return std::nullopt;
@@ -97,7 +97,7 @@ std::optional<LedgerGroup> group_named(pqxx::connection& conn, const QString& na
 }
 
 static std::vector<Entry> entries(pqxx::connection& conn, const std::string& sql) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::vector<Entry> out;
   for (const auto& row : tx.exec(sql)) out.push_back({qtext(row[1]), row[0].as<int>()});
   return out;
@@ -206,7 +206,7 @@ static std::optional<Refusal> group_refusal(pqxx::transaction_base& tx, int code
 }
 
 std::optional<Refusal> group_delete_refusal(pqxx::connection& conn, int code) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   return group_refusal(tx, code);
 }
 
@@ -378,7 +378,7 @@ Outcome modify_account(pqxx::connection& conn, int code, const Account& input) {
 }
 
 std::optional<Account> load_account(pqxx::connection& conn, int code) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec_params(
       "select name, type, opbal, un_opbal, tin, cst, addr1, addr2, city, state, pin, ph, fax, e_mail, licence1, "
       "licence2, area, contact, disc, del_boy, credit_lmt_days, credit_lmt_amt, stop_billing "
@@ -443,7 +443,7 @@ std::optional<Refusal> account_refusal(pqxx::transaction_base& tx, int code) {
 }  // namespace
 
 std::optional<Refusal> account_delete_refusal(pqxx::connection& conn, int code) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   return account_refusal(tx, code);
 }
 
@@ -463,7 +463,7 @@ Outcome delete_account(pqxx::connection& conn, int code) {
 
 std::optional<AccountLiveList> account_live_list(pqxx::connection& conn, const QString& typed) {
   if (typed.trimmed().size() < 4) return std::nullopt;
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec_params(
       "select a.name, coalesce(c.name, '-'), g.name, g.code is null from ledger_acts a "
       "left join city c on c.code = a.city left join ledger_grps g on g.code = a.type "
@@ -492,7 +492,7 @@ std::vector<Entry> delivery_boy_list(pqxx::connection& conn) {
 }
 
 std::vector<QString> account_states(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::vector<QString> out;
   for (const auto& row : tx.exec("select distinct state from ledger_acts where state <> '-' and trim(state) <> '' "
                                  "order by state"))

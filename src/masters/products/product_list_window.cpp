@@ -28,6 +28,7 @@
 #include "platform/report/printer_output.h"
 #include "platform/report/report_job.h"
 #include "masters/products/product_window_parts.h"
+#include "platform/db/retry.h"
 
 namespace pelm::masters {
 using namespace product_ui;
@@ -126,7 +127,7 @@ void ProductListWindow::show_list() {
     if (!req.selection.empty()) job.set_selection(req.selection);
     report::ReportData data;
     {
-      pqxx::read_transaction tx(conn());
+      db::BoundedRead tx(conn());
       data = job.fetch(tx);
     }
     data.definition.paper = laser ? "eight_by_thirteen" : (paper_->currentIndex() == 0 ? "eight_by_twelve" : "six_by_twelve");

@@ -121,7 +121,7 @@ int stock_level(const QString& typed) {
 }
 
 ProductPicks product_picks(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   ProductPicks picks;
   for (const auto& r : tx.exec("select man_name, man_code from manufactures order by man_name"))
     picks.manufacturers.push_back({qtext(r[0]).trimmed().toUpper(), r[1].as<int>()});
@@ -133,7 +133,7 @@ ProductPicks product_picks(pqxx::connection& conn) {
 }
 
 std::vector<Entry> product_entries(pqxx::connection& conn, const QString& separator) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::vector<Entry> out;
   for (const auto& r : tx.exec("select mname, mcode, packing from medicines order by mname, packing, mcode"))
     out.push_back({(qtext(r[0]).trimmed() + separator + qtext(r[2]).trimmed()).toUpper(), r[1].as<int>()});
@@ -191,7 +191,7 @@ ProductOutcome modify_product(pqxx::connection& conn, int mcode, const Product& 
 }
 
 std::optional<Product> load_product(pqxx::connection& conn, int mcode) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec_params(
       "select mname, packing, box, manufacturer, category, rack_id, com_code, min_stk, max_stk, disc_app, exp_app, "
       "discontinue from medicines where mcode = $1",
@@ -215,7 +215,7 @@ std::optional<Product> load_product(pqxx::connection& conn, int mcode) {
 }
 
 std::optional<ProductRefusal> product_reference(pqxx::connection& conn, int mcode) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   if (tx.exec_params("select 1 from inventory where mcode = $1 limit 1", mcode).empty()) return std::nullopt;
   return refusal("Pelm : REGRET", "REFERENCE TO  THIS PRODUCT EXISTS. HENCE CANNOT BE DELETED.", ProductField::Select);
 }
@@ -239,7 +239,7 @@ bool name_less(const SimilarProduct& a, const SimilarProduct& b) { return a.name
 }  // namespace
 
 void ProductPickIndex::load(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec(
       "select upper(m.mname), m.packing, coalesce(f.man_name, '') from medicines m "
       "left join manufactures f on f.man_code = m.manufacturer");

@@ -3,6 +3,7 @@
 
 #include "masters/master_sql.h"
 #include "platform/money/money_sql.h"
+#include "platform/db/retry.h"
 
 namespace pelm::masters {
 namespace {
@@ -19,7 +20,7 @@ QString two_places(Money v) { return QString::fromStdString(v.to_string(2)); }
 QString two_places(Percent v) { return QString::fromStdString(v.to_string(2)); }
 
 std::vector<Entry> salable_lots(pqxx::connection& conn, int mcode) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::vector<Entry> out;
   for (const auto& r : tx.exec_params("select batch, code from inventory where mcode = $1 and (a_sqty > 0 or a_fqty > 0) "
                                       "and op < 3 and stk_status < 6 order by exp_dt, code",
@@ -29,7 +30,7 @@ std::vector<Entry> salable_lots(pqxx::connection& conn, int mcode) {
 }
 
 std::optional<LotFigures> lot_figures(pqxx::connection& conn, int code) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec_params(
       "select a_sqty, a_fqty, l_cost_no_tax, s_rate1, mrp, tax_rate, mrp_in, s_rate2, to_char(exp_dt, 'yyyy-MM-dd'), "
       "scheme from inventory where code = $1",

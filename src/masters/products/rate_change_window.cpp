@@ -30,6 +30,7 @@
 #include "platform/report/printer_output.h"
 #include "platform/report/report_job.h"
 #include "masters/products/product_window_parts.h"
+#include "platform/db/retry.h"
 
 namespace pelm::masters {
 using namespace product_ui;
@@ -104,7 +105,7 @@ RateChangeWindow::RateChangeWindow(pqxx::connection& conn, QWidget* parent)
 
   std::vector<Entry> makers;
   if (!guarded([&] {
-        pqxx::read_transaction tx(conn);
+        db::BoundedRead tx(conn);
         for (const auto& m : core::maker_list(tx)) makers.push_back({m.name, m.code});
       }))
     return;

@@ -13,7 +13,7 @@ const char* account_column(Force f) { return f == Force::Salesmen ? "sales_man" 
 }  // namespace
 
 std::vector<Entry> persons(pqxx::connection& conn, Force force) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::vector<Entry> out;
   for (const auto& row : tx.exec(std::string("select code, name from ") + person_table(force) + " order by name"))
     out.push_back({qtext(row[1]), row[0].as<int>()});
@@ -21,7 +21,7 @@ std::vector<Entry> persons(pqxx::connection& conn, Force force) {
 }
 
 std::vector<Entry> areas_of(pqxx::connection& conn, Force force, int person, bool with_area_0) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   const std::string column = account_column(force);
   auto r = tx.exec_params(
       "select a.area, coalesce(trim(ar.name), 'AREA ' || a.area) as shown from "

@@ -113,7 +113,7 @@ std::optional<Refusal> salesman_check(pqxx::work& tx, const SalesmanInput& in, b
 std::optional<std::vector<ListRow>> salesman_live_list(pqxx::connection& conn, const QString& typed) {
   const QString t = typed.trimmed();
   if (t.isEmpty()) return std::nullopt;
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec_params("select name from salesman where upper(name) like upper($1) escape '\\' order by name",
                           like_prefix(t));
   std::vector<ListRow> rows;
@@ -122,7 +122,7 @@ std::optional<std::vector<ListRow>> salesman_live_list(pqxx::connection& conn, c
 }
 
 std::vector<Entry> salesman_list(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::vector<Entry> out;
   for (const auto& row : tx.exec("select code, name from salesman order by name"))
     out.push_back({qtext(row[1]), row[0].as<int>()});
@@ -130,7 +130,7 @@ std::vector<Entry> salesman_list(pqxx::connection& conn) {
 }
 
 std::optional<SalesmanInput> load_salesman(pqxx::connection& conn, int code) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::string cols = "name, addr1, addr2, ph_no, commission";
   for (const char* c : kTargetColumns) cols += std::string(", ") + c;
   auto r = tx.exec_params("select " + cols + " from salesman where code = $1", code);
@@ -253,7 +253,7 @@ bool company_exists(pqxx::work& tx, int company) {
 }  // namespace
 
 std::vector<Entry> companies(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::vector<Entry> out;
   for (const auto& row : tx.exec("select man_code, man_name from manufactures order by man_name"))
     out.push_back({qtext(row[1]), row[0].as<int>()});
@@ -261,7 +261,7 @@ std::vector<Entry> companies(pqxx::connection& conn) {
 }
 
 std::vector<Entry> rep_list(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::vector<Entry> out;
   for (const auto& row : tx.exec("select code, name from reps order by name"))
     out.push_back({qtext(row[1]), row[0].as<int>()});
@@ -269,7 +269,7 @@ std::vector<Entry> rep_list(pqxx::connection& conn) {
 }
 
 std::optional<RepRow> load_rep(pqxx::connection& conn, int code) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec_params(
       "select name, ph_no, usr_nm, company, pelm_rep_has_password(code) from reps where code = $1", code);
   if (r.empty()) return std::nullopt;
@@ -349,7 +349,7 @@ RepSaved modify_rep(pqxx::connection& conn, int code, const RepInput& in) {
 
 std::optional<Refusal> rep_delete_refusal(pqxx::connection& conn, int code) {
   if (code == 0) return placeholder_refusal();
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   if (exists(tx, "select 1 from bills where mrep = $1", {std::to_string(code)}))
     return Refusal{"Pelm : REGRET", "REFERENCE TO THIS REP EXISTS. HENCE CANNOT BE DELETED.", Severity::Information,
                    Field::List};
@@ -371,7 +371,7 @@ Outcome delete_rep(pqxx::connection& conn, int code) {
 
 bool rep_password_matches(pqxx::connection& conn, const QString& user, const QString& password) {
   if (user.trimmed().isEmpty() || password.isEmpty()) return false;
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec_params("select pas_wd from reps where upper(trim(usr_nm)) = upper($1)", std_text(user.trimmed()));
   for (const auto& row : r) {
     const std::string stored = row[0].as<std::string>();
@@ -493,7 +493,7 @@ void doctor_texts(Columns& c, const DoctorInput& in, bool adding) {
 }  // namespace
 
 std::vector<Entry> doctor_list(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   std::vector<Entry> out;
   for (const auto& row : tx.exec("select code, name from doctors order by name"))
     out.push_back({qtext(row[1]), row[0].as<int>()});
@@ -501,7 +501,7 @@ std::vector<Entry> doctor_list(pqxx::connection& conn) {
 }
 
 std::optional<DoctorInput> load_doctor(pqxx::connection& conn, int code) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec_params("select name, address, phone, speciality from doctors where code = $1", code);
   if (r.empty()) return std::nullopt;
   return DoctorInput{qtext(r[0][0]), qtext(r[0][1]), qtext(r[0][2]), qtext(r[0][3])};

@@ -6,7 +6,7 @@
 //   auto job = ReportJob::open("acc_rpts", "ledger", /*laser=*/true);
 //   job.set_formula("hd1", Value::of_text("Ledger of " + name));
 //   job.set_selection("{daybok.date} in date(2024,4,1) to date(2024,6,30)");
-//   pqxx::work tx(conn);
+//   db::BoundedRead tx(conn);
 //   ReportData data = job.fetch(tx);
 //   write_pdf(data, "/tmp/ledger.pdf");
 #pragma once

@@ -31,6 +31,8 @@
 #include "vouchers/voucher_accounts.h"
 #include "vouchers/voucher_preview.h"
 #include "vouchers/voucher_print.h"
+#include "platform/db/retry.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::vouchers::journal {
 
@@ -411,12 +413,12 @@ void JournalWindow::print() {
     auto job = journal_print_job(cur_vno_);
     report::ReportData data;
     {
-      pqxx::read_transaction tx(conn_);
+      db::BoundedRead tx(conn_);
       data = job.fetch(tx);
     }
     show_voucher_preview(std::move(data), kJournalShape);
   } catch (const std::exception& e) {
-    core::fail("Pelm : ERROR", "THE VOUCHER COULD NOT BE PRINTED.", QString::fromUtf8(e.what()), this);
+    core::read_failed("Pelm : ERROR", "THE VOUCHER COULD NOT BE PRINTED.", e, this);
   }
 }
 

@@ -16,6 +16,8 @@
 #include "vouchers/journal/journal_listing.h"
 #include "vouchers/voucher_accounts.h"
 #include "vouchers/voucher_preview.h"
+#include "platform/db/retry.h"
+#include "core/shared/read_failure.h"
 
 namespace pelm::vouchers::journal {
 
@@ -107,12 +109,12 @@ void JvListWindow::show_listing() {
     auto job = jv_listing_job(listing, tex1_->text(), tex2_->text(), core::logon_state().firm_name);
     report::ReportData data;
     {
-      pqxx::read_transaction tx(conn_);
+      db::BoundedRead tx(conn_);
       data = job.fetch(tx);
     }
     show_voucher_preview(std::move(data), kJournalListingShape);
   } catch (const std::exception& e) {
-    core::fail("Pelm : ERROR", "THE LISTING COULD NOT BE SHOWN.", QString::fromUtf8(e.what()), this);
+    core::read_failed("Pelm : ERROR", "THE LISTING COULD NOT BE SHOWN.", e, this);
   }
 }
 

@@ -12,6 +12,8 @@
 #include <variant>
 
 #include "core/shared/notice.h"
+#include "core/shared/read_failure.h"
+#include "platform/db/retry.h"
 
 namespace pelm::vouchers::journal {
 
@@ -38,7 +40,7 @@ QDate check_saved(pqxx::transaction_base& tx, int vno, const char* first_date);
 template <class Voucher, class Check, class Load>
 std::variant<Voucher, core::Notice> open_saved(pqxx::connection& conn, Check check, Load load) {
   try {
-    pqxx::work tx(conn);
+    db::BoundedRead tx(conn);
     check(tx);
     auto v = load(tx);
     tx.commit();
@@ -46,7 +48,8 @@ std::variant<Voucher, core::Notice> open_saved(pqxx::connection& conn, Check che
   } catch (const core::Refused& r) {
     return r.notice();
   } catch (const std::exception& e) {
-    return core::Notice{"Pelm : ERROR", "THE VOUCHER COULD NOT BE READ.", core::NoticeIcon::Critical, {}, e.what()};
+    return core::Notice{"Pelm : ERROR", core::read_failure_text("THE VOUCHER COULD NOT BE READ.", e),
+                        core::NoticeIcon::Critical, {}, e.what()};
   }
 }
 
