@@ -4,14 +4,11 @@
 
 namespace pelm::test {
 
-namespace {
-constexpr const char* kPassword = "second-user-pw";
-}
-
-SecondUser::SecondUser(pqxx::connection& admin, const DataFile& file, const std::string& prefix)
-    : admin_(admin), file_(file), name_(prefix + "_" + file.name()) {
+SecondUser::SecondUser(pqxx::connection& admin, const DataFile& file, const std::string& prefix,
+                       const std::string& password)
+    : admin_(admin), file_(file), name_(prefix + "_" + file.name()), password_(password) {
   pqxx::work tx(admin_);
-  id_ = tx.exec_params1("select pelm_add_user($1, $2)", name_, db::scram_verifier(kPassword))[0].as<int>();
+  id_ = tx.exec_params1("select pelm_add_user($1, $2)", name_, db::scram_verifier(password_))[0].as<int>();
   role_ = tx.exec_params1("select pelm_user_role($1)", name_)[0].as<std::string>();
   tx.commit();
 }
@@ -31,7 +28,7 @@ SecondUser::~SecondUser() {
 db::Target SecondUser::target() const {
   db::Target t = file_.target();
   t.role = role_;
-  t.password = kPassword;
+  t.password = password_;
   return t;
 }
 

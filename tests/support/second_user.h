@@ -26,8 +26,10 @@ namespace pelm::test {
 class SecondUser {
  public:
   // `admin` is the administrator's connection to `file`; the user is named
-  // `prefix` + "_" + the file's name.
-  SecondUser(pqxx::connection& admin, const DataFile& file, const std::string& prefix = "clerk");
+  // `prefix` + "_" + the file's name, his password `password` (one of eight
+  // letters at most for a user the log-on window signs on).
+  SecondUser(pqxx::connection& admin, const DataFile& file, const std::string& prefix = "clerk",
+             const std::string& password = "second-user-pw");
   ~SecondUser();
   SecondUser(const SecondUser&) = delete;
   SecondUser& operator=(const SecondUser&) = delete;
@@ -35,6 +37,7 @@ class SecondUser {
   int id() const { return id_; }  // `users.user_id`
   const std::string& name() const { return name_; }  // `users.user1`
   const std::string& role() const { return role_; }  // his server role, of this file alone
+  const std::string& password() const { return password_; }
 
   // Where and as whom this user logs on to the file (for operations that
   // open their own connections).
@@ -54,6 +57,7 @@ class SecondUser {
   const DataFile& file_;
   std::string name_;
   std::string role_;
+  std::string password_;
   int id_ = 0;
 };
 

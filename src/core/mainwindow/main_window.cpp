@@ -140,23 +140,30 @@ QAction* MainWindow::menu_action(const QString& name) const {
   return it == actions_.end() ? nullptr : it->second;
 }
 
-void MainWindow::start() {
+void MainWindow::start(std::optional<StartReads> reads) {
   if (started_) return;
   started_ = true;
   auto& state = logon_state();
   actions_.at("mnu_logoff")->setVisible(false);
 
-  if (conn_) run_site_scripts(*conn_, sys::beside_program("8.3txt"));
+  // The log-on ran them already when it hands what it read.
+  if (conn_ && !reads) run_site_scripts(*conn_, sys::beside_program("8.3txt"));
+  const StartReads* read = reads && reads->read ? &*reads : nullptr;
 
   std::optional<StartOptions> options;
   bool options_read = false;
-  try {
-    if (conn_) {
-      options = read_start_options(*conn_);
-      options_read = true;
+  if (read) {
+    options = read->options;
+    options_read = true;
+  } else {
+    try {
+      if (conn_) {
+        options = read_start_options(*conn_);
+        options_read = true;
+      }
+    } catch (const std::exception& e) {
+      load_failed("THE OPTIONS", e, this);
     }
-  } catch (const std::exception& e) {
-    fail("Pelm : CRITICAL ERROR", "THE OPTIONS COULD NOT BE READ.", e.what(), this);
   }
   if (options_read && !options) {
     show_message({"Pelm : CRITICAL ERROR",
@@ -166,14 +173,23 @@ void MainWindow::start() {
   }
   if (options) {
     billing_options() = {options->lock_bill, options->auto_batch};
-    reopen_unsaved_documents();
+    reopen_unsaved_documents(read ? &read->reopen : nullptr);
   }
 
   // Rights hold whatever happened above: without them a user sees nothing.
-  if (!state.is_admin())
-    apply_permissions(conn_ ? load_menu_permissions(*conn_, state.cur_user_id) : MenuPermissions{});
-  else
+  if (state.is_admin()) {
     set_current_rights({});
+  } else if (read) {
+    apply_permissions(read->permissions);
+  } else {
+    MenuPermissions permissions;
+    try {
+      if (conn_) permissions = load_menu_permissions(*conn_, state.cur_user_id);
+    } catch (const std::exception& e) {
+      load_failed("THE RIGHTS", e, this);
+    }
+    apply_permissions(permissions);
+  }
   actions_.at("mnu_sec_op")->setVisible(false);
 
   if (conn_ && options) {
@@ -220,13 +236,17 @@ void MainWindow::apply_permissions(const MenuPermissions& permissions) {
   set_current_rights(permissions.rights);
 }
 
-void MainWindow::reopen_unsaved_documents() {
+void MainWindow::reopen_unsaved_documents(const std::vector<ReopenTarget>* read) {
   std::vector<ReopenTarget> targets;
-  try {
-    targets = windows_to_reopen(*conn_, logon_state().cur_user_id);
-  } catch (const std::exception& e) {
-    fail("Pelm : CRITICAL ERROR", "THE UNSAVED DOCUMENTS COULD NOT BE READ.", e.what(), this);
-    return;
+  if (read) {
+    targets = *read;
+  } else {
+    try {
+      targets = windows_to_reopen(*conn_, logon_state().cur_user_id);
+    } catch (const std::exception& e) {
+      load_failed("THE UNSAVED DOCUMENTS", e, this);
+      return;
+    }
   }
   for (const auto& t : targets) {
     const QString window = QString::fromStdString(t.window);

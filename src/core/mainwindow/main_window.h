@@ -11,9 +11,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <pqxx/pqxx>
 
 #include "core/mainwindow/main_menu.h"
+#include "core/mainwindow/main_window_startup.h"
 #include "core/mainwindow/menu_rights.h"
 #include "core/mainwindow/periodic_backup.h"
 
@@ -38,8 +40,11 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(pqxx::connection* conn, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // The start-up: runs once, after the window is made.
-  void start();
+  // The start-up: runs once, after the window is made. `reads`: what the
+  // log-on ran and read for it (start_reads); without them, or where a
+  // read failed there, the window runs and reads each part itself and
+  // tells what it meets.
+  void start(std::optional<StartReads> reads = std::nullopt);
 
   // The table maintenance on a worker thread (background_maintenance.h);
   // `system` is the log-on's SYSTEM connection. Nothing happens without one.
@@ -84,7 +89,7 @@ class MainWindow : public QMainWindow {
  private:
   void build_menu();
   void apply_permissions(const MenuPermissions& permissions);
-  void reopen_unsaved_documents();
+  void reopen_unsaved_documents(const std::vector<ReopenTarget>* read = nullptr);
   void start_backup(const BackupSettings& settings);
   void on_timer();
   void show_status(const QString& text, int timeout_ms = 0);

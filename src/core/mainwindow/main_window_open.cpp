@@ -11,10 +11,16 @@
 
 namespace pelm::core {
 
-void open_main_window() {
-  // The options row is read into memory once per log-on; its windows refresh
-  // the copy when they save.
-  if (auto* session = session_connection()) load_cust_options(*session);
+void open_main_window(std::optional<StartReads> reads) {
+  // The options row is read into memory once per log-on (start_reads reads
+  // it too); its windows refresh the copy when they save. A failure here is
+  // met again, and told, where the window's start reads the same row.
+  if (auto* session = session_connection(); session && !(reads && reads->read)) {
+    try {
+      load_cust_options(*session);
+    } catch (const std::exception&) {
+    }
+  }
   auto* window = new MainWindow(session_connection());
   window->setAttribute(Qt::WA_DeleteOnClose);
   register_service_commands(*window);
@@ -32,7 +38,7 @@ void open_main_window() {
   // The windows are laid out for a screen of 1024 x 768: the main window
   // fills the screen it opens on, so that they have that room.
   window->showMaximized();
-  window->start();
+  window->start(std::move(reads));
   window->start_table_maintenance(take_maintenance_connection());
 }
 

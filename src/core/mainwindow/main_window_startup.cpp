@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/settings/cust_options.h"
 #include "platform/db/retry.h"
 
 namespace pelm::core {
@@ -13,7 +14,11 @@ BillingOptions& billing_options() {
 }
 
 std::optional<StartOptions> read_start_options(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
+  return read_start_options(tx);
+}
+
+std::optional<StartOptions> read_start_options(pqxx::transaction_base& tx) {
   auto r = tx.exec("select lock_bill, auto_batch, back_int, auto_back from cust_options limit 1");
   if (r.empty()) return std::nullopt;
   StartOptions o;
@@ -43,6 +48,27 @@ std::vector<int> run_site_scripts(pqxx::connection& conn, const std::filesystem:
     }
   }
   return ran;
+}
+
+StartReads start_reads(pqxx::connection& conn, int user_id, const std::filesystem::path& site_folder) {
+  run_site_scripts(conn, site_folder);
+  StartReads out;
+  try {
+    const bool admin = user_id == 1;
+    if (!admin) make_rights_rows(conn, user_id);  // a failure leaves missing rows, read as denied
+    db::BoundedRead tx(conn);
+    load_cust_options(tx);
+    out.options = read_start_options(tx);
+    if (out.options) out.reopen = windows_to_reopen(tx, user_id);
+    if (admin) out.permissions.admin = true;
+    else out.permissions = menu_permissions_from_rows(read_rights_rows(tx, user_id));
+    tx.commit();
+    out.read = true;
+  } catch (const std::exception& e) {
+    if (db::is_lock_held(e)) throw;
+    return StartReads{};
+  }
+  return out;
 }
 
 void clear_account_five_opening(pqxx::connection& conn) {

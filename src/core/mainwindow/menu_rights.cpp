@@ -58,7 +58,11 @@ bool make_rights_rows(pqxx::connection& conn, int user_id) {
 }
 
 std::map<std::string, bool> read_rights_rows(pqxx::connection& conn, int user_id) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
+  return read_rights_rows(tx, user_id);
+}
+
+std::map<std::string, bool> read_rights_rows(pqxx::transaction_base& tx, int user_id) {
   std::map<std::string, bool> rows;
   for (const auto& row : tx.exec_params("select mnu_name, permit from protect where user_id = $1", user_id))
     rows[row[0].as<std::string>()] = row[1].as<int>() == -1;
@@ -98,7 +102,10 @@ MenuPermissions load_menu_permissions(pqxx::connection& conn, int user_id) {
   make_rights_rows(conn, user_id);  // a failure leaves missing rows, read as denied
   try {
     return menu_permissions_from_rows(read_rights_rows(conn, user_id));
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // Another workstation holding the rows past a save's bound is no
+    // answer: the caller tells it.
+    if (db::is_lock_held(e)) throw;
     return {};  // nothing readable: nothing allowed
   }
 }

@@ -45,8 +45,10 @@ std::string_view right_item_name(Right right);
 bool make_rights_rows(pqxx::connection& conn, int user_id);
 
 // What the user is allowed, by item name. Items without a row are absent.
-// Throws on a database error.
+// Throws on a database error. In a read of its own that waits for a lock no
+// longer than a save does, or in the caller's transaction.
 std::map<std::string, bool> read_rights_rows(pqxx::connection& conn, int user_id);
+std::map<std::string, bool> read_rights_rows(pqxx::transaction_base& tx, int user_id);
 
 // The menu state of one user: which items are shown and enabled.
 struct MenuPermissions {
@@ -63,7 +65,9 @@ struct MenuPermissions {
 
 // Makes and reads the rows of a user and works out the menu state. User 1
 // gets the design state without touching `protect`. Any database error leaves
-// the user with what could be read, never more: with no rows, nothing.
+// the user with what could be read, never more: with no rows, nothing. The
+// rows held by another workstation past a save's bound are thrown
+// (db::is_lock_held), for the caller to tell.
 MenuPermissions load_menu_permissions(pqxx::connection& conn, int user_id);
 
 // Pure part: the menu state from the rows read (fail closed).

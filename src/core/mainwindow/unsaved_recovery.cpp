@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "platform/db/retry.h"
+
 namespace pelm::core {
 
 namespace {
@@ -54,7 +56,11 @@ std::vector<ReopenTarget> windows_for_marks(const std::vector<UnsavedMark>& mark
 }
 
 std::vector<ReopenTarget> windows_to_reopen(pqxx::connection& conn, int user_id) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
+  return windows_to_reopen(tx, user_id);
+}
+
+std::vector<ReopenTarget> windows_to_reopen(pqxx::transaction_base& tx, int user_id) {
   std::vector<UnsavedMark> marks;
   for (const auto& row : tx.exec_params(
            "select distinct unsaved, ca_sale, tax_type, instance from bills "

@@ -35,7 +35,10 @@ struct UnsavedMark {
 // range (1..6; agent and central-sales-tax invoices 1..3) are not reopened.
 std::vector<ReopenTarget> windows_for_marks(const std::vector<UnsavedMark>& marks);
 
-// Reads the user's marks and returns windows_for_marks of them.
+// Reads the user's marks and returns windows_for_marks of them: in a read
+// of its own that waits for a lock no longer than a save does, or in the
+// caller's transaction.
 std::vector<ReopenTarget> windows_to_reopen(pqxx::connection& conn, int user_id);
+std::vector<ReopenTarget> windows_to_reopen(pqxx::transaction_base& tx, int user_id);
 
 }  // namespace pelm::core

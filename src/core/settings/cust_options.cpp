@@ -33,7 +33,11 @@ CustOptions& cust_opt() {
 }
 
 bool load_cust_options(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
+  return load_cust_options(tx);
+}
+
+bool load_cust_options(pqxx::transaction_base& tx) {
   auto r = tx.exec(
       "select taxation_type, cr_inv_copies, ca_inv_copies, dc_copies, db_no_copies, cash_printer, cr_printer, "
       "db_printer, dc_printer, inkjet_printer, cash_paper, cr_paper, db_paper, dc_paper, ask_paper_bef_print, "
@@ -150,7 +154,7 @@ Outcome save_options(pqxx::connection& conn, int actor, const char* item,
 }  // namespace
 
 std::optional<PrintOptions> load_print_options(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec(
       "select cr_inv_copies, ca_inv_copies, dc_copies, db_no_copies, cash_printer, cr_printer, dc_printer, "
       "db_printer, inkjet_printer, cash_paper, cr_paper, dc_paper, db_paper, ask_paper_bef_print, bill_format, "
@@ -224,7 +228,7 @@ Outcome save_print_options(pqxx::connection& conn, int actor, const PrintOptions
 }
 
 std::optional<BackupOptions> load_backup_options(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec("select auto_back, back_int from cust_options limit 1");
   if (r.empty()) return std::nullopt;
   return BackupOptions{qtext(r[0][0]), r[0][1].as<double>(0)};
@@ -240,7 +244,7 @@ Outcome save_backup_options(pqxx::connection& conn, int actor, const QString& fo
 }
 
 int load_taxation_type(pqxx::connection& conn) {
-  pqxx::read_transaction tx(conn);
+  db::BoundedRead tx(conn);
   auto r = tx.exec("select taxation_type from cust_options limit 1");
   return r.empty() ? 0 : r[0][0].as<int>(0);
 }

@@ -42,8 +42,11 @@ struct CustOptions {
 CustOptions& cust_opt();
 
 // Reads the row into cust_opt(). With no row the copy is reset to its zero
-// and empty values and false is returned. Throws on a database error.
+// and empty values and false is returned. Throws on a database error. In a
+// read of its own that waits for a lock no longer than a save does, or in
+// the caller's transaction.
 bool load_cust_options(pqxx::connection& conn);
+bool load_cust_options(pqxx::transaction_base& tx);
 
 // Called after every save of the options on this workstation (the main
 // window re-reads its backup schedule, for instance). Returns an id for

@@ -9,7 +9,10 @@
 #include <QPushButton>
 
 #include "core/shared/messages.h"
+#include "core/shared/text_helpers.h"
 #include "core/startup/startup_hooks.h"
+#include "platform/db/db_error.h"
+#include "platform/system/app_paths.h"
 
 namespace pelm::core {
 namespace {
@@ -115,6 +118,19 @@ void LoginWindow::go() {
     case LogOnOutcome::Ok: {
       keep_session(std::move(result.session));
       keep_maintenance_connection(std::move(result.system));
+      // The main window never opens half read: what it starts with is read
+      // first, and where another workstation held it past a save's bound
+      // the log-on ends again (its session and lock let go) and GO may be
+      // pressed again.
+      try {
+        start_reads_ =
+            start_reads(*session_connection(), logon_state().cur_user_id, sys::beside_program("8.3txt"));
+      } catch (const std::exception& e) {
+        end_session();
+        show_notice({kFileHeldTitle, db::kReadHeldText, NoticeIcon::Information, {}, qtext(e.what())}, this);
+        password_->setFocus();
+        return;
+      }
       emit logged_on();
       close();
       return;

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
+#include <utility>
 
+#include "core/mainwindow/main_window_startup.h"
 #include "core/startup/logon.h"
 
 class QListWidget;
@@ -25,8 +28,14 @@ class LoginWindow : public QDialog {
   // another workstation (told; the start-up window stays).
   bool load();
 
-  // GO (also Enter in the password box).
+  // GO (also Enter in the password box). Once logged on, the main window's
+  // start is run and read (start_reads) before the window lets the user go
+  // on: another workstation holding what it reads past a save's bound ends
+  // the log-on, says so, and GO may be pressed again.
   void go();
+
+  // What GO ran and read for the main window, once (logged_on()).
+  std::optional<StartReads> take_start_reads() { return std::exchange(start_reads_, std::nullopt); }
 
  signals:
   void logged_on();
@@ -47,6 +56,7 @@ class LoginWindow : public QDialog {
   QPushButton* cancel_;
   QFrame* shape_;
   QLabel* note_;
+  std::optional<StartReads> start_reads_;
 };
 
 }  // namespace pelm::core

@@ -2,13 +2,17 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+
+#include "core/mainwindow/main_window_startup.h"
 
 namespace pelm::core {
 
 // Opens the main window after a successful log-on; the log-on state is
-// complete and the session connection kept (core/logon.h). Implemented by
-// the main window.
-void open_main_window();
+// complete and the session connection kept (core/logon.h). `reads`: what
+// the log-on ran and read for it (start_reads); without them the window
+// reads for itself. Implemented by the main window.
+void open_main_window(std::optional<StartReads> reads = std::nullopt);
 
 // Ends the program with `code` (the windows' "end the program"). Tests
 // replace it so that nothing quits under them.

@@ -299,7 +299,7 @@ void WelcomeWindow::choose_data_file() {
 
 void WelcomeWindow::after_log_on() {
   left_for_log_on_ = true;
-  open_main_window();
+  open_main_window(login_ ? login_->take_start_reads() : std::nullopt);
   close();
 }
 

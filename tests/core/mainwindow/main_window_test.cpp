@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +21,7 @@
 #include "core/startup/logon_state.h"
 #include "core/mainwindow/main_menu.h"
 #include "core/mainwindow/main_window.h"
+#include "core/mainwindow/main_window_startup.h"
 #include "core/mainwindow/menu_rights.h"
 #include "core/mainwindow/periodic_backup.h"
 #include "core/shared/messages.h"
@@ -361,6 +363,54 @@ TEST_F(MainWindowTest, AClerksExitIsHisRightAndTheCloseBoxLeavesWithoutIt) {
     EXPECT_TRUE(backup_shown());
     window.reset();
   }
+}
+
+// The log-on reads what the main window starts with before it opens it
+// (start_reads) and hands it over: the window then opens as it does when it
+// reads for itself, with the documents left unsaved reopened, the user's
+// rights applied, and a file without its options row told so.
+TEST_F(MainWindowTest, OnWhatTheLogOnReadTheWindowOpensAsOnItsOwnReads) {
+  stock_lot();
+  line(1, 2, 2);
+  line(2, 2, 3);
+  make_rights_rows(conn(), 2);
+  exec("update protect set permit = -1 where user_id = 2 and mnu_name in "
+       "('mmpur', 'stkoutmm', 'mnu_del', 'mnu_rate', 'mmmenu')");
+  const QTemporaryDir no_scripts;
+  // What the user finds: the windows open, each menu item's state, what he was told.
+  const auto found = [&](int user, bool on_the_log_ons) {
+    messages.seen.clear();
+    logon_state().cur_user_id = user;
+    window = std::make_unique<MainWindow>(&conn());
+    window->set_backup_runner([](sys::ToolRun, std::function<void(sys::ToolResult)>) {});
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    if (on_the_log_ons)
+      window->start(start_reads(conn(), user, no_scripts.path().toStdString()));
+    else
+      window->start();
+    QStringList out = sub_titles();
+    for (const auto& def : main_menu_items()) {
+      const QAction* a = item(std::string(def.name).c_str());
+      out << QString("%1 %2%3%4").arg(QString::fromUtf8(def.name.data(), def.name.size()))
+                 .arg(a->isVisible())
+                 .arg(a->isEnabled())
+                 .arg(a->isChecked());
+    }
+    for (const auto& m : messages.seen) out << m.text;
+    window.reset();
+    return out;
+  };
+  for (int user : {1, 2}) {
+    SCOPED_TRACE(user);
+    const QStringList handed = found(user, true);
+    EXPECT_TRUE(handed.contains(user == 1 ? "Invoice Instance - # 2" : "Invoice Instance - # 3"));
+    EXPECT_EQ(handed, found(user, false));
+  }
+  exec("delete from cust_options");
+  const QStringList handed = found(2, true);
+  EXPECT_TRUE(handed.contains("YOU HAVE NOT DEFINED YOUR  PRINTING OPTIONS. IT SHOULD BE DONE IMMEDIATELY."));
+  EXPECT_EQ(handed, found(2, false));
 }
 
 TEST_F(MainWindowTest, WithoutOptionsRowTheUserIsToldAndRightsStillHold) {
