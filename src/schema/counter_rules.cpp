@@ -1,5 +1,6 @@
 #include "schema/counter_rules.h"
 
+#include "schema/access_map.h"
 #include "schema/counters.h"
 #include "schema/ledger_rules.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 // The rules' version, kept as the view's comment; written into the text of
 // the script below as a literal, so it is one fixed statement.
-#define PELM_COUNTER_RULES_VERSION "pelm counters 10"
+#define PELM_COUNTER_RULES_VERSION "pelm counters 11"
 constexpr const char* kVersion = PELM_COUNTER_RULES_VERSION;
 
 constexpr const char* kSql = R"sql(
@@ -152,12 +153,21 @@ end $do$;
 -- advisory lock of the series taken first: on the row alone, every commit
 -- would wake all its waiters at once and any of them could win, again and
 -- again. The row stays locked until the caller's transaction ends.
+-- Refused (42501) to a user who holds the right of no window that saves
+-- the series' documents (schema::series_takers()).
 create or replace function public.pelm_take_series_number(p_series text) returns integer
 language plpgsql security definer set search_path = pg_catalog, pg_temp
 as $$
 declare
   n integer;
 begin
+  -- Only a user who may save the series' documents takes its numbers: a
+  -- number taken and thrown away leaves a gap in the printed series.
+  if not public.pelm_caller_may(null)
+     and not exists (select 1 from unnest(case p_series @SERIES_TAKERS@ else array[]::text[] end) i
+                     where public.pelm_caller_may(i)) then
+    raise exception 'permission denied to take a number of the series %', p_series using errcode = '42501';
+  end if;
   perform pg_advisory_xact_lock(hashtext('pelm.counter_series'), hashtext(p_series));
   update public.counter_series set next_no = next_no + 1 where name = p_series returning next_no - 1 into n;
   if not found then
@@ -285,6 +295,13 @@ const std::string& counter_rules_sql() {
     };
     put("@SERIES@", names);
     put("@SERIES_GIVEN@", given);
+    std::string takers;
+    for (const SeriesTakers& t : series_takers()) {
+      takers.append(" when '").append(t.series).append("' then array[");
+      for (std::size_t i = 0; i < t.rights.size(); ++i) takers.append(i ? ", '" : "'").append(t.rights[i]).append("'");
+      takers.append("]::text[]");
+    }
+    put("@SERIES_TAKERS@", takers);
     put("@LOG_ON_CLASS@", std::to_string(kLogOnLockClass));
     put("@LARGEST_START@", std::to_string(kLargestStartNumber));
     return text + ledger_rules_sql() + kSuperRowSql + rule_rights_sql();

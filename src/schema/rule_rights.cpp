@@ -2,18 +2,17 @@
 // rule_rights_sql() in counter_rules.h.
 #include "schema/counter_rules.h"
 
+#include "schema/access_map.h"
+
 namespace pelm::schema {
 namespace {
 
-// Who may do what with the objects above. The rules' own functions belong
-// to pelm_rule_keeper, which gets what they read and write; the file's
-// group reads the counters and the moves, takes numbers (USAGE on the
-// sequences, pelm_take_series_number), locks the counters through the view
-// (UPDATE on it, which writes nothing without the rights beneath it), and
-// calls the functions meant for it; the server's log message is the
-// keeper's alone. The balances (clos_bal, un_clos_bal) are written by the
-// rules alone: the group updates every other column of ledger_acts.
-// Advisory locks: the file's users take only the transaction locks of one
+// What the rules' own role may do. The rules' functions belong to
+// pelm_rule_keeper, which gets what they read and write; the server's log
+// message is the keeper's alone. What the file's group may do with the
+// rules' objects (read the counters and the moves, take numbers, lock the
+// counters through the view, never write the balances) is the map's
+// (access_map.h), which follows. Advisory locks: the file's users take only the transaction locks of one
 // bigint key (what the program's own operations use); the session locks
 // and the locks of two integer keys, which the series' queue and the
 // log-on take, are the keeper's and the user functions' owner's, so no
@@ -22,7 +21,6 @@ namespace {
 constexpr const char* kRuleRightsSql = R"sql(
 do $rights$
 declare
-  grp text;
   r record;
 begin
   if not exists (select 1 from pg_roles where rolname = 'pelm_rule_keeper') then
@@ -73,53 +71,13 @@ begin
     execute format('revoke all on function %s from public', r.f);
   end loop;
 
-  if to_regprocedure('public.pelm_file_group()') is null then
-    return;
-  end if;
-  grp := public.pelm_file_group();
-  if not exists (select 1 from pg_roles where rolname = grp) then
-    return;
-  end if;
-  for r in select p.oid::regprocedure as f, p.proname in ('pelm_take_series_number', 'pelm_set_start_number',
-                                                            'pelm_log_on_disk', 'pelm_take_log_on') as called
-           from pg_proc p
-           where (p.pronamespace = 'public'::regnamespace and p.proname in (
-                    'pelm_take_series_number', 'pelm_set_start_number', 'pelm_log_on_disk', 'pelm_take_log_on',
-                    'ledger_moves_apply', 'ledger_balance_apply',
-                    'ledger_balance_on_insert', 'ledger_balance_on_delete', 'ledger_balance_on_update'))
-              or (p.pronamespace = 'pg_catalog'::regnamespace and p.proname = 'pg_logical_emit_message') loop
-    if r.called then
-      execute format('grant execute on function %s to %I', r.f, grp);
-    else
-      execute format('revoke execute on function %s from %I', r.f, grp);
-    end if;
-  end loop;
-  if to_regclass('public.ledger_moves') is not null then
-    execute format('revoke insert, update, delete, truncate on public.ledger_moves from %I', grp);
-    execute format('grant select on public.ledger_moves to %I', grp);
-  end if;
-  if to_regclass('public.counter_series') is not null then
-    execute format('revoke insert, update, delete, truncate on public.counter_series, public.sequences_row from %I',
-                   grp);
-    execute format('grant select on public.counter_series, public.sequences_row to %I', grp);
-    execute format('grant select, update on public.sequences to %I', grp);
-  end if;
-  if to_regclass('public.ledger_acts') is not null then
-    execute format('revoke update on public.ledger_acts from %I', grp);
-    execute format('grant update (%s) on public.ledger_acts to %I',
-                   (select string_agg(quote_ident(a.attname), ', ' order by a.attnum) from pg_attribute a
-                     where a.attrelid = 'public.ledger_acts'::regclass and a.attnum > 0 and not a.attisdropped
-                       and a.attname not in ('clos_bal', 'un_clos_bal')), grp);
-  end if;
-  execute format('revoke update on all sequences in schema public from %I', grp);
-  execute format('grant usage, select on all sequences in schema public to %I', grp);
 end $rights$;
 )sql";
 
 }  // namespace
 
 const std::string& rule_rights_sql() {
-  static const std::string sql = kRuleRightsSql;
+  static const std::string sql = kRuleRightsSql + access_map_sql();
   return sql;
 }
 
