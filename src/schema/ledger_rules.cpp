@@ -2,6 +2,9 @@
 // ledger_rules.h.
 #include "schema/ledger_rules.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "schema/counter_rules.h"
 
 namespace pelm::schema {
@@ -77,28 +80,46 @@ constexpr const char* kLedgerSql = R"sql(
 -- transaction still there; the checks after it find none. Nothing else of
 -- the session decides whether moves are applied. (A savepoint rolled back
 -- takes its moves and their checks with it.)
--- No balance goes past @LARGEST_BALANCE@ either way (schema::kLargestBalance):
--- the statement that notes moves taking one further past it is refused,
--- not a later save (at the end of each rule below, in the statement that
--- notes the moves, so that it sees the balances as they stand whether the
--- moves wait for the commit or are applied at once). A move back towards
--- nothing passes, so a balance past the bound can be brought back. Saves
--- checked meanwhile against the balance as committed still fit in
--- numeric(15,2) as they commit.
+-- No balance goes past @LARGEST_BALANCE@ either way (schema::kLargestBalance),
+-- away from nothing, whatever order transactions commit in. The statement
+-- that notes moves taking one further past it is refused, not a later save
+-- (at the end of each rule below, in the statement that notes the moves,
+-- so that it sees the balances as they stand whether the moves wait for
+-- the commit or are applied at once). Another transaction's commit may
+-- have moved the balance since: the apply at the commit refuses the same
+-- (SQLSTATE 22003, the account named), so a committed balance never passes
+-- the bound, and numeric(15,2) keeps room for one transaction's moves on
+-- top of it. A move back towards nothing passes, so a balance past the
+-- bound (an earlier release let one stand) can be brought back.
 create or replace function ledger_balance_apply(acct integer[], book integer[], amt numeric[])
 returns void language plpgsql as $$
+declare
+  beyond record;
 begin
   if acct is null then return; end if;
   -- "no key update": the row locks that the day book's keys take on the
   -- accounts (key share) do not stand in the way.
   perform 1 from public.ledger_acts where code = any(acct) order by code for no key update;
-  update public.ledger_acts a
-     set clos_bal = a.clos_bal + m.books, un_clos_bal = a.un_clos_bal + m.unbooked
-    from (select t.acct,
-                 sum(case when t.book = 1 then 0 else t.amt end) as books,
-                 sum(case when t.book = 1 then t.amt else 0 end) as unbooked
-            from unnest(acct, book, amt) as t(acct, book, amt) group by t.acct) m
-   where a.code = m.acct and (m.books <> 0 or m.unbooked <> 0);
+  -- The balances as the update leaves them, held to the bound in the same
+  -- statement: the first taken past it, in account order, refuses the
+  -- commit.
+  with applied as (
+    update public.ledger_acts a
+       set clos_bal = a.clos_bal + m.books, un_clos_bal = a.un_clos_bal + m.unbooked
+      from (select t.acct,
+                   sum(case when t.book = 1 then 0 else t.amt end) as books,
+                   sum(case when t.book = 1 then t.amt else 0 end) as unbooked
+              from unnest(acct, book, amt) as t(acct, book, amt) group by t.acct) m
+     where a.code = m.acct and (m.books <> 0 or m.unbooked <> 0)
+    returning a.code, a.name, a.clos_bal, a.un_clos_bal, m.books, m.unbooked)
+  select p.code as acct, p.name, b.unbooked, b.balance into beyond
+    from applied p
+    cross join lateral (values (false, p.clos_bal, p.books), (true, p.un_clos_bal, p.unbooked)) b(unbooked, balance, moved)
+   where @BEYOND(b.balance, b.moved)@
+   order by p.code, b.unbooked limit 1;
+  if found then
+    @REFUSE(beyond.unbooked, beyond.acct, beyond.name, beyond.balance)@
+  end if;
 end $$;
 
 create or replace function ledger_balance_on_insert() returns trigger language plpgsql
@@ -193,7 +214,9 @@ drop function if exists ledger_balance_post(integer, integer, numeric, integer);
 -- changed opening moves the current balance by the same amount; debit
 -- balances are positive. An opening that would take a balance past
 -- @LARGEST_BALANCE@ and further from nothing is refused as the day book's
--- moves are, with the moves the transaction has not applied yet. An
+-- moves are, with the moves the transaction has not applied yet (the apply
+-- at its commit holds them to the bound again, on the balance as it then
+-- stands; another's commit waits for this row). An
 -- opening written NaN is refused (SQLSTATE 23514): the balance would stay
 -- NaN whatever moved it after. An account that holds one from an earlier
 -- release keeps it until it is written again, and takes its postings.
@@ -228,15 +251,11 @@ begin
       into pending, pending_unbooked
       from ledger_moves m where m.tx = pg_current_xact_id() and m.acct = new.code;
   end if;
-  if balance + pending <> 'NaN' and abs(balance + pending) > @LARGEST_BALANCE@
-     and sign(moved) = sign(balance + pending) then
-    raise exception 'the balance of account % (%) would come to %, past @LARGEST_BALANCE@ either way',
-      new.code, new.name, balance + pending using errcode = '22003';
+  if @BEYOND(balance + pending, moved)@ then
+    @REFUSE(false, new.code, new.name, balance + pending)@
   end if;
-  if unbooked + pending_unbooked <> 'NaN' and abs(unbooked + pending_unbooked) > @LARGEST_BALANCE@
-     and sign(moved_unbooked) = sign(unbooked + pending_unbooked) then
-    raise exception '"No Accounts": the balance of account % (%) would come to %, past @LARGEST_BALANCE@ either way',
-      new.code, new.name, unbooked + pending_unbooked using errcode = '22003';
+  if @BEYOND(unbooked + pending_unbooked, moved_unbooked)@ then
+    @REFUSE(true, new.code, new.name, unbooked + pending_unbooked)@
   end if;
   new.clos_bal := balance;
   new.un_clos_bal := unbooked;
@@ -264,13 +283,49 @@ constexpr const char* kBalanceBoundSql = R"sql(moved as (
     left join pending p on p.acct = s.acct and p.unbooked = s.unbooked
     cross join lateral (select case when s.unbooked then a.un_clos_bal else a.clos_bal end + s.amt
                                + coalesce(p.amt, 0) as balance) b
-   where abs(b.balance) > @LARGEST_BALANCE@ and b.balance <> 'NaN' and sign(s.amt) = sign(b.balance)
+   where @BEYOND(b.balance, s.amt)@
    order by s.acct limit 1;
   if found then
-    raise exception '%the balance of account % (%) would come to %, past @LARGEST_BALANCE@ either way',
-      case when beyond.unbooked then '"No Accounts": ' else '' end, beyond.acct, beyond.name, beyond.balance
-      using errcode = '22003';
+    @REFUSE(beyond.unbooked, beyond.acct, beyond.name, beyond.balance)@
   end if;)sql";
+
+// The bound's test and its refusal, one text for every rule that holds a
+// balance to it (the day book's statements, the apply at the commit, the
+// openings): @BEYOND(balance, moved)@ is true where `balance`, what a move
+// of `moved` leaves, is a number past the bound and the move took it
+// further from nothing; @REFUSE(unbooked, code, name, balance)@ refuses it
+// (SQLSTATE 22003), naming the account and the book ("No Accounts" where
+// `unbooked`).
+constexpr const char* kBeyondSql =
+    "($1 <> 'NaN' and abs($1) > @LARGEST_BALANCE@ and sign($2) = sign($1))";
+constexpr const char* kRefuseSql =
+    "raise exception '%the balance of account % (%) would come to %, past @LARGEST_BALANCE@ either way',\n"
+    "      case when $1 then '\"No Accounts\": ' else '' end, $2, $3, $4 using errcode = '22003';";
+
+// Each @NAME(a, b, ...)@ of `text` as `form` with $1, $2 ... its arguments
+// (plain SQL expressions, without commas of their own).
+void put_form(std::string& text, const std::string& name, const std::string& form) {
+  const std::string open = "@" + name + "(";
+  for (auto at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+    const auto close = text.find(")@", at);
+    std::vector<std::string> args;
+    for (auto from = at + open.size(); from <= close;) {
+      auto to = std::min(text.find(',', from), close);
+      auto arg = text.substr(from, to - from);
+      arg.erase(0, arg.find_first_not_of(' '));
+      args.push_back(arg);
+      from = to + 1;
+    }
+    std::string value = form;
+    for (size_t i = args.size(); i > 0; --i) {
+      const std::string mark = "$" + std::to_string(i);
+      for (auto p = value.find(mark); p != std::string::npos; p = value.find(mark, p + args[i - 1].size()))
+        value.replace(p, mark.size(), args[i - 1]);
+    }
+    text.replace(at, close + 2 - at, value);
+    at += value.size();
+  }
+}
 
 }  // namespace
 
@@ -281,8 +336,11 @@ const std::string& ledger_rules_sql() {
       for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
         text.replace(at, marker.size(), value);
     };
-    // Before the bound itself: the rules' common end names it.
+    // Before the bound itself: the rules' common end, the test and the
+    // refusal name it.
     put("@BALANCE_BOUND@", kBalanceBoundSql);
+    put_form(text, "BEYOND", kBeyondSql);
+    put_form(text, "REFUSE", kRefuseSql);
     put("@LARGEST_BALANCE@", kLargestBalance);
     return text;
   }();

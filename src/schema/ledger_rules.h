@@ -3,9 +3,10 @@
 //   - open_item_rule: an open item sums only the rows that name it by its
 //     code or number;
 //   - the ledger balances follow the day book once per transaction, as it
-//     commits, summed per account and locked in account order; a statement
-//     or an opening that would take a balance past kLargestBalance is
-//     refused.
+//     commits, summed per account and locked in account order; a statement,
+//     an opening or a commit that would take a balance past kLargestBalance
+//     is refused, so that no committed balance passes it whatever order
+//     transactions commit in.
 #pragma once
 
 #include <string>
