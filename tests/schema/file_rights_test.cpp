@@ -128,6 +128,16 @@ TEST_F(FileRightsTest, ClerkCannotRewriteRightsOrReadPasswords) {
   EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = pelm_user_role($1)", other), 0);
   EXPECT_EQ(value<std::string>("select user1 from users where userid = 1"), "admin");
   EXPECT_NO_THROW(sign_on(file, file.admin_role(), test::kAdminPassword));
+
+  // Nor can he try passwords against the verifiers the log-on proves them
+  // by, set a role's password, or end another user's sessions.
+  const std::string guess = db::scram_verifier("admin-secret");
+  EXPECT_NE(refusal(*c, "select pelm_password_proved(1, $1)", {guess}).find("permission denied"), std::string::npos);
+  EXPECT_NE(refusal(*c, "select pelm_restore_role_passwords()").find("permission denied"), std::string::npos);
+  EXPECT_NE(refusal(*c, "select pelm_end_user_sessions(1, $1)", {guess}).find("permission denied"), std::string::npos);
+  EXPECT_NE(refusal(*c, "select pelm_end_role_sessions($1)", {file.admin_role()}), "");
+  pqxx::nontransaction alive(conn());
+  EXPECT_NO_THROW(alive.exec("select 1")) << "the administrator's session stays";
 }
 
 // A clerk made by the program, on a plain SQL client: the balances' moves,

@@ -110,6 +110,40 @@ TEST_F(SettingsWindowTest, UserAddWindowKeysColoursAndSave) {
   EXPECT_FALSE(window->isVisible());
 }
 
+// The add window's own check, before its question: a name that looks like
+// another user's is one that exists, a name with a character that does not
+// show as itself (typed or pasted) is not accepted; nothing is asked or
+// added, and the name's box has the focus.
+TEST_F(SettingsWindowTest, UserAddWindowRefusesNamesThatLookLikeAnothers) {
+  show(make_user_window(admin()));
+  const int users = value<int>("select count(*) from users");
+  const struct {
+    QString name;
+    const char* text;
+    const char* title;
+  } cases[] = {
+      {"ADM1N", "THIS USER NAME EXISTS.", "Pelm : REGRET"},
+      {"adrnin", "THIS USER NAME EXISTS.", "Pelm : REGRET"},
+      {"ADMlN", "THIS USER NAME EXISTS.", "Pelm : REGRET"},
+      {QString::fromUtf8("\u0410D\u041CIN"), "NAME NOT ACCEPTED. USE ALTERNATE NAME", "Pelm : INVALID DATA"},
+      {QString::fromUtf8("admin\u2800"), "NAME NOT ACCEPTED. USE ALTERNATE NAME", "Pelm : INVALID DATA"},
+      {QString::fromUtf8("r\u00E2m"), "NAME NOT ACCEPTED. USE ALTERNATE NAME", "Pelm : INVALID DATA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    child<QLineEdit>("Text1")->setText(c.name);
+    type("Text2", "abc");
+    type("Text3", "abc");
+    const auto before = messages.seen.size();
+    click("Command1");
+    ASSERT_EQ(messages.seen.size(), before + 1) << "one message, and no question";
+    EXPECT_EQ(last_text(), c.text);
+    EXPECT_EQ(last_title(), c.title);
+    EXPECT_TRUE(child<QLineEdit>("Text1")->hasFocus());
+  }
+  EXPECT_EQ(value<int>("select count(*) from users"), users);
+}
+
 TEST_F(SettingsWindowTest, OnlyTheAdministratorListsUsers) {
   logon_state().cur_user_id = 2;
   show(make_user_window(admin()));
