@@ -67,6 +67,9 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_change_password", C::Everyone, "Users > Modify; without the old password, user 1 alone"},
       {"pelm_rename_user", C::Everyone, "Users > Modify"},
       {"pelm_drop_user", C::Everyone, "Users > Modify"},
+      {"pelm_end_user_sessions", C::Everyone, "Users > Modify, and the password he set"},
+      {"pelm_name_skeleton", C::Everyone, nullptr},
+      {"pelm_new_name_allowed", C::Everyone, nullptr},
       {"pelm_make_rights_rows", C::Everyone, "the user's own rows, or Security Center"},
       {"pelm_set_permission", C::Everyone, "Security Center"},
       {"pelm_remove_permissions", C::Everyone, "Security Center"},
@@ -84,6 +87,11 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_check_user_name", C::Nobody, nullptr},
       {"pelm_is_file_login", C::Nobody, nullptr},
       {"pelm_make_user_role", C::Nobody, nullptr},
+      {"pelm_name_in_new_set", C::Nobody, nullptr},
+      {"pelm_end_role_sessions", C::Nobody, nullptr},
+      // The log-on's own, as the program's superuser.
+      {"pelm_password_proved", C::Nobody, nullptr},
+      {"pelm_restore_role_passwords", C::Nobody, nullptr},
       // The rules' own: triggers and what they call.
       {"pelm_holders_rule", C::Nobody, nullptr},
       {"pelm_firm_rows_rule", C::Nobody, nullptr},
