@@ -4,7 +4,8 @@
 // firm's file of the new name is refused and a name of the file's own typed;
 // a file with no previous year says so; a previous year's file that his
 // password of the new year does not open asks for his password of it, and
-// each file that may be it in turn.
+// each file that may be it in turn; a file whose recorded previous year is
+// gone carries nothing of another firm's file of its letters.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
