@@ -70,6 +70,11 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_end_user_sessions", C::Everyone, "Users > Modify, and the password he set"},
       {"pelm_name_skeleton", C::Everyone, nullptr},
       {"pelm_new_name_allowed", C::Everyone, nullptr},
+      // The checks of a name, pure; the windows' own check calls them.
+      {"pelm_name_reserved", C::Everyone, nullptr},
+      {"pelm_name_well_formed", C::Everyone, nullptr},
+      {"pelm_check_user_name", C::Everyone, nullptr},
+      {"pelm_name_in_new_set", C::Everyone, nullptr},
       {"pelm_make_rights_rows", C::Everyone, "the user's own rows, or Security Center"},
       {"pelm_set_permission", C::Everyone, "Security Center"},
       {"pelm_remove_permissions", C::Everyone, "Security Center"},
@@ -82,12 +87,8 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_file_group", C::Everyone, nullptr},
       // The users' functions' own.
       {"pelm_group_mark", C::Nobody, nullptr},
-      {"pelm_name_reserved", C::Nobody, nullptr},
-      {"pelm_name_well_formed", C::Nobody, nullptr},
-      {"pelm_check_user_name", C::Nobody, nullptr},
       {"pelm_is_file_login", C::Nobody, nullptr},
       {"pelm_make_user_role", C::Nobody, nullptr},
-      {"pelm_name_in_new_set", C::Nobody, nullptr},
       {"pelm_end_role_sessions", C::Nobody, nullptr},
       // The log-on's own, as the program's superuser.
       {"pelm_password_proved", C::Nobody, nullptr},
