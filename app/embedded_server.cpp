@@ -19,6 +19,7 @@
 #include "platform/system/tool_runner.h"
 #include "core/startup/sample_data.h"
 #include "schema/data_file_creation.h"
+#include "schema/user_roles.h"
 
 namespace pelm::app {
 namespace fs = std::filesystem;
@@ -159,10 +160,71 @@ bool server_has_data_file(pqxx::connection& server, const sys::ServerAddress& ad
   }
   return false;
 }
+
+// Every session the server's roles may open at once but the superusers'
+// (they take the reserved connections; SYSTEM's are counted apart). On the
+// program's own server every other role that logs on is a user's role of
+// a data file, each with its connection limit; one with none (made by an
+// older release, until its file's log-on upgrade gives it its bound)
+// counts as what that upgrade gives it. With the server's reserved
+// connections, its connections now and the sessions other than the
+// caller's.
+constexpr const char* kRolesSessions =
+    "select coalesce(sum(case when rolconnlimit < 0 then $1 else rolconnlimit end), 0)::bigint, "
+    "current_setting('superuser_reserved_connections')::int, current_setting('max_connections')::int, "
+    "(select count(*) from pg_stat_activity where backend_type = 'client backend' "
+    "and pid <> pg_backend_pid())::int "
+    "from pg_roles where rolcanlogin and not rolsuper";
+
+// The server's own bound on max_connections.
+constexpr long long kMostConnections = 262143;
+
+// Gives the running server the connections `room` asks for its roles: see
+// start_embedded_cluster().
+void fit_connections(EmbeddedServer& out, const sys::Secrets& own, const ConnectionRoom& room,
+                     const std::function<void(const std::string&)>& progress) {
+  long long needed = 0;
+  int running = 0;
+  int others = 0;
+  try {
+    auto conn = db::open(superuser_target(out, own));
+    pqxx::nontransaction tx(*conn);
+    const pqxx::row row = tx.exec_params1(kRolesSessions, schema::kUserRoleSessions);
+    needed = row[0].as<long long>() + row[1].as<int>() + kProgramSessions +
+             static_cast<long long>(room.spare_roles) * schema::kUserRoleSessions;
+    running = row[2].as<int>();
+    others = row[3].as<int>();
+  } catch (const std::exception& e) {
+    progress(std::string("The database server's connections could not be counted: ") + e.what());
+    return;
+  }
+  const int wanted = static_cast<int>(std::clamp<long long>(needed, room.least, kMostConnections));
+  if (running >= wanted) return;
+  out.cluster.max_connections = std::max(out.cluster.max_connections, wanted);
+  const std::string count = std::to_string(out.cluster.max_connections);
+  sys::LocalCluster cluster(out.cluster);
+  if (!out.started_here || others > 0) {
+    cluster.configure();
+    progress("The database server has " + std::to_string(running) + " connections; its users' roles need " + count +
+             ", which it takes at its next start");
+    return;
+  }
+  progress("Restarting the database server with " + count + " connections for its users' roles");
+  cluster.stop();
+  try {
+    cluster.start();
+  } catch (const std::exception& e) {
+    progress("The database server did not start with " + count + " connections; it runs with " +
+             std::to_string(running) + ":\n" + e.what());
+    out.cluster.max_connections = running;
+    sys::LocalCluster(out.cluster).start();
+  }
+}
 }  // namespace
 
 EmbeddedServer start_embedded_cluster(const fs::path& settings_dir,
-                                      const std::function<void(const std::string&)>& progress) {
+                                      const std::function<void(const std::string&)>& progress,
+                                      const ConnectionRoom& room) {
   EmbeddedServer out;
   out.data_dir = whole_path(default_data_dir());
   const fs::path home = out.data_dir.parent_path();
@@ -185,6 +247,8 @@ EmbeddedServer start_embedded_cluster(const fs::path& settings_dir,
   sys::Secrets own = sys::Secrets::load(home);
   out.cluster = {.data_dir = out.data_dir, .socket_dir = socket_dir, .port = port,
                  .superuser = kSuperuser};
+  // The connections of the server's last start, or written for its next.
+  out.cluster.max_connections = std::max(room.least, sys::LocalCluster(out.cluster).written_max_connections());
   sys::LocalCluster cluster(out.cluster);
   const bool made_before = cluster.initialised();
   if (!made_before) {
@@ -211,13 +275,15 @@ EmbeddedServer start_embedded_cluster(const fs::path& settings_dir,
     out.started_here = true;
   }
   if (made_before && !own.has(kPasswordKey)) replace_built_in_password(out, own);
+  fit_connections(out, own, room, progress);
   sys::set_embedded_server(out.settings);
   return out;
 }
 
 EmbeddedServer start_embedded_server(const fs::path& settings_dir,
-                                     const std::function<void(const std::string&)>& progress) {
-  EmbeddedServer out = start_embedded_cluster(settings_dir, progress);
+                                     const std::function<void(const std::string&)>& progress,
+                                     const ConnectionRoom& room) {
+  EmbeddedServer out = start_embedded_cluster(settings_dir, progress, room);
   const auto secrets = sys::Secrets::load(settings_dir);
   const auto& address = out.settings.address;
   auto server = db::open_as_program(db::ConnectionKind::ListedFile, address, db::kServerDatabase, secrets);

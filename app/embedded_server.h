@@ -26,6 +26,21 @@
 
 namespace pelm::app {
 
+// The server's connections (max_connections): room for every session the
+// users' roles of all its data files may open at once (each role's
+// connection limit; one that has none counts as schema::kUserRoleSessions,
+// what the file's log-on upgrade gives it), the superuser's reserved
+// connections, the program's own sessions as SYSTEM and `spare_roles`
+// users added before the next start; never fewer than `least`.
+struct ConnectionRoom {
+  int least = sys::kLeastConnections;
+  int spare_roles = 5;
+};
+
+// The program's own sessions as SYSTEM counted in the server's connections
+// (the listing, the log-on and its upgrade, a backup, of a few runs at once).
+inline constexpr int kProgramSessions = 10;
+
 struct EmbeddedServer {
   std::filesystem::path data_dir;
   sys::ClusterSetup cluster;
@@ -49,12 +64,21 @@ bool embedded_mode(const std::filesystem::path& settings_dir);
 // Makes (first time) and starts the cluster and registers it as the
 // program's server. A cluster made by an older version, whose superuser
 // still has the built-in password, gets a random one here.
+//
+// Once it runs, the server's roles are read: where its connections are
+// fewer than `room` asks, the larger number is written into its settings,
+// and the server is restarted with it at once when this start started it
+// and nobody else is connected (else it takes it at its next start). A
+// server that does not start with the larger number is started again with
+// the number it had.
 EmbeddedServer start_embedded_cluster(const std::filesystem::path& settings_dir,
-                                      const std::function<void(const std::string&)>& progress);
+                                      const std::function<void(const std::string&)>& progress,
+                                      const ConnectionRoom& room = {});
 
 // start_embedded_cluster, then the sample data file when the server has none.
 EmbeddedServer start_embedded_server(const std::filesystem::path& settings_dir,
-                                     const std::function<void(const std::string&)>& progress);
+                                     const std::function<void(const std::string&)>& progress,
+                                     const ConnectionRoom& room = {});
 
 // Number of sessions on the server other than the caller's own.
 int other_sessions(const EmbeddedServer& server);

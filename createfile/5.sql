@@ -39,8 +39,9 @@ create table if not exists carried_openings (
 -- Rows written before the column came are of openings the carry set (or
 -- held back).
 alter table carried_openings add column if not exists given smallint NOT NULL DEFAULT 1;
--- A file that already has its group (the log-on upgrade) opens the table to
--- it; a new file's group gets its rights on every table after these scripts.
+-- A file that already has its group (the log-on upgrade) lets it read the
+-- tables; what its users may write of them is given with the file's rights,
+-- which the upgrade runs after this script.
 do $$
 declare
   grp text;
@@ -48,7 +49,7 @@ begin
   if to_regprocedure('public.pelm_file_group()') is not null then
     execute 'select public.pelm_file_group()' into grp;
     if exists (select 1 from pg_roles where rolname = grp) then
-      execute format('grant select, insert, update, delete on carried_openings, made_from to %I', grp);
+      execute format('grant select on carried_openings, made_from to %I', grp);
     end if;
   end if;
 end $$;

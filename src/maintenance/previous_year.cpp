@@ -67,10 +67,12 @@ Origin read_origin(const db::Target& user) {
   return out;
 }
 
-std::vector<YearFile> of_firm(const std::vector<YearFile>& files, const std::string& firm) {
+// Those of `firm`'s name, or of `also`'s where one is given.
+std::vector<YearFile> of_firm(const std::vector<YearFile>& files, const std::string& firm,
+                              const std::optional<std::string>& also = std::nullopt) {
   std::vector<YearFile> out;
   for (const auto& f : files)
-    if (same_firm(f.firm, firm)) out.push_back(f);
+    if (same_firm(f.firm, firm) || (also && same_firm(f.firm, *also))) out.push_back(f);
   return out;
 }
 
@@ -122,22 +124,38 @@ PreviousYearFile find_previous_year_file(const db::Target& user, const QStringLi
   std::vector<core::SignOnRefused> unread;
   for (const auto& r : refused)
     if (makes_this_file(r.database, fy_start.addYears(-1), previous_end)) unread.push_back(r);
-  // One so named of this firm's name is it. Short of one, each so named
-  // that refused him is read before anything is decided, one after the
-  // other: one opened with a password he gave and found another firm's is
-  // passed over as one that opened at once would be.
-  const std::vector<YearFile> own = of_firm(named, origin.firm);
+  // One so named of this firm's name (in Firm Details, or as the record
+  // names it) is it. Short of one, each so named that refused him is read
+  // before anything is decided, one after the other: one opened with a
+  // password he gave and found another firm's is passed over as one that
+  // opened at once would be. A file that records its firm is carried only
+  // from a file of that firm; one without a record (an earlier release's)
+  // takes the one so named of another name too.
+  const auto& made = origin.made_from;
+  const std::optional<std::string> recorded_firm = made ? std::optional(made->firm) : std::nullopt;
+  const std::vector<YearFile> own = of_firm(named, origin.firm, recorded_firm);
   if (own.empty() && !unread.empty()) return refused_by(next_to_ask(unread));
-  const std::vector<YearFile> found = !own.empty() ? own : !named.empty() ? named : of_firm(year, origin.firm);
+  const std::vector<YearFile> found = !own.empty()                ? own
+                                      : !named.empty() && !made ? named
+                                                                : of_firm(year, origin.firm, recorded_firm);
   if (found.size() == 1) return {found.front().name, as_user.on(found.front().name), {}, std::nullopt};
-  if (found.empty() && refused.empty()) return {std::nullopt, {}, kNoPreviousYear, std::nullopt};
   if (found.empty()) {
+    // With a record, the file it names and its firm are said.
+    const QString none =
+        made ? "THIS FILE WAS MADE FROM DATA FILE " + QString::fromStdString(made->name) + " OF " +
+                   QString::fromStdString(made->firm).trimmed() + ", WHICH WAS NOT FOUND. NO OTHER DATA FILE OF THE "
+                   "PREVIOUS YEAR OF " + QString::fromStdString(made->firm).trimmed() + " WAS FOUND"
+             : QString("NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND");
+    if (refused.empty())
+      return {std::nullopt, {},
+              made ? none + ", AND NOTHING IS CARRIED FROM ANOTHER FIRM'S FILE. NOTHING WAS CHANGED."
+                   : QString(kNoPreviousYear),
+              std::nullopt};
     QStringList names;
     for (const auto& r : refused) names << QString::fromStdString(r.database);
     return {std::nullopt, {},
-            "NO DATA FILE OF THE PREVIOUS YEAR WAS FOUND AMONG THE FILES THAT USER " +
-                QString::fromStdString(refused.front().user) + " COULD OPEN. THESE DATA FILES DID NOT OPEN TO HIM: " +
-                names.join(", ") + ". NOTHING WAS CHANGED.",
+            none + " AMONG THE FILES THAT USER " + QString::fromStdString(refused.front().user) +
+                " COULD OPEN. THESE DATA FILES DID NOT OPEN TO HIM: " + names.join(", ") + ". NOTHING WAS CHANGED.",
             std::nullopt};
   }
   QStringList lines;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/mainwindow/service_commands.h"
@@ -161,6 +162,14 @@ void ServiceWindow::build() {
   grid_->setObjectName("g1");
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->verticalHeader()->setDefaultSectionSize(20);
+  // The last column (a finding's words, a tool's remark) ends at the grid's
+  // right edge and wraps what is longer, each row as high as its words:
+  // nothing runs out of sight to the right.
+  grid_->horizontalHeader()->setStretchLastSection(true);
+  grid_->setWordWrap(true);
+  connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+    if (column == grid_->columnCount() - 1) fit_rows();
+  });
   top->addWidget(grid_, 1);
   resize(1000, 700);
 }
@@ -201,6 +210,13 @@ void ServiceWindow::show_rows(const QStringList& header, const std::vector<QStri
     for (int c = 0; c < rows[r].size() && c < header.size(); ++c)
       grid_->setItem(r, c, new QTableWidgetItem(rows[r][c]));
   grid_->resizeColumnsToContents();
+  fit_rows();
+}
+
+// Once the grid has laid its columns out (the last one stretched to its
+// edge), each row as high as its wrapped words.
+void ServiceWindow::fit_rows() {
+  QTimer::singleShot(0, grid_, [grid = grid_] { grid->resizeRowsToContents(); });
 }
 
 bool ServiceWindow::confirm(const QString& text) { return core::ask("Pelm : CONFIRMATION", text, this); }

@@ -57,6 +57,7 @@ class ServiceWindow : public QDialog {
 
   // g1 with a header and rows of text.
   void show_rows(const QStringList& header, const std::vector<QStringList>& rows);
+  void fit_rows();
   // Asks the question; No or Escape leaves everything as it is.
   bool confirm(const QString& text);
   // A plain message.

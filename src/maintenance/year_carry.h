@@ -48,11 +48,15 @@ struct PreviousYearFile {
 //     first empty name; the open file aside), those the year end would have
 //     made this file's name from (kmd2627 for kmd2728), narrowed to this
 //     file's firm (super.co_name, blanks and case aside) when several are;
-//     none so named: those of this file's firm.
+//     none so named: those of this file's firm. A file with a record is
+//     carried only from a file of its firm (its name in Firm Details or in
+//     the record), however named and whatever password opens another's.
 // Exactly one: it. Two or more: none, and the message names them and says
 // that they cannot be told apart; none: "NO DATA FILE OF THE PREVIOUS YEAR
 // WAS FOUND. NOTHING WAS CHANGED.", or, where some listed files refused
-// him, a message naming them.
+// him, a message naming them; with a record, the message begins with the
+// file it names and its firm ("THIS FILE WAS MADE FROM DATA FILE kmd2627 OF
+// KM DISTRIBUTORS, WHICH WAS NOT FOUND. ...").
 // A file that refused his sign-on is never taken for one that is not there:
 // the recorded file, or, short of one file so named read of this firm's
 // name, a listed one whose name the year end would have made this file's

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "posting/books_check_parts.h"
 #include "posting/open_items.h"
@@ -41,29 +42,49 @@ namespace {
 
 using namespace checks;
 
+// A row of NaN (an earlier release let one be written) moves no amount:
+// NaN sorts above every number, so it is asked for by name.
 void day_book_rows(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
   for (const auto& r : tx.exec("select vno::text, v_type, bill_no, amount::text, recact::text, payact::text "
-                               "from daybok where amount <= 0 or recact = payact or recact = 0 or payact = 0 "
-                               "order by code"))
+                               "from daybok where amount <= 0 or amount = 'NaN' or recact = payact or recact = 0 "
+                               "or payact = 0 order by code"))
     add(out, BooksFault::BadRow,
         document(str(r[1]), str(r[2]), str(r[0])) + " has a day-book row of " + str(r[3]) + " from account " +
             str(r[5]) + " to account " + str(r[4]) + ".");
 }
 
+// NaN equals NaN to the server: a balance of NaN where its opening or day
+// book gives NaN too is asked for by name, and said to be no number with
+// what of the account is.
 void balances_against_day_book(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
   const std::string sql =
       "with d as (select acct, case when unact = 1 then 1 else 0 end as unact, sum(amt) as amt from ("
       "  select recact as acct, unact, amount as amt from daybok union all "
       "  select payact, unact, -amount from daybok) m group by 1, 2) "
-      "select a.code::text, a.name, b.unact::text, b.kept::text, b.want::text from ledger_acts a "
-      "cross join lateral (values (0, a.clos_bal, a.opbal + coalesce((select amt from d where d.acct = a.code and "
-      "  d.unact = 0), 0)), (1, a.un_clos_bal, a.un_opbal + coalesce((select amt from d where d.acct = a.code and "
-      "  d.unact = 1), 0))) as b(unact, kept, want) "
-      "where b.kept <> b.want order by a.code, b.unact";
-  for (const auto& r : tx.exec(sql))
-    add(out, BooksFault::BalanceOffDayBook,
-        "Account " + str(r[1]) + " (" + str(r[0]) + ") shows " + str(r[3]) + " in " + book(str(r[2])) +
-            ", where its opening and day book give " + str(r[4]) + ".");
+      "select a.code::text, a.name, b.unact::text, b.kept::text, (b.opening + b.moved)::text, b.opening::text, "
+      "  round(b.moved, 2)::text, b.kept = 'NaN', b.opening = 'NaN', b.moved = 'NaN' from ledger_acts a "
+      "cross join lateral (values (0, a.clos_bal, a.opbal, coalesce((select amt from d where d.acct = a.code and "
+      "  d.unact = 0), 0)), (1, a.un_clos_bal, a.un_opbal, coalesce((select amt from d where d.acct = a.code and "
+      "  d.unact = 1), 0))) as b(unact, kept, opening, moved) "
+      "where b.kept <> b.opening + b.moved or b.kept = 'NaN' or b.opening = 'NaN' or b.moved = 'NaN' "
+      "order by a.code, b.unact";
+  for (const auto& r : tx.exec(sql)) {
+    const std::string account = "Account " + str(r[1]) + " (" + str(r[0]) + ") shows " + str(r[3]) + " in " +
+                                book(str(r[2])) + ", where its opening";
+    std::vector<std::string> nan;
+    if (r[7].as<bool>()) nan.push_back("its balance");
+    if (r[8].as<bool>()) nan.push_back("its opening");
+    if (r[9].as<bool>()) nan.push_back("its day book");
+    if (nan.empty()) {
+      add(out, BooksFault::BalanceOffDayBook, account + " and day book give " + str(r[4]) + ".");
+      continue;
+    }
+    std::string what = nan[0];
+    for (size_t i = 1; i < nan.size(); ++i) what += (i + 1 == nan.size() ? " and " : ", ") + nan[i];
+    add(out, BooksFault::BalanceNoNumber,
+        account + " (" + str(r[5]) + ") and day book (" + str(r[6]) + ") give " + str(r[4]) + ": " + what +
+            (nan.size() == 1 ? " is" : " are") + " no number.");
+  }
 }
 
 void lots(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
@@ -143,6 +164,7 @@ const char* fault_name(BooksFault kind) {
     case BooksFault::DocumentOffItem: return "DocumentOffItem";
     case BooksFault::LinesOffDayBook: return "LinesOffDayBook";
     case BooksFault::BalanceOffDayBook: return "BalanceOffDayBook";
+    case BooksFault::BalanceNoNumber: return "BalanceNoNumber";
     case BooksFault::ItemsOffLedger: return "ItemsOffLedger";
     case BooksFault::OpeningOffItems: return "OpeningOffItems";
     case BooksFault::ItemMiscounted: return "ItemMiscounted";

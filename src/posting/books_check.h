@@ -7,14 +7,15 @@
 //   for (const BooksFinding& f : check_books(conn)) log(f.text);
 //
 // What it holds the books to:
-//   - every day-book row moves a positive amount between two accounts, and
-//     each document moves onto its party what its own open item bills;
+//   - every day-book row moves a positive amount (a number) between two
+//     accounts, and each document moves onto its party what its own open
+//     item bills;
 //   - a saved document's lines add up to what its day book posts, in its
 //     book and on its party: a sale bill's lines (every kind) to its sales
 //     and its value, a credit note's lots to what it credits the customer,
 //     a purchase's lots (and the returns netted on it) on its supplier;
 //   - every account's balances (the accounted book and "No Accounts") are
-//     its opening plus its day book;
+//     its opening plus its day book, and numbers, as its openings are;
 //   - every party's open items, in each book, add up to his ledger (less
 //     what vouchers took "on account" and what credit sale vouchers, which
 //     open no item, moved onto him: neither is kept bill-wise);
@@ -49,6 +50,7 @@ enum class BooksFault {
   DocumentOffItem,      // a document moves onto its party other than its open item bills
   LinesOffDayBook,      // a document's lines or lots do not add up to its day book, or stand in another book or party
   BalanceOffDayBook,    // an account's balance is not its opening plus its day book
+  BalanceNoNumber,      // an account's balance, opening or day book in a book is no number (NaN)
   ItemsOffLedger,       // a party's open items do not add up to his ledger
   OpeningOffItems,      // a carried opening is not the items carried into it and its part on account
   ItemMiscounted,       // an open item's balance is not what it billed less its settlements

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/settings/settings_notice.h"
+#include "platform/db/db_error.h"
 #include "posting/posting_error.h"
 
 namespace pelm::posting {
@@ -71,6 +73,10 @@ Numbered post_numbered(pqxx::transaction_base& tx, const NumberedDocument& doc) 
                    : "nextval(" + p.add(Value(std::string(schema::sequence_of(schema::Counter::Vno)))) +
                          "::regclass)::integer";
   if (doc.series) {
+    // Said in the program's words before the server refuses the number.
+    if (!schema::may_take_number(tx, *doc.series))
+      throw db::DbError(core::settings::permission_denied().text.toStdString(),
+                        std::string("no right of a window that saves the series ") + schema::column_of(*doc.series));
     sql = "with c as (" + schema::take_series_sql(p.add(Value(std::string(schema::column_of(*doc.series))))) +
           " as number), n as (select " + vno + " as vno, c.number from c)";
   } else {

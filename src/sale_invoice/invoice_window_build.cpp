@@ -149,6 +149,8 @@ QWidget* InvoiceWindow::build_head() {
 
   frame4_ = named(new QGroupBox("&4", head), "Frame4");
   auto* due_row = new QGridLayout(frame4_);
+  due_row->setVerticalSpacing(2);  // as tight as the foot's frames: the lot list's three lots stay in view
+  due_row->setContentsMargins(4, 2, 4, 2);
   txt_days_ = box(frame4_, "txt_days");
   tex1_ = document::make_date_box(frame4_, "tex1");
   txt_days_->setMaximumWidth(60);
@@ -223,6 +225,7 @@ QWidget* InvoiceWindow::build_popups() {
   box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(2);  // as the window's other columns: the lists open leave the totals and SAVE in view
   panel_->g->installEventFilter(this);
   fg1_ = pick_grid(box, "fg1", {"PRODUCT NAME", "PACK", "S.QTY", "F.QTY", "MANUFACTURER"});
   // The product and batch lists draw their current cell in bold.

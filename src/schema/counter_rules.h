@@ -6,7 +6,7 @@
 //     that still shows them all as one row and, when written, sets them;
 //   - the ledger balances follow the day book once per transaction, as it
 //     commits, summed per account and locked in account order; a statement
-//     that would take a balance past kLargestBalance is refused;
+//     or a commit that would take a balance past kLargestBalance is refused;
 //   - an open item sums only the rows that name it by its code or number.
 // A new file gets them right after its creation scripts; an older file from
 // the last step of the upgrade list. Both run the same SQL.
@@ -37,10 +37,11 @@ inline constexpr int kLogOnLockClass = 0x50454c01;
 // (clos_bal, un_clos_bal), as SQL text: twelve digits of rupees, what the
 // accounts window's opening box takes. A day-book statement or an opening
 // that would take a balance past it, away from nothing, is refused at that
-// statement (SQLSTATE 22003, "INVALID DATA" to the clerk, the account named
-// in the details). What numeric(15,2) holds beyond it, nine times as much,
-// is room for the saves that were checked meanwhile against the balance as
-// committed: they still fit as they commit.
+// statement, and a commit whose moves would, on the balance as another's
+// commit left it, at that commit (SQLSTATE 22003, "INVALID DATA" to the
+// clerk, the account named in the details): no committed balance passes
+// it. What numeric(15,2) holds beyond it, nine times as much, is room for
+// one transaction's moves on top of a committed balance.
 inline constexpr const char* kLargestBalance = "999999999999.99";
 
 // The version the rules carry, as a comment on the `sequences` view.

@@ -95,16 +95,9 @@ begin
     execute format('revoke all on schema public from %I', r.rolname);
   end loop;
 
+  -- What the group may read, write and call on the file is the map's
+  -- (access_map.h), given at the end.
   execute format('grant usage on schema public to %I', grp);
-  execute format('grant select, insert, update, delete on all tables in schema public to %I', grp);
-  execute format('grant usage, select, update on all sequences in schema public to %I', grp);
-  execute format('grant execute on all functions in schema public to %I', grp);
-  -- The rights data is read-only to the group, and the password columns
-  -- cannot be read.
-  execute format('revoke insert, update, delete, truncate on public.users, public.protect from %I', grp);
-  execute format('revoke select on public.users, public.reps from %I', grp);
-  execute format('grant select (userid, user1, logged, link) on public.users to %I', grp);
-  execute format('grant select (code, name, ph_no, company, link, usr_nm) on public.reps to %I', grp);
   -- pgstattuple's functions read any relation of the file: they are for the
   -- table maintenance, which runs as the program's superuser, not for users.
   for r in select d.objid::regprocedure as f from pg_depend d join pg_extension e on e.oid = d.refobjid
@@ -193,8 +186,7 @@ bool drop_data_file(pqxx::nontransaction& tx, const std::string& name, bool forc
 }
 
 const std::string& file_group_sql() {
-  // The blanket rights above give the group what the counter and posting
-  // rules keep to themselves: their own rights come last.
+  // Last: the rules' own role, and what the map gives the group.
   static const std::string sql = kFileGroupSql + rule_rights_sql();
   return sql;
 }

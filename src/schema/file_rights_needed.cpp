@@ -2,6 +2,7 @@
 // see file_rights.h.
 #include "schema/file_rights.h"
 
+#include "schema/access_map.h"
 #include "schema/rights_sql.h"
 
 namespace pelm::schema {
@@ -18,9 +19,7 @@ std::string make_needed_sql() {
          "when not exists (select 1 from pg_roles where rolname = " + g + ") then true "
          "else has_database_privilege('public', current_database(), 'connect') "
          "or not has_database_privilege(" + g + ", current_database(), 'connect') "
-         "or exists (select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-         "where n.nspname = 'public' and c.relkind in ('r', 'v', 'S') and c.relname not in ('users', 'reps') "
-         "and not has_table_privilege(" + g + ", c.oid, 'select')) "
+         "or (" + access_map_differs_sql() + ") "
          "or has_table_privilege(" + g + ", 'public.users', 'update') "
          "or coalesce((select shobj_description(oid, 'pg_authid') from pg_roles where rolname = " + g + "), '') <> " +
          kMarkOfThisFile + " "

@@ -3,55 +3,154 @@
 // nothing.
 #include "schema/firm_rows.h"
 
+#include <charconv>
+#include <initializer_list>
 #include <vector>
 
 namespace pelm::schema {
 namespace {
 
-constexpr const char* kFirmRowsVersion = "pelm firm rows 1";
+constexpr const char* kFirmRowsVersion = "pelm firm rows 2";
 
-// The columns a window writes, and the menu item that opens it: its right
-// is what the server asks of a user changing them. No item: user 1 alone.
-struct ColumnWriter {
-  const char* item;
-  std::vector<const char*> columns;
+// What a window can write into a column, as the server holds a user's
+// statement to it: a number between two bounds, one of a list (numbers or
+// texts), or a text of at most so many characters.
+struct Values {
+  enum class Kind { Between, OneOf, Text };
+  Kind kind = Kind::Text;
+  double least = 0, most = 0;       // Between
+  std::vector<double> numbers;      // OneOf, compared as numbers
+  std::vector<const char*> texts;   // OneOf, compared as texts
+  int max_length = 0;               // Text
+  bool may_be_blank = false;        // Text
 };
 
+Values between(double least, double most) { return {.kind = Values::Kind::Between, .least = least, .most = most}; }
+Values one_of(std::initializer_list<double> numbers) { return {.kind = Values::Kind::OneOf, .numbers = numbers}; }
+Values one_of_texts(std::initializer_list<const char*> texts) {
+  return {.kind = Values::Kind::OneOf, .texts = texts};
+}
+// A text as a box writes it; a blank one only where the window stores it so.
+Values text(int max_length, bool may_be_blank) {
+  return {.kind = Values::Kind::Text, .max_length = max_length, .may_be_blank = may_be_blank};
+}
+// A check box: 1 ticked, 0 not.
+Values flag() { return one_of({0, 1}); }
+
+// The paper lists of Print / Display Options, by their paper names.
+Values invoice_papers() {
+  return one_of_texts(
+      {"ten_by_twelve", "ten_by_six", "eight_by_twelve", "eight_by_six", "twelve_by_twelve", "twelve_by_six"});
+}
+Values debit_papers() { return one_of_texts({"ten_by_twelve", "ten_by_six", "eight_by_twelve", "eight_by_six"}); }
+Values delivery_papers() {
+  return one_of_texts({"ten_by_three", "ten_by_four", "eight_by_three", "eight_by_four", "twelve_by_four"});
+}
+
+struct Column {
+  const char* name;
+  Values values;
+};
+
+// The columns a window writes with what it writes into each, and the menu
+// item that opens it: its right is what the server asks of a user changing
+// them. No item: user 1 alone. Every column a user may change is named here
+// with its values, so that none can be given a writer without them.
+struct ColumnWriter {
+  const char* item;
+  std::vector<Column> columns;
+};
+
+// Firm Details writes each box trimmed, "-" for an empty one; the firm's
+// name is refused empty but stored empty when it is all blanks.
 const std::vector<ColumnWriter> kFirmRowWriters = {
-    // Firm Details.
     {"mmaster",
-     {"co_name", "kst", "cst", "e_mail", "addr1", "addr2", "city", "pin", "phone", "fax", "jurisdiction", "wish",
-      "lis1", "lis2", "web_list"}},
-    // Change Rates And Tax: the VAT regime.
-    {"mnu_ch_rates", {"package1"}},
-    // FOR IMS: the stockist code.
-    {"mmims", {"ims_code"}},
+     {{"co_name", text(50, true)},
+      {"kst", text(50, false)},
+      {"cst", text(50, false)},
+      {"e_mail", text(50, false)},
+      {"addr1", text(75, false)},
+      {"addr2", text(75, false)},
+      {"city", text(50, false)},
+      {"pin", text(8, false)},
+      {"phone", text(50, false)},
+      {"fax", text(50, false)},
+      {"jurisdiction", text(50, false)},
+      {"wish", text(150, false)},
+      {"lis1", text(50, false)},
+      {"lis2", text(50, false)},
+      {"web_list", flag()}}},
+    // Change Rates And Tax: the VAT regime, one of the four kinds of data
+    // file the program knows (anything else is "NOT A WHOLESALE DATABASE"
+    // to every user, and the start-up list drops the firm).
+    {"mnu_ch_rates", {{"package1", one_of({1, 11, 111, 1111})}}},
+    // FOR IMS: the stockist code, 1 to the window's largest.
+    {"mmims", {{"ims_code", between(1, 32767)}}},
 };
 
 const std::vector<ColumnWriter> kOptionsRowWriters = {
     // Print / Display Options; "View mode for Modify" is the administrator's.
+    // A copies box holds four characters (a text that is no number is 0);
+    // a printer is typed or chosen, as long as its column takes; a paper is
+    // one of its list; a format one of four buttons; the low-profit margin
+    // is 0 with its warning off, else what its box holds, as the column
+    // keeps it.
     {"mnu_cust_prt_opt",
-     {"cr_inv_copies", "ca_inv_copies", "dc_copies", "db_no_copies", "cash_printer", "cr_printer", "dc_printer",
-      "db_printer", "inkjet_printer", "cash_paper", "cr_paper", "dc_paper", "db_paper", "ask_paper_bef_print",
-      "bill_format", "dc_format", "db_format", "disp_pre_sale_rate", "ret_typ_inv", "disp_low_profit_msg",
-      "low_profit", "sort_batch", "conv_qty", "no_accounts", "lock_bill", "auto_batch", "p_inv", "d_inv"}},
-    {nullptr, {"tot_ban"}},
-    // Configurations: the periodic backup.
-    {"mnu_conf", {"auto_back", "back_int"}},
-    // Taxation Options.
-    {"mnu_cust_tax_opt", {"taxation_type"}},
+     {{"cr_inv_copies", between(0, 9999)},
+      {"ca_inv_copies", between(0, 9999)},
+      {"dc_copies", between(0, 9999)},
+      {"db_no_copies", between(0, 9999)},
+      {"cash_printer", text(255, true)},
+      {"cr_printer", text(255, true)},
+      {"dc_printer", text(255, true)},
+      {"db_printer", text(255, true)},
+      {"inkjet_printer", text(255, true)},
+      {"cash_paper", invoice_papers()},
+      {"cr_paper", invoice_papers()},
+      {"dc_paper", delivery_papers()},
+      {"db_paper", debit_papers()},
+      {"ask_paper_bef_print", flag()},
+      {"bill_format", between(1, 4)},
+      {"dc_format", between(1, 4)},
+      {"db_format", between(1, 4)},
+      {"disp_pre_sale_rate", flag()},
+      {"ret_typ_inv", flag()},
+      {"disp_low_profit_msg", flag()},
+      {"low_profit", between(0, 9999.999)},
+      {"sort_batch", flag()},
+      {"conv_qty", flag()},
+      {"no_accounts", flag()},
+      {"lock_bill", flag()},
+      {"auto_batch", flag()},
+      {"p_inv", flag()},
+      {"d_inv", flag()}}},
+    {nullptr, {{"tot_ban", flag()}}},
+    // Configurations: the periodic backup. The folder is typed (a line box
+    // takes 32767 characters; an empty one stores "-"); the interval is one
+    // of the window's list (an interval the list does not offer, stored
+    // before, is kept by a save without being written again).
+    {"mnu_conf", {{"auto_back", text(32767, false)}, {"back_int", one_of({1, 10, 20, 30, 60, 90, 120})}}},
+    // Taxation Options: one of five buttons.
+    {"mnu_cust_tax_opt", {{"taxation_type", between(1, 5)}}},
 };
+
+std::string number_json(double value) {
+  char buf[32];
+  const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  return std::string(buf, end);
+}
+
+std::string quoted(const char* text) { return std::string("\"") + text + "\""; }
 
 // {"column": "item", ...}, null for user 1 alone: the trigger's first argument.
 std::string rights_json(const std::vector<ColumnWriter>& writers) {
   std::string out;
   for (const ColumnWriter& w : writers)
-    for (const char* column : w.columns)
+    for (const Column& column : w.columns)
       out.append(out.empty() ? "{" : ", ")
-          .append("\"")
-          .append(column)
-          .append("\": ")
-          .append(w.item ? std::string("\"") + w.item + "\"" : std::string("null"));
+          .append(quoted(column.name))
+          .append(": ")
+          .append(w.item ? quoted(w.item) : std::string("null"));
   return out + "}";
 }
 
@@ -59,8 +158,34 @@ std::string rights_json(const std::vector<ColumnWriter>& writers) {
 std::string makers_json(const std::vector<ColumnWriter>& writers) {
   std::string out;
   for (const ColumnWriter& w : writers)
-    if (w.item) out.append(out.empty() ? "[" : ", ").append("\"").append(w.item).append("\"");
+    if (w.item) out.append(out.empty() ? "[" : ", ").append(quoted(w.item));
   return out.empty() ? "[]" : out + "]";
+}
+
+std::string values_json(const Values& v) {
+  switch (v.kind) {
+    case Values::Kind::Between:
+      return "{\"min\": " + number_json(v.least) + ", \"max\": " + number_json(v.most) + "}";
+    case Values::Kind::OneOf: {
+      std::string list;
+      for (double n : v.numbers) list.append(list.empty() ? "" : ", ").append(number_json(n));
+      for (const char* t : v.texts) list.append(list.empty() ? "" : ", ").append(quoted(t));
+      return "{\"in\": [" + list + "]}";
+    }
+    case Values::Kind::Text:
+      return "{\"length\": " + std::to_string(v.max_length) + ", \"blank\": " + (v.may_be_blank ? "true" : "false") +
+             "}";
+  }
+  return "{}";
+}
+
+// {"column": {what it takes}, ...}: the trigger's third argument.
+std::string all_values_json(const std::vector<ColumnWriter>& writers) {
+  std::string out;
+  for (const ColumnWriter& w : writers)
+    for (const Column& column : w.columns)
+      out.append(out.empty() ? "{" : ", ").append(quoted(column.name)).append(": ").append(values_json(column.values));
+  return out + "}";
 }
 
 constexpr const char* kRuleSql = R"sql(
@@ -69,17 +194,29 @@ constexpr const char* kRuleSql = R"sql(
 -- SYSTEM's. tg_argv[1]: ["menu item"], whose holders may make the row
 -- where the table has none, as it stands with its columns' defaults (any
 -- column that differs from its default needing its right, as above).
+-- tg_argv[2]: {"column": what its window writes}, each one of
+--   {"min": n, "max": n}   a number between the two (never NaN),
+--   {"in": [v, ...]}        one of the numbers or texts listed,
+--   {"length": n, "blank": b}  a text of at most n characters, blank or
+--                           empty only where b is true;
+-- a column changed that it does not name takes nothing.
 -- The program's superuser (SYSTEM, that makes a file, its next year's
--- file and restores one) passes. The statement is refused with SQLSTATE
--- 42501 naming the first column refused.
+-- file and restores one) passes. A statement is refused with SQLSTATE
+-- 42501 naming the first column it has no right to change, else with
+-- 23514 naming the first column it gives a value its window never writes.
+-- Only the columns a statement changes are looked at: a value stored
+-- before stays until its column is written again.
 create or replace function public.pelm_firm_rows_rule() returns trigger
 language plpgsql set search_path = pg_catalog, pg_temp
 as $$
 declare
   rights jsonb := tg_argv[0]::jsonb;
   makers jsonb := tg_argv[1]::jsonb;
+  takes jsonb := case when tg_nargs > 2 then tg_argv[2]::jsonb end;
   before jsonb;
+  after jsonb;
   has_row boolean;
+  ok boolean;
   c record;
 begin
   if coalesce((select rolsuper from pg_roles where rolname = session_user), false) then
@@ -102,22 +239,51 @@ begin
   else
     before := to_jsonb(old);
   end if;
-  for c in select n.key, rights -> n.key as item from jsonb_each(to_jsonb(new)) n
+  after := to_jsonb(new);
+  for c in select n.key, rights -> n.key as item from jsonb_each(after) n
             where n.value is distinct from before -> n.key order by n.key loop
     if c.item is null or not public.pelm_caller_may(c.item #>> '{}') then
       raise exception 'permission denied to change %.%', tg_table_name, c.key using errcode = '42501';
+    end if;
+  end loop;
+  if takes is null then
+    return new;
+  end if;
+  -- Compared as to_jsonb gives the row: a number as a JSON number (NaN and
+  -- Infinity as strings, so no number), a text as a string; nothing is
+  -- cast, so a rule of numbers never fails on a text.
+  for c in select n.key, n.value, n.value #>> '{}' as v, takes -> n.key as rule from jsonb_each(after) n
+            where n.value is distinct from before -> n.key order by n.key loop
+    ok := case
+      when c.rule is null then false
+      when c.rule ? 'min' then
+        jsonb_typeof(c.value) = 'number' and c.value >= c.rule -> 'min' and c.value <= c.rule -> 'max'
+      when c.rule ? 'in' then
+        exists (select 1 from jsonb_array_elements(c.rule -> 'in') e where e = c.value)
+      when c.rule ? 'length' then
+        jsonb_typeof(c.value) = 'string' and char_length(c.v) <= (c.rule ->> 'length')::int
+        and ((c.rule ->> 'blank')::boolean or c.v !~ '^\s*$')
+      else false
+    end;
+    if ok is not true then
+      raise exception 'value out of range for %.%: %', tg_table_name, c.key, quote_nullable(c.v)
+        using errcode = '23514', table = tg_table_name, column = c.key,
+              detail = format('Its window writes %s.', coalesce(c.rule::text, 'nothing'));
     end if;
   end loop;
   return new;
 end $$;
 )sql";
 
-// Puts the rule on one table, its writers and the rule's version given as
-// values: format() quotes them into the statements it runs. Only the
-// tables' owner (SYSTEM) can; for anyone else CREATE TRIGGER is refused.
+// Puts the rule on one table, its writers, what they write and the rule's
+// version given as values: format() quotes them into the statements it
+// runs. Only the tables' owner (SYSTEM) can; for anyone else CREATE TRIGGER
+// is refused. The form of the rule's first version, without the values,
+// goes.
 constexpr const char* kGuardSql = R"sql(
+drop function if exists public.pelm_firm_rows_guard(regclass, jsonb, jsonb, text);
 create or replace function public.pelm_firm_rows_guard(p_table regclass, p_rights jsonb, p_makers jsonb,
-                                                       p_version text) returns void
+                                                       p_takes jsonb, p_version text) returns void
 language plpgsql set search_path = pg_catalog, pg_temp
 as $$
 declare
@@ -126,13 +292,25 @@ begin
   execute format('drop trigger if exists %I on %s', t || '_rights', p_table);
   execute format('drop trigger if exists %I on %s', t || '_rights_truncate', p_table);
   execute format('create trigger %I before insert or update or delete on %s for each row '
-                 'execute function public.pelm_firm_rows_rule(%L, %L)', t || '_rights', p_table, p_rights, p_makers);
+                 'execute function public.pelm_firm_rows_rule(%L, %L, %L)', t || '_rights', p_table, p_rights,
+                 p_makers, p_takes);
   execute format('create trigger %I before truncate on %s for each statement '
-                 'execute function public.pelm_firm_rows_rule(%L, %L)', t || '_rights_truncate', p_table, p_rights,
-                 p_makers);
+                 'execute function public.pelm_firm_rows_rule(%L, %L, %L)', t || '_rights_truncate', p_table,
+                 p_rights, p_makers, p_takes);
   execute format('comment on function public.pelm_firm_rows_rule() is %L', p_version);
 end $$;
 )sql";
+
+const Values* values_of(std::string_view table, std::string_view column) {
+  const std::vector<ColumnWriter>* writers = table == "super"          ? &kFirmRowWriters
+                                             : table == "cust_options" ? &kOptionsRowWriters
+                                                                       : nullptr;
+  if (!writers) return nullptr;
+  for (const ColumnWriter& w : *writers)
+    for (const Column& c : w.columns)
+      if (column == c.name) return &c.values;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -148,13 +326,20 @@ const std::string& firm_rows_functions_sql() {
 }
 
 const char* firm_rows_guard_sql() {
-  return "select public.pelm_firm_rows_guard('public.super', $1::jsonb, $2::jsonb, $5), "
-         "public.pelm_firm_rows_guard('public.cust_options', $3::jsonb, $4::jsonb, $5)";
+  return "select public.pelm_firm_rows_guard('public.super', $1::jsonb, $2::jsonb, $6::jsonb, $5), "
+         "public.pelm_firm_rows_guard('public.cust_options', $3::jsonb, $4::jsonb, $7::jsonb, $5)";
 }
 
 std::vector<std::string> firm_rows_guard_params() {
   return {rights_json(kFirmRowWriters), makers_json(kFirmRowWriters), rights_json(kOptionsRowWriters),
-          makers_json(kOptionsRowWriters), kFirmRowsVersion};
+          makers_json(kOptionsRowWriters), kFirmRowsVersion, all_values_json(kFirmRowWriters),
+          all_values_json(kOptionsRowWriters)};
+}
+
+std::optional<NumberBounds> firm_rows_bounds(std::string_view table, std::string_view column) {
+  const Values* v = values_of(table, column);
+  if (!v || v->kind != Values::Kind::Between) return std::nullopt;
+  return NumberBounds{v->least, v->most};
 }
 
 void install_firm_rows(pqxx::connection& conn) {

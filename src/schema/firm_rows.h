@@ -18,12 +18,25 @@
 // options row of a file that has none, which a save of an options window
 // makes with the columns' defaults, any of them that differs needing its
 // right as above.
+// What a user writes into a column must also be a value its window can
+// write, whoever he is (the administrator too): package1 one of the four
+// kinds of data file (1, 11, 111, 1111), the copies 0 to 9999, a paper one
+// of its list, a format 1 to 4, a check box 0 or 1, the low-profit margin 0
+// to 9999.999, the backup interval one of the Configuration window's list,
+// its folder not blank, taxation_type 1 to 5, the IMS code 1 to 32767, a
+// text no longer than its box (the table in firm_rows.cpp, beside the
+// writers). Anything else is
+// refused with SQLSTATE 23514 naming the column; NaN is no number of any
+// range. Only the columns a statement changes are held to it, so a value
+// stored before stays until its column is written again.
 // A new file gets the rule with its creation scripts; an older file from
 // the upgrade at log-on. Both run the same SQL.
 #pragma once
 
+#include <optional>
 #include <pqxx/pqxx>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelm::schema {
@@ -35,10 +48,21 @@ const char* firm_rows_version();
 const char* firm_rows_needed_sql();
 // The rule's functions (idempotent; no value of the code in the text), run
 // as a superuser, then the statement that puts the rule on both tables with
-// its writers and version bound as $1..$5 (firm_rows_guard_params()).
+// its writers, what they write and the version bound as $1..$7
+// (firm_rows_guard_params()).
 const std::string& firm_rows_functions_sql();
 const char* firm_rows_guard_sql();
 std::vector<std::string> firm_rows_guard_params();
+
+// The least and the most a window writes into a column of `super` or
+// `cust_options` that takes a number between two bounds (the copies, the
+// low-profit margin, ...), as the server holds a user to them; nothing for
+// any other column. The options' saves check what they were given by it.
+struct NumberBounds {
+  double least = 0, most = 0;
+  bool holds(double value) const { return value >= least && value <= most; }
+};
+std::optional<NumberBounds> firm_rows_bounds(std::string_view table, std::string_view column);
 
 void install_firm_rows(pqxx::connection& conn);
 

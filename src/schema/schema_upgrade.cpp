@@ -255,13 +255,6 @@ std::vector<UpgradeStep> make_steps() {
   s.push_back(create_table("datalock", "create table if not exists datalock (month smallint not null default 0)"));
   s.push_back({"extension pgstattuple", "create extension if not exists pgstattuple",
                "select not exists (select 1 from pg_extension where extname = 'pgstattuple')"});
-  // What the steps above made belongs to the role that ran them; the file's
-  // group gets its rights on it, older files move from the shared group
-  // pelm_users to their own, and the functions that keep users are made or
-  // replaced. Needs a role that may make roles (SYSTEM); otherwise the step
-  // fails and is reported, and the file keeps the rights it had.
-  s.push_back({"rights of the data file", server_functions_sql() + file_group_sql(), file_rights_needed_sql(),
-               {file_rights_version()}});
   // One account's postings by date, with what a ledger's outline sums:
   // the interactive ledger reads its pages' bounds and balances from
   // these indexes alone, however large the day book grows.
@@ -387,6 +380,13 @@ std::vector<UpgradeStep> make_steps() {
   // made before them or not by the year end lack.
   s.push_back({"carry of open items", carried_items_sql(), carried_items_needed_sql(),
                {carried_items_version()}});
+  // Last: what the steps above made belongs to the role that ran them; the file's
+  // group gets its rights on it, older files move from the shared group
+  // pelm_users to their own, and the functions that keep users are made or
+  // replaced. Needs a role that may make roles (SYSTEM); otherwise the step
+  // fails and is reported, and the file keeps the rights it had.
+  s.push_back({"rights of the data file", server_functions_sql() + file_group_sql(), file_rights_needed_sql(),
+               {file_rights_version()}});
   return s;
 }
 

@@ -71,13 +71,43 @@ as $$
      and p_name !~ '[\u2060-\u206f\u3164\ufe00-\ufe0f\ufeff\uffa0\ufff0-\ufff8\U000e0000-\U000e0fff]'
 $$;
 
--- Refuses a name no user may be given: not well formed (22023), or kept for
--- the program's own roles (42939).
+-- Whether a new name (an add's, a rename's) holds only what shows as itself
+-- on every screen and keyboard: ASCII letters and digits, the keyboard's
+-- blank inside, and the marks a clerk's name needs (full stop, hyphen,
+-- underscore, apostrophe, ampersand, @). The server cannot judge which of
+-- Unicode's letters look like others ('АDМIN' in Cyrillic letters, 'admin'
+-- with a braille blank or a musical symbol shown as nothing): none is taken.
+-- Names stored before stay as they are; nothing refuses them at the log-on
+-- or at the file's rights run.
+create or replace function public.pelm_name_in_new_set(p_name text) returns boolean
+language sql immutable set search_path = pg_catalog, pg_temp
+as $$ select coalesce(p_name ~ '^[A-Za-z0-9 ._''&@-]+$', false) $$;
+
+-- The name as Unicode's confusables table folds the ASCII characters that
+-- look like others (0 as O; 1, I and | as l; m as rn), compared without
+-- regard to case as the names are (so i, I, l, L and 1 are one). Two names
+-- of one skeleton look alike: 'ADMlN', 'ADM1N' and 'adrnin' are 'admin'.
+create or replace function public.pelm_name_skeleton(p_name text) returns text
+language sql immutable set search_path = pg_catalog, pg_temp
+as $$ select replace(translate(lower(p_name), '0i1|', 'olll'), 'm', 'rn') $$;
+
+-- Whether a new user may be given the name: well formed, of the set
+-- above, not kept for the program's own roles. The users windows ask it
+-- before the add and the rename; the server's own check is below.
+create or replace function public.pelm_new_name_allowed(p_name text) returns boolean
+language sql immutable set search_path = pg_catalog, pg_temp
+as $$
+  select public.pelm_name_well_formed(p_name) and public.pelm_name_in_new_set(p_name)
+     and not public.pelm_name_reserved(p_name)
+$$;
+
+-- Refuses a name no new user may be given: not well formed or outside the
+-- set of new names (22023), or kept for the program's own roles (42939).
 create or replace function public.pelm_check_user_name(p_name text) returns void
 language plpgsql immutable set search_path = pg_catalog, pg_temp
 as $$
 begin
-  if not public.pelm_name_well_formed(p_name) then
+  if not public.pelm_name_well_formed(p_name) or not public.pelm_name_in_new_set(p_name) then
     raise exception 'invalid user name' using errcode = '22023';
   end if;
   if public.pelm_name_reserved(p_name) then
@@ -174,7 +204,8 @@ begin
     raise exception 'a password must come as a SCRAM verifier' using errcode = '22023';
   end if;
   perform pg_advisory_xact_lock(1346718736, 0);  -- the add of users, one at a time
-  if exists (select 1 from public.users where lower(user1) = lower(p_name)) then
+  -- One skeleton, one user (names one in small letters are of one skeleton).
+  if exists (select 1 from public.users where public.pelm_name_skeleton(user1) = public.pelm_name_skeleton(p_name)) then
     raise exception 'user % exists', p_name using errcode = '23505';
   end if;
   select coalesce(max(userid), 0) + 1 into new_id from public.users;
@@ -195,11 +226,107 @@ as $$
   where userid = p_userid and password like 'SCRAM-SHA-256$%'
 $$;
 
+-- Whether `p_verifier`, made with the salt pelm_user_salt() tells, is the
+-- verifier this file records for the user: the log-on's proof of the typed
+-- password, whatever the user's role was given as its password by a
+-- session of its own (PostgreSQL lets every role set its own). With the
+-- caller's own rights: the log-on asks it as the program's superuser, and
+-- no user's role, which cannot read the verifiers, can try passwords with it.
+create or replace function public.pelm_password_proved(p_userid integer, p_verifier text) returns boolean
+language sql stable set search_path = pg_catalog, pg_temp
+as $$ select exists (select 1 from public.users where userid = p_userid and password = p_verifier) $$;
+
+-- Gives every role of this file's users the password the file records for
+-- it (the first row's of a role, as the file's rights give it) where a
+-- session of the role set another, and returns how many it set. With the
+-- caller's own rights: the roles' passwords are the superuser's to read,
+-- and the log-on runs it as the program's superuser, so a password a user
+-- set on his role by SQL opens nothing after the next log-on of anyone.
+create or replace function public.pelm_restore_role_passwords() returns integer
+language plpgsql set search_path = pg_catalog, pg_temp
+as $$
+declare
+  r record;
+  n integer := 0;
+begin
+  perform pg_advisory_xact_lock(1346718736, 1);  -- the roles' passwords, one change at a time
+  for r in select f.role_name, f.password
+           from (select distinct on (public.pelm_user_role(u.user1)) public.pelm_user_role(u.user1) as role_name,
+                        u.password
+                 from public.users u where coalesce(u.user1, '') <> ''
+                 order by public.pelm_user_role(u.user1), u.userid) f
+           join pg_authid a on a.rolname = f.role_name
+           where f.password like 'SCRAM-SHA-256$%' and a.rolpassword is distinct from f.password
+             and public.pelm_is_file_login(f.role_name) loop
+    execute format('alter role %I password %L', r.role_name, r.password);
+    n := n + 1;
+  end loop;
+  return n;
+end $$;
+
+-- Ends the sessions on this data file of the role of one of its users: a
+-- user whose password another user has just set (who could otherwise, from
+-- a session he already holds, set his role's password back to one he
+-- knows), a user deleted. pg_terminate_backend asks a role that is no
+-- superuser to be a member of the role it ends: the functions' owner takes
+-- the role for this moment and gives it back. Never the caller's own role,
+-- nor a role that is no login of this file. Waits up to a second for each
+-- session to end.
+create or replace function public.pelm_end_role_sessions(p_role text) returns void
+language plpgsql set search_path = pg_catalog, pg_temp
+as $$
+declare
+  taken boolean;
+  r record;
+begin
+  if p_role is null or p_role = session_user or not public.pelm_is_file_login(p_role) then
+    return;
+  end if;
+  taken := not pg_has_role('pelm_role_admin', p_role, 'member');
+  if taken then
+    execute format('grant %I to pelm_role_admin', p_role);
+  end if;
+  for r in select a.pid from pg_stat_activity a
+           where a.usesysid = (select oid from pg_roles where rolname = p_role)
+             and a.datid = (select oid from pg_database where datname = current_database())
+             and a.pid <> pg_backend_pid() loop
+    perform pg_terminate_backend(r.pid, 1000);
+  end loop;
+  if taken then
+    execute format('revoke %I from pelm_role_admin', p_role);
+  end if;
+end $$;
+
+-- Ends once more, after the change of a user's password has been
+-- committed, the sessions of that user: one he opened with his old
+-- password while the change was being made outlives the change's own end
+-- of his sessions. The caller shows that he set the password by its
+-- verifier. False, and nothing ended: the verifier is not the user's.
+-- Asks the right of Users > Modify; never ends the caller's own sessions.
+create or replace function public.pelm_end_user_sessions(p_userid integer, p_verifier text) returns boolean
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+declare
+  v_name text;
+begin
+  if not public.pelm_caller_may('mnu_usr_mod') then
+    raise exception 'permission denied to end users'' sessions' using errcode = '42501';
+  end if;
+  select user1 into v_name from public.users
+  where userid = p_userid and password = p_verifier and p_verifier like 'SCRAM-SHA-256$%';
+  if not found then
+    return false;
+  end if;
+  perform public.pelm_end_role_sessions(public.pelm_user_role(v_name));
+  return true;
+end $$;
+
 -- Sets a user's password on his row and his role. Null: no such user;
 -- false: the old verifier (made with the stored salt) does not match. No
 -- old verifier: the administrator sets another user's password without it
 -- (so he shuts out a user the books name, who cannot be deleted); refused
--- to anybody else, and to him for his own.
+-- to anybody else, and to him for his own. Another user's password set,
+-- the sessions that user holds on this file end.
 create or replace function public.pelm_change_password(p_userid integer, p_old_verifier text, p_new_verifier text)
 returns boolean
 language plpgsql security definer set search_path = pg_catalog, pg_temp
@@ -228,8 +355,10 @@ begin
   if not public.pelm_is_file_login(public.pelm_user_role(u.user1)) then
     raise exception 'user % has no role of this data file', u.user1 using errcode = '42501';
   end if;
+  perform pg_advisory_xact_lock(1346718736, 1);  -- the roles' passwords, one change at a time
   update public.users set password = p_new_verifier where userid = p_userid;
   execute format('alter role %I password %L', public.pelm_user_role(u.user1), p_new_verifier);
+  perform public.pelm_end_role_sessions(public.pelm_user_role(u.user1));
   return true;
 end $$;
 
@@ -247,7 +376,8 @@ begin
   if not found then
     return false;
   end if;
-  if exists (select 1 from public.users where lower(user1) = lower(p_new_name) and userid <> p_userid)
+  if exists (select 1 from public.users
+             where public.pelm_name_skeleton(user1) = public.pelm_name_skeleton(p_new_name) and userid <> p_userid)
      or (public.pelm_user_role(p_new_name) <> public.pelm_user_role(old_name)
          and exists (select 1 from pg_roles where rolname = public.pelm_user_role(p_new_name))) then
     raise exception 'name % is in use', p_new_name using errcode = '42710';
@@ -267,15 +397,15 @@ begin
   return true;
 end $$;
 
--- Drops a user: his rights rows, his row and his role, with whatever the
--- role owns or was granted in this file (a large object he made, say), so
--- that nothing he did keeps his role alive. Should something of another
--- database still name the role, it stays without a log-on, a password or a
--- membership. A row whose name folds onto another user's (left by an
--- earlier release) goes without the role it shares, which is from then on
--- the first such row's, with his password alone: the log-on and
--- pelm_caller_id() take the first row of a role. False: no such user.
--- Refused for user 1 and for a user the books name.
+-- Drops a user: his open sessions on this file, his rights rows, his row
+-- and his role, with whatever the role owns or was granted in this file (a
+-- large object he made, say), so that nothing he did keeps his role alive.
+-- Should something of another database still name the role, it stays
+-- without a log-on, a password or a membership. A row whose name folds onto
+-- another user's (left by an earlier release) goes without the role it
+-- shares, which is from then on the first such row's, with his password
+-- alone: the log-on and pelm_caller_id() take the first row of a role.
+-- False: no such user. Refused for user 1 and for a user the books name.
 create or replace function public.pelm_drop_user(p_userid integer) returns boolean
 language plpgsql security definer set search_path = pg_catalog, pg_temp
 as $$
@@ -303,6 +433,7 @@ begin
   if exists (select 1 from pg_roles where rolname = role_name) and not public.pelm_is_file_login(role_name) then
     raise exception 'user % has no role of this data file', v_name using errcode = '42501';
   end if;
+  perform public.pelm_end_role_sessions(role_name);
   delete from public.protect where user_id = p_userid;
   delete from public.users where userid = p_userid;
   select u.user1, u.password into r from public.users u
@@ -399,7 +530,9 @@ begin
       'pelm_caller_may(text)', 'pelm_caller_id()', 'pelm_is_file_login(text)', 'pelm_file_group()',
       'pelm_group_mark()', 'pelm_name_reserved(text)', 'pelm_name_well_formed(text)', 'pelm_check_user_name(text)',
       'pelm_user_role(text)',
-      'pelm_make_user_role(text,text)'] loop
+      'pelm_make_user_role(text,text)', 'pelm_name_in_new_set(text)', 'pelm_name_skeleton(text)',
+      'pelm_new_name_allowed(text)', 'pelm_password_proved(integer,text)', 'pelm_restore_role_passwords()',
+      'pelm_end_role_sessions(text)', 'pelm_end_user_sessions(integer,text)'] loop
     execute format('alter function public.%s owner to pelm_role_admin', f);
     execute format('revoke all on function public.%s from public', f);
   end loop;

@@ -6,7 +6,8 @@
 // hold the password file is refused, nothing made or changed, and the
 // program's start says why on the terminal as well as in its message. The
 // backups folder is made with the data folder, and the backup window opens
-// at it.
+// at it. The server's connections hold every session its users' roles may
+// open, so every firm's administrator still connects.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <stdlib.h>
@@ -20,8 +21,12 @@
 #include "embedded_server.h"
 #include "maintenance/register_windows.h"
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+#include "platform/db/role_password.h"
 #include "platform/system/app_paths.h"
 #include "platform/system/tool_runner.h"
+#include "schema/data_file_creation.h"
+#include "schema/user_roles.h"
 #include "start_program.h"
 
 namespace pelm::app {
@@ -52,6 +57,22 @@ class EmbeddedServerTest : public ::testing::Test {
   db::Target superuser(const std::string& password) const {
     return {.host = server.settings.address.host, .port = server.settings.address.port,
             .database = db::kServerDatabase, .role = "SYSTEM", .password = password};
+  }
+  db::Target system() const { return superuser(sys::Secrets::load(root).role_password("SYSTEM")); }
+  int max_connections() const {
+    auto conn = db::open(system());
+    pqxx::nontransaction tx(*conn);
+    return tx.exec1("select current_setting('max_connections')::int")[0].as<int>();
+  }
+  // The user `name` of the data file `database`, signing on as his role.
+  db::Target user(const std::string& database, const std::string& name, const std::string& password) const {
+    db::Target target = system();
+    auto conn = db::open(target);
+    pqxx::read_transaction tx(*conn);
+    target.database = database;
+    target.role = schema::user_role(tx, database, name);
+    target.password = password;
+    return target;
   }
 
   fs::path root, settings_dir;
@@ -258,6 +279,134 @@ TEST_F(EmbeddedServerTest, TheFirstStartMakesASampleFileReadyToBill) {
 
   // A later start finds the file and makes none.
   EXPECT_TRUE(start_embedded_server(settings_dir, [](const std::string&) {}).first_data_file.empty());
+}
+
+// A clerk's role holds at most 30 sessions, yet the server's connections
+// ran out before every role had its own: a few clerks holding theirs left
+// the administrators of every firm on the server "UNABLE TO CONNECT". The
+// program's own server is given room for every session its users' roles
+// may open. Here with a small least number and room for one user added
+// before the next start, so that three clerks fill what the server had:
+// users added after a start that began the server make it restart with
+// more at the next; a start that finds it running, others connected,
+// leaves it running as it is.
+TEST_F(EmbeddedServerTest, EveryFirmsAdministratorConnectsWhileTheClerksHoldAllTheirSessions) {
+  const ConnectionRoom room{.least = 20, .spare_roles = 1};
+  const auto quiet = [](const std::string&) {};
+  sys::set_app_dir(PELM_SOURCE_DIR);  // the creation scripts of the tree
+  server = start_embedded_server(settings_dir, quiet, room);
+  ASSERT_FALSE(server.first_data_file.empty());
+  const std::string sample = server.first_data_file;
+  schema::create_data_file(system(),
+                           {.database = "other2627", .firm_name = "OTHER PHARMA", .fy_start = "2026-04-01",
+                            .fy_end = "2027-03-31", .admin_name = "boss", .admin_password = "boss-pw"},
+                           sys::beside_program("createfile"));
+  sys::set_app_dir({});
+  const auto add_clerk = [&](const std::string& name) {
+    auto admin = db::open(user(sample, "admin", "admin"));
+    pqxx::work tx(*admin);
+    tx.exec_params("select pelm_add_user($1, $2)", name, db::scram_verifier(name + "-pw"));
+    tx.commit();
+  };
+  add_clerk("clerk1");
+  add_clerk("clerk2");
+  const int first = max_connections();
+
+  // Another run starts while this one's workstation is connected: the
+  // server keeps running as it is, and takes more at its next start.
+  {
+    auto other = db::open(system());
+    const EmbeddedServer later = start_embedded_cluster(settings_dir, quiet, room);
+    EXPECT_FALSE(later.started_here);
+    EXPECT_EQ(max_connections(), first);
+    pqxx::nontransaction tx(*other);
+    EXPECT_NO_THROW(tx.exec("select 1")) << "the session was not ended";
+    EXPECT_GT(sys::LocalCluster(later.cluster).written_max_connections(), first);
+  }
+  add_clerk("clerk3");  // one more before the next start
+  for (int i = 0; i < 50 && other_sessions(server) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(stop_embedded_server_if_idle(server));
+  server = start_embedded_server(settings_dir, quiet, room);
+  EXPECT_TRUE(server.started_here);
+
+  std::vector<std::unique_ptr<pqxx::connection>> held;
+  for (const std::string name : {"clerk1", "clerk2", "clerk3"}) {
+    SCOPED_TRACE(name);
+    const db::Target clerk = user(sample, name, name + "-pw");
+    int his = 0;
+    std::string refused;
+    for (int i = 0; i <= schema::kUserRoleSessions && refused.empty(); ++i) {
+      try {
+        held.push_back(db::open(clerk));
+        ++his;
+      } catch (const db::DbError& e) {
+        refused = e.details();
+      }
+    }
+    EXPECT_EQ(his, schema::kUserRoleSessions);
+    EXPECT_NE(refused.find("too many connections for role"), std::string::npos) << refused;
+  }
+  EXPECT_NO_THROW(db::open(user(sample, "admin", "admin"))) << "this firm's administrator";
+  EXPECT_NO_THROW(db::open(user("other2627", "boss", "boss-pw"))) << "another firm's administrator";
+  EXPECT_NO_THROW(db::open(system())) << "the program's own session";
+  held.clear();
+}
+
+// Sixty users' roles of the data files on the server: the server is given
+// a session for each of their connections, and still starts. A role with no
+// connection limit counts as one with the limit its file's upgrade gives it;
+// the superuser's and roles that cannot log on are not counted. A number
+// the server cannot start with leaves it running with the one it had.
+TEST_F(EmbeddedServerTest, SixtyUsersRolesGetTheirConnectionsAndTheServerStillStarts) {
+  server = start_embedded_cluster(settings_dir, [](const std::string&) {});
+  EXPECT_EQ(max_connections(), sys::kLeastConnections);
+  int reserved = 0;
+  {
+    auto conn = db::open(system());
+    pqxx::work tx(*conn);
+    reserved = tx.exec1("select current_setting('superuser_reserved_connections')::int")[0].as<int>();
+    tx.exec0("create role pelm_file_users nologin");
+    for (int i = 1; i <= 60; ++i)
+      tx.exec0("create role " + tx.quote_name("pelm_1." + std::to_string(i)) + " login connection limit " +
+               (i == 60 ? std::string("-1") : std::to_string(schema::kUserRoleSessions)) + " in role pelm_file_users");
+    tx.exec0("create role pelm_not_a_user nologin connection limit 500");
+    tx.exec0("create role pelm_other_superuser login superuser connection limit 500");
+    tx.commit();
+  }
+  for (int i = 0; i < 50 && other_sessions(server) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(stop_embedded_server_if_idle(server));
+  std::vector<std::string> said;
+  server = start_embedded_cluster(settings_dir, [&](const std::string& line) { said.push_back(line); });
+  const int expected = 60 * schema::kUserRoleSessions + reserved + kProgramSessions + 5 * schema::kUserRoleSessions;
+  EXPECT_EQ(max_connections(), expected);
+  EXPECT_EQ(sys::LocalCluster(server.cluster).written_max_connections(), expected);
+  EXPECT_EQ(said.back(), "Restarting the database server with " + std::to_string(expected) +
+                             " connections for its users' roles");
+
+  // The next start takes it from the settings: no restart.
+  for (int i = 0; i < 50 && other_sessions(server) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(stop_embedded_server_if_idle(server));
+  said.clear();
+  server = start_embedded_cluster(settings_dir, [&](const std::string& line) { said.push_back(line); });
+  EXPECT_EQ(max_connections(), expected);
+  EXPECT_EQ(said.back().find("Restarting"), std::string::npos) << said.back();
+
+  // A number the server cannot take: it runs on with the one it had.
+  {
+    auto conn = db::open(system());
+    pqxx::nontransaction tx(*conn);
+    tx.exec0("create role \"pelm_1.greedy\" login connection limit 262143 in role pelm_file_users");
+  }
+  for (int i = 0; i < 50 && other_sessions(server) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(stop_embedded_server_if_idle(server));
+  said.clear();
+  server = start_embedded_cluster(settings_dir, [&](const std::string& line) { said.push_back(line); });
+  EXPECT_EQ(max_connections(), expected);
+  EXPECT_EQ(said.back().rfind("The database server did not start with 262143 connections; it runs with " +
+                                  std::to_string(expected) + ":\n",
+                              0),
+            0u)
+      << said.back();
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // changes only through the windows that hold its right. A clerk without
 // rights changes nothing of either, and everyone still logs on and saves;
 // a clerk holding one window's right changes that window's columns and no
-// others; an older file gets the rule at its log-on.
+// others, and only values his window can write; an older file gets the
+// rule at its log-on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -207,6 +208,109 @@ TEST_F(FirmRowBySqlTest, AWindowsRightChangesItsOwnColumnsAndNoOthers) {
   EXPECT_EQ(value<std::string>("select dt1::text || ' ' || dt2::text from super"), "2026-04-01 2027-03-31");
 }
 
+// A user holding exactly one window's right, and the administrator, write
+// by SQL only values that window can write: what every workstation reads
+// (the kind of data file, copies, formats, the backup) stays as the
+// administrator left it. He logs on and saves a bill of May, and the
+// start-up list shows the firm.
+TEST_F(FirmRowBySqlTest, NoUserWritesAValueItsWindowCannot) {
+  auto details = st::load_firm_details(conn());
+  details->city = "KOCHI";
+  ASSERT_TRUE(st::save_firm_details(conn(), 1, *details).ok);
+  ASSERT_TRUE(st::save_backup_options(conn(), 1, "/var/backups/pelm", 60).ok);
+  const std::string firm = rows_of("super"), options = rows_of("cust_options");
+  struct Case {
+    const char* item;  // the right of the window that writes the column
+    const char* sql;
+    const char* sqlstate;
+  };
+  const Case cases[] = {
+      // NOT A WHOLESALE DATABASE to every user, and the start-up list drops the firm.
+      {"mnu_ch_rates", "update super set package1 = 0", "23514"},
+      {"mnu_ch_rates", "update super set package1 = -1", "23514"},
+      {"mnu_ch_rates", "update super set package1 = 5", "23514"},
+      {"mmims", "update super set ims_code = -1", "23514"},
+      {"mmaster", "update super set web_list = 2", "23514"},
+      {"mmaster", "update super set kst = ' '", "23514"},
+      // Every workstation's periodic backup off, or a dump every 30 seconds.
+      {"mnu_conf", "update cust_options set back_int = 'NaN'", "23514"},
+      {"mnu_conf", "update cust_options set back_int = -5", "23514"},
+      {"mnu_conf", "update cust_options set back_int = 0.01", "23514"},
+      {"mnu_conf", "update cust_options set back_int = 45", "23514"},
+      {"mnu_conf", "update cust_options set back_int = 32767", "22003"},  // more than the column holds
+      {"mnu_conf", "update cust_options set auto_back = ''", "23514"},
+      {"mnu_cust_prt_opt", "update cust_options set cr_inv_copies = -5", "23514"},
+      {"mnu_cust_prt_opt", "update cust_options set dc_copies = 32767", "23514"},  // every delivery note's prints
+      {"mnu_cust_prt_opt", "update cust_options set bill_format = 5", "23514"},   // no such layout to print
+      {"mnu_cust_prt_opt", "update cust_options set dc_format = 0", "23514"},
+      {"mnu_cust_prt_opt", "update cust_options set sort_batch = 2", "23514"},
+      {"mnu_cust_prt_opt", "update cust_options set low_profit = 'NaN'", "23514"},
+      {"mnu_cust_prt_opt", "update cust_options set low_profit = -1", "23514"},
+      {"mnu_cust_prt_opt", "update cust_options set cash_paper = 'a4'", "23514"},
+      {"mnu_cust_prt_opt", "update cust_options set db_paper = 'twelve_by_twelve'", "23514"},  // not a debit paper
+      {"mnu_cust_prt_opt", "update cust_options set cr_inv_copies = 2, p_inv = 7", "23514"},
+      {"mnu_cust_tax_opt", "update cust_options set taxation_type = 99", "23514"},
+      {"mnu_cust_tax_opt", "update cust_options set taxation_type = 0", "23514"},
+  };
+  pelm::test::SecondUser clerk(conn(), file);
+  auto as_clerk = clerk.connect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    clerk.forbid_all();
+    for (const std::string& item : with_menus(c.item)) clerk.allow({item});
+    EXPECT_EQ(refusal(*as_clerk, c.sql), c.sqlstate) << "by the holder of " << c.item;
+    EXPECT_EQ(refusal(conn(), c.sql), c.sqlstate) << "by the administrator";
+  }
+  EXPECT_EQ(refusal(conn(), "update cust_options set tot_ban = 2"), "23514");
+  // The server's words name the column.
+  try {
+    pqxx::work tx(conn());
+    tx.exec("update cust_options set back_int = 'NaN'");
+    ADD_FAILURE() << "NaN went through";
+  } catch (const pqxx::sql_error& e) {
+    EXPECT_NE(std::string(e.what()).find("cust_options.back_int"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(rows_of("super"), firm);
+  EXPECT_EQ(rows_of("cust_options"), options);
+
+  auto logged = log_on_as_admin();
+  ASSERT_EQ(logged.outcome, core::LogOnOutcome::Ok) << logged.notice.text.toStdString();
+  EXPECT_EQ(core::logon_state().vat_regime, 3);
+  const SavedBill saved = save_bill(*logged.session);
+  EXPECT_TRUE(saved.outcome.ok) << saved.outcome.notice->text.toStdString();
+  const auto listing = core::list_data_files(address(), sys::Secrets{});
+  const auto row = std::find_if(listing.rows.begin(), listing.rows.end(), [&](const core::DataFileRow& r) {
+    return r.database.toStdString() == file.name();
+  });
+  ASSERT_NE(row, listing.rows.end()) << "the start-up list lost the firm";
+  EXPECT_EQ(row->package1, 1111);
+  EXPECT_EQ(rows_of("super"), firm);
+  EXPECT_EQ(rows_of("cust_options"), options);
+}
+
+// A value stored before (by SYSTEM, or before the rule) stays: a save of
+// the row's other columns goes through, and only writing the column again
+// is held to its window's values.
+TEST_F(FirmRowBySqlTest, AValueStoredBeforeStaysUntilItsColumnIsWritten) {
+  exec("update cust_options set back_int = 45, cr_inv_copies = -5, low_profit = 'NaN'");
+  exec("update super set package1 = 1111, ims_code = 0");
+  pelm::test::SecondUser clerk(conn(), file);
+  for (const char* item : {"mnu_conf", "mnu_cust_tax_opt", "mnu_ch_rates", "mmaster"})
+    for (const std::string& i : with_menus(item)) clerk.allow({i});
+  auto as_clerk = clerk.connect();
+  EXPECT_TRUE(st::save_backup_options(*as_clerk, clerk.id(), "/srv/elsewhere", 45).ok);  // the interval kept
+  EXPECT_TRUE(st::save_taxation_type(*as_clerk, clerk.id(), 3, "gubrel", sys::Secrets{}).ok);
+  auto details = st::load_firm_details(*as_clerk);
+  details->city = "THRISSUR";
+  EXPECT_TRUE(st::save_firm_details(*as_clerk, clerk.id(), *details).ok);
+  EXPECT_EQ(refusal(*as_clerk, "update cust_options set back_int = 45, auto_back = '/srv/bak'"), "");
+  EXPECT_EQ(refusal(*as_clerk, "update cust_options set back_int = 46"), "23514");
+  EXPECT_EQ(value<std::string>("select back_int || ' ' || cr_inv_copies || ' ' || low_profit || ' ' || taxation_type "
+                               "from cust_options"),
+            "45.00 -5 NaN 3");
+  EXPECT_EQ(value<std::string>("select city || ' ' || ims_code from super"), "THRISSUR 0");
+}
+
 // A file without the options row (an older release, or a row SYSTEM took
 // away): a clerk without rights cannot make it, the holder of the
 // configuration's right makes it with the defaults and his own values, but
@@ -245,6 +349,31 @@ TEST_F(FirmRowBySqlTest, AnOlderFileGetsTheRuleAtItsLogOn) {
   EXPECT_EQ(refusal(*as_clerk, "update cust_options set back_int = -1"), "42501");
   EXPECT_EQ(refusal(*as_clerk, "update super set package1 = 0"), "42501");
   EXPECT_EQ(value<double>("select back_int from cust_options"), 90.0);
+}
+
+// A file whose rule asks only the rights (its first version, its triggers
+// given no values): the holder of a window's right writes what he likes
+// until the administrator's next log-on brings the values.
+TEST_F(FirmRowBySqlTest, AFileOfTheRulesFirstVersionGetsTheValuesAtItsLogOn) {
+  exec("drop trigger cust_options_rights on cust_options; "
+       "create trigger cust_options_rights before insert or update or delete on cust_options for each row "
+       "execute function pelm_firm_rows_rule('{\"back_int\": \"mnu_conf\"}', '[\"mnu_conf\"]'); "
+       "comment on function pelm_firm_rows_rule() is 'pelm firm rows 1'; "
+       "create function pelm_firm_rows_guard(regclass, jsonb, jsonb, text) returns void language sql as ''");
+  pelm::test::SecondUser clerk(conn(), file);
+  for (const std::string& item : with_menus("mnu_conf")) clerk.allow({item});
+  auto as_clerk = clerk.connect();
+  ASSERT_EQ(refusal(*as_clerk, "update cust_options set back_int = -5"), "") << "the values are what refuse";
+
+  auto logged = log_on_as_admin();
+  ASSERT_EQ(logged.outcome, core::LogOnOutcome::Ok) << logged.notice.text.toStdString();
+  EXPECT_TRUE(logged.upgrade.ok());
+  logged = {};
+  core::end_session();
+  EXPECT_EQ(refusal(*as_clerk, "update cust_options set back_int = 'NaN'"), "23514");
+  EXPECT_EQ(refusal(*as_clerk, "update cust_options set back_int = 90"), "");
+  EXPECT_EQ(refusal(*as_clerk, "update cust_options set cr_inv_copies = 2"), "42501");
+  EXPECT_EQ(value<long>("select count(*) from pg_proc where proname = 'pelm_firm_rows_guard'"), 1);
 }
 
 }  // namespace

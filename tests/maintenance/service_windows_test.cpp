@@ -6,13 +6,18 @@
 // file the user's own does not open; the
 // register's required cells take the focus and a save stores one row and
 // empties the entry.
+#include "support/screen_1024x768.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -133,6 +138,49 @@ TEST_F(ServiceWindowTest, TheBooksCheckListsWhereTheBooksDisagreeAndChangesNothi
   EXPECT_EQ(value<std::string>("select string_agg(code || ':' || clos_bal, ' ' order by code) from ledger_acts"),
             balances)
       << "the check repairs nothing";
+}
+
+// On a 1024x768 screen the books' findings ran past the grid's right edge,
+// their ends out of sight. Each stands whole inside the grid: the words
+// column ends at its edge and a long finding wraps in a row as high as it.
+TEST_F(ServiceWindowTest, TheBooksFindingsStandWholeInsideTheGrid) {
+  a_maker();
+  // A party of a long name whose openings in both books have no open items.
+  exec("insert into ledger_acts (code, name, type, opbal, un_opbal) values "
+       "(501, 'SRI LAKSHMI NARASIMHA MEDICAL AND SURGICAL AGENCY', 24, 1234567.89, 7654321.09)");
+  ServiceWindow w(conn(), {});
+  show(w);
+  type_code(w, "pobelux");
+  core::MessageRecorder messages;
+  QTest::mouseClick(child<QPushButton>(w, "cmd_books"), Qt::LeftButton);
+  QApplication::processEvents();
+  auto* grid = child<QTableWidget>(w, "g1");
+  ASSERT_GE(grid->rowCount(), 2);
+  ASSERT_TRUE(QRect(QPoint(0, 0), w.screen()->size()).contains(QRect(w.mapToGlobal(QPoint(0, 0)), w.size())));
+  auto stand_whole = [&] {
+    QApplication::processEvents();
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "the findings scroll sideways";
+    const int words = grid->columnCount() - 1;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+      const QString text = grid->item(r, words)->text();
+      SCOPED_TRACE(text.toStdString());
+      const QRect cell = grid->visualRect(grid->model()->index(r, words));
+      EXPECT_LE(cell.right(), grid->viewport()->width()) << "past the grid's right edge";
+      // Its words wrapped within the cell (less the cell's margins) fit its height.
+      const QRect needed =
+          grid->fontMetrics().boundingRect(QRect(0, 0, cell.width() - 6, 10000), Qt::TextWordWrap, text);
+      EXPECT_LE(needed.width(), cell.width());
+      EXPECT_LE(needed.height(), cell.height());
+    }
+  };
+  stand_whole();
+  snapshot(w, "service_books");
+  // The window made narrower: the rows wrap again.
+  const int wide = grid->viewport()->width();
+  w.resize(700, w.height());
+  QApplication::processEvents();
+  ASSERT_LT(grid->viewport()->width(), wide);
+  stand_whole();
 }
 
 TEST_F(ServiceWindowTest, StockVariationsOfAFileWithoutBatchesSaySo) {

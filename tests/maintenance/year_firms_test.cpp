@@ -400,6 +400,70 @@ TEST_F(YearFirmsTest, AFileOpenedWithThePasswordGivenIsThePreviousYearOnlyByTheF
   EXPECT_EQ(found({{sons, test::kAdminPassword}, {shah, "not-his-pw"}}), "asks " + sons + " (refused)");
 }
 
+// SHAH TRADERS' shah2728 records shah2627, which is gone since; SHAH AND
+// SONS' shah12627 (listed first, 101 owes 10.00) opens with the same
+// administrator's password. Nothing of it is carried, and the message names
+// the file the record names: with no other file listed, and where a listed
+// file of another password did not open to him. The firm's own copy of its
+// previous year under another name (a restore) is still read, and so is a
+// file of the firm's new name in Firm Details.
+TEST_F(YearFirmsTest, ARecordedFileGoneIsNeverTakenForAnotherFirmsFileOfItsLetters) {
+  const std::string sons = firm_file("shah12627", "SHAH AND SONS", "10.00");
+  const std::string shah = firm_file("shah2627", "SHAH TRADERS", "2222.00", "1063.00");
+  const std::string ravi = firm_file("ravi2627", "RAVI AGENCIES", "1111.00");
+  {
+    auto c = db::open(admin(ravi));
+    ASSERT_TRUE(core::settings::change_password(*c, 1, 1, test::kAdminPassword, "ravi-pw").ok);
+  }
+  const auto made = next_year(shah);
+  ASSERT_TRUE(made.ok) << made.message.toStdString() << "\n" << made.details.toStdString();
+  const std::string next = made.new_file.toStdString();
+  const std::string restored = named("shahtraders2627");
+  copy(shah, restored);
+  test::drop_database(shah);
+  const std::string gone = "THIS FILE WAS MADE FROM DATA FILE " + shah + " OF SHAH TRADERS, WHICH WAS NOT FOUND. NO "
+                           "OTHER DATA FILE OF THE PREVIOUS YEAR OF SHAH TRADERS WAS FOUND";
+  auto carried = [&] {
+    return read(next, "select coalesce(string_agg(old_vno || ' ' || bill_no || ' ' || dr_amt, ', '), '') || ' / ' || "
+                      "(select string_agg(code || ' ' || opbal, ', ' order by code) from ledger_acts "
+                      "where code in (1, 101)) from outstandings");
+  };
+  const struct {
+    const char* what;
+    QStringList files;
+    std::string message;
+  } nothing[] = {
+      {"another firm's file of its letters alone", listed({sons, next}),
+       gone + ", AND NOTHING IS CARRIED FROM ANOTHER FIRM'S FILE. NOTHING WAS CHANGED."},
+      {"and a file that did not open to him", listed({sons, ravi, next}),
+       gone + " AMONG THE FILES THAT USER admin COULD OPEN. THESE DATA FILES DID NOT OPEN TO HIM: " + ravi +
+           ". NOTHING WAS CHANGED."},
+  };
+  for (const auto& c : nothing) {
+    SCOPED_TRACE(c.what);
+    CarryOutcome bills, balances;
+    carry_both(next, c.files, bills, balances);
+    for (const auto* outcome : {&bills, &balances}) {
+      EXPECT_FALSE(outcome->ok);
+      EXPECT_FALSE(outcome->refused.has_value());
+      EXPECT_EQ(outcome->message.toStdString(), c.message);
+    }
+    EXPECT_EQ(carried(), " / 1 0.00, 101 0.00");
+  }
+
+  const QStringList files = listed({sons, restored, next});
+  EXPECT_EQ(find_previous_year_file(admin(next), files, kNewYear).name.value_or("none"), restored);
+  // The firm's new name in both its files: its own copy still.
+  write(restored, "update super set co_name = $1", std::string("SHAH TRADERS PVT LTD"));
+  write(next, "update super set co_name = $1", std::string("SHAH TRADERS PVT LTD"));
+  EXPECT_EQ(find_previous_year_file(admin(next), files, kNewYear).name.value_or("none"), restored);
+  CarryOutcome bills, balances;
+  carry_both(next, files, bills, balances);
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  EXPECT_EQ(carried(), "10 1 2222.00 / 1 1063.00, 101 2222.00");
+}
+
 // med12627 (MED ONE AGENCIES) and med22627 (MED TWO TRADERS) both make
 // med2728. MED ONE made it and typed an opening of 777.00 there; MED TWO's
 // year end is refused, named MED ONE's file and drops nothing, even when

@@ -4,7 +4,8 @@
 // firm's file of the new name is refused and a name of the file's own typed;
 // a file with no previous year says so; a previous year's file that his
 // password of the new year does not open asks for his password of it, and
-// each file that may be it in turn.
+// each file that may be it in turn; a file whose recorded previous year is
+// gone carries nothing of another firm's file of its letters.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -449,6 +450,63 @@ TEST_F(YearWindowTest, EachFileThatMayBeThePreviousYearIsAskedForInTurn) {
   pqxx::read_transaction tx(*here);
   EXPECT_EQ(tx.exec1("select string_agg(old_vno || ' ' || dr_amt, ', ') from outstandings")[0].as<std::string>(),
             "10 2222.00");
+}
+
+// SHAH TRADERS' year end made its new year from its own file and recorded
+// it; that file is gone since. SHAH AND SONS' file of the same letters is
+// listed and opens with the administrator's password, the sample's: both
+// buttons carry nothing of it (its bill of 10.00, its closing balance) and
+// name the file the record names, with its firm.
+TEST_F(YearWindowTest, TheRecordedFileGoneCarriesNothingFromAnotherFirmsFileOfItsLetters) {
+  auto write = [](const db::Target& file, const std::string& sql) {
+    auto c = db::open(file);
+    pqxx::work tx(*c);
+    tx.exec(sql);
+    tx.commit();
+  };
+  // A firm's file: SRI KRISHNA MEDICALS (101) owes it `owed` on bill 1.
+  auto firm_file = [&write](const db::Target& file, const std::string& firm, const std::string& owed) {
+    write(file, "update super set co_name = '" + firm + "'; "
+                "insert into ledger_acts (code, name, type, op_dt) values (101, 'SRI KRISHNA MEDICALS', 24, "
+                "'2026-04-01'); insert into daybok (vno, v_type, bill_no, vdate, recact, payact, amount) "
+                "values (10, 'SR', '1', '2026-11-10', 101, 2, " + owed + "); "
+                "insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt) "
+                "values (10, '1', '2026-11-10', 'SR', 101, " + owed + ")");
+  };
+  firm_file(letters.system_target(), "SHAH TRADERS", "2222");
+  test::DataFile sons(letters.name() + "1");
+  firm_file(sons.system_target(), "SHAH AND SONS", "10");
+  YearContext next = next_year();
+  test::drop_database(letters.name());
+  ASSERT_FALSE(exists(letters.name()));
+  next.data_files = {QString::fromStdString(sons.name()), QString::fromStdString(letters.next_year())};
+
+  YearWindow window(next);
+  show(window);
+  core::MessageRecorder yes(core::Answer::Yes);
+  auto here = db::open(test::TestServer::get().system_target(letters.next_year()));
+  auto carried = [&here] {
+    pqxx::read_transaction tx(*here);
+    return tx.exec1("select coalesce(string_agg(old_vno || ' ' || dr_amt, ', '), '') || ' / ' || "
+                    "(select opbal::text from ledger_acts where code = 101) from outstandings where old_vno <> 0")[0]
+        .as<std::string>();
+  };
+  const std::string before = carried();
+  for (const char* button : {"Command3", "Command4"}) {
+    SCOPED_TRACE(button);
+    QSignalSpy done(&window, &YearWindow::finished);
+    QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
+    ASSERT_TRUE(done.wait(60000));
+    EXPECT_FALSE(done.at(0).at(0).toBool());
+    ASSERT_NE(yes.last(), nullptr);
+    EXPECT_EQ(yes.last()->text.toStdString(),
+              "THIS FILE WAS MADE FROM DATA FILE " + letters.name() + " OF SHAH TRADERS, WHICH WAS NOT FOUND. NO "
+              "OTHER DATA FILE OF THE PREVIOUS YEAR OF SHAH TRADERS WAS FOUND, AND NOTHING IS CARRIED FROM ANOTHER "
+              "FIRM'S FILE. NOTHING WAS CHANGED.");
+    EXPECT_EQ(yes.last()->title.toStdString(), "Pelm");
+    EXPECT_EQ(carried(), before);
+  }
+  EXPECT_EQ(before, " / 0.00");
 }
 
 }  // namespace

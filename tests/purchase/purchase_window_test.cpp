@@ -639,6 +639,62 @@ TEST_F(PurchaseWindowTest, ASupplierNameThatMatchesNoneChoosesNobody) {
   EXPECT_EQ(value("select count(*) from inventory"), 0);
 }
 
+// The clerk typed the MRP into the list of the product's earlier MRPs,
+// where Enter had put him: "NOT IN THE LIST: 22.00" stood in red in the
+// emptied list after the line was added, and after SAVE, beside the next
+// product's MRPs. The list emptied for the next line says nothing.
+TEST_F(PurchaseWindowTest, AnMrpTypedIntoTheListOfEarlierMrpsIsNotShownAfterTheLineIsAdded) {
+  core::MessageRecorder messages(core::Answer::Yes);
+  core::type_ahead_in_every_list();  // as the main window has it
+  masters();
+  exec("insert into inventory (code, mcode, p_sqty, op, vdate, p_rate, mrp, mrp_in, s_rate1, tax_rate, tax_type, "
+       "stk_status) values (9001, 1, 10, 2, current_date - 30, 90, 150, 157.50, 110, 5, 1, 1)");
+  PurchaseWindow* w = open_full_size();
+  auto* mrps = at<QComboBox>(*w, "combo_mrp");
+  const QColor placeholder = mrps->palette().color(QPalette::PlaceholderText);
+  at<QComboBox>(*w, "combo_accounts")->setCurrentIndex(0);
+  auto* product = at<QLineEdit>(*w, "txt_product");
+  product->setFocus();
+  pelm::test::type_as_keyboard(product, "PARAC");
+  QTest::keyClick(product, Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_TRUE(mrps->hasFocus());
+  ASSERT_EQ(mrps->count(), 1);
+  pelm::test::type_as_keyboard(mrps, "22.00");
+  QTest::keyClick(mrps, Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_EQ(mrps->currentIndex(), -1);
+  ASSERT_EQ(mrps->placeholderText(), "NOT IN THE LIST: 22.00");
+  for (const auto& [name, text] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"txt_batch", "B7"}, {"tex_exp", "0629"}, {"txt_p_qty", "10"}, {"txt_p_rate", "100"},
+           {"txt_mrp_in", "22.00"}, {"txt_tax_rate", "5"}, {"txt_s_rate1", "16.50"}})
+    type(*w, name, text);
+  at<QComboBox>(*w, "combo_rak")->setCurrentIndex(0);
+  EXPECT_EQ(mrps->placeholderText(), "NOT IN THE LIST: 22.00") << "said while the line is typed";
+  at<QPushButton>(*w, "cmd_add")->click();
+  ASSERT_EQ(w->lines_grid()->rowCount(), 1) << at<QLabel>(*w, "lbl_msg")->text().toStdString();
+  auto says_nothing = [&] {
+    EXPECT_FALSE(mrps->placeholderText().contains("NOT IN THE LIST")) << mrps->placeholderText().toStdString();
+    EXPECT_EQ(mrps->palette().color(QPalette::PlaceholderText).name(), placeholder.name());
+  };
+  EXPECT_EQ(mrps->count(), 0);
+  says_nothing();
+  type(*w, "txt_bill_no", "A-1");
+  type(*w, "txt_pur_4", "1000");
+  type(*w, "txt_vat_4", "50");
+  at<QPushButton>(*w, "cmd_save")->click();
+  ASSERT_EQ(w->lines_grid()->rowCount(), 0) << at<QLabel>(*w, "lbl_msg")->text().toStdString();
+  says_nothing();
+  // The next product's MRPs, none chosen yet.
+  product->setFocus();
+  pelm::test::type_as_keyboard(product, "PARAC");
+  QTest::keyClick(product, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(mrps->count(), 2);
+  EXPECT_EQ(mrps->currentIndex(), -1);
+  says_nothing();
+}
+
 // The agent purchase captioned its heads "PURCHASE 4 %", "VAT 4 %" and
 // "12.5 %" on a file of 5 % and 14 %: 400.00 for a 5 % lot typed under "4 %"
 // went rightly to PURCHASE 5 %, but the caption misled. Its heads and returns

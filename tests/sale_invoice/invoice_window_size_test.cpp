@@ -1,7 +1,8 @@
-// The invoice at 1024x768, as a clerk enters a line: filling the main
-// window's area, its head, the line being entered, the lines grid and the
-// totals are all in view without scrolling either way, and the grid takes
-// the height that is left. Run for the three kinds, which share the frame.
+// The invoice at 1024x768 under a window manager's title bar, as a clerk
+// enters a line: filling the main window's area, its head, the line being
+// entered, the lines grid and the totals are all in view without scrolling
+// either way, the lot list open too, and the grid takes the height that is
+// left. Run for the three kinds, which share the frame.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
@@ -26,6 +27,8 @@
 
 namespace pelm::sale::test {
 namespace {
+
+constexpr int kTitleBar = 30;  // the window manager's title bar over the main window
 
 class InvoiceWindowSizeTest : public InvoiceWindowFixture, public ::testing::WithParamInterface<InvoiceKind> {
  protected:
@@ -56,7 +59,9 @@ TEST_P(InvoiceWindowSizeTest, HeadLineGridAndTotalsInViewAt1024x768) {
   main.statusBar()->showMessage("Ready");
   auto* area = new QMdiArea(&main);
   main.setCentralWidget(area);
-  main.setGeometry(0, 0, 1024, 768);
+  // The main window maximised under a window manager's title bar (19
+  // pixels under Openbox, about 30 under other desktops).
+  main.setGeometry(0, kTitleBar, 1024, 768 - kTitleBar);
   main.show();
   QApplication::processEvents();
 

@@ -128,11 +128,22 @@ TEST_F(FileRightsTest, ClerkCannotRewriteRightsOrReadPasswords) {
   EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = pelm_user_role($1)", other), 0);
   EXPECT_EQ(value<std::string>("select user1 from users where userid = 1"), "admin");
   EXPECT_NO_THROW(sign_on(file, file.admin_role(), test::kAdminPassword));
+
+  // Nor can he try passwords against the verifiers the log-on proves them
+  // by, set a role's password, or end another user's sessions.
+  const std::string guess = db::scram_verifier("admin-secret");
+  EXPECT_NE(refusal(*c, "select pelm_password_proved(1, $1)", {guess}).find("permission denied"), std::string::npos);
+  EXPECT_NE(refusal(*c, "select pelm_restore_role_passwords()").find("permission denied"), std::string::npos);
+  EXPECT_NE(refusal(*c, "select pelm_end_user_sessions(1, $1)", {guess}).find("permission denied"), std::string::npos);
+  EXPECT_NE(refusal(*c, "select pelm_end_role_sessions($1)", {file.admin_role()}), "");
+  pqxx::nontransaction alive(conn());
+  EXPECT_NO_THROW(alive.exec("select 1")) << "the administrator's session stays";
 }
 
 // A clerk made by the program, on a plain SQL client: the balances' moves,
 // the number series and the server's log are written only by the rules'
-// own functions. He still reads the counters, takes numbers and locks the
+// own functions. He still reads the counters, takes numbers (a series'
+// with the right of a window that saves its documents) and locks the
 // counters as a save and the year-end transfer do; a start number needs
 // its right, on the server too.
 TEST_F(FileRightsTest, ClerkWritesNoMoveNoCounterAndNothingIntoTheLog) {
@@ -153,8 +164,12 @@ TEST_F(FileRightsTest, ClerkWritesNoMoveNoCounterAndNothingIntoTheLog) {
       "select pg_logical_emit_message(true, 'x', repeat('x', 1000))",
       "select pg_logical_emit_message(false, 'x', 'x'::bytea)",
       "select pelm_set_start_number('cash_bill_no', 1)",
+      "select pelm_take_series_number('cash_bill_no')",  // he saves no sale bill
   };
   for (const char* sql : refused) EXPECT_NE(refusal(*c, sql).find("permission denied"), std::string::npos) << sql;
+  exec_params("insert into protect (mnu_name, user_id, permit) select 'mnu_sale', userid, -1 from users "
+              "where pelm_user_role(user1) = $1",
+              clerk);
   const char* allowed[] = {
       "select nextval('vno_seq'), nextval('bills_code_seq'), nextval('inv_code_seq')",
       "select pelm_take_series_number('cash_bill_no')",

@@ -283,8 +283,9 @@ TEST_F(LedgerRuleTest, ARowWhoseCodeChangesWithItsAmountMovesTheBalancesByTheDay
 // further from nothing, is refused at once (SQLSTATE 22003), whether it
 // inserts, updates or changes an opening; one that brings a balance back
 // passes, also from past the bound, where an earlier release let a balance
-// stand (set here by hand). Saves checked against the same committed
-// balance both commit, past the bound: the column has room for them.
+// stand (set here by hand). Of two saves checked against the same committed
+// balance, the one whose commit would take it past the bound is refused at
+// that commit, with the same SQLSTATE and the account named.
 TEST_F(LedgerRuleTest, ABalanceStaysWithinTheBoundAndIsBroughtBackFromPastIt) {
   test::SecondUser clerk_user(conn(), file);
   auto clerk = clerk_user.connect();
@@ -324,10 +325,35 @@ TEST_F(LedgerRuleTest, ABalanceStaysWithinTheBoundAndIsBroughtBackFromPastIt) {
     a.exec0(row + "1, 3, 600000000000, 'SR')");
     b.exec0(row + "1, 4, 600000000000, 'SR')");
     a.commit();
-    b.commit();
+    try {
+      b.commit();
+      ADD_FAILURE() << "committed past the bound";
+    } catch (const pqxx::sql_error& e) {
+      EXPECT_EQ(e.sqlstate(), "22003");
+      EXPECT_NE(std::string(e.what()).find("the balance of account 1 (CASH) would come to 1200000000000.00, past " +
+                                           std::string(kLargestBalance) + " either way"),
+                std::string::npos)
+          << e.what();
+    }
   }
-  EXPECT_EQ(balances(1), "1200000000000.00/0.00");
-  EXPECT_EQ(run(row + "1, 3, 1, 'SR')"), "22003");
+  EXPECT_EQ(balances(1), "600000000000.00/0.00");
+  EXPECT_EQ(balances(4), "0.00/0.00");
+  EXPECT_EQ(run(row + "1, 4, 399999999999.99, 'SR')"), "");
+  EXPECT_EQ(run(row + "1, 3, 0.01, 'SR')"), "22003");
+
+  // An opening changed by the administrator and a posting of the clerk's,
+  // each within the bound on the balance as committed: the posting's
+  // commit, after the opening's, is refused.
+  {
+    pqxx::work a(conn());
+    pqxx::work b(*clerk);
+    a.exec0("update ledger_acts set opbal = 600000000000 where code = 7");
+    b.exec0(row + "7, 12, 600000000000, 'SR')");
+    a.commit();
+    EXPECT_THROW(b.commit(), pqxx::data_exception);
+  }
+  EXPECT_EQ(balances(7), "600000000000.00/0.00");
+  EXPECT_EQ(value("select count(*) from ledger_moves"), 0);
 }
 
 // Two transactions posting to the same accounts in opposite orders, each

@@ -7,6 +7,7 @@
 #include "platform/money/money_sql.h"
 #include "core/shared/text_helpers.h"
 #include "platform/db/retry.h"
+#include "schema/firm_rows.h"
 
 namespace pelm::core {
 
@@ -151,6 +152,31 @@ Outcome save_options(pqxx::connection& conn, int actor, const char* item,
   return Outcome::success();
 }
 
+// "INVALID DATA" at the first box whose number the server would refuse
+// for its column.
+std::optional<Notice> check_print_options(const PrintOptions& o) {
+  const auto holds = [](const char* column, double value) {
+    const auto bounds = schema::firm_rows_bounds("cust_options", column);
+    return !bounds || bounds->holds(value);
+  };
+  const auto refused = [](const char* box) {
+    return Notice{"Pelm : INVALID DATA", "INVALID DATA", NoticeIcon::Information, box, {}};
+  };
+  struct Copies {
+    const char* box;
+    const char* column;
+    int value;
+  };
+  for (const Copies& c : {Copies{"Text1", "cr_inv_copies", o.cr_inv_copies},
+                          Copies{"Text3", "ca_inv_copies", o.ca_inv_copies},
+                          Copies{"Text2", "dc_copies", o.dc_copies}, Copies{"Text4", "db_no_copies", o.db_no_copies}})
+    if (!holds(c.column, c.value)) return refused(c.box);
+  // The column keeps three decimals, rounded as the server rounds them.
+  const double margin = static_cast<double>(o.low_profit.rounded(3).raw()) / Percent::kScale;
+  if (o.disp_low_profit_msg && !holds("low_profit", margin)) return refused("Text5");
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<PrintOptions> load_print_options(pqxx::connection& conn) {
@@ -198,6 +224,7 @@ std::optional<PrintOptions> load_print_options(pqxx::connection& conn) {
 }
 
 Outcome save_print_options(pqxx::connection& conn, int actor, const PrintOptions& o) {
+  if (auto n = check_print_options(o)) return Outcome::refused(*n);
   return save_options(conn, actor, "mnu_cust_prt_opt", [&](pqxx::work& tx) {
     tx.exec_params(
         "update cust_options set cr_inv_copies = $1, ca_inv_copies = $2, dc_copies = $3, db_no_copies = $4, "

@@ -295,6 +295,7 @@ class PrintOptionsWindow : public QWidget {
     o.d_inv = check13_->isChecked();
     const Outcome out = save_print_options(conn_, logon_state().cur_user_id, o);
     if (out.notice) show_notice(*out.notice, this);
+    if (!out.ok && out.notice) focus_named(this, out.notice->focus);
     if (out.ok) missing_row_ = false;
   }
 

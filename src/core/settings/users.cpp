@@ -38,6 +38,36 @@ std::string user_role_of(pqxx::connection& conn, const std::string& name) {
   return tx.exec_params1("select public.pelm_user_role($1)", name)[0].as<std::string>();
 }
 
+// Whether `name` looks like the name of a user other than `except`: one
+// of the same skeleton (pelm_name_skeleton(): the same in small letters,
+// or with 0 for O, 1 or I for l, rn for m), as the server judges it.
+bool name_in_use(pqxx::transaction_base& tx, const std::string& name, int except = 0) {
+  return !tx.exec_params("select 1 from users where pelm_name_skeleton(user1) = pelm_name_skeleton($1) "
+                         "and userid <> $2 limit 1",
+                         name, except)
+              .empty();
+}
+
+// Whether a new user may be given `name` (pelm_new_name_allowed(): ASCII
+// letters and digits, the blank inside and a few marks).
+bool new_name_allowed(pqxx::transaction_base& tx, const std::string& name) {
+  return tx.exec_params1("select pelm_new_name_allowed($1)", name)[0].as<bool>();
+}
+
+// After a change of `user_id`'s password is committed, his sessions end
+// once more: one he opened with his old password while the change was
+// being made outlives the change's own end of them. The server ends them
+// only for the caller who set `verifier`, never the caller's own. The
+// change stands whatever becomes of this.
+void end_sessions_after_change(pqxx::connection& conn, int user_id, const std::string& verifier) {
+  try {
+    db::BoundedTransaction tx(conn, {});
+    tx.exec_params("select pelm_end_user_sessions($1, $2)", user_id, verifier);
+    tx.commit();
+  } catch (const std::exception&) {
+  }
+}
+
 bool user_in_use(pqxx::transaction_base& tx, const char* table, int user_id) {
   // The table name comes from the fixed list in delete_user, never from input.
   return !tx.exec_params(std::string("select 1 from ") + table + " where userid = $1 limit 1", user_id).empty();
@@ -60,8 +90,9 @@ std::optional<Notice> check_new_user(pqxx::connection& conn, const QString& name
   if (confirm.trimmed() != password.trimmed())
     return info("Pelm : REGRET", "CONFIRM YOUR NEW PASSWORD AGAIN.", "Text3");
   db::BoundedRead tx(conn);
-  if (!tx.exec_params("select 1 from users where lower(user1) = lower($1)", s(name.trimmed())).empty())
-    return info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1");
+  if (name_in_use(tx, s(name.trimmed()))) return info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1");
+  if (!new_name_allowed(tx, s(name.trimmed())))
+    return critical("Pelm : INVALID DATA", "NAME NOT ACCEPTED. USE ALTERNATE NAME", "Text1");
   return std::nullopt;
 }
 
@@ -75,8 +106,8 @@ Outcome add_user(pqxx::connection& conn, int actor, const QString& name_typed, c
   const std::string verifier = db::scram_verifier(s(password));
   return change_settings(conn, 5, not_accepted, [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, "mnu_usr_add")) return Outcome::refused(permission_denied());
-    if (!tx.exec_params("select 1 from users where lower(user1) = lower($1)", s(name)).empty())
-      return Outcome::refused(info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1"));
+    if (name_in_use(tx, s(name))) return Outcome::refused(info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1"));
+    if (!new_name_allowed(tx, s(name))) return Outcome::refused(not_accepted);
     // The server makes the row and his role of this file, after checking
     // the caller's own right; only the verifier of the password travels. A
     // user of the same name in another data file is another person.
@@ -107,6 +138,7 @@ Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QS
                         const QString& new_password_typed) {
   const QString new_password = password_as_set(new_password_typed);
   if (new_password.isEmpty()) return Outcome::refused(info("Pelm : INVALID DATA", "INVALID PASSWORD.", "Text3"));
+  const std::string new_verifier = db::scram_verifier(s(new_password));
   const Outcome out = change_settings(conn, 5, plain("CHANGES INCOMPLETE. TRY AGAIN"), [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, "mnu_usr_mod")) return Outcome::refused(permission_denied());
     const auto traced = tx.exec_params("select 1 from users where userid = $1", user_id);
@@ -121,14 +153,14 @@ Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QS
                                                                    salt.as<std::string>());
     }
     const auto changed = tx.exec_params1("select pelm_change_password($1, $2, $3)", user_id,
-                                         old_verifier ? old_verifier->c_str() : nullptr,
-                                         db::scram_verifier(s(new_password)))[0];
+                                         old_verifier ? old_verifier->c_str() : nullptr, new_verifier)[0];
     if (changed.is_null()) return Outcome::refused(not_traced());
     if (!changed.as<bool>())
       return Outcome::refused(info("Pelm : REGRET",
                                    "INVALID OLD PASSWORD. HENCE PERMISSION TO CHANGE PASSWORD DENIED.", "Text2"));
     return Outcome::success(plain("SUCCESSFULLY CHANGED."));
   });
+  if (out.ok) end_sessions_after_change(conn, user_id, new_verifier);
   // The logged-on user's own connections sign on with the new password from now on.
   auto& state = logon_state();
   if (out.ok && state.cur_user_id == user_id) state.cur_user_password = new_password;
@@ -140,10 +172,11 @@ Outcome rename_user(pqxx::connection& conn, int actor, int user_id, const QStrin
   if (name.isEmpty()) return Outcome::refused(info("Pelm : INVALID DATA", "INVALID USER NAME.", "Combo1"));
   const Outcome out = change_settings(conn, 5, plain("CHANGES INCOMPLETE. TRY AGAIN"), [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, "mnu_usr_mod")) return Outcome::refused(permission_denied());
-    if (!tx.exec_params("select 1 from users where lower(user1) = lower($1) and userid <> $2", s(name), user_id)
-             .empty())
+    if (name_in_use(tx, s(name), user_id))
       return Outcome::refused(
           info("Pelm : DUPLICATE DATA", "THIS USER NAME IS ALREADY IN USE. CHOOSE ANOTHER. ", "Combo1"));
+    if (!new_name_allowed(tx, s(name)))
+      return Outcome::refused(info("Pelm : INVALID DATA", "INVALID USER NAME.", "Combo1"));
     if (!tx.exec_params1("select pelm_rename_user($1, $2)", user_id, s(name))[0].as<bool>())
       return Outcome::refused(not_traced());
     return Outcome::success(plain("SUCCESSFULLY CHANGED."));

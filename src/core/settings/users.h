@@ -4,8 +4,11 @@
 // member of the data file's own group role, which holds the table rights and
 // CONNECT on that file only. Names are kept in lower case, and two names are
 // one user's when they are one in lower case (the fold that names the role);
-// users.password holds a SCRAM verifier, never the password. A user's `protect` rows are removed with him, and a new
-// user starts without any, so an id given again never brings old rights back.
+// a new name is refused where it looks like another user's. users.password
+// holds a SCRAM verifier, never the password, and the log-on holds a user
+// to it whatever his role's own session set. A user's `protect` rows are
+// removed with him, and a new user starts without any, so an id given again
+// never brings old rights back.
 // The rows and roles change only through the data file's server functions
 // (schema/file_rights.h), which check the caller's right once more on the
 // server; these operations check it first to give the user's message.
@@ -29,8 +32,12 @@ struct UserEntry {
 // Every user, ordered by name (user 1 included). Never any password.
 std::vector<UserEntry> list_users(pqxx::connection& conn);
 
-// Add window, before the question: the checks of the three boxes (trimmed)
-// and of a name already in use. No notice: the user may be added.
+// Add window, before the question: the checks of the three boxes (trimmed),
+// of a name that looks like a user's ("THIS USER NAME EXISTS.": the same
+// skeleton, pelm_name_skeleton()) and of a name no new user may be given
+// ("NAME NOT ACCEPTED. USE ALTERNATE NAME": anything but ASCII letters and
+// digits, the blank inside and the marks . - _ ' & @). No notice: the user
+// may be added.
 std::optional<Notice> check_new_user(pqxx::connection& conn, const QString& name, const QString& password,
                                      const QString& confirm);
 
@@ -38,8 +45,9 @@ std::optional<Notice> check_new_user(pqxx::connection& conn, const QString& name
 // transaction. The name is stored in lower case, the password as its user
 // set it (password_as_set: letter case kept), the one rule of the log-on and
 // of change_password. Refused
-// without the right to add users, for a name in use or when the server will
-// not make the role ("NAME NOT ACCEPTED. USE ALTERNATE NAME"): nothing remains.
+// without the right to add users, for a name that looks like a user's, or
+// that no new user may be given or when the server will not make the role
+// ("NAME NOT ACCEPTED. USE ALTERNATE NAME"): nothing remains.
 Outcome add_user(pqxx::connection& conn, int actor, const QString& name, const QString& password);
 
 // Whether `actor` may list the users (the administrator only).
@@ -60,18 +68,23 @@ std::optional<Notice> check_password_change(int actor, int user_id, const QStrin
 // stored verifier and sets the new one on the row and the role together,
 // both taken as typed (password_as_set). An old password left empty where
 // it is not asked: the new one is set without it (the server lets only the
-// administrator, for another user's).
-// Ends with "SUCCESSFULLY CHANGED." or "CHANGES INCOMPLETE. TRY AGAIN".
+// administrator, for another user's). Another user's password set, the
+// sessions that user holds on the file end, in the change and once more
+// after its commit. Ends with "SUCCESSFULLY CHANGED." or "CHANGES
+// INCOMPLETE. TRY AGAIN".
 Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QString& old_password,
                         const QString& new_password);
 
 // Gives a user another name: his row and his role together. The windows
 // offer no renaming; the right is that of the modify window. Refused for a
-// name in use (as a user or as any role on the server).
+// name that looks like another user's (as add_user judges it) or is in use
+// as any role on the server, and for a name no new user may be given
+// ("INVALID USER NAME.").
 Outcome rename_user(pqxx::connection& conn, int actor, int user_id, const QString& new_name);
 
-// Modify window, DELETE: the reference checks, then the row, the user's
-// `protect` rows and his role go together. Ends with "SUCCESSFULLY DELETED."
+// Modify window, DELETE: the reference checks, then the user's open
+// sessions on the file end, and the row, his `protect` rows and his role go
+// together. Ends with "SUCCESSFULLY DELETED."
 // or "USER NOT DELETED".
 Outcome delete_user(pqxx::connection& conn, int actor, int user_id);
 

@@ -82,6 +82,13 @@ class Typed : public QObject {
     connect(box, &QComboBox::activated, this, [this] {
       if (!activating_) pending_ = false;
     });
+    // Entries taken away or put in (a line added, another product picked):
+    // what was typed named none of the old ones, and says nothing of these.
+    if (QAbstractItemModel* entries = box->model()) {
+      for (auto changed : {&QAbstractItemModel::rowsRemoved, &QAbstractItemModel::rowsInserted})
+        connect(entries, changed, this, &Typed::start_again);
+      connect(entries, &QAbstractItemModel::modelReset, this, &Typed::start_again);
+    }
   }
   static constexpr const char* kName = "pelm_type_ahead";
   static Typed* of(QComboBox* box) {
@@ -134,6 +141,13 @@ class Typed : public QObject {
   }
 
  private:
+  void start_again() {
+    if (choosing_) return;
+    text_.clear();
+    pending_ = false;
+    unmark();
+  }
+
   // The entry `index` found for the typed text, or none (-1).
   void show(int index, bool in_popup) {
     if (in_popup) {

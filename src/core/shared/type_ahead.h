@@ -6,7 +6,9 @@
 // "NOT IN THE LIST: CITY MEDICALS"; Backspace takes back the last letter (and
 // with it the entry it found). The typed text starts again when the list
 // takes the focus, when an entry is chosen otherwise (arrows, mouse, the
-// program) and after any key that is not a letter; a modifier key alone
+// program) and after any key that is not a letter; when the list's entries
+// are taken away or others put in (the window emptying it for the next
+// line), the red words go with it; a modifier key alone
 // (Shift of a capital, Ctrl) changes nothing in it. With the list dropped
 // down, typing moves the highlight the same way (none when nothing matches)
 // and Enter takes it; Enter with nothing highlighted closes the list with

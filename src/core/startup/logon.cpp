@@ -6,6 +6,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/bounded.h"
 #include "platform/db/retry.h"
+#include "platform/db/role_password.h"
 #include "schema/file_rights.h"
 
 namespace pelm::core {
@@ -59,6 +60,42 @@ bool file_held(const std::exception& e) {
 Notice file_held_notice(const std::exception& e) {
   const auto* d = dynamic_cast<const db::DbError*>(&e);
   return {kFileHeldTitle, kFileHeldText, NoticeIcon::Information, {}, qtext(d ? d->details() : e.what())};
+}
+
+// Whether `password` is the one the file records for the user: its
+// verifier, made here with the salt of his row (only the verifier goes to
+// the server), is his row's. A role's own session may set the role's
+// password (PostgreSQL lets every role do so); this is the file's record,
+// which only the users' functions change. True where the file holds no
+// verifier for him or lacks the functions (an earlier release's file listed
+// over the network, not upgraded): the server's check of his role stands
+// alone there.
+bool password_recorded(pqxx::connection& system, int userid, const QString& password) {
+  try {
+    pqxx::read_transaction tx(system);
+    db::begin_bounded(tx, {});
+    const auto salt = tx.exec_params1("select pelm_user_salt($1)", userid)[0];
+    if (salt.is_null()) return true;
+    const std::string verifier = db::scram_verifier_with_salt(password.toStdString(), salt.as<std::string>());
+    return !verifier.empty() &&
+           tx.exec_params1("select pelm_password_proved($1, $2)", userid, verifier)[0].as<bool>();
+  } catch (const pqxx::undefined_function&) {
+    return true;
+  }
+}
+
+// Gives the roles of the file's users the passwords the file records where
+// a session of a role set another. The log-on goes on without it where it
+// cannot be done now (a file without the function, another log-on or a
+// password change at it at the same moment): the proof above holds anyway.
+void restore_role_passwords(pqxx::connection& system) {
+  try {
+    pqxx::work tx(system);
+    db::begin_bounded(tx, {});
+    tx.exec("select pelm_restore_role_passwords()");
+    tx.commit();
+  } catch (const pqxx::sql_error&) {
+  }
 }
 
 std::function<void()>& session_taken_handler() {
@@ -148,14 +185,24 @@ LogOnResult log_on(const LogOnRequest& request) {
       return out;
     }
 
-    // The password: the server checks it when the user's own role connects.
+    // The password: the one the file records for him, proved here, and
+    // his role's, which the server checks when his role connects (given
+    // back first where a session of the role set another).
+    const auto refuse_password = [&out] {
+      out.outcome = LogOnOutcome::InvalidPassword;
+      out.notice = {"Pelm : INVALID DATA", "INVALID PASSWORD", NoticeIcon::Critical};
+    };
+    if (!password_recorded(*system, userid, password)) {
+      refuse_password();
+      return out;
+    }
+    restore_role_passwords(*system);
     std::unique_ptr<pqxx::connection> session;
     try {
       session = db::open_as_user(request.server, data_file, role, password.toStdString());
     } catch (const db::DbError& e) {
       if (!is_password_refusal(e.details())) throw;
-      out.outcome = LogOnOutcome::InvalidPassword;
-      out.notice = {"Pelm : INVALID DATA", "INVALID PASSWORD", NoticeIcon::Critical};
+      refuse_password();
       return out;
     }
 

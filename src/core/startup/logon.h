@@ -1,10 +1,13 @@
 // The log-on to a data file. Opening the log-on window checks that the file
 // is a firm of this program and lists its users; GO then connects as SYSTEM,
-// brings the schema up to date, checks the user name, lets the server check
-// the password by connecting as the user's own role, refuses a second
-// log-on of the same user to the same data file, and loads the firm header
-// into the log-on state. The table maintenance is not part of it: the main
-// window starts it on the SYSTEM connection once it is shown.
+// brings the schema up to date, checks the user name, proves the password
+// against the verifier the file records for him (his role's own session
+// may have set his role another), gives the roles of the file's users their
+// recorded passwords back, lets the server check the password by
+// connecting as the user's own role, refuses a second log-on of the same
+// user to the same data file, and loads the firm header into the log-on
+// state. The table maintenance is not part of it: the main window starts it
+// on the SYSTEM connection once it is shown.
 //
 // Second log-on: the user's connection (the session connection, kept for as
 // long as the user works) holds a session-level advisory lock keyed by the

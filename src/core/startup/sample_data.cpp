@@ -117,7 +117,10 @@ void fill_sample_data(pqxx::connection& conn) {
        "insert into packing (code, packing) values (1, '10X10'), (2, '100ML'), (3, '200ML'), (4, '1 ROLL')");
   exec(tx, "insert into rak (code, name) values (1, 'A1'), (2, 'B1'), (3, 'C1')");
 
-  // Lots at the rates of the file's regime.
+  // Lots at the rates of the file's regime, each as a purchase enters it:
+  // tax on the purchase rate of the paid quantity ("1. TRP ON P.QTY") at
+  // the lot's VAT rate.
+  constexpr int kTaxOnPurchaseRate = 1;
   const auto rates = vat_rate_texts(data_file_vat_regime(tx));
   for (const SampleProduct& p : kProducts) {
     tx.exec_params0(
@@ -130,10 +133,12 @@ void fill_sample_data(pqxx::connection& conn) {
     const long code = schema::take_number(tx, schema::Counter::InvCode);
     tx.exec_params0(
         "insert into inventory (code, vno, mcode, op, vdate, pur_bill_dt, batch, exp_dt, p_sqty, p_fqty, p_rate, "
-        "s_rate1, s_rate2, mrp, mrp_in, tax_rate, tax_act, sale_act, rak_id, userid, stk_status) "
+        "s_rate1, s_rate2, mrp, mrp_in, tax_rate, p_tax, tax_type, tax_act, sale_act, rak_id, userid, stk_status) "
         "select $1, 0, $2, 1, dt1, dt1, $3, (dt1 + interval '2 years')::date, $4, $5, $6::numeric, $7::numeric, "
-        "round($7::numeric * 0.95, 2), $8::numeric, $8::numeric, $9::numeric, $10, $11, $12, 1, 1 from super",
-        code, p.mcode, p.batch, p.qty, p.free, p.p_rate, p.s_rate, p.mrp, tax, tax_act, sale_act, p.rack);
+        "round($7::numeric * 0.95, 2), $8::numeric, $8::numeric, $9::numeric, $9::numeric, $10, $11, $12, $13, 1, 1 "
+        "from super",
+        code, p.mcode, p.batch, p.qty, p.free, p.p_rate, p.s_rate, p.mrp, tax, kTaxOnPurchaseRate, tax_act, sale_act,
+        p.rack);
   }
   tx.commit();
 }

@@ -118,7 +118,7 @@ void LocalCluster::configure() {
     conf << "unix_socket_permissions = 0700\n";
     conf << "listen_addresses = '" << setup_.listen_address << "'\n";
     conf << "password_encryption = 'scram-sha-256'\n";
-    conf << "max_connections = 200\n";
+    conf << "max_connections = " << setup_.max_connections << "\n";
     if (!conf) throw std::runtime_error("cannot write the server settings");
   }
   hand_to(setup_.data_dir / "pg_hba.conf", owner());
@@ -133,6 +133,22 @@ void LocalCluster::configure() {
     std::ofstream out(main_conf, std::ios::app);
     out << "\n" << include << "\n";
   }
+}
+
+int LocalCluster::written_max_connections() const {
+  std::ifstream in(setup_.data_dir / "pelm_server.conf");
+  const std::string key = "max_connections = ";
+  int value = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.compare(0, key.size(), key) != 0) continue;
+    try {
+      std::size_t used = 0;
+      const int read = std::stoi(line.substr(key.size()), &used);
+      if (used == line.size() - key.size() && read > 0) value = read;
+    } catch (const std::exception&) {
+    }
+  }
+  return value;
 }
 
 void LocalCluster::start() {

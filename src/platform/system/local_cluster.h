@@ -11,6 +11,11 @@
 
 namespace pelm::sys {
 
+// The sessions a cluster of the program's own holds at the least
+// (max_connections); the embedded server gives more where its users' roles
+// may open more (app/embedded_server.h).
+inline constexpr int kLeastConnections = 200;
+
 struct ClusterSetup {
   std::filesystem::path data_dir;     // the cluster (pelmdata)
   std::filesystem::path socket_dir;   // where the Unix socket lives (0700; may lie inside data_dir)
@@ -24,6 +29,9 @@ struct ClusterSetup {
   // Test clusters let the bootstrap superuser in over the socket without a
   // password; everyone else (application users) always gives one.
   bool trust_superuser_on_socket = false;
+  // The server's max_connections, written into pelm_server.conf by
+  // configure(); the server takes it at its next start.
+  int max_connections = kLeastConnections;
 };
 
 class LocalCluster {
@@ -41,6 +49,10 @@ class LocalCluster {
   void configure();
   void start();  // configure(), then pg_ctl start
   void stop();
+
+  // The max_connections that pelm_server.conf holds (the value of the
+  // server's last start, or written for its next); 0 when it holds none.
+  int written_max_connections() const;
 
   std::string log_file() const;
 

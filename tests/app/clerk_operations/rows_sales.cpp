@@ -171,7 +171,7 @@ std::vector<Row> sale_rows() {
 
     const int fresh = next_instance();
     rows.push_back({"sale invoice", w + ": the lists, a credit bill ADDED line by line and SAVED", {k.menu},
-                    Asks::Window, nullptr, nullptr, false, {},
+                    Asks::Rights, nullptr, nullptr, false, {},
                     [kind, &config, fresh](Ctx& ctx, Who& who, const Prep&) {
                       (void)kind;
                       {
@@ -195,6 +195,7 @@ std::vector<Row> sale_rows() {
                       b.customer = kCustomer;
                       b.invoice_date = kDay;
                       b.due_date = kDay.addDays(30);
+                      ctx.guarded();  // the bill's number needs the window's right
                       return verdict_of(sale::save_sale_invoice(who.conn, config, {who.id, fresh}, b));
                     }});
 
@@ -312,8 +313,8 @@ std::vector<Row> sale_rows() {
   // ---- delivery notes
   const int note_at = next_instance();
   rows.push_back({"delivery note", "Delivery Note: the lists, a note ADDED and SAVED, its discount (DIS %) on the way",
-                  {"mnu_del"}, Asks::Window, nullptr, nullptr, false, {},
-                  [note_at](Ctx&, Who& who, const Prep&) {
+                  {"mnu_del"}, Asks::Rights, nullptr, nullptr, false, {},
+                  [note_at](Ctx& ctx, Who& who, const Prep&) {
                     const sale::LineOwner owner{who.id, note_at};
                     {
                       pqxx::read_transaction tx(who.conn);
@@ -328,6 +329,7 @@ std::vector<Row> sale_rows() {
                     if (!changed.outcome.ok) return verdict(changed.outcome);
                     const auto disc = delivery::rediscount_note(who.conn, owner, {added.code}, *Percent::parse("1"));
                     if (!disc.outcome.ok) return verdict(disc.outcome);
+                    ctx.guarded();  // the note's number needs the window's right
                     return verdict(delivery::save_delivery_note(who.conn, owner, note_head({added.code})).outcome);
                   }});
   const int note_change_at = next_instance();
@@ -461,7 +463,7 @@ std::vector<Row> sale_rows() {
   for (const NoteKind& k : kNoteKinds) {
     const stock_in::Trade trade = k.trade;
     rows.push_back({"credit note", std::string(k.name) + ": the lists, lines ADDED, MODIFIED and DELETED, SAVED",
-                    {k.menu}, Asks::Window, nullptr, nullptr, false, {}, [trade](Ctx&, Who& who, const Prep&) {
+                    {k.menu}, Asks::Rights, nullptr, nullptr, false, {}, [trade](Ctx& ctx, Who& who, const Prep&) {
                       {
                         pqxx::read_transaction tx(who.conn);
                         credit_notes::read_lists(tx);
@@ -483,6 +485,7 @@ std::vector<Row> sale_rows() {
                       n.bill_date = n.ip_date = n.due_date = kDay;
                       n.lots = {kept};
                       credit_notes::total_lines(n.heads, {return_line(trade, 3)}, trade, 3);
+                      ctx.guarded();  // the note's number needs the window's right
                       credit_notes::save_credit_note(who.conn, n, kFyStart, kFyEnd);
                       return done();
                     }});
@@ -545,7 +548,7 @@ std::vector<Row> sale_rows() {
     const int debit_at = next_instance();
     rows.push_back({"debit note", name + ": the lists, a line ADDED, FILL of the non-salable stock, DIS %, a line "
                                          "DELETED, SAVED",
-                    {d.menu}, Asks::Window, nullptr, nullptr, false,
+                    {d.menu}, Asks::Rights, nullptr, nullptr, false,
                     [agent](Ctx& ctx) {
                       // A lot of maker 3 that may no longer be sold, for FILL
                       // (own stock: status 8; agent stock: 14).
@@ -587,6 +590,7 @@ std::vector<Row> sale_rows() {
                       h.party = kSupplier;
                       h.note_date = kDay;
                       h.del_boy = 0;
+                      ctx.guarded();  // the note's number needs the window's right
                       return verdict(debit::save_debit_note(who.conn, kind, owner, h).outcome);
                     }});
     if (agent) continue;  // the saved notes' operations are the same for both

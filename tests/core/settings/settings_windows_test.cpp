@@ -110,6 +110,40 @@ TEST_F(SettingsWindowTest, UserAddWindowKeysColoursAndSave) {
   EXPECT_FALSE(window->isVisible());
 }
 
+// The add window's own check, before its question: a name that looks like
+// another user's is one that exists, a name with a character that does not
+// show as itself (typed or pasted) is not accepted; nothing is asked or
+// added, and the name's box has the focus.
+TEST_F(SettingsWindowTest, UserAddWindowRefusesNamesThatLookLikeAnothers) {
+  show(make_user_window(admin()));
+  const int users = value<int>("select count(*) from users");
+  const struct {
+    QString name;
+    const char* text;
+    const char* title;
+  } cases[] = {
+      {"ADM1N", "THIS USER NAME EXISTS.", "Pelm : REGRET"},
+      {"adrnin", "THIS USER NAME EXISTS.", "Pelm : REGRET"},
+      {"ADMlN", "THIS USER NAME EXISTS.", "Pelm : REGRET"},
+      {QString::fromUtf8("\u0410D\u041CIN"), "NAME NOT ACCEPTED. USE ALTERNATE NAME", "Pelm : INVALID DATA"},
+      {QString::fromUtf8("admin\u2800"), "NAME NOT ACCEPTED. USE ALTERNATE NAME", "Pelm : INVALID DATA"},
+      {QString::fromUtf8("r\u00E2m"), "NAME NOT ACCEPTED. USE ALTERNATE NAME", "Pelm : INVALID DATA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    child<QLineEdit>("Text1")->setText(c.name);
+    type("Text2", "abc");
+    type("Text3", "abc");
+    const auto before = messages.seen.size();
+    click("Command1");
+    ASSERT_EQ(messages.seen.size(), before + 1) << "one message, and no question";
+    EXPECT_EQ(last_text(), c.text);
+    EXPECT_EQ(last_title(), c.title);
+    EXPECT_TRUE(child<QLineEdit>("Text1")->hasFocus());
+  }
+  EXPECT_EQ(value<int>("select count(*) from users"), users);
+}
+
 TEST_F(SettingsWindowTest, OnlyTheAdministratorListsUsers) {
   logon_state().cur_user_id = 2;
   show(make_user_window(admin()));
@@ -437,6 +471,113 @@ TEST_F(SettingsWindowTest, ConfAndTaxationOptions) {
   EXPECT_EQ(value<int>("select taxation_type from cust_options"), 5);
   EXPECT_EQ(cust_opt().opt_taxation_type, 5);
   EXPECT_TRUE(messages.seen.empty());
+}
+
+// Every value the option windows' controls offer passes the server (the
+// administrator is held to what the windows write, as every user is): the
+// most and the least of each box, every paper, format and check box, a
+// printer as long as its column takes. A number outside what its column
+// takes is refused at its box, nothing written.
+TEST_F(SettingsWindowTest, PrintOptionsSaveTheUtmostTheirControlsOfferAndRefuseANumberBeyond) {
+  show(make_print_options_window(admin()));
+  type("Text1", "9999");
+  type("Text3", "0");
+  child<QLineEdit>("Text2")->clear();  // no number: 0
+  type("Text4", "9999");
+  for (const char* printer : {"Combo5", "Combo6", "Combo7", "Combo8", "Combo9"})
+    child<QComboBox>(printer)->setCurrentText(QString(255, QChar('P')));
+  for (auto* check : window->findChildren<QCheckBox*>()) check->setChecked(true);
+  type("Text5", "9999.999");
+  const auto stored = [&] {
+    return value<std::string>(
+        "select concat_ws(' ', cr_inv_copies, ca_inv_copies, dc_copies, db_no_copies, low_profit, "
+        "ask_paper_bef_print + disp_pre_sale_rate + ret_typ_inv + disp_low_profit_msg + sort_batch + conv_qty + "
+        "no_accounts + tot_ban + lock_bill + auto_batch + p_inv + d_inv, length(cash_printer || cr_printer || "
+        "dc_printer || db_printer || inkjet_printer), cash_paper, cr_paper, dc_paper, db_paper, bill_format, "
+        "dc_format, db_format) from cust_options");
+  };
+  // The row after a save that is to pass: nothing said, and what it holds.
+  const auto saved = [&] {
+    click("Command1");
+    EXPECT_TRUE(messages.seen.empty()) << last_text().toStdString();
+    messages.seen.clear();
+    return stored();
+  };
+  QComboBox* papers[] = {child<QComboBox>("Combo1"), child<QComboBox>("Combo3"), child<QComboBox>("Combo2"),
+                         child<QComboBox>("Combo4")};
+  const char* formats[][3] = {{"Option1", "Option5", "Option13"}, {"Option2", "Option6", "Option14"},
+                              {"Option3", "Option7", "Option15"}, {"Option4", "Option8", "Option16"}};
+  for (int i = 0; i < 6; ++i) {  // each paper of each list, each format
+    SCOPED_TRACE(i);
+    QStringList names;
+    for (QComboBox* paper : papers) {
+      paper->setCurrentIndex(std::min(i, paper->count() - 1));
+      names << paper->currentData().toString();
+    }
+    const int format = std::min(i, 3);
+    for (const char* button : formats[format]) child<QRadioButton>(button)->setChecked(true);
+    const std::string f = std::to_string(format + 1);
+    EXPECT_EQ(saved(), "9999 0 0 9999 9999.999 11 1275 " + names.join(' ').toStdString() + " " + f + " " + f + " " + f);
+  }
+  const std::string row = saved();
+
+  struct Beyond {
+    const char* box;
+    const char* typed;
+  };
+  for (const Beyond& b : {Beyond{"Text1", "-5"}, Beyond{"Text3", "-1"}, Beyond{"Text2", "-999"},
+                          Beyond{"Text4", "-1"}, Beyond{"Text5", "-0.5"}, Beyond{"Text5", "10000"},
+                          Beyond{"Text5", "9999.9995"}}) {
+    SCOPED_TRACE(std::string(b.box) + " " + b.typed);
+    auto* box = child<QLineEdit>(b.box);
+    const QString before = box->text();
+    type(b.box, b.typed);
+    click("Command1");
+    EXPECT_EQ(last_text(), "INVALID DATA");
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(stored(), row) << "nothing written";
+    messages.seen.clear();
+    box->setText(before);
+  }
+  // With its warning off the margin is not written, whatever the box holds.
+  child<QCheckBox>("Check6")->setChecked(false);
+  type("Text5", "-7");
+  EXPECT_EQ(saved().substr(0, 22), "9999 0 0 9999 0.000 10");
+}
+
+TEST_F(SettingsWindowTest, ConfAndTaxationSaveEveryChoiceTheyOffer) {
+  show(make_conf_window(admin()));
+  type("Text1", QString(300, QChar('d')));
+  auto* combo = child<QComboBox>("Combo1");
+  for (int i = 0; i < combo->count(); ++i) {
+    combo->setCurrentIndex(i);
+    click("Command1");
+    EXPECT_EQ(value<double>("select back_int from cust_options"), combo->itemText(i).toDouble());
+  }
+  child<QLineEdit>("Text1")->clear();  // no folder: "-", every minute
+  click("Command1");
+  EXPECT_EQ(value<std::string>("select auto_back || ' ' || back_int from cust_options"), "- 1.00");
+
+  set_code_prompt([](const QString&, const QString&, const QString&) -> std::optional<QString> { return "gubrel"; });
+  show(make_tax_options_window(admin(), sys::Secrets{}));
+  for (int type = 1; type <= 5; ++type) {
+    child<QRadioButton>(QString("Option%1").arg(type).toUtf8().constData())->setChecked(true);
+    click("Command1");
+    EXPECT_EQ(value<int>("select taxation_type from cust_options"), type);
+  }
+  EXPECT_TRUE(messages.seen.empty());
+}
+
+// Every box of Firm Details full: each column takes what its box holds.
+TEST_F(SettingsWindowTest, FirmDetailsSaveEveryBoxFull) {
+  show(make_firm_details_window(admin()));
+  for (auto* box : window->findChildren<QLineEdit*>()) box->setText(QString(box->maxLength(), QChar('W')));
+  child<QCheckBox>("Check1")->setChecked(true);
+  click("Command2");
+  EXPECT_EQ(last_text(), "MASTER'S INFORMATION SAVED.");
+  EXPECT_EQ(value<std::string>("select length(co_name) || ' ' || length(addr1) || ' ' || length(pin) || ' ' || "
+                               "length(wish) || ' ' || web_list from super"),
+            "50 75 8 150 1");
 }
 
 }  // namespace

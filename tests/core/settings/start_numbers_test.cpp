@@ -215,7 +215,8 @@ TEST_F(StartNumbersTest, AStartTheSeriesCannotGoOnFromIsRefusedNamingTheLargest)
   EXPECT_EQ(counter(Counter::CashBillNo), 1);
 
   ASSERT_TRUE(set_start_number(*clerk, clerk_user.id(), Counter::CashBillNo, 2147483646).ok);
-  pqxx::work tx(*clerk);
+  // The next save of the series (a number is taken by the savers alone).
+  pqxx::work tx(admin());
   EXPECT_EQ(schema::take_number(tx, Counter::CashBillNo), 2147483646);
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/settings/users.h"
+#include "core/startup/logon.h"
 #include "platform/db/db_error.h"
 #include "platform/db/role_password.h"
 #include "schema/file_rights.h"
@@ -57,12 +58,12 @@ TEST_F(UsersBySqlTest, ANameFoldedOntoAnotherUsersIsRefusedWhoeverCallsTheAdd) {
     const char* name;
     const char* sqlstate;
   } cases[] = {
-      {"adm\u0130n", "23505"},   // capital I with a dot: lower() makes it 'admin'
+      {"adm\u0130n", "22023"},   // capital I with a dot, lower() makes it 'admin': no ASCII letter
       {"ADMIN", "23505"},
       {"Admin", "23505"},
-      {"rav\u0130", "23505"},
+      {"rav\u0130", "22023"},
       {"Ravi", "23505"},
-      {"\u212Airan", "23505"},   // the Kelvin sign: lower() makes it 'kiran'
+      {"\u212Airan", "22023"},   // the Kelvin sign: lower() makes it 'kiran'
       {" ravi", "22023"},        // blanks around a name: a second 'ravi' nobody could type
       {"ravi ", "22023"},
       {" clerk", "22023"},
@@ -88,8 +89,9 @@ TEST_F(UsersBySqlTest, ANameFoldedOntoAnotherUsersIsRefusedWhoeverCallsTheAdd) {
 
   // Renamed onto another user's folded name: refused as well.
   const int neel = value<int>("select userid from users where user1 = 'Neel'");
+  EXPECT_EQ(refusal(admin(), "select pelm_rename_user($1::integer, $2)", std::to_string(neel), "Admin"), "42710");
   EXPECT_EQ(refusal(admin(), "select pelm_rename_user($1::integer, $2)", std::to_string(neel), "adm\u0130n"),
-            "42710");
+            "22023");
   EXPECT_EQ(refusal(admin(), "select pelm_rename_user($1::integer, $2)", std::to_string(neel), "kiran "), "22023");
   EXPECT_NO_THROW(sign_on("admin", test::kAdminPassword));
 }
@@ -158,6 +160,103 @@ TEST_F(UsersBySqlTest, NamesWithLookAlikeBlanksAreRefused) {
   EXPECT_EQ(users(), before) << "no user was added";
   EXPECT_EQ(user_id_of("ram kumar"), std::stoi(ram)) << "nor renamed";
   EXPECT_NO_THROW(sign_on("ram kumar", "ram-pw"));
+}
+
+// Names that look like another user's, or hold a character that does not
+// show as itself: a new name holds ASCII letters and digits, the keyboard's
+// blank inside and . - _ ' & @ alone, and of those a name whose skeleton
+// (0 as O; 1, I and l as one; rn as m; letter case aside) is another
+// user's is that user's. Each is refused to the add and to the rename,
+// whoever calls them, through the program and by SQL, and by the users
+// window's own check before them; ordinary names are names. A name stored
+// before, outside the set, is kept and logs on.
+TEST_F(UsersBySqlTest, NewNamesHoldOnlyCharactersThatShowAsThemselvesAndLookLikeNoOnesElse) {
+  ASSERT_TRUE(add_user(admin(), 1, "ravi", "ravi-pw").ok);
+  const int ravi = user_id_of("ravi");
+  const std::string ravi_id = std::to_string(ravi);
+  test::SecondUser clerk(admin(), file, "adder");
+  clerk.allow({"mfile", "mnu_usr", "mnu_usr_add", "mnu_usr_mod"});
+  auto as_clerk = clerk.connect();
+  const std::string his = db::scram_verifier("clerks-own");
+  const int before = users();
+
+  struct Case {
+    std::string name;
+    const char* add;     // the add's SQLSTATE
+    const char* rename;  // the rename's, of ravi
+  };
+  std::vector<Case> cases = {
+      {"admin\u2800", "22023", "22023"},        // braille pattern blank
+      {"admin\U0001D173", "22023", "22023"},    // musical symbols shown as nothing
+      {"admin\U0001D17A", "22023", "22023"},
+      {"admin\uFFF9", "22023", "22023"},        // interlinear annotation anchor
+      {"\u0410D\u041CIN", "22023", "22023"},    // Cyrillic A and EM
+      {"ADMlN", "23505", "42710"},              // small L for I
+      {"ADM1N", "23505", "42710"},
+      {"adrnin", "23505", "42710"},
+      {"AdM|n", "22023", "22023"},              // | is no mark of a name
+      {"\u0930\u093E\u092E", "22023", "22023"}, // Devanagari
+      {"s\u00EDta", "22023", "22023"},          // accented letters
+      {"ram\u00E9", "22023", "22023"},
+      {"ADM\u0130N", "22023", "22023"},
+  };
+  for (const char* blank : {"ADMIN\u00A0", "\u00A0ADMIN", "AD\u200BMIN", "ADMIN\u200C", "\u200DADMIN", "AD\u2060MIN",
+                            "AD\u00ADMIN", "\uFEFFADMIN", "ADMIN\u180E", "AD\u200EMIN", "ADMIN\u2003", "ADMIN\u2007",
+                            "\u3000ADMIN", "ram\u00A0kumar", "ram\u202Fkumar", "ram\u205Fkumar", "ram\u2000kumar",
+                            "ram\u200Akumar"})
+    cases.push_back({blank, "22023", "22023"});
+  cases.push_back({"RAVl", "23505", nullptr});  // ravi's own skeleton: a rename of ravi is his to make
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(refusal(*as_clerk, "select pelm_add_user($1, $2)", c.name, his), c.add);
+    EXPECT_EQ(refusal(admin(), "select pelm_add_user($1, $2)", c.name, his), c.add);
+    const QString name = QString::fromStdString(c.name);
+    EXPECT_FALSE(add_user(*as_clerk, clerk.id(), name, "pw").ok);
+    EXPECT_FALSE(add_user(admin(), 1, name, "pw").ok);
+    const auto told = check_new_user(admin(), name, "pw", "pw");
+    ASSERT_TRUE(told) << "the window's own check lets it through";
+    EXPECT_TRUE(told->text == "THIS USER NAME EXISTS." || told->text == "NAME NOT ACCEPTED. USE ALTERNATE NAME")
+        << told->text.toStdString();
+    if (!c.rename) continue;
+    EXPECT_EQ(refusal(*as_clerk, "select pelm_rename_user($1::integer, $2)", ravi_id, c.name), c.rename);
+    EXPECT_EQ(refusal(admin(), "select pelm_rename_user($1::integer, $2)", ravi_id, c.name), c.rename);
+    EXPECT_FALSE(rename_user(*as_clerk, clerk.id(), ravi, name).ok);
+    EXPECT_FALSE(rename_user(admin(), 1, ravi, name).ok);
+  }
+  EXPECT_EQ(check_new_user(admin(), "ADM1N", "pw", "pw")->text, "THIS USER NAME EXISTS.");
+  EXPECT_EQ(check_new_user(admin(), "\u0410D\u041CIN", "pw", "pw")->text, "NAME NOT ACCEPTED. USE ALTERNATE NAME");
+  EXPECT_EQ(rename_user(admin(), 1, ravi, "adrnin").notice->text, "THIS USER NAME IS ALREADY IN USE. CHOOSE ANOTHER. ");
+  EXPECT_EQ(rename_user(admin(), 1, ravi, "s\u00EDta").notice->text, "INVALID USER NAME.");
+  EXPECT_EQ(users(), before) << "no user was added";
+  EXPECT_EQ(value_of<std::string>("select user1 from users where userid = $1", ravi), "ravi") << "nor renamed";
+
+  // Ordinary names: the users window's and the server's.
+  for (const char* name : {"RAM", "SITA K"}) {
+    EXPECT_FALSE(check_new_user(*as_clerk, name, "pw", "pw")) << name;
+    EXPECT_TRUE(add_user(*as_clerk, clerk.id(), name, "pw").ok) << name;
+    EXPECT_NO_THROW(sign_on(QString(name).toLower(), "pw")) << name;
+  }
+  for (const char* name : {"D'SOUZA", "ram.k"}) {
+    EXPECT_EQ(refusal(admin(), "select pelm_add_user($1, $2)", name, his), "") << name;
+    EXPECT_NO_THROW(sign_on(name, "clerks-own")) << name;
+  }
+  EXPECT_EQ(refusal(admin(), "select pelm_rename_user($1::integer, $2)", ravi_id, "RAVl"), "") << "his own skeleton";
+  const Outcome renamed = rename_user(*as_clerk, clerk.id(), ravi, "r&d-team@ho_me");
+  EXPECT_TRUE(renamed.ok) << renamed.notice->details.toStdString();
+  EXPECT_NO_THROW(sign_on("r&d-team@ho_me", "ravi-pw"));
+
+  // A name an earlier release stored is kept: the rights run makes its
+  // role and the log-on takes it, as its list shows it.
+  exec_params("insert into users (userid, user1, password) values (90, 's\u012Bt\u0101', $1)",
+              db::scram_verifier("sita-pw"));
+  schema::adopt_file_group(system());
+  EXPECT_NO_THROW(sign_on("s\u012Bt\u0101", "sita-pw"));
+  const auto logged = log_on({{test::TestServer::get().socket_dir(), test::TestServer::get().port()}, sys::Secrets{},
+                              QString::fromStdString(file.name()), QString("s\u012Bt\u0101").toUpper(), "sita-pw",
+                              false});
+  EXPECT_EQ(logged.outcome, LogOnOutcome::Ok) << logged.notice.details.toStdString();
+  EXPECT_EQ(value_of<std::string>("select user1 from users where userid = $1", 90), "s\u012Bt\u0101");
 }
 
 // One clerk with an SQL client opens session after session as his role:

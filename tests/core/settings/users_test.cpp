@@ -46,7 +46,7 @@ TEST_F(UsersTest, NewUserIsAnOrdinaryLowerCaseRoleThatSignsOnWithTheHashOfItsPas
 }
 
 TEST_F(UsersTest, NameThatNeedsQuotingMakesExactlyThatRole) {
-  const QString name = unique_name("o'neil \"x\"; drop role admin; --");
+  const QString name = unique_name("o'neil & d'souza -- drop role x");
   ASSERT_TRUE(add_user(admin(), 1, name, "pw'\\x").ok);
   EXPECT_EQ(value_of<int>("select count(*) from pg_roles where rolname = $1", file.admin_role()), 1);
   auto user = sign_on(name, "pw'\\x");
