@@ -72,8 +72,7 @@ Notice file_held_notice(const std::exception& e) {
 // alone there.
 bool password_recorded(pqxx::connection& system, int userid, const QString& password) {
   try {
-    pqxx::read_transaction tx(system);
-    db::begin_bounded(tx, {});
+    db::BoundedRead tx(system);
     const auto salt = tx.exec_params1("select pelm_user_salt($1)", userid)[0];
     if (salt.is_null()) return true;
     const std::string verifier = db::scram_verifier_with_salt(password.toStdString(), salt.as<std::string>());
@@ -90,11 +89,10 @@ bool password_recorded(pqxx::connection& system, int userid, const QString& pass
 // password change at it at the same moment): the proof above holds anyway.
 void restore_role_passwords(pqxx::connection& system) {
   try {
-    pqxx::work tx(system);
-    db::begin_bounded(tx, {});
-    tx.exec("select pelm_restore_role_passwords()");
-    tx.commit();
-  } catch (const pqxx::sql_error&) {
+    db::with_retry(system, {.attempts = 1}, [](pqxx::transaction_base& tx) {
+      tx.exec("select pelm_restore_role_passwords()");
+    });
+  } catch (const db::DbError&) {
   }
 }
 
