@@ -35,7 +35,7 @@ class UsersShutOutTest : public SaleFixture {
     const st::Outcome added = st::add_user(conn(), 1, "ram", "ram-pw");
     EXPECT_TRUE(added.ok);
     ram = value<int>("select userid from users where user1 = 'ram'");
-    exec("insert into daybok (vno, userid, recact, payact) values (90001, " + std::to_string(ram) + ", 1, 2)");
+    exec_params("insert into daybok (vno, userid, recact, payact) values (90001, $1, 1, 2)", ram);
   }
   ~UsersShutOutTest() override {
     core::end_session();

@@ -56,6 +56,24 @@ class YearWindowTest : public test::WindowTest {
     next.data_files = {QString::fromStdString(letters.next_year()), QString::fromStdString(letters.name())};
     return next;
   }
+  // `file`, as its superuser, made `firm`'s: SRI KRISHNA MEDICALS (101)
+  // owes it `owed` on bill 10 of 10/11/26, in the open items and, where
+  // `posted`, in the day book.
+  static void firm_owed(const db::Target& file, const std::string& firm, int owed, bool posted) {
+    auto c = db::open(file);
+    pqxx::work tx(*c);
+    tx.exec_params0("update super set co_name = $1", firm);
+    tx.exec0("insert into ledger_acts (code, name, type, op_dt) "
+             "values (101, 'SRI KRISHNA MEDICALS', 24, '2026-04-01')");
+    if (posted)
+      tx.exec_params0("insert into daybok (vno, v_type, bill_no, vdate, recact, payact, amount) "
+                      "values (10, 'SR', '1', '2026-11-10', 101, 2, $1)",
+                      owed);
+    tx.exec_params0("insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt) "
+                    "values (10, '1', '2026-11-10', 'SR', 101, $1)",
+                    owed);
+    tx.commit();
+  }
   static bool exists(const std::string& name) {
     auto c = db::open(test::TestServer::get().system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*c);
@@ -394,13 +412,9 @@ TEST_F(YearWindowTest, EachFileThatMayBeThePreviousYearIsAskedForInTurn) {
     tx.exec(sql);
     tx.commit();
   };
-  const std::string bill = "insert into ledger_acts (code, name, type, op_dt) "
-                           "values (101, 'SRI KRISHNA MEDICALS', 24, '2026-04-01'); "
-                           "insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt) "
-                           "values (10, '1', '2026-11-10', 'SR', 101, ";
-  write(letters.system_target(), "update super set co_name = 'SHAH TRADERS'; " + bill + "2222)");
+  firm_owed(letters.system_target(), "SHAH TRADERS", 2222, false);
   test::DataFile sons(letters.name() + "1");
-  write(sons.system_target(), "update super set co_name = 'SHAH AND SONS'; " + bill + "10)");
+  firm_owed(sons.system_target(), "SHAH AND SONS", 10, false);
   {
     auto c = sons.connect();
     ASSERT_TRUE(core::settings::change_password(*c, 1, 1, test::kAdminPassword, "sons-pw").ok);
@@ -458,24 +472,9 @@ TEST_F(YearWindowTest, EachFileThatMayBeThePreviousYearIsAskedForInTurn) {
 // buttons carry nothing of it (its bill of 10.00, its closing balance) and
 // name the file the record names, with its firm.
 TEST_F(YearWindowTest, TheRecordedFileGoneCarriesNothingFromAnotherFirmsFileOfItsLetters) {
-  auto write = [](const db::Target& file, const std::string& sql) {
-    auto c = db::open(file);
-    pqxx::work tx(*c);
-    tx.exec(sql);
-    tx.commit();
-  };
-  // A firm's file: SRI KRISHNA MEDICALS (101) owes it `owed` on bill 1.
-  auto firm_file = [&write](const db::Target& file, const std::string& firm, const std::string& owed) {
-    write(file, "update super set co_name = '" + firm + "'; "
-                "insert into ledger_acts (code, name, type, op_dt) values (101, 'SRI KRISHNA MEDICALS', 24, "
-                "'2026-04-01'); insert into daybok (vno, v_type, bill_no, vdate, recact, payact, amount) "
-                "values (10, 'SR', '1', '2026-11-10', 101, 2, " + owed + "); "
-                "insert into outstandings (vno, bill_no, bill_dt, v_type, party_act, ori_dr_amt) "
-                "values (10, '1', '2026-11-10', 'SR', 101, " + owed + ")");
-  };
-  firm_file(letters.system_target(), "SHAH TRADERS", "2222");
+  firm_owed(letters.system_target(), "SHAH TRADERS", 2222, true);
   test::DataFile sons(letters.name() + "1");
-  firm_file(sons.system_target(), "SHAH AND SONS", "10");
+  firm_owed(sons.system_target(), "SHAH AND SONS", 10, true);
   YearContext next = next_year();
   test::drop_database(letters.name());
   ASSERT_FALSE(exists(letters.name()));
