@@ -28,25 +28,6 @@ class AccessBySqlTest : public SaleFixture {
   }
   ~AccessBySqlTest() override { core::end_session(); }
 
-  // The server's SQLSTATE for `sql` run as `who`; empty when it went through.
-  static std::string refusal(pqxx::connection& who, const std::string& sql) {
-    try {
-      pqxx::work tx(who);
-      tx.exec(sql);
-      tx.commit();
-      return "";
-    } catch (const pqxx::insufficient_privilege&) {
-      return "42501";  // thrown without its SQLSTATE
-    } catch (const pqxx::sql_error& e) {
-      return e.sqlstate();
-    }
-  }
-
-  std::string rows_of(const std::string& table) {
-    return value<std::string>("select coalesce(string_agg(to_jsonb(t)::text, '|' order by to_jsonb(t)::text), '') "
-                              "from " + table + " t");
-  }
-
   // A credit bill of 10 units dated 10/05/26, saved on `conn` as `user`.
   SavedBill save_bill(pqxx::connection& conn, int user = 1) {
     const KindConfig& vat = kind_config(InvoiceKind::Vat);

@@ -37,25 +37,6 @@ class FirmRowBySqlTest : public SaleFixture {
   }
   ~FirmRowBySqlTest() override { core::end_session(); }
 
-  // The server's SQLSTATE for `sql` run as `who`; empty when it went through.
-  static std::string refusal(pqxx::connection& who, const std::string& sql) {
-    try {
-      pqxx::work tx(who);
-      tx.exec_params(sql);
-      tx.commit();
-      return "";
-    } catch (const pqxx::insufficient_privilege&) {
-      return "42501";  // thrown without its SQLSTATE
-    } catch (const pqxx::sql_error& e) {
-      return e.sqlstate();
-    }
-  }
-
-  // Every row of `table`, as text.
-  std::string rows_of(const std::string& table) {
-    return value<std::string>("select coalesce(string_agg(to_jsonb(t)::text, '|'), '') from " + table + " t");
-  }
-
   sys::ServerAddress address() const {
     return {pelm::test::TestServer::get().socket_dir(), pelm::test::TestServer::get().port()};
   }
@@ -67,6 +48,15 @@ class FirmRowBySqlTest : public SaleFixture {
     EXPECT_TRUE(window.ok) << window.notice.text.toStdString();
     return core::log_on({address(), sys::Secrets{}, QString::fromStdString(file.name()),
                          QString(pelm::test::kAdminName), QString(pelm::test::kAdminPassword), false});
+  }
+
+  // The administrator logs on, the file brought up to date, and off again.
+  void admin_logs_on_and_off() {
+    auto logged = log_on_as_admin();
+    ASSERT_EQ(logged.outcome, core::LogOnOutcome::Ok) << logged.notice.text.toStdString();
+    EXPECT_TRUE(logged.upgrade.ok());
+    logged = {};
+    core::end_session();
   }
 
   // A credit bill of 10 units dated 10/05/26, saved on `conn` as user 1.
@@ -341,11 +331,7 @@ TEST_F(FirmRowBySqlTest, AnOlderFileGetsTheRuleAtItsLogOn) {
   auto as_clerk = clerk.connect();
   ASSERT_EQ(refusal(*as_clerk, "update cust_options set back_int = 90"), "") << "the rule is what refuses";
 
-  auto logged = log_on_as_admin();
-  ASSERT_EQ(logged.outcome, core::LogOnOutcome::Ok) << logged.notice.text.toStdString();
-  EXPECT_TRUE(logged.upgrade.ok());
-  logged = {};
-  core::end_session();
+  admin_logs_on_and_off();
   EXPECT_EQ(refusal(*as_clerk, "update cust_options set back_int = -1"), "42501");
   EXPECT_EQ(refusal(*as_clerk, "update super set package1 = 0"), "42501");
   EXPECT_EQ(value<double>("select back_int from cust_options"), 90.0);
@@ -365,11 +351,7 @@ TEST_F(FirmRowBySqlTest, AFileOfTheRulesFirstVersionGetsTheValuesAtItsLogOn) {
   auto as_clerk = clerk.connect();
   ASSERT_EQ(refusal(*as_clerk, "update cust_options set back_int = -5"), "") << "the values are what refuse";
 
-  auto logged = log_on_as_admin();
-  ASSERT_EQ(logged.outcome, core::LogOnOutcome::Ok) << logged.notice.text.toStdString();
-  EXPECT_TRUE(logged.upgrade.ok());
-  logged = {};
-  core::end_session();
+  admin_logs_on_and_off();
   EXPECT_EQ(refusal(*as_clerk, "update cust_options set back_int = 'NaN'"), "23514");
   EXPECT_EQ(refusal(*as_clerk, "update cust_options set back_int = 90"), "");
   EXPECT_EQ(refusal(*as_clerk, "update cust_options set cr_inv_copies = 2"), "42501");

@@ -153,6 +153,27 @@ class DataFileTest : public ::testing::Test {
     return r[0].template as<T>();
   }
 
+  // The server's SQLSTATE for `sql` run on `who`, a user's connection (a
+  // clerk at his SQL client); empty when it went through.
+  static std::string refusal(pqxx::connection& who, const std::string& sql) {
+    try {
+      pqxx::work tx(who);
+      tx.exec(sql);
+      tx.commit();
+      return "";
+    } catch (const pqxx::insufficient_privilege&) {
+      return "42501";  // thrown without its SQLSTATE
+    } catch (const pqxx::sql_error& e) {
+      return e.sqlstate();
+    }
+  }
+
+  // Every row of `table` (a name of the test's own), as text, in one order.
+  std::string rows_of(const std::string& table) {
+    return value<std::string>("select coalesce(string_agg(to_jsonb(t)::text, '|' order by to_jsonb(t)::text), '') "
+                              "from " + table + " t");
+  }
+
   // A table a test made for itself (as SYSTEM), open to the file's users as
   // the file's own tables are.
   void share_with_users(const std::string& table) {

@@ -57,8 +57,11 @@ StartReads start_reads(pqxx::connection& conn, int user_id, const std::filesyste
     const bool admin = user_id == 1;
     if (!admin) make_rights_rows(conn, user_id);  // a failure leaves missing rows, read as denied
     db::BoundedRead tx(conn);
-    load_cust_options(tx);
-    out.options = read_start_options(tx);
+    // The options row once: the main window's part of it comes from the copy.
+    if (load_cust_options(tx)) {
+      const CustOptions& o = cust_opt();
+      out.options = StartOptions{o.opt_lock_bill, o.opt_auto_batch, o.opt_back_int, o.opt_auto_back};
+    }
     if (out.options) out.reopen = windows_to_reopen(tx, user_id);
     if (admin) out.permissions.admin = true;
     else out.permissions = menu_permissions_from_rows(read_rights_rows(tx, user_id));

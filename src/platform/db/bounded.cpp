@@ -7,9 +7,7 @@ namespace pelm::db {
 
 BoundedSnapshot::BoundedSnapshot(pqxx::connection_base& conn, std::chrono::milliseconds lock_wait)
     : pqxx::internal::namedclass("BoundedSnapshot"), pqxx::transaction<pqxx::repeatable_read, pqxx::read_only>(conn) {
-  // SET LOCAL, as BoundedRead's: the program's own whole number of
-  // milliseconds, nothing from outside (SET takes no bound parameters).
-  exec("set local lock_timeout = " + std::to_string(static_cast<long long>(lock_wait.count())));
+  exec(detail::lock_wait_of(lock_wait));
 }
 
 detail::SessionLockWait::SessionLockWait(pqxx::connection_base& conn, std::chrono::milliseconds lock_wait) {

@@ -8,19 +8,19 @@ namespace {
 
 std::atomic<long long> g_lock_wait_ms{10000};
 
-// SET LOCAL, not a query: the work may still choose its isolation level.
-// The bound is the program's own whole number of milliseconds, nothing
-// from outside; SET takes no bound parameters.
-std::string lock_wait_of(std::chrono::milliseconds lock_wait) {
-  return "set local lock_timeout = " + std::to_string(static_cast<long long>(lock_wait.count()));
-}
-
 std::string settings_of(const RetryPolicy& policy) {
-  return lock_wait_of(policy.lock_wait) + "; set local synchronous_commit = " +
+  return detail::lock_wait_of(policy.lock_wait) + "; set local synchronous_commit = " +
          (policy.commit == Commit::ThenWaitForDisk ? "off" : "on");
 }
 
 }  // namespace
+
+// SET LOCAL, not a query: the work may still choose its isolation level.
+// The bound is the program's own whole number of milliseconds, nothing
+// from outside; SET takes no bound parameters.
+std::string detail::lock_wait_of(std::chrono::milliseconds lock_wait) {
+  return "set local lock_timeout = " + std::to_string(static_cast<long long>(lock_wait.count()));
+}
 
 std::chrono::milliseconds default_lock_wait() { return std::chrono::milliseconds(g_lock_wait_ms.load()); }
 
@@ -52,8 +52,6 @@ void BoundedTransaction::do_commit() {
   }
 }
 
-void begin_bounded(pqxx::transaction_base& tx, const RetryPolicy& policy) { tx.exec(settings_of(policy)); }
-
 WorkThenSettings::WorkThenSettings(pqxx::connection_base& conn, const RetryPolicy& policy)
     : pqxx::internal::namedclass("WorkThenSettings"), pqxx::work(conn) {
   exec(settings_of(policy));
@@ -61,7 +59,7 @@ WorkThenSettings::WorkThenSettings(pqxx::connection_base& conn, const RetryPolic
 
 BoundedRead::BoundedRead(pqxx::connection_base& conn, std::chrono::milliseconds lock_wait)
     : pqxx::internal::namedclass("BoundedRead"), pqxx::read_transaction(conn) {
-  exec(lock_wait_of(lock_wait));
+  exec(detail::lock_wait_of(lock_wait));
 }
 
 }  // namespace pelm::db

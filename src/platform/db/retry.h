@@ -85,9 +85,11 @@ class BoundedRead : public pqxx::read_transaction {
   explicit BoundedRead(pqxx::connection_base& conn, std::chrono::milliseconds lock_wait = default_lock_wait());
 };
 
-// The same settings for a transaction opened outside with_retry (the
-// log-on's, the upgrade's), sent as a statement of their own.
-void begin_bounded(pqxx::transaction_base& tx, const RetryPolicy& policy);
+namespace detail {
+// The statement that bounds the lock waits of the transaction it runs in
+// (SET LOCAL lock_timeout): BoundedRead's, BoundedSnapshot's.
+std::string lock_wait_of(std::chrono::milliseconds lock_wait);
+}  // namespace detail
 
 template <typename Work>
 using TransactionFor = std::conditional_t<std::is_invocable_v<Work&, pqxx::transaction_base&>, BoundedTransaction,
