@@ -33,6 +33,7 @@
 #include "sale_invoice/invoice_window.h"
 #include "sample_session.h"
 #include "support/held_lock.h"
+#include "support/keyboard.h"
 #include "support/second_user.h"
 
 namespace pelm {
@@ -87,7 +88,8 @@ class HeldReads : public test::SampleSession {
   }
 
   // The typist logs on as the start-up windows take him through it: the
-  // data file chosen, his password, GO; read when the main window opened.
+  // data file chosen, his password typed, Enter; read when the main window
+  // opened.
   Ended log_on() {
     core::end_session();  // the fixture's own session: the log-on keeps its own
     core::MessageRecorder messages;
@@ -114,8 +116,11 @@ class HeldReads : public test::SampleSession {
         return out;
       }
       users->setCurrentItem(own.first());
-      login->findChild<QLineEdit*>("txtPassword")->setText(QString::fromStdString(typist_->password()));
-      login->go();
+      // His password typed, then Enter in the box: GO.
+      auto* password = login->findChild<QLineEdit*>("txtPassword");
+      password->setFocus();
+      test::type_as_keyboard(password, QString::fromStdString(typist_->password()));
+      QTest::keyClick(password, Qt::Key_Return);
       settle();
       out.read = shown_main_window() != nullptr;
       if (!out.read && login && !login->isVisible()) out.told = "the log-on window went away";

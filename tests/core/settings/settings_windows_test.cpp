@@ -131,7 +131,16 @@ TEST_F(SettingsWindowTest, UserAddWindowRefusesNamesThatLookLikeAnothers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.toStdString());
-    child<QLineEdit>("Text1")->setText(c.name);
+    // Typed where a keyboard types it; pasted where it cannot.
+    bool typeable = true;
+    for (const QChar ch : c.name) typeable = typeable && ch.unicode() < 128;
+    if (typeable) {
+      type("Text1", c.name);
+    } else {
+      auto* name = child<QLineEdit>("Text1");
+      name->setFocus();
+      name->setText(c.name);
+    }
     type("Text2", "abc");
     type("Text3", "abc");
     const auto before = messages.seen.size();
