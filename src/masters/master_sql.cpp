@@ -2,6 +2,7 @@
 #include "masters/master_sql.h"
 
 #include "core/settings/settings_notice.h"
+#include "platform/db/advisory.h"
 #include "platform/db/db_error.h"
 
 namespace pelm::masters {
@@ -10,7 +11,7 @@ void lock_master(pqxx::work& tx, const std::string& table) {
   // An advisory lock of the transaction: a second workstation saving into the
   // same master waits here, then sees the first one's committed row in its
   // duplicate test and its highest key.
-  tx.exec_params("select pg_advisory_xact_lock(hashtext($1))", "pelm.masters." + table);
+  tx.exec_params(db::kNamedXactLock, "pelm.masters." + table, 0);
 }
 
 long next_key(pqxx::work& tx, const std::string& table, const std::string& key) {

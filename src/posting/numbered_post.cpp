@@ -73,10 +73,8 @@ Numbered post_numbered(pqxx::transaction_base& tx, const NumberedDocument& doc) 
                    : "nextval(" + p.add(Value(std::string(schema::sequence_of(schema::Counter::Vno)))) +
                          "::regclass)::integer";
   if (doc.series) {
-    // Said in the program's words before the server refuses the number.
-    if (!schema::may_take_number(tx, *doc.series))
-      throw db::DbError(core::settings::permission_denied().text.toStdString(),
-                        std::string("no right of a window that saves the series ") + schema::column_of(*doc.series));
+    // Taken only by a user whose rights save the series' documents: the
+    // server refuses anyone else (42501), told in the program's words.
     sql = "with c as (" + schema::take_series_sql(p.add(Value(std::string(schema::column_of(*doc.series))))) +
           " as number), n as (select " + vno + " as vno, c.number from c)";
   } else {
@@ -131,6 +129,8 @@ Numbered post_numbered(pqxx::transaction_base& tx, const NumberedDocument& doc) 
   std::optional<pqxx::row> found;
   try {
     found = tx.exec_params1(sql, pqxx::prepare::make_dynamic_params(p.values));
+  } catch (const pqxx::insufficient_privilege& e) {
+    throw db::DbError(db::kNotAllowedText, e.what(), db::kNotAllowedState);
   } catch (const pqxx::foreign_key_violation& e) {
     std::vector<WrittenRow> written_rows;
     for (const auto& row : rows) written_rows.push_back({"daybok", &row});

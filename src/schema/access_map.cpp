@@ -1,44 +1,113 @@
 // The map of what a user's role may do; see access_map.h.
 #include "schema/access_map.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+#include "schema/firm_rows.h"
+#include "schema/sql_text.h"
+
 namespace pelm::schema {
+
+namespace {
+
+using Items = std::vector<const char*>;
+
+Items operator+(Items a, const Items& b) {
+  for (const char* i : b)
+    if (std::find_if(a.begin(), a.end(), [i](const char* x) { return std::string_view(x) == i; }) == a.end())
+      a.push_back(i);
+  return a;
+}
+
+// The windows that write the books, by what they write. A window's
+// modification right is the right of its reopened documents' changes.
+const Items kSales = {"mnu_sale", "mnu_cst", "mnu_CA_bill"};
+const Items kSaleChanges = {"mnu_sale_mod", "mnu_CA_sale_mod"};
+const Items kDeliveries = {"mnu_del"};
+const Items kDeliveryChanges = {"mnu_del_note_mod"};
+const Items kConversions = {"mnu_dcconvert", "mnu_sin_dc"};
+const Items kDebitNotes = {"mnu_dnote", "mnu_debit_note_CA"};
+const Items kDebitNoteChanges = {"mnu_debit_note_mod"};
+const Items kPurchases = {"mnu_pur", "mnu_purCA", "ocd_imp"};
+const Items kPurchaseChanges = {"mnu_pur_mod", "mnu_CA_pur_mod"};
+const Items kCreditNotes = {"mnu_cn_note", "mnu_cr_note_ca"};
+const Items kCreditNoteChanges = {"mnu_cr_note_mod", "mnu_CA_cr_mod"};
+const Items kOpeningStock = {"mnu_openeing", "mnu_opstk_CA"};
+// The vouchers: receipt, payment, contra, journal, the account notes, the
+// sale voucher, the purchase return, their modification, and the year's
+// transfer to the profit and loss account.
+const Items kVouchers = {"mmul_rv", "mmul_pv", "mmul_ce", "mmul_jv", "mmul_cn", "mmul_dn",
+                         "mnu_sr",  "mnu_dr_vat", "mnu_vouc_mod", "mnu_trapl"};
+// The bill-wise openings and the year's carry of the open items.
+const Items kOpenItems = {"mnu_bill_op_bal", "mmyrend"};
+
+const Items kSaleLines = kSales + kSaleChanges + kDeliveries + kDeliveryChanges + kDebitNotes + kDebitNoteChanges;
+const Items kLots = kPurchases + kPurchaseChanges + kCreditNotes + kCreditNoteChanges + kOpeningStock;
+const Items kPostings = kSaleLines + kConversions + kPurchases + kPurchaseChanges + kCreditNotes + kCreditNoteChanges +
+                        kVouchers;
+// A sale-side window turns a lot's free quantity into sale quantity (and
+// Quantity Convertions does nothing else); the stock its lines take is the
+// lots' own rule's.
+const Items kLotQuantities = {"mnu_sale:a_sqty,a_fqty,t_sqty,t_fqty", "mnu_cst:a_sqty,a_fqty,t_sqty,t_fqty",
+                              "mnu_CA_bill:a_sqty,a_fqty,t_sqty,t_fqty", "mnu_qtyconvert:a_sqty,a_fqty,t_sqty,t_fqty"};
+
+Writes all_of(const Items& items) { return {items, items, items}; }
+Writes masters(const char* add, const Items& modify) { return {Items{add}, modify, modify}; }
+
+}  // namespace
 
 const std::vector<TableAccess>& table_map() {
   using W = Writer;
   static const std::vector<TableAccess> map = {
-      // The documents and the day book: every save writes them.
-      {"bills", W::Everyone, {}, "the sale documents' saves (invoices, delivery notes, debit notes)"},
-      {"inventory", W::Everyone, {}, "the purchases', credit notes' and opening stock's saves; the lots"},
-      {"daybok", W::Everyone, {}, "every document's and voucher's posting"},
-      {"outstandings", W::Everyone, {}, "the postings' open items, the bill-wise openings, the year's carry"},
-      {"payables", W::Everyone, {}, "the open items' view: the sale voucher's LIST mark"},
-      {"reopened_lots", W::Everyone, {}, "a credit note reopened for change"},
-      {"orders", W::Everyone, {}, "the purchase orders"},
-      {"doc_details", W::Everyone, {}, "the doctor-wise sales report's saved lines"},
-      {"enquiry", W::Everyone, {}, "the enquiry registration and the service calls"},
+      // The documents and the day book: their windows' saves, changes and
+      // deletes (an item "m:c1,c2" changes those columns alone).
+      {"bills", W::Rights, {kSaleLines, kSaleLines + kConversions + Items{"mnu_ch_dn:checked"}, kSaleLines},
+       "the sale documents' windows (invoices, delivery notes, debit notes), their conversions and changes"},
+      {"inventory", W::Rights, {kLots, kLots + kLotQuantities + Items{"mnu_ch_rates"}, kLots},
+       "the purchases', credit notes' and opening stock's windows; the rate changes"},
+      {"daybok", W::Rights, all_of(kPostings), "every document's and voucher's posting"},
+      {"outstandings", W::Rights, all_of(kPostings + kOpenItems),
+       "the postings' open items, the bill-wise openings, the year's carry"},
+      {"payables", W::Rights, {{}, {"mnu_sr", "mmul_rv", "mmul_pv"}, {}}, "the open items' view: the LIST mark",
+       {}, {"code", "vno", "sl_no", "bill_no", "bill_dt", "due_dt", "party_act", "v_type", "narration", "unact",
+            "ca_sale", "dn_act", "dis_amt", "bill_payable_amt", "paid_amt"}},
+      {"reopened_lots", W::Rights, all_of(kCreditNotes + kCreditNoteChanges), "a credit note reopened for change"},
+      {"orders", W::Rights, all_of({"mnu_min"}), "Min Max Stock's purchase orders"},
+      {"doc_details", W::Rights, all_of({"mnu_doc_sal"}), "the doctor-wise sales report's saved lines"},
+      {"enquiry", W::Rights, all_of({"mnu_enq", "mnu_ser"}), "the enquiry registration and the service calls"},
       // The masters: their windows' saves.
-      {"ledger_acts", W::Everyone, {}, "the accounts' windows; the balances are the rules' alone", {},
-       {"clos_bal", "un_clos_bal"}},
-      {"ledger_grps", W::Everyone, {}, "the ledger groups' windows"},
-      {"medicines", W::Everyone, {}, "the products' windows, the rate changes"},
-      {"manufactures", W::Everyone, {}, "the manufacturers' windows"},
-      {"prod_cat", W::Everyone, {}, "the product categories' windows"},
-      {"tax_category", W::Everyone, {}, "the tax categories' window"},
-      {"packing", W::Everyone, {}, "the packings' windows"},
-      {"rak", W::Everyone, {}, "the racks' windows"},
-      {"city", W::Everyone, {}, "the cities' windows"},
-      {"area", W::Everyone, {}, "the areas' windows"},
-      {"salesman", W::Everyone, {}, "the salesmen's windows"},
-      {"deliveryboy", W::Everyone, {}, "the delivery boys' windows"},
-      {"doctors", W::Everyone, {}, "the doctors' windows"},
+      {"ledger_acts", W::Rights, {{"maddnewl"}, {"maddnewl", "moddell", "mnu_are_allot", "mnu_del_area", "mmyrend"},
+                                  {"moddell"}},
+       "the accounts' windows, the area allotments, the year's closing balances; the balances are the rules' alone",
+       {}, {"clos_bal", "un_clos_bal"}},
+      {"ledger_grps", W::Rights, masters("mled_grp_new", {"mlgm"}), "the ledger groups' windows"},
+      {"medicines", W::Rights, {{"mnu_addmed", "mnu_homeo"}, {"mnu_modmed", "mnu_min", "ocd_imp", "mnu_ch_rates"},
+                                {"mnu_modmed"}},
+       "the products' windows, Min Max Stock's levels, the supplier's bill file, the rate changes"},
+      {"manufactures", W::Rights, {{"mnu_addman"}, {"mnu_modman", "mmgrp"}, {"mnu_modman"}},
+       "the manufacturers' windows"},
+      {"prod_cat", W::Rights, masters("mnu_catadd", {"mnu_catmod"}), "the product categories' windows"},
+      {"tax_category", W::Rights, {{}, {"mnu_tax_mod"}, {}}, "the tax categories' window"},
+      {"packing", W::Rights, masters("mnu_add_p", {"mnu_pac_m"}), "the packings' windows"},
+      {"rak", W::Rights, masters("mnu_rak_add", {"mnu_rak_mod"}), "the racks' windows"},
+      {"city", W::Rights, masters("mnu_city_add", {"mnu_city_mod"}), "the cities' windows"},
+      {"area", W::Rights, masters("mnuareaadd", {"mnuareamod"}), "the areas' windows"},
+      {"salesman", W::Rights, masters("mnusradd", {"mnusrmod"}), "the salesmen's windows"},
+      {"deliveryboy", W::Rights, masters("mnu_del_add", {"mnu_del_mod"}), "the delivery boys' windows"},
+      {"doctors", W::Rights, masters("mnu_doc_addnew", {"mnu_doc_mod"}), "the doctors' windows"},
       // A representative's password is written by his window and proved by
       // the server (pelm_rep_has_password); nobody reads it.
-      {"reps", W::Everyone, {}, "the medical representatives' windows", {"pas_wd"}},
+      {"reps", W::Rights, {{"repsmm"}, {"repsmm", "mmm"}, {"repsmm", "mmm"}}, "the medical representatives' windows",
+       {"pas_wd"}},
       // What governs the others.
-      {"datalock", W::Holders, {"mnu_m_lock"}, "Month Lock"},
-      {"narrations", W::Holders, {"mmv_def"}, "Voucher Defaults"},
-      {"carried_openings", W::Holders, {"mmyrend"}, "Move to New Year: GET PREVIOUS PENDING BILLS and CLOSING BALANCES"},
-      {"service_runs", W::Holders, {}, "the service tools' one-off transfers, the administrator's"},
+      {"datalock", W::Rights, all_of({"mnu_m_lock"}), "Month Lock"},
+      {"narrations", W::Rights, all_of({"mmv_def"}), "Voucher Defaults"},
+      {"carried_openings", W::Rights, all_of({"mmyrend"}),
+       "Move to New Year: GET PREVIOUS PENDING BILLS and CLOSING BALANCES"},
+      {"service_runs", W::Rights, all_of({kAdministratorItem}), "the service tools' one-off transfers, the administrator's"},
       {"super", W::ByColumn, {}, "Firm Details, Change Rates And Tax, FOR IMS"},
       {"cust_options", W::ByColumn, {}, "Print / Display Options, Taxation Options, Configurations"},
       {"made_from", W::System, {}, "the year end, into the file it makes"},
@@ -48,7 +117,9 @@ const std::vector<TableAccess>& table_map() {
       {"counter_series", W::Rules, {}, "the series' functions (a save's number, Reset Invoice Numbers)"},
       {"sequences_row", W::Rules, {}, "the counters' view, by the server's superuser"},
       {"ledger_moves", W::Rules, {}, "the day book's rules, as a save commits"},
-      {"sequences", W::Rules, {}, "the counters' view: read, and locked by the year-end transfer", {}, {}, true},
+      // Locked (UPDATE on the view) by the year-end transfer alone.
+      {"sequences", W::Rules, {{}, {"mnu_trapl"}, {}}, "the counters' view: read, and locked by the year-end transfer",
+       {}, {}, true},
       {"all_tables", W::Rules, {}, "the list of the file's tables"},
   };
   return map;
@@ -85,6 +156,15 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_caller_id", C::Everyone, nullptr},
       {"pelm_user_role", C::Everyone, nullptr},
       {"pelm_file_group", C::Everyone, nullptr},
+      // The books' rule's checks, which it runs as the user who writes.
+      {"pelm_caller_may_any", C::Everyone, nullptr},
+      {"pelm_month_locked", C::Everyone, nullptr},
+      {"pelm_rules_own", C::Everyone, nullptr},
+      {"pelm_number_given", C::Everyone, nullptr},
+      {"pelm_refuse", C::Everyone, nullptr},
+      // The log-on's own write, and the windows' save locks.
+      {"pelm_clear_account_five_opening", C::Everyone, nullptr},
+      {"pelm_take_lock", C::Everyone, "the right of a window that writes what the lock guards"},
       // The users' functions' own.
       {"pelm_group_mark", C::Nobody, nullptr},
       {"pelm_is_file_login", C::Nobody, nullptr},
@@ -93,8 +173,11 @@ const std::vector<FunctionAccess>& function_map() {
       // The log-on's own, as the program's superuser.
       {"pelm_password_proved", C::Nobody, nullptr},
       {"pelm_restore_role_passwords", C::Nobody, nullptr},
+      {"pelm_take_rights", C::Nobody, nullptr},
       // The rules' own: triggers and what they call.
-      {"pelm_holders_rule", C::Nobody, nullptr},
+      {"pelm_bills_rule", C::Nobody, nullptr},
+      {"pelm_inventory_rule", C::Nobody, nullptr},
+      {"pelm_daybok_rule", C::Nobody, nullptr},
       {"pelm_firm_rows_rule", C::Nobody, nullptr},
       {"pelm_firm_rows_guard", C::Nobody, nullptr},
       {"sequences_write", C::Nobody, nullptr},
@@ -118,16 +201,16 @@ const std::vector<FunctionAccess>& function_map() {
 
 const std::vector<SequenceAccess>& sequence_map() {
   static const std::vector<SequenceAccess> map = {
-      {"vno_seq", "the documents' and vouchers' VNO"},
-      {"bills_code_seq", "the sale documents' lines"},
-      {"inv_code_seq", "the lots and the purchase documents' lines"},
-      {"daybok_code_seq", "the day book's rows"},
-      {"outstandings_code_seq", "the open items"},
-      {"doc_details_code_seq", "the doctor-wise report's lines"},
-      {"orders_code_seq", "the purchase orders' lines"},
-      {"enquiry_code_seq", "the enquiries"},
-      {"area_code_seq", "the areas"},
-      {"city_code_seq", "the cities"},
+      {"vno_seq", "the documents' and vouchers' VNO", {"daybok", "bills", "inventory"}},
+      {"bills_code_seq", "the sale documents' lines", {"bills"}},
+      {"inv_code_seq", "the lots and the purchase documents' lines", {"inventory"}},
+      {"daybok_code_seq", "the day book's rows", {"daybok"}},
+      {"outstandings_code_seq", "the open items", {"outstandings"}},
+      {"doc_details_code_seq", "the doctor-wise report's lines", {"doc_details"}},
+      {"orders_code_seq", "the purchase orders' lines", {"orders"}},
+      {"enquiry_code_seq", "the enquiries", {"enquiry"}},
+      {"area_code_seq", "the areas", {"area"}},
+      {"city_code_seq", "the cities", {"city"}},
   };
   return map;
 }
@@ -151,18 +234,30 @@ const std::vector<SeriesTakers>& series_takers() {
   return takers;
 }
 
-namespace {
+std::string right_role(const std::string& item) { return "pelm_right:" + item; }
 
-std::string json_list(const std::vector<const char*>& names) {
-  std::string out = "[";
-  for (const char* n : names) out.append(out.size() > 1 ? ", \"" : "\"").append(n).append("\"");
-  return out + "]";
+std::vector<std::string> items_of_map() {
+  std::vector<std::string> items;
+  auto add = [&items](std::string item) {
+    item = item.substr(0, item.find(':'));
+    if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+  };
+  for (const TableAccess& t : table_map())
+    for (const auto* list : {&t.rights.adds, &t.rights.changes, &t.rights.deletes})
+      for (const char* item : *list) add(item);
+  for (const SeriesTakers& t : series_takers())
+    for (const char* item : t.rights) add(item);
+  for (const char* table : {"super", "cust_options"})
+    for (const char* item : firm_row_writers(table)) add(item);
+  add(kAdministratorItem);
+  return items;
 }
+
+namespace {
 
 const char* writer_name(Writer w) {
   switch (w) {
-    case Writer::Everyone: return "everyone";
-    case Writer::Holders: return "holders";
+    case Writer::Rights: return "rights";
     case Writer::ByColumn: return "by_column";
     case Writer::Rules: return "rules";
     case Writer::System: return "system";
@@ -170,76 +265,151 @@ const char* writer_name(Writer w) {
   return "system";
 }
 
-// The map as JSON, for the statements below: the names come from the code
-// alone.
-std::string map_json() {
-  std::string tables;
-  for (const TableAccess& t : table_map())
-    tables.append(tables.empty() ? "" : ", ")
-        .append("{\"t\": \"")
-        .append(t.name)
-        .append("\", \"w\": \"")
-        .append(writer_name(t.writer))
-        .append("\", \"rights\": ")
-        .append(json_list(t.rights))
-        .append(", \"unread\": ")
-        .append(json_list(t.unread))
-        .append(", \"unwritten\": ")
-        .append(json_list(t.unwritten))
-        .append(", \"locked\": ")
-        .append(t.locked_through ? "true" : "false")
-        .append("}");
-  std::string functions;
-  for (const FunctionAccess& f : function_map())
-    if (f.caller == Caller::Everyone) functions.append(functions.empty() ? "\"" : ", \"").append(f.name).append("\"");
-  std::string sequences;
-  for (const SequenceAccess& s : sequence_map())
-    sequences.append(sequences.empty() ? "\"" : ", \"").append(s.name).append("\"");
-  return "{\"tables\": [" + tables + "], \"functions\": [" + functions + "], \"sequences\": [" + sequences + "]}";
+QJsonArray names(const std::vector<const char*>& list) {
+  QJsonArray out;
+  for (const char* n : list) out.append(QString::fromUtf8(n));
+  return out;
 }
 
-// $map$ in the statements below: the map as a jsonb value.
-constexpr const char* kMapSql = R"sql(
--- The rule of a table written by the holders of its window's right alone:
--- tg_argv[0] is ["menu item", ...] (none: user 1 alone). The program's
--- superuser passes; any other role without one of the rights is refused
--- the statement (SQLSTATE 42501).
-create or replace function public.pelm_holders_rule() returns trigger
-language plpgsql set search_path = pg_catalog, pg_temp
-as $$
-begin
-  if coalesce((select rolsuper from pg_roles where rolname = session_user), false)
-     or public.pelm_caller_may(null)
-     or exists (select 1 from jsonb_array_elements_text(tg_argv[0]::jsonb) i where public.pelm_caller_may(i)) then
-    return null;
-  end if;
-  raise exception 'permission denied to change %: it is written with the right of its window alone', tg_table_name
-    using errcode = '42501';
-end $$;
-revoke all on function public.pelm_holders_rule() from public;
+// The map as JSON, for the statements below: the names come from the code
+// alone. "items": every right's menu item; per table, "adds", "changes"
+// and "deletes" name the items of its writers.
+std::string map_json() {
+  QJsonArray tables;
+  for (const TableAccess& t : table_map()) {
+    Writes w = t.rights;
+    if (t.writer == Writer::ByColumn) w.changes = firm_row_writers(t.name);
+    tables.append(QJsonObject{{"t", t.name},
+                              {"w", writer_name(t.writer)},
+                              {"adds", names(w.adds)},
+                              {"changes", names(w.changes)},
+                              {"deletes", names(w.deletes)},
+                              {"unread", names(t.unread)},
+                              {"unwritten", names(t.unwritten)},
+                              {"locked", t.locked_through}});
+  }
+  QJsonArray functions;
+  for (const FunctionAccess& f : function_map())
+    if (f.caller == Caller::Everyone) functions.append(f.name);
+  QJsonArray sequences;
+  for (const SequenceAccess& s : sequence_map()) sequences.append(QJsonObject{{"s", s.name}, {"tables", names(s.tables)}});
+  QJsonArray items;
+  for (const std::string& i : items_of_map()) items.append(QString::fromStdString(i));
+  const QJsonObject map{{"tables", tables}, {"functions", functions}, {"sequences", sequences}, {"items", items}};
+  return QJsonDocument(map).toJson(QJsonDocument::Compact).toStdString();
+}
 
+// What each role should hold on the file's tables, views and sequences,
+// one row a grant: (role, rel, priv, col; col null for the whole
+// relation). @M@ is the map (jsonb), @G@ the file's group (text).
+constexpr const char* kWantedSql = R"sql(
+  with t as (select x.*, to_regclass('public.' || quote_ident(x.t)) as rel
+               from jsonb_to_recordset(@M@ -> 'tables')
+                    as x(t text, w text, adds jsonb, changes jsonb, deletes jsonb, unread jsonb, unwritten jsonb,
+                         locked boolean)),
+  t1 as (select * from t where rel is not null),
+  cols as (select t1.t, a.attname::text as col from t1 join pg_attribute a on a.attrelid = t1.rel
+             where a.attnum > 0 and not a.attisdropped)
+  -- Every user reads the file (but the columns nobody reads).
+  select @G@ as role, t1.rel, 'SELECT' as priv, null::text as col from t1 where jsonb_array_length(t1.unread) = 0
+  union all
+  select @G@, t1.rel, 'SELECT', c.col from t1 join cols c using (t)
+   where jsonb_array_length(t1.unread) > 0 and not t1.unread ? c.col
+  union all
+  -- Each writer's right: its adds, changes (by column where some are no
+  -- user's, or where the map names its columns) and deletes.
+  select 'pelm_right:' || i, t1.rel, 'INSERT', null from t1 cross join jsonb_array_elements_text(t1.adds) i
+  union all
+  select 'pelm_right:' || i, t1.rel, 'DELETE', null from t1 cross join jsonb_array_elements_text(t1.deletes) i
+  union all
+  select 'pelm_right:' || i, t1.rel, 'UPDATE', null from t1 cross join jsonb_array_elements_text(t1.changes) i
+   where jsonb_array_length(t1.unwritten) = 0 and strpos(i, ':') = 0
+  union all
+  select 'pelm_right:' || i, t1.rel, 'UPDATE', c.col from t1 cross join jsonb_array_elements_text(t1.changes) i
+    join cols c using (t) where jsonb_array_length(t1.unwritten) > 0 and strpos(i, ':') = 0 and not t1.unwritten ? c.col
+  union all
+  select 'pelm_right:' || split_part(i, ':', 1), t1.rel, 'UPDATE', c.col
+    from t1 cross join jsonb_array_elements_text(t1.changes) i
+    join cols c on c.t = t1.t and c.col = any (string_to_array(split_part(i, ':', 2), ','))
+   where strpos(i, ':') > 0
+  union
+  -- A sequence's numbers: the adders of its tables.
+  select 'pelm_right:' || i, to_regclass('public.' || quote_ident(s.s)), p.priv, null
+    from jsonb_to_recordset(@M@ -> 'sequences') as s(s text, tables jsonb)
+    cross join jsonb_array_elements_text(s.tables) st
+    join t1 on t1.t = st
+    cross join jsonb_array_elements_text(t1.adds) i
+    cross join (values ('USAGE'), ('SELECT')) p(priv)
+   where to_regclass('public.' || quote_ident(s.s)) is not null
+)sql";
+
+// What the group and the rights' roles hold on the file, in the same rows.
+constexpr const char* kHeldSql = R"sql(
+  select ro.rolname::text as role, c.oid::regclass as rel, x.privilege_type::text as priv, null::text as col
+    from pg_class c cross join lateral aclexplode(c.relacl) x join pg_roles ro on ro.oid = x.grantee
+   where c.relnamespace = 'public'::regnamespace and c.relkind in ('r', 'v', 'p', 'm', 'f', 'S')
+     and (ro.rolname = @G@ or ro.rolname like 'pelm\_right:%')
+  union all
+  select ro.rolname::text, c.oid::regclass, x.privilege_type::text, a.attname::text
+    from pg_class c join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped
+    cross join lateral aclexplode(a.attacl) x join pg_roles ro on ro.oid = x.grantee
+   where c.relnamespace = 'public'::regnamespace
+     and (ro.rolname = @G@ or ro.rolname like 'pelm\_right:%')
+)sql";
+
+std::string wanted_sql(const std::string& map, const std::string& group) {
+  return replace_marker(replace_marker(kWantedSql, "@M@", map), "@G@", group);
+}
+std::string held_sql(const std::string& group) { return replace_marker(kHeldSql, "@G@", group); }
+
+// The map's grants differing from those held: (role, rel) pairs.
+std::string differing_sql(const std::string& map, const std::string& group) {
+  return "select distinct d.role, d.rel from (((" + wanted_sql(map, group) + ") except (" + held_sql(group) +
+         ")) union ((" + held_sql(group) + ") except (" + wanted_sql(map, group) + "))) d";
+}
+
+std::string map_literal() { return "$map$" + map_json() + "$map$::jsonb"; }
+
+std::string make_map_sql() {
+  std::string sql = R"sql(
 do $access$
+#variable_conflict use_column
 declare
-  m jsonb := $map$@MAP@$map$::jsonb;
+  m jsonb := @MAP@;
   grp text;
   t record;
   r record;
   rel regclass;
-  cols text;
+  note text;
 begin
   if to_regprocedure('public.pelm_file_group()') is null then
     return;
   end if;
   grp := public.pelm_file_group();
 
-  -- The holders' rule on the tables the map gives to them, and on no other.
-  for t in select x.t, x.w, x.rights from jsonb_to_recordset(m -> 'tables') as x(t text, w text, rights jsonb) loop
+  -- An older file's rule of the tables written by their holders: the
+  -- rights' roles hold them now.
+  for t in select x.t from jsonb_to_recordset(m -> 'tables') as x(t text) loop
     rel := to_regclass('public.' || quote_ident(t.t));
     continue when rel is null or (select relkind from pg_class where oid = rel) <> 'r';
     execute format('drop trigger if exists %I on %s', t.t || '_holders', rel);
-    if t.w = 'holders' then
-      execute format('create trigger %I before insert or update or delete or truncate on %s for each statement '
-                     'execute function public.pelm_holders_rule(%L)', t.t || '_holders', rel, t.rights::text);
+  end loop;
+  drop function if exists public.pelm_holders_rule();
+
+  -- The rights' roles, one a menu item, shared by the data files of the
+  -- server: plain NOLOGIN roles, marked as the program's. A role of such a
+  -- name made otherwise is refused, and nothing is changed.
+  for r in select i, 'pelm_right:' || i as role from jsonb_array_elements_text(m -> 'items') i loop
+    note := 'Pelm right ' || r.i;
+    if not exists (select 1 from pg_roles where rolname = r.role) then
+      execute format('create role %I nologin', r.role);
+      execute format('comment on role %I is %L', r.role, note);
+    elsif not exists (select 1 from pg_roles ro where ro.rolname = r.role and not ro.rolcanlogin
+                        and not (ro.rolsuper or ro.rolcreaterole or ro.rolcreatedb or ro.rolreplication
+                                 or ro.rolbypassrls)
+                        and shobj_description(ro.oid, 'pg_authid') = note) then
+      raise exception 'the role % exists on the server but is not the program''s role of the right %', r.role, r.i
+        using errcode = '42710', hint = 'Nothing was changed. Drop or rename that role.';
     end if;
   end loop;
 
@@ -253,102 +423,76 @@ begin
   if grp is null or not exists (select 1 from pg_roles where rolname = grp) then
     return;
   end if;
-  -- Nothing but what the map names: every right the group holds goes, the
-  -- columns' too.
-  execute format('revoke all on all tables in schema public from %I', grp);
-  execute format('revoke all on all sequences in schema public from %I', grp);
   execute format('revoke all on all functions in schema public from %I', grp);
-  for r in select c.oid::regclass as rel, a.attname from pg_attribute a join pg_class c on c.oid = a.attrelid
-           cross join lateral aclexplode(a.attacl) x
-           where c.relnamespace = 'public'::regnamespace and not a.attisdropped
-             and x.grantee = (select oid from pg_roles where rolname = grp)
-           group by 1, 2 loop
-    execute format('revoke all (%I) on %s from %I', r.attname, r.rel, grp);
-  end loop;
-
-  for t in select x.t, x.w, x.unread, x.unwritten, x.locked
-           from jsonb_to_recordset(m -> 'tables') as x(t text, w text, unread jsonb, unwritten jsonb, locked boolean) loop
-    rel := to_regclass('public.' || quote_ident(t.t));
-    continue when rel is null;
-    if jsonb_array_length(t.unread) = 0 then
-      execute format('grant select on %s to %I', rel, grp);
-    else
-      select string_agg(quote_ident(a.attname), ', ' order by a.attnum) into cols from pg_attribute a
-       where a.attrelid = rel and a.attnum > 0 and not a.attisdropped and not t.unread ? a.attname;
-      execute format('grant select (%s) on %s to %I', cols, rel, grp);
-    end if;
-    if t.w in ('everyone', 'holders', 'by_column') then
-      execute format('grant insert, delete on %s to %I', rel, grp);
-      if jsonb_array_length(t.unwritten) = 0 then
-        execute format('grant update on %s to %I', rel, grp);
-      else
-        select string_agg(quote_ident(a.attname), ', ' order by a.attnum) into cols from pg_attribute a
-         where a.attrelid = rel and a.attnum > 0 and not a.attisdropped and not t.unwritten ? a.attname;
-        execute format('grant update (%s) on %s to %I', cols, rel, grp);
-      end if;
-    elsif t.locked then
-      execute format('grant update on %s to %I', rel, grp);
-    end if;
-  end loop;
-
-  for r in select s.name from jsonb_array_elements_text(m -> 'sequences') s(name) loop
-    rel := to_regclass('public.' || quote_ident(r.name));
-    continue when rel is null;
-    execute format('grant usage, select on sequence %s to %I', rel, grp);
-  end loop;
-
   for r in select p.oid::regprocedure as f from pg_proc p
            where p.pronamespace = 'public'::regnamespace and p.proname in (
              select n from jsonb_array_elements_text(m -> 'functions') n) loop
     execute format('grant execute on function %s to %I', r.f, grp);
   end loop;
+
+  -- Tables, views and sequences: what the group and each right's role
+  -- hold is made what the map wants. Only where they differ is anything
+  -- taken away and given again (a copy of a file holds its rights already).
+  drop table if exists pg_temp.pelm_wanted_grants;
+  drop table if exists pg_temp.pelm_held_grants;
+  create temp table pelm_wanted_grants as @WANTED@;
+  create temp table pelm_held_grants as @HELD@;
+  for r in select d.role, d.rel, (select relkind from pg_class where oid = d.rel) as kind
+             from ((select * from pg_temp.pelm_wanted_grants except select * from pg_temp.pelm_held_grants)
+                   union (select * from pg_temp.pelm_held_grants except select * from pg_temp.pelm_wanted_grants)) d
+            group by d.role, d.rel loop
+    if r.kind = 'S' then
+      execute format('revoke all on sequence %s from %I', r.rel, r.role);
+    else
+      execute format('revoke all on %s from %I', r.rel, r.role);
+      for t in select distinct h.col from pg_temp.pelm_held_grants h
+               where h.role = r.role and h.rel = r.rel and h.col is not null loop
+        execute format('revoke all (%I) on %s from %I', t.col, r.rel, r.role);
+      end loop;
+    end if;
+    for t in select w.priv, string_agg(quote_ident(w.col), ', ') filter (where w.col is not null) as cols,
+                    bool_or(w.col is null) as whole
+               from pg_temp.pelm_wanted_grants w where w.role = r.role and w.rel = r.rel group by w.priv loop
+      if t.whole then
+        execute format('grant %s on %s %s to %I', t.priv, case when r.kind = 'S' then 'sequence' else '' end,
+                       r.rel, r.role);
+      else
+        execute format('grant %s (%s) on %s to %I', t.priv, t.cols, r.rel, r.role);
+      end if;
+    end loop;
+  end loop;
+  drop table pg_temp.pelm_wanted_grants;
+  drop table pg_temp.pelm_held_grants;
 end $access$;
 )sql";
-
-std::string with_map(const char* sql) {
-  std::string text = sql;
-  const std::string marker = "@MAP@";
-  const std::string json = map_json();
-  for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + json.size()))
-    text.replace(at, marker.size(), json);
-  return text;
+  sql = replace_marker(sql, "@WANTED@", wanted_sql("m", "grp"));
+  sql = replace_marker(sql, "@HELD@", held_sql("grp"));
+  return replace_marker(sql, "@MAP@", map_literal());
 }
 
-// Where the group's rights differ from the map (see access_map_differs_sql).
-constexpr const char* kDiffersSql = R"sql(
-with m as (select $map$@MAP@$map$::jsonb as m),
-g as (select public.pelm_file_group() as g),
-t as (select x.t, x.w, x.unread, x.unwritten, x.locked, to_regclass('public.' || quote_ident(x.t)) as rel
-        from m cross join jsonb_to_recordset(m.m -> 'tables')
-             as x(t text, w text, unread jsonb, unwritten jsonb, locked boolean))
-select not exists (select 1 from pg_roles where rolname = (select g from g))
-    or exists (select 1 from pg_class c where c.relnamespace = 'public'::regnamespace and c.relkind in ('r', 'v', 'p')
-               and c.oid not in (select rel from t where rel is not null)
-               and (has_any_column_privilege((select g from g), c.oid, 'select, insert, update')
-                    or has_table_privilege((select g from g), c.oid, 'delete, truncate')))
-    or exists (select 1 from t where t.rel is not null and (
-                 not has_any_column_privilege((select g from g), t.rel, 'select')
-                 or has_table_privilege((select g from g), t.rel, 'insert')
-                    <> (t.w in ('everyone', 'holders', 'by_column'))
-                 or has_table_privilege((select g from g), t.rel, 'truncate')
-                 or ((t.w = 'holders') <> exists (select 1 from pg_trigger tr where tr.tgrelid = t.rel
-                                                   and tr.tgname = t.t || '_holders'))))
-    or exists (select 1 from pg_class c where c.relnamespace = 'public'::regnamespace and c.relkind = 'S'
-               and has_sequence_privilege((select g from g), c.oid, 'update'))
-    or exists (select 1 from pg_proc p where p.pronamespace = 'public'::regnamespace
-               and has_function_privilege((select g from g), p.oid, 'execute')
-               and p.proname not in (select n from m cross join jsonb_array_elements_text(m.m -> 'functions') n))
-)sql";
+std::string make_differs_sql() {
+  const std::string m = map_literal();
+  const std::string g = "public.pelm_file_group()";
+  return "select not exists (select 1 from pg_roles where rolname = " + g + ") "
+         "or exists (select 1 from jsonb_array_elements_text(" + m + " -> 'items') i "
+         "where not exists (select 1 from pg_roles where rolname = 'pelm_right:' || i)) "
+         "or exists (select 1 from pg_proc p where p.pronamespace = 'public'::regnamespace "
+         "and p.proname = 'pelm_holders_rule') "
+         "or exists (select 1 from pg_proc p where p.pronamespace = 'public'::regnamespace "
+         "and has_function_privilege(" + g + ", p.oid, 'execute') "
+         "and p.proname not in (select n from jsonb_array_elements_text(" + m + " -> 'functions') n)) "
+         "or exists (" + differing_sql(m, g) + ")";
+}
 
 }  // namespace
 
 const std::string& access_map_sql() {
-  static const std::string sql = with_map(kMapSql);
+  static const std::string sql = make_map_sql();
   return sql;
 }
 
 const std::string& access_map_differs_sql() {
-  static const std::string sql = with_map(kDiffersSql);
+  static const std::string sql = make_differs_sql();
   return sql;
 }
 

@@ -1,20 +1,19 @@
 // What a user's role may do on the server, in one map: for every table,
 // column, sequence and function of a data file, who of its users writes or
 // calls it, and through which window. The file's rights are made from this
-// map and from nothing else (file_rights.h): its group is given exactly what
-// the map names, every other right is taken away, and the server refuses a
-// user's statement outside it whatever right he holds in the program. A
-// table, sequence or function the map does not name is closed to every user
-// (a test reads the server's catalogue against the map, so that nothing
-// added later is left open).
+// map and from nothing else (file_rights.h): every user's role reads the
+// file (its group); each menu item a table's windows are reached by is a
+// role of the server (`pelm_right:<item>`), given exactly the adds, changes
+// and deletes the map names for it; a user's role is a member of the roles
+// of the rights he held when he logged on (pelm_take_rights). A table,
+// sequence or function the map does not name is closed to every user (a
+// test reads the server's catalogue against the map, so that nothing added
+// later is left open).
 //
-// What a window writes on behalf of every user (a document's save, a
-// master) stays open to every user of the file: the program's operations
-// check the window's right. What governs the others (the month locks, the
-// year's carry, the firm's row and the options, the users and their
-// rights, the counters, the balances) is written only by the holders of
-// its window's right, by the server's own functions, or by the server's
-// superuser alone.
+// Within a table, the books' own rule (books_rules.h) keeps a saved
+// document as its windows change it: changed or deleted only with a right
+// whose window changes or deletes it and never in a locked month, a user's
+// unsaved lines his own, and a document's number one its series gave it.
 #pragma once
 
 #include <string>
@@ -23,14 +22,13 @@
 namespace pelm::schema {
 
 enum class Writer {
-  // Every user of the file; the program's operations check the window's
-  // right (the documents, the masters, the day book).
-  Everyone,
-  // The holders of one of `rights` (user 1 always; none named: user 1
-  // alone), asked by a rule of the table's own on every statement.
-  Holders,
+  // The holders of the rights named for each of its writes (user 1 holds
+  // every right): the documents, the day book, the masters, the month
+  // locks, the year's carry.
+  Rights,
   // Each column by the right of the window that writes it: the firm's row
-  // and the options row (firm_rows.h).
+  // and the options row (firm_rows.h); the table is given to the holders of
+  // any of those rights, and the rule asks each column's.
   ByColumn,
   // No user: the server's own rules and functions write it (the counters,
   // the balances' moves, the users and their rights).
@@ -40,11 +38,19 @@ enum class Writer {
   System,
 };
 
+// The menu item that names the administrator (user 1) alone: no window's
+// item, never given to another user.
+inline constexpr const char* kAdministratorItem = "*administrator";
+
+struct Writes {
+  std::vector<const char*> adds, changes, deletes;  // menu items
+};
+
 struct TableAccess {
   const char* name;
   Writer writer;
-  // Holders: the menu items whose holders write it.
-  std::vector<const char*> rights;
+  // Rights: the menu items whose holders add, change and delete its rows.
+  Writes rights;
   // Who writes it, in words.
   const char* written_by;
   // Columns no user reads (the passwords).
@@ -70,13 +76,22 @@ struct FunctionAccess {
 struct SequenceAccess {
   const char* name;
   const char* numbers;  // what its numbers name
+  // The tables whose adders take its numbers.
+  std::vector<const char*> tables;
 };
 
 // The tables and views of a data file.
 const std::vector<TableAccess>& table_map();
+
+// The server role of a menu item's right (`pelm_right:<item>`).
+std::string right_role(const std::string& item);
+
+// Every menu item the map gives something to, each once.
+std::vector<std::string> items_of_map();
 // The functions of the schema public; every other is closed to every user.
 const std::vector<FunctionAccess>& function_map();
-// The sequences every user takes numbers of (USAGE, SELECT; never UPDATE).
+// The sequences users take numbers of (USAGE, SELECT; never UPDATE): the
+// holders of a right that adds rows to `table`.
 const std::vector<SequenceAccess>& sequence_map();
 
 // A number series (a `counter_series` row) and the menu items whose

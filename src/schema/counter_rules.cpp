@@ -9,7 +9,7 @@ namespace {
 
 // The rules' version, kept as the view's comment; written into the text of
 // the script below as a literal, so it is one fixed statement.
-#define PELM_COUNTER_RULES_VERSION "pelm counters 11"
+#define PELM_COUNTER_RULES_VERSION "pelm counters 12"
 constexpr const char* kVersion = PELM_COUNTER_RULES_VERSION;
 
 constexpr const char* kSql = R"sql(
@@ -163,9 +163,7 @@ declare
 begin
   -- Only a user who may save the series' documents takes its numbers: a
   -- number taken and thrown away leaves a gap in the printed series.
-  if not public.pelm_caller_may(null)
-     and not exists (select 1 from unnest(case p_series @SERIES_TAKERS@ else array[]::text[] end) i
-                     where public.pelm_caller_may(i)) then
+  if not public.pelm_caller_may_any(case p_series @SERIES_TAKERS@ else array[]::text[] end) then
     raise exception 'permission denied to take a number of the series %', p_series using errcode = '42501';
   end if;
   perform pg_advisory_xact_lock(hashtext('pelm.counter_series'), hashtext(p_series));
@@ -216,7 +214,8 @@ begin
 end $$;
 
 -- The lock that keeps a user to one log-on of the data file: a session
--- lock of his connection, taken here and nowhere else. The file's users
+-- lock of his connection, taken here and nowhere else; with it, his role
+-- takes the rights he holds now (pelm_take_rights). The file's users
 -- cannot take advisory locks of this kind themselves (see rule_rights.cpp),
 -- and this function takes only the caller's own: no user can shut another
 -- out. The program's superuser may take any.
@@ -228,7 +227,15 @@ begin
      and not coalesce((select rolsuper from pg_roles where rolname = session_user), false) then
     raise exception 'permission denied to take another user''s log-on' using errcode = '42501';
   end if;
-  return pg_try_advisory_lock(@LOG_ON_CLASS@, p_userid);
+  if not pg_try_advisory_lock(@LOG_ON_CLASS@, p_userid) then
+    return false;
+  end if;
+  -- The rights the server asks of his sessions from now on: those he
+  -- holds as he logs on.
+  if p_userid = public.pelm_caller_id() then
+    perform public.pelm_take_rights(p_userid);
+  end if;
+  return true;
 end $$;
 
 -- A fixed message in the server's log: the statement that writes it

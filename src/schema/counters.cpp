@@ -96,21 +96,6 @@ long take_number(pqxx::transaction_base& tx, Counter counter) {
   return row[0].as<long>();
 }
 
-bool may_take_number(pqxx::transaction_base& tx, Counter counter) {
-  const std::string series = column_of(counter);
-  for (const SeriesTakers& t : series_takers()) {
-    if (series != t.series) continue;
-    std::string rights = "{";  // an array literal of the menu items' names
-    for (const char* r : t.rights) rights.append(rights.size() > 1 ? "," : "").append(r);
-    rights += "}";
-    return tx.exec_params1("select public.pelm_caller_may(null) "
-                           "or exists (select 1 from unnest($1::text[]) i where public.pelm_caller_may(i))",
-                           rights)[0]
-        .as<bool>();
-  }
-  return tx.exec1("select public.pelm_caller_may(null)")[0].as<bool>();
-}
-
 long peek_number(pqxx::transaction_base& tx, Counter counter) {
   auto row = tx.exec1(std::string("select ") + column_of(counter) + " from sequences");
   return row[0].as<long>();

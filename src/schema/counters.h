@@ -73,11 +73,6 @@ std::string series_given_sql(Counter counter);
 // Takes one number of `counter` inside `tx`.
 long take_number(pqxx::transaction_base& tx, Counter counter);
 
-// Whether the connected user may take a number of the series `counter`:
-// the administrator, or a holder of the right of a window that saves the
-// series' documents (schema::series_takers()), as the server asks it of
-// pelm_take_series_number.
-bool may_take_number(pqxx::transaction_base& tx, Counter counter);
 
 // Reads a counter without taking it (what the next document would get for
 // "next number" counters, the last id for line counters).

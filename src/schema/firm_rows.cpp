@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "schema/access_map.h"
+
 namespace pelm::schema {
 namespace {
 
@@ -328,6 +330,16 @@ const std::string& firm_rows_functions_sql() {
 const char* firm_rows_guard_sql() {
   return "select public.pelm_firm_rows_guard('public.super', $1::jsonb, $2::jsonb, $6::jsonb, $5), "
          "public.pelm_firm_rows_guard('public.cust_options', $3::jsonb, $4::jsonb, $7::jsonb, $5)";
+}
+
+std::vector<const char*> firm_row_writers(std::string_view table) {
+  const std::vector<ColumnWriter>* writers = table == "super"          ? &kFirmRowWriters
+                                             : table == "cust_options" ? &kOptionsRowWriters
+                                                                       : nullptr;
+  std::vector<const char*> items;
+  if (!writers) return items;
+  for (const ColumnWriter& w : *writers) items.push_back(w.item ? w.item : kAdministratorItem);
+  return items;
 }
 
 std::vector<std::string> firm_rows_guard_params() {

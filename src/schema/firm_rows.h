@@ -64,6 +64,11 @@ struct NumberBounds {
 };
 std::optional<NumberBounds> firm_rows_bounds(std::string_view table, std::string_view column);
 
+// The menu items whose windows write a column of `super` or `cust_options`
+// (schema::kAdministratorItem where a column is the administrator's alone):
+// the rights the map gives the table's changes to.
+std::vector<const char*> firm_row_writers(std::string_view table);
+
 void install_firm_rows(pqxx::connection& conn);
 
 }  // namespace pelm::schema

@@ -3,6 +3,7 @@
 #include "schema/counter_rules.h"
 
 #include "schema/access_map.h"
+#include "schema/books_rules.h"
 
 namespace pelm::schema {
 namespace {
@@ -76,8 +77,19 @@ end $rights$;
 
 }  // namespace
 
+// Last, once the rights' roles hold what the map gives them: every user's
+// role takes the rights his rows allow.
+constexpr const char* kUsersRightsSql = R"sql(
+do $$
+begin
+  if to_regprocedure('public.pelm_take_rights(integer)') is not null then
+    perform public.pelm_take_rights(u.userid) from public.users u where coalesce(u.user1, '') <> '';
+  end if;
+end $$;
+)sql";
+
 const std::string& rule_rights_sql() {
-  static const std::string sql = kRuleRightsSql + access_map_sql();
+  static const std::string sql = kRuleRightsSql + access_map_sql() + books_rules_sql() + kUsersRightsSql;
   return sql;
 }
 

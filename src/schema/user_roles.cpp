@@ -129,17 +129,63 @@ language sql stable set search_path = pg_catalog, pg_temp
 as $$ select userid from public.users where public.pelm_user_role(user1) = session_user order by userid limit 1 $$;
 
 -- Whether the connected role may use a menu item: the program's superuser,
--- user 1 always; any other user when his own row of the item allows it. A
--- null item asks for user 1.
+-- user 1 always; any other user when he held the item's right when he
+-- logged on (his role is a member of the right's role, pelm_take_rights).
+-- A null item asks for user 1.
 create or replace function public.pelm_caller_may(item text) returns boolean
 language sql stable set search_path = pg_catalog, pg_temp
 as $$
   select coalesce((select rolsuper from pg_roles where rolname = session_user), false)
-      or exists (select 1 from public.users u where u.userid = public.pelm_caller_id()
-                 and (u.userid = 1 or (item is not null and exists (
-                   select 1 from public.protect p
-                   where p.user_id = u.userid and p.mnu_name = item and p.permit = -1))))
+      or public.pelm_caller_id() = 1
+      or (item is not null and exists (
+            select 1 from pg_auth_members m
+             where m.member = (select oid from pg_roles where rolname = session_user)
+               and m.roleid = (select oid from pg_roles where rolname = 'pelm_right:' || item)))
 $$;
+
+-- Makes the user's role a member of the roles of the rights his rows allow
+-- (user 1: of every right's role the program made), and of no other right:
+-- the rights the server asks of his sessions are those he held when he
+-- logged on (his log-on calls it, pelm_take_log_on), as his menus are.
+-- A right's role missing yet is made. The log-on's own and the rights run's.
+create or replace function public.pelm_take_rights(p_userid integer) returns void
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+declare
+  me text;
+  r record;
+begin
+  select public.pelm_user_role(u.user1) into me from public.users u where u.userid = p_userid;
+  if me is null or not exists (select 1 from pg_roles where rolname = me) then
+    return;
+  end if;
+  for r in select distinct 'pelm_right:' || p.mnu_name as role, p.mnu_name as item from public.protect p
+            where p.user_id = p_userid and p.permit = -1 and p_userid <> 1 and left(p.mnu_name, 1) <> '*'
+              and not exists (select 1 from pg_roles ro where ro.rolname = 'pelm_right:' || p.mnu_name) loop
+    execute format('create role %I nologin', r.role);
+    execute format('comment on role %I is %L', r.role, 'Pelm right ' || r.item);
+  end loop;
+  for r in
+    with wanted as (
+      select ro.oid, ro.rolname from pg_roles ro
+       where ro.rolname like 'pelm\_right:%' and not ro.rolcanlogin
+         and shobj_description(ro.oid, 'pg_authid') = 'Pelm right ' || substr(ro.rolname, 12)
+         and (p_userid = 1 or exists (select 1 from public.protect p where p.user_id = p_userid and p.permit = -1
+                                        and left(p.mnu_name, 1) <> '*' and 'pelm_right:' || p.mnu_name = ro.rolname))),
+    held as (
+      select g.oid, g.rolname from pg_auth_members m join pg_roles g on g.oid = m.roleid
+       where m.member = (select oid from pg_roles where rolname = me) and g.rolname like 'pelm\_right:%')
+    select w.rolname, true as give from wanted w where w.oid not in (select oid from held)
+    union all
+    select h.rolname, false from held h where h.oid not in (select oid from wanted)
+  loop
+    if r.give then
+      execute format('grant %I to %I', r.rolname, me);
+    else
+      execute format('revoke %I from %I', r.rolname, me);
+    end if;
+  end loop;
+end $$;
 
 -- Whether `role_name` is a login role of this file that the functions may
 -- change: in the file's group, not a superuser, not able to make roles.
@@ -180,7 +226,8 @@ begin
     -- member of nothing but this file's group.
     for r in select g.rolname from pg_auth_members m join pg_roles g on g.oid = m.roleid
              join pg_roles ro on ro.oid = m.member
-             where ro.rolname = role_name and g.rolname not in (public.pelm_file_group(), 'pelm_file_users') loop
+             where ro.rolname = role_name and g.rolname not in (public.pelm_file_group(), 'pelm_file_users')
+               and not (g.rolname like 'pelm\_right:%' and not g.rolcanlogin) loop
       execute format('revoke %I from %I', r.rolname, role_name);
     end loop;
   end if;
@@ -532,14 +579,16 @@ begin
       'pelm_user_role(text)',
       'pelm_make_user_role(text,text)', 'pelm_name_in_new_set(text)', 'pelm_name_skeleton(text)',
       'pelm_new_name_allowed(text)', 'pelm_password_proved(integer,text)', 'pelm_restore_role_passwords()',
-      'pelm_end_role_sessions(text)', 'pelm_end_user_sessions(integer,text)'] loop
+      'pelm_end_role_sessions(text)', 'pelm_end_user_sessions(integer,text)', 'pelm_take_rights(integer)'] loop
     execute format('alter function public.%s owner to pelm_role_admin', f);
     execute format('revoke all on function public.%s from public', f);
   end loop;
 end $$;
 
--- The rules' own functions ask who the caller is, too (counter_rules.h).
+-- The rules' own functions ask who the caller is, too (counter_rules.h);
+-- the log-on's takes the user's rights.
 grant execute on function public.pelm_user_role(text) to pelm_rule_keeper;
+grant execute on function public.pelm_take_rights(integer) to pelm_rule_keeper;
 
 -- What the functions read and write, and nothing more.
 grant usage on schema public to pelm_role_admin;

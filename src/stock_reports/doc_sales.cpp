@@ -5,6 +5,7 @@
 
 #include "core/shared/notice.h"
 #include "core/shared/short_date.h"
+#include "platform/db/advisory.h"
 #include "platform/money/money_sql.h"
 
 namespace pelm::stock_reports {
@@ -13,9 +14,9 @@ namespace {
 QString text_of(const pqxx::field& f) { return f.is_null() ? QString() : QString::fromStdString(f.as<std::string>()); }
 
 // The one lock that numbers saved doctor-wise reports (a transaction-level
-// advisory lock: any role of the file may take it, and it ends with the
-// transaction that stored the rows).
-constexpr long long kNumberLock = 0x646f635f6e6fLL;  // "doc_no"
+// advisory lock of the report's writers, ending with the transaction that
+// stored the rows).
+constexpr const char* kNumberLock = "pelm.doc_details";
 
 // A text[] literal of `items`, bound as one parameter: every element quoted,
 // its quotes and backslashes escaped.
@@ -87,7 +88,7 @@ std::vector<DoctorLine> doctor_sales_lines(pqxx::transaction_base& tx, const std
 int save_doctor_report(pqxx::transaction_base& tx, const DoctorReport& report) {
   if (report.lines.empty())
     throw core::Refused(core::Notice{"Pelm : INVALID DATA", kDoctorNothingToSave, core::NoticeIcon::Information, {}, {}});
-  tx.exec_params("select pg_advisory_xact_lock($1)", kNumberLock);
+  tx.exec_params(db::kNamedXactLock, kNumberLock, 0);
   const int number = tx.exec1("select coalesce(max(prno), 0) + 1 from doc_details")[0].as<int>();
   std::vector<std::string> party, product, print, qty, rate;
   QString current;

@@ -54,7 +54,7 @@ class InvoiceSavingTest : public SaleFixture {
 
   void add(int user, int instance, const NewLine& l) {
     const AddResult r = add_invoice_line(conn(), vat(), {user, instance}, l);
-    ASSERT_TRUE(r.outcome.ok) << r.outcome.notice->text.toStdString();
+    ASSERT_TRUE(r.outcome.ok) << r.outcome.notice->text.toStdString() << " | " << r.outcome.notice->details.toStdString();
   }
 
   // The voucher's rows as "recact>payact amount", in code order.

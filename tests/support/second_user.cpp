@@ -46,11 +46,20 @@ void SecondUser::allow(std::initializer_list<std::string_view> items) {
       throw std::runtime_error("the right " + name + " was not given");
   }
   tx.commit();
+  log_on_again();
 }
 
 void SecondUser::forbid_all() {
   pqxx::work tx(admin_);
   tx.exec_params("select pelm_remove_permissions($1)", id_);
+  tx.commit();
+  log_on_again();
+}
+
+void SecondUser::log_on_again() {
+  auto system = file_.connect_system();
+  pqxx::work tx(*system);
+  tx.exec_params("select pelm_take_rights($1)", id_);
   tx.commit();
 }
 

@@ -9,7 +9,7 @@
 //   test::SecondUser clerk(conn(), file);
 //   auto as_clerk = clerk.connect();
 //   EXPECT_FALSE(delete_something(*as_clerk, code).ok);
-//   clerk.allow({"mnu_sec_op", "mnu_sale_mod"});
+//   clerk.allow({"mnu_sec_op", "mnu_sale_mod"});  // and as his next log-on
 //   EXPECT_TRUE(delete_something(*as_clerk, code).ok);
 #pragma once
 
@@ -51,6 +51,10 @@ class SecondUser {
   void allow(std::initializer_list<std::string_view> items);
   // Takes every item allowed away again.
   void forbid_all();
+  // What his log-on does with his rights: the server asks those he holds
+  // now (allow() and forbid_all() do it; a test that changes his rights
+  // through a window calls it to stand for his next log-on).
+  void log_on_again();
 
  private:
   pqxx::connection& admin_;

@@ -80,7 +80,7 @@ void clear_account_five_opening(pqxx::connection& conn) {
   db::with_retry(conn, {5, "THE OPENING BALANCE OF ACCOUNT 5 COULD NOT BE CLEARED."},
                  [](pqxx::transaction_base& tx) {
                    // Written only when there is something to clear: no row lock at an ordinary log-on.
-                   tx.exec("update ledger_acts set opbal = 0 where code = 5 and opbal <> 0");
+                   tx.exec("select public.pelm_clear_account_five_opening()");
                  });
 }
 

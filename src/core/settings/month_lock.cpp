@@ -10,8 +10,6 @@ namespace pelm::core::settings {
 
 namespace {
 constexpr const char* kRightsItem = "mnu_m_lock";
-// Serialises LOCK, so two workstations never add the same month twice.
-constexpr int kMonthLock = 0x50454c11;
 
 Notice failed(const char* text) { return {"Pelm : CRITICAL ERROR", text, NoticeIcon::Critical, {}, {}}; }
 
@@ -30,7 +28,7 @@ Outcome lock_month(pqxx::connection& conn, int actor, int month) {
   if (month < 1 || month > 12) return Outcome::refused({});
   return change_settings(conn, 5, failed("MONTH NOT LOCKED. TRY AGAIN."), [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, kRightsItem)) return Outcome::refused(permission_denied());
-    tx.exec_params(db::kXactLock, kMonthLock, 0);
+    tx.exec_params(db::kNamedXactLock, "pelm.month_lock", 0);
     if (month_locked(tx, month))
       return Outcome::refused({"Pelm : INFORMATION", "ALREADY IN LOCKED STATUS", NoticeIcon::Information, {}, {}});
     tx.exec_params("insert into datalock (month) values ($1)", month);

@@ -25,8 +25,7 @@ bool connection_may_use_item(pqxx::transaction_base& tx, std::string_view item_n
 }
 
 Notice permission_denied() {
-  return {"Pelm : PERMISSION DENIED.", "YOU ARE NOT ALLOWED TO DO THIS. ASK THE ADMINISTRATOR.", NoticeIcon::Critical,
-          {}, {}};
+  return {kNotAllowedTitle, db::kNotAllowedText, NoticeIcon::Critical, {}, {}};
 }
 
 Outcome change_settings(pqxx::connection& conn, int attempts, const Notice& failed,

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/db/db_error.h"
+
 namespace pelm::core {
 
 enum class NoticeIcon {
@@ -33,13 +35,27 @@ struct BasicNotice {
 
 using Notice = BasicNotice<QString>;
 
+// The title the program's refusal of a right stands under.
+inline constexpr const char* kNotAllowedTitle = "Pelm : PERMISSION DENIED.";
+
+// A notice as the user is told it: the server's refusal of a right (the
+// data file asks the rights he logged on with, db::kNotAllowedText) reads
+// as the program's own refusal, whichever operation met it.
+inline Notice as_told(Notice n) {
+  if (n.text == db::kNotAllowedText) {
+    n.title = kNotAllowedTitle;
+    n.icon = NoticeIcon::Critical;
+  }
+  return n;
+}
+
 // The outcome of a step: ok, or refused/failed with the notice to show.
 struct Outcome {
   bool ok = true;
   std::optional<Notice> notice;  // also set on success where the step says so
 
   static Outcome success(std::optional<Notice> n = std::nullopt) { return {true, std::move(n)}; }
-  static Outcome refused(Notice n) { return {false, std::move(n)}; }
+  static Outcome refused(Notice n) { return {false, as_told(std::move(n))}; }
 };
 
 // An operation's refusal: a check before any write failed, nothing was
@@ -48,7 +64,7 @@ struct Outcome {
 // window's runner (core::run) shows it and focuses the control.
 class Refused : public std::exception {
  public:
-  explicit Refused(Notice notice) : notice_(std::move(notice)), what_(notice_.text.toStdString()) {}
+  explicit Refused(Notice notice) : notice_(as_told(std::move(notice))), what_(notice_.text.toStdString()) {}
   // The usual refusal: "Pelm" over the text, the focus to `focus`.
   Refused(const QString& text, const QString& focus, const QString& title = "Pelm",
           NoticeIcon icon = NoticeIcon::Information)

@@ -48,6 +48,7 @@ DbError to_db_error(const std::exception& e, const std::string& failure_text) {
   if (is_connection_lost(state)) return DbError(kConnectionLostText, e.what(), state);
   if (is_invalid_data(state)) return DbError(kInvalidDataText, e.what(), state);
   if (state == kLockHeldState) return DbError(kLockHeldText, e.what(), state);
+  if (state == kNotAllowedState) return DbError(kNotAllowedText, e.what(), state);
   return DbError(failure_text, e.what(), state);
 }
 

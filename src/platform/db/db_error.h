@@ -20,6 +20,10 @@ inline constexpr const char* kConnectionLostText = "THE CONNECTION TO THE SERVER
 inline constexpr const char* kCommitUnknownText =
     "THE CONNECTION TO THE SERVER WAS LOST WHILE SAVING. CHECK WHETHER THE DATA WAS SAVED.";
 inline constexpr const char* kInvalidDataText = "INVALID DATA";
+// The server refused the user's right (SQLSTATE 42501): the data file asks
+// the rights he logged on with, whichever statement reaches it.
+inline constexpr const char* kNotAllowedText = "YOU ARE NOT ALLOWED TO DO THIS. ASK THE ADMINISTRATOR.";
+inline constexpr const char* kNotAllowedState = "42501";
 // A save that waited its bounded time for rows or a lock another
 // workstation holds (an open transaction elsewhere) and wrote nothing.
 inline constexpr const char* kLockHeldText =
