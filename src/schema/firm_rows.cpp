@@ -12,7 +12,7 @@
 namespace pelm::schema {
 namespace {
 
-constexpr const char* kFirmRowsVersion = "pelm firm rows 2";
+constexpr const char* kFirmRowsVersion = "pelm firm rows 3";
 
 // What a window can write into a column, as the server holds a user's
 // statement to it: a number between two bounds, one of a list (numbers or
@@ -96,7 +96,7 @@ const std::vector<ColumnWriter> kOptionsRowWriters = {
     // a printer is typed or chosen, as long as its column takes; a paper is
     // one of its list; a format one of four buttons; the low-profit margin
     // is 0 with its warning off, else what its box holds, as the column
-    // keeps it.
+    // keeps it (a negative margin too: the warning then stands below cost).
     {"mnu_cust_prt_opt",
      {{"cr_inv_copies", between(0, 9999)},
       {"ca_inv_copies", between(0, 9999)},
@@ -118,7 +118,7 @@ const std::vector<ColumnWriter> kOptionsRowWriters = {
       {"disp_pre_sale_rate", flag()},
       {"ret_typ_inv", flag()},
       {"disp_low_profit_msg", flag()},
-      {"low_profit", between(0, 9999.999)},
+      {"low_profit", between(-9999.999, 9999.999)},
       {"sort_batch", flag()},
       {"conv_qty", flag()},
       {"no_accounts", flag()},

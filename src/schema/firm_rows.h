@@ -21,8 +21,8 @@
 // What a user writes into a column must also be a value its window can
 // write, whoever he is (the administrator too): package1 one of the four
 // kinds of data file (1, 11, 111, 1111), the copies 0 to 9999, a paper one
-// of its list, a format 1 to 4, a check box 0 or 1, the low-profit margin 0
-// to 9999.999, the backup interval one of the Configuration window's list,
+// of its list, a format 1 to 4, a check box 0 or 1, the low-profit margin
+// -9999.999 to 9999.999, the backup interval one of the Configuration window's list,
 // its folder not blank, taxation_type 1 to 5, the IMS code 1 to 32767, a
 // text no longer than its box (the table in firm_rows.cpp, beside the
 // writers). Anything else is

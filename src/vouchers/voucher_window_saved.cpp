@@ -242,7 +242,9 @@ void VoucherWindow::show_panel_period(const QDate& first, const QDate& end, Pane
     }
   g2_->setCurrentCell(totals, 0);
   lbl_cls_->setText(closing_text(p.closing()));
-  g2_->scrollToBottom();
+  // The ledger reads from its opening line down: it opens at the top, the
+  // totals row current.
+  g2_->scrollToTop();
 }
 
 void VoucherWindow::panel_clicked(int row, bool right_button) {

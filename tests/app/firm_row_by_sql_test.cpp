@@ -235,7 +235,7 @@ TEST_F(FirmRowBySqlTest, NoUserWritesAValueItsWindowCannot) {
       {"mnu_cust_prt_opt", "update cust_options set dc_format = 0", "23514"},
       {"mnu_cust_prt_opt", "update cust_options set sort_batch = 2", "23514"},
       {"mnu_cust_prt_opt", "update cust_options set low_profit = 'NaN'", "23514"},
-      {"mnu_cust_prt_opt", "update cust_options set low_profit = -1", "23514"},
+      {"mnu_cust_prt_opt", "update cust_options set low_profit = -10000", "22003"},  // more than the column holds
       {"mnu_cust_prt_opt", "update cust_options set cash_paper = 'a4'", "23514"},
       {"mnu_cust_prt_opt", "update cust_options set db_paper = 'twelve_by_twelve'", "23514"},  // not a debit paper
       {"mnu_cust_prt_opt", "update cust_options set cr_inv_copies = 2, p_inv = 7", "23514"},

@@ -147,6 +147,29 @@ TEST_F(WindowSizes, TheLedgerAccountWindowsShowEveryControlOfAParty) {
   }
 }
 
+// Print / Display Options stood past the bottom of the screen, its SAVE out
+// of sight: every control is in sight at 1024x768 without scrolling.
+TEST_F(WindowSizes, PrintDisplayOptionsShowSaveWithoutScrolling) {
+  core::MainWindow* main = open_main();
+  ASSERT_NE(main, nullptr);
+  QPointer<QWidget> window = main->windows().open("cust_prt_opt", "Print / Display Options");
+  settle();
+  ASSERT_TRUE(window && window->isVisible());
+  QMdiSubWindow* frame = core::mdi_frame(window);
+  ASSERT_NE(frame, nullptr);
+  auto* scroll = qobject_cast<QAbstractScrollArea*>(frame->widget());
+  ASSERT_NE(scroll, nullptr);
+  if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
+    main->grab().save(QDir(dir).filePath("cust_prt_opt.png"));
+  EXPECT_TRUE(main->mdi_area()->viewport()->rect().contains(frame->geometry()));
+  const QStringList out = test::controls_out_of_sight(window, scroll->viewport());
+  EXPECT_TRUE(out.isEmpty()) << out.join("\n").toStdString();
+  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "it scrolls";
+  EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "it scrolls";
+  core::close_window(window);
+  settle();
+}
+
 TEST_F(WindowSizes, TheInvoiceCustomerLabelTakesAltFive) {
   exec("insert into ledger_acts (code, name, type) values (501, 'Medico Stores', 24)");
   core::MainWindow* main = open_main();

@@ -151,6 +151,31 @@ TEST_F(VoucherFitTest, AContraWithALineIsInViewWhole) {
                      "tex3", "Label18_1", "Label18_12", "g2"});
 }
 
+// The receipt's ledger grid opened scrolled down to its totals, its "Op
+// Bal" line cut at the top: it opens at the top, the opening whole.
+TEST_F(VoucherFitTest, TheReceiptsLedgerOpensAtItsOpeningLine) {
+  QWidget* w = open("Receipts");
+  ASSERT_NE(w, nullptr);
+  for (int i = 0; i < 6; ++i) {  // lines enough to fill the grid
+    choose(w->findChild<QComboBox*>("combo_accounts"), "MEDICO STORES");
+    choose(w->findChild<QComboBox*>("combo_cash"), "CASH");
+    w->findChild<QListWidget*>("lis_cat")->setCurrentRow(2);
+    w->findChild<QLineEdit*>("txt_rec_amt")->setText(QString::number(100 + i));
+    QTest::mouseClick(w->findChild<QPushButton*>("cmd_save"), Qt::LeftButton);
+    settle();
+  }
+  ASSERT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
+  choose(w->findChild<QComboBox*>("combo_accounts"), "MEDICO STORES");
+  settle();
+  auto* g2 = w->findChild<QTableWidget*>("g2");
+  ASSERT_GT(g2->rowCount(), 3);
+  ASSERT_EQ(g2->item(0, 1)->text(), "Op Bal");
+  const QRect first = g2->visualItemRect(g2->item(0, 1));
+  EXPECT_GE(first.top(), 0) << "the opening line is cut at the top";
+  EXPECT_LE(first.bottom(), g2->viewport()->height());
+  EXPECT_EQ(g2->verticalScrollBar()->value(), 0);
+}
+
 // On a main window too small for the window, the frame scrolls; whatever
 // box the window gives the focus to (as ADD gives it back to the party)
 // comes into view.

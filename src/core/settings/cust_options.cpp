@@ -153,27 +153,31 @@ Outcome save_options(pqxx::connection& conn, int actor, const char* item,
 }
 
 // "INVALID DATA" at the first box whose number the server would refuse
-// for its column.
+// for its column, the box named by its caption: the clerk may have moved on
+// from it, and a wrong copies box is not to be found by eye.
 std::optional<Notice> check_print_options(const PrintOptions& o) {
   const auto holds = [](const char* column, double value) {
     const auto bounds = schema::firm_rows_bounds("cust_options", column);
     return !bounds || bounds->holds(value);
   };
-  const auto refused = [](const char* box) {
-    return Notice{"Pelm : INVALID DATA", "INVALID DATA", NoticeIcon::Information, box, {}};
+  const auto refused = [](const char* box, const char* caption) {
+    return Notice{"Pelm : INVALID DATA", QString("INVALID DATA IN ") + caption + ".", NoticeIcon::Information, box,
+                  {}};
   };
   struct Copies {
     const char* box;
+    const char* caption;
     const char* column;
     int value;
   };
-  for (const Copies& c : {Copies{"Text1", "cr_inv_copies", o.cr_inv_copies},
-                          Copies{"Text3", "ca_inv_copies", o.ca_inv_copies},
-                          Copies{"Text2", "dc_copies", o.dc_copies}, Copies{"Text4", "db_no_copies", o.db_no_copies}})
-    if (!holds(c.column, c.value)) return refused(c.box);
+  for (const Copies& c : {Copies{"Text1", "Credit Invoice Copies / Print", "cr_inv_copies", o.cr_inv_copies},
+                          Copies{"Text3", "Cash Invoice Copies / Print", "ca_inv_copies", o.ca_inv_copies},
+                          Copies{"Text2", "Delivery Note Copies / Print", "dc_copies", o.dc_copies},
+                          Copies{"Text4", "Debit Note Copies / Print", "db_no_copies", o.db_no_copies}})
+    if (!holds(c.column, c.value)) return refused(c.box, c.caption);
   // The column keeps three decimals, rounded as the server rounds them.
   const double margin = static_cast<double>(o.low_profit.rounded(3).raw()) / Percent::kScale;
-  if (o.disp_low_profit_msg && !holds("low_profit", margin)) return refused("Text5");
+  if (o.disp_low_profit_msg && !holds("low_profit", margin)) return refused("Text5", "Low Profit Margin %");
   return std::nullopt;
 }
 

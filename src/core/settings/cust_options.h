@@ -78,9 +78,9 @@ std::optional<PrintOptions> load_print_options(pqxx::connection& conn);
 // Saves the window's values (making the row when there is none) and
 // refreshes cust_opt(). A number the server would refuse for its column
 // (schema::firm_rows_bounds: copies 0 to 9999; the low-profit margin, as
-// its column keeps it, 0 to 9999.999 while its warning is on) is refused
-// with "INVALID DATA" at its box (Text1, Text3, Text2, Text4, Text5),
-// nothing written. Only the administrator changes tot_ban ("View mode for
+// its column keeps it, -9999.999 to 9999.999 while its warning is on) is
+// refused at its box (Text1, Text3, Text2, Text4, Text5) with "INVALID DATA
+// IN <its caption>.", nothing written. Only the administrator changes tot_ban ("View mode for
 // Modify"); for anyone else it keeps its stored value.
 Outcome save_print_options(pqxx::connection& conn, int actor, const PrintOptions& options);
 

@@ -82,13 +82,16 @@ class PrintOptionsWindow : public QWidget {
     bg->addWidget(formats(db_format_, {"Option13", "Option14", "Option15", "Option16"}, db), 3, 0, 1, 2);
     layout->addWidget(db, 1, 1);
 
-    // The inkjet printer and the conversion option stand under the sale frame.
+    // The inkjet printer and the conversion option stand on one line under
+    // the frames, the display options across the window below them, their
+    // check boxes in two columns: SAVE stays on a screen of 1024 x 768.
     auto* left = new QWidget(this);
     auto* ig = new QGridLayout(left);
     ig->setContentsMargins(0, 0, 0, 0);
     combo9_ = printer_list("Combo9", left);
     add_row(ig, 0, " Inkjet / Laser Printer", combo9_);
-    layout->addWidget(left, 2, 0, Qt::AlignTop);
+    ig->setColumnStretch(1, 1);
+    layout->addWidget(left, 2, 0, 1, 2);
 
     auto* disp = new QGroupBox("&5.  Display Options", this);
     auto* pg = new QGridLayout(disp);
@@ -105,18 +108,22 @@ class PrintOptionsWindow : public QWidget {
     check11_ = check("Check11", "Auto Allotment of batches", disp);
     check12_ = check("Check12", "Prompt for pending invoice in Bill", disp);
     check13_ = check("Check13", "Prompt for pending invoice in Del Note", disp);
-    pg->addWidget(check3_, 0, 0, 1, 4);
-    pg->addWidget(check5_, 1, 0, 1, 4);
-    pg->addWidget(check6_, 2, 0, 1, 4);
+    pg->addWidget(check3_, 0, 0, 1, 3);
+    pg->addWidget(check5_, 1, 0, 1, 3);
+    pg->addWidget(check6_, 2, 0, 1, 3);
     pg->addWidget(new QLabel("( For Profits Less Than )", disp), 3, 0);
     pg->addWidget(text5_, 3, 1);
     pg->addWidget(new QLabel("%", disp), 3, 2);
-    int r = 4;
-    for (auto* c : {check4_, check8_, check9_, check10_, check11_, check12_, check13_}) pg->addWidget(c, r++, 0, 1, 4);
-    layout->addWidget(disp, 2, 1, 2, 1);
+    pg->addWidget(check4_, 4, 0, 1, 3);
+    int r = 0;
+    for (auto* c : {check8_, check9_, check10_, check11_, check12_, check13_}) pg->addWidget(c, r++, 4);
+    pg->setColumnMinimumWidth(3, 24);
+    pg->setColumnStretch(3, 1);
+    layout->addWidget(disp, 3, 0, 1, 2);
 
     check7_ = check("Check7", "Permit Direct Quantity Conversions in Billing,Delivery Notes", left);
-    ig->addWidget(check7_, 1, 0, 1, 2);
+    ig->addWidget(check7_, 0, 2);
+    ig->setColumnMinimumWidth(2, check7_->sizeHint().width());
     labhlp_ = new QLabel("One Line help.", this);
     labhlp_->setObjectName("Labhlp");
     layout->addWidget(labhlp_, 4, 0);

@@ -28,6 +28,9 @@ QTableWidget* make_details_popup(QWidget* parent) {
   g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 4);
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g->setFocusPolicy(Qt::NoFocus);
+  // It stands over the boxes below the list: a click there goes to the box
+  // under it, which takes the focus, and leaving the list puts it away.
+  g->setAttribute(Qt::WA_TransparentForMouseEvents);
   g->hide();
   return g;
 }

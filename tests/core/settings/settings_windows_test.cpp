@@ -530,23 +530,41 @@ TEST_F(SettingsWindowTest, PrintOptionsSaveTheUtmostTheirControlsOfferAndRefuseA
   }
   const std::string row = saved();
 
+  // "INVALID DATA" named no box and the focus stayed where the clerk had
+  // gone on to: the refusal names the box, and the focus goes there.
   struct Beyond {
     const char* box;
     const char* typed;
+    const char* text;
   };
-  for (const Beyond& b : {Beyond{"Text1", "-5"}, Beyond{"Text3", "-1"}, Beyond{"Text2", "-999"},
-                          Beyond{"Text4", "-1"}, Beyond{"Text5", "-0.5"}, Beyond{"Text5", "10000"},
-                          Beyond{"Text5", "9999.9995"}}) {
+  for (const Beyond& b : {Beyond{"Text1", "-5", "INVALID DATA IN Credit Invoice Copies / Print."},
+                          Beyond{"Text3", "-1", "INVALID DATA IN Cash Invoice Copies / Print."},
+                          Beyond{"Text2", "-999", "INVALID DATA IN Delivery Note Copies / Print."},
+                          Beyond{"Text4", "-1", "INVALID DATA IN Debit Note Copies / Print."},
+                          Beyond{"Text5", "-10000", "INVALID DATA IN Low Profit Margin %."},
+                          Beyond{"Text5", "10000", "INVALID DATA IN Low Profit Margin %."},
+                          Beyond{"Text5", "9999.9995", "INVALID DATA IN Low Profit Margin %."}}) {
     SCOPED_TRACE(std::string(b.box) + " " + b.typed);
     auto* box = child<QLineEdit>(b.box);
     const QString before = box->text();
     type(b.box, b.typed);
+    QTest::keyClick(box, Qt::Key_Return);  // on to the next box, one already right
+    EXPECT_FALSE(box->hasFocus());
     click("Command1");
-    EXPECT_EQ(last_text(), "INVALID DATA");
+    EXPECT_EQ(last_text(), b.text);
+    EXPECT_EQ(last_title(), "Pelm : INVALID DATA");
     EXPECT_TRUE(box->hasFocus());
     EXPECT_EQ(stored(), row) << "nothing written";
     messages.seen.clear();
     box->setText(before);
+  }
+  // A negative margin (a warning only below the cost less 5 %) is stored as
+  // typed, and the least the column holds.
+  for (const auto& [typed, kept] : {std::pair{"-5", "-5.000"}, {"-9999.999", "-9999.999"}}) {
+    SCOPED_TRACE(typed);
+    type("Text5", typed);
+    EXPECT_EQ(saved().substr(0, 17 + std::string(kept).size()), "9999 0 0 9999 " + std::string(kept) + " 11");
+    EXPECT_EQ(cust_opt().low_profit, *Percent::parse(kept));
   }
   // With its warning off the margin is not written, whatever the box holds.
   child<QCheckBox>("Check6")->setChecked(false);

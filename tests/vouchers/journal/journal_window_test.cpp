@@ -217,6 +217,73 @@ TEST_F(JournalWindowTest, TheBillsListedAreThoseOfTheLinesBook) {
   expect_trial_balance();
 }
 
+// CREDIT A/C "STATE" and Enter showed the party's panel; a click on DEBIT
+// ACCOUNT then only put the panel away, the focus stayed in CREDIT A/C and
+// what was typed next changed the credit account, while DEBIT ACCOUNT kept
+// the list's first entry. The click goes to the box clicked, and the grid
+// shows the journal account of each line added.
+TEST_F(JournalWindowTest, AClickOnDebitAccountWhileThePartyPanelShowsGoesThere) {
+  core::MessageRecorder messages;
+  JournalWindow w(conn());
+  w.resize(900, 600);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  child<QLineEdit>(w, "tex")->setText(day(10, 5).toString("dd/MM/yy"));
+  auto* party = child<QComboBox>(w, "combo_accounts");
+  auto* counter = child<QComboBox>(w, "combo_cash");
+  auto* panel = child<QTableWidget>(w, "g");
+  party->setFocus();
+  QApplication::processEvents();
+  party->showPopup();  // the list dropped down, as a click on it does
+  QApplication::processEvents();
+  test::type_as_keyboard(party->view(), "STATE");
+  enter(party->view());
+  QApplication::processEvents();
+  ASSERT_EQ(party->currentData().toInt(), kBank);
+  ASSERT_TRUE(panel->isVisible()) << "the party's panel is shown";
+
+  // Where the panel stands over the box, at its right end: the click goes
+  // to whatever the mouse finds there, as on a screen.
+  const QPoint at = counter->mapTo(&w, QPoint(counter->width() - 40, counter->height() / 2));
+  ASSERT_TRUE(panel->geometry().contains(at)) << "the panel covers the box's right end";
+  QWidget* hit = w.childAt(at);
+  ASSERT_NE(hit, nullptr);
+  QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&w, at));
+  QApplication::processEvents();
+  if (counter->view() && counter->view()->isVisible()) counter->hidePopup();
+  QApplication::processEvents();
+  EXPECT_TRUE(counter->hasFocus()) << "the focus is in "
+                                   << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                                   : std::string("nothing"));
+  EXPECT_FALSE(panel->isVisible());
+  test::type_as_keyboard(counter, "DISCOUNT R");
+  enter(counter);
+  EXPECT_EQ(counter->currentData().toInt(), kIncome);
+  EXPECT_EQ(party->currentData().toInt(), kBank) << "the credit account is as chosen";
+
+  child<QLineEdit>(w, "txt_rec_amt")->setText("250");
+  child<QPushButton>(w, "cmd_save")->click();
+  ASSERT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
+  const int vno = child<QLineEdit>(w, "txt_vno")->text().toInt();
+  EXPECT_EQ(value_of("select payact from daybok where vno = $1", vno), kBank);
+  EXPECT_EQ(value_of("select recact from daybok where vno = $1", vno), kIncome);
+  auto* grid = child<QTableWidget>(w, "g1");
+  ASSERT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(grid->item(0, JournalWindow::Account)->text(), "DISCOUNT RECEIVED");
+  ASSERT_NE(grid->item(0, JournalWindow::JournalAccount), nullptr) << "the credit account is shown";
+  EXPECT_FALSE(grid->isColumnHidden(JournalWindow::JournalAccount));
+  EXPECT_EQ(grid->item(0, JournalWindow::JournalAccount)->text(), "STATE BANK Cr");
+  EXPECT_EQ(grid->model()->headerData(JournalWindow::JournalAccount, Qt::Horizontal).toString(), "JOURNAL A/C");
+
+  // Reopened, the voucher's lines show it too.
+  child<QPushButton>(w, "cmd_new")->click();
+  child<QLineEdit>(w, "txt_vno")->setText(QString::number(vno));
+  enter(child<QLineEdit>(w, "txt_vno"));
+  ASSERT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(grid->item(0, JournalWindow::JournalAccount)->text(), "STATE BANK Cr");
+}
+
 TEST_F(JournalWindowTest, ListingStartsOnTheYearAndRefusesAnEmptyChoice) {
   core::MessageRecorder messages;
   JvListWindow w(conn());
