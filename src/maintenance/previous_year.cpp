@@ -94,13 +94,18 @@ PreviousYearFile find_previous_year_file(const db::Target& user, const QStringLi
   const QDate previous_end = fy_start.addDays(-1);
   const Origin origin = read_origin(user);
   core::UserOnFiles as_user(user, passwords);
+  // The recorded file, of the recorded year and the previous one, whose
+  // firm's name is no longer the one recorded (corrected since, or another
+  // firm's file under its name): it, short of a file of this firm's name.
+  std::optional<YearFile> renamed;
   if (const auto& made = origin.made_from; made && made->name != user.database) {
     const auto read = read_year_file(as_user, made->name);
     if (read.refused) return refused_by(*read.refused);
     const auto& file = read.file;
-    // Still the file recorded (its firm and year), and of the previous year.
-    if (file && file->end == made->end && file->end == previous_end && same_firm(file->firm, made->firm))
-      return {file->name, as_user.on(file->name), {}, std::nullopt};
+    if (file && file->end == made->end && file->end == previous_end) {
+      if (same_firm(file->firm, made->firm)) return {file->name, as_user.on(file->name), {}, std::nullopt};
+      renamed = file;
+    }
   }
   // The listed files of the previous year, and those that refused him.
   std::vector<YearFile> year;
@@ -139,6 +144,7 @@ PreviousYearFile find_previous_year_file(const db::Target& user, const QStringLi
                                       : !named.empty() && !made ? named
                                                                 : of_firm(year, origin.firm, recorded_firm);
   if (found.size() == 1) return {found.front().name, as_user.on(found.front().name), {}, std::nullopt};
+  if (found.empty() && renamed) return {renamed->name, as_user.on(renamed->name), {}, std::nullopt};
   if (found.empty()) {
     // With a record, the file it names and its firm are said.
     const QString none =

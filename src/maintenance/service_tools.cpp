@@ -383,12 +383,17 @@ void ServiceWindow::duplicate_vno() {
                                                   }});
 }
 
-// Every place the books disagree (the day book, the balances, the open
-// items, the lots, the numbers), listed; nothing is repaired here: each
+// Every place the books disagree (the openings, the day book, the
+// balances, the open items, the lots, the numbers), listed; nothing is repaired here: each
 // finding names the document to look at.
 void ServiceWindow::books() {
   run_tool(ServiceTool<std::vector<posting::BooksFinding>>{
-      "THE BOOKS", [](pqxx::transaction_base& tx) { return posting::check_books(tx); },
+      "THE BOOKS",
+      [](pqxx::transaction_base& tx) {
+        auto found = posting::check_openings(tx);
+        for (auto& f : posting::check_books(tx)) found.push_back(std::move(f));
+        return found;
+      },
       [](const std::vector<posting::BooksFinding>& found) {
         ToolListing l{{"Finding", "What"}};
         for (const auto& f : found)

@@ -42,8 +42,9 @@ struct PreviousYearFile {
 //  1. The file the year end made this one from (made_from), when it is on
 //     the server, still of the firm recorded there, and of the previous
 //     year. A restored or duplicated file keeps the record; a file made by
-//     an earlier release, or whose file of origin is gone or now another
-//     firm's, goes on:
+//     an earlier release, or whose file of origin is gone or now of another
+//     firm's name, goes on (the recorded file of the previous year whose
+//     firm's name was corrected since is taken where 2. finds none):
 //  2. among the previous year's files of `files` (at most 100, up to the
 //     first empty name; the open file aside), those the year end would have
 //     made this file's name from (kmd2627 for kmd2728), narrowed to this

@@ -87,6 +87,27 @@ void balances_against_day_book(pqxx::transaction_base& tx, std::vector<BooksFind
   }
 }
 
+// The openings of each book sum to nothing, as the trial balance's opening
+// column must: every day-book row moves its amount from one account to
+// another, so the openings of all accounts at any date sum to their
+// openings of the year. A new year whose income and expense accounts were
+// carried at 0 without the previous year's transfer to profit and loss
+// opens at that year's result (and moves with each late entry carried).
+void openings(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
+  // A book with an opening of NaN is left to balances_against_day_book,
+  // which names the account.
+  const std::string sql =
+      "select b.unact::text, sum(b.opening)::text, coalesce(sum(b.opening) filter (where b.opening > 0), 0.00)::text, "
+      "  coalesce(-sum(b.opening) filter (where b.opening < 0), 0.00)::text from ledger_acts a "
+      "cross join lateral (values (0, a.opbal), (1, a.un_opbal)) as b(unact, opening) group by b.unact "
+      "having sum(b.opening) <> 0 and bool_and(b.opening <> 'NaN') order by b.unact";
+  for (const auto& r : tx.exec(sql)) {
+    add(out, BooksFault::OpeningsUnbalanced,
+        "The openings in " + book(str(r[0])) + " do not balance: the debit openings are " + str(r[2]) +
+            " and the credit openings " + str(r[3]) + ", a difference of " + str(r[1]) + " (debit positive).");
+  }
+}
+
 void lots(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
   const std::string sql =
       "select i.code::text, i.batch, m.mname, i.a_sqty::text, i.a_fqty::text, "
@@ -165,6 +186,7 @@ const char* fault_name(BooksFault kind) {
     case BooksFault::LinesOffDayBook: return "LinesOffDayBook";
     case BooksFault::BalanceOffDayBook: return "BalanceOffDayBook";
     case BooksFault::BalanceNoNumber: return "BalanceNoNumber";
+    case BooksFault::OpeningsUnbalanced: return "OpeningsUnbalanced";
     case BooksFault::ItemsOffLedger: return "ItemsOffLedger";
     case BooksFault::OpeningOffItems: return "OpeningOffItems";
     case BooksFault::ItemMiscounted: return "ItemMiscounted";
@@ -194,6 +216,12 @@ std::vector<BooksFinding> check_books(pqxx::transaction_base& tx) {
   checks::settling_rows(tx, out);
   lots(tx, out);
   numbers(tx, out);
+  return out;
+}
+
+std::vector<BooksFinding> check_openings(pqxx::transaction_base& tx) {
+  std::vector<BooksFinding> out;
+  openings(tx, out);
   return out;
 }
 

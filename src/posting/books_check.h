@@ -51,6 +51,7 @@ enum class BooksFault {
   LinesOffDayBook,      // a document's lines or lots do not add up to its day book, or stand in another book or party
   BalanceOffDayBook,    // an account's balance is not its opening plus its day book
   BalanceNoNumber,      // an account's balance, opening or day book in a book is no number (NaN)
+  OpeningsUnbalanced,   // the openings of a book do not sum to nothing (debits unequal to credits)
   ItemsOffLedger,       // a party's open items do not add up to his ledger
   OpeningOffItems,      // a carried opening is not the items carried into it and its part on account
   ItemMiscounted,       // an open item's balance is not what it billed less its settlements
@@ -80,6 +81,15 @@ std::vector<BooksFinding> check_books(pqxx::transaction_base& tx);
 
 // The same in a read-only repeatable-read transaction of its own.
 std::vector<BooksFinding> check_books(pqxx::connection& conn);
+
+// Whether each book's openings balance: the debit openings of all accounts
+// equal the credit ones, as the trial balance's opening column and the
+// balance sheet need (a finding gives the difference, debit positive). A
+// new year carried without the previous year's transfer to profit and
+// loss opens at that year's result. Kept apart from check_books, whose
+// callers hold a file's documents to its day book whatever its openings;
+// CHECK THE BOOKS lists both.
+std::vector<BooksFinding> check_openings(pqxx::transaction_base& tx);
 
 // The findings as lines of text, "kind: sentence", one a line.
 std::string books_report(const std::vector<BooksFinding>& findings);

@@ -151,6 +151,47 @@ TEST_F(YearFirmsTest, TheNewYearCarriesFromTheFileItWasMadeFromAndNeverFromAnoth
   EXPECT_EQ(books(next), "");
 }
 
+// SHAH TRADRES' year end made shah2728 from shah2627; the firm's name was
+// then corrected to SHAH TRADERS in shah2627 (or in both files, or in
+// shah2728 alone). SHAH AND SONS' shah12627, of the same letters, and RAVI
+// AGENCIES' file are listed first. shah2627 is the previous year every
+// time, and both buttons carry its own figures, never the other firms'.
+TEST_F(YearFirmsTest, TheRecordedFileIsThePreviousYearAfterItsFirmsNameWasCorrected) {
+  const std::string sons = firm_file("shah12627", "SHAH AND SONS", "10.00");
+  const std::string ravi = firm_file("ravi2627", "RAVI AGENCIES", "1111.00");
+  const std::string shah = firm_file("shah2627", "SHAH TRADRES", "2222.00", "1063.00");
+  const auto made = next_year(shah);
+  ASSERT_TRUE(made.ok) << made.message.toStdString() << "\n" << made.details.toStdString();
+  const std::string next = made.new_file.toStdString();
+  const QStringList files = listed({sons, ravi, shah, next});
+  const struct {
+    const char* what;
+    const char* old_year;
+    const char* new_year;
+  } cases[] = {
+      {"corrected in both files", "SHAH TRADERS", "SHAH TRADERS"},
+      {"corrected in the new year alone", "SHAH TRADRES", "SHAH TRADERS"},
+      {"corrected in the previous year alone", "SHAH TRADERS", "SHAH TRADRES"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(shah, "update super set co_name = $1", std::string(c.old_year));
+    write(next, "update super set co_name = $1", std::string(c.new_year));
+    const auto previous = find_previous_year_file(admin(next), files, kNewYear);
+    EXPECT_EQ(previous.name.value_or(previous.message.toStdString()), shah);
+  }
+
+  CarryOutcome bills, balances;
+  carry_both(next, files, bills, balances);
+  ASSERT_TRUE(bills.ok) << bills.message.toStdString() << "\n" << bills.details.toStdString();
+  ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  EXPECT_EQ(read(next, "select string_agg(code || ' ' || opbal, ', ' order by code) from ledger_acts "
+                       "where code in (1, 101)"),
+            "1 1063.00, 101 2222.00");
+  EXPECT_EQ(read(next, "select string_agg(old_vno || ' ' || bill_no || ' ' || dr_amt, ', ') from outstandings"),
+            "10 1 2222.00");
+}
+
 // How the previous year is found, for each way a file of the new year
 // comes to be: made by the year end (its record), a copy of it under
 // another name (a restore, the duplicate file: the record comes with it),

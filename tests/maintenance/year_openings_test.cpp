@@ -314,5 +314,45 @@ TEST_F(YearCarryTest, TheCheckOfTheBooksKnowsWhatACarriedOpeningHolds) {
                           "positive), where the items carried into it hold 605.43 and its part on account -100.00.\n");
 }
 
+// The previous year sold CITY MEDICALS 579.43 and had no transfer to
+// profit and loss: GET PREVIOUS CLOSING BALANCES leaves the new year's
+// openings at that year's result, and the check of the openings (which
+// CHECK THE BOOKS lists) names it with the difference; a late purchase of
+// 180.00 in cash in the previous year, carried again, moves it. Once the
+// year's income and expense are transferred to profit and loss (the rows
+// the transfer writes) and the balances carried again, the openings
+// balance, and the previous year's always did.
+TEST_F(YearCarryTest, ANewYearCarriedWithoutTheTransferToProfitAndLossIsToldItsOpeningsDoNotBalance) {
+  city_medicals();
+  auto openings = [this] {
+    auto c = here.connect();
+    pqxx::read_transaction tx(*c);
+    return posting::books_report(posting::check_openings(tx));
+  };
+  auto previous_openings = [this] {
+    pqxx::read_transaction tx(system());
+    return posting::books_report(posting::check_openings(tx));
+  };
+  auto carry = [this] {
+    const CarryOutcome balances = fetch_closing_balances(*here_conn, previous(), QDate(2027, 4, 1));
+    ASSERT_TRUE(balances.ok) << balances.message.toStdString() << "\n" << balances.details.toStdString();
+  };
+  EXPECT_EQ(openings(), "");
+  carry();
+  EXPECT_EQ(openings(), "OpeningsUnbalanced: The openings in the accounts do not balance: the debit openings are "
+                        "579.43 and the credit openings 0.00, a difference of 579.43 (debit positive).\n");
+
+  exec("insert into daybok (vno, v_type, vdate, recact, payact, amount) values (12, 'PB', '2027-03-31', 16, 1, 180)");
+  carry();
+  EXPECT_EQ(openings(), "OpeningsUnbalanced: The openings in the accounts do not balance: the debit openings are "
+                        "579.43 and the credit openings 180.00, a difference of 399.43 (debit positive).\n");
+
+  exec("insert into daybok (vno, v_type, vdate, recact, payact, amount) values "
+       "(13, 'YE', '2027-03-31', 2, 100, 579.43), (14, 'YE', '2027-03-31', 100, 16, 180)");
+  carry();
+  EXPECT_EQ(openings(), "");
+  EXPECT_EQ(previous_openings(), "");
+}
+
 }  // namespace
 }  // namespace pelm::maintenance

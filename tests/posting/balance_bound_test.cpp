@@ -5,8 +5,9 @@
 // away from nothing and none fails with "numeric field overflow": a commit
 // that would is refused as the statement would have been (SQLSTATE 22003,
 // the account named), the administrator's receipt saves or is told
-// "INVALID DATA" naming the cash (and saves once the clerk's rows are
-// gone), and the books are whole.
+// "INVALID DATA" (his own entry past the bound) or, refused at its commit,
+// that the cash would pass the bound, naming it (and saves once the clerk's
+// rows are gone), and the books are whole.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -79,6 +80,10 @@ struct Case {
   std::vector<Step> steps;
   bool admin_saved;  // whether the administrator's receipt was saved
   const char* cash;  // clos_bal/un_clos_bal of the cash after the steps
+  // What the administrator is told where his receipt was refused: refused
+  // at its statement, his own entry takes the cash past the bound; at its
+  // commit, the clerk's commit did, and the account is named.
+  const char* told = "INVALID DATA";
 };
 
 const std::string kOverflow = "numeric field overflow";
@@ -92,7 +97,9 @@ TEST_F(BalanceBoundTest, NoCommitInAnyOrderTakesABalancePastTheBound) {
   const Case cases[] = {
       {"eleven sessions commit in turn, then the receipt", "dr", ten_in_turn, false, "999999999999.99/0.00"},
       {"the receipt waits at its commit for the clerk's", "dr", {{"I0", ""}, {"I1", ""}, {"H0", ""}, {"A", ""},
-       {"C0", ""}, {"C1", past}}, false, "999999999999.99/0.00"},
+       {"C0", ""}, {"C1", past}}, false, "999999999999.99/0.00",
+       "THE BALANCE OF ACCOUNT 1 (CASH) WOULD COME TO 1000000000249.99, PAST 999999999999.99 EITHER WAY. NOTHING WAS "
+       "SAVED."},
       {"the receipt saves between the clerk's row and his commit", "dr", {{"I0", ""}, {"A", ""}, {"C0", past}}, true,
        "250.00/0.00"},
       {"commits in the reverse order, a row after them", "dr", {{"I0", ""}, {"I1", ""}, {"I2", ""}, {"C2", ""},
@@ -157,7 +164,7 @@ TEST_F(BalanceBoundTest, NoCommitInAnyOrderTakesABalancePastTheBound) {
     for (const auto& m : messages) EXPECT_EQ(m.find(kOverflow), std::string::npos) << m;
     if (const auto* n = std::get_if<core::Notice>(&saved)) {
       EXPECT_FALSE(c.admin_saved) << n->text.toStdString() << " " << n->details.toStdString();
-      EXPECT_EQ(n->text.toStdString(), "INVALID DATA");
+      EXPECT_EQ(n->text.toStdString(), c.told);
       EXPECT_NE(n->details.toStdString().find("CASH"), std::string::npos) << n->details.toStdString();
       EXPECT_EQ(n->details.toStdString().find(kOverflow), std::string::npos) << n->details.toStdString();
       EXPECT_EQ(value("select count(*) from daybok where v_type <> 'JV'"), 0) << "nothing of the receipt saved";

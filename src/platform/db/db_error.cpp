@@ -1,5 +1,7 @@
 #include "platform/db/db_error.h"
 
+#include <cctype>
+
 #include <pqxx/except>
 
 namespace pelm::db {
@@ -41,12 +43,41 @@ std::string sqlstate_of(const std::exception& e) {
   return {};
 }
 
+namespace {
+
+bool is_commit(const std::string& statement) {
+  std::string word;
+  for (const char c : statement)
+    if (!std::isspace(static_cast<unsigned char>(c)) && c != ';') word += static_cast<char>(std::tolower(c));
+  return word == "commit";
+}
+
+// A value refused at the commit was refused by a rule that holds what the
+// commits before it left (a balance that saves committed since took to its
+// bound): the user's own entry passed its statements, so "INVALID DATA"
+// would blame it. The rule's own words name what was refused (the account,
+// as the statement's refusal names it in its details), in capitals.
+std::string refused_at_commit(const std::string& server_text) {
+  std::string line = server_text.substr(0, server_text.find('\n'));
+  if (line.rfind("ERROR:", 0) == 0) line.erase(0, 6);
+  line.erase(0, line.find_first_not_of(' '));
+  if (line.empty()) return kInvalidDataText;
+  for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return line + ". NOTHING WAS SAVED.";
+}
+
+}  // namespace
+
 DbError to_db_error(const std::exception& e, const std::string& failure_text) {
   if (const auto* d = dynamic_cast<const DbError*>(&e)) return *d;
   const std::string state = sqlstate_of(e);
   if (state == kCommitUnknownState) return DbError(kCommitUnknownText, e.what(), state);
   if (is_connection_lost(state)) return DbError(kConnectionLostText, e.what(), state);
-  if (is_invalid_data(state)) return DbError(kInvalidDataText, e.what(), state);
+  if (is_invalid_data(state)) {
+    const auto* refused = dynamic_cast<const pqxx::sql_error*>(&e);
+    if (refused && is_commit(refused->query())) return DbError(refused_at_commit(e.what()), e.what(), state);
+    return DbError(kInvalidDataText, e.what(), state);
+  }
   if (state == kLockHeldState) return DbError(kLockHeldText, e.what(), state);
   if (state == kNotAllowedState) return DbError(kNotAllowedText, e.what(), state);
   return DbError(failure_text, e.what(), state);

@@ -82,7 +82,9 @@ bool is_invalid_data(const std::string& sqlstate);
 std::string sqlstate_of(const std::exception& e);
 
 // A failure as the user is told of it: a lost connection and a value the
-// column cannot take have texts of their own, anything else `failure_text`.
+// column cannot take have texts of their own ("INVALID DATA"; refused at
+// the commit, by a rule holding what other commits left, the rule's own
+// words naming what it refused), anything else `failure_text`.
 // A DbError passes unchanged.
 DbError to_db_error(const std::exception& e, const std::string& failure_text);
 
