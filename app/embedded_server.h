@@ -31,10 +31,12 @@ namespace pelm::app {
 // connection limit; one that has none counts as schema::kUserRoleSessions,
 // what the file's log-on upgrade gives it), the superuser's reserved
 // connections, the program's own sessions as SYSTEM and `spare_roles`
-// users added before the next start; never fewer than `least`.
+// users added before the next start; never fewer than `least`. However
+// many users are added between two starts, up to `spare_roles`, none of
+// them can take an administrator's connections.
 struct ConnectionRoom {
   int least = sys::kLeastConnections;
-  int spare_roles = 5;
+  int spare_roles = 10;
 };
 
 // The program's own sessions as SYSTEM counted in the server's connections

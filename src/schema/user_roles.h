@@ -17,14 +17,24 @@ namespace pelm::schema {
 // The owner of the server functions: the only role with CREATEROLE.
 inline constexpr const char* kRoleAdmin = "pelm_role_admin";
 
-// The sessions a user's role may hold at once (its CONNECTION LIMIT): far
-// below the connections the server gives all users, so that one user
-// cannot take them from the others, and far above what a workstation of the
-// program opens for one user at most (about ten: the main connection, which
-// holds the log-on's lock, the credit notes' readers of the listed files,
-// the year's, copy's and service tools' connections, the supervisor's
-// check).
-inline constexpr int kUserRoleSessions = 30;
+// The sessions a user's role may hold at once (its CONNECTION LIMIT). One
+// user's work holds about ten of them at once at the most, were everything
+// that opens one to run together: the main connection, which holds the
+// log-on's lock (opened again after a loss as the same connection); the
+// log-on of a second instance, which connects before the lock refuses it;
+// a credit note window's reader of his own file while it reads the listed
+// files' history, of the own and the agent window; the year's carry, on
+// his file and on its reader of the listed files; the service tools'
+// reader of an old file; the check of his right before the year end or a
+// duplicate; the supervisor's prompt and its check, each on a connection
+// of its own. The table upkeep, the backups and the restore sign on as
+// SYSTEM. Twice that, so that his work is never refused for it, and small
+// enough that the users together cannot take the server's connections
+// from one another: a server of 200 holds nine users' every session beside
+// the program's own, so that seven clerks holding all theirs leave every
+// administrator his (app/embedded_server.h sizes the program's own server
+// for all its users).
+inline constexpr int kUserRoleSessions = 20;
 
 // The job role and the server functions (the same for every data file).
 const std::string& server_functions_sql();

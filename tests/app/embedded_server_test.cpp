@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "core/shared/messages.h"
 #include "embedded_server.h"
@@ -74,6 +75,7 @@ class EmbeddedServerTest : public ::testing::Test {
     target.password = password;
     return target;
   }
+  void seven_clerks_hold_all_their_sessions(const ConnectionRoom& room, bool started_again);
 
   fs::path root, settings_dir;
   EmbeddedServer server;
@@ -352,6 +354,93 @@ TEST_F(EmbeddedServerTest, EveryFirmsAdministratorConnectsWhileTheClerksHoldAllT
   held.clear();
 }
 
+// Seven clerks added after the server's start, four to the sample firm and
+// three to another firm made after it too, each holding sessions until he
+// is refused: each is refused only by his own role's bound, and both
+// firms' administrators still open every session their own work may need,
+// as the program's own session does.
+void EmbeddedServerTest::seven_clerks_hold_all_their_sessions(const ConnectionRoom& room, bool started_again) {
+  const auto quiet = [](const std::string&) {};
+  sys::set_app_dir(PELM_SOURCE_DIR);  // the creation scripts of the tree
+  server = start_embedded_server(settings_dir, quiet, room);
+  ASSERT_FALSE(server.first_data_file.empty());
+  const std::string sample = server.first_data_file;
+  if (started_again) {
+    for (int i = 0; i < 50 && other_sessions(server) > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(stop_embedded_server_if_idle(server));
+    server = start_embedded_server(settings_dir, quiet, room);
+  }
+  if (started_again) {
+    for (int i = 0; i < 50 && other_sessions(server) > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(stop_embedded_server_if_idle(server));
+    server = start_embedded_server(settings_dir, quiet, room);
+  }
+  schema::create_data_file(system(),
+                           {.database = "other2627", .firm_name = "OTHER PHARMA", .fy_start = "2026-04-01",
+                            .fy_end = "2027-03-31", .admin_name = "boss", .admin_password = "boss-pw"},
+                           sys::beside_program("createfile"));
+  sys::set_app_dir({});
+
+  struct Clerk {
+    std::string file, name, admin, admin_password;
+  };
+  std::vector<Clerk> clerks;
+  for (int i = 1; i <= 7; ++i) {
+    clerks.push_back(i <= 4 ? Clerk{sample, "clerk" + std::to_string(i), "admin", "admin"}
+                            : Clerk{"other2627", "clerk" + std::to_string(i), "boss", "boss-pw"});
+    auto admin = db::open(user(clerks.back().file, clerks.back().admin, clerks.back().admin_password));
+    pqxx::work tx(*admin);
+    tx.exec_params("select pelm_add_user($1, $2)", clerks.back().name, db::scram_verifier(clerks.back().name + "-pw"));
+    tx.commit();
+  }
+
+  // Opens sessions as `target` until the server refuses one.
+  std::vector<std::unique_ptr<pqxx::connection>> held;
+  const auto hold_until_refused = [&held](const db::Target& target, std::string& refused) {
+    int his = 0;
+    for (int i = 0; i <= schema::kUserRoleSessions && refused.empty(); ++i) {
+      try {
+        held.push_back(db::open(target));
+        ++his;
+      } catch (const db::DbError& e) {
+        refused = e.details();
+      }
+    }
+    return his;
+  };
+  for (const Clerk& clerk : clerks) {
+    SCOPED_TRACE(clerk.name);
+    std::string refused;
+    EXPECT_EQ(hold_until_refused(user(clerk.file, clerk.name, clerk.name + "-pw"), refused),
+              schema::kUserRoleSessions);
+    EXPECT_NE(refused.find("too many connections for role"), std::string::npos) << refused;
+  }
+  for (const auto& [file, name, password] : {std::tuple<std::string, std::string, std::string>{sample, "admin", "admin"},
+                                             {"other2627", "boss", "boss-pw"}}) {
+    SCOPED_TRACE(name);
+    std::string refused;
+    EXPECT_EQ(hold_until_refused(user(file, name, password), refused), schema::kUserRoleSessions) << refused;
+  }
+  EXPECT_NO_THROW(db::open(system())) << "the program's own session";
+  held.clear();
+}
+
+// The program's own server from its first start.
+TEST_F(EmbeddedServerTest, SevenClerksAddedAfterTheFirstStartNeverShutAnAdministratorOut) {
+  seven_clerks_hold_all_their_sessions({}, false);
+  EXPECT_GE(max_connections(), sys::kLeastConnections);
+}
+
+// A server started again once its sample file is there, given just what
+// its users' roles need and the room it keeps for users added before its
+// next start: that room holds the seven and the other firm's
+// administrator.
+TEST_F(EmbeddedServerTest, SevenClerksAddedAfterAStartThatGaveJustTheNeededRoomNeverShutAnAdministratorOut) {
+  seven_clerks_hold_all_their_sessions({.least = 20}, true);
+}
+
 // Sixty users' roles of the data files on the server: the server is given
 // a session for each of their connections, and still starts. A role with no
 // connection limit counts as one with the limit its file's upgrade gives it;
@@ -377,7 +466,8 @@ TEST_F(EmbeddedServerTest, SixtyUsersRolesGetTheirConnectionsAndTheServerStillSt
   ASSERT_TRUE(stop_embedded_server_if_idle(server));
   std::vector<std::string> said;
   server = start_embedded_cluster(settings_dir, [&](const std::string& line) { said.push_back(line); });
-  const int expected = 60 * schema::kUserRoleSessions + reserved + kProgramSessions + 5 * schema::kUserRoleSessions;
+  const int expected =
+      60 * schema::kUserRoleSessions + reserved + kProgramSessions + ConnectionRoom{}.spare_roles * schema::kUserRoleSessions;
   EXPECT_EQ(max_connections(), expected);
   EXPECT_EQ(sys::LocalCluster(server.cluster).written_max_connections(), expected);
   EXPECT_EQ(said.back(), "Restarting the database server with " + std::to_string(expected) +

@@ -6,18 +6,24 @@
 // next log-on gives his role that password back. Another user setting his
 // password, or deleting him, ends the sessions he holds, also one he opened
 // with his old password while the change was being made. After each, the
-// administrator logs on and saves.
+// administrator logs on and saves. Clerks holding every session their
+// roles may open leave every firm's administrator his log-on.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 
 #include "core/settings/users.h"
 #include "core/startup/logon.h"
 #include "core/startup/logon_state.h"
+#include "core/startup/server_tools.h"
 #include "platform/db/db_error.h"
 #include "platform/db/role_password.h"
+#include "platform/system/local_cluster.h"
+#include "schema/data_file_creation.h"
+#include "schema/user_roles.h"
 #include "sale_invoice/invoice_saving.h"
 #include "sale_invoice/sale_fixture.h"
 #include "support/second_user.h"
@@ -269,6 +275,97 @@ TEST_F(UsersShutOutTest, SettingAnotherUsersPasswordOrDeletingHimEndsHisSessions
   second.reset();
   as_nobody.reset();
   administrator_logs_on_and_saves();
+}
+
+// A server that "Create Data Folder" made, of the 200 connections it is
+// given, with two firms. Seven clerks, four of the one and three of the
+// other, each hold sessions until the server refuses one: each is refused
+// by his own role's bound alone, and both firms' administrators still log
+// on as the program does.
+class CreatedFolderShutOutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pelm-shut-out-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root = pattern;
+    std::filesystem::permissions(root, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                           std::filesystem::perms::others_exec);  // the server's owner passes
+    settings = root / "8.3txt";
+    std::filesystem::create_directories(settings);
+    made = core::create_data_folder({.folder = root, .port = 5432}, settings);
+  }
+  void TearDown() override {
+    held.clear();
+    core::end_session();
+    core::logon_state() = core::LogOnState{};
+    if (!made.data_dir.empty())
+      sys::LocalCluster({.data_dir = made.data_dir, .socket_dir = made.data_dir / "socket", .port = 5432}).stop();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  db::Target on(const std::string& database, const std::string& role, const std::string& password) const {
+    return {.host = made.address.host, .port = made.address.port, .database = database, .role = role,
+            .password = password};
+  }
+  // The role of the user `name` of `database`.
+  std::string role_of(const std::string& database, const std::string& name) const {
+    auto conn = db::open(on(db::kServerDatabase, "SYSTEM", made.password));
+    pqxx::read_transaction tx(*conn);
+    return schema::user_role(tx, database, name);
+  }
+  void make_file(const std::string& database, const std::string& firm) {
+    schema::create_data_file(on(db::kServerDatabase, "SYSTEM", made.password),
+                             {.database = database, .firm_name = firm, .fy_start = "2026-04-01",
+                              .fy_end = "2027-03-31", .admin_name = "admin", .admin_password = "admin-pw"},
+                             std::filesystem::path(PELM_SOURCE_DIR) / "createfile");
+  }
+  void add_user(const std::string& database, const std::string& name) {
+    auto admin = db::open(on(database, role_of(database, "admin"), "admin-pw"));
+    pqxx::work tx(*admin);
+    tx.exec_params("select pelm_add_user($1, $2)", name, db::scram_verifier(name + "-pw"));
+    tx.commit();
+  }
+  int server_connections() {
+    auto conn = db::open(on(db::kServerDatabase, "SYSTEM", made.password));
+    pqxx::nontransaction tx(*conn);
+    return tx.exec1("select current_setting('max_connections')::int")[0].as<int>();
+  }
+
+  std::filesystem::path root, settings;
+  core::DataFolder made;
+  std::vector<std::unique_ptr<pqxx::connection>> held;
+};
+
+TEST_F(CreatedFolderShutOutTest, SevenClerksHoldingAllTheirSessionsLeaveEveryAdministratorHisLogOn) {
+  make_file("lotus2627", "LOTUS PHARMA");
+  make_file("other2627", "OTHER PHARMA");
+  EXPECT_EQ(server_connections(), sys::kLeastConnections);
+  for (int i = 1; i <= 7; ++i) {
+    const std::string file = i <= 4 ? "lotus2627" : "other2627", name = "clerk" + std::to_string(i);
+    add_user(file, name);
+    SCOPED_TRACE(name);
+    const db::Target clerk = on(file, role_of(file, name), name + "-pw");
+    int his = 0;
+    std::string refused;
+    for (int n = 0; n <= schema::kUserRoleSessions && refused.empty(); ++n) {
+      try {
+        held.push_back(db::open(clerk));
+        ++his;
+      } catch (const db::DbError& e) {
+        refused = e.details();
+      }
+    }
+    EXPECT_EQ(his, schema::kUserRoleSessions);
+    EXPECT_NE(refused.find("too many connections for role"), std::string::npos) << refused;
+  }
+  const sys::Secrets secrets = sys::Secrets::load(settings);
+  for (const char* file : {"lotus2627", "other2627"}) {
+    SCOPED_TRACE(file);
+    auto logged = core::log_on({made.address, secrets, file, "ADMIN", "admin-pw", false});
+    EXPECT_EQ(logged.outcome, core::LogOnOutcome::Ok) << logged.notice.text.toStdString() << " "
+                                                      << logged.notice.details.toStdString();
+    core::end_session();
+  }
 }
 
 }  // namespace

@@ -119,6 +119,13 @@ void LocalCluster::configure() {
     conf << "listen_addresses = '" << setup_.listen_address << "'\n";
     conf << "password_encryption = 'scram-sha-256'\n";
     conf << "max_connections = " << setup_.max_connections << "\n";
+    // A workstation gone from the network leaves its sessions counted
+    // against its user's connection limit until the server learns it: the
+    // server asks after a quiet connection as the workstations do, so that
+    // it knows within about two minutes (the socket's are ended at once).
+    conf << "tcp_keepalives_idle = 60\n";
+    conf << "tcp_keepalives_interval = 10\n";
+    conf << "tcp_keepalives_count = 6\n";
     if (!conf) throw std::runtime_error("cannot write the server settings");
   }
   hand_to(setup_.data_dir / "pg_hba.conf", owner());

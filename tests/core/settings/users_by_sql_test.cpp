@@ -295,6 +295,8 @@ TEST_F(UsersBySqlTest, AClerksRoleHoldsOnlySoManySessions) {
   EXPECT_TRUE(again);
 
   exec("alter role " + conn().quote_name(clerk.role()) + " connection limit -1");
+  // An earlier release's bound, more than a user's work needs: brought down too.
+  exec("alter role " + conn().quote_name(file.admin_role()) + " connection limit 30");
   exec("comment on function pelm_file_group() is 'pelm file rights 5'");
   EXPECT_TRUE(value_of<bool>(schema::file_rights_needed_sql(), schema::file_rights_version()));
   const schema::UpgradeReport report = schema::upgrade_schema(system());

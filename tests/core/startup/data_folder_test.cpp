@@ -147,6 +147,11 @@ TEST_F(DataFolderTest, ForOtherWorkstationsTheGivenAddressWithScramOnly) {
     auto conn = db::open(at("127.0.0.1", made.password));
     pqxx::nontransaction tx(*conn);
     EXPECT_EQ(tx.exec1("show listen_addresses")[0].as<std::string>(), "127.0.0.1");
+    // A workstation gone from the network leaves no sessions counted
+    // against its user's role for longer than about two minutes.
+    EXPECT_EQ(tx.exec1("show tcp_keepalives_idle")[0].as<std::string>(), "60");
+    EXPECT_EQ(tx.exec1("show tcp_keepalives_interval")[0].as<std::string>(), "10");
+    EXPECT_EQ(tx.exec1("show tcp_keepalives_count")[0].as<std::string>(), "6");
   }
   // This workstation itself goes through the socket.
   EXPECT_EQ(sys::read_server_address(settings).host, (root / "pelmdata" / "socket").string());
