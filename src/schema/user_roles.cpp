@@ -104,8 +104,8 @@ as $$ select replace(translate(lower(p_name), '01|', 'oll'), 'm', 'rn') $$;
 -- and rename raise it with; all null when he may. In this order: a
 -- character that does not show as itself or a name not well formed
 -- (22023, naming the character); a name kept for the program's own roles
--- (42939); another user's name (23505), and where it only looks like his,
--- `alike` says which user and in which form.
+-- (42939, saying so); another user's name (23505), and where it only looks
+-- like his, `alike` says which user and in which form.
 create or replace function public.pelm_name_refusal(p_name text, p_userid integer, out refusal_state text,
                                                     out refusal text, out alike text)
 language plpgsql stable set search_path = pg_catalog, pg_temp
@@ -134,7 +134,7 @@ begin
   end if;
   if public.pelm_name_reserved(p_name) then
     refusal_state := '42939';
-    refusal := 'NAME NOT ACCEPTED. USE ALTERNATE NAME';
+    refusal := 'NAME NOT ACCEPTED. USE ALTERNATE NAME. THE NAME IS KEPT FOR THE PROGRAM''S OWN ROLES.';
     return;
   end if;
   select u.user1 into other from public.users u

@@ -56,7 +56,8 @@ TEST_F(UserNamesTest, ANameIsRefusedOnlyWhereItLooksLikeAnotherUsersAndSaysWhose
       // A Cyrillic A, in small letters as the box leaves it.
       {"\u0410DMIN", "NAME NOT ACCEPTED. USE ALTERNATE NAME. THE CHARACTER \"\u0430\" (U+0430) IS NOT TAKEN IN A NAME.",
        "Pelm : INVALID DATA"},
-      {"pelm_x", "NAME NOT ACCEPTED. USE ALTERNATE NAME", "Pelm : INVALID DATA"},
+      {"pelm_x", "NAME NOT ACCEPTED. USE ALTERNATE NAME. THE NAME IS KEPT FOR THE PROGRAM'S OWN ROLES.",
+       "Pelm : INVALID DATA"},
   };
   const std::string verifier = db::scram_verifier("clerks-own");
   for (const Case& c : cases) {
