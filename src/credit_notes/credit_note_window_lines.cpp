@@ -103,8 +103,10 @@ void CreditNoteWindow::update_mrp_for_tax() {
 }
 
 void CreditNoteWindow::rate_from_mrp() {
-  // "5. REDUCTION ON MRP": the goods are credited at the MRP.
-  if (combo_inv_type_->currentIndex() == 4) txt_p_rate_->setText(txt_mrp_in_->text());
+  // "5. REDUCTION ON MRP": the goods are credited at the MRP for tax, as on
+  // every change of it; the return tax is added on that, so a MRP that holds
+  // its VAT is not credited with the VAT twice.
+  if (combo_inv_type_->currentIndex() == 4) txt_p_rate_->setText(txt_mrp_->text());
 }
 
 void CreditNoteWindow::stock_type_chosen() {
@@ -281,7 +283,7 @@ void CreditNoteWindow::recall_line(int row) {
   txt_schm_percent_->setText(text2(n.scheme_disc));
   txt_schm_s_percent_->setText(text2(n.scheme_sale_percent));
   txt_tax_rate_->setText(text2(n.vat));
-  rate_from_mrp();  // a line reduced on the MRP takes MRP IN as its rate
+  rate_from_mrp();  // a line reduced on the MRP takes MRP Tax as its rate
   combo_stock_type_->setCurrentIndex(n.stk_status - 1);
   stock_type_chosen();
   if (const int rack = combo_rak_->findData(n.rack); rack >= 0) combo_rak_->setCurrentIndex(rack);

@@ -297,7 +297,7 @@ void CreditNoteWindow::take_lot_defaults() {
   if (trade_ == Trade::Agent) txt_schm_percent_->setText(text2(v.scheme_disc));
   if (int i = combo_rak_->findData(v.rack); i >= 0) combo_rak_->setCurrentIndex(i);
   (v.inclusive ? opt_inclusive_ : opt_exclusive_)->setChecked(true);
-  rate_from_mrp();  // a lot reduced on the MRP gives MRP IN as the rate
+  rate_from_mrp();  // a lot reduced on the MRP gives MRP Tax as the rate
   combo_stock_type_->setCurrentIndex(entry(combo_stock_type_, v.stock_status));
   stock_type_chosen();
 }

@@ -139,12 +139,13 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_rename_user", C::Everyone, "Users > Modify"},
       {"pelm_drop_user", C::Everyone, "Users > Modify"},
       {"pelm_end_user_sessions", C::Everyone, "Users > Modify, and the password he set"},
-      {"pelm_name_skeleton", C::Everyone, nullptr},
-      {"pelm_new_name_allowed", C::Everyone, nullptr},
-      // The checks of a name, pure; the windows' own check calls them.
+      // The checks of a name; the users windows' own check asks the refusal.
+      {"pelm_name_refusal", C::Everyone, nullptr},
+      {"pelm_name_capital_skeleton", C::Everyone, nullptr},
+      {"pelm_name_small_skeleton", C::Everyone, nullptr},
       {"pelm_name_reserved", C::Everyone, nullptr},
       {"pelm_name_well_formed", C::Everyone, nullptr},
-      {"pelm_check_user_name", C::Everyone, nullptr},
+      {"pelm_check_user_name", C::Everyone, "the right it is given"},
       {"pelm_name_in_new_set", C::Everyone, nullptr},
       {"pelm_make_rights_rows", C::Everyone, "the user's own rows, or Security Center"},
       {"pelm_set_permission", C::Everyone, "Security Center"},

@@ -83,37 +83,115 @@ create or replace function public.pelm_name_in_new_set(p_name text) returns bool
 language sql immutable set search_path = pg_catalog, pg_temp
 as $$ select coalesce(p_name ~ '^[A-Za-z0-9 ._''&@-]+$', false) $$;
 
--- The name as Unicode's confusables table folds the ASCII characters that
--- look like others (0 as O; 1, I and | as l; m as rn), compared without
--- regard to case as the names are (so i, I, l, L and 1 are one). Two names
--- of one skeleton look alike: 'ADMlN', 'ADM1N' and 'adrnin' are 'admin'.
-create or replace function public.pelm_name_skeleton(p_name text) returns text
+-- A name is shown in two forms: in capitals (the log-on's list) and in
+-- small letters (Modify's list, the Add window's box). Each form has its
+-- skeleton, the ASCII characters that look alike in that form folded as
+-- Unicode's confusables table folds them; two names of one skeleton in
+-- either form look alike. Nothing else does: 'nell' and 'neil' are two
+-- names in both forms, and an i is an l in neither.
+-- In capitals: 0 as O; 1 and | as I ('RAJ1' is 'RAJI', 'SALES10' 'SALESIO').
+create or replace function public.pelm_name_capital_skeleton(p_name text) returns text
 language sql immutable set search_path = pg_catalog, pg_temp
-as $$ select replace(translate(lower(p_name), '0i1|', 'olll'), 'm', 'rn') $$;
+as $$ select translate(upper(p_name), '01|', 'OII') $$;
 
--- Whether a new user may be given the name: well formed, of the set
--- above, not kept for the program's own roles. The users windows ask it
--- before the add and the rename; the server's own check is below.
-create or replace function public.pelm_new_name_allowed(p_name text) returns boolean
+-- In small letters: 0 as o; 1 and | as l; m as rn ('adrnin' is 'admin').
+create or replace function public.pelm_name_small_skeleton(p_name text) returns text
 language sql immutable set search_path = pg_catalog, pg_temp
-as $$
-  select public.pelm_name_well_formed(p_name) and public.pelm_name_in_new_set(p_name)
-     and not public.pelm_name_reserved(p_name)
-$$;
+as $$ select replace(translate(lower(p_name), '01|', 'oll'), 'm', 'rn') $$;
 
--- Refuses a name no new user may be given: not well formed or outside the
--- set of new names (22023), or kept for the program's own roles (42939).
-create or replace function public.pelm_check_user_name(p_name text) returns void
-language plpgsql immutable set search_path = pg_catalog, pg_temp
+-- Why user `p_userid` (null: a user to be added) may not take the name
+-- `p_name`, as the add window says it, with the SQLSTATE the server's add
+-- and rename raise it with; all null when he may. In this order: a
+-- character that does not show as itself or a name not well formed
+-- (22023, naming the character); a name kept for the program's own roles
+-- (42939, saying so); another user's name (23505), and where it only looks
+-- like his, `alike` says which user and in which form.
+create or replace function public.pelm_name_refusal(p_name text, p_userid integer, out refusal_state text,
+                                                    out refusal text, out alike text)
+language plpgsql stable set search_path = pg_catalog, pg_temp
 as $$
+declare
+  bad text;
+  code text;
+  other text;
 begin
   if not public.pelm_name_well_formed(p_name) or not public.pelm_name_in_new_set(p_name) then
-    raise exception 'invalid user name' using errcode = '22023';
+    refusal_state := '22023';
+    refusal := 'NAME NOT ACCEPTED. USE ALTERNATE NAME';
+    select c into bad from regexp_split_to_table(p_name, '') with ordinality as t(c, n)
+    where c !~ '^[A-Za-z0-9 ._''&@-]$' order by n limit 1;
+    if bad is not null then
+      code := upper(to_hex(ascii(bad)));
+      refusal := refusal || '. THE CHARACTER '
+        || case when public.pelm_name_well_formed(bad) then '"' || bad || '" ' else '' end
+        || '(U+' || repeat('0', greatest(0, 4 - length(code))) || code || ') IS NOT TAKEN IN A NAME.';
+    elsif coalesce(p_name, '') <> '' and octet_length(p_name) > 50 then
+      refusal := refusal || '. A NAME HOLDS AT MOST 50 CHARACTERS.';
+    elsif coalesce(p_name, '') <> '' then
+      refusal := refusal || '. A NAME DOES NOT BEGIN OR END WITH A BLANK.';
+    end if;
+    return;
   end if;
   if public.pelm_name_reserved(p_name) then
-    raise exception 'the name % is kept for the program''s own roles', p_name using errcode = '42939';
+    refusal_state := '42939';
+    refusal := 'NAME NOT ACCEPTED. USE ALTERNATE NAME. THE NAME IS KEPT FOR THE PROGRAM''S OWN ROLES.';
+    return;
+  end if;
+  select u.user1 into other from public.users u
+  where u.userid is distinct from p_userid and lower(u.user1) = lower(p_name) order by u.userid limit 1;
+  if found then
+    refusal_state := '23505';
+    refusal := 'THIS USER NAME EXISTS.';
+    return;
+  end if;
+  select upper(u.user1) into other from public.users u
+  where u.userid is distinct from p_userid
+    and public.pelm_name_capital_skeleton(u.user1) = public.pelm_name_capital_skeleton(p_name)
+  order by u.userid limit 1;
+  if found then
+    refusal_state := '23505';
+    alike := upper(p_name) || ' LOOKS LIKE THE USER ' || other || '.';
+    refusal := 'THIS USER NAME EXISTS. ' || alike;
+    return;
+  end if;
+  select lower(u.user1) into other from public.users u
+  where u.userid is distinct from p_userid
+    and public.pelm_name_small_skeleton(u.user1) = public.pelm_name_small_skeleton(p_name)
+  order by u.userid limit 1;
+  if found then
+    refusal_state := '23505';
+    alike := lower(p_name) || ' LOOKS LIKE THE USER ' || other || '.';
+    refusal := 'THIS USER NAME EXISTS. ' || alike;
   end if;
 end $$;
+
+-- The start of the add of user `p_name` (`p_userid` null) and of the
+-- rename of user `p_userid` to it: refuses a caller without the right to
+-- `p_item` (42501), then, with the names held still until the caller's
+-- transaction ends (one add or rename at a time), a name he may not take,
+-- as pelm_name_refusal() tells it.
+create or replace function public.pelm_check_user_name(p_item text, p_name text, p_userid integer) returns void
+language plpgsql set search_path = pg_catalog, pg_temp
+as $$
+declare
+  r record;
+begin
+  if not public.pelm_caller_may(p_item) then
+    raise exception 'permission denied to % users', case when p_userid is null then 'add' else 'rename' end
+      using errcode = '42501';
+  end if;
+  perform pg_advisory_xact_lock(1346718736, 0);
+  select * into r from public.pelm_name_refusal(p_name, p_userid);
+  if r.refusal is not null then
+    raise exception '%', r.refusal using errcode = r.refusal_state;
+  end if;
+end $$;
+
+-- Left by earlier releases: one skeleton for both forms, and the checks
+-- the skeleton and the refusal above replace.
+drop function if exists public.pelm_name_skeleton(text);
+drop function if exists public.pelm_new_name_allowed(text);
+drop function if exists public.pelm_check_user_name(text);
 
 -- The server role a user of this file signs on as (see user_role_sql()).
 -- Two names are one user's exactly when they give one role: the name in
@@ -243,17 +321,9 @@ as $$
 declare
   new_id integer;
 begin
-  if not public.pelm_caller_may('mnu_usr_add') then
-    raise exception 'permission denied to add users' using errcode = '42501';
-  end if;
-  perform public.pelm_check_user_name(p_name);
+  perform public.pelm_check_user_name('mnu_usr_add', p_name, null);
   if coalesce(p_verifier, '') not like 'SCRAM-SHA-256$%' then
     raise exception 'a password must come as a SCRAM verifier' using errcode = '22023';
-  end if;
-  perform pg_advisory_xact_lock(1346718736, 0);  -- the add of users, one at a time
-  -- One skeleton, one user (names one in small letters are of one skeleton).
-  if exists (select 1 from public.users where public.pelm_name_skeleton(user1) = public.pelm_name_skeleton(p_name)) then
-    raise exception 'user % exists', p_name using errcode = '23505';
   end if;
   select coalesce(max(userid), 0) + 1 into new_id from public.users;
   -- Rows left by a deleted user of the same id are not this user's rights.
@@ -415,18 +485,13 @@ as $$
 declare
   old_name text;
 begin
-  if not public.pelm_caller_may('mnu_usr_mod') then
-    raise exception 'permission denied to rename users' using errcode = '42501';
-  end if;
-  perform public.pelm_check_user_name(p_new_name);
+  perform public.pelm_check_user_name('mnu_usr_mod', p_new_name, p_userid);
   select user1 into old_name from public.users where userid = p_userid for update;
   if not found then
     return false;
   end if;
-  if exists (select 1 from public.users
-             where public.pelm_name_skeleton(user1) = public.pelm_name_skeleton(p_new_name) and userid <> p_userid)
-     or (public.pelm_user_role(p_new_name) <> public.pelm_user_role(old_name)
-         and exists (select 1 from pg_roles where rolname = public.pelm_user_role(p_new_name))) then
+  if public.pelm_user_role(p_new_name) <> public.pelm_user_role(old_name)
+     and exists (select 1 from pg_roles where rolname = public.pelm_user_role(p_new_name)) then
     raise exception 'name % is in use', p_new_name using errcode = '42710';
   end if;
   if not public.pelm_is_file_login(public.pelm_user_role(old_name)) then
@@ -575,10 +640,11 @@ begin
       'pelm_make_rights_rows(integer,json)', 'pelm_set_permission(integer,integer,boolean)',
       'pelm_remove_permissions(integer)', 'pelm_reset_logged()', 'pelm_rep_has_password(integer)',
       'pelm_caller_may(text)', 'pelm_caller_id()', 'pelm_is_file_login(text)', 'pelm_file_group()',
-      'pelm_group_mark()', 'pelm_name_reserved(text)', 'pelm_name_well_formed(text)', 'pelm_check_user_name(text)',
-      'pelm_user_role(text)',
-      'pelm_make_user_role(text,text)', 'pelm_name_in_new_set(text)', 'pelm_name_skeleton(text)',
-      'pelm_new_name_allowed(text)', 'pelm_password_proved(integer,text)', 'pelm_restore_role_passwords()',
+      'pelm_group_mark()', 'pelm_name_reserved(text)', 'pelm_name_well_formed(text)',
+      'pelm_check_user_name(text,text,integer)', 'pelm_user_role(text)',
+      'pelm_make_user_role(text,text)', 'pelm_name_in_new_set(text)', 'pelm_name_capital_skeleton(text)',
+      'pelm_name_small_skeleton(text)', 'pelm_name_refusal(text,integer)', 'pelm_password_proved(integer,text)',
+      'pelm_restore_role_passwords()',
       'pelm_end_role_sessions(text)', 'pelm_end_user_sessions(integer,text)', 'pelm_take_rights(integer)'] loop
     execute format('alter function public.%s owner to pelm_role_admin', f);
     execute format('revoke all on function public.%s from public', f);

@@ -225,7 +225,8 @@ TEST_F(CreditNoteLinesWindowTest, AnEarlierLotGivesItsReturnTaxAndTheOtherDefaul
     EXPECT_LE(mrps->fontMetrics().horizontalAdvance(mrps->currentText()), field.width())
         << mrps->currentText().toStdString() << " cut at " << field.width() << " px";
   }
-  EXPECT_EQ(text("txt_p_rate"), text("txt_mrp_in"));
+  EXPECT_EQ(text("txt_p_rate"), text("txt_mrp"));  // the MRP without its VAT
+  EXPECT_EQ(text("txt_p_rate"), "40.00");
   EXPECT_EQ(text("txt_p_tax"), "4.00");
   EXPECT_EQ(text("txt_s_rate1"), "0");
   EXPECT_EQ(text("txt_s_rate2"), "0");
@@ -253,6 +254,45 @@ TEST_F(CreditNoteLinesWindowTest, AnEarlierLotGivesItsReturnTaxAndTheOtherDefaul
   EXPECT_EQ(text("txt_pur_4"), "196");
   EXPECT_EQ(text("txt_vat_4"), "7.84");
   EXPECT_EQ(text("txt_tot"), "204.00");
+}
+
+TEST_F(CreditNoteLinesWindowTest, AReductionOnTheMrpCountsTheTaxOnce) {
+  // A strip of MRP 22.00 with its 5 % VAT inside, reduced on the MRP: the
+  // choice of the type took MRP IN as the rate and the VAT was added on top,
+  // so 10 strips were credited 230.00, more than the 220.00 they sell for.
+  // However the clerk comes to the type, the rate is the MRP without its VAT.
+  struct Case {
+    const char* how;
+    bool type_first;  // the type chosen before MRP IN is typed, or after
+  };
+  for (const Case c : {Case{"type chosen after MRP IN", false}, Case{"type chosen before MRP IN", true}}) {
+    SCOPED_TRACE(c.how);
+    core::logon_state().vat_regime = 1;  // 5 % and 13.5 %
+    CreditNoteWindow w(conn(), Trade::Own);
+    show(w);
+    choose_customer(w);
+    fill_line(w, "PAR", "10", "20", "5");
+    at<QRadioButton>(w, "opt_inclusive")->setChecked(true);
+    auto* kind = at<QComboBox>(w, "combo_inv_type");
+    if (c.type_first) kind->setCurrentIndex(4);
+    at<QLineEdit>(w, "txt_mrp_in")->clear();
+    type(w, "txt_mrp_in", "22");
+    if (!c.type_first) kind->setCurrentIndex(4);
+    auto text = [&](const char* box) { return at<QLineEdit>(w, box)->text(); };
+    EXPECT_EQ(text("txt_mrp"), "20.95");
+    EXPECT_EQ(text("txt_p_rate"), "20.95");
+    at<QPushButton>(w, "cmd_add")->click();
+    ASSERT_EQ(at<QTableWidget>(w, "g1")->rowCount(), 1) << at<QLabel>(w, "lbl_msg")->text().toStdString();
+    // 10 x 20.95 with 5 % on the MRP for tax: 209.50 + 10.48, rounded.
+    EXPECT_EQ(text("txt_pur_4"), "209.5");
+    EXPECT_EQ(text("txt_vat_4"), "10.48");
+    EXPECT_EQ(text("txt_tot"), "220.00");
+    at<QPushButton>(w, "cmd_save")->click();
+    const int vno = w.last_saved_vno();
+    ASSERT_GT(vno, 0) << at<QLabel>(w, "lbl_msg")->text().toStdString();
+    EXPECT_EQ(value_of<std::string>("select ori_cr_amt::numeric(12,2)::text from outstandings where vno = $1", vno),
+              "220.00");
+  }
 }
 
 TEST_F(CreditNoteLinesWindowTest, ALineIsRecalledAsItWasWritten) {
@@ -293,7 +333,7 @@ TEST_F(CreditNoteLinesWindowTest, ALineIsRecalledAsItWasWritten) {
   g1->setFocus();
   g1->setCurrentCell(1, 0);
   QTest::keyClick(g1, Qt::Key_Return);
-  EXPECT_EQ(text("txt_p_rate"), "31.00");  // the rate of a reduction on the MRP is MRP IN
+  EXPECT_EQ(text("txt_p_rate"), "27.56");  // the rate of a reduction on the MRP is MRP Tax, as written
   EXPECT_TRUE(at<QRadioButton>(w, "opt_inclusive")->isChecked());
   EXPECT_FALSE(at<QCheckBox>(w, "chk1")->isChecked());
 }

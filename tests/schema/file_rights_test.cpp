@@ -407,10 +407,10 @@ TEST_F(FileRightsTest, NoUserTakesANameKeptForTheProgramsRoles) {
   for (const auto& name : kept) {
     SCOPED_TRACE(name);
     EXPECT_NE(refusal(conn(), "select pelm_add_user($1, $2)", {name, db::scram_verifier("x")})
-                  .find("kept for the program's own roles"),
+                  .find("KEPT FOR THE PROGRAM'S OWN ROLES"),
               std::string::npos);
     EXPECT_NE(refusal(conn(), "select pelm_rename_user($1, $2)", {std::to_string(clerk_id), name})
-                  .find("kept for the program's own roles"),
+                  .find("KEPT FOR THE PROGRAM'S OWN ROLES"),
               std::string::npos);
     EXPECT_TRUE(reserved_role_name(name));
   }

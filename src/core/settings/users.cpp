@@ -38,20 +38,27 @@ std::string user_role_of(pqxx::connection& conn, const std::string& name) {
   return tx.exec_params1("select public.pelm_user_role($1)", name)[0].as<std::string>();
 }
 
-// Whether `name` looks like the name of a user other than `except`: one
-// of the same skeleton (pelm_name_skeleton(): the same in small letters,
-// or with 0 for O, 1 or I for l, rn for m), as the server judges it.
-bool name_in_use(pqxx::transaction_base& tx, const std::string& name, int except = 0) {
-  return !tx.exec_params("select 1 from users where pelm_name_skeleton(user1) = pelm_name_skeleton($1) "
-                         "and userid <> $2 limit 1",
-                         name, except)
-              .empty();
+// The server's refusal of `name` for user `except` (0: a user to be added),
+// pelm_name_refusal(): a character no name takes, a name kept for the
+// program, another user's name or one that looks like it, each saying
+// what; none when he may take it. In the caller's transaction, so the add
+// and the rename ask the server what their own check will ask.
+struct NameRefusal {
+  bool taken;     // another user's name, or one like it
+  QString text;   // as the add window says it
+  QString alike;  // which user it looks like, and in which form; empty: his very name
+};
+std::optional<NameRefusal> name_refusal(pqxx::transaction_base& tx, const std::string& name, int except = 0) {
+  const auto r = tx.exec_params1("select refusal_state, refusal, alike from pelm_name_refusal($1, nullif($2, 0))",
+                                 name, except);
+  if (r[1].is_null()) return std::nullopt;
+  return NameRefusal{r[0].as<std::string>() == "23505", q(r[1].as<std::string>()),
+                     q(r[2].is_null() ? std::string() : r[2].as<std::string>())};
 }
 
-// Whether a new user may be given `name` (pelm_new_name_allowed(): ASCII
-// letters and digits, the blank inside and a few marks).
-bool new_name_allowed(pqxx::transaction_base& tx, const std::string& name) {
-  return tx.exec_params1("select pelm_new_name_allowed($1)", name)[0].as<bool>();
+// The add window's notice of a refused name.
+Notice refused_name(const NameRefusal& r) {
+  return r.taken ? info("Pelm : REGRET", r.text, "Text1") : critical("Pelm : INVALID DATA", r.text, "Text1");
 }
 
 // After a change of `user_id`'s password is committed, his sessions end
@@ -90,9 +97,7 @@ std::optional<Notice> check_new_user(pqxx::connection& conn, const QString& name
   if (confirm.trimmed() != password.trimmed())
     return info("Pelm : REGRET", "CONFIRM YOUR NEW PASSWORD AGAIN.", "Text3");
   db::BoundedRead tx(conn);
-  if (name_in_use(tx, s(name.trimmed()))) return info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1");
-  if (!new_name_allowed(tx, s(name.trimmed())))
-    return critical("Pelm : INVALID DATA", "NAME NOT ACCEPTED. USE ALTERNATE NAME", "Text1");
+  if (const auto refused = name_refusal(tx, s(name.trimmed()))) return refused_name(*refused);
   return std::nullopt;
 }
 
@@ -106,8 +111,7 @@ Outcome add_user(pqxx::connection& conn, int actor, const QString& name_typed, c
   const std::string verifier = db::scram_verifier(s(password));
   return change_settings(conn, 5, not_accepted, [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, "mnu_usr_add")) return Outcome::refused(permission_denied());
-    if (name_in_use(tx, s(name))) return Outcome::refused(info("Pelm : REGRET", "THIS USER NAME EXISTS.", "Text1"));
-    if (!new_name_allowed(tx, s(name))) return Outcome::refused(not_accepted);
+    if (const auto refused = name_refusal(tx, s(name))) return Outcome::refused(refused_name(*refused));
     // The server makes the row and his role of this file, after checking
     // the caller's own right; only the verifier of the password travels. A
     // user of the same name in another data file is another person.
@@ -172,11 +176,11 @@ Outcome rename_user(pqxx::connection& conn, int actor, int user_id, const QStrin
   if (name.isEmpty()) return Outcome::refused(info("Pelm : INVALID DATA", "INVALID USER NAME.", "Combo1"));
   const Outcome out = change_settings(conn, 5, plain("CHANGES INCOMPLETE. TRY AGAIN"), [&](pqxx::work& tx) {
     if (!may_use_item(tx, actor, "mnu_usr_mod")) return Outcome::refused(permission_denied());
-    if (name_in_use(tx, s(name), user_id))
-      return Outcome::refused(
-          info("Pelm : DUPLICATE DATA", "THIS USER NAME IS ALREADY IN USE. CHOOSE ANOTHER. ", "Combo1"));
-    if (!new_name_allowed(tx, s(name)))
-      return Outcome::refused(info("Pelm : INVALID DATA", "INVALID USER NAME.", "Combo1"));
+    if (const auto refused = name_refusal(tx, s(name), user_id)) {
+      if (!refused->taken) return Outcome::refused(info("Pelm : INVALID DATA", refused->text, "Combo1"));
+      return Outcome::refused(info("Pelm : DUPLICATE DATA",
+                                   "THIS USER NAME IS ALREADY IN USE. CHOOSE ANOTHER. " + refused->alike, "Combo1"));
+    }
     if (!tx.exec_params1("select pelm_rename_user($1, $2)", user_id, s(name))[0].as<bool>())
       return Outcome::refused(not_traced());
     return Outcome::success(plain("SUCCESSFULLY CHANGED."));

@@ -32,12 +32,14 @@ struct UserEntry {
 // Every user, ordered by name (user 1 included). Never any password.
 std::vector<UserEntry> list_users(pqxx::connection& conn);
 
-// Add window, before the question: the checks of the three boxes (trimmed),
-// of a name that looks like a user's ("THIS USER NAME EXISTS.": the same
-// skeleton, pelm_name_skeleton()) and of a name no new user may be given
-// ("NAME NOT ACCEPTED. USE ALTERNATE NAME": anything but ASCII letters and
-// digits, the blank inside and the marks . - _ ' & @). No notice: the user
-// may be added.
+// Add window, before the question: the checks of the three boxes (trimmed)
+// and the server's of the name (pelm_name_refusal()): a name no new user
+// may be given ("NAME NOT ACCEPTED. USE ALTERNATE NAME", and the character
+// it may not hold: anything but ASCII letters and digits, the blank inside
+// and the marks . - _ ' & @), another user's ("THIS USER NAME EXISTS.") or
+// one that looks like another user's in capitals, as the log-on shows it,
+// or in small letters, as Modify does ("THIS USER NAME EXISTS.", and which
+// user). No notice: the user may be added.
 std::optional<Notice> check_new_user(pqxx::connection& conn, const QString& name, const QString& password,
                                      const QString& confirm);
 
@@ -45,9 +47,9 @@ std::optional<Notice> check_new_user(pqxx::connection& conn, const QString& name
 // transaction. The name is stored in lower case, the password as its user
 // set it (password_as_set: letter case kept), the one rule of the log-on and
 // of change_password. Refused
-// without the right to add users, for a name that looks like a user's, or
-// that no new user may be given or when the server will not make the role
-// ("NAME NOT ACCEPTED. USE ALTERNATE NAME"): nothing remains.
+// without the right to add users, for a name check_new_user refuses (with
+// its notice), or when the server will not make the role ("NAME NOT
+// ACCEPTED. USE ALTERNATE NAME"): nothing remains.
 Outcome add_user(pqxx::connection& conn, int actor, const QString& name, const QString& password);
 
 // Whether `actor` may list the users (the administrator only).
@@ -77,9 +79,9 @@ Outcome change_password(pqxx::connection& conn, int actor, int user_id, const QS
 
 // Gives a user another name: his row and his role together. The windows
 // offer no renaming; the right is that of the modify window. Refused for a
-// name that looks like another user's (as add_user judges it) or is in use
-// as any role on the server, and for a name no new user may be given
-// ("INVALID USER NAME.").
+// name add_user refuses, judged against the other users (another user's
+// name or one like it: "THIS USER NAME IS ALREADY IN USE. CHOOSE ANOTHER. "
+// and whose), and for a name in use as any role on the server.
 Outcome rename_user(pqxx::connection& conn, int actor, int user_id, const QString& new_name);
 
 // Modify window, DELETE: the reference checks, then the user's open

@@ -111,9 +111,9 @@ TEST_F(SettingsWindowTest, UserAddWindowKeysColoursAndSave) {
 }
 
 // The add window's own check, before its question: a name that looks like
-// another user's is one that exists, a name with a character that does not
-// show as itself (typed or pasted) is not accepted; nothing is asked or
-// added, and the name's box has the focus.
+// another user's in capitals or small letters exists, and the message says
+// whose; one with a character that does not show as itself (typed or pasted)
+// is not accepted, and it says which; nothing is added, the box has the focus.
 TEST_F(SettingsWindowTest, UserAddWindowRefusesNamesThatLookLikeAnothers) {
   show(make_user_window(admin()));
   const int users = value<int>("select count(*) from users");
@@ -122,12 +122,18 @@ TEST_F(SettingsWindowTest, UserAddWindowRefusesNamesThatLookLikeAnothers) {
     const char* text;
     const char* title;
   } cases[] = {
-      {"ADM1N", "THIS USER NAME EXISTS.", "Pelm : REGRET"},
-      {"adrnin", "THIS USER NAME EXISTS.", "Pelm : REGRET"},
-      {"ADMlN", "THIS USER NAME EXISTS.", "Pelm : REGRET"},
-      {QString::fromUtf8("\u0410D\u041CIN"), "NAME NOT ACCEPTED. USE ALTERNATE NAME", "Pelm : INVALID DATA"},
-      {QString::fromUtf8("admin\u2800"), "NAME NOT ACCEPTED. USE ALTERNATE NAME", "Pelm : INVALID DATA"},
-      {QString::fromUtf8("r\u00E2m"), "NAME NOT ACCEPTED. USE ALTERNATE NAME", "Pelm : INVALID DATA"},
+      {"ADM1N", "THIS USER NAME EXISTS. ADM1N LOOKS LIKE THE USER ADMIN.", "Pelm : REGRET"},
+      {"adrnin", "THIS USER NAME EXISTS. adrnin LOOKS LIKE THE USER admin.", "Pelm : REGRET"},
+      {"ADMIN", "THIS USER NAME EXISTS.", "Pelm : REGRET"},
+      {QString::fromUtf8("\u0410D\u041CIN"),
+       "NAME NOT ACCEPTED. USE ALTERNATE NAME. THE CHARACTER \"\u0430\" (U+0430) IS NOT TAKEN IN A NAME.",
+       "Pelm : INVALID DATA"},
+      {QString::fromUtf8("admin\u2800"),
+       "NAME NOT ACCEPTED. USE ALTERNATE NAME. THE CHARACTER \"\u2800\" (U+2800) IS NOT TAKEN IN A NAME.",
+       "Pelm : INVALID DATA"},
+      {QString::fromUtf8("jos\u00E9"),
+       "NAME NOT ACCEPTED. USE ALTERNATE NAME. THE CHARACTER \"\u00E9\" (U+00E9) IS NOT TAKEN IN A NAME.",
+       "Pelm : INVALID DATA"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.toStdString());

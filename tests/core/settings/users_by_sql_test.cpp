@@ -89,7 +89,7 @@ TEST_F(UsersBySqlTest, ANameFoldedOntoAnotherUsersIsRefusedWhoeverCallsTheAdd) {
 
   // Renamed onto another user's folded name: refused as well.
   const int neel = value<int>("select userid from users where user1 = 'Neel'");
-  EXPECT_EQ(refusal(admin(), "select pelm_rename_user($1::integer, $2)", std::to_string(neel), "Admin"), "42710");
+  EXPECT_EQ(refusal(admin(), "select pelm_rename_user($1::integer, $2)", std::to_string(neel), "Admin"), "23505");
   EXPECT_EQ(refusal(admin(), "select pelm_rename_user($1::integer, $2)", std::to_string(neel), "adm\u0130n"),
             "22023");
   EXPECT_EQ(refusal(admin(), "select pelm_rename_user($1::integer, $2)", std::to_string(neel), "kiran "), "22023");
@@ -109,13 +109,13 @@ TEST_F(UsersBySqlTest, TheRightsRunGivesAFoldedNameBackToTheFirstUser) {
   EXPECT_THROW(sign_on("admin", "clerks-own"), std::exception);
 }
 
-// The users window's own check folds as the server does: 'ravİ'
-// is 'ravi' to it.
+// The users window's own check is the server's: 'ravİ', which a fold of
+// case can make 'ravi', is refused for its dotted capital I.
 TEST_F(UsersBySqlTest, TheUsersWindowFoldsNamesAsTheServerDoes) {
   ASSERT_TRUE(add_user(admin(), 1, "ravi", "ravi-pw").ok);
   auto n = check_new_user(admin(), "rav\u0130", "a", "a");
   ASSERT_TRUE(n);
-  EXPECT_EQ(n->text, "THIS USER NAME EXISTS.");
+  EXPECT_EQ(n->text, "NAME NOT ACCEPTED. USE ALTERNATE NAME. THE CHARACTER \"\u0130\" (U+0130) IS NOT TAKEN IN A NAME.");
 }
 
 // Names that look like another user's, or like a name with nothing around
@@ -164,9 +164,9 @@ TEST_F(UsersBySqlTest, NamesWithLookAlikeBlanksAreRefused) {
 
 // Names that look like another user's, or hold a character that does not
 // show as itself: a new name holds ASCII letters and digits, the keyboard's
-// blank inside and . - _ ' & @ alone, and of those a name whose skeleton
-// (0 as O; 1, I and l as one; rn as m; letter case aside) is another
-// user's is that user's. Each is refused to the add and to the rename,
+// blank inside and . - _ ' & @ alone, and of those a name that looks like
+// another user's in capitals (0 as O, 1 as I) or in small letters (0 as o,
+// 1 as l, rn as m) is that user's. Each is refused to the add and to the rename,
 // whoever calls them, through the program and by SQL, and by the users
 // window's own check before them; ordinary names are names. A name stored
 // before, outside the set, is kept and logs on.
@@ -191,9 +191,9 @@ TEST_F(UsersBySqlTest, NewNamesHoldOnlyCharactersThatShowAsThemselvesAndLookLike
       {"admin\U0001D17A", "22023", "22023"},
       {"admin\uFFF9", "22023", "22023"},        // interlinear annotation anchor
       {"\u0410D\u041CIN", "22023", "22023"},    // Cyrillic A and EM
-      {"ADMlN", "23505", "42710"},              // small L for I
-      {"ADM1N", "23505", "42710"},
-      {"adrnin", "23505", "42710"},
+      {"adm1n", "23505", "23505"},              // ADMIN in capitals
+      {"ADM1N", "23505", "23505"},
+      {"adrnin", "23505", "23505"},             // admin in small letters
       {"AdM|n", "22023", "22023"},              // | is no mark of a name
       {"\u0930\u093E\u092E", "22023", "22023"}, // Devanagari
       {"s\u00EDta", "22023", "22023"},          // accented letters
@@ -205,7 +205,7 @@ TEST_F(UsersBySqlTest, NewNamesHoldOnlyCharactersThatShowAsThemselvesAndLookLike
                             "\u3000ADMIN", "ram\u00A0kumar", "ram\u202Fkumar", "ram\u205Fkumar", "ram\u2000kumar",
                             "ram\u200Akumar"})
     cases.push_back({blank, "22023", "22023"});
-  cases.push_back({"RAVl", "23505", nullptr});  // ravi's own skeleton: a rename of ravi is his to make
+  cases.push_back({"RAV1", "23505", nullptr});  // RAVI in capitals: a rename of ravi is his to make
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,7 +216,8 @@ TEST_F(UsersBySqlTest, NewNamesHoldOnlyCharactersThatShowAsThemselvesAndLookLike
     EXPECT_FALSE(add_user(admin(), 1, name, "pw").ok);
     const auto told = check_new_user(admin(), name, "pw", "pw");
     ASSERT_TRUE(told) << "the window's own check lets it through";
-    EXPECT_TRUE(told->text == "THIS USER NAME EXISTS." || told->text == "NAME NOT ACCEPTED. USE ALTERNATE NAME")
+    EXPECT_TRUE(told->text.startsWith("THIS USER NAME EXISTS.") ||
+                told->text.startsWith("NAME NOT ACCEPTED. USE ALTERNATE NAME"))
         << told->text.toStdString();
     if (!c.rename) continue;
     EXPECT_EQ(refusal(*as_clerk, "select pelm_rename_user($1::integer, $2)", ravi_id, c.name), c.rename);
@@ -224,10 +225,14 @@ TEST_F(UsersBySqlTest, NewNamesHoldOnlyCharactersThatShowAsThemselvesAndLookLike
     EXPECT_FALSE(rename_user(*as_clerk, clerk.id(), ravi, name).ok);
     EXPECT_FALSE(rename_user(admin(), 1, ravi, name).ok);
   }
-  EXPECT_EQ(check_new_user(admin(), "ADM1N", "pw", "pw")->text, "THIS USER NAME EXISTS.");
-  EXPECT_EQ(check_new_user(admin(), "\u0410D\u041CIN", "pw", "pw")->text, "NAME NOT ACCEPTED. USE ALTERNATE NAME");
-  EXPECT_EQ(rename_user(admin(), 1, ravi, "adrnin").notice->text, "THIS USER NAME IS ALREADY IN USE. CHOOSE ANOTHER. ");
-  EXPECT_EQ(rename_user(admin(), 1, ravi, "s\u00EDta").notice->text, "INVALID USER NAME.");
+  EXPECT_EQ(check_new_user(admin(), "ADM1N", "pw", "pw")->text, "THIS USER NAME EXISTS. ADM1N LOOKS LIKE THE USER ADMIN.");
+  EXPECT_EQ(check_new_user(admin(), "\u0410D\u041CIN", "pw", "pw")->text,
+            "NAME NOT ACCEPTED. USE ALTERNATE NAME. THE CHARACTER \"\u0410\" (U+0410) IS NOT TAKEN IN A NAME.");
+  const Outcome alike = rename_user(admin(), 1, ravi, "adrnin");
+  EXPECT_EQ(alike.notice->text, "THIS USER NAME IS ALREADY IN USE. CHOOSE ANOTHER. adrnin LOOKS LIKE THE USER admin.");
+  EXPECT_EQ(alike.notice->title, "Pelm : DUPLICATE DATA");
+  EXPECT_EQ(rename_user(admin(), 1, ravi, "s\u00EDta").notice->text,
+            "NAME NOT ACCEPTED. USE ALTERNATE NAME. THE CHARACTER \"\u00ED\" (U+00ED) IS NOT TAKEN IN A NAME.");
   EXPECT_EQ(users(), before) << "no user was added";
   EXPECT_EQ(value_of<std::string>("select user1 from users where userid = $1", ravi), "ravi") << "nor renamed";
 
@@ -241,7 +246,7 @@ TEST_F(UsersBySqlTest, NewNamesHoldOnlyCharactersThatShowAsThemselvesAndLookLike
     EXPECT_EQ(refusal(admin(), "select pelm_add_user($1, $2)", name, his), "") << name;
     EXPECT_NO_THROW(sign_on(name, "clerks-own")) << name;
   }
-  EXPECT_EQ(refusal(admin(), "select pelm_rename_user($1::integer, $2)", ravi_id, "RAVl"), "") << "his own skeleton";
+  EXPECT_EQ(refusal(admin(), "select pelm_rename_user($1::integer, $2)", ravi_id, "RAV1"), "") << "like his own name";
   const Outcome renamed = rename_user(*as_clerk, clerk.id(), ravi, "r&d-team@ho_me");
   EXPECT_TRUE(renamed.ok) << renamed.notice->details.toStdString();
   EXPECT_NO_THROW(sign_on("r&d-team@ho_me", "ravi-pw"));
