@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/db/retry.h"
+
 namespace pelm::schema {
 namespace {
 
@@ -343,7 +345,7 @@ std::optional<NumberBounds> firm_rows_bounds(std::string_view table, std::string
 }
 
 void install_firm_rows(pqxx::connection& conn) {
-  pqxx::work tx(conn);
+  db::WorkThenSettings tx(conn, {});
   tx.exec(firm_rows_functions_sql());
   tx.exec_params(firm_rows_guard_sql(), pqxx::prepare::make_dynamic_params(firm_rows_guard_params()));
   tx.commit();
