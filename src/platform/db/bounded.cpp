@@ -28,7 +28,7 @@ detail::SessionLockWait::~SessionLockWait() noexcept {
     // On a closed connection libpqxx only notes it, for the session found again.
     conn_.set_variable("lock_timeout", *before_);
   } catch (...) {
-    // The connection was lost: a session found again starts without the bound.
+    // Lost on the way: the session, and the bound with it, are gone.
   }
 }
 

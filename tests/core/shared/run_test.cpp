@@ -3,8 +3,9 @@
 // focused and its text selected, after one attempt and with nothing
 // written; a failed read is told as "<what> COULD NOT BE READ." and gives
 // no result (so no empty list is shown as though nothing were there), and
-// a read behind another workstation's lock in a save's words; work that
-// goes through is committed and its result returned.
+// a read behind another workstation's lock in a save's words, whichever
+// window tells it (a lost connection told as lost); work that goes through
+// is committed and its result returned.
 #include <gtest/gtest.h>
 
 #include <QApplication>
