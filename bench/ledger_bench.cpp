@@ -5,7 +5,8 @@
 //      the rest of the lines behind the screen. On a freshly made file it is
 //      timed before the first vacuum (the day book's pages not yet marked
 //      visible, so every posting is checked in its table page) and again
-//      after one;
+//      after one, run by the day book's owner (the bench stops where it
+//      left most pages unmarked);
 //   2. the printed ledger's fetch (work tables filled and the layout's rows
 //      read) against its SQL floor: one statement over the day book giving
 //      the same lines, in the same run (goal: at most 1.5x).
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "account_reports/ledgers/ledger_print.h"
 #include "account_reports/ledgers/ledger_windows.h"
@@ -138,13 +140,18 @@ int main(int argc, char** argv) {
   state.fy_end = QDate(2027, 3, 31);
   state.cur_user_id = 1;
 
-  const auto visible = [&] {
-    pqxx::nontransaction(*conn).exec0("analyze daybok");
-    const auto v = pqxx::read_transaction(*conn).exec1(
+  // The day book's owner (SYSTEM) analyses and vacuums it: the server skips
+  // either for the administrator, who does not own the table, with no more
+  // than a warning.
+  auto owner = file.connect_system();
+  const auto visible_pages = [&] {
+    pqxx::nontransaction(*owner).exec0("analyze daybok");
+    const auto v = pqxx::read_transaction(*owner).exec1(
         "select relallvisible, relpages from pg_class where oid = 'daybok'::regclass");
-    return std::to_string(v[0].as<long>()) + " of " + std::to_string(v[1].as<long>());
+    return std::pair{v[0].as<long>(), v[1].as<long>()};
   };
-  std::printf("day-book pages marked visible: %s\n", visible().c_str());
+  const auto [visible_before, pages] = visible_pages();
+  std::printf("day-book pages marked visible: %ld of %ld\n", visible_before, pages);
   const auto first_screen = [&](int run) {
     pelm::ledgers::LedgerWindow w(*conn);
     w.resize(1024, 700);
@@ -165,8 +172,14 @@ int main(int argc, char** argv) {
   // visible, and the best of three after a vacuum: the goal holds for both.
   const double first_on_the_file = first_screen(1);
   for (int run = 2; run <= 3; ++run) first_screen(run);
-  pqxx::nontransaction(*conn).exec0("vacuum daybok");
-  std::printf("after a vacuum (pages marked visible: %s):\n", visible().c_str());
+  pqxx::nontransaction(*owner).exec0("vacuum daybok");
+  const long visible_after = visible_pages().first;
+  std::printf("after a vacuum (pages marked visible: %ld of %ld):\n", visible_after, pages);
+  if (visible_after < pages * 9 / 10) {
+    std::fprintf(stderr, "the vacuum marked %ld of the day book's %ld pages visible: no figure after it\n",
+                 visible_after, pages);
+    return 1;
+  }
   double best_after_vacuum = 1e9;
   for (int run = 4; run <= 6; ++run) best_after_vacuum = std::min(best_after_vacuum, first_screen(run));
   const double best_first = std::max(first_on_the_file, best_after_vacuum);

@@ -33,7 +33,7 @@ bool print_credit_note(pqxx::connection& conn, Trade trade, int vno, NoteOutput 
   } catch (const report::ReportError& e) {
     core::fail("Pelm", QString::fromStdString(e.what()), {}, parent);
   } catch (const std::exception& e) {
-    core::read_failed("Pelm", "THE CREDIT NOTE COULD NOT BE READ.", e, parent);
+    core::show_read_failure(parent, "Pelm", "THE CREDIT NOTE COULD NOT BE READ.", e);
   }
   return false;
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/shared/read_failure.h"
 #include "core/shared/date_box.h"
 #include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
@@ -134,7 +135,7 @@ bool CreditNoteWindow::open_document(document::OpenMode mode, int id) {
       try {
         r = recover_note(conn_, trade_, user_, vat_regime_);
       } catch (const std::exception& e) {
-        core::show_read_failure(this, "THE UNSAVED CREDIT NOTE", e);
+        core::show_read_failure(this, core::kReadFailedTitle, "THE UNSAVED CREDIT NOTE COULD NOT BE READ.", e);
         return false;
       }
       for (const auto& held : r->held_back) core::show_notice(this, held);
@@ -155,7 +156,7 @@ bool CreditNoteWindow::open_document(document::OpenMode mode, int id) {
         core::show_notice(this, r.notice());
         return false;
       } catch (const std::exception& e) {
-        core::show_read_failure(this, "THE CREDIT NOTE", e);
+        core::show_read_failure(this, core::kReadFailedTitle, "THE CREDIT NOTE COULD NOT BE READ.", e);
         return false;
       }
       load(*loaded);

@@ -109,8 +109,10 @@ AddedLine add_debit_line(pqxx::connection& conn, const DebitKind& kind, const No
     l.mrp_in = r[0][7].as<Money>();
   } catch (const std::exception& e) {
     auto err = db::to_db_error(e, kAddFailedText);
-    return refuse({"Pelm : ERROR", core::read_failure_text(qtext(err.user_text()), e), NoticeIcon::Critical,
-                   "txt_product", qtext(err.details())});
+    auto told = core::read_failure("Pelm : ERROR", qtext(err.user_text()), e);
+    told.focus = "txt_product";
+    told.details = qtext(err.details());
+    return refuse(told);
   }
   l.input.rate = line.rate;
   l.input.sqty = line.sqty;

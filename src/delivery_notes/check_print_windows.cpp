@@ -183,7 +183,7 @@ void CheckListWindow::preview(int row) {
     }
     preview_(std::move(data), choice.printer, 1);
   } catch (const std::exception& e) {
-    core::read_failed("Pelm : ERROR", "THE DELIVERY NOTE COULD NOT BE SHOWN.", e, this);
+    core::show_read_failure(this, "Pelm : ERROR", "THE DELIVERY NOTE COULD NOT BE SHOWN.", e);
   }
 }
 

@@ -90,8 +90,9 @@ RunResult print_run(pqxx::connection& conn, RunKind kind, int from, int to, cons
     db::BoundedRead tx(conn);
     docs = run_documents(tx, kind, from, to);
   } catch (const std::exception& e) {
-    result.outcome = Outcome::refused({"Pelm : ERROR", core::read_failure_text("THE DOCUMENTS COULD NOT BE READ.", e),
-                                       NoticeIcon::Critical, "Text1", QString::fromUtf8(e.what())});
+    auto told = core::read_failure("Pelm : ERROR", "THE DOCUMENTS COULD NOT BE READ.", e);
+    told.focus = "Text1";
+    result.outcome = Outcome::refused(told);
     return result;
   }
   result.found = static_cast<int>(docs.size());
@@ -138,7 +139,8 @@ RunResult print_run(pqxx::connection& conn, RunKind kind, int from, int to, cons
       stop(QString::fromStdString(e.what()), {});
       return result;
     } catch (const std::exception& e) {
-      stop(core::read_failure_text("THE PRINT FAILED.", e), QString::fromUtf8(e.what()));
+      const auto told = core::read_failure({}, "THE PRINT FAILED.", e);
+      stop(told.text, told.details);
       return result;
     }
     ++result.printed;

@@ -22,6 +22,7 @@
 #include "core/mainwindow/supervisor_prompt.h"
 #include "core/mainwindow/window_registry.h"
 #include "core/settings/cust_options.h"
+#include "core/shared/read_failure.h"
 #include "core/shared/date_box.h"
 #include "core/shared/field_mark.h"
 #include "core/shared/form_keys.h"
@@ -473,7 +474,7 @@ bool DeliveryWindow::recover_lines() {
       found.dn_no = note_number(tx, found.bill->vno);
     }
   } catch (const std::exception& e) {
-    core::load_failed("THE UNSAVED LINES", e, this);
+    core::show_read_failure(this, core::kReadFailedTitle, "THE UNSAVED LINES COULD NOT BE READ.", e);
     return false;
   }
   if (!found.bill) return false;

@@ -387,7 +387,7 @@ bool DeliveryWindow::print_last_note(bool preview) {
     }
     print_sink_(std::move(data), preview, choice.printer, choice.copies);
   } catch (const std::exception& e) {
-    core::read_failed("Pelm : ERROR", "THE DELIVERY NOTE COULD NOT BE PRINTED.", e, this);
+    core::show_read_failure(this, "Pelm : ERROR", "THE DELIVERY NOTE COULD NOT BE PRINTED.", e);
     return false;
   }
   return true;

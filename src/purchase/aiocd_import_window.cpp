@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 
+#include "core/shared/read_failure.h"
 #include "core/shared/db_failure.h"
 #include "core/shared/messages.h"
 #include "core/startup/logon_state.h"
@@ -221,7 +222,7 @@ void AiocdImportWindow::load_lists() {
     products = import_products(tx);
     suppliers = supplier_list(tx);
   } catch (const std::exception& e) {
-    core::load_failed("THE LISTS OF THE IMPORT WINDOW", e, this);
+    core::show_read_failure(this, core::kReadFailedTitle, "THE LISTS OF THE IMPORT WINDOW COULD NOT BE READ.", e);
     return;
   }
   for (const ImportProduct& p : products) {
@@ -269,7 +270,7 @@ void AiocdImportWindow::show_supplier_bill() {
     db::BoundedRead tx(conn_);
     learned = products_by_upc(tx);
   } catch (const std::exception& e) {
-    core::show_db_failure(e, "THE PRODUCTS COULD NOT BE READ.", this);
+    core::show_read_failure(this, "Pelm : ERROR", "THE PRODUCTS COULD NOT BE READ.", e);
   }
 
   txt_bill_no_->setText(QString::fromStdString(bill.bill_no));

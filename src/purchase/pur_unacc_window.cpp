@@ -5,6 +5,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/shared/read_failure.h"
 #include "core/shared/messages.h"
 #include "document/date_boxes.h"
 #include "purchase/pur_unacc.h"
@@ -55,7 +56,7 @@ void PendingPurchasesWindow::fill(pqxx::connection& conn) {
     db::BoundedRead tx(conn);
     bills = pending_purchases(tx);
   } catch (const std::exception& e) {
-    core::load_failed("THE PURCHASES AWAITING ACCOUNTS", e, this);
+    core::show_read_failure(this, core::kReadFailedTitle, "THE PURCHASES AWAITING ACCOUNTS COULD NOT BE READ.", e);
     return;
   }
   g1_->setRowCount(static_cast<int>(bills.size()));

@@ -24,7 +24,7 @@ bool print_purchase(pqxx::connection& conn, int vno, bool landscape, QWidget* pa
   } catch (const report::ReportError& e) {
     core::fail("Pelm", QString::fromStdString(e.what()), {}, parent);
   } catch (const std::exception& e) {
-    core::read_failed("Pelm", "THE PURCHASE BILL COULD NOT BE READ.", e, parent);
+    core::show_read_failure(parent, "Pelm", "THE PURCHASE BILL COULD NOT BE READ.", e);
   }
   return false;
 }

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "core/shared/read_failure.h"
 #include "core/shared/db_failure.h"
 #include "core/shared/messages.h"
 #include "core/shared/run.h"
@@ -251,7 +252,7 @@ bool PurchaseWindow::recover_lines() {
   if (!lots || lots->empty()) return false;
   for (const BillLot& lot : *lots)
     if (!lot.unreadable.empty()) {
-      core::load_failed("THE UNSAVED PURCHASE LINES", std::runtime_error(lot.unreadable), this);
+      core::show_read_failure(this, core::kReadFailedTitle, "THE UNSAVED PURCHASE LINES COULD NOT BE READ.", std::runtime_error(lot.unreadable));
       return false;
     }
   for (const BillLot& lot : *lots) append_lot(lot);

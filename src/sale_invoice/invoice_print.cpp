@@ -86,8 +86,9 @@ Outcome print_invoice(pqxx::connection& conn, const PrintState& state, InvoiceOu
   } catch (const report::ReportError& e) {
     return Outcome::refused({"Pelm : ERROR", QString::fromStdString(e.what()), NoticeIcon::Critical, "combo_accounts"});
   } catch (const std::exception& e) {
-    return Outcome::refused({"Pelm : ERROR", core::read_failure_text("THE INVOICE COULD NOT BE PRINTED.", e),
-                             NoticeIcon::Critical, "combo_accounts", QString::fromUtf8(e.what())});
+    auto told = core::read_failure("Pelm : ERROR", "THE INVOICE COULD NOT BE PRINTED.", e);
+    told.focus = "combo_accounts";
+    return Outcome::refused(told);
   }
 }
 

@@ -90,8 +90,10 @@ Outcome write_invoice_transfer(pqxx::connection& conn, int vno, const fs::path& 
     db::BoundedRead tx(conn);
     lines = read_transfer_lines(tx, vno);
   } catch (const std::exception& e) {
-    return Outcome::refused({core::kAppTitle, core::read_failure_text(kNoInvoiceText, e), NoticeIcon::None, "combo_accounts",
-                             QString::fromUtf8(e.what())});
+    auto told = core::read_failure(core::kAppTitle, kNoInvoiceText, e);
+    told.icon = NoticeIcon::None;
+    told.focus = "combo_accounts";
+    return Outcome::refused(told);
   }
   if (lines.empty()) return Outcome::refused({core::kAppTitle, kNoInvoiceText, NoticeIcon::None, "combo_accounts"});
   return write_transfer_file(folder, transfer_text(lines));

@@ -28,6 +28,7 @@
 #include "core/mainwindow/supervisor_prompt.h"
 #include "core/mainwindow/window_registry.h"
 #include "core/settings/cust_options.h"
+#include "core/shared/read_failure.h"
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/missing_masters.h"
@@ -317,7 +318,7 @@ bool InvoiceWindow::recover_lines() {
   try {
     bill = load_unsaved_bill(conn_, kind_, owner());
   } catch (const std::exception& e) {
-    core::load_failed("THE UNSAVED LINES", e, this);
+    core::show_read_failure(this, core::kReadFailedTitle, "THE UNSAVED LINES COULD NOT BE READ.", e);
     return false;
   }
   if (!bill) return false;

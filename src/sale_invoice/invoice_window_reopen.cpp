@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "core/mainwindow/menu_rights.h"
+#include "core/shared/read_failure.h"
 #include "core/shared/db_failure.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
@@ -242,7 +243,7 @@ void InvoiceWindow::recover_saved_parts() {
   try {
     parts = recovered_saved_parts(conn_, kind_, owner());
   } catch (const std::exception& e) {
-    core::load_failed("THE SAVED BILL", e, this);
+    core::show_read_failure(this, core::kReadFailedTitle, "THE SAVED BILL COULD NOT BE READ.", e);
     return;
   }
   if (parts) show_saved_bill(*parts, false);
@@ -256,7 +257,7 @@ void InvoiceWindow::delete_bill() {
       return;
     }
   } catch (const std::exception& e) {
-    core::load_failed("THE ADJUSTMENTS", e, this);
+    core::show_read_failure(this, core::kReadFailedTitle, "THE ADJUSTMENTS COULD NOT BE READ.", e);
     return;
   }
   if (core::show_message({"Pelm", kDeleteInvoiceQuestion, core::Icon::Question, core::Buttons::YesNo, {}}, this) !=

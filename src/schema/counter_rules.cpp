@@ -1,5 +1,6 @@
 #include "schema/counter_rules.h"
 
+#include "platform/db/retry.h"
 #include "schema/access_map.h"
 #include "schema/counters.h"
 #include "schema/ledger_rules.h"
@@ -317,7 +318,7 @@ const std::string& counter_rules_sql() {
 }
 
 void install_counter_rules(pqxx::connection& conn) {
-  pqxx::work tx(conn);
+  db::WorkThenSettings tx(conn, {});
   tx.exec(counter_rules_sql());
   tx.commit();
 }

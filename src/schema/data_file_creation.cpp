@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "platform/db/db_error.h"
+#include "platform/db/bounded.h"
+#include "platform/db/retry.h"
 #include "platform/db/role_password.h"
 #include "schema/counter_rules.h"
 #include "schema/file_rights.h"
@@ -96,7 +98,7 @@ void run_creation_scripts(const db::Target& target, const NewDataFile& file, con
   auto conn = db::open(target);
   // Names sort case-blind from the first list on.
   {
-    pqxx::work tx(*conn);
+    db::WorkThenSettings tx(*conn, {});
     tx.exec(case_blind_names_sql());
     tx.commit();
   }
@@ -107,7 +109,7 @@ void run_creation_scripts(const db::Target& target, const NewDataFile& file, con
 void set_up_administrator(const db::Target& target, const NewDataFile& file) {
   auto conn = db::open(target);
   // One transaction: a refusal (the group's name taken) leaves no role behind.
-  pqxx::work tx(*conn);
+  db::WorkThenSettings tx(*conn, {});
   const std::string name = tx.exec1("select user1 from users where userid = 1")[0].as<std::string>();
   if (reserved_role_name(name))
     throw db::DbError("THE NAME " + name + " IS KEPT FOR THE PROGRAM'S OWN ROLES. CHOOSE ANOTHER NAME.", "");
@@ -129,7 +131,7 @@ void create_data_file(const db::Target& superuser, const NewDataFile& file, cons
   server.database = db::kServerDatabase;
   {
     auto conn = db::open(server);
-    pqxx::nontransaction tx(*conn);
+    db::BoundedStatements tx(*conn);
     if (!tx.exec_params("select 1 from pg_database where datname = $1", file.database).empty())
       throw db::DbError("DATA FILE " + file.database + " ALREADY EXISTS.", "");
     tx.exec0("create database " + tx.quote_name(file.database) + " template template0 encoding 'UTF8'");
@@ -141,7 +143,7 @@ void create_data_file(const db::Target& superuser, const NewDataFile& file, cons
     set_up_administrator(target, file);
   } catch (...) {
     auto conn = db::open(server);
-    pqxx::nontransaction tx(*conn);
+    db::BoundedStatements tx(*conn);
     tx.exec0("drop database if exists " + tx.quote_name(file.database));
     throw;
   }

@@ -2,6 +2,7 @@
 // idempotent: run again on a file that has them, they change nothing.
 #include "schema/file_rights.h"
 
+#include "platform/db/retry.h"
 #include "schema/counter_rules.h"
 #include "schema/rights_sql.h"
 
@@ -192,14 +193,14 @@ const std::string& file_group_sql() {
 }
 
 void set_file_rights(pqxx::connection& conn) {
-  pqxx::work tx(conn);
+  db::WorkThenSettings tx(conn, {});
   tx.exec(server_functions_sql());
   tx.exec(file_group_sql());
   tx.commit();
 }
 
 void adopt_file_group(pqxx::connection& conn) {
-  pqxx::work tx(conn);
+  db::WorkThenSettings tx(conn, {});
   tx.exec(file_group_sql());
   tx.commit();
 }

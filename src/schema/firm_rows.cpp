@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/db/retry.h"
 #include "schema/access_map.h"
 
 namespace pelm::schema {
@@ -355,7 +356,7 @@ std::optional<NumberBounds> firm_rows_bounds(std::string_view table, std::string
 }
 
 void install_firm_rows(pqxx::connection& conn) {
-  pqxx::work tx(conn);
+  db::WorkThenSettings tx(conn, {});
   tx.exec(firm_rows_functions_sql());
   tx.exec_params(firm_rows_guard_sql(), pqxx::prepare::make_dynamic_params(firm_rows_guard_params()));
   tx.commit();

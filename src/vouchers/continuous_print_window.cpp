@@ -56,7 +56,7 @@ void ContinuousPrintWindow::preview() {
     db::BoundedRead tx(conn_);
     show_voucher_preview(job.fetch(tx), kContinuousShape);
   } catch (const std::exception& e) {
-    core::read_failed("Pelm", "THE VOUCHERS COULD NOT BE PRINTED.", e, this);
+    core::show_read_failure(this, "Pelm", "THE VOUCHERS COULD NOT BE PRINTED.", e);
   }
 }
 

@@ -109,7 +109,7 @@ std::variant<SavedVoucher, Notice> open_voucher(pqxx::connection& conn, VoucherK
     if (auto n = refuse_change(tx, kind, vno, v.vdate)) return *n;
     return v;
   } catch (const std::exception& e) {
-    return Notice{"Pelm", core::read_failure_text(kNoVoucherText, e), NoticeIcon::Critical, {}, core::qtext(e.what())};
+    return core::read_failure("Pelm", kNoVoucherText, e);
   }
 }
 

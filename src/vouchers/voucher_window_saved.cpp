@@ -173,7 +173,7 @@ void VoucherWindow::print_clicked(bool pay_in_slip) {
     db::BoundedRead tx(conn_);
     show_voucher_preview(job.fetch(tx), print_shape(kind_));
   } catch (const std::exception& e) {
-    core::read_failed("Pelm", "THE VOUCHER COULD NOT BE PRINTED.", e, this);
+    core::show_read_failure(this, "Pelm", "THE VOUCHER COULD NOT BE PRINTED.", e);
   }
 }
 

@@ -30,17 +30,10 @@ const QStringList kAllowed = {
     // The program's own server, set up as its superuser when the program
     // starts, before any data file is opened.
     "app/embedded_server.cpp",
-    // A data file's tables, rules and rights, made by SYSTEM or the
-    // superuser in a new file, before anyone works in it (the log-on's
-    // upgrade of an existing file runs its steps in bounded transactions).
-    "src/schema/",
     // VACUUM and REINDEX CONCURRENTLY cannot run inside a transaction, and
     // a concurrent rebuild waits for every older transaction by its nature:
     // SYSTEM's own connection, on a worker thread, stopped by closing it.
     "src/core/startup/table_maintenance.cpp",
-    // The sample firm, filled as SYSTEM at the first run into a file that
-    // nobody else has opened yet.
-    "src/core/startup/sample_data.cpp",
 };
 
 // Where a libpqxx transaction type is named, with its template arguments,

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include "account_reports/ledgers/ledger_windows.h"
+#include "core/shared/read_failure.h"
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
@@ -78,7 +79,7 @@ void BillToBillWindow::show_statement() {
     db::BoundedRead tx(conn_);
     statement_ = bill_statement(tx, account, payments);
   } catch (const std::exception& e) {
-    core::load_failed("THE STATEMENT", e, this);
+    core::show_read_failure(this, core::kReadFailedTitle, "THE STATEMENT COULD NOT BE READ.", e);
     return;
   }
   if (statement_.lines.empty()) return;

@@ -12,6 +12,7 @@
 
 #include "account_reports/ledgers/cash_book_lines.h"
 #include "account_reports/ledgers/ledger_windows.h"
+#include "core/shared/read_failure.h"
 #include "core/shared/field_mark.h"
 #include "core/shared/messages.h"
 #include "platform/db/retry.h"
@@ -41,7 +42,7 @@ CashBookWindow::CashBookWindow(pqxx::connection& conn, QWidget* parent)
     db::BoundedRead tx(conn);
     for (const auto& a : cash_and_bank_accounts(tx)) combo1_->addItem(a.name, a.code);
   } catch (const std::exception& e) {
-    core::load_failed("THE ACCOUNTS", e, this);
+    core::show_read_failure(this, core::kReadFailedTitle, "THE ACCOUNTS COULD NOT BE READ.", e);
   }
   combo1_->setCurrentIndex(-1);
   auto* kinds = new QGroupBox("Explore Vouchers", this);
@@ -105,7 +106,7 @@ void CashBookWindow::show_report() {
     db::BoundedRead tx(conn());
     opening = opening_balance(tx, query.account, period->from, query.book);
   } catch (const std::exception& e) {
-    core::load_failed("THE BOOK", e, this);
+    core::show_read_failure(this, core::kReadFailedTitle, "THE BOOK COULD NOT BE READ.", e);
     return;
   }
   report_window::ReportRequest req{"acc_rpts", "daybok", laser()};

@@ -29,6 +29,7 @@
 #include "account_reports/ledgers/voucher_drilldown.h"
 #include "core/mainwindow/main_window.h"
 #include "core/mainwindow/menu_rights.h"
+#include "core/shared/read_failure.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/shared/run.h"
@@ -388,7 +389,7 @@ bool LedgerWindow::read_pages(int first, int last) {
     const db::DbError error(e.what(), {}, db::is_lock_held(e) ? db::kLockHeldState : "");
     QTimer::singleShot(0, this, [this, error] {
       static_cast<LedgerModel*>(model_)->clear();
-      core::load_failed("THE LEDGER", error, this);
+      core::show_read_failure(this, core::kReadFailedTitle, "THE LEDGER COULD NOT BE READ.", error);
     });
     return false;
   }

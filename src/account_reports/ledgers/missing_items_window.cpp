@@ -6,6 +6,7 @@
 #include <QTableWidget>
 
 #include "account_reports/ledgers/ledger_windows.h"
+#include "core/shared/read_failure.h"
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
 #include "platform/db/retry.h"
@@ -42,7 +43,7 @@ void MissingItemsWindow::check(OpenItemSide side) {
     db::BoundedRead tx(conn_);
     found = missing_open_items(tx, side);
   } catch (const std::exception& e) {
-    core::load_failed("THE BILLS", e, this);
+    core::show_read_failure(this, core::kReadFailedTitle, "THE BILLS COULD NOT BE READ.", e);
     return;
   }
   if (!found.any_bills) {

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 
 #include "account_reports/ledgers/ledger_windows.h"
+#include "core/shared/read_failure.h"
 #include "core/shared/date_box.h"
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
@@ -125,7 +126,7 @@ void OpeningBillsWindow::list_bills() {
     db::BoundedRead tx(conn_);
     rows = list_opening_bills(tx, combo_act_->currentData().toInt(), core::logon_state().fy_start);
   } catch (const std::exception& e) {
-    core::load_failed("THE OPENING BILLS", e, this);
+    core::show_read_failure(this, core::kReadFailedTitle, "THE OPENING BILLS COULD NOT BE READ.", e);
     return;
   }
   g1_->setRowCount(static_cast<int>(rows.size()));
@@ -176,7 +177,7 @@ void OpeningBillsWindow::open_bill() {
     db::BoundedRead tx(conn_);
     b = read_opening_bill(tx, opened_code_);
   } catch (const std::exception& e) {
-    core::load_failed("THE OPENING BILL", e, this);
+    core::show_read_failure(this, core::kReadFailedTitle, "THE OPENING BILL COULD NOT BE READ.", e);
     return;
   }
   if (!b) {
@@ -224,7 +225,7 @@ void OpeningBillsWindow::delete_bill() {
     db::BoundedRead tx(conn_);
     adj = opening_bill_adjustments(tx, code);
   } catch (const std::exception& e) {
-    core::load_failed("THE OPENING BILL", e, this);
+    core::show_read_failure(this, core::kReadFailedTitle, "THE OPENING BILL COULD NOT BE READ.", e);
     return;
   }
   if (adj && adj->receivable && !core::ask("Pelm", "AJUSTMENTS FOUND. DELETE?", this)) return;

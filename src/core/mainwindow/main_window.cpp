@@ -20,6 +20,7 @@
 #include "core/mainwindow/main_window_startup.h"
 #include "core/shared/form_keys.h"
 #include "core/shared/messages.h"
+#include "core/shared/read_failure.h"
 #include "core/shared/text_helpers.h"
 #include "core/shared/type_ahead.h"
 #include "core/mainwindow/supervisor_prompt_check.h"
@@ -162,7 +163,7 @@ void MainWindow::start(std::optional<StartReads> reads) {
         options_read = true;
       }
     } catch (const std::exception& e) {
-      load_failed("THE OPTIONS", e, this);
+      show_read_failure(this, kReadFailedTitle, "THE OPTIONS COULD NOT BE READ.", e);
     }
   }
   if (options_read && !options) {
@@ -186,7 +187,7 @@ void MainWindow::start(std::optional<StartReads> reads) {
     try {
       if (conn_) permissions = load_menu_permissions(*conn_, state.cur_user_id);
     } catch (const std::exception& e) {
-      load_failed("THE RIGHTS", e, this);
+      show_read_failure(this, kReadFailedTitle, "THE RIGHTS COULD NOT BE READ.", e);
     }
     apply_permissions(permissions);
   }
@@ -244,7 +245,7 @@ void MainWindow::reopen_unsaved_documents(const std::vector<ReopenTarget>* read)
     try {
       targets = windows_to_reopen(*conn_, logon_state().cur_user_id);
     } catch (const std::exception& e) {
-      load_failed("THE UNSAVED DOCUMENTS", e, this);
+      show_read_failure(this, kReadFailedTitle, "THE UNSAVED DOCUMENTS COULD NOT BE READ.", e);
       return;
     }
   }
@@ -409,7 +410,7 @@ void MainWindow::lock() {
   try {
     if (conn_) users = read_user_list(*conn_);
   } catch (const std::exception& e) {
-    load_failed("THE USER LIST", e, this);
+    show_read_failure(this, kReadFailedTitle, "THE USER LIST COULD NOT BE READ.", e);
   }
   auto check = unlock_check_ ? unlock_check_ : [](const QString& user_name, const QString& password) {
     const auto& s = logon_state();

@@ -41,7 +41,7 @@ bool run_report(const report::ReportJob& job, pqxx::connection& conn, ReportOutp
   } catch (const report::ReportError& e) {
     fail(kAppTitle, QString::fromStdString(e.what()), {}, parent);
   } catch (const std::exception& e) {
-    read_failed(kAppTitle, "THE REPORT COULD NOT BE READ.", e, parent);
+    show_read_failure(parent, kAppTitle, "THE REPORT COULD NOT BE READ.", e);
   }
   return false;
 }

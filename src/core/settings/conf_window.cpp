@@ -9,6 +9,7 @@
 #include "core/mainwindow/main_window.h"
 #include "core/mainwindow/periodic_backup.h"
 #include "core/startup/logon_state.h"
+#include "core/shared/read_failure.h"
 #include "core/shared/messages.h"
 #include "core/settings/cust_options.h"
 #include "core/settings/form_behaviour.h"
@@ -65,7 +66,7 @@ class ConfWindow : public QWidget {
         combo1_->setCurrentIndex(combo1_->findText(stored));
       }
     } catch (const std::exception& e) {
-      load_failed("THE BACKUP OPTIONS", e, this);
+      show_read_failure(this, kReadFailedTitle, "THE BACKUP OPTIONS COULD NOT BE READ.", e);
     }
   }
 

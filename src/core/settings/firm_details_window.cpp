@@ -93,8 +93,9 @@ class FirmDetailsWindow : public QDialog {
       }
     } catch (const std::exception& e) {
       loaded_ = false;
-      load_text_ = read_failure_text(load_text_, e);
-      load_details_ = QString::fromUtf8(e.what());
+      const Notice told = read_failure({}, load_text_, e);
+      load_text_ = told.text;
+      load_details_ = told.details;
     }
   }
 

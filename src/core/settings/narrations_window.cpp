@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/startup/logon_state.h"
+#include "core/shared/read_failure.h"
 #include "core/shared/messages.h"
 #include "core/settings/form_behaviour.h"
 #include "core/settings/narrations.h"
@@ -57,7 +58,7 @@ class NarrationsWindow : public QWidget {
       pv_cash_->setText(n.pv_cash);
       pv_other_->setText(n.pv_other);
     } catch (const std::exception& e) {
-      load_failed("THE NARRATIONS", e, this);
+      show_read_failure(this, kReadFailedTitle, "THE NARRATIONS COULD NOT BE READ.", e);
     }
   }
 

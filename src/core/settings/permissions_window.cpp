@@ -79,7 +79,7 @@ class PermissionsWindow : public QWidget {
     try {
       for (const auto& u : users_for_permissions(conn_)) combo1_->addItem(u.name, u.id);
     } catch (const std::exception& e) {
-      load_failed("THE USER LIST", e, this);
+      show_read_failure(this, kReadFailedTitle, "THE USER LIST COULD NOT BE READ.", e);
     }
     combo1_->setCurrentIndex(-1);
   }
@@ -112,7 +112,7 @@ class PermissionsWindow : public QWidget {
     try {
       out = permission_lines(conn_, logon_state().cur_user_id, user, lines);
     } catch (const std::exception& e) {
-      read_failed("Pelm ", "PERMISSIONS CAN NOT BE READ. TRY AGAIN.", e, this);
+      show_read_failure(this, "Pelm ", "PERMISSIONS CAN NOT BE READ. TRY AGAIN.", e);
       return;
     }
     if (!out.ok) {

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "core/startup/logon_state.h"
+#include "core/shared/read_failure.h"
 #include "core/shared/messages.h"
 #include "core/shared/money_text.h"
 #include "core/settings/cust_options.h"
@@ -231,7 +232,7 @@ class PrintOptionsWindow : public QWidget {
       o = load_print_options(conn_);
     } catch (const std::exception& e) {
       // Not the same as a data file without its options row.
-      load_failed("THE PRINTING OPTIONS", e, this);
+      show_read_failure(this, kReadFailedTitle, "THE PRINTING OPTIONS COULD NOT BE READ.", e);
       return;
     }
     if (!o) {

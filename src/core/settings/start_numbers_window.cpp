@@ -94,8 +94,9 @@ class StartNumbersWindow : public QWidget {
     try {
       numbers = read_start_numbers(conn_);
     } catch (const std::exception& e) {
-      text = read_failure_text(text, e);
-      details = QString::fromUtf8(e.what());
+      const Notice told = read_failure({}, text, e);
+      text = told.text;
+      details = told.details;
     }
     if (!numbers) {
       fail("Pelm : CRITICAL ERROR", text, details, this);

@@ -9,6 +9,7 @@
 
 #include "core/print/vat_rate_formulas.h"
 #include "core/startup/logon_state.h"
+#include "core/shared/read_failure.h"
 #include "core/shared/messages.h"
 #include "core/settings/cust_options.h"
 #include "core/settings/form_behaviour.h"
@@ -70,7 +71,7 @@ class TaxOptionsWindow : public QWidget {
       const int type = load_taxation_type(conn_);
       if (type >= 1 && type <= 5) options_[type - 1]->setChecked(true);
     } catch (const std::exception& e) {
-      load_failed("THE TAXATION OPTIONS", e, this);
+      show_read_failure(this, kReadFailedTitle, "THE TAXATION OPTIONS COULD NOT BE READ.", e);
     }
   }
 

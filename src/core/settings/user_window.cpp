@@ -101,7 +101,7 @@ class UserAddWindow : public QWidget {
       text3_->clear();
       text1_->setFocus();
     } catch (const std::exception& e) {
-      read_failed("Pelm : INVALID DATA", "NAME NOT ACCEPTED. USE ALTERNATE NAME", e, this);
+      show_read_failure(this, "Pelm : INVALID DATA", "NAME NOT ACCEPTED. USE ALTERNATE NAME", e);
     }
   }
 
@@ -124,7 +124,7 @@ class UserAddWindow : public QWidget {
         }
         list_->setText(kClearCaption);
       } catch (const std::exception& e) {
-        read_failed("Pelm : DATA MISSING", "USERS CAN NOT BE LISTED.", e, this);
+        show_read_failure(this, "Pelm : DATA MISSING", "USERS CAN NOT BE LISTED.", e);
       }
     } else {
       g1_->clearContents();

@@ -111,7 +111,7 @@ class UserModifyWindow : public QWidget {
       combo1_->setCurrentIndex(-1);
       ask_old_password();
     } catch (const std::exception& e) {
-      read_failed("Pelm : DATA MISSING", "NO USERS CREATED.", e, this);
+      show_read_failure(this, "Pelm : DATA MISSING", "NO USERS CREATED.", e);
     }
   }
 

@@ -8,6 +8,7 @@
 
 #include "core/startup/logon.h"
 #include "core/shared/messages.h"
+#include "core/shared/read_failure.h"
 #include "platform/db/db_error.h"
 
 namespace pelm::core {
@@ -33,6 +34,15 @@ void show_db_failure(const std::exception& e, const QString& failure_text, QWidg
   if (top) QTimer::singleShot(0, top, [top] {
       if (top) top->close();
     });
+}
+
+void show_read_failure(QWidget* window, const QString& title, const QString& text, const std::exception& e) {
+  if (db::to_db_error(e, text.toStdString()).connection_lost()) {
+    show_db_failure(e, text, window);
+    return;
+  }
+  const Notice told = read_failure(title, text, e);
+  fail(told.title, told.text, told.details, window);
 }
 
 }  // namespace pelm::core

@@ -1,7 +1,6 @@
 #include "core/shared/messages.h"
 
 #include "core/shared/field_mark.h"
-#include "core/shared/read_failure.h"
 #include "core/shared/window_frame.h"
 #include "platform/db/db_error.h"
 
@@ -82,13 +81,6 @@ void warn(const QString& title, const QString& text, QWidget* parent) {
 }
 void fail(const QString& title, const QString& text, const QString& details, QWidget* parent) {
   show_message({title, text, Icon::Critical, Buttons::Ok, details}, parent);
-}
-void load_failed(const QString& what, const std::exception& e, QWidget* parent) {
-  const QString text = db::is_lock_held(e) ? QString(db::kReadHeldText) : what + " COULD NOT BE READ.";
-  fail("Pelm : CRITICAL ERROR", text, QString::fromUtf8(e.what()), parent);
-}
-void read_failed(const QString& title, const QString& text, const std::exception& e, QWidget* parent) {
-  fail(title, read_failure_text(text, e), QString::fromUtf8(e.what()), parent);
 }
 bool ask(const QString& title, const QString& text, QWidget* parent) {
   return show_message({title, text, Icon::Question, Buttons::YesNo, {}}, parent) == Answer::Yes;

@@ -38,11 +38,6 @@ void inform(const QString& title, const QString& text, QWidget* parent = nullptr
 void warn(const QString& title, const QString& text, QWidget* parent = nullptr);
 void fail(const QString& title, const QString& text, const QString& details = {}, QWidget* parent = nullptr);
 bool ask(const QString& title, const QString& text, QWidget* parent = nullptr);  // Yes/No, default No
-// What a window could not read from the data file when it opened:
-// "<what> COULD NOT BE READ." with the server's words as details; what
-// another workstation held past a save's bound, as such
-// (db::kReadHeldText).
-void load_failed(const QString& what, const std::exception& e, QWidget* parent = nullptr);
 
 // A box of one line under `text`, with OK and Cancel, titled "Pelm": the box
 // is named `box_name` and the line `line_name` (tests find them so);

@@ -93,15 +93,6 @@ void show_notice(QWidget* window, const Notice& notice, QLabel* help_line) {
   focus_field(window, notice.focus);
 }
 
-void show_read_failure(QWidget* window, const QString& what, const std::exception& e) {
-  const db::DbError error = db::to_db_error(e, (what + " COULD NOT BE READ.").toStdString());
-  if (error.connection_lost()) {
-    show_db_failure(e, what, window);
-    return;
-  }
-  load_failed(what, e, window);
-}
-
 void show_failure(QWidget* window, const QString& what, const std::exception& e) { show_db_failure(e, what, window); }
 
 }  // namespace pelm::core

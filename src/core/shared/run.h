@@ -22,6 +22,7 @@
 #include <type_traits>
 
 #include "core/shared/notice.h"
+#include "core/shared/read_failure.h"
 #include "platform/db/retry.h"
 
 class QLabel;
@@ -37,10 +38,6 @@ void show_notice(QWidget* window, const Notice& notice, QLabel* help_line = null
 // a disabled date box is enabled first, to be typed again).
 void focus_field(QWidget* window, const QString& name);
 
-// "<what> COULD NOT BE READ." with the server's details (db::kReadHeldText
-// for a lock not had); a lost connection is reported as show_db_failure
-// reports it.
-void show_read_failure(QWidget* window, const QString& what, const std::exception& e);
 void show_failure(QWidget* window, const QString& what, const std::exception& e);
 
 namespace detail {
@@ -86,7 +83,7 @@ auto read(QWidget* window, pqxx::connection& conn, const QString& what, Op&& op)
   } catch (const Refused& r) {
     show_notice(window, r.notice());
   } catch (const std::exception& e) {
-    show_read_failure(window, what, e);
+    show_read_failure(window, kReadFailedTitle, what + " COULD NOT BE READ.", e);
   }
   if constexpr (std::is_void_v<R>) return false;
   else return std::optional<R>();

@@ -5,6 +5,7 @@
 
 #include "core/print/vat_rate_formulas.h"
 #include "core/startup/logon_state.h"
+#include "platform/db/retry.h"
 #include "schema/counters.h"
 
 namespace pelm::core {
@@ -46,7 +47,7 @@ void exec(pqxx::work& tx, const char* sql) { tx.exec(sql); }
 }  // namespace
 
 void fill_sample_data(pqxx::connection& conn) {
-  pqxx::work tx(conn);
+  db::WorkThenSettings tx(conn, {});
   // The firm's own details, printed at the head of every bill.
   exec(tx,
        "update super set addr1 = 'DOOR 12/345, MARKET ROAD', addr2 = 'ERNAKULAM', city = 'KOCHI', pin = '682011', "

@@ -110,7 +110,7 @@ void AccountListWindow::show_list() {
       report::ReportPreview::show_report(std::move(data), 114);
     }
   } catch (const std::exception& e) {
-    core::read_failed("Pelm : ERROR", "THE LIST COULD NOT BE SHOWN.", e, this);
+    core::show_read_failure(this, "Pelm : ERROR", "THE LIST COULD NOT BE SHOWN.", e);
   }
 }
 

@@ -27,39 +27,41 @@ std::chrono::milliseconds default_lock_wait() { return std::chrono::milliseconds
 void set_default_lock_wait(std::chrono::milliseconds wait) { g_lock_wait_ms.store(wait.count()); }
 
 BoundedTransaction::BoundedTransaction(pqxx::connection_base& conn, const RetryPolicy& policy)
-    : pqxx::internal::namedclass("BoundedTransaction"),
-      pqxx::dbtransaction(conn, pqxx::isolation_traits<pqxx::read_committed>::name()),
-      begin_("begin; " + settings_of(policy)) {
-  Begin();
+    : detail::Held<pqxx::nontransaction>(conn) {
+  tx_.exec("begin; " + settings_of(policy));
 }
 
-BoundedTransaction::~BoundedTransaction() noexcept { End(); }
-
-void BoundedTransaction::do_begin() {
-  // As a pqxx::work begins (libpqxx's own tries at BEGIN).
-  direct_exec(begin_.c_str(), 2);
-}
-
-void BoundedTransaction::do_commit() {
-  // As a pqxx::work commits: a commit whose answer was lost is in doubt.
+BoundedTransaction::~BoundedTransaction() noexcept {
+  if (ended_) return;
   try {
-    direct_exec("commit");
-  } catch (const pqxx::statement_completion_unknown& e) {
-    throw pqxx::in_doubt_error(e.what());
-  } catch (const std::exception& e) {
-    if (!conn().is_open()) throw pqxx::in_doubt_error(e.what());
-    throw;
+    if (tx_.conn().is_open()) tx_.exec("rollback");
+  } catch (...) {
+    // A connection lost on the way: the server has rolled it back.
   }
 }
 
+void BoundedTransaction::commit() {
+  // As a pqxx::work commits: a commit whose answer was lost is in doubt.
+  ended_ = true;
+  try {
+    tx_.exec("commit");
+  } catch (const pqxx::statement_completion_unknown& e) {
+    throw pqxx::in_doubt_error(e.what());
+  } catch (const std::exception& e) {
+    if (!tx_.conn().is_open()) throw pqxx::in_doubt_error(e.what());
+    throw;
+  }
+  tx_.commit();
+}
+
 WorkThenSettings::WorkThenSettings(pqxx::connection_base& conn, const RetryPolicy& policy)
-    : pqxx::internal::namedclass("WorkThenSettings"), pqxx::work(conn) {
-  exec(settings_of(policy));
+    : detail::Held<pqxx::work>(conn) {
+  tx_.exec(settings_of(policy));
 }
 
 BoundedRead::BoundedRead(pqxx::connection_base& conn, std::chrono::milliseconds lock_wait)
-    : pqxx::internal::namedclass("BoundedRead"), pqxx::read_transaction(conn) {
-  exec(detail::lock_wait_of(lock_wait));
+    : detail::Held<pqxx::read_transaction>(conn) {
+  tx_.exec(detail::lock_wait_of(lock_wait));
 }
 
 }  // namespace pelm::db

@@ -28,6 +28,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/held.h"
 #include "platform/db/on_disk.h"
 #include "platform/db/phases.h"
 
@@ -59,18 +60,23 @@ struct RetryPolicy {
 // BoundedTransaction, whose BEGIN carries them in the same round trip; one
 // that takes a pqxx::work (every window's, through core::run) is given a
 // WorkThenSettings, which sends them just after its BEGIN.
-class BoundedTransaction final : public pqxx::dbtransaction {
+//
+// A BoundedTransaction is a transaction block the kit begins and ends
+// itself on a libpqxx nontransaction (libpqxx's own BEGIN cannot carry
+// statements): its commit is in doubt where a pqxx::work's would be, and
+// one left without a commit is rolled back.
+class BoundedTransaction final : public detail::Held<pqxx::nontransaction> {
  public:
   BoundedTransaction(pqxx::connection_base& conn, const RetryPolicy& policy);
-  ~BoundedTransaction() noexcept override;
+  ~BoundedTransaction() noexcept;
+  pqxx::transaction_base& transaction() noexcept { return tx_; }
+  void commit();
 
  private:
-  void do_begin() override;
-  void do_commit() override;
-  std::string begin_;
+  bool ended_ = false;
 };
 
-class WorkThenSettings : public pqxx::work {
+class WorkThenSettings final : public detail::Held<pqxx::work> {
  public:
   WorkThenSettings(pqxx::connection_base& conn, const RetryPolicy& policy);
 };
@@ -80,7 +86,7 @@ class WorkThenSettings : public pqxx::work {
 // client) is waited for `lock_wait` at most, then the read fails with
 // kLockHeldState (is_lock_held). core::read and the report windows' reads
 // run in one of these.
-class BoundedRead : public pqxx::read_transaction {
+class BoundedRead final : public detail::Held<pqxx::read_transaction> {
  public:
   explicit BoundedRead(pqxx::connection_base& conn, std::chrono::milliseconds lock_wait = default_lock_wait());
 };
@@ -110,13 +116,14 @@ auto with_retry(pqxx::connection& conn, const RetryPolicy& policy, Work&& work) 
         tx.commit();
       };
       const bool wait_for_disk = policy.commit == Commit::ThenWaitForDisk;
-      if constexpr (std::is_void_v<decltype(work(tx))>) {
-        work(tx);
+      auto& held = tx.transaction();
+      if constexpr (std::is_void_v<decltype(work(held))>) {
+        work(held);
         commit();
         if (wait_for_disk) wait_until_on_disk(conn);
         return;
       } else {
-        auto result = work(tx);
+        auto result = work(held);
         commit();
         if (wait_for_disk) wait_until_on_disk(conn);
         return result;

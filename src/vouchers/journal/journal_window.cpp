@@ -422,7 +422,7 @@ void JournalWindow::print() {
     }
     show_voucher_preview(std::move(data), kJournalShape);
   } catch (const std::exception& e) {
-    core::read_failed("Pelm : ERROR", "THE VOUCHER COULD NOT BE PRINTED.", e, this);
+    core::show_read_failure(this, "Pelm : ERROR", "THE VOUCHER COULD NOT BE PRINTED.", e);
   }
 }
 

@@ -114,7 +114,7 @@ void JvListWindow::show_listing() {
     }
     show_voucher_preview(std::move(data), kJournalListingShape);
   } catch (const std::exception& e) {
-    core::read_failed("Pelm : ERROR", "THE LISTING COULD NOT BE SHOWN.", e, this);
+    core::show_read_failure(this, "Pelm : ERROR", "THE LISTING COULD NOT BE SHOWN.", e);
   }
 }
 

@@ -48,8 +48,7 @@ std::variant<Voucher, core::Notice> open_saved(pqxx::connection& conn, Check che
   } catch (const core::Refused& r) {
     return r.notice();
   } catch (const std::exception& e) {
-    return core::Notice{"Pelm : ERROR", core::read_failure_text("THE VOUCHER COULD NOT BE READ.", e),
-                        core::NoticeIcon::Critical, {}, e.what()};
+    return core::read_failure("Pelm : ERROR", "THE VOUCHER COULD NOT BE READ.", e);
   }
 }
 

@@ -3,8 +3,9 @@
 // focused and its text selected, after one attempt and with nothing
 // written; a failed read is told as "<what> COULD NOT BE READ." and gives
 // no result (so no empty list is shown as though nothing were there), and
-// a read behind another workstation's lock in a save's words; work that
-// goes through is committed and its result returned.
+// a read behind another workstation's lock in a save's words, whichever
+// window tells it (a lost connection told as lost); work that goes through
+// is committed and its result returned.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/shared/date_box.h"
 #include "core/shared/field_mark.h"
@@ -141,6 +143,50 @@ TEST_F(RunTest, AReadBehindAClerksLockIsToldInASavesWords) {
   EXPECT_FALSE(n.has_value());
   ASSERT_EQ(messages.seen.size(), 1u);
   EXPECT_EQ(messages.seen[0].text.toStdString(), db::kReadHeldText);
+}
+
+// However a window tells a failed read (a list, a print, a window that
+// opens), it is told one way: its own title and text with the server's
+// words, a lock another workstation held in the read's own words, and a
+// connection lost as lost (the read's text would have the clerk look for a
+// fault in his data).
+TEST_F(RunTest, AFailedReadIsToldOneWayWhicheverWindowTellsIt) {
+  const test::ShortLockWait short_wait;
+  test::SecondUser clerk(conn(), file);
+  auto holder = clerk.connect();
+  const struct {
+    const char* what;
+    std::function<void()> read;
+    std::string text;
+  } cases[] = {
+      {"a failure", [&] { db::BoundedRead(*session).exec("select n from no_such_table"); }, "USERS CAN NOT BE LISTED."},
+      {"a lock held",
+       [&] {
+         const auto held = test::hold_at_most(*holder, "lock table run_probe in access exclusive mode", std::chrono::seconds(5));
+         db::BoundedRead(*session).exec("select count(*) from run_probe");
+       },
+       db::kReadHeldText},
+      {"a lost connection",
+       [&] {
+         const int pid = session->backendpid();
+         exec("select pg_terminate_backend(" + std::to_string(pid) + ", 5000)");
+         db::BoundedRead(*session).exec("select 1");
+       },
+       db::kConnectionLostText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageRecorder messages;
+    try {
+      c.read();
+      ADD_FAILURE() << "the read went through";
+    } catch (const std::exception& e) {
+      show_read_failure(&window, "Pelm : DATA MISSING", "USERS CAN NOT BE LISTED.", e);
+    }
+    ASSERT_EQ(messages.seen.size(), 1u);
+    EXPECT_EQ(messages.seen[0].text.toStdString(), c.text);
+    EXPECT_FALSE(messages.seen[0].details.isEmpty()) << "the server's words behind the text";
+  }
 }
 
 TEST_F(RunTest, WorkThatGoesThroughIsCommittedAndGivesItsResult) {
