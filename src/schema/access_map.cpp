@@ -387,6 +387,9 @@ begin
     return;
   end if;
   grp := public.pelm_file_group();
+  -- The catalogue's small queries below cost the JIT compiler seconds and
+  -- run in milliseconds without it.
+  perform set_config('jit', 'off', true);
 
   -- An older file's rule of the tables written by their holders: the
   -- rights' roles hold them now.
@@ -412,6 +415,13 @@ begin
       raise exception 'the role % exists on the server but is not the program''s role of the right %', r.role, r.i
         using errcode = '42710', hint = 'Nothing was changed. Drop or rename that role.';
     end if;
+  end loop;
+  -- The administrator's role holds every right's: user 1 is its member.
+  for r in select 'pelm_right:' || i as role from jsonb_array_elements_text(m -> 'items') i
+            where i <> '@ADMIN@' and not exists (
+              select 1 from pg_auth_members am where am.roleid = (select oid from pg_roles where rolname = 'pelm_right:' || i)
+                 and am.member = (select oid from pg_roles where rolname = 'pelm_right:@ADMIN@')) loop
+    execute format('grant %I to %I', r.role, 'pelm_right:@ADMIN@');
   end loop;
 
   -- Functions: closed to everyone but the map's.
@@ -468,9 +478,11 @@ end $access$;
 )sql";
   sql = replace_marker(sql, "@WANTED@", wanted_sql("m", "grp"));
   sql = replace_marker(sql, "@HELD@", held_sql("grp"));
+  sql = replace_marker(sql, "@ADMIN@", kAdministratorItem);
   return replace_marker(sql, "@MAP@", map_literal());
 }
 
+// Read with the JIT compiler off (see make_map_sql()): file_rights_needed.
 std::string make_differs_sql() {
   const std::string m = map_literal();
   const std::string g = "public.pelm_file_group()";

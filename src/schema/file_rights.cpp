@@ -75,7 +75,7 @@ begin
 
   -- Rights that other roles hold on the file's tables, columns, sequences
   -- and functions: the shared group of older files, or the group of the
-  -- file this one was copied from.
+  -- file this one was copied from (the rights' roles are the map's, below).
   for r in select distinct ro.rolname
            from (select c.relacl as acl, c.relowner as owner from pg_class c
                    join pg_namespace n on n.oid = c.relnamespace where n.nspname = 'public'
@@ -89,6 +89,8 @@ begin
                  select n.nspacl, n.nspowner from pg_namespace n where n.nspname = 'public') o
            cross join lateral aclexplode(o.acl) a join pg_roles ro on ro.oid = a.grantee
            where a.grantee <> o.owner and ro.rolname not in (grp, 'pelm_role_admin', 'pelm_rule_keeper')
+             and not (ro.rolname like 'pelm\_right:%' and not ro.rolcanlogin
+                      and shobj_description(ro.oid, 'pg_authid') = 'Pelm right ' || substr(ro.rolname, 12))
              and not ro.rolsuper loop
     execute format('revoke all on all tables in schema public from %I', r.rolname);
     execute format('revoke all on all sequences in schema public from %I', r.rolname);

@@ -1,5 +1,6 @@
 #include "schema/schema_upgrade.h"
 
+#include "platform/db/bounded.h"
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
 #include "schema/carried_items.h"
@@ -399,6 +400,9 @@ const std::vector<UpgradeStep>& upgrade_steps() {
 
 UpgradeReport upgrade_schema(pqxx::connection& conn) {
   UpgradeReport report;
+  // The steps' checks read the catalogue in queries the JIT compiler would
+  // spend seconds on: they run in milliseconds without it.
+  db::BoundedStatements(conn).exec("set jit = off");
   for (const auto& step : upgrade_steps()) {
     ++report.steps_run;
     try {

@@ -222,7 +222,8 @@ as $$
 $$;
 
 -- Makes the user's role a member of the roles of the rights his rows allow
--- (user 1: of every right's role the program made), and of no other right:
+-- (user 1: of the administrator's, a member of every right's role), and of
+-- no other right:
 -- the rights the server asks of his sessions are those he held when he
 -- logged on (his log-on calls it, pelm_take_log_on), as his menus are.
 -- A right's role missing yet is made. The log-on's own and the rights run's.
@@ -248,8 +249,9 @@ begin
       select ro.oid, ro.rolname from pg_roles ro
        where ro.rolname like 'pelm\_right:%' and not ro.rolcanlogin
          and shobj_description(ro.oid, 'pg_authid') = 'Pelm right ' || substr(ro.rolname, 12)
-         and (p_userid = 1 or exists (select 1 from public.protect p where p.user_id = p_userid and p.permit = -1
-                                        and left(p.mnu_name, 1) <> '*' and 'pelm_right:' || p.mnu_name = ro.rolname))),
+         and (case when p_userid = 1 then ro.rolname = 'pelm_right:*administrator'
+                   else exists (select 1 from public.protect p where p.user_id = p_userid and p.permit = -1
+                                  and left(p.mnu_name, 1) <> '*' and 'pelm_right:' || p.mnu_name = ro.rolname) end)),
     held as (
       select g.oid, g.rolname from pg_auth_members m join pg_roles g on g.oid = m.roleid
        where m.member = (select oid from pg_roles where rolname = me) and g.rolname like 'pelm\_right:%')
