@@ -115,7 +115,7 @@ begin
   if not public.pelm_caller_may('mmyrend') then
     raise exception 'permission denied to carry open items' using errcode = '42501';
   end if;
-  perform pg_advisory_xact_lock(hashtext('pelm.year_carry')::bigint << 32);
+  perform public.pelm_take_lock('pelm.year_carry', 0);
   -- The carried items, held against a settlement meanwhile: a workstation
   -- settling one waits for this carry, and one that settled it first is
   -- seen below.
@@ -215,4 +215,4 @@ begin
   return json_build_object('added', n_added, 'changed', n_changed, 'removed', n_removed, 'touched', touched);
 end $$;
 
-comment on function public.pelm_carry_open_items(json, boolean) is 'pelm carry 7';
+comment on function public.pelm_carry_open_items(json, boolean) is 'pelm carry 8';

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "core/mainwindow/main_menu.h"
 #include "core/mainwindow/menu_rights.h"
 #include "platform/db/retry.h"
 
@@ -17,11 +18,16 @@ bool may_use_item(pqxx::transaction_base& tx, int user_id, std::string_view item
 }
 
 bool connection_may_use_item(pqxx::transaction_base& tx, std::string_view item_name) {
-  auto r = tx.exec("select r.rolsuper, public.pelm_caller_id() from pg_roles r where r.rolname = session_user");
-  if (r.empty()) return false;
-  if (r[0][0].as<bool>()) return true;
-  if (r[0][1].is_null()) return false;
-  return may_use_item(tx, r[0][1].as<int>(), item_name);
+  std::string items = "{";  // an array literal of the item and the menus above it
+  for (std::string name(item_name); !name.empty();) {
+    items.append(items.size() > 1 ? ",\"" : "\"").append(name).append("\"");
+    const MenuItemDef* def = find_menu_item(name);
+    if (!def || def->kind == MenuItemDef::Kind::Right) break;
+    name = std::string(def->parent);
+  }
+  items += "}";
+  return tx.exec_params1("select coalesce(bool_and(public.pelm_caller_may(i)), false) from unnest($1::text[]) i", items)[0]
+      .as<bool>();
 }
 
 Notice permission_denied() {

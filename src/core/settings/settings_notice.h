@@ -26,11 +26,13 @@ inline constexpr const char* kSupportPhone = "0471-2700000";
 // Modification" ...) is allowed by its own row alone, as the windows read it.
 bool may_use_item(pqxx::transaction_base& tx, int user_id, std::string_view item_name);
 
-// The same rule for the role the transaction is connected as, looked up on
-// the server (not taken from the caller): the program's own superuser role
-// may use every item; an application user's role is asked as above by his
-// `users` row; any other role may use none. The master operations ask this
-// inside the transaction that changes the data.
+// The same rule for the role the transaction is connected as, asked of the
+// server (not taken from the caller) as the server asks it of his
+// statements: the rights he held when he logged on (pelm_caller_may), as
+// his menus are, the item with every menu above it (a rights item by its
+// own alone). The program's own superuser role and user 1 may use every
+// item; any other role none. The operations ask this inside the
+// transaction that changes the data.
 bool connection_may_use_item(pqxx::transaction_base& tx, std::string_view item_name);
 
 // The notice of an operation refused for want of the right.
