@@ -75,7 +75,7 @@ TEST_F(BooksBySqlTest, AUserWithNoRightWritesNothingOfTheBooks) {
   pelm::test::SecondUser clerk(conn(), file);
   auto as_clerk = clerk.connect();
   const std::string before = books();
-  for (const std::string& sql : {
+  for (const std::string& sql : std::vector<std::string>{
            // A saved bill erased whole, moved to another customer, its lines deleted.
            "with a as (delete from bills where vno = " + vno + " returning 1), b as (delete from daybok where vno = " +
                vno + " and v_type = 'SR' returning 1), c as (delete from outstandings where vno = " + vno +
@@ -128,7 +128,7 @@ TEST_F(BooksBySqlTest, ASaleClerkWritesHisOwnBillsAndNoOneElses) {
   clerk.allow({"mmpur", "stkoutmm", "mnu_sale"});
   auto as_clerk = clerk.connect();
   const std::string before = books();
-  for (const std::string& sql : {
+  for (const std::string& sql : std::vector<std::string>{
            "delete from bills where vno = " + vno,
            "update bills set disc1 = 50 where vno = " + vno,
            "delete from daybok where vno = " + vno,
@@ -163,7 +163,7 @@ TEST_F(BooksBySqlTest, TheModificationRightMeetsTheLockedMonthsAndTheSeries) {
 
   ASSERT_TRUE(core::settings::lock_month(conn(), 1, 5).ok);
   const std::string before = books();
-  for (const std::string& sql : {
+  for (const std::string& sql : std::vector<std::string>{
            "update bills set disc1 = 5 where vno = " + vno,
            "delete from bills where vno = " + vno,
            "delete from daybok where vno = " + vno,
