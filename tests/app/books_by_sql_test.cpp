@@ -113,7 +113,7 @@ TEST_F(BooksBySqlTest, AUserWithNoRightWritesNothingOfTheBooks) {
        })
     EXPECT_EQ(refusal(*as_clerk, sql), "42501") << sql;
   EXPECT_EQ(books(), before);
-  administrator_saves(saved.bill_no + 2);
+  administrator_saves(saved.bill_no + 1);  // the bill left on his screen
 }
 
 // A clerk of the sale window: his own bills, never another's saved bill or

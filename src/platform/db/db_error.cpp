@@ -32,7 +32,9 @@ bool is_lock_held(const std::exception& e) {
 bool is_invalid_data(const std::string& sqlstate) { return sqlstate.rfind("22", 0) == 0; }
 
 std::string sqlstate_of(const std::exception& e) {
-  // Most derived first: the subclasses of transaction_rollback carry no state.
+  // Most derived first: the subclasses of transaction_rollback carry no
+  // state, and libpqxx throws a refused privilege without its own.
+  if (dynamic_cast<const pqxx::insufficient_privilege*>(&e)) return kNotAllowedState;
   if (const auto* s = dynamic_cast<const pqxx::sql_error*>(&e)) return s->sqlstate();
   if (dynamic_cast<const pqxx::deadlock_detected*>(&e)) return "40P01";
   if (dynamic_cast<const pqxx::serialization_failure*>(&e)) return "40001";
