@@ -159,7 +159,8 @@ AddedLine add_debit_line(pqxx::connection& conn, const DebitKind& kind, const No
   } catch (const NotTheLot&) {
     return refuse(help("Invalid selection of 'PRODUCT'.", "txt_product"));
   } catch (const db::DbError& e) {
-    QString text = kAddFailedText;
+    // The server's refusal of a right is told in the program's words.
+    QString text = e.sqlstate() == db::kNotAllowedState ? qtext(e.user_text()) : QString(kAddFailedText);
     if (e.sqlstate() == kCheckViolation) text += "\n\nNOT ENOUGH STOCK IN THE BATCH.";
     return refuse({"Pelm : ERROR", text, NoticeIcon::Critical, "txt_product", qtext(e.details())});
   }

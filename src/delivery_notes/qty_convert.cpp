@@ -45,7 +45,7 @@ Outcome convert_lot(pqxx::connection& conn, int lot, const Split& shown, const S
     });
   } catch (const std::exception& e) {
     auto err = db::to_db_error(e, kConversionFailedText);
-    return Outcome::refused({"", kConversionFailedText, NoticeIcon::None, "Text1", qtext(err.details())});
+    return Outcome::refused({"", qtext(err.user_text()), NoticeIcon::None, "Text1", qtext(err.details())});
   }
   return Outcome::success();
 }

@@ -50,9 +50,12 @@ const Items kPostings = kSaleLines + kConversions + kPurchases + kPurchaseChange
                         kVouchers;
 // A sale-side window turns a lot's free quantity into sale quantity (and
 // Quantity Convertions does nothing else); the stock its lines take is the
-// lots' own rule's.
+// lots' own rule's. The debit notes' FILL takes the non-salable stock; the
+// service command's tax change from 4 to 5 % moves the lots' rates and tax.
 const Items kLotQuantities = {"mnu_sale:a_sqty,a_fqty,t_sqty,t_fqty", "mnu_cst:a_sqty,a_fqty,t_sqty,t_fqty",
-                              "mnu_CA_bill:a_sqty,a_fqty,t_sqty,t_fqty", "mnu_qtyconvert:a_sqty,a_fqty,t_sqty,t_fqty"};
+                              "mnu_CA_bill:a_sqty,a_fqty,t_sqty,t_fqty", "mnu_qtyconvert:a_sqty,a_fqty,t_sqty,t_fqty",
+                              "mnu_dnote:a_sqty,a_fqty,t_sqty,t_fqty", "mnu_debit_note_CA:a_sqty,a_fqty,t_sqty,t_fqty",
+                              "mnu_debit_note_mod:a_sqty,a_fqty,t_sqty,t_fqty", "mnu_four:s_rate1,tax_rate,mrp"};
 
 Writes all_of(const Items& items) { return {items, items, items}; }
 Writes masters(const char* add, const Items& modify) { return {Items{add}, modify, modify}; }
@@ -95,8 +98,10 @@ const std::vector<TableAccess>& table_map() {
       {"rak", W::Rights, masters("mnu_rak_add", {"mnu_rak_mod"}), "the racks' windows"},
       {"city", W::Rights, masters("mnu_city_add", {"mnu_city_mod"}), "the cities' windows"},
       {"area", W::Rights, masters("mnuareaadd", {"mnuareamod"}), "the areas' windows"},
-      {"salesman", W::Rights, masters("mnusradd", {"mnusrmod"}), "the salesmen's windows"},
-      {"deliveryboy", W::Rights, masters("mnu_del_add", {"mnu_del_mod"}), "the delivery boys' windows"},
+      {"salesman", W::Rights, {{"mnusradd"}, {"mnusrmod", "mnu_are_allot"}, {"mnusrmod"}},
+       "the salesmen's windows, Area Allotment"},
+      {"deliveryboy", W::Rights, {{"mnu_del_add"}, {"mnu_del_mod", "mnu_del_area"}, {"mnu_del_mod"}},
+       "the delivery boys' windows, Delivery Area Allotment"},
       {"doctors", W::Rights, masters("mnu_doc_addnew", {"mnu_doc_mod"}), "the doctors' windows"},
       // A representative's password is written by his window and proved by
       // the server (pelm_rep_has_password); nobody reads it.
@@ -118,7 +123,8 @@ const std::vector<TableAccess>& table_map() {
       {"sequences_row", W::Rules, {}, "the counters' view, by the server's superuser"},
       {"ledger_moves", W::Rules, {}, "the day book's rules, as a save commits"},
       // Locked (UPDATE on the view) by the year-end transfer alone.
-      {"sequences", W::Rules, {{}, {"mnu_trapl"}, {}}, "the counters' view: read, and locked by the year-end transfer",
+      {"sequences", W::Rules, {{}, {"mnu_trapl", "mmstart", "mmyrend"}, {}},
+       "the counters' view: read, and locked by the year-end transfer, Reset Invoice Numbers and the year's carry",
        {}, {}, true},
       {"all_tables", W::Rules, {}, "the list of the file's tables"},
   };
@@ -166,6 +172,7 @@ const std::vector<FunctionAccess>& function_map() {
       // The log-on's own write, and the windows' save locks.
       {"pelm_clear_account_five_opening", C::Everyone, nullptr},
       {"pelm_take_lock", C::Everyone, "the right of a window that writes what the lock guards"},
+      {"pelm_hold_bills_for_reps", C::Everyone, "the medical representatives' windows"},
       // The users' functions' own.
       {"pelm_group_mark", C::Nobody, nullptr},
       {"pelm_is_file_login", C::Nobody, nullptr},
@@ -202,7 +209,7 @@ const std::vector<FunctionAccess>& function_map() {
 
 const std::vector<SequenceAccess>& sequence_map() {
   static const std::vector<SequenceAccess> map = {
-      {"vno_seq", "the documents' and vouchers' VNO", {"daybok", "bills", "inventory"}},
+      {"vno_seq", "the documents' and vouchers' VNO", {"daybok", "bills", "inventory", "outstandings"}},
       {"bills_code_seq", "the sale documents' lines", {"bills"}},
       {"inv_code_seq", "the lots and the purchase documents' lines", {"inventory"}},
       {"daybok_code_seq", "the day book's rows", {"daybok"}},

@@ -17,9 +17,11 @@ const Items kSaleChangers = {"mnu_sale_mod", "mnu_CA_sale_mod"};
 // conversions turn its lines into an invoice's.
 const Items kDeliveryChangers = {"mnu_del", "mnu_del_note_mod", "mnu_dcconvert", "mnu_sin_dc"};
 const Items kDebitNoteChangers = {"mnu_debit_note_mod"};
-// The purchases', credit notes' and opening stock's lots.
-const Items kLotChangers = {"mnu_pur_mod", "mnu_CA_pur_mod", "mnu_cr_note_mod", "mnu_CA_cr_mod", "mnu_openeing",
-                            "mnu_opstk_CA"};
+// The lots: a purchase's, a credit note's return, the opening stock's
+// (changed in its own window, which asks the sale modification right).
+const Items kPurchaseChangers = {"mnu_pur_mod", "mnu_CA_pur_mod"};
+const Items kCreditNoteChangers = {"mnu_cr_note_mod", "mnu_CA_cr_mod"};
+const Items kOpeningChangers = {"mnu_openeing", "mnu_opstk_CA"};
 // The day book's rows are rewritten by the documents' and vouchers'
 // changes and by the year-end transfer.
 const Items kPostingChangers = {"mnu_sale_mod",  "mnu_CA_sale_mod", "mnu_del_note_mod", "mnu_debit_note_mod",
@@ -109,12 +111,12 @@ begin
        then
       perform public.pelm_refuse('change a document of a locked month');
     end if;
-    kind := case when coalesce(old.inv_no_debit, new.inv_no_debit) <> 0 then @DEBIT_NOTE@
-                 when coalesce(old.dn_no, new.dn_no) <> 0 and coalesce(old.inv_no_cash, new.inv_no_cash) = 0
-                      and coalesce(old.inv_no_credit, new.inv_no_credit) = 0 then @DELIVERY@
-                 else @SALE@ end;
+    -- The document's kind, by its lines' `op`: 1 a delivery note's, 4 a
+    -- debit note's, else a sale bill's (2 cash, 3 credit).
+    kind := case coalesce(old.op, new.op) when 4 then @DEBIT_NOTE@ when 1 then @DELIVERY@ else @SALE@ end;
     if not public.pelm_caller_may_any(kind) then
-      perform public.pelm_refuse('change a saved document without the right of the window that changes it');
+      perform public.pelm_refuse(format('change the saved document of VNO %s without a right of a window that changes '
+                                        'it (%s)', coalesce(old.vno, new.vno), array_to_string(kind, ', ')));
     end if;
   end if;
   -- The numbers.
@@ -143,10 +145,10 @@ begin
         raise exception 'the delivery note number % is another note''s', new.dn_no using errcode = '23505';
       end if;
     end if;
+    -- Both kinds of debit note number from one series.
     if new.inv_no_debit <> 0 and (tg_op = 'INSERT' or new.inv_no_debit <> old.inv_no_debit) then
-      perform public.pelm_number_given(case when new.ca_sale = 1 then 'inv_no_debit_ca' else 'debit_note_no' end,
-                                       new.inv_no_debit);
-      if exists (select 1 from public.bills b where b.inv_no_debit = new.inv_no_debit and b.ca_sale = new.ca_sale
+      perform public.pelm_number_given('debit_note_no', new.inv_no_debit);
+      if exists (select 1 from public.bills b where b.inv_no_debit = new.inv_no_debit
                  and b.vno <> new.vno and b.unsaved = 0 and b.code <> new.code) then
         raise exception 'the debit note number % is another note''s', new.inv_no_debit using errcode = '23505';
       end if;
@@ -184,8 +186,12 @@ begin
        then
       perform public.pelm_refuse('change a document of a locked month');
     end if;
-    if not public.pelm_caller_may_any(@LOTS@) then
-      perform public.pelm_refuse('change a saved document without the right of the window that changes it');
+    -- The lot's document, by its `op`: 1 the opening stock, 3 a credit
+    -- note's return, else a purchase (2).
+    if not public.pelm_caller_may_any(case old.op when 1 then @OPENING@ when 3 then @CREDIT_NOTE@ else @PURCHASE@ end)
+    then
+      perform public.pelm_refuse(format('change the saved document of VNO %s without a right of a window that changes '
+                                        'it', old.vno));
     end if;
   end if;
   if tg_op <> 'DELETE' and new.cr_note_no <> 0 and (tg_op = 'INSERT' or new.cr_note_no <> old.cr_note_no)
@@ -221,7 +227,8 @@ begin
     perform public.pelm_refuse('change a document of a locked month');
   end if;
   if not public.pelm_caller_may_any(@POSTINGS@) then
-    perform public.pelm_refuse('change a saved document without the right of the window that changes it');
+    perform public.pelm_refuse(format('change the posting of VNO %s without a right of a window that changes it',
+                                      old.vno));
   end if;
   return coalesce(new, old);
 end $$;
@@ -257,7 +264,7 @@ create or replace function public.pelm_take_lock(p_class text, p_key integer) re
 language plpgsql security definer set search_path = pg_catalog, pg_temp
 as $$
 declare
-  guarded text := case when p_class like 'pelm.masters.%' then substr(p_class, 14)
+  guarded text := case when p_class like 'pelm.masters.%' then split_part(substr(p_class, 14), '.', 1)
                        when p_class like 'pelm.voucher.%' then 'daybok'
                        when p_class = 'pelm.supplier_bills' then 'inventory'
                        when p_class = 'pelm.year_carry' then 'carried_openings'
@@ -268,13 +275,36 @@ begin
   if guarded is null or to_regclass('public.' || quote_ident(guarded)) is null then
     raise exception 'no lock of the class %', p_class using errcode = '22023';
   end if;
+  -- A master's lock is taken by every master's window (a group's delete
+  -- holds its accounts' saves); any other by the writers of what it guards.
   if not coalesce((select rolsuper from pg_roles where rolname = session_user), false)
-     and not has_table_privilege(session_user, ('public.' || quote_ident(guarded))::regclass, 'insert, update, delete') then
+     and not has_table_privilege(session_user, ('public.' || quote_ident(guarded))::regclass, 'insert, update, delete')
+     and not (p_class like 'pelm.masters.%' and exists (
+           select 1 from unnest(array['ledger_acts', 'ledger_grps', 'medicines', 'manufactures', 'prod_cat',
+                                      'tax_category', 'packing', 'rak', 'city', 'area', 'salesman', 'deliveryboy',
+                                      'doctors', 'reps']) m
+            where to_regclass('public.' || m) is not null
+              and has_table_privilege(session_user, ('public.' || m)::regclass, 'insert, update, delete'))) then
     perform public.pelm_refuse('take the lock ' || p_class || ': it is taken with the right of a window that writes '
                                || guarded);
   end if;
   perform pg_advisory_xact_lock((hashtext(p_class)::bigint << 32) | (p_key::bigint & 4294967295));
 end $$;
+-- The medical representatives' GENERATE keeps the bills from naming a
+-- representative while the unnamed ones go: a share lock of the bills,
+-- which its window's right alone may take (the function is the file
+-- owner's, who may lock it).
+create or replace function public.pelm_hold_bills_for_reps() returns void
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+begin
+  if not public.pelm_caller_may_any(array['repsmm', 'mmm']) then
+    perform public.pelm_refuse('hold the bills: it is the medical representatives'' window''s');
+  end if;
+  lock table public.bills in share mode;
+end $$;
+revoke all on function public.pelm_hold_bills_for_reps() from public;
+
 -- Who owns and calls them: once the rules' owner and the users' functions'
 -- owner are there (a file's first rules are made before them).
 do $$
@@ -331,7 +361,9 @@ const std::string& books_rules_sql() {
     text = replace_marker(text, "@SALE@", array_of(kSaleChangers));
     text = replace_marker(text, "@DELIVERY@", array_of(kDeliveryChangers));
     text = replace_marker(text, "@DEBIT_NOTE@", array_of(kDebitNoteChangers));
-    text = replace_marker(text, "@LOTS@", array_of(kLotChangers));
+    text = replace_marker(text, "@PURCHASE@", array_of(kPurchaseChangers));
+    text = replace_marker(text, "@CREDIT_NOTE@", array_of(kCreditNoteChangers));
+    text = replace_marker(text, "@OPENING@", array_of(kOpeningChangers));
     return replace_marker(text, "@POSTINGS@", array_of(kPostingChangers));
   }();
   return sql;

@@ -387,7 +387,7 @@ std::vector<GeneratedRep> generate_reps(pqxx::connection& conn) {
     lock_master(tx, "reps");
     // No sale line may come to name a representative between the test below
     // and the delete: lines saved meanwhile wait for this transaction.
-    tx.exec("lock table bills in share mode");
+    tx.exec("select public.pelm_hold_bills_for_reps()");
     // The placeholder is written as generation has always named it ("UNDEFINDED"),
     // unlike the "UNDEFINED" that the log-on check puts back.
     tx.exec("insert into reps (code, name, company, usr_nm, pas_wd) values (0, 'UNDEFINDED', 0, '-', '') "

@@ -66,6 +66,7 @@ void make_user_of(Ctx& ctx, const Who& who, const db::Target& database) {
   tx.exec_params("delete from protect where user_id = $1", who.id);
   for (const auto& [item, permit] : rights)
     tx.exec_params("insert into protect (mnu_name, user_id, permit) values ($1, $2, $3)", item, who.id, permit);
+  tx.exec_params("select pelm_take_rights($1)", who.id);  // as his log-on there takes them
   tx.commit();
 }
 
