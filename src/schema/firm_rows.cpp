@@ -3,7 +3,9 @@
 // nothing.
 #include "schema/firm_rows.h"
 
-#include <charconv>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <initializer_list>
 #include <vector>
 
@@ -137,58 +139,49 @@ const std::vector<ColumnWriter> kOptionsRowWriters = {
     {"mnu_cust_tax_opt", {{"taxation_type", between(1, 5)}}},
 };
 
-std::string number_json(double value) {
-  char buf[32];
-  const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-  return std::string(buf, end);
-}
-
-std::string quoted(const char* text) { return std::string("\"") + text + "\""; }
+std::string compact(const QJsonDocument& json) { return json.toJson(QJsonDocument::Compact).toStdString(); }
 
 // {"column": "item", ...}, null for user 1 alone: the trigger's first argument.
 std::string rights_json(const std::vector<ColumnWriter>& writers) {
-  std::string out;
+  QJsonObject rights;
   for (const ColumnWriter& w : writers)
-    for (const Column& column : w.columns)
-      out.append(out.empty() ? "{" : ", ")
-          .append(quoted(column.name))
-          .append(": ")
-          .append(w.item ? quoted(w.item) : std::string("null"));
-  return out + "}";
+    for (const Column& column : w.columns) rights.insert(column.name, w.item ? QJsonValue(w.item) : QJsonValue());
+  return compact(QJsonDocument(rights));
 }
 
 // ["item", ...]: who may make the row where the file has none (its second).
 std::string makers_json(const std::vector<ColumnWriter>& writers) {
-  std::string out;
+  QJsonArray makers;
   for (const ColumnWriter& w : writers)
-    if (w.item) out.append(out.empty() ? "[" : ", ").append(quoted(w.item));
-  return out.empty() ? "[]" : out + "]";
+    if (w.item) makers.append(w.item);
+  return compact(QJsonDocument(makers));
 }
 
-std::string values_json(const Values& v) {
+// What a column takes, as the rule reads it. A number is written in the
+// shortest form that reads back as the same double (-9999.999, never
+// -9999.9990000000005), which the server reads as that decimal exactly.
+QJsonObject values_json(const Values& v) {
   switch (v.kind) {
     case Values::Kind::Between:
-      return "{\"min\": " + number_json(v.least) + ", \"max\": " + number_json(v.most) + "}";
+      return {{"min", v.least}, {"max", v.most}};
     case Values::Kind::OneOf: {
-      std::string list;
-      for (double n : v.numbers) list.append(list.empty() ? "" : ", ").append(number_json(n));
-      for (const char* t : v.texts) list.append(list.empty() ? "" : ", ").append(quoted(t));
-      return "{\"in\": [" + list + "]}";
+      QJsonArray list;
+      for (double n : v.numbers) list.append(n);
+      for (const char* t : v.texts) list.append(t);
+      return {{"in", list}};
     }
     case Values::Kind::Text:
-      return "{\"length\": " + std::to_string(v.max_length) + ", \"blank\": " + (v.may_be_blank ? "true" : "false") +
-             "}";
+      return {{"length", v.max_length}, {"blank", v.may_be_blank}};
   }
-  return "{}";
+  return {};
 }
 
 // {"column": {what it takes}, ...}: the trigger's third argument.
 std::string all_values_json(const std::vector<ColumnWriter>& writers) {
-  std::string out;
+  QJsonObject takes;
   for (const ColumnWriter& w : writers)
-    for (const Column& column : w.columns)
-      out.append(out.empty() ? "{" : ", ").append(quoted(column.name)).append(": ").append(values_json(column.values));
-  return out + "}";
+    for (const Column& column : w.columns) takes.insert(column.name, values_json(column.values));
+  return compact(QJsonDocument(takes));
 }
 
 constexpr const char* kRuleSql = R"sql(
