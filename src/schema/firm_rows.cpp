@@ -15,7 +15,7 @@
 namespace pelm::schema {
 namespace {
 
-constexpr const char* kFirmRowsVersion = "pelm firm rows 3";
+constexpr const char* kFirmRowsVersion = "pelm firm rows 4";
 
 // What a window can write into a column, as the server holds a user's
 // statement to it: a number between two bounds, one of a list (numbers or
@@ -199,7 +199,8 @@ constexpr const char* kRuleSql = R"sql(
 -- The program's superuser (SYSTEM, that makes a file, its next year's
 -- file and restores one) passes. A statement is refused with SQLSTATE
 -- 42501 naming the first column it has no right to change, else with
--- 23514 naming the first column it gives a value its window never writes.
+-- 23514 naming the first column it gives a value its window never writes,
+-- or naming the TIN where it changes the VAT regime as its window does not.
 -- Only the columns a statement changes are looked at: a value stored
 -- before stays until its column is written again.
 create or replace function public.pelm_firm_rows_rule() returns trigger
@@ -214,6 +215,8 @@ declare
   has_row boolean;
   ok boolean;
   c record;
+  tin text;
+  refusal text;
 begin
   if coalesce((select rolsuper from pg_roles where rolname = session_user), false) then
     return case when tg_op = 'DELETE' then old else new end;
@@ -267,6 +270,25 @@ begin
               detail = format('Its window writes %s.', coalesce(c.rule::text, 'nothing'));
     end if;
   end loop;
+  -- The VAT regime changes as Change Rates And Tax changes it: only where
+  -- the firm's TIN (kst, as the statement leaves it) is an actual one of 11
+  -- characters, to Karnataka's (11) only with a TIN of that state (its
+  -- first two characters 29), to Maharashtra's (111) only with one of
+  -- another (29 not its first two characters past any leading blank).
+  if tg_table_name = 'super' and after -> 'package1' is distinct from before -> 'package1' then
+    tin := coalesce(after ->> 'kst', '');
+    refusal := case
+      when char_length(tin) <> 11 then 'an actual TIN has 11 characters'
+      when after ->> 'package1' = '11' and left(tin, 2) <> '29' then 'regime 11 is Karnataka''s, whose TINs begin 29'
+      when after ->> 'package1' = '111' and tin ~ '^\s*29' then 'regime 111 is for a TIN not beginning 29'
+    end;
+    if refusal is not null then
+      raise exception 'VAT regime % refused for the TIN %.kst %: %', after ->> 'package1', tg_table_name,
+        quote_nullable(tin), refusal
+        using errcode = '23514', table = tg_table_name, column = 'package1',
+              detail = 'Change Rates And Tax sets the VAT regime only for the firm''s actual TIN.';
+    end if;
+  end if;
   return new;
 end $$;
 )sql";
