@@ -4,6 +4,7 @@
 #include "schema/access_map.h"
 #include "schema/counters.h"
 #include "schema/ledger_rules.h"
+#include "schema/sql_text.h"
 
 namespace pelm::schema {
 namespace {
@@ -296,22 +297,16 @@ const std::string& counter_rules_sql() {
     std::string given;
     for (Counter c : kSeries)
       given.append(" when '").append(column_of(c)).append("' then ").append(series_given_sql(c));
-    std::string text = kSql;
-    auto put = [&text](const std::string& marker, const std::string& value) {
-      for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
-        text.replace(at, marker.size(), value);
-    };
-    put("@SERIES@", names);
-    put("@SERIES_GIVEN@", given);
+    std::string text = replace_marker(replace_marker(kSql, "@SERIES@", names), "@SERIES_GIVEN@", given);
     std::string takers;
     for (const SeriesTakers& t : series_takers()) {
       takers.append(" when '").append(t.series).append("' then array[");
       for (std::size_t i = 0; i < t.rights.size(); ++i) takers.append(i ? ", '" : "'").append(t.rights[i]).append("'");
       takers.append("]::text[]");
     }
-    put("@SERIES_TAKERS@", takers);
-    put("@LOG_ON_CLASS@", std::to_string(kLogOnLockClass));
-    put("@LARGEST_START@", std::to_string(kLargestStartNumber));
+    text = replace_marker(text, "@SERIES_TAKERS@", takers);
+    text = replace_marker(text, "@LOG_ON_CLASS@", std::to_string(kLogOnLockClass));
+    text = replace_marker(text, "@LARGEST_START@", std::to_string(kLargestStartNumber));
     return text + ledger_rules_sql() + kSuperRowSql + rule_rights_sql();
   }();
   return sql;

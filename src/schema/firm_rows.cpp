@@ -3,7 +3,9 @@
 // nothing.
 #include "schema/firm_rows.h"
 
-#include <charconv>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <initializer_list>
 #include <vector>
 
@@ -13,7 +15,7 @@
 namespace pelm::schema {
 namespace {
 
-constexpr const char* kFirmRowsVersion = "pelm firm rows 3";
+constexpr const char* kFirmRowsVersion = "pelm firm rows 4";
 
 // What a window can write into a column, as the server holds a user's
 // statement to it: a number between two bounds, one of a list (numbers or
@@ -137,58 +139,49 @@ const std::vector<ColumnWriter> kOptionsRowWriters = {
     {"mnu_cust_tax_opt", {{"taxation_type", between(1, 5)}}},
 };
 
-std::string number_json(double value) {
-  char buf[32];
-  const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-  return std::string(buf, end);
-}
-
-std::string quoted(const char* text) { return std::string("\"") + text + "\""; }
+std::string compact(const QJsonDocument& json) { return json.toJson(QJsonDocument::Compact).toStdString(); }
 
 // {"column": "item", ...}, null for user 1 alone: the trigger's first argument.
 std::string rights_json(const std::vector<ColumnWriter>& writers) {
-  std::string out;
+  QJsonObject rights;
   for (const ColumnWriter& w : writers)
-    for (const Column& column : w.columns)
-      out.append(out.empty() ? "{" : ", ")
-          .append(quoted(column.name))
-          .append(": ")
-          .append(w.item ? quoted(w.item) : std::string("null"));
-  return out + "}";
+    for (const Column& column : w.columns) rights.insert(column.name, w.item ? QJsonValue(w.item) : QJsonValue());
+  return compact(QJsonDocument(rights));
 }
 
 // ["item", ...]: who may make the row where the file has none (its second).
 std::string makers_json(const std::vector<ColumnWriter>& writers) {
-  std::string out;
+  QJsonArray makers;
   for (const ColumnWriter& w : writers)
-    if (w.item) out.append(out.empty() ? "[" : ", ").append(quoted(w.item));
-  return out.empty() ? "[]" : out + "]";
+    if (w.item) makers.append(w.item);
+  return compact(QJsonDocument(makers));
 }
 
-std::string values_json(const Values& v) {
+// What a column takes, as the rule reads it. A number is written in the
+// shortest form that reads back as the same double (-9999.999, never
+// -9999.9990000000005), which the server reads as that decimal exactly.
+QJsonObject values_json(const Values& v) {
   switch (v.kind) {
     case Values::Kind::Between:
-      return "{\"min\": " + number_json(v.least) + ", \"max\": " + number_json(v.most) + "}";
+      return {{"min", v.least}, {"max", v.most}};
     case Values::Kind::OneOf: {
-      std::string list;
-      for (double n : v.numbers) list.append(list.empty() ? "" : ", ").append(number_json(n));
-      for (const char* t : v.texts) list.append(list.empty() ? "" : ", ").append(quoted(t));
-      return "{\"in\": [" + list + "]}";
+      QJsonArray list;
+      for (double n : v.numbers) list.append(n);
+      for (const char* t : v.texts) list.append(t);
+      return {{"in", list}};
     }
     case Values::Kind::Text:
-      return "{\"length\": " + std::to_string(v.max_length) + ", \"blank\": " + (v.may_be_blank ? "true" : "false") +
-             "}";
+      return {{"length", v.max_length}, {"blank", v.may_be_blank}};
   }
-  return "{}";
+  return {};
 }
 
 // {"column": {what it takes}, ...}: the trigger's third argument.
 std::string all_values_json(const std::vector<ColumnWriter>& writers) {
-  std::string out;
+  QJsonObject takes;
   for (const ColumnWriter& w : writers)
-    for (const Column& column : w.columns)
-      out.append(out.empty() ? "{" : ", ").append(quoted(column.name)).append(": ").append(values_json(column.values));
-  return out + "}";
+    for (const Column& column : w.columns) takes.insert(column.name, values_json(column.values));
+  return compact(QJsonDocument(takes));
 }
 
 constexpr const char* kRuleSql = R"sql(
@@ -206,7 +199,8 @@ constexpr const char* kRuleSql = R"sql(
 -- The program's superuser (SYSTEM, that makes a file, its next year's
 -- file and restores one) passes. A statement is refused with SQLSTATE
 -- 42501 naming the first column it has no right to change, else with
--- 23514 naming the first column it gives a value its window never writes.
+-- 23514 naming the first column it gives a value its window never writes,
+-- or naming the TIN where it changes the VAT regime as its window does not.
 -- Only the columns a statement changes are looked at: a value stored
 -- before stays until its column is written again.
 create or replace function public.pelm_firm_rows_rule() returns trigger
@@ -221,6 +215,8 @@ declare
   has_row boolean;
   ok boolean;
   c record;
+  tin text;
+  refusal text;
 begin
   if coalesce((select rolsuper from pg_roles where rolname = session_user), false) then
     return case when tg_op = 'DELETE' then old else new end;
@@ -274,6 +270,25 @@ begin
               detail = format('Its window writes %s.', coalesce(c.rule::text, 'nothing'));
     end if;
   end loop;
+  -- The VAT regime changes as Change Rates And Tax changes it: only where
+  -- the firm's TIN (kst, as the statement leaves it) is an actual one of 11
+  -- characters, to Karnataka's (11) only with a TIN of that state (its
+  -- first two characters 29), to Maharashtra's (111) only with one of
+  -- another (29 not its first two characters past any leading blank).
+  if tg_table_name = 'super' and after -> 'package1' is distinct from before -> 'package1' then
+    tin := coalesce(after ->> 'kst', '');
+    refusal := case
+      when char_length(tin) <> 11 then 'an actual TIN has 11 characters'
+      when after ->> 'package1' = '11' and left(tin, 2) <> '29' then 'regime 11 is Karnataka''s, whose TINs begin 29'
+      when after ->> 'package1' = '111' and tin ~ '^\s*29' then 'regime 111 is for a TIN not beginning 29'
+    end;
+    if refusal is not null then
+      raise exception 'VAT regime % refused for the TIN %.kst %: %', after ->> 'package1', tg_table_name,
+        quote_nullable(tin), refusal
+        using errcode = '23514', table = tg_table_name, column = 'package1',
+              detail = 'Change Rates And Tax sets the VAT regime only for the firm''s actual TIN.';
+    end if;
+  end if;
   return new;
 end $$;
 )sql";

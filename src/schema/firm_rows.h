@@ -29,6 +29,12 @@
 // refused with SQLSTATE 23514 naming the column; NaN is no number of any
 // range. Only the columns a statement changes are held to it, so a value
 // stored before stays until its column is written again.
+// The VAT regime changes as Change Rates And Tax changes it (its TIN
+// test, masters/products/rate_change.h): only where the firm's TIN, kst as
+// the statement leaves it, has 11 characters, to 11 (Karnataka) only with
+// a TIN beginning 29, to 111 (Maharashtra) only with one that does not
+// once its leading blanks are gone; else refused with SQLSTATE 23514
+// naming the TIN.
 // A new file gets the rule with its creation scripts; an older file from
 // the upgrade at log-on. Both run the same SQL.
 #pragma once

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "schema/counter_rules.h"
+#include "schema/sql_text.h"
 
 namespace pelm::schema {
 namespace {
@@ -122,37 +123,9 @@ begin
   end if;
 end $$;
 
-create or replace function ledger_balance_on_insert() returns trigger language plpgsql
-security definer set search_path = pg_catalog, pg_temp as $$
-declare
-  beyond record;
-begin
-  with noted as (
-    insert into public.ledger_moves (acct, book, amt, tx, lead)
-    select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
-       from (select recact as acct, unact as book, amount as amt from new_rows where recact <> payact and amount <> 0
-             union all
-             select payact, unact, -amount from new_rows where recact <> payact and amount <> 0) x
-    returning acct, book, amt),
-  @BALANCE_BOUND@
-  return null;
-end $$;
+@ROWS_RULE(ledger_balance_on_insert, new_rows, amount, -amount)@
 
-create or replace function ledger_balance_on_delete() returns trigger language plpgsql
-security definer set search_path = pg_catalog, pg_temp as $$
-declare
-  beyond record;
-begin
-  with noted as (
-    insert into public.ledger_moves (acct, book, amt, tx, lead)
-    select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
-       from (select recact as acct, unact as book, -amount as amt from old_rows where recact <> payact and amount <> 0
-             union all
-             select payact, unact, amount from old_rows where recact <> payact and amount <> 0) x
-    returning acct, book, amt),
-  @BALANCE_BOUND@
-  return null;
-end $$;
+@ROWS_RULE(ledger_balance_on_delete, old_rows, -amount, amount)@
 
 -- Every old row is taken out of the balances and every new row put in,
 -- whatever the statement changed of them (their code too, so no pairing
@@ -289,6 +262,27 @@ constexpr const char* kBalanceBoundSql = R"sql(moved as (
     @REFUSE(beyond.unbooked, beyond.acct, beyond.name, beyond.balance)@
   end if;)sql";
 
+// The rule of the rows a statement puts into the day book or takes out:
+// @ROWS_RULE(function, rows, debit, credit)@ is the function `function`
+// that notes, for each of the transition table `rows` with an amount, the
+// move `debit` of its debit account (recact) and `credit` of its credit
+// account (payact), both of its book, and holds them to the bound.
+constexpr const char* kRowsRuleSql = R"sql(create or replace function $1() returns trigger language plpgsql
+security definer set search_path = pg_catalog, pg_temp as $$
+declare
+  beyond record;
+begin
+  with noted as (
+    insert into public.ledger_moves (acct, book, amt, tx, lead)
+    select x.acct, x.book, x.amt, pg_current_xact_id(), row_number() over () = 1
+       from (select recact as acct, unact as book, $3 as amt from $2 where recact <> payact and amount <> 0
+             union all
+             select payact, unact, $4 from $2 where recact <> payact and amount <> 0) x
+    returning acct, book, amt),
+  @BALANCE_BOUND@
+  return null;
+end $$;)sql";
+
 // The bound's test and its refusal, one text for every rule that holds a
 // balance to it (the day book's statements, the apply at the commit, the
 // openings): @BEYOND(balance, moved)@ is true where `balance`, what a move
@@ -317,11 +311,7 @@ void put_form(std::string& text, const std::string& name, const std::string& for
       from = to + 1;
     }
     std::string value = form;
-    for (size_t i = args.size(); i > 0; --i) {
-      const std::string mark = "$" + std::to_string(i);
-      for (auto p = value.find(mark); p != std::string::npos; p = value.find(mark, p + args[i - 1].size()))
-        value.replace(p, mark.size(), args[i - 1]);
-    }
+    for (size_t i = args.size(); i > 0; --i) value = replace_marker(value, "$" + std::to_string(i), args[i - 1]);
     text.replace(at, close + 2 - at, value);
     at += value.size();
   }
@@ -332,17 +322,14 @@ void put_form(std::string& text, const std::string& name, const std::string& for
 const std::string& ledger_rules_sql() {
   static const std::string sql = [] {
     std::string text = std::string(kOpenItemSql) + kLedgerSql;
-    auto put = [&text](const std::string& marker, const std::string& value) {
-      for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
-        text.replace(at, marker.size(), value);
-    };
-    // Before the bound itself: the rules' common end, the test and the
+    // Before the rules' common end, which the insert's and the delete's rule
+    // end with; before the bound itself: the common end, the test and the
     // refusal name it.
-    put("@BALANCE_BOUND@", kBalanceBoundSql);
+    put_form(text, "ROWS_RULE", kRowsRuleSql);
+    text = replace_marker(text, "@BALANCE_BOUND@", kBalanceBoundSql);
     put_form(text, "BEYOND", kBeyondSql);
     put_form(text, "REFUSE", kRefuseSql);
-    put("@LARGEST_BALANCE@", kLargestBalance);
-    return text;
+    return replace_marker(text, "@LARGEST_BALANCE@", kLargestBalance);
   }();
   return sql;
 }

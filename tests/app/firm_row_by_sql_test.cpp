@@ -278,6 +278,57 @@ TEST_F(FirmRowBySqlTest, NoUserWritesAValueItsWindowCannot) {
   EXPECT_EQ(rows_of("cust_options"), options);
 }
 
+// The VAT regime changes by SQL only as Change Rates And Tax changes it:
+// the firm's TIN 11 characters, Karnataka's regime (11) for a TIN beginning
+// 29, Maharashtra's (111) for one that does not past its blanks. A clerk
+// holding that window's right alone meets the window's own answer at his
+// SQL client, refused naming the TIN, and the regime stays.
+TEST_F(FirmRowBySqlTest, TheVatRegimeChangesBySqlOnlyWithTheTinItsWindowAsks) {
+  struct Case {
+    const char* kst;
+    int regime;
+    const char* window;  // what the window's operation says
+  };
+  const char* wrong_tin =
+      "CHANGE YOUR TIN IN MASTER DETALS AS SAME IS INCORRECT. ACTUAL TIN IS REQUIRED TO SET NEW RULES";
+  const Case cases[] = {
+      {"32070012345", 11, "THIS IS FOR KARNATAKA STATE. CHANGES NOT POSSIBLE"},
+      {"29123456789", 11, "CHANGES DONE"},
+      {"29123456789", 111, "THIS IS FOR MAHARASHTRA STATE. CHANGES NOT POSSIBLE"},
+      {" 2912345678", 111, "THIS IS FOR MAHARASHTRA STATE. CHANGES NOT POSSIBLE"},
+      {" 2912345678", 11, "THIS IS FOR KARNATAKA STATE. CHANGES NOT POSSIBLE"},
+      {"32070012345", 111, "CHANGES DONE"},
+      {"2912345678", 11, wrong_tin},
+      {"320700123456", 111, wrong_tin},
+      {"-", 1, wrong_tin},
+  };
+  pelm::test::SecondUser clerk(conn(), file);
+  for (const std::string& item : with_menus("mnu_ch_rates")) clerk.allow({item});
+  auto as_clerk = clerk.connect();
+  for (const Case& c : cases) {
+    const std::string sql = "update super set package1 = " + std::to_string(c.regime);
+    SCOPED_TRACE(std::string("TIN '") + c.kst + "', " + sql);
+    const bool done = std::string(c.window) == "CHANGES DONE";
+    exec_params("update super set kst = $1, package1 = 1111", c.kst);
+    if (done) {
+      EXPECT_EQ(refusal(*as_clerk, sql), "");
+    } else {
+      try {
+        pqxx::work tx(*as_clerk);
+        tx.exec(sql);
+        ADD_FAILURE() << "the regime went through";
+      } catch (const pqxx::sql_error& e) {
+        EXPECT_EQ(e.sqlstate(), "23514");
+        EXPECT_NE(std::string(e.what()).find("super.kst '" + std::string(c.kst) + "'"), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_EQ(value<int>("select package1 from super"), done ? c.regime : 1111);
+    exec("update super set package1 = 1111");
+    EXPECT_EQ(masters::switch_vat_regime(*as_clerk, c.regime).toStdString(), c.window);
+    EXPECT_EQ(value<int>("select package1 from super"), done ? c.regime : 1111);
+  }
+}
+
 // A value stored before (by SYSTEM, or before the rule) stays: a save of
 // the row's other columns goes through, and only writing the column again
 // is held to its window's values.
