@@ -119,9 +119,9 @@ begin
                                         'it (%s)', coalesce(old.vno, new.vno), array_to_string(kind, ', ')));
     end if;
   end if;
-  -- The numbers.
-  if tg_op <> 'DELETE' and (new.inv_no_cash <> 0 or new.inv_no_credit <> 0 or new.dn_no <> 0 or new.inv_no_debit <> 0)
-     then
+  -- The numbers (a "No Accounts" bill keeps the number typed for it).
+  if tg_op <> 'DELETE' and new.un_acc = 0
+     and (new.inv_no_cash <> 0 or new.inv_no_credit <> 0 or new.dn_no <> 0 or new.inv_no_debit <> 0) then
     if new.inv_no_cash <> 0 and (tg_op = 'INSERT' or new.inv_no_cash <> old.inv_no_cash) then
       perform public.pelm_number_given(case when new.ca_sale = 1 then 'inv_no_cash_ca' else 'cash_bill_no' end,
                                        new.inv_no_cash);
