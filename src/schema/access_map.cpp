@@ -279,7 +279,13 @@ std::string map_json() {
   QJsonArray tables;
   for (const TableAccess& t : table_map()) {
     Writes w = t.rights;
-    if (t.writer == Writer::ByColumn) w.changes = firm_row_writers(t.name);
+    if (t.writer == Writer::ByColumn) {
+      // Its writers change their columns; those who may make the row where
+      // the file has none (the row's own rule says who) may insert it.
+      w.changes = firm_row_writers(t.name);
+      for (const char* item : w.changes)
+        if (std::string_view(item) != kAdministratorItem) w.adds.push_back(item);
+    }
     tables.append(QJsonObject{{"t", t.name},
                               {"w", writer_name(t.writer)},
                               {"adds", names(w.adds)},
