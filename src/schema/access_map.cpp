@@ -202,7 +202,8 @@ const std::vector<FunctionAccess>& function_map() {
 
 const std::vector<SequenceAccess>& sequence_map() {
   static const std::vector<SequenceAccess> map = {
-      {"vno_seq", "the documents' and vouchers' VNO", {"daybok", "bills", "inventory"}},
+      // An opening bill (an open item of its own) numbers itself from it too.
+      {"vno_seq", "the documents', vouchers' and opening bills' VNO", {"daybok", "bills", "inventory", "outstandings"}},
       {"bills_code_seq", "the sale documents' lines", {"bills"}},
       {"inv_code_seq", "the lots and the purchase documents' lines", {"inventory"}},
       {"daybok_code_seq", "the day book's rows", {"daybok"}},
