@@ -10,6 +10,9 @@
 namespace pelm::masters {
 namespace {
 
+// The manufacturers' lock of their group numbers, beside that of their codes.
+constexpr int kGroupNumbers = 1;
+
 const Refusal kDuplicateName{"Pelm : DUPLICATE DATA", "THIS MANUFACTURER NAME ALREADY EXISTS.", Severity::Information,
                              Field::Name};
 const Refusal kDuplicateShort{"Pelm : DUPLICATE DATA", "THIS SHORT NAME ALREADY EXISTS", Severity::Information,
@@ -200,7 +203,7 @@ int add_to_group(pqxx::connection& conn, int group_id, int head, int member) {
     if (group == 0) {
       // A new group number is the highest plus 1, taken under the lock so two
       // workstations forming groups at once get different numbers.
-      lock_master(tx, "manufactures.group_id");
+      lock_master(tx, "manufactures", kGroupNumbers);
       group = tx.exec("select coalesce(max(group_id), 0) + 1 from manufactures")[0][0].as<int>();
       tx.exec_params("update manufactures set group_id = $1 where man_code = $2", group, head);
     }

@@ -7,11 +7,11 @@
 
 namespace pelm::masters {
 
-void lock_master(pqxx::work& tx, const std::string& table) {
+void lock_master(pqxx::work& tx, const std::string& table, int key) {
   // An advisory lock of the transaction: a second workstation saving into the
   // same master waits here, then sees the first one's committed row in its
   // duplicate test and its highest key.
-  tx.exec_params(db::kNamedXactLock, "pelm.masters." + table, 0);
+  tx.exec_params(db::kNamedXactLock, "pelm.masters." + table, key);
 }
 
 long next_key(pqxx::work& tx, const std::string& table, const std::string& key) {

@@ -22,7 +22,8 @@ using core::std_text;
 
 // Serialises the duplicate test, the new key and the write of one master
 // table between workstations, for the rest of the transaction.
-void lock_master(pqxx::work& tx, const std::string& table);
+// `key` tells apart what one table's savers number: 0 its rows' codes.
+void lock_master(pqxx::work& tx, const std::string& table, int key = 0);
 
 // The largest key plus 1, 1 for an empty table.
 long next_key(pqxx::work& tx, const std::string& table, const std::string& key);

@@ -209,7 +209,9 @@ const std::vector<FunctionAccess>& function_map() {
 
 const std::vector<SequenceAccess>& sequence_map() {
   static const std::vector<SequenceAccess> map = {
-      {"vno_seq", "the documents' and vouchers' VNO", {"daybok", "bills", "inventory", "outstandings"}},
+      // An opening bill and the year's carry (open items of their own)
+      // number themselves from it too.
+      {"vno_seq", "the documents', vouchers' and open items' VNO", {"daybok", "bills", "inventory", "outstandings"}},
       {"bills_code_seq", "the sale documents' lines", {"bills"}},
       {"inv_code_seq", "the lots and the purchase documents' lines", {"inventory"}},
       {"daybok_code_seq", "the day book's rows", {"daybok"}},
@@ -286,7 +288,13 @@ std::string map_json() {
   QJsonArray tables;
   for (const TableAccess& t : table_map()) {
     Writes w = t.rights;
-    if (t.writer == Writer::ByColumn) w.changes = firm_row_writers(t.name);
+    if (t.writer == Writer::ByColumn) {
+      // Its writers change their columns; those who may make the row where
+      // the file has none (the row's own rule says who) may insert it.
+      w.changes = firm_row_writers(t.name);
+      for (const char* item : w.changes)
+        if (std::string_view(item) != kAdministratorItem) w.adds.push_back(item);
+    }
     tables.append(QJsonObject{{"t", t.name},
                               {"w", writer_name(t.writer)},
                               {"adds", names(w.adds)},

@@ -97,7 +97,10 @@ bool map_allows(const std::string& line, const std::string& right) {
   const TableAccess* t = table_of(object.substr(0, dot));
   if (!t || right.empty()) return false;
   const std::string column = dot == std::string::npos ? "" : object.substr(dot + 1);
-  if (privilege == "insert") return dot == std::string::npos && gives(t->rights.adds, right, "");
+  // A row written by column is made, where the file has none, by its writers.
+  if (privilege == "insert")
+    return dot == std::string::npos && (gives(t->rights.adds, right, "") ||
+                                        (t->writer == Writer::ByColumn && named(firm_row_writers(t->name), right)));
   if (privilege == "delete") return gives(t->rights.deletes, right, "");
   if (privilege != "update") return false;
   if (t->writer == Writer::ByColumn) return named(firm_row_writers(t->name), right);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "maintenance/year_carry_fixture.h"
+#include "platform/db/advisory.h"
 #include "schema/carried_items.h"
 #include "schema/schema_upgrade.h"
 #include "support/second_user.h"
@@ -411,7 +412,7 @@ TEST_F(YearCarryTest, TwoWorkstationsPressingAtOnceCarryOnce) {
   // A third workstation holds the carry back until both have pressed.
   auto holder = here.connect();
   pqxx::work held(*holder);
-  held.exec("select pg_advisory_xact_lock(hashtext('pelm.year_carry')::bigint << 32)");
+  held.exec_params(db::kNamedXactLock, std::string("pelm.year_carry"), 0);  // as the carry takes it
   CarryOutcome outcomes[2];
   std::thread desks[2];
   for (int i = 0; i < 2; ++i)
@@ -436,7 +437,7 @@ TEST_F(YearCarryTest, TwoWorkstationsPressingAtOnceCarryOnce) {
   // A desk that waited reads the previous year as it stands once its turn
   // comes: a receipt of 2.00 saved there meanwhile comes over.
   pqxx::work again(*holder);
-  again.exec("select pg_advisory_xact_lock(hashtext('pelm.year_carry')::bigint << 32)");
+  again.exec_params(db::kNamedXactLock, std::string("pelm.year_carry"), 0);  // as the carry takes it
   CarryOutcome waited;
   std::thread desk([&] {
     auto c = here.connect();

@@ -370,6 +370,13 @@ TEST_F(NextYearTest, OnlyAHolderOfTheRightMakesTheFile) {
     tx.exec_params0("insert into protect (mnu_name, user_id, permit) values ($1, $2, -1)", "mmyrend", clerk_id);
     tx.commit();
   }
+  {
+    // His next log-on takes the right.
+    auto system = db::open(test::TestServer::get().system_target(file.name()));
+    pqxx::work tx(*system);
+    tx.exec_params("select pelm_take_rights($1)", clerk_id);
+    tx.commit();
+  }
   out = make_next_year_file(as_clerk);
   EXPECT_TRUE(out.ok) << out.message.toStdString() << "\n" << out.details.toStdString();
   // His rights come along.

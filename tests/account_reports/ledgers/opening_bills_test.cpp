@@ -127,7 +127,9 @@ TEST_F(OpeningBillsTest, ClerkWithoutTheRightIsRefusedByTheOperation) {
   EXPECT_EQ(value("select count(*) from outstandings"), 1);
 
   clerk_user.allow({"mledac", "mled_acts", "mnu_bill_op_bal"});
-  EXPECT_TRUE(add_opening_bill(*clerk, bill(), kFyStart).outcome.ok);
+  const auto allowed = add_opening_bill(*clerk, bill(), kFyStart);
+  EXPECT_TRUE(allowed.outcome.ok) << allowed.outcome.notice->text.toStdString()
+                                  << allowed.outcome.notice->details.toStdString();
   EXPECT_TRUE(delete_opening_bill(*clerk, added.code).ok);
 }
 

@@ -116,7 +116,8 @@ TEST_F(OptionsTest, PrintOptionsSaveCreatesTheRowAndRefreshesMemoryAtOnce) {
   o.low_profit = *Percent::parse("12.5");  // ignored: the warning is off
   o.tot_ban = true;
   o.p_inv = true;
-  ASSERT_TRUE(save_print_options(admin(), 1, o).ok);
+  const Outcome saved = save_print_options(admin(), 1, o);
+  ASSERT_TRUE(saved.ok) << saved.notice->text.toStdString() << saved.notice->details.toStdString();
   remove_options_listener(listener);
   EXPECT_EQ(told, 1);
 

@@ -87,6 +87,7 @@ TEST_F(RightsAlikeTest, TheWindowAndTheServerAgreeForEveryCaller) {
                           clerk_user.id());
         tx.commit();
       }
+      clerk_user.log_on_again();  // the server asks the rights of his log-on
       const MenuPermissions menu = load_menu_permissions(*clerk, clerk_user.id());
       set_current_rights(menu.rights);
       // What the window goes by: the mark of a rights item, the menu item
