@@ -16,7 +16,10 @@ bool LotListWidth::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Show:
     case QEvent::Hide:
-      if (watched == lots_) fit();
+      if (watched != lots_) break;
+      fit();
+      // Over the side column as it opens (a panel opened later lies over both).
+      if (event->type() == QEvent::Show) lists_->raise();
       break;
     case QEvent::Move:
     case QEvent::Resize: fit(); break;
@@ -33,7 +36,6 @@ void LotListWidth::fit() {
   const int right = open ? side_->geometry().right() : lines_->geometry().right();
   const int width = right - lists_->x() + 1;
   if (width > 0 && width != lists_->width()) lists_->resize(width, lists_->height());
-  if (open) lists_->raise();
   fitting_ = false;
 }
 
