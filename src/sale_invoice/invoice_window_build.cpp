@@ -26,6 +26,7 @@
 #include "document/date_boxes.h"
 #include "sale_invoice/customer_account_panel.h"
 #include "sale_invoice/invoice_window.h"
+#include "sale_invoice/lot_list_width.h"
 #include "sale_invoice/side_grid_width.h"
 #include "stock_out/line_panel.h"
 #include "stock_out/window_parts.h"
@@ -58,7 +59,8 @@ void InvoiceWindow::build() {
   auto* middle = new QHBoxLayout;
   auto* centre = new QVBoxLayout;
   centre->setSpacing(2);
-  centre->addWidget(build_popups());
+  QWidget* lists = build_popups();
+  centre->addWidget(lists);
   // The central-sales-tax lines also show the power typed for them and three headings of the layout.
   auto* grid = make_lines_grid(line_headers(core::logon_state().vat_regime) + (cst() ? QStringList{"Power", "ISS", "CST", "DIS IS"} : QStringList{}),
                                line_widths());
@@ -74,6 +76,8 @@ void InvoiceWindow::build() {
   QWidget* foot = build_foot();  // makes the buttons too
   QWidget* side = build_side();
   middle->addWidget(side);
+  // The lot list open spans the window over the side column.
+  new LotListWidth(lists, panel_->g2, grid, side);
   root->addLayout(middle, 1);
   root->addWidget(foot);
   root->addWidget(buttons_);

@@ -4,11 +4,13 @@
 // supervisor's leave to take another lot than the first, and the lot taken
 // into the line. See line_panel.h.
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "core/mainwindow/menu_rights.h"
 #include "core/mainwindow/supervisor_prompt.h"
@@ -291,6 +293,17 @@ void LinePanel::fill_lot_grid() {
   }
   for (int c : {11, 12, 13}) g2->setColumnHidden(c, true);
   if (columns > 18) g2->setColumnHidden(18, !config_.dealer_rate_column);
+  // Each column as wide as its heading or its lots' widest text, no wider:
+  // the rate and MRP columns stand in view beside the batch and bill.
+  g2->resizeColumnsToContents();
+  // A window may draw the current lot's batch in bold: the batches fit so.
+  QFont bold = g2->font();
+  bold.setBold(true);
+  const QFontMetrics plain_text(g2->font()), bold_text(bold);
+  int widen = 0;
+  for (const Lot& l : lots_)
+    widen = std::max(widen, bold_text.horizontalAdvance(l.batch) - plain_text.horizontalAdvance(l.batch));
+  g2->setColumnWidth(0, g2->columnWidth(0) + widen);
   g2->setUpdatesEnabled(true);
   select(g2, 0);  // the automatic allotment: the first lot of the order
   g2->show();

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTableWidget>
 
 #include "core/mainwindow/main_window.h"
 #include "core/mainwindow/menu_rights.h"
@@ -168,6 +170,75 @@ TEST_F(WindowSizes, PrintDisplayOptionsShowSaveWithoutScrolling) {
   EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "it scrolls";
   core::close_window(window);
   settle();
+}
+
+// The invoice's lot list showed its first columns only, its rate and MRP
+// behind a horizontal scroll bar: every column of a lot is in view at
+// 1024x768, in the list and on the window's part in sight, its heading and
+// text whole. Lots of wide figures beside the sample's, own and agent's.
+TEST_F(WindowSizes, TheInvoiceLotListShowsEveryColumnWithoutScrolling) {
+  for (const int status : {1, 13})
+    exec_params("insert into inventory (code, mcode, op, vdate, pur_bill_dt, batch, exp_dt, p_sqty, p_fqty, "
+                "pur_bill_no, scheme, p_rate, s_rate1, s_rate2, mrp, mrp_in, tax_rate, incl, schm_s_percent, "
+                "tax_type, stk_status) "
+                "select $1, 1, 2, dt1, dt1, 'PC2401B', (dt1 + interval '3 years')::date, 12500, 1250, "
+                "'SB/2425/1187', '10+1', 1062.40, 1245.75, 1183.46, 1650.00, 1732.50, 5, 1, 8.33, 1, $2 from super",
+                9000 + status, status);
+  core::MainWindow* main = open_main();
+  ASSERT_NE(main, nullptr);
+  for (const char* name : {"Invoice", "Invoice_cform", "Invoice_CA"}) {
+    SCOPED_TRACE(name);
+    QPointer<QWidget> invoice = main->windows().open_instance(name, 1, core::InstanceOpener::Menu);
+    settle();
+    ASSERT_TRUE(invoice && invoice->isVisible());
+    auto* scroll = qobject_cast<QAbstractScrollArea*>(core::mdi_frame(invoice)->widget());
+    ASSERT_NE(scroll, nullptr);
+    auto* customer = invoice->findChild<QComboBox*>("combo_accounts");
+    ASSERT_NE(customer, nullptr);
+    const int party = customer->findText("CITY MEDICALS", Qt::MatchStartsWith);
+    ASSERT_GE(party, 0);
+    customer->setCurrentIndex(party);
+    emit customer->activated(party);
+    settle();
+    auto* product = invoice->findChild<QLineEdit*>("txt_product");
+    ASSERT_NE(product, nullptr);
+    product->setFocus();
+    QTest::keyClicks(product, "PARAC");
+    QTest::keyClick(product, Qt::Key_Return);
+    settle();
+    QTest::qWait(30);
+    auto* lots = invoice->findChild<QTableWidget*>("g2");
+    ASSERT_NE(lots, nullptr);
+    ASSERT_TRUE(lots->isVisible()) << "the lot list is open";
+    ASSERT_GE(lots->rowCount(), 1);
+    if (const QString dir = qEnvironmentVariable("PELM_SCREENSHOTS"); !dir.isEmpty())
+      main->grab().save(QDir(dir).filePath(QString(name) + "_lots.png"));
+    EXPECT_FALSE(lots->horizontalScrollBar()->isVisible()) << "the lot list scrolls sideways";
+    const QAbstractItemView* view = lots;  // the text's own width, asked as of any list
+    const QRect in_sight = scroll->viewport()->rect();
+    QStringList out;
+    for (int c = 0; c < lots->columnCount(); ++c) {
+      if (lots->isColumnHidden(c)) continue;
+      const QString heading = lots->horizontalHeaderItem(c) ? lots->horizontalHeaderItem(c)->text() : QString();
+      const QRect column(lots->columnViewportPosition(c), 0, lots->columnWidth(c), lots->viewport()->height());
+      const QRect on_window(lots->viewport()->mapTo(scroll->viewport(), column.topLeft()), column.size());
+      if (!lots->viewport()->rect().contains(column) || !in_sight.contains(on_window))
+        out << QString("\"%1\" at %2 to %3: the list shows 0 to %4, the window %5 to %6")
+                   .arg(heading)
+                   .arg(column.left())
+                   .arg(column.right())
+                   .arg(lots->viewport()->width() - 1)
+                   .arg(lots->viewport()->mapFrom(scroll->viewport(), in_sight.topLeft()).x())
+                   .arg(lots->viewport()->mapFrom(scroll->viewport(), in_sight.topRight()).x());
+      if (column.width() < view->sizeHintForColumn(c)) out << QString("\"%1\" cuts its lots' text").arg(heading);
+      if (!heading.isEmpty() && column.width() < lots->horizontalHeader()->sectionSizeHint(c))
+        out << QString("\"%1\" cuts its heading").arg(heading);
+    }
+    EXPECT_TRUE(out.isEmpty()) << out.join("\n").toStdString();
+    QTest::keyClick(product, Qt::Key_Escape);
+    core::close_window(invoice);
+    settle();
+  }
 }
 
 TEST_F(WindowSizes, TheInvoiceCustomerLabelTakesAltFive) {
