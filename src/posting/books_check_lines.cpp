@@ -80,13 +80,14 @@ void sale_bill_lines(pqxx::transaction_base& tx, std::vector<BooksFinding>& out)
 
 // A sale bill's "SR" rows whose VNO has no lines at all (a bill held
 // reopened keeps its lines, marked, until it is saved or deleted). The sale
-// voucher posts the same rows without lines by design; it writes its rows
-// in the accounts and the own trade, no bill number as their reference, no
-// MRP total of the high class, no inter-state mark, opens no item and takes
-// no credits. A posting with any of these is a bill's. A cash bill of own
-// stock in the accounts, of neither low-class tax nor high-class goods, not
-// rounded down and taking no credits, bears none of them and cannot be told
-// from a voucher.
+// voucher posts the same rows without lines by design: it writes its rows
+// of the own trade, with no bill number as their reference, no MRP total of
+// the high class and no inter-state mark. A posting with any of these is a
+// bill's: a bill with low-class tax or a rounding down (the bill number as
+// reference), with goods of the high class, of the agent trade or
+// inter-state. A bill of none of them (tax-exempt goods alone, rounded up)
+// cannot be told from a voucher by its rows, and is left out. Only the
+// rows' own marks are read: not their book, nor an open item of the VNO.
 void sale_bills_without_lines(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
   const std::string sql =
       std::string("select d.vno::text, max(d.bill_no), "
@@ -96,9 +97,7 @@ void sale_bills_without_lines(pqxx::transaction_base& tx, std::vector<BooksFindi
                   "  sum(case when d.recact " + kFixedAccounts + " then d.amount else 0 end))::text "
                   "from daybok d where d.v_type = 'SR' and not exists (select 1 from bills b where b.vno = d.vno) "
                   "group by d.vno "
-                  "having bool_or(d.pur_bill_no not in ('-', '') or d.mrp_tot_12 <> 0 or d.unact = 1 or d.ca_sale = 1 "
-                  "  or d.is_sale = 1) "
-                  "  or exists (select 1 from outstandings o where o.vno = d.vno or o.adj_no = d.vno) "
+                  "having bool_or(d.pur_bill_no not in ('-', '') or d.mrp_tot_12 <> 0 or d.ca_sale = 1 or d.is_sale = 1) "
                   "order by d.vno";
   for (const auto& r : tx.exec(sql))
     add(out, BooksFault::LinesOffDayBook,
