@@ -120,6 +120,25 @@ void lots(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
         "Lot " + str(r[0]) + " (" + str(r[2]) + ", batch " + str(r[1]) + ", VNO " + str(r[7]) + ") has " + str(r[3]) +
             " + " + str(r[4]) + " free left, where what it received less its lines leaves " + str(r[5]) + " + " +
             str(r[6]) + ".");
+  // A saved line takes its stock from a lot of the stock: every writer of
+  // a line (a debit note of non-salable stock too) names the lot it chose.
+  // A line held in a window is the clerk's until he saves it.
+  const std::string lines =
+      "select b.code::text, coalesce(m.mname, ''), b.batch, b.op, b.vno::text, "
+      "  (case b.op when 1 then b.dn_no when 2 then b.inv_no_cash when 3 then b.inv_no_credit "
+      "  when 4 then b.inv_no_debit else 0 end)::text, b.sqty::text, b.fqty::text, b.invt_ref::text "
+      "from bills b left join medicines m on m.mcode = b.mcode where b.unsaved = 0 "
+      "and not exists (select 1 from inventory i where i.code = b.invt_ref) order by b.code";
+  for (const auto& r : tx.exec(lines)) {
+    const int op = r[3].as<int>();
+    const std::string number = str(r[5]);
+    const char* kind = op == 1 ? "DELIVERY NOTE" : op == 2 || op == 3 ? "SALE BILL" : op == 4 ? "DEBIT NOTE" : "DOCUMENT";
+    const std::string doc =
+        std::string(kind) + (number == "0" ? "" : " NO. " + number) + " (VNO " + str(r[4]) + ")";
+    add(out, BooksFault::LineLotMissing,
+        "Line " + str(r[0]) + " (" + str(r[1]) + ", batch " + str(r[2]) + ") of " + doc + " takes " + str(r[6]) +
+            " + " + str(r[7]) + " free from lot " + str(r[8]) + ", which is not in the stock.");
+  }
   // A copy is kept while a user holds the note's lots reopened (unsaved 3).
   const std::string copies =
       "select distinct k.vno::text, coalesce((select max(i.cr_note_no) from inventory i where i.vno = k.vno), 0)::text "
@@ -197,6 +216,7 @@ const char* fault_name(BooksFault kind) {
     case BooksFault::OtherPartySettles: return "OtherPartySettles";
     case BooksFault::BooksMixed: return "BooksMixed";
     case BooksFault::LotStockOff: return "LotStockOff";
+    case BooksFault::LineLotMissing: return "LineLotMissing";
     case BooksFault::ReopenedCopyLeft: return "ReopenedCopyLeft";
     case BooksFault::NumberTwice: return "NumberTwice";
     case BooksFault::NextNumberTaken: return "NextNumberTaken";

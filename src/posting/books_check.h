@@ -12,8 +12,10 @@
 //     item bills;
 //   - a saved document's lines add up to what its day book posts, in its
 //     book and on its party: a sale bill's lines (every kind) to its sales
-//     and its value, a credit note's lots to what it credits the customer,
-//     a purchase's lots (and the returns netted on it) on its supplier;
+//     and its value (a bill's postings left without lines are found too;
+//     a sale voucher's have none by design), a credit note's lots to what
+//     it credits the customer, a purchase's lots (and the returns netted on
+//     it) on its supplier;
 //   - every account's balances (the accounted book and "No Accounts") are
 //     its opening plus its day book, and numbers, as its openings are;
 //   - every party's open items, in each book, add up to his ledger (less
@@ -32,7 +34,8 @@
 //   - a settling row names an item (or a bill) that exists, of the same
 //     party and the same book; a credit taken whole by a bill is taken by
 //     one bill only, and is not dated after it;
-//   - every lot's stock left is what it received less its lines;
+//   - every lot's stock left is what it received less its lines, and every
+//     saved line takes its stock from a lot of the stock;
 //   - a copy of a reopened credit note's lots is kept only while the note is
 //     held reopened;
 //   - each bill, note and voucher number is given once in its series, and
@@ -62,6 +65,7 @@ enum class BooksFault {
   OtherPartySettles,    // a document of one party settles another party's bill
   BooksMixed,           // an accounted document settles a "No Accounts" one, or the other way
   LotStockOff,          // a lot's stock left is not what it received less its lines
+  LineLotMissing,       // a saved line takes its stock from a lot that is not in the stock
   ReopenedCopyLeft,     // a copy of a credit note's lots kept while the note is not reopened
   NumberTwice,          // one number given to two documents of a series
   NextNumberTaken,      // the number a series gives next is already given

@@ -27,7 +27,8 @@ std::string units(const std::string& n) { return n + (n == "1" ? " unit" : " uni
 // rows credit the sales accounts, and the bill's value (sales less
 // discounts plus tax, rounded to the rupee) against what the rows move
 // between its debtor and the fixed accounts; the rows in the lines' book,
-// each on the lines' customer. A sale voucher has no lines and is left out.
+// each on the lines' customer. A sale voucher has no lines and is left out
+// (sale_bills_without_lines tells a bill whose lines are gone from it).
 void sale_bill_lines(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
   const std::string sql =
       std::string("with held as (select distinct vno from bills where vno <> 0 and (unsaved <> 0 or modify <> 0)), "
@@ -75,6 +76,33 @@ void sale_bill_lines(pqxx::transaction_base& tx, std::vector<BooksFinding>& out)
           bill + " is billed to " + str(r[13]) + " on its lines, but " + str(r[12]) +
               " of its day-book rows are not his.");
   }
+}
+
+// A sale bill's "SR" rows whose VNO has no lines at all (a bill held
+// reopened keeps its lines, marked, until it is saved or deleted). The sale
+// voucher posts the same rows without lines by design: it writes its rows
+// of the own trade, with no bill number as their reference, no MRP total of
+// the high class and no inter-state mark. A posting with any of these is a
+// bill's: a bill with low-class tax or a rounding down (the bill number as
+// reference), with goods of the high class, of the agent trade or
+// inter-state. A bill of none of them (tax-exempt goods alone, rounded up)
+// cannot be told from a voucher by its rows, and is left out. Only the
+// rows' own marks are read: not their book, nor an open item of the VNO.
+void sale_bills_without_lines(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
+  const std::string sql =
+      std::string("select d.vno::text, max(d.bill_no), "
+                  "  (sum(case when d.payact ") + kSalesAccounts + " then d.amount else 0 end) - "
+                  "  sum(case when d.recact " + kSalesAccounts + " then d.amount else 0 end))::text, "
+                  "  (sum(case when d.payact " + kFixedAccounts + " then d.amount else 0 end) - "
+                  "  sum(case when d.recact " + kFixedAccounts + " then d.amount else 0 end))::text "
+                  "from daybok d where d.v_type = 'SR' and not exists (select 1 from bills b where b.vno = d.vno) "
+                  "group by d.vno "
+                  "having bool_or(d.pur_bill_no not in ('-', '') or d.mrp_tot_12 <> 0 or d.ca_sale = 1 or d.is_sale = 1) "
+                  "order by d.vno";
+  for (const auto& r : tx.exec(sql))
+    add(out, BooksFault::LinesOffDayBook,
+        document("SR", str(r[1]), str(r[0])) + " posts " + str(r[2]) + " of sales and " + str(r[3]) +
+            " in all, but has no lines.");
 }
 
 // A stock credit note's lots against its "CN" rows: what its lots come to
@@ -179,6 +207,7 @@ void purchase_lots(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
 
 void lines_against_day_book(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
   sale_bill_lines(tx, out);
+  sale_bills_without_lines(tx, out);
   credit_note_lots(tx, out);
   purchase_lots(tx, out);
 }

@@ -17,6 +17,7 @@
 #include "sale_invoice/invoice_saving.h"
 #include "stock_out/bill_lines.h"
 #include "support/test_server.h"
+#include "vouchers/sale_voucher/sale_voucher_ops.h"
 
 namespace pelm::books {
 namespace {
@@ -259,6 +260,84 @@ TEST_F(BooksLinesTest, LinesWithoutDayBookAreSeenADayBookWithoutLinesIsNot) {
   exec_params("delete from bills where vno = $1", s.vno);
   exec("insert into daybok (vno, v_type, vdate, recact, payact, amount) values (90, 'SR', '2026-05-10', 347, 2, 50)");
   EXPECT_EQ(line_findings(), std::vector<std::string>{});
+}
+
+// A sale bill's lines deleted by hand leave its day book as a sale of no
+// lines: found for every kind of bill, cash or credit, in either book,
+// while the sale vouchers, which post the same rows without lines by
+// design, give no finding.
+TEST_F(BooksLinesTest, ASaleBillWhoseLinesAreGoneIsSeenASaleVoucherIsNot) {
+  namespace sv = vouchers::sale_voucher;
+  for (const bool cash : {true, false}) {
+    sv::SaleVoucher v;
+    v.cash = cash;
+    v.customer = kCustomer;
+    v.bill_date = v.due_date = kDay;
+    v.figures[sv::index_of(sv::Figure::SalesLow)] = "100";
+    v.figures[sv::index_of(sv::Figure::VatLow)] = "4";
+    v.figures[sv::index_of(sv::Figure::SalesHigh)] = "50";
+    v.figures[sv::index_of(sv::Figure::VatHigh)] = "6.25";
+    v.figures[sv::index_of(sv::Figure::MrpLow)] = "140";
+    v.figures[sv::index_of(sv::Figure::Round)] = "-0.25";
+    ASSERT_TRUE(sv::save_sale_voucher(conn(), v, kFyStart, kFyEnd).outcome.ok);
+  }
+  EXPECT_EQ(all_findings(), "");
+
+  struct Case {
+    const char* what;
+    sale::InvoiceKind kind;
+    bool cash, no_accounts;
+    const char* finding;  // after the bill's name
+  } cases[] = {
+      {"VAT credit", sale::InvoiceKind::Vat, false, false, " posts 100.00 of sales and 105.00 in all, but has no lines."},
+      {"VAT cash", sale::InvoiceKind::Vat, true, false, " posts 100.00 of sales and 105.00 in all, but has no lines."},
+      {"central sales tax cash", sale::InvoiceKind::CentralSalesTax, true, false,
+       " posts 100.00 of sales and 102.00 in all, but has no lines."},
+      {"agent cash \"No Accounts\"", sale::InvoiceKind::Agent, true, true,
+       " posts 100.00 of sales and 105.00 in all, but has no lines."},
+  };
+  int instance = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const sale::SavedBill s = sale_bill(c.kind, c.cash, 10, c.no_accounts, 1 + instance++ % 6);
+    ASSERT_TRUE(s.outcome.ok);
+    EXPECT_EQ(all_findings(), "");
+    exec_params("delete from bills where vno = $1", s.vno);
+    EXPECT_EQ(line_findings(), std::vector<std::string>{std::string("SALE BILL NO. ") + std::to_string(s.bill_no) +
+                                                        " (VNO " + std::to_string(s.vno) + ")" + c.finding});
+    exec_params("delete from daybok where vno = $1", s.vno);
+    exec_params("delete from outstandings where vno = $1", s.vno);
+  }
+}
+
+// A saved line whose lot is no longer in the stock is found, named by its
+// line, its document and the lot; a line still held in a window is the
+// clerk's and is left alone.
+TEST_F(BooksLinesTest, SavedLinesWhoseLotIsGoneAreSeen) {
+  const sale::SavedBill s = sale_bill(sale::InvoiceKind::Vat, false, 4);
+  const sale::KindConfig& agent = sale::kind_config(sale::InvoiceKind::Agent);
+  sale::NewLine held;
+  held.customer = kCustomer;
+  held.invoice_date = kDay;
+  held.mcode = 7;
+  held.lot = kAgentLot;
+  held.input.rate = m("10");
+  held.input.sqty = 3;
+  held.lot_rate = held.input.rate;
+  held.tax_rate = *Percent::parse("5");
+  held.tax_type = 1;
+  ASSERT_TRUE(sale::add_invoice_line(conn(), agent, {1, 2}, held).outcome.ok);
+  EXPECT_EQ(all_findings(), "");
+
+  const long line = value_of<long>("select code from bills where vno = $1", s.vno);
+  exec("delete from inventory where code in (1, 2)");
+  std::vector<std::string> found;
+  for (const auto& f : posting::check_books(conn()))
+    if (f.kind == BooksFault::LineLotMissing) found.push_back(f.text);
+  EXPECT_EQ(found, std::vector<std::string>{"Line " + std::to_string(line) + " (PARACETAMOL 500, batch OWN) of "
+                                            "SALE BILL NO. " + std::to_string(s.bill_no) + " (VNO " +
+                                            std::to_string(s.vno) + ") takes 4 + 0 free from lot 1, which is not "
+                                            "in the stock."});
 }
 
 // A credit note's lots against what its day book credits the customer:
