@@ -117,8 +117,10 @@ const std::vector<TableAccess>& table_map() {
       {"counter_series", W::Rules, {}, "the series' functions (a save's number, Reset Invoice Numbers)"},
       {"sequences_row", W::Rules, {}, "the counters' view, by the server's superuser"},
       {"ledger_moves", W::Rules, {}, "the day book's rules, as a save commits"},
-      // Locked (UPDATE on the view) by the year-end transfer alone.
-      {"sequences", W::Rules, {{}, {"mnu_trapl"}, {}}, "the counters' view: read, and locked by the year-end transfer",
+      // Locked (UPDATE on the view) by the year-end transfer and the start
+      // numbers' reset alone.
+      {"sequences", W::Rules, {{}, {"mnu_trapl", "mmstart"}, {}},
+       "the counters' view: read, and locked by the year-end transfer and the start numbers' reset",
        {}, {}, true},
       {"all_tables", W::Rules, {}, "the list of the file's tables"},
   };
