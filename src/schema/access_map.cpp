@@ -122,7 +122,9 @@ const std::vector<TableAccess>& table_map() {
       {"counter_series", W::Rules, {}, "the series' functions (a save's number, Reset Invoice Numbers)"},
       {"sequences_row", W::Rules, {}, "the counters' view, by the server's superuser"},
       {"ledger_moves", W::Rules, {}, "the day book's rules, as a save commits"},
-      // Locked (UPDATE on the view) by the year-end transfer alone.
+      // Locked (UPDATE on the view; writing through it is the rules'
+      // alone) by the year-end transfer, the start numbers' reset and the
+      // year's carry.
       {"sequences", W::Rules, {{}, {"mnu_trapl", "mmstart", "mmyrend"}, {}},
        "the counters' view: read, and locked by the year-end transfer, Reset Invoice Numbers and the year's carry",
        {}, {}, true},

@@ -78,11 +78,21 @@ end $rights$;
 }  // namespace
 
 // Last, once the rights' roles hold what the map gives them: every user's
-// role takes the rights his rows allow.
+// role takes the rights his rows allow. Passed over while the users'
+// functions cannot read the rights' rows yet (an upgrade that remade the
+// table gives them back with the users' functions, and runs this again).
 constexpr const char* kUsersRightsSql = R"sql(
 do $$
+declare
+  f regprocedure := to_regprocedure('public.pelm_take_rights(integer)');
+  owner oid;
 begin
-  if to_regprocedure('public.pelm_take_rights(integer)') is not null then
+  if f is null then
+    return;
+  end if;
+  select proowner into owner from pg_proc where oid = f;
+  if has_table_privilege(owner, 'public.protect', 'select') and has_table_privilege(owner, 'public.users', 'select')
+  then
     perform public.pelm_take_rights(u.userid) from public.users u where coalesce(u.user1, '') <> '';
   end if;
 end $$;

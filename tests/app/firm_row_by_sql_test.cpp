@@ -371,7 +371,8 @@ TEST_F(FirmRowBySqlTest, TheOptionsRowAFileLacksIsMadeOnlyByAnOptionsWindowsRigh
             "/var/backups/pelm 30.00 1");
 }
 
-// An older file, made before the rule: a clerk's SQL goes through until the
+// An older file, made before the rule: the SQL of a clerk who holds one
+// options window's right goes through to another window's column until the
 // administrator's next log-on brings the file up to date.
 TEST_F(FirmRowBySqlTest, AnOlderFileGetsTheRuleAtItsLogOn) {
   exec("drop trigger if exists super_rights on super; drop trigger if exists super_rights_truncate on super; "
@@ -379,6 +380,7 @@ TEST_F(FirmRowBySqlTest, AnOlderFileGetsTheRuleAtItsLogOn) {
        "drop trigger if exists cust_options_rights_truncate on cust_options; "
        "drop function if exists pelm_firm_rows_rule()");
   pelm::test::SecondUser clerk(conn(), file);
+  for (const std::string& item : with_menus("mnu_cust_tax_opt")) clerk.allow({item});
   auto as_clerk = clerk.connect();
   ASSERT_EQ(refusal(*as_clerk, "update cust_options set back_int = 90"), "") << "the rule is what refuses";
 

@@ -118,7 +118,10 @@ TEST_F(BackupRestoreTest, ARestoredFileHoldsTheSameRowsInEveryTable) {
   EXPECT_NE(group, file.group());
   EXPECT_TRUE(tx.exec_params1("select has_database_privilege($2, $1, 'connect')", restored, group)[0].as<bool>());
   EXPECT_FALSE(tx.exec_params1("select has_database_privilege($2, $1, 'connect')", restored, file.group())[0].as<bool>());
-  EXPECT_TRUE(tx.exec_params1("select has_table_privilege($1, 'bills', 'insert')", group)[0].as<bool>());
+  // Every user reads it; what a right's window writes, that right's role does.
+  EXPECT_TRUE(tx.exec_params1("select has_table_privilege($1, 'bills', 'select')", group)[0].as<bool>());
+  EXPECT_FALSE(tx.exec_params1("select has_table_privilege($1, 'bills', 'insert')", group)[0].as<bool>());
+  EXPECT_TRUE(tx.exec1("select has_table_privilege('pelm_right:mnu_sale', 'bills', 'insert')")[0].as<bool>());
   EXPECT_EQ(tx.exec1("select pg_get_userbyid(proowner) from pg_proc where proname = 'pelm_add_user'")[0].as<std::string>(),
             "pelm_role_admin");
   EXPECT_FALSE(tx.exec_params1("select coalesce(datacl::text, '') ~ '(^|[{,])=' from pg_database where datname = $1",

@@ -44,6 +44,16 @@ class FileRightsTest : public test::DataFileTest {
     return role;
   }
 
+  // Allows the clerk whose role is `role` the menu items, and takes them
+  // as his next log-on does.
+  void allow(const std::string& role, std::initializer_list<const char*> items) {
+    for (const char* item : items)
+      exec_params("insert into protect (mnu_name, user_id, permit) select $2, userid, -1 from users "
+                  "where pelm_user_role(user1) = $1",
+                  role, std::string(item));
+    exec_params("select pelm_take_rights(userid) from users where pelm_user_role(user1) = $1", role);
+  }
+
   std::unique_ptr<pqxx::connection> sign_on(const test::DataFile& where, const std::string& role,
                                              const std::string& password) {
     db::Target t = where.target();
@@ -91,7 +101,9 @@ TEST_F(FileRightsTest, ClerkOfOneFileCannotConnectToAnother) {
 TEST_F(FileRightsTest, ClerkCannotRewriteRightsOrReadPasswords) {
   const std::string clerk = add_clerk(file, "clerk", "pw-one");
   auto c = sign_on(file, clerk, "pw-one");
-  // What a clerk needs still works: the user list, the menu rights, the masters.
+  // What a clerk needs still works: the user list, the menu rights, the
+  // masters his rights' windows write.
+  allow(clerk, {"repsmm"});
   EXPECT_EQ(refusal(*c, "select userid, user1, logged from users"), "");
   EXPECT_EQ(refusal(*c, "select mnu_name, permit from protect"), "");
   EXPECT_EQ(refusal(*c, "select code, name, usr_nm from reps"), "");
@@ -142,10 +154,10 @@ TEST_F(FileRightsTest, ClerkCannotRewriteRightsOrReadPasswords) {
 
 // A clerk made by the program, on a plain SQL client: the balances' moves,
 // the number series and the server's log are written only by the rules'
-// own functions. He still reads the counters, takes numbers (a series'
-// with the right of a window that saves its documents) and locks the
-// counters as a save and the year-end transfer do; a start number needs
-// its right, on the server too.
+// own functions. He still reads the counters and takes numbers (a series'
+// with the right of a window that saves its documents, as of his log-on);
+// he locks the counters as the start numbers' reset does only with its
+// right, and a start number needs that right, on the server too.
 TEST_F(FileRightsTest, ClerkWritesNoMoveNoCounterAndNothingIntoTheLog) {
   const std::string clerk = add_clerk(file, "clerk", "pw-one");
   auto c = sign_on(file, clerk, "pw-one");
@@ -165,24 +177,27 @@ TEST_F(FileRightsTest, ClerkWritesNoMoveNoCounterAndNothingIntoTheLog) {
       "select pg_logical_emit_message(false, 'x', 'x'::bytea)",
       "select pelm_set_start_number('cash_bill_no', 1)",
       "select pelm_take_series_number('cash_bill_no')",  // he saves no sale bill
+      "select * from sequences for update",
   };
   for (const char* sql : refused) EXPECT_NE(refusal(*c, sql).find("permission denied"), std::string::npos) << sql;
-  exec_params("insert into protect (mnu_name, user_id, permit) select 'mnu_sale', userid, -1 from users "
-              "where pelm_user_role(user1) = $1",
-              clerk);
+  allow(clerk, {"mnu_sale"});
+  // A sale bill's save takes the numbers of what it adds; it adds no lot
+  // and does not lock the counters.
+  for (const char* sql : {"select * from sequences for update", "select nextval('inv_code_seq')"})
+    EXPECT_NE(refusal(*c, sql).find("permission denied"), std::string::npos) << sql;
   const char* allowed[] = {
-      "select nextval('vno_seq'), nextval('bills_code_seq'), nextval('inv_code_seq')",
+      "select nextval('vno_seq'), nextval('bills_code_seq')",
       "select pelm_take_series_number('cash_bill_no')",
-      "select * from sequences for update",
       "select count(*) from ledger_moves",
       "select pelm_log_on_disk()",
   };
   for (const char* sql : allowed) EXPECT_EQ(refusal(*c, sql), "") << sql;
   EXPECT_EQ(value<int>("select cash_bill_no from sequences"), 2) << "the number taken, nothing else";
 
-  exec_params("insert into protect (mnu_name, user_id, permit) select 'mmstart', userid, -1 from users "
-              "where pelm_user_role(user1) = $1",
-              clerk);
+  allow(clerk, {"mmstart"});
+  EXPECT_EQ(refusal(*c, "select * from sequences for update"), "");
+  EXPECT_NE(refusal(*c, "update sequences set cash_bill_no = 1").find("permission denied"), std::string::npos)
+      << "the counters are locked through the view, never written";
   EXPECT_EQ(refusal(*c, "select pelm_set_start_number('cash_bill_no', 40)"), "");
   EXPECT_EQ(value<int>("select cash_bill_no from sequences"), 40);
   EXPECT_NE(refusal(*c, "select pelm_set_start_number('cash_bill_no', 0)"), "");
@@ -217,10 +232,12 @@ TEST_F(FileRightsTest, TheUpgradeTakesTheWritesOfTheRulesObjectsFromTheGroup) {
 // A clerk's `update ledger_acts set clos_bal = 9999999999999.99` stopped
 // every other save with "numeric field overflow", and his call of
 // ledger_balance_apply moved a balance with no day-book row. The balances
-// are the rules' alone; the clerk still changes everything else of an
-// account, and his opening balance still moves the current one by the rule.
-// Nor does his session take the locks of the series' queue or of another
-// user's log-on: only the program's transaction locks of one key.
+// are the rules' alone; a clerk with the accounts' modification right still
+// changes everything else of an account, and his opening balance still
+// moves the current one by the rule. Nor does his session take the locks
+// of the series' queue or of another user's log-on, nor any advisory lock
+// of its own: only the program's locks, through the file's function, of
+// what his rights write.
 TEST_F(FileRightsTest, AClerkWritesNoBalanceAndTakesNoLockOfTheRules) {
   exec("insert into ledger_grps (code, name, parent) values (91, 'DEBTORS', 24)");
   exec("insert into ledger_acts (code, name, type, opbal) values (101, 'CUSTOMER A', 91, 500)");
@@ -229,6 +246,10 @@ TEST_F(FileRightsTest, AClerkWritesNoBalanceAndTakesNoLockOfTheRules) {
   const int other_id = value_of<int>("select userid from users where pelm_user_role(user1) = $1", other);
   const int clerk_id = value_of<int>("select userid from users where pelm_user_role(user1) = $1", clerk);
   auto c = sign_on(file, clerk, "pw-one");
+  EXPECT_NE(refusal(*c, "select pelm_take_lock('pelm.masters.ledger_acts', 101)").find("permission denied"),
+            std::string::npos)
+      << "the lock of a table his rights do not write";
+  allow(clerk, {"moddell"});
   const std::vector<std::pair<std::string, std::vector<std::string>>> refused = {
       {"update ledger_acts set clos_bal = 9999999999999.99", {}},
       {"update ledger_acts set un_clos_bal = 1 where code = 101", {}},
@@ -238,21 +259,23 @@ TEST_F(FileRightsTest, AClerkWritesNoBalanceAndTakesNoLockOfTheRules) {
       {"select pg_try_advisory_lock($1::integer, $2::integer)", {std::to_string(kLogOnLockClass), std::to_string(other_id)}},
       {"select pg_advisory_lock(42)", {}},
       {"select pg_advisory_lock_shared(42)", {}},
+      {"select pg_advisory_xact_lock(42)", {}},
+      {"select pg_try_advisory_xact_lock(43)", {}},
       {"select pelm_take_log_on($1::integer)", {std::to_string(other_id)}},
   };
   for (const auto& [sql, params] : refused)
     EXPECT_NE(refusal(*c, sql, params).find("permission denied"), std::string::npos) << sql;
   EXPECT_EQ(refusal(*c, "update ledger_acts set name = 'CUSTOMER A1', opbal = 600 where code = 101"), "");
   EXPECT_EQ(value<std::string>("select clos_bal::text from ledger_acts where code = 101"), "600.00");
-  EXPECT_EQ(refusal(*c, "select pg_advisory_xact_lock(42), pg_try_advisory_xact_lock(43)"), "");
+  EXPECT_EQ(refusal(*c, "select pelm_take_lock('pelm.masters.ledger_acts', 101)"), "");
   EXPECT_EQ(refusal(*c, "select pelm_take_log_on($1::integer)", {std::to_string(clerk_id)}), "");
   EXPECT_FALSE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
 }
 
 // A file whose rights an older release set: the group updated the whole of
 // ledger_acts, called ledger_balance_apply, and took any advisory lock. The
-// upgrade closes them, and a column the upgrade adds later is the group's to
-// update.
+// upgrade closes them, and a column the upgrade adds later is updated by
+// the accounts' modification right.
 TEST_F(FileRightsTest, TheUpgradeTakesTheBalancesAndTheRulesLocksFromTheGroup) {
   const std::string g = conn().quote_name(file.group());
   exec("grant update on ledger_acts to " + g);
@@ -265,6 +288,7 @@ TEST_F(FileRightsTest, TheUpgradeTakesTheBalancesAndTheRulesLocksFromTheGroup) {
   EXPECT_FALSE(value_of<bool>(file_rights_needed_sql(), file_rights_version()));
   const std::string clerk = add_clerk(file, "clerk", "pw-one");
   auto c = sign_on(file, clerk, "pw-one");
+  allow(clerk, {"moddell"});
   for (const char* sql : {"update ledger_acts set clos_bal = 1", "select ledger_balance_apply(null, null, null)",
                           "select pg_advisory_lock(1, 2)", "select pg_advisory_lock(2)"})
     EXPECT_NE(refusal(*c, sql).find("permission denied"), std::string::npos) << sql;
@@ -273,7 +297,7 @@ TEST_F(FileRightsTest, TheUpgradeTakesTheBalancesAndTheRulesLocksFromTheGroup) {
             "pelm_rule_keeper");
 
   exec("alter table ledger_acts add column later_note varchar(10) not null default '-'");
-  EXPECT_TRUE(value_of<bool>(file_rights_needed_sql(), file_rights_version())) << "a column the group cannot update";
+  EXPECT_TRUE(value_of<bool>(file_rights_needed_sql(), file_rights_version())) << "a column the right cannot update";
   ASSERT_TRUE(upgrade_schema(system()).ok());
   EXPECT_EQ(refusal(*c, "update ledger_acts set later_note = 'X'"), "");
 }

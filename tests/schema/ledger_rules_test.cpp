@@ -168,9 +168,11 @@ TEST_F(LedgerRuleTest, MovesOfManyStatementsAreAppliedOnceWhateverChecksRunBetwe
 // posting left the balances unmoved and its moves in ledger_moves for good:
 // the check ran before the transaction was marked as having moves. Whatever
 // the mode, and whatever the session sets of its own, as the superuser or a
-// clerk, the balances follow the day book and no move stays behind.
+// clerk (who writes the day book with the vouchers' modification right),
+// the balances follow the day book and no move stays behind.
 TEST_F(LedgerRuleTest, BalancesFollowWhateverTheConstraintMode) {
   test::SecondUser clerk_user(conn(), file);
+  clerk_user.allow({"mnu_vouc_mod"});
   auto clerk = clerk_user.connect();
   struct Mode {
     const char* before;  // run before the posting
@@ -207,12 +209,14 @@ TEST_F(LedgerRuleTest, BalancesFollowWhateverTheConstraintMode) {
 
 // A transaction applies the moves it noted and no others: rows that another
 // left committed in the moves' table (here by the superuser, as a clerk
-// cannot write there) move no balance, stop no save, not even a figure no
-// balance can hold, and stay where they are.
+// cannot write there, not even one who writes the day book) move no
+// balance, stop no save, not even a figure no balance can hold, and stay
+// where they are.
 TEST_F(LedgerRuleTest, AStrayMoveOfAnotherTransactionMovesNoBalanceAndStopsNoSave) {
   exec("insert into ledger_moves (acct, book, amt) values (101, 0, 999), (102, 0, -999), "
        "(2, 0, 99999999999999)");
   test::SecondUser clerk_user(conn(), file);
+  clerk_user.allow({"mnu_vouc_mod"});
   {
     auto clerk = clerk_user.connect();
     pqxx::work tx(*clerk);
@@ -236,8 +240,8 @@ TEST_F(LedgerRuleTest, AStrayMoveOfAnotherTransactionMovesNoBalanceAndStopsNoSav
   EXPECT_EQ(value<std::string>("select (sum(clos_bal) - sum(opbal))::text from ledger_acts"), "0.00");
 }
 
-// A clerk with no right writes the day book by SQL and changes a row's code
-// with its amount, in one statement or through MERGE: every balance still
+// A clerk who holds the vouchers' modification right writes the day book by
+// SQL and changes a row's code with its amount, in one statement or through MERGE: every balance still
 // equals its opening plus the day book, so one that has no row moved none.
 TEST_F(LedgerRuleTest, ARowWhoseCodeChangesWithItsAmountMovesTheBalancesByTheDayBook) {
   const std::string insert = "insert into daybok (vno, vdate, recact, payact, amount, v_type, userid) "
@@ -263,6 +267,7 @@ TEST_F(LedgerRuleTest, ARowWhoseCodeChangesWithItsAmountMovesTheBalancesByTheDay
                           "sum(case when d.recact = a.code then d.amount else -d.amount end) from daybok d "
                           "where a.code in (d.recact, d.payact) and d.recact <> d.payact and coalesce(d.unact, 0) <> 1), 0)";
   test::SecondUser clerk_user(conn(), file);
+  clerk_user.allow({"mnu_vouc_mod"});
   auto clerk = clerk_user.connect();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
@@ -288,6 +293,9 @@ TEST_F(LedgerRuleTest, ARowWhoseCodeChangesWithItsAmountMovesTheBalancesByTheDay
 // that commit, with the same SQLSTATE and the account named.
 TEST_F(LedgerRuleTest, ABalanceStaysWithinTheBoundAndIsBroughtBackFromPastIt) {
   test::SecondUser clerk_user(conn(), file);
+  // He saves vouchers and changes the accounts' openings, as the windows
+  // of those rights do.
+  clerk_user.allow({"mnu_vouc_mod", "moddell"});
   auto clerk = clerk_user.connect();
   // The SQLSTATE that refused the statement, or "" when it committed.
   const auto run = [&](const std::string& sql) -> std::string {

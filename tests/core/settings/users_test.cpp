@@ -192,6 +192,7 @@ TEST_F(UsersTest, ChangePasswordChecksTheOldOneAndMovesRoleAndRowTogether) {
   auto own = sign_on(name, "New2");
   exec("insert into protect (mnu_name, user_id, permit) select name, " + std::to_string(id) +
        ", -1 from (values ('mfile'), ('mnu_usr'), ('mnu_usr_mod')) v(name)");
+  exec("select pelm_take_rights(" + std::to_string(id) + ")");  // as his next log-on takes them
   const Outcome self = change_password(*own, id, id, "New2", "third");
   ASSERT_TRUE(self.ok) << self.notice->details.toStdString();
   EXPECT_NO_THROW(sign_on(name, "third"));
