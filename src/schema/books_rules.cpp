@@ -21,7 +21,7 @@ const Items kDebitNoteChangers = {"mnu_debit_note_mod"};
 // (changed in its own window, which asks the sale modification right).
 const Items kPurchaseChangers = {"mnu_pur_mod", "mnu_CA_pur_mod"};
 const Items kCreditNoteChangers = {"mnu_cr_note_mod", "mnu_CA_cr_mod"};
-const Items kOpeningChangers = {"mnu_openeing", "mnu_opstk_CA"};
+const Items kOpeningChangers = {"mnu_sale_mod"};
 // The day book's rows are rewritten by the documents' and vouchers'
 // changes and by the year-end transfer.
 const Items kPostingChangers = {"mnu_sale_mod",  "mnu_CA_sale_mod", "mnu_del_note_mod", "mnu_debit_note_mod",

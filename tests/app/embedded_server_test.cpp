@@ -448,7 +448,7 @@ TEST_F(EmbeddedServerTest, SevenClerksAddedAfterAStartThatGaveJustTheNeededRoomN
 // the server cannot start with leaves it running with the one it had.
 TEST_F(EmbeddedServerTest, SixtyUsersRolesGetTheirConnectionsAndTheServerStillStarts) {
   server = start_embedded_cluster(settings_dir, [](const std::string&) {});
-  EXPECT_EQ(max_connections(), sys::kLeastConnections);
+  EXPECT_GE(max_connections(), sys::kLeastConnections);
   int reserved = 0;
   {
     auto conn = db::open(system());

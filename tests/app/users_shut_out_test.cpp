@@ -179,7 +179,8 @@ TEST_F(UsersShutOutTest, TheAdministratorsNewPasswordEndsTheUsersSessions) {
 TEST_F(UsersShutOutTest, ASessionOpenedWhileTheChangeIsMadeEndsToo) {
   // The change's commit waits for a lock the test holds (a deferred
   // trigger of the test's own on users), so ram signs on in between.
-  exec("create function test_commit_waits() returns trigger language plpgsql as "
+  // (as the test's superuser: the file's users take no advisory lock).
+  exec("create function test_commit_waits() returns trigger language plpgsql security definer as "
        "$$ begin perform pg_advisory_xact_lock(4242); return null; end $$");
   exec("create constraint trigger test_commit_waits after update on users deferrable initially deferred "
        "for each row execute function test_commit_waits()");

@@ -278,6 +278,7 @@ TEST_F(NoteChangesTest, InViewModeEveryUserButUserOneOnlyLooksAtAReopenedNote) {
                                     << (c.modify_right ? " with the right" : ""));
     exec_params("update cust_options set tot_ban = $1", c.tot_ban);
     viewer.forbid_all();
+    viewer.allow({"mnu_del"});  // the window that reopens a note
     if (c.modify_right) viewer.allow({"mnu_sec_op", kNoteModificationItem});
     const SavedNote s = note({line(1, 1, "10.00", "5")});
     pqxx::connection& as = c.user_one ? conn() : *clerk;

@@ -272,6 +272,7 @@ TEST_F(OpeningRightsTest, TheOperationsAskForSaleInvoiceModification) {
   const long code = add(StockKind::Own, batch());
   const long counter = value("select inv_code from sequences");
   // "Opening Stock Modification" is not the right that opens opening stock.
+  allow("mnu_openeing");  // the window
   allow("mnu_sec_op");
   allow("mnu_op_mod");
   for (const StoreResult& r : {add_opening_batch(*clerk_, StockKind::Own, batch(), id_),

@@ -305,7 +305,7 @@ TEST_F(PurchaseReopenTest, OpeningNeedsTheModificationRight) {
   const int id = clerk_user.id();
   {
     auto clerk = clerk_user.connect();
-    clerk_user.allow({"mnu_sec_op", "mnu_sale_mod"});
+    clerk_user.allow({"mnu_pur", "mnu_sec_op", "mnu_sale_mod"});  // the purchase window, not its modification
     try {
       open_saved_bill(*clerk, PurchaseKind::Own, id, vno);
       ADD_FAILURE() << "opened without the right";

@@ -80,7 +80,10 @@ TEST_F(AmountsHeldTest, AClerksAmountNoBalanceCanHoldIsRefusedAtHisStatementAndT
       {"a No Accounts row past it", {row + "301, 1, 1000000000000.00, 'JV', 1)"}, 0, "22003"},
       {"an opening past it", {"update ledger_acts set opbal = -1000000000000 where code = 1"}, 0, "22003"},
   };
+  // A clerk whose rights write the day book, the open items and the
+  // accounts' openings (the journal, its changes, the accounts' Modify).
   pelm::test::SecondUser clerk_user(conn(), file);
+  clerk_user.allow({"mmul_jv", "mnu_vouc_mod", "moddell"});
   auto clerk = clerk_user.connect();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
