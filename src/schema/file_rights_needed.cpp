@@ -31,11 +31,10 @@ std::string make_needed_sql() {
          "and p.proname = 'pg_logical_emit_message' and has_function_privilege(" + g + ", p.oid, 'execute')) "
          "or has_function_privilege(" + g + ", 'pg_catalog.pg_try_advisory_lock(integer, integer)', 'execute') "
          "or has_function_privilege(" + g + ", 'pg_catalog.pg_advisory_lock(bigint)', 'execute') "
+         // The accounts are written through the rights' roles: the group
+         // changes no column of them (the map's check tells the rest).
          "or (to_regclass('public.ledger_acts') is not null "
-         "and (has_column_privilege(" + g + ", 'public.ledger_acts', 'clos_bal', 'update') "
-         "or exists (select 1 from pg_attribute a where a.attrelid = 'public.ledger_acts'::regclass and a.attnum > 0 "
-         "and not a.attisdropped and a.attname not in ('clos_bal', 'un_clos_bal') "
-         "and not has_column_privilege(" + g + ", a.attrelid, a.attnum, 'update')))) "
+         "and has_column_privilege(" + g + ", 'public.ledger_acts', 'clos_bal', 'update')) "
          "or exists (select 1 from pg_class c join pg_namespace n on n.oid = c.relnamespace "
          "where n.nspname = 'public' and ((c.relkind = 'S' and has_sequence_privilege(" + g + ", c.oid, 'update')) "
          "or (c.relname in ('ledger_moves', 'counter_series', 'sequences_row') and c.relkind = 'r' "
