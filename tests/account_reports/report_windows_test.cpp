@@ -118,10 +118,10 @@ TEST_F(ReportWindows, TrialBalanceRefusesADateOutsideTheYear) {
   EXPECT_FALSE(w.last_report());
 }
 
-// A clerk's SQL client holds the day book in an open transaction: each
-// report's read waits no longer than a save would, then says so in the
-// save's words, and nothing is printed. The trial balance's run itself
-// ends with the server's lock error.
+// A clerk who may post a journal holds the day book from his SQL client,
+// in an open transaction: each report's read waits no longer than a save
+// would, then says so in the save's words, and nothing is printed. The
+// trial balance's run itself ends with the server's lock error.
 TEST_F(ReportWindows, ReportsBehindAClerksLockOnTheDayBookSaySo) {
   TrialBalanceWindow trial(conn());
   BalanceSheetWindow sheet(conn());
@@ -133,6 +133,7 @@ TEST_F(ReportWindows, ReportsBehindAClerksLockOnTheDayBookSaySo) {
 
   const pelm::test::ShortLockWait short_wait;
   pelm::test::SecondUser clerk(conn(), file);
+  clerk.allow({"mmul_jv"});  // the journal's window writes the day book
   auto holder = clerk.connect();
   const auto held =
       pelm::test::hold_at_most(*holder, "lock table daybok in access exclusive mode", std::chrono::seconds(5));

@@ -168,28 +168,32 @@ class HeldReads : public test::SampleSession {
 
 TEST_F(HeldReads, EachReadWaitsNoLongerThanASaveThenSaysSoAndReadsOnceTheHolderLetsGo) {
   const test::ShortLockWait short_wait;
-  test::SecondUser clerk(conn(), file);  // no right at all
+  test::SecondUser clerk(conn(), file);
   const QString held = db::kReadHeldText;
   const QString log_on_held = core::kFileHeldText;  // the log-on's own reads (its upgrade's), as before
   struct Lock {
     const char* what;
-    const char* sql;  // empty: nothing held
+    const char* right;  // the clerk's: a window of it writes the table he holds
+    const char* sql;    // empty: nothing held
     // What each read ends with: empty, read; else the message.
     QString log_on, opening_balances, accounts, products, invoice;
   } locks[] = {
-      {"nothing held", "", {}, {}, {}, {}, {}},
-      {"the options", "lock table cust_options in access exclusive mode", held, {}, {}, {}, {}},
-      {"the bills", "lock table bills in access exclusive mode", held, {}, {}, {}, held},
-      {"the accounts", "lock table ledger_acts in access exclusive mode", log_on_held, held, held, {}, held},
-      {"the day book", "lock table daybok in access exclusive mode", log_on_held, {}, {}, {}, {}},
-      {"the products", "lock table medicines in access exclusive mode", {}, {}, {}, held, held},
-      {"the makers", "lock table manufactures in access exclusive mode", {}, {}, {}, held, held},
+      {"nothing held", nullptr, "", {}, {}, {}, {}, {}},
+      {"the options", "mnu_conf", "lock table cust_options in access exclusive mode", held, {}, {}, {}, {}},
+      {"the bills", "mnu_sale", "lock table bills in access exclusive mode", held, {}, {}, {}, held},
+      {"the accounts", "moddell", "lock table ledger_acts in access exclusive mode", log_on_held, held, held, {}, held},
+      {"the day book", "mmul_jv", "lock table daybok in access exclusive mode", log_on_held, {}, {}, {}, {}},
+      {"the products", "mnu_modmed", "lock table medicines in access exclusive mode", {}, {}, {}, held, held},
+      {"the makers", "mnu_modman", "lock table manufactures in access exclusive mode", {}, {}, {}, held, held},
   };
   masters::accounts::AccountListWindow opening_balances(conn(), masters::accounts::AccountListWindow::Kind::OpeningBalance);
   masters::accounts::AccountListWindow accounts(conn(), masters::accounts::AccountListWindow::Kind::Ledger);
   masters::ProductListWindow products(conn());
   for (const Lock& lock : locks) {
     SCOPED_TRACE(lock.what);
+    // The clerk logged on with that right alone.
+    clerk.forbid_all();
+    if (lock.right) clerk.allow({lock.right});
     auto holder = clerk.connect();
     std::unique_ptr<pqxx::work> holding;
     if (*lock.sql) holding = test::hold_at_most(*holder, lock.sql, kHolderEnded);
@@ -227,6 +231,14 @@ TEST_F(HeldReads, EachReadWaitsNoLongerThanASaveThenSaysSoAndReadsOnceTheHolderL
     if (!lock.log_on.isEmpty()) {
       EXPECT_TRUE(log_on().read) << "the log-on once the holder let go";
     }
+  }
+  // Without such a right, a clerk cannot hold a table from a read at all.
+  clerk.forbid_all();
+  auto without_right = clerk.connect();
+  for (const Lock& lock : locks) {
+    if (!lock.right) continue;
+    SCOPED_TRACE(lock.what);
+    EXPECT_EQ(refusal(*without_right, lock.sql), "42501");
   }
 }
 

@@ -172,12 +172,13 @@ TEST_F(BackupRestoreTest, AFailedDumpLeavesNoFile) {
   EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-// A clerk's SQL client holds the day book in an open transaction: the
-// backup waits for it no longer than a save would, says so in the save's
-// words, and leaves no file behind.
+// A clerk who may post a journal holds the day book from his SQL client,
+// in an open transaction: the backup waits for it no longer than a save
+// would, says so in the save's words, and leaves no file behind.
 TEST_F(BackupRestoreTest, ABackupBehindAClerksLockOnTheDayBookSaysSoAndLeavesNoFile) {
   const test::ShortLockWait short_wait;
   test::SecondUser clerk(conn(), file);
+  clerk.allow({"mmul_jv"});  // the journal's window writes the day book
   auto holder = clerk.connect();
   const auto held = test::hold_at_most(*holder, "lock table daybok in access exclusive mode", std::chrono::seconds(5));
   const auto outcome = take_backup(source_of(file), backup_file_path(folder.path(), "behind a lock"));

@@ -119,12 +119,13 @@ TEST_F(DuplicateFileTest, ACopyWhoseUsersRoleIsTakenSaysSo) {
   EXPECT_TRUE(tx.exec("select 1 from pg_database where datname = 'newfile'").empty());
 }
 
-// A clerk's SQL client holds the day book in an open transaction: the copy
-// waits for it no longer than a save would, says so in the save's words,
-// and no "newfile" is made.
+// A clerk who may post a journal holds the day book from his SQL client,
+// in an open transaction: the copy waits for it no longer than a save
+// would, says so in the save's words, and no "newfile" is made.
 TEST_F(DuplicateFileTest, BehindAClerksLockOnTheDayBookSaysSoAndMakesNoFile) {
   const pelm::test::ShortLockWait short_wait;
   pelm::test::SecondUser clerk(conn(), file);
+  clerk.allow({"mmul_jv"});  // the journal's window writes the day book
   auto holder = clerk.connect();
   const auto held =
       pelm::test::hold_at_most(*holder, "lock table daybok in access exclusive mode", std::chrono::seconds(5));

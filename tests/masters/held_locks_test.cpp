@@ -1,8 +1,10 @@
 // A user of the data file holds a lock in an open transaction (his own SQL
-// client: `lock table super`, a series' rows, the masters' key): the log-on,
-// the settings and the masters wait for it no longer than a save does, then
-// refuse, and write nothing. Once the holder lets go, the same operation
-// goes through. One table: each operation with the lock it meets.
+// client, with the right of a window that takes it: `lock table super`, a
+// series' rows, the masters' key): the log-on, the settings and the masters
+// wait for it no longer than a save does, then refuse, and write nothing.
+// Once the holder lets go, the same operation goes through. One table: each
+// operation with the lock it meets; without that right, a clerk cannot take
+// the lock at all.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -105,24 +107,25 @@ TEST_F(HeldLocksTest, EachOperationRefusesWithinItsBoundAndWritesNothing) {
   ASSERT_TRUE(firm);
   struct Case {
     const char* what;
-    bool clerk;        // held by a clerk; else by the administrator's other connection
-    std::string held;  // run in the holder's open transaction
+    bool clerk;         // held by a clerk; else by the administrator's other connection
+    const char* right;  // the clerk's: a window of it takes what he holds
+    std::string held;   // run in the holder's open transaction
     std::function<Told()> run;
     QString refusal = db::kLockHeldText;
   } cases[] = {
-      {"log-on, behind the firm's header", true, "lock table super",
+      {"log-on, behind the firm's header", true, "mmaster", "lock table super",
        [&]() -> Told {
          auto r = log_on_as_admin();
          return r.outcome == core::LogOnOutcome::Ok ? Told{} : Told{r.notice.text};
        },
        core::kFileHeldText},
-      {"log-on, behind the accounts its upgrade reads", true, "lock table ledger_acts",
+      {"log-on, behind the accounts its upgrade reads", true, "moddell", "lock table ledger_acts",
        [&]() -> Told {
          auto r = log_on_as_admin();
          return r.outcome == core::LogOnOutcome::Ok ? Told{} : Told{r.notice.text};
        },
        core::kFileHeldText},
-      {"opening the log-on window, behind the firm's header", true, "lock table super",
+      {"opening the log-on window, behind the firm's header", true, "mmaster", "lock table super",
        [&]() -> Told {
          auto r = core::load_log_on({test::TestServer::get().socket_dir(), test::TestServer::get().port()}, {},
                                     QString::fromStdString(file.name()));
@@ -131,60 +134,61 @@ TEST_F(HeldLocksTest, EachOperationRefusesWithinItsBoundAndWritesNothing) {
          return r.notice.text;
        },
        core::kFileHeldText},
-      {"SET start number, behind the series' rows", true, "select * from sequences for update",
+      {"SET start number, behind the series' rows", true, "mnu_trapl", "select * from sequences for update",
        [&] { return told(core::settings::set_start_number(admin(), 1, schema::Counter::CashBillNo, 500)); }},
-      {"SET start number, behind the bills", true, "lock table bills",
+      {"SET start number, behind the bills", true, "mnu_sale", "lock table bills",
        [&] { return told(core::settings::set_start_number(admin(), 1, schema::Counter::CreditBillNo, 500)); }},
-      {"RESET ALL, behind the bills", false, "lock table bills",
+      {"RESET ALL, behind the bills", false, nullptr, "lock table bills",
        [&] {
          core::settings::StartNumbers n{};
          return told(core::settings::reset_all_start_numbers(admin(), 1, n));
        }},
-      {"product ADD, behind the masters' key", false, "select pg_advisory_xact_lock(hashtext('pelm.masters.medicines'))",
+      {"product ADD, behind the masters' key", false, nullptr,
+       "select pelm_take_lock('pelm.masters.medicines', 0)",
        [&] {
          Product p{"ASPIRIN 75", "10X14", "0", 1, 1, 1, "", "0", "0"};
          return told_product(add_product(admin(), p));
        }},
-      {"product ADD, behind the products", true, "lock table medicines",
+      {"product ADD, behind the products", true, "mnu_modmed", "lock table medicines",
        [&] {
          Product p{"ASPIRIN 150", "10X14", "0", 1, 1, 1, "", "0", "0"};
          return told_product(add_product(admin(), p));
        }},
-      {"product MODIFY, behind its row", true, "select 1 from medicines where mcode = 7 for update",
+      {"product MODIFY, behind its row", true, "mnu_modmed", "select 1 from medicines where mcode = 7 for update",
        [&] {
          Product p{"PARACETAMOL 650", "10X10", "0", 1, 1, 1, "", "0", "0"};
          return told_product(modify_product(admin(), 7, p));
        }},
-      {"product DELETE, behind its row", true, "select 1 from medicines where mcode = 8 for update",
+      {"product DELETE, behind its row", true, "mnu_modmed", "select 1 from medicines where mcode = 8 for update",
        [&] { return told_product(delete_product(admin(), 8)); }},
-      {"rate change, behind the lots", true, "lock table inventory",
+      {"rate change, behind the lots", true, "mnu_ch_rates", "lock table inventory",
        [&] {
          change_rates(admin(), std::nullopt, "5", "5");
          return Told{};
        }},
-      {"maker's group, behind its row", true, "select 1 from manufactures where man_code = 2 for update",
+      {"maker's group, behind its row", true, "mmgrp", "select 1 from manufactures where man_code = 2 for update",
        [&] {
          remove_from_group(admin(), 2);
          return Told{};
        }},
-      {"month LOCK, behind the LOCK of another desk", false,
-       "select pg_advisory_xact_lock((1346718737::bigint << 32) | 0)",
+      {"month LOCK, behind the LOCK of another desk", false, nullptr,
+       "select pelm_take_lock('pelm.month_lock', 0)",
        [&] { return told(core::settings::lock_month(admin(), 1, 4)); }},
-      {"month LOCK, behind the locked months", true, "lock table datalock",
+      {"month LOCK, behind the locked months", true, "mnu_m_lock", "lock table datalock",
        [&] { return told(core::settings::lock_month(admin(), 1, 5)); }},
-      {"month UNLOCK, behind the locked months", true, "lock table datalock",
+      {"month UNLOCK, behind the locked months", true, "mnu_m_lock", "lock table datalock",
        [&] { return told(core::settings::unlock_month(admin(), 1, 6)); }},
-      {"narrations, behind the narrations", true, "lock table narrations",
+      {"narrations, behind the narrations", true, "mmv_def", "lock table narrations",
        [&] { return told(core::settings::save_receipt_narrations(admin(), 1, "CASH RECEIVED", "BY CHEQUE")); }},
-      {"options, behind the options", true, "lock table cust_options",
+      {"options, behind the options", true, "mnu_conf", "lock table cust_options",
        [&] { return told(core::settings::save_backup_options(admin(), 1, "/tmp/elsewhere", 30)); }},
-      {"firm details, behind the firm's header", true, "lock table super",
+      {"firm details, behind the firm's header", true, "mmaster", "lock table super",
        [&] {
          auto d = *firm;
          d.kst = "32110099999";
          return told(core::settings::save_firm_details(admin(), 1, d));
        }},
-      {"the log-on's clearing of account 5, behind the accounts", true, "lock table ledger_acts",
+      {"the log-on's clearing of account 5, behind the accounts", true, "moddell", "lock table ledger_acts",
        [&] {
          core::clear_account_five_opening(admin());
          return Told{};
@@ -193,7 +197,12 @@ TEST_F(HeldLocksTest, EachOperationRefusesWithinItsBoundAndWritesNothing) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string before = written();
-    // The administrator's other connection is his own SQL client.
+    // The clerk holds what he may take, as he logged on with that right
+    // alone; the administrator's other connection is his own SQL client.
+    if (c.clerk) {
+      clerk.forbid_all();
+      clerk.allow({c.right});
+    }
     auto holder = c.clerk ? clerk.connect() : file.connect();
     {
       pqxx::work held(*holder);
@@ -208,6 +217,14 @@ TEST_F(HeldLocksTest, EachOperationRefusesWithinItsBoundAndWritesNothing) {
     EXPECT_EQ(written(), before) << "nothing written";
     const Told after = thrown(c.run);
     EXPECT_FALSE(after) << "once let go: " << after.value_or("").toStdString();
+  }
+  // Without the right whose window takes it, a clerk cannot hold it at all.
+  clerk.forbid_all();
+  auto without_right = clerk.connect();
+  for (const auto& c : cases) {
+    if (!c.clerk) continue;
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(refusal(*without_right, c.held), "42501");
   }
 }
 

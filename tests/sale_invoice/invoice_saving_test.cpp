@@ -293,6 +293,8 @@ TEST_F(InvoiceSavingTest, ACreditIsTakenWholeAndByOneBillOnly) {
 TEST_F(InvoiceSavingTest, ASaveBesideAHeldLockRefusesAfterItsBoundAndWritesNothing) {
   const pelm::test::ShortLockWait short_wait;
   pelm::test::SecondUser clerk_user(conn(), file);
+  // The clerk at another desk bills too: his window writes the bills.
+  clerk_user.allow({"mnu_sale"});
   const pelm::test::LockHolder holders[] = {
       {"the series' queue, an idle session", false, false,
        "select pg_advisory_lock(hashtext('pelm.counter_series'), hashtext('credit_bill_no'))"},
@@ -322,6 +324,10 @@ TEST_F(InvoiceSavingTest, ASaveBesideAHeldLockRefusesAfterItsBoundAndWritesNothi
     ASSERT_TRUE(saved.outcome.ok) << saved.outcome.notice->details.toStdString();
     EXPECT_EQ(saved.bill_no, next_bill);
   }
+  // A clerk whose windows write no bill cannot hold the bills at all.
+  clerk_user.forbid_all();
+  auto without_right = clerk_user.connect();
+  EXPECT_EQ(refusal(*without_right, "select * from bills for update"), "42501");
 }
 
 // Six workstations save at once: consecutive bill numbers and VNOs, no gap,

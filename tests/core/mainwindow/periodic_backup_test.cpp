@@ -219,14 +219,15 @@ TEST_F(PeriodicBackupTest, AFailedRealDumpLeavesNoFileAndReportsTheToolsMessage)
   EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-// A clerk's SQL client holds the day book in an open transaction: the dump
-// waits for it no longer than a save would, the report says so in the
-// save's words, and no file is left.
+// A clerk who may post a journal holds the day book from his SQL client,
+// in an open transaction: the dump waits for it no longer than a save
+// would, the report says so in the save's words, and no file is left.
 TEST(PeriodicBackupOnServer, ADumpBehindAClerksLockSaysSoAndLeavesNoFile) {
   const test::ShortLockWait short_wait;
   test::DataFile file;
   auto admin = file.connect();
   test::SecondUser clerk(*admin, file);
+  clerk.allow({"mmul_jv"});  // the journal's window writes the day book
   auto holder = clerk.connect();
   const auto held = test::hold_at_most(*holder, "lock table daybok in access exclusive mode", seconds(5));
   QTemporaryDir folder;

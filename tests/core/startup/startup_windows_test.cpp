@@ -214,10 +214,11 @@ TEST_F(StartupWindowTest, LogOnWindowRefusesAForeignFileAndEndsTheProgram) {
   delete w;
 }
 
-// A clerk's SQL client held `lock table super` in an open transaction: GO
-// waited as long as the lock was held. It waits as long as a save would,
-// says that another workstation holds the file, and the window stays for
-// GO to be pressed again.
+// A clerk who may change the Firm Details (whose window writes the firm's
+// header) held `lock table super` from his SQL client in an open
+// transaction: GO waited as long as the lock was held. It waits as long as
+// a save would, says that another workstation holds the file, and the
+// window stays for GO to be pressed again.
 TEST_F(StartupWindowTest, GoBesideAHeldFileSaysSoAndTheWindowStaysForAnotherTry) {
   core::MessageRecorder messages;
   auto* w = new core::LoginWindow(test_address(), secrets, QString::fromStdString(file.name()), false);
@@ -230,6 +231,11 @@ TEST_F(StartupWindowTest, GoBesideAHeldFileSaysSoAndTheWindowStaysForAnotherTry)
   password->setFocus();
   test::type_as_keyboard(password, "Pw2x");
 
+  // His right, as the rights window gives it and as he logged on with it.
+  exec("select pelm_make_rights_rows(2, json_build_array(json_build_object('n', 'mmaster', 'c', 'mmaster', 'o', 0, "
+       "'l', 0)))");
+  exec("select pelm_set_permission(2, (select code from protect where user_id = 2 and mnu_name = 'mmaster'), true)");
+  exec("select pelm_take_rights(2)");
   std::optional<test::ShortLockWait> short_wait(std::in_place);
   db::Target as_clerk = file.target();
   as_clerk.role = role_of(clerk);

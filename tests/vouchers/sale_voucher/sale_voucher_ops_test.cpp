@@ -271,6 +271,9 @@ TEST_F(SaleVoucherTest, StartNumbersCountTheBillsTheVouchersTook) {
 TEST_F(SaleVoucherTest, ASaveBesideAHeldLockRefusesAfterItsBoundAndWritesNothing) {
   const test::ShortLockWait short_wait;
   test::SecondUser clerk_user(conn(), file);
+  // The counters are locked by the year-end transfer's window alone: the
+  // clerk holding them may run it.
+  clerk_user.allow({"mnu_trapl"});
   const test::LockHolder holders[] = {
       {"the series' queue, an idle session", false, false,
        "select pg_advisory_lock(hashtext('pelm.counter_series'), hashtext('cash_bill_no'))"},
@@ -299,6 +302,10 @@ TEST_F(SaleVoucherTest, ASaveBesideAHeldLockRefusesAfterItsBoundAndWritesNothing
     EXPECT_TRUE(saved.outcome.ok);
     EXPECT_EQ(saved.bill_no, next_bill);
   }
+  // A clerk without that right cannot hold the counters at all.
+  clerk_user.forbid_all();
+  auto without_right = clerk_user.connect();
+  EXPECT_EQ(refusal(*without_right, "select * from sequences for update"), "42501");
 }
 
 }  // namespace
