@@ -173,7 +173,8 @@ TEST_F(StartNumbersTest, AClerkSetsStartNumbersOnlyWithTheRight) {
 TEST_F(StartNumbersTest, AFailedSetIsTold) {
   test::SecondUser clerk_user(conn(), file);
   clerk_user.allow({"mmstart", "mnu_cus_opt", "mfile"});
-  exec("revoke execute on function pelm_set_start_number(text, integer) from " + conn().quote_name(file.group()));
+  // The server's function gone (a refused right is told as such, not so).
+  exec("alter function pelm_set_start_number(text, integer) rename to pelm_set_start_number_gone");
   auto clerk = clerk_user.connect();
   const Outcome out = set_start_number(*clerk, clerk_user.id(), Counter::CashBillNo, 500);
   EXPECT_FALSE(out.ok);
