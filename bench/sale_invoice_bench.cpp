@@ -14,6 +14,10 @@
 //      median and p95 (goal <= 16 ms).
 // Runs on the test server (PELM_TEST_PGHOST ..., or its own cluster).
 // Usage: bench_sale_invoice [invoices per workstation] [workstations] [history lines] [day-book rows]
+// The workstations work as the file's administrator; with PELM_BENCH_AS=clerk
+// each is a clerk of his own instead, signed on as his own role and holding
+// the sale rights among 40 allowed items (kClerkItems), taken as his log-on
+// takes them: what asking the rights costs a user who holds many.
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -21,11 +25,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -39,6 +46,7 @@
 #include "schema/counters.h"
 #include "sale_invoice_data.h"
 #include "step_phases.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 
 using Clock = std::chrono::steady_clock;
@@ -53,6 +61,48 @@ namespace {
 constexpr int kLinesPerInvoice = 10;
 constexpr double kAddGoal = 1.5;   // ADD's p95 at most this many times TPC-B's
 constexpr double kSaveGoal = 4.0;  // SAVE's p95
+
+// A clerk's allowed items: the three sale windows and the menus above them,
+// and 33 more of a counter clerk's (masters, vouchers, lists, reports).
+const std::vector<std::string> kClerkItems = {
+    "mmpur",       "stkoutmm",   "mnu_sale",       "mnu_cst",          "mnu_ca",       "mnu_stkout",  "mnu_CA_bill",
+    "mnu_mis",     "mnu_mas",    "mnu_med",        "mnu_addmed",       "mnu_modmed",   "mnu_man",     "mnu_addman",
+    "mnu_modman",  "mnu_party",  "mnu_city",       "mnu_city_add",     "mnu_city_mod", "mdaybok",     "mnu_rec",
+    "mnu_pay",     "mnu_sr",     "mnu_sr_list",    "mmul_rv",          "mmul_pv",      "mnu_del",     "mnu_dnote",
+    "mnu_stk",     "mnu_stk_rpt", "mnu_stk_stmt_man", "mnu_med_list",  "mnu_man_list", "mnu_itm_lst", "mreport",
+    "mnu_led_prt", "mnu_dn_list", "mnu_inv",       "mnu_qv",           "mnu_misc"};
+
+// Whether the workstations work as clerks (PELM_BENCH_AS=clerk).
+bool as_clerks() {
+  const char* as = std::getenv("PELM_BENCH_AS");
+  return as && std::string(as) == "clerk";
+}
+
+// Allows `items` to `clerk` as the rights window does, then takes them as
+// his log-on does where the file's server asks the rights a user logged on
+// with (pelm_take_rights); where it has no such function, the rights rows
+// are what the server and the program read.
+void give_rights(pqxx::connection& admin, const test::DataFile& file, const test::SecondUser& clerk,
+                 const std::vector<std::string>& items) {
+  {
+    pqxx::work tx(admin);
+    for (const std::string& item : items) {
+      tx.exec_params("select pelm_make_rights_rows($1, json_build_array(json_build_object('n', $2::text, "
+                     "'c', $2::text, 'o', 0, 'l', 0)))",
+                     clerk.id(), item);
+      const int code = tx.exec_params1("select code from protect where user_id = $1 and mnu_name = $2", clerk.id(),
+                                       item)[0].as<int>();
+      if (!tx.exec_params1("select pelm_set_permission($1, $2, true)", clerk.id(), code)[0].as<bool>())
+        throw std::runtime_error("the right " + item + " was not given");
+    }
+    tx.commit();
+  }
+  auto system = file.connect_system();
+  pqxx::work tx(*system);
+  if (!tx.exec("select 1 from pg_proc where proname = 'pelm_take_rights'").empty())
+    tx.exec_params("select pelm_take_rights($1)", clerk.id());
+  tx.commit();
+}
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
@@ -127,12 +177,13 @@ void report_refusal(const char* step, const core::Outcome& outcome) {
 
 // One invoice of each kind, cash and credit, with their ADDs, on traced
 // connections: the round trips and statements of each phase.
-void count_round_trips(const test::DataFile& file, const bench::SaleBook& book, const bench::PhaseTimes& add_times,
+// As `who` (the administrator where null), as `owner`'s lines.
+void count_round_trips(const test::DataFile& file, const test::SecondUser* who, const sale::LineOwner owner,
+                       const bench::SaleBook& book, const bench::PhaseTimes& add_times,
                        const bench::PhaseTimes& save_times) {
-  auto add_conn = file.connect();
-  auto save_conn = file.connect();
+  auto add_conn = who ? who->connect() : file.connect();
+  auto save_conn = who ? who->connect() : file.connect();
   bench::PhaseTrips adds(*add_conn), saves(*save_conn);
-  const sale::LineOwner owner{99, 1};
   std::mt19937 rng(99);
   std::uniform_int_distribution<int> lot(1, book.lots);
   for (int i = 0; i < 6; ++i) {
@@ -174,6 +225,22 @@ int main(int argc, char** argv) {
                 book.daybook_rows, book.lots, book.products, ms_since(t0) / 1000);
   }
 
+  // The clerks, one a workstation, where they work as clerks.
+  auto admin = file.connect();
+  std::vector<std::unique_ptr<test::SecondUser>> clerks;
+  if (as_clerks()) {
+    const auto c0 = Clock::now();
+    for (int s = 0; s < stations; ++s) {
+      clerks.push_back(std::make_unique<test::SecondUser>(*admin, file, "clerk" + std::to_string(s + 1)));
+      give_rights(*admin, file, *clerks.back(), kClerkItems);
+    }
+    pqxx::read_transaction tx(*admin);
+    std::printf("as %d clerks, each holding %zu items (%ld rights rows in the file) (%.1f s)\n", stations,
+                kClerkItems.size(), tx.exec1("select count(*) from protect")[0].as<long>(), ms_since(c0) / 1000);
+  } else {
+    std::printf("as the administrator\n");
+  }
+
   // 1. ADD and SAVE from concurrent workstations.
   std::vector<double> add_ms, save_ms;
   std::map<std::string, std::vector<double>> save_ms_by_series;
@@ -188,9 +255,9 @@ int main(int argc, char** argv) {
   const auto t0 = Clock::now();
   for (int s = 0; s < stations; ++s)
     threads.emplace_back([&, s] {
-      auto conn = file.connect();
+      auto conn = clerks.empty() ? file.connect() : clerks[s]->connect();
       const int pid = conn->backendpid();
-      const sale::LineOwner owner{10 + s, 1};
+      const sale::LineOwner owner{clerks.empty() ? 10 + s : clerks[s]->id(), 1};
       std::mt19937 rng(s + 1);
       std::uniform_int_distribution<int> lot(1, book.lots);
       std::vector<double> adds, saves;
@@ -260,7 +327,8 @@ int main(int argc, char** argv) {
     std::printf("  SAVE in %-16s median %7.2f ms  p95 %7.2f ms  (%zu)\n", series.c_str(), f.median, f.p95, f.n);
   }
   waits.print(100, {{"SAVE", save.n}, {"ADD", add.n}});
-  count_round_trips(file, book, add_phases, save_phases);
+  if (clerks.empty()) count_round_trips(file, nullptr, {99, 1}, book, add_phases, save_phases);
+  else count_round_trips(file, clerks[0].get(), {clerks[0]->id(), 2}, book, add_phases, save_phases);
 
   // 2. The product list for three typed letters.
   {
