@@ -423,8 +423,13 @@ begin
   for r in select i, 'pelm_right:' || i as role from jsonb_array_elements_text(m -> 'items') i loop
     note := 'Pelm right ' || r.i;
     if not exists (select 1 from pg_roles where rolname = r.role) then
-      execute format('create role %I nologin', r.role);
-      execute format('comment on role %I is %L', r.role, note);
+      -- Made at once by another file's rights run, the role is there.
+      begin
+        execute format('create role %I nologin', r.role);
+        execute format('comment on role %I is %L', r.role, note);
+      exception when duplicate_object or unique_violation then
+        null;
+      end;
     elsif not exists (select 1 from pg_roles ro where ro.rolname = r.role and not ro.rolcanlogin
                         and not (ro.rolsuper or ro.rolcreaterole or ro.rolcreatedb or ro.rolreplication
                                  or ro.rolbypassrls)

@@ -35,21 +35,26 @@ std::string array_of(const Items& items) {
 }
 
 constexpr const char* kBooksRulesSql = R"sql(
+-- The rule and its checks run for every row a user writes: they keep no
+-- search_path of their own (a setting changed at each call costs more than
+-- the check) and name every object with its schema.
+
 -- Whether the connected user holds any of the rights (user 1 and the
 -- program's superuser always).
 create or replace function public.pelm_caller_may_any(items text[]) returns boolean
-language plpgsql stable set search_path = pg_catalog, pg_temp
+language plpgsql stable
 as $$
 begin
   return public.pelm_caller_may(null) or exists (
-    select 1 from pg_auth_members m
-     where m.member = (select oid from pg_roles where rolname = session_user)
-       and m.roleid in (select oid from pg_roles where rolname in (select 'pelm_right:' || i from unnest(items) i)));
+    select 1 from pg_catalog.pg_auth_members m
+     where m.member = (select r.oid from pg_catalog.pg_roles r where r.rolname = session_user)
+       and m.roleid in (select r.oid from pg_catalog.pg_roles r
+                         where r.rolname in (select 'pelm_right:' || i from pg_catalog.unnest(items) i)));
 end $$;
 
 -- Whether the month of `d` is locked (Month Lock).
 create or replace function public.pelm_month_locked(d date) returns boolean
-language sql stable set search_path = pg_catalog, pg_temp
+language sql stable
 as $$ select d is not null and exists (select 1 from public.datalock where month = extract(month from d)) $$;
 
 -- Whether the statement passes the books' rule: the server's own (the
@@ -57,18 +62,18 @@ as $$ select d is not null and exists (select 1 from public.datalock where month
 -- (user 1 holds every right, locks and unlocks the months and sets the
 -- series' start numbers).
 create or replace function public.pelm_rules_own() returns boolean
-language plpgsql stable set search_path = pg_catalog, pg_temp
+language plpgsql stable
 as $$
 begin
   return current_user = 'pelm_rule_keeper'
-      or coalesce((select rolsuper from pg_roles where rolname = current_user), false)
+      or coalesce((select r.rolsuper from pg_catalog.pg_roles r where r.rolname = current_user), false)
       or (current_user = session_user and public.pelm_caller_id() = 1);
 end $$;
 
 -- A document's number: at or below the last its series gave, and held by
 -- no other document (another VNO) of the series.
 create or replace function public.pelm_number_given(p_series text, p_number integer) returns void
-language plpgsql stable set search_path = pg_catalog, pg_temp
+language plpgsql stable
 as $$
 begin
   if p_number > coalesce((select next_no - 1 from public.counter_series where name = p_series), 0) then
@@ -77,7 +82,7 @@ begin
 end $$;
 
 create or replace function public.pelm_refuse(what text) returns void
-language plpgsql immutable set search_path = pg_catalog, pg_temp
+language plpgsql immutable
 as $$
 begin
   raise exception 'permission denied to %', what using errcode = '42501';
@@ -85,30 +90,31 @@ end $$;
 
 -- The sale documents' lines.
 create or replace function public.pelm_bills_rule() returns trigger
-language plpgsql set search_path = pg_catalog, pg_temp
+language plpgsql
 as $$
 declare
   me integer;
   kind text[];
+  saved boolean := tg_op <> 'INSERT' and old.unsaved = 0 and old.vno <> 0;
 begin
-  if public.pelm_rules_own() then
+  if current_user = 'pelm_rule_keeper'
+     or coalesce((select r.rolsuper from pg_catalog.pg_roles r where r.rolname = current_user), false) then
+    return coalesce(new, old);
+  end if;
+  me := public.pelm_caller_id();
+  if me = 1 and current_user = session_user then
     return coalesce(new, old);
   end if;
   -- A user's unsaved lines are his own.
-  if (tg_op <> 'INSERT' and old.unsaved <> 0) or (tg_op <> 'DELETE' and new.unsaved <> 0) then
-    me := public.pelm_caller_id();
-    if (tg_op <> 'INSERT' and old.unsaved <> 0 and old.modify is distinct from me)
-       or (tg_op <> 'DELETE' and new.unsaved <> 0 and new.modify is distinct from me) then
-      perform public.pelm_refuse('write the unsaved lines of another user');
-    end if;
+  if (tg_op <> 'INSERT' and old.unsaved <> 0 and old.modify is distinct from me)
+     or (tg_op <> 'DELETE' and new.unsaved <> 0 and new.modify is distinct from me) then
+    perform public.pelm_refuse('write the unsaved lines of another user');
   end if;
   -- A saved document, or a line written into one.
-  if (tg_op <> 'INSERT' and old.unsaved = 0 and old.vno <> 0
-      and (tg_op = 'DELETE' or (to_jsonb(old) - 'checked') <> (to_jsonb(new) - 'checked')))
+  if (saved and (tg_op = 'DELETE' or (to_jsonb(old) - 'checked') <> (to_jsonb(new) - 'checked')))
      or (tg_op = 'INSERT' and new.unsaved = 0 and new.vno <> 0) then
-    if ((tg_op <> 'INSERT' and public.pelm_month_locked(coalesce(old.inv_date, old.dn_date)))
-        or (tg_op <> 'DELETE' and public.pelm_month_locked(coalesce(new.inv_date, new.dn_date))))
-       then
+    if (tg_op <> 'INSERT' and public.pelm_month_locked(coalesce(old.inv_date, old.dn_date)))
+       or (tg_op <> 'DELETE' and public.pelm_month_locked(coalesce(new.inv_date, new.dn_date))) then
       perform public.pelm_refuse('change a document of a locked month');
     end if;
     -- The document's kind, by its lines' `op`: 1 a delivery note's, 4 a
@@ -119,71 +125,75 @@ begin
                                         'it (%s)', coalesce(old.vno, new.vno), array_to_string(kind, ', ')));
     end if;
   end if;
-  -- The numbers (a "No Accounts" bill keeps the number typed for it).
-  if tg_op <> 'DELETE' and new.un_acc = 0
-     and (new.inv_no_cash <> 0 or new.inv_no_credit <> 0 or new.dn_no <> 0 or new.inv_no_debit <> 0) then
-    if new.inv_no_cash <> 0 and (tg_op = 'INSERT' or new.inv_no_cash <> old.inv_no_cash) then
-      perform public.pelm_number_given(case when new.ca_sale = 1 then 'inv_no_cash_ca' else 'cash_bill_no' end,
-                                       new.inv_no_cash);
-      if exists (select 1 from public.bills b where b.inv_no_cash = new.inv_no_cash and b.ca_sale = new.ca_sale
-                 and b.vno <> new.vno and b.unsaved = 0 and b.code <> new.code) then
-        raise exception 'the cash bill number % is another bill''s', new.inv_no_cash using errcode = '23505';
-      end if;
-    end if;
-    if new.inv_no_credit <> 0 and (tg_op = 'INSERT' or new.inv_no_credit <> old.inv_no_credit) then
-      perform public.pelm_number_given(case when new.ca_sale = 1 then 'inv_no_credit_ca' else 'credit_bill_no' end,
-                                       new.inv_no_credit);
-      if exists (select 1 from public.bills b where b.inv_no_credit = new.inv_no_credit and b.ca_sale = new.ca_sale
-                 and b.vno <> new.vno and b.unsaved = 0 and b.code <> new.code) then
-        raise exception 'the credit bill number % is another bill''s', new.inv_no_credit using errcode = '23505';
-      end if;
-    end if;
-    if new.dn_no <> 0 and (tg_op = 'INSERT' or new.dn_no <> old.dn_no) then
-      perform public.pelm_number_given('del_note_no', new.dn_no);
-      if exists (select 1 from public.bills b where b.dn_no = new.dn_no and b.vno <> new.vno and b.unsaved = 0
-                 and b.code <> new.code and b.dn_no <> 0) then
-        raise exception 'the delivery note number % is another note''s', new.dn_no using errcode = '23505';
-      end if;
-    end if;
-    -- Both kinds of debit note number from one series.
-    if new.inv_no_debit <> 0 and (tg_op = 'INSERT' or new.inv_no_debit <> old.inv_no_debit) then
-      perform public.pelm_number_given('debit_note_no', new.inv_no_debit);
-      if exists (select 1 from public.bills b where b.inv_no_debit = new.inv_no_debit
-                 and b.vno <> new.vno and b.unsaved = 0 and b.code <> new.code) then
-        raise exception 'the debit note number % is another note''s', new.inv_no_debit using errcode = '23505';
-      end if;
+  -- The numbers: one its series gave (a "No Accounts" bill keeps the
+  -- number typed for it); a saved bill's changed number no other
+  -- document's of the series. A number stamped as a save takes it is the
+  -- series' newest.
+  if tg_op = 'DELETE' or new.un_acc <> 0 then
+    return coalesce(new, old);
+  end if;
+  if new.inv_no_cash <> 0 and (tg_op = 'INSERT' or new.inv_no_cash <> old.inv_no_cash) then
+    perform public.pelm_number_given(case when new.ca_sale = 1 then 'inv_no_cash_ca' else 'cash_bill_no' end,
+                                     new.inv_no_cash);
+    if saved and exists (select 1 from public.bills b where b.inv_no_cash = new.inv_no_cash and b.ca_sale = new.ca_sale
+                         and b.vno <> new.vno and b.unsaved = 0) then
+      raise exception 'the cash bill number % is another bill''s', new.inv_no_cash using errcode = '23505';
     end if;
   end if;
-  return coalesce(new, old);
+  if new.inv_no_credit <> 0 and (tg_op = 'INSERT' or new.inv_no_credit <> old.inv_no_credit) then
+    perform public.pelm_number_given(case when new.ca_sale = 1 then 'inv_no_credit_ca' else 'credit_bill_no' end,
+                                     new.inv_no_credit);
+    if saved and exists (select 1 from public.bills b where b.inv_no_credit = new.inv_no_credit
+                         and b.ca_sale = new.ca_sale and b.vno <> new.vno and b.unsaved = 0) then
+      raise exception 'the credit bill number % is another bill''s', new.inv_no_credit using errcode = '23505';
+    end if;
+  end if;
+  if new.dn_no <> 0 and (tg_op = 'INSERT' or new.dn_no <> old.dn_no) then
+    perform public.pelm_number_given('del_note_no', new.dn_no);
+    if saved and exists (select 1 from public.bills b where b.dn_no = new.dn_no and b.vno <> new.vno
+                         and b.unsaved = 0) then
+      raise exception 'the delivery note number % is another note''s', new.dn_no using errcode = '23505';
+    end if;
+  end if;
+  -- Both kinds of debit note number from one series.
+  if new.inv_no_debit <> 0 and (tg_op = 'INSERT' or new.inv_no_debit <> old.inv_no_debit) then
+    perform public.pelm_number_given('debit_note_no', new.inv_no_debit);
+    if saved and exists (select 1 from public.bills b where b.inv_no_debit = new.inv_no_debit and b.vno <> new.vno
+                         and b.unsaved = 0) then
+      raise exception 'the debit note number % is another note''s', new.inv_no_debit using errcode = '23505';
+    end if;
+  end if;
+  return new;
 end $$;
 
 -- The lots and the purchase documents' lines. What other windows keep on
 -- a saved lot (the stock taken from it, its sale rates, MRP and tax, its
 -- marks) is free; the rest is its document's.
 create or replace function public.pelm_inventory_rule() returns trigger
-language plpgsql set search_path = pg_catalog, pg_temp
+language plpgsql
 as $$
 declare
   me integer;
+  saved boolean := tg_op <> 'INSERT' and old.unsaved = 0 and (old.vno <> 0 or old.op = 1);
   free constant text[] := array['a_sqty', 'a_fqty', 't_sqty', 't_fqty', 'short_sqty', 'short_fqty', 'checked',
                                 'stk_status', 'rak_id', 'tag', 's_rate1', 's_rate2', 'mrp', 'mrp_in', 'tax_rate',
                                 'ori_tax', 'ori_trp', 'l_cost_tax', 'l_cost_no_tax', 'time_stamp', 'link',
                                 'out_state', 'm_lock', 'cur_user', 'sale_prod', 'tax_act', 'sale_act'];
 begin
-  if public.pelm_rules_own() then
+  if current_user = 'pelm_rule_keeper'
+     or coalesce((select r.rolsuper from pg_catalog.pg_roles r where r.rolname = current_user), false) then
     return coalesce(new, old);
   end if;
-  if (tg_op <> 'INSERT' and old.unsaved <> 0) or (tg_op <> 'DELETE' and new.unsaved <> 0) then
-    me := public.pelm_caller_id();
-    if (tg_op <> 'INSERT' and old.unsaved <> 0 and old.modify is distinct from me)
-       or (tg_op <> 'DELETE' and new.unsaved <> 0 and new.modify is distinct from me) then
-      perform public.pelm_refuse('write the unsaved lines of another user');
-    end if;
+  me := public.pelm_caller_id();
+  if me = 1 and current_user = session_user then
+    return coalesce(new, old);
   end if;
-  if tg_op <> 'INSERT' and old.unsaved = 0 and (old.vno <> 0 or old.op = 1)
-     and (tg_op = 'DELETE' or (to_jsonb(old) - free) <> (to_jsonb(new) - free)) then
-    if (public.pelm_month_locked(old.vdate) or (tg_op = 'UPDATE' and public.pelm_month_locked(new.vdate)))
-       then
+  if (tg_op <> 'INSERT' and old.unsaved <> 0 and old.modify is distinct from me)
+     or (tg_op <> 'DELETE' and new.unsaved <> 0 and new.modify is distinct from me) then
+    perform public.pelm_refuse('write the unsaved lines of another user');
+  end if;
+  if saved and (tg_op = 'DELETE' or (to_jsonb(old) - free) <> (to_jsonb(new) - free)) then
+    if public.pelm_month_locked(old.vdate) or (tg_op = 'UPDATE' and public.pelm_month_locked(new.vdate)) then
       perform public.pelm_refuse('change a document of a locked month');
     end if;
     -- The lot's document, by its `op`: 1 the opening stock, 3 a credit
@@ -194,12 +204,11 @@ begin
                                         'it', old.vno));
     end if;
   end if;
-  if tg_op <> 'DELETE' and new.cr_note_no <> 0 and (tg_op = 'INSERT' or new.cr_note_no <> old.cr_note_no)
-     then
+  if tg_op <> 'DELETE' and new.cr_note_no <> 0 and (tg_op = 'INSERT' or new.cr_note_no <> old.cr_note_no) then
     perform public.pelm_number_given(case when new.ca_sale = 1 then 'cr_note_no_ca' else 'credit_note_no' end,
                                      new.cr_note_no);
-    if exists (select 1 from public.inventory i where i.cr_note_no = new.cr_note_no and i.ca_sale = new.ca_sale
-               and i.vno <> new.vno and i.unsaved = 0 and i.code <> new.code) then
+    if saved and exists (select 1 from public.inventory i where i.cr_note_no = new.cr_note_no and i.ca_sale = new.ca_sale
+                         and i.vno <> new.vno and i.unsaved = 0) then
       raise exception 'the credit note number % is another note''s', new.cr_note_no using errcode = '23505';
     end if;
   end if;
@@ -211,12 +220,12 @@ end $$;
 -- row's change or delete needs a right that changes documents, and an
 -- unlocked month. A row's clearing marks are the bank book's.
 create or replace function public.pelm_daybok_rule() returns trigger
-language plpgsql set search_path = pg_catalog, pg_temp
+language plpgsql
 as $$
 declare
   free constant text[] := array['recons', 'chq_clr', 'chq_clrd_dt', 'checked'];
 begin
-  if public.pelm_rules_own() or tg_op = 'INSERT' then
+  if tg_op = 'INSERT' or public.pelm_rules_own() then
     return coalesce(new, old);
   end if;
   if tg_op = 'UPDATE' and (to_jsonb(old) - free) = (to_jsonb(new) - free) then
@@ -248,7 +257,6 @@ begin
   create trigger zz_books_rule before update or delete on public.daybok
     for each row execute function public.pelm_daybok_rule();
   -- TRUNCATE is nobody's: the map gives it to no role.
-  create index if not exists inventory_cr_note_no on public.inventory (cr_note_no) where cr_note_no <> 0;
 end $$;
 
 -- Account 5's opening, cleared at every log-on (the account is the

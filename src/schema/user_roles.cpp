@@ -56,23 +56,27 @@ language sql stable set search_path = pg_catalog, pg_temp
 as $$ select USER_ROLE_OF_NAME $$;
 
 -- The users row of the connected role in this file (null for any other role).
+-- Asked by the books' rule of every row a user writes: no fixed search_path
+-- (which would cost each call a setting's change), every name qualified.
 create or replace function public.pelm_caller_id() returns integer
-language sql stable set search_path = pg_catalog, pg_temp
-as $$ select userid from public.users where public.pelm_user_role(user1) = session_user order by userid limit 1 $$;
+language sql stable
+as $$ select u.userid from public.users u,
+          (select d.oid from pg_catalog.pg_database d where d.datname = pg_catalog.current_database()) f
+    where USER_ROLE_OF_ROW = session_user order by u.userid limit 1 $$;
 
 -- Whether the connected role may use a menu item: the program's superuser,
 -- user 1 always; any other user when he held the item's right when he
 -- logged on (his role is a member of the right's role, pelm_take_rights).
 -- A null item asks for user 1.
 create or replace function public.pelm_caller_may(item text) returns boolean
-language sql stable set search_path = pg_catalog, pg_temp
+language sql stable
 as $$
-  select coalesce((select rolsuper from pg_roles where rolname = session_user), false)
+  select coalesce((select r.rolsuper from pg_catalog.pg_roles r where r.rolname = session_user), false)
       or public.pelm_caller_id() = 1
       or (item is not null and exists (
-            select 1 from pg_auth_members m
-             where m.member = (select oid from pg_roles where rolname = session_user)
-               and m.roleid = (select oid from pg_roles where rolname = 'pelm_right:' || item)))
+            select 1 from pg_catalog.pg_auth_members m
+             where m.member = (select r.oid from pg_catalog.pg_roles r where r.rolname = session_user)
+               and m.roleid = (select r.oid from pg_catalog.pg_roles r where r.rolname = 'pelm_right:' || item)))
 $$;
 
 -- Makes the user's role a member of the roles of the rights his rows allow
@@ -95,8 +99,13 @@ begin
   for r in select distinct 'pelm_right:' || p.mnu_name as role, p.mnu_name as item from public.protect p
             where p.user_id = p_userid and p.permit = -1 and p_userid <> 1 and left(p.mnu_name, 1) <> '*'
               and not exists (select 1 from pg_roles ro where ro.rolname = 'pelm_right:' || p.mnu_name) loop
-    execute format('create role %I nologin', r.role);
-    execute format('comment on role %I is %L', r.role, 'Pelm right ' || r.item);
+    -- Made at once by another file's log-on, the role is there.
+    begin
+      execute format('create role %I nologin', r.role);
+      execute format('comment on role %I is %L', r.role, 'Pelm right ' || r.item);
+    exception when duplicate_object or unique_violation then
+      null;
+    end;
   end loop;
   for r in
     with wanted as (
@@ -527,6 +536,7 @@ end $$;
   sql = replace_marker(sql, "USER_SESSIONS", std::to_string(kUserRoleSessions));
   sql = replace_marker(sql, "MARK_OF_THIS_FILE", kMarkOfThisFile);
   sql = replace_marker(sql, "USER_ROLE_OF_NAME", user_role_sql(kOidOfThisFile, "p_name"));
+  sql = replace_marker(sql, "USER_ROLE_OF_ROW", user_role_sql("f.oid", "u.user1"));
   sql = replace_marker(sql, "USER_MARK_OF_NAME", user_mark_sql("p_name", "current_database()", kOidOfThisFile));
   return replace_marker(sql, "USER_MARK_OF_NEW_NAME",
                         user_mark_sql("p_new_name", "current_database()", kOidOfThisFile));
