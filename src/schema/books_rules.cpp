@@ -97,12 +97,13 @@ declare
   kind text[];
   saved boolean := tg_op <> 'INSERT' and old.unsaved = 0 and old.vno <> 0;
 begin
-  if current_user = 'pelm_rule_keeper'
-     or coalesce((select r.rolsuper from pg_catalog.pg_roles r where r.rolname = current_user), false) then
+  -- The rules' own, a role that is no user of the file (the superuser,
+  -- the file's owner) and the administrator pass.
+  if current_user = 'pelm_rule_keeper' then
     return coalesce(new, old);
   end if;
   me := public.pelm_caller_id();
-  if me = 1 and current_user = session_user then
+  if me is null or (me = 1 and current_user = session_user) then
     return coalesce(new, old);
   end if;
   -- A user's unsaved lines are his own.
@@ -180,12 +181,13 @@ declare
                                 'ori_tax', 'ori_trp', 'l_cost_tax', 'l_cost_no_tax', 'time_stamp', 'link',
                                 'out_state', 'm_lock', 'cur_user', 'sale_prod', 'tax_act', 'sale_act'];
 begin
-  if current_user = 'pelm_rule_keeper'
-     or coalesce((select r.rolsuper from pg_catalog.pg_roles r where r.rolname = current_user), false) then
+  -- The rules' own, a role that is no user of the file (the superuser,
+  -- the file's owner) and the administrator pass.
+  if current_user = 'pelm_rule_keeper' then
     return coalesce(new, old);
   end if;
   me := public.pelm_caller_id();
-  if me = 1 and current_user = session_user then
+  if me is null or (me = 1 and current_user = session_user) then
     return coalesce(new, old);
   end if;
   if (tg_op <> 'INSERT' and old.unsaved <> 0 and old.modify is distinct from me)
