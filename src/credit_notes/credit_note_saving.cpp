@@ -240,6 +240,8 @@ SavedNote save_credit_note(pqxx::connection& conn, const CreditNote& note, const
     }
     stamp_lots(tx, note, std::nullopt);
     posting::NumberedDocument doc;
+    doc.doc = "credit_note";
+    doc.trade = stock_in::ca_sale_of(note.trade);
     if (!note.no_accounts) doc.series = note_counter(note.trade);
     doc.fixed_number = note.no_accounts ? note.number : 0;
     doc.rows = credit_note_map(note, 0, 0);

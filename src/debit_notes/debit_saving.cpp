@@ -80,6 +80,8 @@ SavedNote save_debit_note(pqxx::connection& conn, const DebitKind& kind, const N
       std::vector<std::int64_t> line_codes;
       for (const auto& l : lines) line_codes.push_back(l.code);
       posting::NumberedDocument doc;
+      doc.doc = "debit_note";
+      doc.trade = kind.ca_sale;
       doc.series = schema::Counter::DebitNoteNo;
       doc.stamp = posting::NumberStamp{"bills", line_codes, "inv_no_debit"};
       const auto n = posting::post_numbered(tx, doc);

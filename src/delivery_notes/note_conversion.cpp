@@ -1,5 +1,7 @@
 #include "delivery_notes/note_conversion.h"
 
+#include <algorithm>
+
 #include <map>
 
 #include "core/settings/month_lock.h"
@@ -11,6 +13,7 @@
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
 #include "posting/day_book.h"
+#include "posting/grant.h"
 #include "posting/numbered_post.h"
 #include "posting/open_items.h"
 #include "sale_invoice/sale_bill_posting.h"
@@ -92,10 +95,15 @@ ConvertedInvoice make_invoice(pqxx::transaction_base& tx, const std::vector<Lock
   std::vector<std::int64_t> codes;
   figures.reserve(lines.size());
   codes.reserve(lines.size());
+  std::vector<int> notes;
   for (const auto& l : lines) {
     figures.push_back(figures_of(l));
     codes.push_back(l.code);
+    if (std::find(notes.begin(), notes.end(), l.vno) == notes.end()) notes.push_back(l.vno);
   }
+  // The notes are taken whatever their month; the invoice is granted with
+  // its number.
+  posting::take_grant(tx, "delivery", 0, notes, posting::How::Convert);
   inv.totals = sale::invoice_totals(figures);
   // The party's credit days, and an open item the VNO may already carry.
   auto acct = tx.exec_params(
@@ -120,6 +128,7 @@ ConvertedInvoice make_invoice(pqxx::transaction_base& tx, const std::vector<Lock
   p.discount = inv.totals.low.discount + inv.totals.high.discount + inv.totals.exempt.discount;
 
   posting::NumberedDocument doc;
+  doc.doc = "sale";
   doc.series = cash ? delivery_kind().cash_counter : delivery_kind().credit_counter;
   doc.kept_vno = inv.invoice_vno;
   doc.rows = sale::sale_bill_rows(p, inv.invoice_vno, 0);

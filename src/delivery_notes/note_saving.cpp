@@ -93,6 +93,7 @@ SavedNote save_delivery_note(pqxx::connection& conn, const sale::LineOwner& owne
         return;
       }
       posting::NumberedDocument doc;
+      doc.doc = "delivery";
       doc.series = schema::Counter::DelNoteNo;
       std::vector<std::int64_t> stamp(head.codes.begin(), head.codes.end());
       doc.stamp = posting::NumberStamp{"bills", stamp, "dn_no"};

@@ -35,6 +35,10 @@ struct NumberStamp {
 };
 
 struct NumberedDocument {
+  // The document's kind and trade (0 own, 1 agent) for the books' grant
+  // (grant.h), taken with its numbers.
+  const char* doc = nullptr;
+  int trade = 0;
   // The document's own series; none: `fixed_number` is its number (a
   // number typed by the user, or none at all).
   std::optional<schema::Counter> series;

@@ -167,6 +167,8 @@ SavedPurchase save_new_bill(pqxx::transaction_base& tx, const PurchaseBill& bill
   auto [map, returns_map] = checked_maps(bill, 0, total);
   stamp_lots(tx, bill, 0);
   posting::NumberedDocument doc;
+  doc.doc = "purchase";
+  doc.trade = bill.kind == PurchaseKind::Agent ? 1 : 0;
   doc.rows = map;
   doc.rows.insert(doc.rows.end(), returns_map.begin(), returns_map.end());
   doc.item = purchase_item(bill, 0, total);

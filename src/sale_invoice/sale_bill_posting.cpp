@@ -61,6 +61,8 @@ posting::Numbered post_new_sale_bill(pqxx::transaction_base& tx, const SaleBillP
                                      std::optional<schema::Counter> series, int fixed_number,
                                      std::optional<posting::NumberStamp> stamp) {
   posting::NumberedDocument doc;
+  doc.doc = bill.grant_doc;
+  doc.trade = bill.agent ? 1 : 0;
   doc.series = series;
   doc.fixed_number = fixed_number;
   doc.rows = sale_bill_rows(bill, 0, fixed_number);

@@ -29,6 +29,9 @@ struct SaleBillPosting {
   std::string narration;     // "-" when empty
   bool no_accounts = false;  // the "No Accounts" book
   bool agent = false;        // ca_sale 1
+  // The books' grant the bill is saved under: a sale bill's, or the sale
+  // voucher's.
+  const char* grant_doc = "sale";
   bool inter_state = false;  // a central-sales-tax bill: is_sale 1 on its rows
   // The rows the map marks carry the bill number in pur_bill_no too.
   bool bill_no_in_reference = true;

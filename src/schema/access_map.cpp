@@ -122,6 +122,7 @@ const std::vector<TableAccess>& table_map() {
       {"counter_series", W::Rules, {}, "the series' functions (a save's number, Reset Invoice Numbers)"},
       {"sequences_row", W::Rules, {}, "the counters' view, by the server's superuser"},
       {"ledger_moves", W::Rules, {}, "the day book's rules, as a save commits"},
+      {"pelm_grants", W::Rules, {}, "the books' rule's grants, by its functions alone"},
       // Locked (UPDATE on the view; writing through it is the rules'
       // alone) by the year-end transfer, the start numbers' reset and the
       // year's carry.
@@ -171,6 +172,15 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_rules_own", C::Everyone, nullptr},
       {"pelm_number_given", C::Everyone, nullptr},
       {"pelm_refuse", C::Everyone, nullptr},
+      {"pelm_refuse_locked", C::Everyone, nullptr},
+      {"pelm_grant_rights", C::Everyone, nullptr},
+      {"pelm_held_by_other", C::Everyone, nullptr},
+      {"pelm_granted", C::Everyone, nullptr},
+      {"pelm_grant_check", C::Everyone, nullptr},
+      {"pelm_number_held", C::Everyone, nullptr},
+      // The grant of a document its window's operation writes.
+      {"pelm_grant", C::Everyone, "the right of a window that does what is asked with the document"},
+      {"pelm_take_document", C::Everyone, "the right of a window that saves the document"},
       // The log-on's own write, and the windows' save locks.
       {"pelm_clear_account_five_opening", C::Everyone, nullptr},
       {"pelm_take_lock", C::Everyone, "the right of a window that writes what the lock guards"},
@@ -188,6 +198,8 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_bills_rule", C::Nobody, nullptr},
       {"pelm_inventory_rule", C::Nobody, nullptr},
       {"pelm_daybok_rule", C::Nobody, nullptr},
+      {"pelm_outstandings_rule", C::Nobody, nullptr},
+      {"pelm_grant_ends", C::Nobody, nullptr},
       {"pelm_firm_rows_rule", C::Nobody, nullptr},
       {"pelm_firm_rows_guard", C::Nobody, nullptr},
       {"sequences_write", C::Nobody, nullptr},
@@ -227,6 +239,84 @@ const std::vector<SequenceAccess>& sequence_map() {
   return map;
 }
 
+const std::vector<DocumentGrant>& grant_map() {
+  // The sale bills of the own trade: the VAT and central-sales-tax
+  // invoices; a bill is reopened by any user of its
+  // window and changed by him, its saved lines deleted with the
+  // modification right alone.
+  const Items own_sales = {"mnu_sale", "mnu_cst", "mnu_sale_mod"};
+  const Items agent_sales = {"mnu_CA_bill", "mnu_CA_sale_mod"};
+  const Items notes = kDeliveries + kDeliveryChanges;
+  const Items debit_notes = kDebitNotes + kDebitNoteChanges;
+  const Items own_purchases = {"mnu_pur", "ocd_imp", "mnu_pur_mod"};
+  const Items agent_purchases = {"mnu_purCA", "mnu_CA_pur_mod"};
+  const Items own_credit_notes = {"mnu_cn_note", "mnu_cr_note_mod"};
+  const Items agent_credit_notes = {"mnu_cr_note_ca", "mnu_CA_cr_mod"};
+  // The opening stock's lots are changed in its own window, which asks
+  // the sale modification right too; it tests no month lock.
+  const Items opening = kOpeningStock + Items{"mnu_sale_mod"};
+  static const std::vector<DocumentGrant> map = {
+      {"sale", 0, "hold", own_sales},
+      {"sale", 0, "save", own_sales},
+      {"sale", 0, "delete", {"mnu_sale_mod"}},
+      {"sale", 1, "hold", agent_sales},
+      {"sale", 1, "save", agent_sales},
+      {"sale", 1, "delete", {"mnu_CA_sale_mod"}},
+      // The invoice a conversion makes of delivery notes, in an open month;
+      // the notes themselves are taken whatever their month.
+      {"sale", -1, "save", kConversions},
+      {"delivery", -1, "hold", notes},
+      {"delivery", -1, "save", notes},
+      {"delivery", -1, "delete", notes},
+      {"delivery", -1, "convert", kConversions, true},
+      {"debit_note", -1, "hold", debit_notes},
+      {"debit_note", -1, "save", debit_notes},
+      {"debit_note", -1, "delete", kDebitNoteChanges},
+      {"purchase", 0, "hold", own_purchases},
+      {"purchase", 0, "save", own_purchases},
+      {"purchase", 0, "delete", {"mnu_pur_mod"}},
+      // The agent purchase window tests no month lock.
+      {"purchase", 1, "hold", agent_purchases},
+      {"purchase", 1, "save", agent_purchases, true},
+      {"purchase", 1, "delete", {"mnu_CA_pur_mod"}, true},
+      {"credit_note", 0, "hold", own_credit_notes},
+      {"credit_note", 0, "save", own_credit_notes},
+      {"credit_note", 0, "delete", {"mnu_cr_note_mod"}},
+      {"credit_note", 1, "hold", agent_credit_notes},
+      {"credit_note", 1, "save", agent_credit_notes},
+      {"credit_note", 1, "delete", {"mnu_CA_cr_mod"}},
+      {"opening", -1, "hold", opening, true},
+      {"opening", -1, "save", opening, true},
+      {"opening", -1, "delete", opening, true},
+      // The vouchers, by type: each window its own, and their modification.
+      {"voucher:RV", -1, "save", {"mmul_rv", "mnu_vouc_mod"}},
+      {"voucher:PV", -1, "save", {"mmul_pv", "mnu_vouc_mod"}},
+      {"voucher:CE", -1, "save", {"mmul_ce", "mnu_vouc_mod"}},
+      {"voucher:JV", -1, "save", {"mmul_jv", "mnu_vouc_mod"}},
+      {"voucher:CN", -1, "save", {"mmul_cn", "mnu_vouc_mod"}},
+      // The purchase return posts a debit note of its own (VAT marked).
+      {"voucher:DN", -1, "save", {"mmul_dn", "mnu_dr_vat", "mnu_vouc_mod"}},
+      {"voucher:SR", -1, "save", {"mnu_sr", "mnu_vouc_mod"}},
+      {"voucher:RV", -1, "delete", {"mnu_vouc_mod"}},
+      {"voucher:PV", -1, "delete", {"mnu_vouc_mod"}},
+      {"voucher:CE", -1, "delete", {"mnu_vouc_mod"}},
+      {"voucher:JV", -1, "delete", {"mnu_vouc_mod"}},
+      {"voucher:CN", -1, "delete", {"mnu_vouc_mod"}},
+      {"voucher:DN", -1, "delete", {"mnu_vouc_mod"}},
+      {"voucher:SR", -1, "delete", {"mnu_vouc_mod"}},
+      // The year's transfer to the profit and loss account: made and made
+      // again whatever the months' locks.
+      {"transfer", -1, "save", {"mnu_trapl"}, true},
+      {"transfer", -1, "delete", {"mnu_trapl"}, true},
+      {"bill_openings", -1, "save", kOpenItems, true},
+      {"bill_openings", -1, "delete", kOpenItems, true},
+      {"year_carry", -1, "save", {"mmyrend"}, true},
+      {"service", -1, "save", {kAdministratorItem}, true},
+      {"service", -1, "delete", {kAdministratorItem}, true},
+  };
+  return map;
+}
+
 const std::vector<SeriesTakers>& series_takers() {
   // The sale bills: the invoice windows, the sale voucher, the conversions
   // of delivery notes, and a bill's modification.
@@ -259,6 +349,8 @@ std::vector<std::string> items_of_map() {
       for (const char* item : *list) add(item);
   for (const SeriesTakers& t : series_takers())
     for (const char* item : t.rights) add(item);
+  for (const DocumentGrant& g : grant_map())
+    for (const char* item : g.items) add(item);
   for (const char* table : {"super", "cust_options"})
     for (const char* item : firm_row_writers(table)) add(item);
   add(kAdministratorItem);

@@ -94,6 +94,28 @@ const std::vector<FunctionAccess>& function_map();
 // holders of a right that adds rows to `table`.
 const std::vector<SequenceAccess>& sequence_map();
 
+// What the books' rule grants a transaction for one document (a
+// `pelm_grants` row, books_rules.h): the operation that writes the
+// document asks for it once, naming the document's kind and trade, what
+// it does, and the VNOs; the server grants it to a holder of one of the
+// items, the way that window works. `how`:
+//   "hold"     claim a saved document's rows for a window and give them
+//              back (its holder's marks alone; no month lock);
+//   "save"     write the document: its lines, lots, day-book rows and open
+//              items, under its VNO (a new one takes it with its number);
+//   "delete"   delete its saved lines or the whole document;
+//   "convert"  turn delivery notes into an invoice's lines.
+// `month_free`: the window tests no month lock for it.
+struct DocumentGrant {
+  const char* doc;    // "sale", "delivery", "debit_note", "purchase", "credit_note", "opening",
+                      // "voucher:<v_type>", "transfer", "bill_openings", "year_carry", "service"
+  int trade;          // 0 own, 1 agent (`ca_sale`), -1 either
+  const char* how;
+  std::vector<const char*> items;
+  bool month_free = false;
+};
+const std::vector<DocumentGrant>& grant_map();
+
 // A number series (a `counter_series` row) and the menu items whose
 // holders save its documents, so take its numbers.
 struct SeriesTakers {

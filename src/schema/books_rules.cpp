@@ -4,34 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "schema/access_map.h"
 #include "schema/sql_text.h"
 
 namespace pelm::schema {
 namespace {
 
-using Items = std::vector<const char*>;
-
-// The rights whose windows change or delete a saved document of a kind.
-const Items kSaleChangers = {"mnu_sale_mod", "mnu_CA_sale_mod"};
-// A delivery note is reopened and changed in its own window; the
-// conversions turn its lines into an invoice's.
-const Items kDeliveryChangers = {"mnu_del", "mnu_del_note_mod", "mnu_dcconvert", "mnu_sin_dc"};
-const Items kDebitNoteChangers = {"mnu_debit_note_mod"};
-// The lots: a purchase's, a credit note's return, the opening stock's
-// (changed in its own window, which asks the sale modification right).
-const Items kPurchaseChangers = {"mnu_pur_mod", "mnu_CA_pur_mod"};
-const Items kCreditNoteChangers = {"mnu_cr_note_mod", "mnu_CA_cr_mod"};
-const Items kOpeningChangers = {"mnu_sale_mod"};
-// The day book's rows are rewritten by the documents' and vouchers'
-// changes and by the year-end transfer.
-const Items kPostingChangers = {"mnu_sale_mod",  "mnu_CA_sale_mod", "mnu_del_note_mod", "mnu_debit_note_mod",
-                                "mnu_pur_mod",   "mnu_CA_pur_mod",  "mnu_cr_note_mod",  "mnu_CA_cr_mod",
-                                "mnu_vouc_mod",  "mnu_trapl",       "mnu_dcconvert",    "mnu_sin_dc"};
-
-std::string array_of(const Items& items) {
-  std::string out = "array[";
-  for (std::size_t i = 0; i < items.size(); ++i) out.append(i ? ", '" : "'").append(items[i]).append("'");
-  return out + "]::text[]";
+// The grant map as the rows of a VALUES list: (doc, trade, how, item,
+// month_free).
+std::string grant_rows() {
+  std::string out;
+  for (const DocumentGrant& g : grant_map())
+    for (const char* item : g.items)
+      out.append(out.empty() ? "" : ", ")
+          .append("('").append(g.doc).append("', ").append(std::to_string(g.trade)).append(", '").append(g.how)
+          .append("', '").append(item).append("', ").append(g.month_free ? "true" : "false").append(")");
+  return out;
 }
 
 constexpr const char* kBooksRulesSql = R"sql(
@@ -88,14 +76,218 @@ begin
   raise exception 'permission denied to %', what using errcode = '42501';
 end $$;
 
--- The sale documents' lines.
+-- A document of a locked month, refused in the program's words.
+create or replace function public.pelm_refuse_locked(p_vno integer) returns void
+language plpgsql immutable
+as $$
+begin
+  raise exception 'MONTH LOCKED. DATA CAN NOT BE CHANGED.' using errcode = 'PM001',
+    detail = format('the document of VNO %s is of a locked month', p_vno);
+end $$;
+
+-- The grants: what the books' rule lets this transaction write, one row a
+-- document. Written by the grant's functions alone, kept for the
+-- transaction that took them (its end takes them away), read by the rule.
+do $$
+begin
+  if to_regclass('public.pelm_grants') is null then
+    create unlogged table public.pelm_grants (
+      backend integer not null,
+      xact xid8 not null,
+      userid integer not null,
+      doc text not null,
+      trade integer not null,
+      vno integer not null,
+      -- Only its holder's marks change: a document claimed for a window,
+      -- or given back.
+      hold_only boolean not null,
+      month_free boolean not null,
+      may_delete boolean not null,
+      -- The number the grant took of the document's series (0: none).
+      number integer not null default 0,
+      primary key (backend, xact, vno, doc));
+  end if;
+end $$;
+
+-- A transaction's grants end with it: taken away as it commits.
+create or replace function public.pelm_grant_ends() returns trigger
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+begin
+  delete from public.pelm_grants g where g.backend = pg_backend_pid() and g.xact = pg_current_xact_id();
+  return null;
+end $$;
+do $$
+begin
+  if not exists (select 1 from pg_trigger where tgrelid = 'public.pelm_grants'::regclass
+                   and tgname = 'pelm_grant_ends') then
+    create constraint trigger pelm_grant_ends after insert on public.pelm_grants
+      deferrable initially deferred for each row execute function public.pelm_grant_ends();
+  end if;
+end $$;
+
+-- Which rights grant what: the map (schema::grant_map()).
+create or replace function public.pelm_grant_rights(p_doc text, p_trade integer, p_how text)
+returns table (item text, month_free boolean)
+language sql immutable
+as $$
+  select g.item, g.month_free from (values @GRANTS@) g(doc, trade, how, item, month_free)
+   where g.doc = p_doc and (g.trade = -1 or g.trade = p_trade) and g.how = p_how
+$$;
+
+-- The rows of a document (its lines and lots) held by another user's
+-- window.
+create or replace function public.pelm_held_by_other(p_doc text, p_vno integer, p_me integer) returns boolean
+language sql stable
+as $$
+  select case when p_vno = 0 then false
+              when p_doc in ('sale', 'delivery', 'debit_note') then exists (
+                select 1 from public.bills b where b.vno = p_vno and b.unsaved <> 0 and b.modify <> p_me)
+              when p_doc in ('purchase', 'credit_note') then exists (
+                select 1 from public.inventory i where i.vno = p_vno and i.unsaved <> 0 and i.modify <> p_me)
+              else false end
+$$;
+
+-- Grants this transaction the documents `p_vnos` of kind `p_doc` and
+-- trade `p_trade` for `p_how` (schema::DocumentGrant): refused (42501)
+-- unless the caller holds a right of a window that does it, or where
+-- another user's window holds the document. A second grant of a document
+-- adds to the first. The server's own roles need none.
+create or replace function public.pelm_grant(p_doc text, p_trade integer, p_vnos integer[], p_how text)
+returns void
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+declare
+  me integer := public.pelm_caller_id();
+  free boolean;
+  deletes boolean;
+  v integer;
+begin
+  if me is null then
+    return;
+  end if;
+  select bool_or(r.month_free) into free from public.pelm_grant_rights(p_doc, p_trade, p_how) r
+   where public.pelm_caller_may(r.item);
+  if free is null then
+    raise exception 'permission denied to % the % of VNO %: it is the right of a window that does it', p_how, p_doc,
+      array_to_string(p_vnos, ', ') using errcode = '42501';
+  end if;
+  deletes := p_how = 'delete' or exists (
+    select 1 from public.pelm_grant_rights(p_doc, p_trade, 'delete') r where public.pelm_caller_may(r.item));
+  -- Grants of another transaction of this session are gone.
+  delete from public.pelm_grants g where g.backend = pg_backend_pid() and g.xact <> pg_current_xact_id();
+  foreach v in array coalesce(p_vnos, '{}') loop
+    if p_how <> 'hold' and public.pelm_held_by_other(p_doc, v, me) then
+      raise exception 'permission denied to % the % of VNO %: another user''s window holds it', p_how, p_doc, v
+        using errcode = '42501';
+    end if;
+    insert into public.pelm_grants as g (backend, xact, userid, doc, trade, vno, hold_only, month_free, may_delete)
+    values (pg_backend_pid(), pg_current_xact_id(), me, p_doc, p_trade, v, p_how = 'hold',
+            p_how <> 'hold' and free, deletes)
+    on conflict (backend, xact, vno, doc) do update
+      set hold_only = g.hold_only and excluded.hold_only,
+          month_free = case when g.hold_only then excluded.month_free
+                            when excluded.hold_only then g.month_free
+                            else g.month_free and excluded.month_free end,
+          may_delete = g.may_delete or excluded.may_delete;
+  end loop;
+end $$;
+
+-- A new document's save, in the statement that writes it: grants the
+-- document under `p_vno` and takes its series' number (none: 0), kept in
+-- the grant as the number its rows are saved with.
+create or replace function public.pelm_take_document(p_doc text, p_trade integer, p_series text, p_vno integer)
+returns integer
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+declare
+  n integer := 0;
+begin
+  perform public.pelm_grant(p_doc, p_trade, array[p_vno], 'save');
+  if p_series is not null then
+    n := public.pelm_take_series_number(p_series);
+    update public.pelm_grants g set number = n
+     where g.backend = pg_backend_pid() and g.xact = pg_current_xact_id() and g.vno = p_vno and g.doc = p_doc;
+  end if;
+  return n;
+end $$;
+
+-- The grant of this transaction for a document's row.
+create or replace function public.pelm_granted(p_doc text, p_trade integer, p_vno integer)
+returns public.pelm_grants
+language sql stable
+as $$
+  select g.* from public.pelm_grants g
+   where g.backend = pg_catalog.pg_backend_pid() and g.xact = pg_catalog.pg_current_xact_id()
+     and g.vno = p_vno and (p_doc is null or g.doc = p_doc) and (p_trade is null or g.trade = p_trade)
+   order by g.hold_only limit 1
+$$;
+
+-- A grant's check of one side of a row (its old or its new values):
+-- refused without a grant of the row's document, with a grant to hold it
+-- where more than its holder's marks change, in a locked month where the
+-- grant's window tests the lock, and a saved row's delete without the
+-- right to delete.
+create or replace function public.pelm_grant_check(g public.pelm_grants, p_doc text, p_vno integer, d date,
+                                                   holder_only boolean, deleting boolean) returns void
+language plpgsql stable
+as $$
+begin
+  if g.vno is null then
+    perform public.pelm_refuse(format('write the %s of VNO %s: no window''s operation was granted it', p_doc, p_vno));
+  end if;
+  if g.hold_only and not holder_only then
+    perform public.pelm_refuse(format('change the %s of VNO %s: it was granted to be held only', p_doc, p_vno));
+  end if;
+  if deleting and not g.may_delete then
+    perform public.pelm_refuse(format('delete saved lines of the %s of VNO %s without the right to delete them',
+                                      p_doc, p_vno));
+  end if;
+  if not g.hold_only and not g.month_free and public.pelm_month_locked(d) then
+    perform public.pelm_refuse_locked(p_vno);
+  end if;
+end $$;
+
+-- The numbers: one its series gave, and no other document's of the
+-- series; the number the grant took is both. A "No Accounts" bill keeps
+-- the number typed for it.
+create or replace function public.pelm_number_held(p_table text, p_column text, p_series text, p_number integer,
+                                                   p_vno integer, p_trade integer, p_granted integer) returns void
+language plpgsql stable
+as $$
+begin
+  if p_number = 0 or p_number = p_granted then
+    return;
+  end if;
+  perform public.pelm_number_given(p_series, p_number);
+  if p_table = 'bills' and p_column = 'inv_no_cash' and exists (
+       select 1 from public.bills b where b.inv_no_cash = p_number and b.ca_sale = p_trade and b.vno <> p_vno
+          and b.unsaved = 0)
+     or p_table = 'bills' and p_column = 'inv_no_credit' and exists (
+       select 1 from public.bills b where b.inv_no_credit = p_number and b.ca_sale = p_trade and b.vno <> p_vno
+          and b.unsaved = 0)
+     or p_table = 'bills' and p_column = 'dn_no' and exists (
+       select 1 from public.bills b where b.dn_no = p_number and b.vno <> p_vno and b.unsaved = 0)
+     or p_table = 'bills' and p_column = 'inv_no_debit' and exists (
+       select 1 from public.bills b where b.inv_no_debit = p_number and b.vno <> p_vno and b.unsaved = 0)
+     or p_table = 'inventory' and p_column = 'cr_note_no' and exists (
+       select 1 from public.inventory i where i.cr_note_no = p_number and i.ca_sale = p_trade and i.vno <> p_vno
+          and i.unsaved = 0) then
+    raise exception 'the number % of % is another document''s', p_number, p_series using errcode = '23505';
+  end if;
+end $$;
+
+-- The sale documents' lines. A user's own unsaved lines are his scratch;
+-- every other write is a document's, under its grant.
 create or replace function public.pelm_bills_rule() returns trigger
 language plpgsql
 as $$
 declare
   me integer;
-  kind text[];
-  saved boolean := tg_op <> 'INSERT' and old.unsaved = 0 and old.vno <> 0;
+  g public.pelm_grants;
+  old_doc text;
+  new_doc text;
+  holder_only boolean;
 begin
   -- The rules' own, a role that is no user of the file (the superuser,
   -- the file's owner) and the administrator pass.
@@ -106,140 +298,183 @@ begin
   if me is null or (me = 1 and current_user = session_user) then
     return coalesce(new, old);
   end if;
-  -- A user's unsaved lines are his own.
-  if (tg_op <> 'INSERT' and old.unsaved <> 0 and old.modify is distinct from me)
-     or (tg_op <> 'DELETE' and new.unsaved <> 0 and new.modify is distinct from me) then
-    perform public.pelm_refuse('write the unsaved lines of another user');
-  end if;
-  -- A saved document, or a line written into one.
-  if (saved and (tg_op = 'DELETE' or (to_jsonb(old) - 'checked') <> (to_jsonb(new) - 'checked')))
-     or (tg_op = 'INSERT' and new.unsaved = 0 and new.vno <> 0) then
-    if (tg_op <> 'INSERT' and public.pelm_month_locked(coalesce(old.inv_date, old.dn_date)))
-       or (tg_op <> 'DELETE' and public.pelm_month_locked(coalesce(new.inv_date, new.dn_date))) then
-      perform public.pelm_refuse('change a document of a locked month');
-    end if;
-    -- The document's kind, by its lines' `op`: 1 a delivery note's, 4 a
-    -- debit note's, else a sale bill's (2 cash, 3 credit).
-    kind := case coalesce(old.op, new.op) when 4 then @DEBIT_NOTE@ when 1 then @DELIVERY@ else @SALE@ end;
-    if not public.pelm_caller_may_any(kind) then
-      perform public.pelm_refuse(format('change the saved document of VNO %s without a right of a window that changes '
-                                        'it (%s)', coalesce(old.vno, new.vno), array_to_string(kind, ', ')));
-    end if;
-  end if;
-  -- The numbers: one its series gave (a "No Accounts" bill keeps the
-  -- number typed for it); a saved bill's changed number no other
-  -- document's of the series. A number stamped as a save takes it is the
-  -- series' newest.
-  if tg_op = 'DELETE' or new.un_acc <> 0 then
+  if (tg_op = 'INSERT' or (old.unsaved <> 0 and old.modify = me))
+     and (tg_op = 'DELETE' or (new.unsaved <> 0 and new.modify = me)) then
     return coalesce(new, old);
   end if;
-  if new.inv_no_cash <> 0 and (tg_op = 'INSERT' or new.inv_no_cash <> old.inv_no_cash) then
-    perform public.pelm_number_given(case when new.ca_sale = 1 then 'inv_no_cash_ca' else 'cash_bill_no' end,
-                                     new.inv_no_cash);
-    if saved and exists (select 1 from public.bills b where b.inv_no_cash = new.inv_no_cash and b.ca_sale = new.ca_sale
-                         and b.vno <> new.vno and b.unsaved = 0) then
-      raise exception 'the cash bill number % is another bill''s', new.inv_no_cash using errcode = '23505';
+  -- The document's kind, by its lines' `op`: 1 a delivery note's, 4 a
+  -- debit note's, else a sale bill's (2 cash, 3 credit).
+  holder_only := tg_op = 'UPDATE'
+                 and (to_jsonb(old) - array['unsaved', 'modify', 'instance', 'checked'])
+                     = (to_jsonb(new) - array['unsaved', 'modify', 'instance', 'checked']);
+  if tg_op = 'UPDATE' and (to_jsonb(old) - 'checked') = (to_jsonb(new) - 'checked') then
+    return new;
+  end if;
+  if tg_op <> 'INSERT' then
+    old_doc := case old.op when 4 then 'debit_note' when 1 then 'delivery' else 'sale' end;
+    g := public.pelm_granted(old_doc, old.ca_sale, old.vno);
+    -- A delivery note's lines made an invoice's are the conversion's.
+    if g.vno is null and old_doc = 'delivery' then
+      g := public.pelm_granted('delivery', null, old.vno);
     end if;
+    perform public.pelm_grant_check(g, old_doc, old.vno, coalesce(old.inv_date, old.dn_date), holder_only,
+                                    tg_op = 'DELETE' and old.unsaved = 0);
   end if;
-  if new.inv_no_credit <> 0 and (tg_op = 'INSERT' or new.inv_no_credit <> old.inv_no_credit) then
-    perform public.pelm_number_given(case when new.ca_sale = 1 then 'inv_no_credit_ca' else 'credit_bill_no' end,
-                                     new.inv_no_credit);
-    if saved and exists (select 1 from public.bills b where b.inv_no_credit = new.inv_no_credit
-                         and b.ca_sale = new.ca_sale and b.vno <> new.vno and b.unsaved = 0) then
-      raise exception 'the credit bill number % is another bill''s', new.inv_no_credit using errcode = '23505';
+  if tg_op <> 'DELETE' then
+    new_doc := case new.op when 4 then 'debit_note' when 1 then 'delivery' else 'sale' end;
+    if tg_op = 'INSERT' or new_doc <> old_doc or new.vno <> old.vno or new.ca_sale <> old.ca_sale then
+      g := public.pelm_granted(new_doc, new.ca_sale, new.vno);
+      perform public.pelm_grant_check(g, new_doc, new.vno, coalesce(new.inv_date, new.dn_date), holder_only, false);
+    elsif not g.hold_only and not g.month_free and public.pelm_month_locked(coalesce(new.inv_date, new.dn_date)) then
+      perform public.pelm_refuse_locked(new.vno);
     end if;
-  end if;
-  if new.dn_no <> 0 and (tg_op = 'INSERT' or new.dn_no <> old.dn_no) then
-    perform public.pelm_number_given('del_note_no', new.dn_no);
-    if saved and exists (select 1 from public.bills b where b.dn_no = new.dn_no and b.vno <> new.vno
-                         and b.unsaved = 0) then
-      raise exception 'the delivery note number % is another note''s', new.dn_no using errcode = '23505';
+    -- A line written under another user's marks is refused.
+    if new.unsaved <> 0 and new.modify <> me and not holder_only then
+      perform public.pelm_refuse('write the unsaved lines of another user');
     end if;
-  end if;
-  -- Both kinds of debit note number from one series.
-  if new.inv_no_debit <> 0 and (tg_op = 'INSERT' or new.inv_no_debit <> old.inv_no_debit) then
-    perform public.pelm_number_given('debit_note_no', new.inv_no_debit);
-    if saved and exists (select 1 from public.bills b where b.inv_no_debit = new.inv_no_debit and b.vno <> new.vno
-                         and b.unsaved = 0) then
-      raise exception 'the debit note number % is another note''s', new.inv_no_debit using errcode = '23505';
-    end if;
-  end if;
-  return new;
-end $$;
-
--- The lots and the purchase documents' lines. What other windows keep on
--- a saved lot (the stock taken from it, its sale rates, MRP and tax, its
--- marks) is free; the rest is its document's.
-create or replace function public.pelm_inventory_rule() returns trigger
-language plpgsql
-as $$
-declare
-  me integer;
-  saved boolean := tg_op <> 'INSERT' and old.unsaved = 0 and (old.vno <> 0 or old.op = 1);
-  free constant text[] := array['a_sqty', 'a_fqty', 't_sqty', 't_fqty', 'short_sqty', 'short_fqty', 'checked',
-                                'stk_status', 'rak_id', 'tag', 's_rate1', 's_rate2', 'mrp', 'mrp_in', 'tax_rate',
-                                'ori_tax', 'ori_trp', 'l_cost_tax', 'l_cost_no_tax', 'time_stamp', 'link',
-                                'out_state', 'm_lock', 'cur_user', 'sale_prod', 'tax_act', 'sale_act'];
-begin
-  -- The rules' own, a role that is no user of the file (the superuser,
-  -- the file's owner) and the administrator pass.
-  if current_user = 'pelm_rule_keeper' then
-    return coalesce(new, old);
-  end if;
-  me := public.pelm_caller_id();
-  if me is null or (me = 1 and current_user = session_user) then
-    return coalesce(new, old);
-  end if;
-  if (tg_op <> 'INSERT' and old.unsaved <> 0 and old.modify is distinct from me)
-     or (tg_op <> 'DELETE' and new.unsaved <> 0 and new.modify is distinct from me) then
-    perform public.pelm_refuse('write the unsaved lines of another user');
-  end if;
-  if saved and (tg_op = 'DELETE' or (to_jsonb(old) - free) <> (to_jsonb(new) - free)) then
-    if public.pelm_month_locked(old.vdate) or (tg_op = 'UPDATE' and public.pelm_month_locked(new.vdate)) then
-      perform public.pelm_refuse('change a document of a locked month');
-    end if;
-    -- The lot's document, by its `op`: 1 the opening stock, 3 a credit
-    -- note's return, else a purchase (2).
-    if not public.pelm_caller_may_any(case old.op when 1 then @OPENING@ when 3 then @CREDIT_NOTE@ else @PURCHASE@ end)
-    then
-      perform public.pelm_refuse(format('change the saved document of VNO %s without a right of a window that changes '
-                                        'it', old.vno));
-    end if;
-  end if;
-  if tg_op <> 'DELETE' and new.cr_note_no <> 0 and (tg_op = 'INSERT' or new.cr_note_no <> old.cr_note_no) then
-    perform public.pelm_number_given(case when new.ca_sale = 1 then 'cr_note_no_ca' else 'credit_note_no' end,
-                                     new.cr_note_no);
-    if saved and exists (select 1 from public.inventory i where i.cr_note_no = new.cr_note_no and i.ca_sale = new.ca_sale
-                         and i.vno <> new.vno and i.unsaved = 0) then
-      raise exception 'the credit note number % is another note''s', new.cr_note_no using errcode = '23505';
+    if new.unsaved = 0 and new.un_acc = 0 then
+      perform public.pelm_number_held('bills', 'inv_no_cash',
+                                      case when new.ca_sale = 1 then 'inv_no_cash_ca' else 'cash_bill_no' end,
+                                      new.inv_no_cash, new.vno, new.ca_sale, g.number);
+      perform public.pelm_number_held('bills', 'inv_no_credit',
+                                      case when new.ca_sale = 1 then 'inv_no_credit_ca' else 'credit_bill_no' end,
+                                      new.inv_no_credit, new.vno, new.ca_sale, g.number);
+      perform public.pelm_number_held('bills', 'dn_no', 'del_note_no', new.dn_no, new.vno, new.ca_sale, g.number);
+      perform public.pelm_number_held('bills', 'inv_no_debit', 'debit_note_no', new.inv_no_debit, new.vno,
+                                      new.ca_sale, g.number);
     end if;
   end if;
   return coalesce(new, old);
 end $$;
 
--- The day book: every row is a saved document's or voucher's. A new row
--- (a locked month takes new documents) needs only the map's right; a
--- row's change or delete needs a right that changes documents, and an
--- unlocked month. A row's clearing marks are the bank book's.
+-- The lots and the purchase documents' lines. What other windows keep on
+-- a saved lot (the stock taken from it, its sale rates, MRP and tax, its
+-- marks) is free; the rest is its document's, under its grant.
+create or replace function public.pelm_inventory_rule() returns trigger
+language plpgsql
+as $$
+declare
+  me integer;
+  g public.pelm_grants;
+  old_doc text;
+  new_doc text;
+  holder_only boolean;
+  free constant text[] := array['a_sqty', 'a_fqty', 't_sqty', 't_fqty', 'short_sqty', 'short_fqty', 'checked',
+                                'stk_status', 'rak_id', 'tag', 's_rate1', 's_rate2', 'mrp', 'mrp_in', 'tax_rate',
+                                'ori_tax', 'ori_trp', 'l_cost_tax', 'l_cost_no_tax', 'time_stamp', 'link',
+                                'out_state', 'm_lock', 'cur_user', 'sale_prod', 'tax_act', 'sale_act'];
+begin
+  if current_user = 'pelm_rule_keeper' then
+    return coalesce(new, old);
+  end if;
+  me := public.pelm_caller_id();
+  if me is null or (me = 1 and current_user = session_user) then
+    return coalesce(new, old);
+  end if;
+  if (tg_op = 'INSERT' or (old.unsaved <> 0 and old.modify = me))
+     and (tg_op = 'DELETE' or (new.unsaved <> 0 and new.modify = me)) then
+    return coalesce(new, old);
+  end if;
+  if tg_op = 'UPDATE' and old.unsaved = 0 and new.unsaved = 0 and (to_jsonb(old) - free) = (to_jsonb(new) - free) then
+    return new;
+  end if;
+  holder_only := tg_op = 'UPDATE'
+                 and (to_jsonb(old) - array['unsaved', 'modify', 'instance', 'checked', 'cur_user'])
+                     = (to_jsonb(new) - array['unsaved', 'modify', 'instance', 'checked', 'cur_user']);
+  -- The lot's document, by its `op`: 1 the opening stock (VNO 0), 3 a
+  -- credit note's return, else a purchase (2).
+  if tg_op <> 'INSERT' then
+    old_doc := case old.op when 1 then 'opening' when 3 then 'credit_note' else 'purchase' end;
+    g := public.pelm_granted(old_doc, case when old_doc = 'opening' then null else old.ca_sale end, old.vno);
+    perform public.pelm_grant_check(g, old_doc, old.vno, old.vdate, holder_only,
+                                    tg_op = 'DELETE' and old.unsaved = 0);
+  end if;
+  if tg_op <> 'DELETE' then
+    new_doc := case new.op when 1 then 'opening' when 3 then 'credit_note' else 'purchase' end;
+    if tg_op = 'INSERT' or new_doc <> old_doc or new.vno <> old.vno or new.ca_sale <> old.ca_sale then
+      g := public.pelm_granted(new_doc, case when new_doc = 'opening' then null else new.ca_sale end, new.vno);
+      perform public.pelm_grant_check(g, new_doc, new.vno, new.vdate, holder_only, false);
+    elsif not g.hold_only and not g.month_free and public.pelm_month_locked(new.vdate) then
+      perform public.pelm_refuse_locked(new.vno);
+    end if;
+    if new.unsaved <> 0 and new.modify <> me and not holder_only then
+      perform public.pelm_refuse('write the unsaved lines of another user');
+    end if;
+    if new.unsaved = 0 then
+      perform public.pelm_number_held('inventory', 'cr_note_no',
+                                      case when new.ca_sale = 1 then 'cr_note_no_ca' else 'credit_note_no' end,
+                                      new.cr_note_no, new.vno, new.ca_sale, g.number);
+    end if;
+  end if;
+  return coalesce(new, old);
+end $$;
+
+-- The day book: every row is a saved document's or voucher's, written
+-- under the grant of its VNO; a row's clearing marks are the bank book's.
 create or replace function public.pelm_daybok_rule() returns trigger
 language plpgsql
 as $$
 declare
+  me integer;
+  g public.pelm_grants;
   free constant text[] := array['recons', 'chq_clr', 'chq_clrd_dt', 'checked'];
 begin
-  if tg_op = 'INSERT' or public.pelm_rules_own() then
+  if current_user = 'pelm_rule_keeper' then
+    return coalesce(new, old);
+  end if;
+  me := public.pelm_caller_id();
+  if me is null or (me = 1 and current_user = session_user) then
     return coalesce(new, old);
   end if;
   if tg_op = 'UPDATE' and (to_jsonb(old) - free) = (to_jsonb(new) - free) then
     return new;
   end if;
-  if (public.pelm_month_locked(old.vdate) or (tg_op = 'UPDATE' and public.pelm_month_locked(new.vdate)))
-     then
-    perform public.pelm_refuse('change a document of a locked month');
+  if tg_op <> 'INSERT' then
+    g := public.pelm_granted(null, null, old.vno);
+    perform public.pelm_grant_check(g, 'posting', old.vno, old.vdate, false, false);
   end if;
-  if not public.pelm_caller_may_any(@POSTINGS@) then
-    perform public.pelm_refuse(format('change the posting of VNO %s without a right of a window that changes it',
-                                      old.vno));
+  if tg_op <> 'DELETE' then
+    if tg_op = 'INSERT' or new.vno <> old.vno then
+      g := public.pelm_granted(null, null, new.vno);
+    end if;
+    perform public.pelm_grant_check(g, 'posting', new.vno, new.vdate, false, false);
+  end if;
+  return coalesce(new, old);
+end $$;
+
+-- The open items: each written under the grant of its VNO (a settling
+-- row's, the settled item following it by the rules' owner). The LIST
+-- mark is the lists' own.
+create or replace function public.pelm_outstandings_rule() returns trigger
+language plpgsql
+as $$
+declare
+  me integer;
+  g public.pelm_grants;
+begin
+  if current_user = 'pelm_rule_keeper' then
+    return coalesce(new, old);
+  end if;
+  me := public.pelm_caller_id();
+  if me is null or (me = 1 and current_user = session_user) then
+    return coalesce(new, old);
+  end if;
+  if tg_op = 'UPDATE' and (to_jsonb(old) - 'not_to_list') = (to_jsonb(new) - 'not_to_list') then
+    return new;
+  end if;
+  if tg_op <> 'INSERT' then
+    g := public.pelm_granted(null, null, old.vno);
+    if g.vno is null or g.hold_only then
+      perform public.pelm_refuse(format('write the open item of VNO %s: no window''s operation was granted it',
+                                        old.vno));
+    end if;
+  end if;
+  if tg_op <> 'DELETE' and (tg_op = 'INSERT' or new.vno <> old.vno) then
+    g := public.pelm_granted(null, null, new.vno);
+    if g.vno is null or g.hold_only then
+      perform public.pelm_refuse(format('write the open item of VNO %s: no window''s operation was granted it',
+                                        new.vno));
+    end if;
   end if;
   return coalesce(new, old);
 end $$;
@@ -256,8 +491,11 @@ begin
   create trigger zz_books_rule before insert or update or delete on public.inventory
     for each row execute function public.pelm_inventory_rule();
   drop trigger if exists zz_books_rule on public.daybok;
-  create trigger zz_books_rule before update or delete on public.daybok
+  create trigger zz_books_rule before insert or update or delete on public.daybok
     for each row execute function public.pelm_daybok_rule();
+  drop trigger if exists zz_books_rule on public.outstandings;
+  create trigger zz_books_rule before insert or update or delete on public.outstandings
+    for each row execute function public.pelm_outstandings_rule();
   -- TRUNCATE is nobody's: the map gives it to no role.
 end $$;
 
@@ -330,12 +568,15 @@ begin
   -- owner, with what they read and write: a sale line takes its lot's
   -- stock, a settling row touches the item it settles.
   grant select, update (a_sqty, a_fqty) on public.inventory to pelm_rule_keeper;
-  grant select (code, invt_ref, sqty, fqty) on public.bills to pelm_rule_keeper;
+  grant select (code, invt_ref, sqty, fqty, vno, unsaved, modify) on public.bills to pelm_rule_keeper;
   grant select, update (dr_amt) on public.outstandings to pelm_rule_keeper;
   grant update (opbal), select (code, opbal) on public.ledger_acts to pelm_rule_keeper;
   grant select on public.datalock, public.counter_series to pelm_rule_keeper;
+  alter table public.pelm_grants owner to pelm_rule_keeper;
   foreach f in array array['bill_line_fill()', 'lot_stock_on_line()', 'open_item_settle()',
-                           'pelm_clear_account_five_opening()', 'pelm_take_lock(text,integer)'] loop
+                           'pelm_clear_account_five_opening()', 'pelm_take_lock(text,integer)',
+                           'pelm_grant(text,integer,integer[],text)', 'pelm_take_document(text,integer,text,integer)',
+                           'pelm_grant_ends()'] loop
     continue when to_regprocedure('public.' || f) is null;
     if f in ('bill_line_fill()', 'lot_stock_on_line()', 'open_item_settle()') then
       execute format('alter function public.%s security definer set search_path = pg_catalog, public, pg_temp', f);
@@ -352,14 +593,37 @@ begin
   end loop;
   for r in select p.oid::regprocedure as f from pg_proc p where p.pronamespace = 'public'::regnamespace
              and p.proname in ('pelm_caller_may_any', 'pelm_month_locked', 'pelm_rules_own', 'pelm_number_given',
-                               'pelm_refuse', 'pelm_bills_rule', 'pelm_inventory_rule', 'pelm_daybok_rule') loop
+                               'pelm_refuse', 'pelm_refuse_locked', 'pelm_bills_rule', 'pelm_inventory_rule',
+                               'pelm_daybok_rule', 'pelm_outstandings_rule', 'pelm_grant_rights',
+                               'pelm_held_by_other', 'pelm_granted', 'pelm_grant_check', 'pelm_number_held') loop
     execute format('revoke all on function %s from public', r.f);
   end loop;
   -- The rules' functions meet the books' rule too (and it passes them);
   -- the series' numbers ask the same rights (pelm_take_series_number).
   grant execute on function public.pelm_caller_may_any(text[]), public.pelm_rules_own(),
-    public.pelm_month_locked(date), public.pelm_number_given(text, integer), public.pelm_refuse(text)
+    public.pelm_month_locked(date), public.pelm_number_given(text, integer), public.pelm_refuse(text),
+    public.pelm_refuse_locked(integer), public.pelm_grant_rights(text, integer, text),
+    public.pelm_held_by_other(text, integer, integer), public.pelm_granted(text, integer, integer),
+    public.pelm_grant_check(public.pelm_grants, text, integer, date, boolean, boolean),
+    public.pelm_number_held(text, text, text, integer, integer, integer, integer)
     to pelm_rule_keeper;
+  foreach f in array array['pelm_take_series_number(text)', 'pelm_caller_id()', 'pelm_caller_may(text)'] loop
+    continue when to_regprocedure('public.' || f) is null;
+    execute format('grant execute on function public.%s to pelm_rule_keeper', f);
+  end loop;
+  -- What the rule reads as the writer (the map gives the same; a file's
+  -- first rules come after its map's run).
+  if to_regprocedure('public.pelm_file_group()') is null then
+    return;
+  end if;
+  if exists (select 1 from pg_roles where rolname = public.pelm_file_group()) then
+    execute format('grant select on public.pelm_grants to %I', public.pelm_file_group());
+    for r in select p.oid::regprocedure as f from pg_proc p where p.pronamespace = 'public'::regnamespace
+               and p.proname in ('pelm_refuse_locked', 'pelm_grant_rights', 'pelm_held_by_other', 'pelm_granted',
+                                 'pelm_grant_check', 'pelm_number_held', 'pelm_grant', 'pelm_take_document') loop
+      execute format('grant execute on function %s to %I', r.f, public.pelm_file_group());
+    end loop;
+  end if;
 end $$;
 )sql";
 
@@ -368,13 +632,7 @@ end $$;
 const std::string& books_rules_sql() {
   static const std::string sql = [] {
     std::string text = kBooksRulesSql;
-    text = replace_marker(text, "@SALE@", array_of(kSaleChangers));
-    text = replace_marker(text, "@DELIVERY@", array_of(kDeliveryChangers));
-    text = replace_marker(text, "@DEBIT_NOTE@", array_of(kDebitNoteChangers));
-    text = replace_marker(text, "@PURCHASE@", array_of(kPurchaseChangers));
-    text = replace_marker(text, "@CREDIT_NOTE@", array_of(kCreditNoteChangers));
-    text = replace_marker(text, "@OPENING@", array_of(kOpeningChangers));
-    return replace_marker(text, "@POSTINGS@", array_of(kPostingChangers));
+    return replace_marker(text, "@GRANTS@", grant_rows());
   }();
   return sql;
 }

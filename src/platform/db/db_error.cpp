@@ -82,6 +82,7 @@ DbError to_db_error(const std::exception& e, const std::string& failure_text) {
   }
   if (state == kLockHeldState) return DbError(kLockHeldText, e.what(), state);
   if (state == kNotAllowedState) return DbError(kNotAllowedText, e.what(), state);
+  if (state == kMonthLockedState) return DbError(kMonthLockedText, e.what(), state);
   return DbError(failure_text, e.what(), state);
 }
 

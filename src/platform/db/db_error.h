@@ -24,6 +24,10 @@ inline constexpr const char* kInvalidDataText = "INVALID DATA";
 // the rights he logged on with, whichever statement reaches it.
 inline constexpr const char* kNotAllowedText = "YOU ARE NOT ALLOWED TO DO THIS. ASK THE ADMINISTRATOR.";
 inline constexpr const char* kNotAllowedState = "42501";
+// The books' rule refused a document of a locked month (SQLSTATE PM001):
+// the window whose operation wrote it tests the month lock.
+inline constexpr const char* kMonthLockedText = "MONTH LOCKED. DATA CAN NOT BE CHANGED.";
+inline constexpr const char* kMonthLockedState = "PM001";
 // A save that waited its bounded time for rows or a lock another
 // workstation holds (an open transaction elsewhere) and wrote nothing.
 inline constexpr const char* kLockHeldText =

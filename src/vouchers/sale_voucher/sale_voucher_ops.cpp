@@ -68,6 +68,7 @@ std::optional<sale::SaleFigures> sale_figures(const SaleVoucher& v) {
 
 sale::SaleBillPosting sale_voucher_posting(const SaleVoucher& v, const sale::SaleFigures& figures) {
   sale::SaleBillPosting p;
+  p.grant_doc = "voucher:SR";
   p.figures = figures;
   p.accounts = sale::kind_config(sale::InvoiceKind::Vat).accounts;
   p.bill_date = v.bill_date;
