@@ -47,7 +47,7 @@ class BenchFile {
     }
     if (needs_data_) {
       tx.exec0("drop database if exists " + tx.quote_name(name_) + " with (force)");
-      tx.exec0("create database " + tx.quote_name(name_) + " template " + tx.quote_name(test::kTemplateDatabase));
+      tx.exec0("create database " + tx.quote_name(name_) + " template " + tx.quote_name(test::template_database()));
       auto conn = db::open(system_target());
       schema::adopt_file_group(*conn);
       std::printf("(a new kept file %s)\n", name_.c_str());

@@ -82,10 +82,14 @@ const std::vector<TableAccess>& table_map() {
       {"doc_details", W::Rights, all_of({"mnu_doc_sal"}), "the doctor-wise sales report's saved lines"},
       {"enquiry", W::Rights, all_of({"mnu_enq", "mnu_ser"}), "the enquiry registration and the service calls"},
       // The masters: their windows' saves.
-      {"ledger_acts", W::Rights, {{"maddnewl"}, {"maddnewl", "moddell", "mnu_are_allot", "mnu_del_area", "mmyrend"},
+      // An account is changed whole in its own window alone; the
+      // allotments give it its salesman or delivery boy, the year's carry
+      // its openings.
+      {"ledger_acts", W::Rights, {{"maddnewl"}, {"moddell", "mnu_are_allot:sales_man", "mnu_del_area:del_boy",
+                                                 "mmyrend:opbal,un_opbal"},
                                   {"moddell"}},
        "the accounts' windows, the area allotments, the year's closing balances; the balances are the rules' alone",
-       {}, {"clos_bal", "un_clos_bal"}},
+       {}, {"clos_bal", "un_clos_bal"}, false, {"mlgm"}},
       {"ledger_grps", W::Rights, masters("mled_grp_new", {"mlgm"}), "the ledger groups' windows"},
       {"medicines", W::Rights, {{"mnu_addmed", "mnu_homeo"}, {"mnu_modmed", "mnu_min", "ocd_imp", "mnu_ch_rates"},
                                 {"mnu_modmed"}},
@@ -175,6 +179,7 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_refuse_locked", C::Everyone, nullptr},
       {"pelm_grant_rights", C::Everyone, nullptr},
       {"pelm_held_by_other", C::Everyone, nullptr},
+      {"pelm_held_by", C::Everyone, nullptr},
       {"pelm_granted", C::Everyone, nullptr},
       {"pelm_grant_check", C::Everyone, nullptr},
       {"pelm_number_held", C::Everyone, nullptr},
@@ -337,6 +342,20 @@ const std::vector<SeriesTakers>& series_takers() {
 }
 
 std::string right_role(const std::string& item) { return "pelm_right:" + item; }
+
+std::vector<std::string> master_lockers(const std::string& table) {
+  std::vector<std::string> out;
+  auto add = [&out](std::string item) {
+    item = item.substr(0, item.find(':'));
+    if (std::find(out.begin(), out.end(), item) == out.end()) out.push_back(item);
+  };
+  for (const TableAccess& t : table_map()) {
+    if (table != t.name) continue;
+    for (const auto* list : {&t.rights.adds, &t.rights.changes, &t.rights.deletes, &t.lockers})
+      for (const char* item : *list) add(item);
+  }
+  return out;
+}
 
 std::vector<std::string> items_of_map() {
   std::vector<std::string> items;

@@ -59,7 +59,14 @@ struct TableAccess {
   std::vector<const char*> unwritten = {};
   // A view the users lock rows of (UPDATE on it) and write nothing through.
   bool locked_through = false;
+  // A master's save lock (`pelm.masters.<table>`) is taken by its writers
+  // and by these windows' rights, which hold its saves while they work (a
+  // ledger group's delete holds its accounts').
+  std::vector<const char*> lockers = {};
 };
+
+// Every right whose holder takes the save lock of the master `table`.
+std::vector<std::string> master_lockers(const std::string& table);
 
 enum class Caller {
   Everyone,  // every user; the function asks the right it needs itself

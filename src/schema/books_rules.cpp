@@ -10,6 +10,18 @@
 namespace pelm::schema {
 namespace {
 
+// The masters' save locks and their takers as the rows of a VALUES list:
+// (table, item).
+std::string master_locker_rows() {
+  std::string out;
+  for (const TableAccess& t : table_map()) {
+    if (t.writer != Writer::Rights) continue;
+    for (const std::string& item : master_lockers(t.name))
+      out.append(out.empty() ? "" : ", ").append("('").append(t.name).append("', '").append(item).append("')");
+  }
+  return out;
+}
+
 // The grant map as the rows of a VALUES list: (doc, trade, how, item,
 // month_free).
 std::string grant_rows() {
@@ -148,6 +160,21 @@ as $$
               else false end
 $$;
 
+-- Whether every line or lot of a document is the caller's, claimed.
+create or replace function public.pelm_held_by(p_doc text, p_vno integer, p_me integer) returns boolean
+language sql stable
+as $$
+  select case when p_doc in ('sale', 'delivery', 'debit_note') then
+                exists (select 1 from public.bills b where b.vno = p_vno)
+                and not exists (select 1 from public.bills b where b.vno = p_vno
+                                   and (b.unsaved = 0 or b.modify <> p_me))
+              when p_doc in ('purchase', 'credit_note') then
+                exists (select 1 from public.inventory i where i.vno = p_vno)
+                and not exists (select 1 from public.inventory i where i.vno = p_vno
+                                   and (i.unsaved = 0 or i.modify <> p_me))
+              else false end
+$$;
+
 -- Grants this transaction the documents `p_vnos` of kind `p_doc` and
 -- trade `p_trade` for `p_how` (schema::DocumentGrant): refused (42501)
 -- unless the caller holds a right of a window that does it, or where
@@ -168,6 +195,15 @@ begin
   end if;
   select bool_or(r.month_free) into free from public.pelm_grant_rights(p_doc, p_trade, p_how) r
    where public.pelm_caller_may(r.item);
+  -- A document held by the caller alone is his to give back, whatever
+  -- his rights are now (a bill brought back at his log-on after a right
+  -- was taken away).
+  if free is null and p_how = 'hold' and not exists (
+       select 1 from unnest(p_vnos) x(vno)
+        where x.vno = 0 or public.pelm_held_by_other(p_doc, x.vno, me)
+           or not public.pelm_held_by(p_doc, x.vno, me)) then
+    free := false;
+  end if;
   if free is null then
     raise exception 'permission denied to % the % of VNO %: it is the right of a window that does it', p_how, p_doc,
       array_to_string(p_vnos, ', ') using errcode = '42501';
@@ -523,16 +559,18 @@ begin
   if guarded is null or to_regclass('public.' || quote_ident(guarded)) is null then
     raise exception 'no lock of the class %', p_class using errcode = '22023';
   end if;
-  -- A master's lock is taken by every master's window (a group's delete
-  -- holds its accounts' saves); any other by the writers of what it guards.
-  if not coalesce((select rolsuper from pg_roles where rolname = session_user), false)
-     and not has_table_privilege(session_user, ('public.' || quote_ident(guarded))::regclass, 'insert, update, delete')
-     and not (p_class like 'pelm.masters.%' and exists (
-           select 1 from unnest(array['ledger_acts', 'ledger_grps', 'medicines', 'manufactures', 'prod_cat',
-                                      'tax_category', 'packing', 'rak', 'city', 'area', 'salesman', 'deliveryboy',
-                                      'doctors', 'reps']) m
-            where to_regclass('public.' || m) is not null
-              and has_table_privilege(session_user, ('public.' || m)::regclass, 'insert, update, delete'))) then
+  -- A master's lock is taken by the holders of the rights whose windows
+  -- write that master or hold its saves (the map's); any other by the
+  -- writers of what it guards.
+  if p_class like 'pelm.masters.%' then
+    if not public.pelm_caller_may_any(array(select l.item from (values @MASTER_LOCKERS@) l(t, item)
+                                             where l.t = guarded)) then
+      perform public.pelm_refuse('take the lock ' || p_class || ': it is taken with the right of a window that '
+                                 || 'writes ' || guarded);
+    end if;
+  elsif not coalesce((select rolsuper from pg_roles where rolname = session_user), false)
+     and not has_table_privilege(session_user, ('public.' || quote_ident(guarded))::regclass,
+                                 'insert, update, delete') then
     perform public.pelm_refuse('take the lock ' || p_class || ': it is taken with the right of a window that writes '
                                || guarded);
   end if;
@@ -595,7 +633,8 @@ begin
              and p.proname in ('pelm_caller_may_any', 'pelm_month_locked', 'pelm_rules_own', 'pelm_number_given',
                                'pelm_refuse', 'pelm_refuse_locked', 'pelm_bills_rule', 'pelm_inventory_rule',
                                'pelm_daybok_rule', 'pelm_outstandings_rule', 'pelm_grant_rights',
-                               'pelm_held_by_other', 'pelm_granted', 'pelm_grant_check', 'pelm_number_held') loop
+                               'pelm_held_by_other', 'pelm_held_by', 'pelm_granted', 'pelm_grant_check',
+                               'pelm_number_held') loop
     execute format('revoke all on function %s from public', r.f);
   end loop;
   -- The rules' functions meet the books' rule too (and it passes them);
@@ -603,7 +642,8 @@ begin
   grant execute on function public.pelm_caller_may_any(text[]), public.pelm_rules_own(),
     public.pelm_month_locked(date), public.pelm_number_given(text, integer), public.pelm_refuse(text),
     public.pelm_refuse_locked(integer), public.pelm_grant_rights(text, integer, text),
-    public.pelm_held_by_other(text, integer, integer), public.pelm_granted(text, integer, integer),
+    public.pelm_held_by_other(text, integer, integer), public.pelm_held_by(text, integer, integer),
+    public.pelm_granted(text, integer, integer),
     public.pelm_grant_check(public.pelm_grants, text, integer, date, boolean, boolean),
     public.pelm_number_held(text, text, text, integer, integer, integer, integer)
     to pelm_rule_keeper;
@@ -619,7 +659,8 @@ begin
   if exists (select 1 from pg_roles where rolname = public.pelm_file_group()) then
     execute format('grant select on public.pelm_grants to %I', public.pelm_file_group());
     for r in select p.oid::regprocedure as f from pg_proc p where p.pronamespace = 'public'::regnamespace
-               and p.proname in ('pelm_refuse_locked', 'pelm_grant_rights', 'pelm_held_by_other', 'pelm_granted',
+               and p.proname in ('pelm_refuse_locked', 'pelm_grant_rights', 'pelm_held_by_other', 'pelm_held_by',
+                                 'pelm_granted',
                                  'pelm_grant_check', 'pelm_number_held', 'pelm_grant', 'pelm_take_document') loop
       execute format('grant execute on function %s to %I', r.f, public.pelm_file_group());
     end loop;
@@ -632,6 +673,7 @@ end $$;
 const std::string& books_rules_sql() {
   static const std::string sql = [] {
     std::string text = kBooksRulesSql;
+    text = replace_marker(text, "@MASTER_LOCKERS@", master_locker_rows());
     return replace_marker(text, "@GRANTS@", grant_rows());
   }();
   return sql;

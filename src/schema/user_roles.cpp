@@ -57,12 +57,17 @@ as $$ select USER_ROLE_OF_NAME $$;
 
 -- The users row of the connected role in this file (null for any other role).
 -- Asked by the books' rule of every row a user writes: no fixed search_path
--- (which would cost each call a setting's change), every name qualified.
+-- (which would cost each call a setting's change), every name qualified,
+-- and a PL/pgSQL body, whose plan the session keeps (an SQL function's is
+-- made again in every statement that calls it).
 create or replace function public.pelm_caller_id() returns integer
-language sql stable
-as $$ select u.userid from public.users u,
-          (select d.oid from pg_catalog.pg_database d where d.datname = pg_catalog.current_database()) f
-    where USER_ROLE_OF_ROW = session_user order by u.userid limit 1 $$;
+language plpgsql stable
+as $$
+begin
+  return (select u.userid from public.users u,
+            (select d.oid from pg_catalog.pg_database d where d.datname = pg_catalog.current_database()) f
+           where USER_ROLE_OF_ROW = session_user order by u.userid limit 1);
+end $$;
 
 -- Whether the connected role may use a menu item: the program's superuser,
 -- user 1 always; any other user when he held the item's right when he

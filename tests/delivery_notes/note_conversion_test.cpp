@@ -200,7 +200,7 @@ TEST_F(NoteConversionTest, TwoWorkstationsConvertingOnePartyBillEachLineOnce) {
   int invoices = 0;
   for (const auto& r : results)
     for (const auto& p : r) {
-      EXPECT_FALSE(p.failure.has_value()) << p.failure->text.toStdString();
+      EXPECT_FALSE(p.failure.has_value()) << p.failure->text.toStdString() << " " << p.failure->details.toStdString();
       if (p.invoice) ++invoices;
     }
   EXPECT_EQ(invoices, 1);

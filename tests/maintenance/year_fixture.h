@@ -21,7 +21,7 @@ class LetterFile {
     name_ = "yr" + process_letters() + "x" + letters_of(++counter);
     auto conn = db::open(TestServer::get().system_target(db::kServerDatabase));
     pqxx::nontransaction tx(*conn);
-    tx.exec0("create database " + tx.quote_name(name_) + " template " + tx.quote_name(kTemplateDatabase));
+    tx.exec0("create database " + tx.quote_name(name_) + " template " + tx.quote_name(template_database()));
     auto file = db::open(TestServer::get().system_target(name_));
     schema::adopt_file_group(*file);
   }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -11,8 +13,12 @@
 #include "platform/db/role_password.h"
 #include "platform/system/local_cluster.h"
 #include "platform/system/tool_runner.h"
+#include "schema/counter_rules.h"
 #include "schema/data_file_creation.h"
 #include "schema/file_rights.h"
+#include "schema/firm_rows.h"
+#include "schema/ledger_rules.h"
+#include "schema/user_roles.h"
 
 #ifndef PELM_SOURCE_DIR
 #error "PELM_SOURCE_DIR must name the source tree"
@@ -87,13 +93,24 @@ std::string TestServer::role_of(const std::string& database, const std::string& 
   return schema::login_role(tx, database, name);
 }
 
+const char* template_database() {
+  static const std::string name = [] {
+    const std::string rules = schema::server_functions_sql() + schema::rule_rights_sql() + schema::ledger_rules_sql() +
+                              schema::counter_rules_sql() + schema::firm_rows_functions_sql();
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016zx", std::hash<std::string>{}(rules));
+    return "pelm_template_" + std::string(digest);
+  }();
+  return name.c_str();
+}
+
 void TestServer::ensure_template() {
   auto conn = db::open(system_target(db::kServerDatabase));
   pqxx::nontransaction tx(*conn);
   // Test programs run side by side: one makes the template, the others wait.
   tx.exec("select pg_advisory_lock(774411)");
-  if (tx.exec_params("select 1 from pg_database where datname = $1", kTemplateDatabase).empty()) {
-    const std::string building = std::string(kTemplateDatabase) + "_building";
+  if (tx.exec_params("select 1 from pg_database where datname = $1", template_database()).empty()) {
+    const std::string building = std::string(template_database()) + "_building";
     tx.exec0("drop database if exists " + tx.quote_name(building));
     tx.exec0("create database " + tx.quote_name(building) + " template template0 encoding 'UTF8'");
     schema::NewDataFile file{.database = building,
@@ -110,7 +127,7 @@ void TestServer::ensure_template() {
       tx.exec("select pg_advisory_unlock(774411)");
       throw;
     }
-    tx.exec0("alter database " + tx.quote_name(building) + " rename to " + tx.quote_name(kTemplateDatabase));
+    tx.exec0("alter database " + tx.quote_name(building) + " rename to " + tx.quote_name(template_database()));
   }
   tx.exec("select pg_advisory_unlock(774411)");
 }
@@ -136,7 +153,7 @@ DataFile::DataFile() : DataFile(next_file_name()) {}
 DataFile::DataFile(std::string name) : name_(std::move(name)) {
   auto conn = db::open(TestServer::get().system_target(db::kServerDatabase));
   pqxx::nontransaction tx(*conn);
-  tx.exec0("create database " + tx.quote_name(name_) + " template " + tx.quote_name(kTemplateDatabase));
+  tx.exec0("create database " + tx.quote_name(name_) + " template " + tx.quote_name(template_database()));
   // A copy still names the template's group: it gets its own.
   // A copy still names the template's group and has no roles of its own
   // users: it gets its own, as a restored file does.

@@ -26,7 +26,10 @@
 
 namespace pelm::test {
 
-inline constexpr const char* kTemplateDatabase = "pelm_template";
+// The template of this build's schema: named by a digest of the rules'
+// statements, so that test programs of another tree on the same server
+// clone their own (a name holding "template" is no firm's file).
+const char* template_database();
 // The administrator made with every test file: user 1, named `admin` in
 // every file, each file's own server role (user_role() of the file's rights).
 inline constexpr const char* kAdminName = "admin";

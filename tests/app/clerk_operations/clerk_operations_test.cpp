@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "book.h"
 #include "clerk_table.h"
@@ -147,6 +148,14 @@ class ClerkOperations : public test::DataFileTest {
 
   void TearDown() override { core::logon_state() = core::LogOnState{}; }
 
+  // April and May locked, as Month Lock locks them, or unlocked again.
+  void lock_months(bool locked) {
+    pqxx::work tx(system());
+    tx.exec0("delete from datalock where month in (4, 5)");
+    if (locked) tx.exec0("insert into datalock (month) values (4), (5)");
+    tx.commit();
+  }
+
   QStringList listed_;  // the data files of the server, as the start-up window lists them
 };
 
@@ -253,6 +262,51 @@ TEST_F(ClerkOperations, EveryOperationRunsAsAClerkWithoutMeetingTheServersPermis
       const std::string wrote = changed(before, snapshot());
       EXPECT_TRUE(wrote.empty()) << name << as << " was refused but wrote to: " << wrote;
     }
+  }
+
+  // The same windows with the documents' months locked (April's opening
+  // lots, May's documents): the clerk holding the row's rights meets
+  // exactly what the administrator meets, done or refused in the same
+  // words, and never the server's own refusal.
+  for (const Row& row : rows) {
+    if (row.asks == Asks::Nothing || row.asks == Asks::Administrator || row.rights.empty()) continue;
+    const std::string name = std::string(row.area) + ": " + row.what + " (April and May locked)";
+    SCOPED_TRACE(name);
+    clerk_user.forbid_all();
+    for (const std::string& item : with_menus(row.rights)) clerk_user.allow({item});
+    std::map<const Who*, Ran> ran;
+    for (Who* who : {&clerk, &admin}) {
+      log_on_as(*who);
+      Prep prep;
+      try {
+        if (row.prepare) prep = row.prepare(ctx);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << name << ": its preparation as the administrator failed: " << e.what();
+        break;
+      }
+      lock_months(true);
+      ctx.guarded = [] {};
+      ran[who] = attempt(row, ctx, *who, prep);
+      lock_months(false);
+      if (row.after) {
+        try {
+          row.after(ctx, *who, prep);
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << name << ": closing the window as " << who->name << " failed: " << e.what();
+        }
+      }
+      const Ran& r = ran[who];
+      EXPECT_FALSE(r.denied) << name << " as " << who->name << " reached the server's permission denied: "
+                             << r.verdict.said << " / " << r.verdict.details << r.threw;
+      EXPECT_TRUE(r.threw.empty()) << name << " as " << who->name << " threw: " << r.threw;
+    }
+    if (ran.size() < 2) continue;
+    const Ran &c = ran[&clerk], &a = ran[&admin];
+    EXPECT_EQ(c.verdict.done, a.verdict.done)
+        << name << ": the clerk was " << (c.verdict.done ? "let through" : "refused \"" + c.verdict.said + "\"")
+        << ", the administrator " << (a.verdict.done ? "let through" : "refused \"" + a.verdict.said + "\"") << " / "
+        << c.verdict.details;
+    if (!c.verdict.done && !a.verdict.done) EXPECT_EQ(c.verdict.said, a.verdict.said) << name;
   }
   book.year.reset();  // its files go before the users' roles
 }

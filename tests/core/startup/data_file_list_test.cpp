@@ -55,7 +55,7 @@ TEST_F(DataFileListTest, ListsOnlyFirmsOfThisProgramWithNameAndYear) {
     tx.commit();
   }
   ExtraDatabase plain("plain_" + file.name(), "");                   // no super at all
-  ExtraDatabase named("x_template_" + file.name(), kTemplateDatabase);  // a firm, but a template's name
+  ExtraDatabase named("x_template_" + file.name(), template_database());  // a firm, but a template's name
 
   const auto listing = core::list_data_files(test_address(), secrets);
 
@@ -75,7 +75,7 @@ TEST_F(DataFileListTest, ListsOnlyFirmsOfThisProgramWithNameAndYear) {
   }
   EXPECT_FALSE(listing.data_files.contains(QString::fromStdString(named.name)));
   EXPECT_FALSE(listing.data_files.contains("postgres"));
-  EXPECT_FALSE(listing.data_files.contains(kTemplateDatabase));
+  EXPECT_FALSE(listing.data_files.contains(template_database()));
   EXPECT_LE(listing.data_files.size(), core::kMaxDataFiles);
 }
 
