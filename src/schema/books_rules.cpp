@@ -175,6 +175,20 @@ as $$
               else false end
 $$;
 
+-- Whether a saved document lies in a locked month: a saved line, lot or
+-- day-book row of its VNO dated in one.
+create or replace function public.pelm_document_locked(p_doc text, p_vno integer) returns boolean
+language sql stable
+as $$
+  select p_vno <> 0 and exists (select 1 from public.datalock) and (
+    (p_doc in ('sale', 'delivery', 'debit_note') and exists (
+       select 1 from public.bills b where b.vno = p_vno and b.unsaved = 0
+          and public.pelm_month_locked(coalesce(b.inv_date, b.dn_date))))
+    or (p_doc in ('purchase', 'credit_note') and exists (
+       select 1 from public.inventory i where i.vno = p_vno and i.unsaved = 0 and public.pelm_month_locked(i.vdate)))
+    or exists (select 1 from public.daybok d where d.vno = p_vno and public.pelm_month_locked(d.vdate)))
+$$;
+
 -- Grants this transaction the documents `p_vnos` of kind `p_doc` and
 -- trade `p_trade` for `p_how` (schema::DocumentGrant): refused (42501)
 -- unless the caller holds a right of a window that does it, or where
@@ -216,6 +230,11 @@ begin
     if p_how <> 'hold' and public.pelm_held_by_other(p_doc, v, me) then
       raise exception 'permission denied to % the % of VNO %: another user''s window holds it', p_how, p_doc, v
         using errcode = '42501';
+    end if;
+    -- A document of a locked month is written only by a window that
+    -- tests no lock.
+    if p_how <> 'hold' and not free and public.pelm_document_locked(p_doc, v) then
+      perform public.pelm_refuse_locked(v);
     end if;
     insert into public.pelm_grants as g (backend, xact, userid, doc, trade, vno, hold_only, month_free, may_delete)
     values (pg_backend_pid(), pg_current_xact_id(), me, p_doc, p_trade, v, p_how = 'hold',
@@ -346,7 +365,9 @@ begin
   if tg_op = 'UPDATE' and (to_jsonb(old) - 'checked') = (to_jsonb(new) - 'checked') then
     return new;
   end if;
-  if tg_op <> 'INSERT' then
+  -- A line of his own scratch is written into a document under the
+  -- document's grant alone.
+  if tg_op <> 'INSERT' and not (old.unsaved <> 0 and old.modify = me) then
     old_doc := case old.op when 4 then 'debit_note' when 1 then 'delivery' else 'sale' end;
     g := public.pelm_granted(old_doc, old.ca_sale, old.vno);
     -- A delivery note's lines made an invoice's are the conversion's.
@@ -358,15 +379,19 @@ begin
   end if;
   if tg_op <> 'DELETE' then
     new_doc := case new.op when 4 then 'debit_note' when 1 then 'delivery' else 'sale' end;
-    if tg_op = 'INSERT' or new_doc <> old_doc or new.vno <> old.vno or new.ca_sale <> old.ca_sale then
+    if old_doc is null or new_doc <> old_doc or new.vno <> old.vno or new.ca_sale <> old.ca_sale then
       g := public.pelm_granted(new_doc, new.ca_sale, new.vno);
       perform public.pelm_grant_check(g, new_doc, new.vno, coalesce(new.inv_date, new.dn_date), holder_only, false);
     elsif not g.hold_only and not g.month_free and public.pelm_month_locked(coalesce(new.inv_date, new.dn_date)) then
       perform public.pelm_refuse_locked(new.vno);
     end if;
-    -- A line written under another user's marks is refused.
+    -- A line written under another user's marks is refused, and a saved
+    -- line keeps no user's mark.
     if new.unsaved <> 0 and new.modify <> me and not holder_only then
       perform public.pelm_refuse('write the unsaved lines of another user');
+    end if;
+    if new.unsaved = 0 and new.modify <> 0 then
+      perform public.pelm_refuse('save a line under a user''s mark');
     end if;
     if new.unsaved = 0 and new.un_acc = 0 then
       perform public.pelm_number_held('bills', 'inv_no_cash',
@@ -411,7 +436,11 @@ begin
      and (tg_op = 'DELETE' or (new.unsaved <> 0 and new.modify = me)) then
     return coalesce(new, old);
   end if;
-  if tg_op = 'UPDATE' and old.unsaved = 0 and new.unsaved = 0 and (to_jsonb(old) - free) = (to_jsonb(new) - free) then
+  -- The stock other windows take from a saved lot, convert between its
+  -- sale and free quantities, or give back through their lines (the
+  -- rules' owner's): never raised by a user's own statement.
+  if tg_op = 'UPDATE' and old.unsaved = 0 and new.unsaved = 0 and (to_jsonb(old) - free) = (to_jsonb(new) - free)
+     and new.a_sqty + new.a_fqty <= old.a_sqty + old.a_fqty then
     return new;
   end if;
   holder_only := tg_op = 'UPDATE'
@@ -419,7 +448,7 @@ begin
                      = (to_jsonb(new) - array['unsaved', 'modify', 'instance', 'checked', 'cur_user']);
   -- The lot's document, by its `op`: 1 the opening stock (VNO 0), 3 a
   -- credit note's return, else a purchase (2).
-  if tg_op <> 'INSERT' then
+  if tg_op <> 'INSERT' and not (old.unsaved <> 0 and old.modify = me) then
     old_doc := case old.op when 1 then 'opening' when 3 then 'credit_note' else 'purchase' end;
     g := public.pelm_granted(old_doc, case when old_doc = 'opening' then null else old.ca_sale end, old.vno);
     perform public.pelm_grant_check(g, old_doc, old.vno, old.vdate, holder_only,
@@ -427,7 +456,7 @@ begin
   end if;
   if tg_op <> 'DELETE' then
     new_doc := case new.op when 1 then 'opening' when 3 then 'credit_note' else 'purchase' end;
-    if tg_op = 'INSERT' or new_doc <> old_doc or new.vno <> old.vno or new.ca_sale <> old.ca_sale then
+    if old_doc is null or new_doc <> old_doc or new.vno <> old.vno or new.ca_sale <> old.ca_sale then
       g := public.pelm_granted(new_doc, case when new_doc = 'opening' then null else new.ca_sale end, new.vno);
       perform public.pelm_grant_check(g, new_doc, new.vno, new.vdate, holder_only, false);
     elsif not g.hold_only and not g.month_free and public.pelm_month_locked(new.vdate) then
@@ -435,6 +464,9 @@ begin
     end if;
     if new.unsaved <> 0 and new.modify <> me and not holder_only then
       perform public.pelm_refuse('write the unsaved lines of another user');
+    end if;
+    if new.unsaved = 0 and new.modify <> 0 then
+      perform public.pelm_refuse('save a lot under a user''s mark');
     end if;
     if new.unsaved = 0 then
       perform public.pelm_number_held('inventory', 'cr_note_no',
@@ -606,7 +638,8 @@ begin
   -- owner, with what they read and write: a sale line takes its lot's
   -- stock, a settling row touches the item it settles.
   grant select, update (a_sqty, a_fqty) on public.inventory to pelm_rule_keeper;
-  grant select (code, invt_ref, sqty, fqty, vno, unsaved, modify) on public.bills to pelm_rule_keeper;
+  grant select (code, invt_ref, sqty, fqty, vno, unsaved, modify, inv_date, dn_date) on public.bills to pelm_rule_keeper;
+  grant select (vno, vdate) on public.daybok to pelm_rule_keeper;
   grant select, update (dr_amt) on public.outstandings to pelm_rule_keeper;
   grant update (opbal), select (code, opbal) on public.ledger_acts to pelm_rule_keeper;
   grant select on public.datalock, public.counter_series to pelm_rule_keeper;
@@ -634,7 +667,7 @@ begin
                                'pelm_refuse', 'pelm_refuse_locked', 'pelm_bills_rule', 'pelm_inventory_rule',
                                'pelm_daybok_rule', 'pelm_outstandings_rule', 'pelm_grant_rights',
                                'pelm_held_by_other', 'pelm_held_by', 'pelm_granted', 'pelm_grant_check',
-                               'pelm_number_held') loop
+                               'pelm_number_held', 'pelm_document_locked') loop
     execute format('revoke all on function %s from public', r.f);
   end loop;
   -- The rules' functions meet the books' rule too (and it passes them);
@@ -643,6 +676,7 @@ begin
     public.pelm_month_locked(date), public.pelm_number_given(text, integer), public.pelm_refuse(text),
     public.pelm_refuse_locked(integer), public.pelm_grant_rights(text, integer, text),
     public.pelm_held_by_other(text, integer, integer), public.pelm_held_by(text, integer, integer),
+    public.pelm_document_locked(text, integer),
     public.pelm_granted(text, integer, integer),
     public.pelm_grant_check(public.pelm_grants, text, integer, date, boolean, boolean),
     public.pelm_number_held(text, text, text, integer, integer, integer, integer)

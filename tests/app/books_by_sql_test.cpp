@@ -163,28 +163,140 @@ TEST_F(BooksBySqlTest, TheModificationRightMeetsTheLockedMonthsAndTheSeries) {
 
   ASSERT_TRUE(core::settings::lock_month(conn(), 1, 5).ok);
   const std::string before = books();
+  // Granted the bill as its window's operation is, he meets the month's
+  // lock in the program's words; without the grant, his statement is
+  // refused whatever it writes.
+  const std::string grant = "select public.pelm_grant('sale', 0, array[" + vno + "], 'delete'); ";
   for (const std::string& sql : std::vector<std::string>{
            "update bills set disc1 = 5 where vno = " + vno,
            "delete from bills where vno = " + vno,
            "delete from daybok where vno = " + vno,
            "update daybok set vdate = '2026-08-10' where vno = " + vno,
            "update bills set inv_date = '2026-08-10' where vno = " + vno,
-       })
+       }) {
     EXPECT_EQ(refusal(*as_clerk, sql), "42501") << sql;
+    EXPECT_EQ(refusal(*as_clerk, grant + sql), db::kMonthLockedState) << sql;
+  }
   EXPECT_EQ(books(), before);
 
   ASSERT_TRUE(core::settings::unlock_month(conn(), 1, 5).ok);
-  EXPECT_EQ(refusal(*as_clerk, "update bills set inv_no_credit = " + std::to_string(first.bill_no) + " where vno = " + vno),
+  EXPECT_EQ(refusal(*as_clerk, grant + "update bills set inv_no_credit = " + std::to_string(first.bill_no) +
+                                   " where vno = " + vno),
             "23505")
       << "the first bill's number";
-  EXPECT_EQ(refusal(*as_clerk, "update bills set inv_no_credit = 2147483646 where vno = " + vno), "23505");
-  EXPECT_EQ(refusal(*as_clerk, "update bills set inv_no_credit = " + std::to_string(second.bill_no + 1) +
+  EXPECT_EQ(refusal(*as_clerk, grant + "update bills set inv_no_credit = 2147483646 where vno = " + vno), "23505");
+  EXPECT_EQ(refusal(*as_clerk, grant + "update bills set inv_no_credit = " + std::to_string(second.bill_no + 1) +
                                    " where vno = " + vno),
             "23505")
       << "the series' next number";
   EXPECT_EQ(books(), before);
   EXPECT_TRUE(value_of<bool>("select pelm_set_start_number('credit_bill_no', $1)", second.bill_no + 5));
   administrator_saves(second.bill_no + 5);
+}
+
+// A holder of one ordinary right by SQL: whatever he writes of the books is
+// written under a grant of his own window's documents, as that window
+// writes them, or refused; after each, the books are in step.
+TEST_F(BooksBySqlTest, OneRightWritesOnlyTheDocumentsItsWindowIsGranted) {
+  const SavedBill saved = bill(conn(), 1);
+  ASSERT_TRUE(saved.outcome.ok);
+  const std::string vno = std::to_string(saved.vno);
+  const std::string lot_vno = std::to_string(value_of<int>("select vno from inventory where code = 1"));
+  ASSERT_TRUE(core::settings::lock_month(conn(), 1, 5).ok);
+
+  struct Case {
+    std::vector<std::string_view> rights;  // with the menus above them
+    std::string sql;
+    const char* state;
+    const char* what;
+    bool may_locked = true;  // the bill's month, May
+  };
+  // A VNO of his own taking, granted to him as a new sale bill's.
+  const std::string new_bill = "select public.pelm_grant('sale', 0, array[0, currval('vno_seq')::integer], 'save') "
+                               "from (select nextval('vno_seq')) n; ";
+  const std::vector<Case> cases = {
+      // His unsaved line stamped into another's saved bill of a locked
+      // month: without a grant, and with the grant his window takes.
+      {{"mmpur", "stkoutmm", "mnu_sale"},
+       "update bills set vno = " + vno + ", unsaved = 0, modify = 0 where modify = currval('pelm_test_me')",
+       "42501", "a line into another's saved bill"},
+      {{"mmpur", "stkoutmm", "mnu_sale"},
+       "select public.pelm_grant('sale', 0, array[0, " + vno + "], 'save'); update bills set vno = " + vno +
+           ", unsaved = 0, modify = 0 where modify = currval('pelm_test_me')",
+       db::kMonthLockedState, "a line into a saved bill of a locked month"},
+      // A saved line keeping his mark, so that the bill seemed held.
+      {{"mmpur", "stkoutmm", "mnu_sale"},
+       new_bill + "update bills set vno = currval('vno_seq'), unsaved = 0, inv_date = '2026-06-10' "
+                  "where modify = currval('pelm_test_me')",
+       "42501", "a saved line under a user's mark"},
+      // Another bill's number on his new bill.
+      {{"mmpur", "stkoutmm", "mnu_sale"},
+       new_bill + "update bills set vno = currval('vno_seq'), unsaved = 0, modify = 0, inv_date = '2026-06-10', "
+                  "inv_no_credit = " + std::to_string(saved.bill_no) + " where modify = currval('pelm_test_me')",
+       "23505", "another bill's number"},
+      // Free stock put into a saved lot.
+      {{"mmpur", "stkinmm", "mnu_cn_note"}, "update inventory set a_fqty = a_fqty + 500 where code = 1", "42501",
+       "free stock into a lot"},
+      {{"mmpur", "stkinmm", "mnu_pur"}, "update inventory set a_sqty = a_sqty + 500 where code = 1", "42501",
+       "stock into a lot"},
+      {{"mmpur", "stkinmm", "mnu_openeing"}, "update inventory set a_fqty = a_fqty + 500 where vno = " + lot_vno,
+       "42501", "free stock into the opening lots"},
+      // A journal row into locked May: bare, and under a sale bill's grant.
+      {{"mmpur", "stkoutmm", "mnu_sale"},
+       "insert into daybok (vno, vdate, recact, payact, amount, v_type) values (nextval('vno_seq'), '2026-05-10', 1, "
+       "101, 5000, 'JV')",
+       "42501", "a journal row"},
+      {{"mmpur", "stkoutmm", "mnu_sale"},
+       new_bill + "insert into daybok (vno, vdate, recact, payact, amount, v_type) values (currval('vno_seq'), "
+                  "'2026-05-10', 1, 101, 5000, 'JV')",
+       db::kMonthLockedState, "a row into a locked month"},
+      // The day book and the open items of a saved bill.
+      {{"mnu_sec_op", "mnu_sale_mod"}, "update daybok set amount = 1 where vno = " + vno, "42501",
+       "a saved bill's posting"},
+      {{"mnu_sec_op", "mnu_sale_mod"}, "delete from outstandings where vno = " + vno, "42501",
+       "a saved bill's open item"},
+      {{"mmpur", "stkinmm", "mnu_cn_note"}, "update outstandings set due_dt = '2027-03-31' where vno = " + vno,
+       "42501", "an open item moved"},
+      // The agent trade's right on the firm's own bill.
+      {{"mnu_sec_op", "mnu_CA_sale_mod"},
+       "select public.pelm_grant('sale', 1, array[" + vno + "], 'delete'); delete from bills where vno = " + vno,
+       "42501", "the own bill by the agent trade's right", false},
+      // A delivery note's right turning the bill's lines into its own.
+      {{"mmpur", "stkoutmm", "mnu_del"},
+       "select public.pelm_grant('delivery', 0, array[" + vno + "], 'save'); update bills set op = 1 where vno = " +
+           vno,
+       "42501", "a bill's lines made a note's", false},
+      // The accounts' columns no allotment writes; another master's lock.
+      {{"mnu_mas", "mnumr", "mnu_are_allot"}, "update ledger_acts set opbal = 100000 where code = 101", "42501",
+       "an account's opening by Area Allotment"},
+      {{"mnu_mas", "mnumr", "mnu_are_allot"}, "update ledger_acts set type = 1 where code = 101", "42501",
+       "an account's group by Area Allotment"},
+      {{"mledac", "mnu_city", "mnu_city_add"}, "select public.pelm_take_lock('pelm.masters.medicines', 0)", "42501",
+       "the products' save lock by City Add"},
+  };
+  char tag = 'a';
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pelm::test::SecondUser clerk(conn(), file, std::string("clerk") + tag++);
+    for (std::string_view r : c.rights) clerk.allow({r});
+    auto as_clerk = clerk.connect();
+    // His own unsaved line, where the case stamps it.
+    ASSERT_TRUE(bill(*as_clerk, clerk.id(), 1, false).outcome.ok || c.sql.find("pelm_test_me") == std::string::npos);
+    {
+      pqxx::work tx(*as_clerk);
+      tx.exec("create temp sequence pelm_test_me minvalue 0 start " + std::to_string(clerk.id()));
+      tx.exec("select nextval('pelm_test_me')");
+      tx.commit();
+    }
+    if (!c.may_locked) ASSERT_TRUE(core::settings::unlock_month(conn(), 1, 5).ok);
+    const std::string before = books();
+    EXPECT_EQ(refusal(*as_clerk, c.sql), c.state) << c.sql;
+    EXPECT_EQ(books(), before);
+    if (!c.may_locked) ASSERT_TRUE(core::settings::lock_month(conn(), 1, 5).ok);
+  }
+  ASSERT_TRUE(core::settings::unlock_month(conn(), 1, 5).ok);
+  exec("delete from bills where unsaved <> 0 and modify <> 1");
+  administrator_saves(saved.bill_no + 1);
 }
 
 // The rights the server asks are those the user logged on with: a right
