@@ -2,6 +2,9 @@
 -- values a sale line takes from its lot, open items, ledger balances, and the
 -- views payables and all_tables. Windows rely on these: none of them
 -- computes what is kept here.
+-- A rule that reads or writes another table names it with its schema
+-- (public.inventory): the writer's session looks in its own temporary
+-- schema first, and a table of his of the same name is never the file's.
 
 -- lot_cost_rule -------------------------------------------------------------
 -- Landing cost of one paid sale unit of a lot.
@@ -60,19 +63,9 @@ create trigger lot_cost_rule before insert or update of p_rate, schm_disc, disc,
 -- unsaved lines included. The check constraints (a_sqty > -1, a_fqty > -1)
 -- refuse the write that would take more than is there; the row lock taken by
 -- the update makes two workstations taking from one lot wait for each other.
-create or replace function lot_stock_on_new_lot() returns trigger language plpgsql as $$
-declare
-  issued_s bigint;
-  issued_f bigint;
-begin
-  new.t_sqty := new.p_sqty;
-  new.t_fqty := new.p_fqty;
-  select coalesce(sum(sqty), 0), coalesce(sum(fqty), 0) into issued_s, issued_f
-    from bills where invt_ref = new.code;
-  new.a_sqty := new.t_sqty - issued_s;
-  new.a_fqty := new.t_fqty - issued_f;
-  return new;
-end $$;
+-- A new lot's own rule (lot_stock_on_new_lot, the trigger lot_stock_rule on
+-- inventory) is made by the program right after these scripts, with the
+-- counters (schema/ledger_rules.cpp).
 
 create or replace function lot_stock_on_lot_change() returns trigger language plpgsql as $$
 begin
@@ -91,9 +84,6 @@ begin
   return new;
 end $$;
 
-drop trigger if exists lot_stock_rule on inventory;
-create trigger lot_stock_rule before insert on inventory
-  for each row execute function lot_stock_on_new_lot();
 -- The WHEN clause keeps the trigger out of the way of the many updates that
 -- only move the available quantity (every line added or removed).
 drop trigger if exists lot_stock_change_rule on inventory;
@@ -107,13 +97,13 @@ begin
   if tg_op in ('UPDATE', 'DELETE') and old.invt_ref is not null then
     if tg_op = 'DELETE' or new.invt_ref is distinct from old.invt_ref
        or new.sqty <> old.sqty or new.fqty <> old.fqty then
-      update inventory set a_sqty = a_sqty + old.sqty, a_fqty = a_fqty + old.fqty
+      update public.inventory set a_sqty = a_sqty + old.sqty, a_fqty = a_fqty + old.fqty
        where code = old.invt_ref;
     end if;
   end if;
   if tg_op = 'UPDATE' and new.invt_ref is not null then
     if new.invt_ref is distinct from old.invt_ref or new.sqty <> old.sqty or new.fqty <> old.fqty then
-      update inventory set a_sqty = a_sqty - new.sqty, a_fqty = a_fqty - new.fqty
+      update public.inventory set a_sqty = a_sqty - new.sqty, a_fqty = a_fqty - new.fqty
        where code = new.invt_ref;
     end if;
   end if;
@@ -144,7 +134,7 @@ begin
   if tg_op = 'INSERT' then
     -- Taking the stock and reading the lot is one statement: the row lock it
     -- takes also makes a second workstation wait for this one's commit.
-    update inventory set a_sqty = a_sqty - new.sqty, a_fqty = a_fqty - new.fqty
+    update public.inventory set a_sqty = a_sqty - new.sqty, a_fqty = a_fqty - new.fqty
      where code = new.invt_ref
     returning batch, exp_dt, mrp, mrp_in, incl, stk_status, tax_act, sale_act, l_cost_no_tax, l_cost_tax,
               mcode, tax_rate
@@ -198,13 +188,13 @@ create or replace function open_item_settle() returns trigger language plpgsql a
 begin
   -- Touching the settled items makes their own trigger above count again.
   if tg_op in ('UPDATE', 'DELETE') and old.adj_no <> 0 then
-    update outstandings set dr_amt = dr_amt
+    update public.outstandings set dr_amt = dr_amt
      where adj_no = 0 and (code = old.adj_code or (old.adj_code = 0 and vno = old.adj_no));
   end if;
   if tg_op in ('INSERT', 'UPDATE') and new.adj_no <> 0
      and (tg_op = 'INSERT' or new.adj_no <> old.adj_no or new.adj_code <> old.adj_code
           or new.ori_dr_amt <> old.ori_dr_amt or new.ori_cr_amt <> old.ori_cr_amt) then
-    update outstandings set dr_amt = dr_amt
+    update public.outstandings set dr_amt = dr_amt
      where adj_no = 0 and (code = new.adj_code or (new.adj_code = 0 and vno = new.adj_no));
   end if;
   return null;

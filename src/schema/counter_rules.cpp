@@ -11,7 +11,7 @@ namespace {
 
 // The rules' version, kept as the view's comment; written into the text of
 // the script below as a literal, so it is one fixed statement.
-#define PELM_COUNTER_RULES_VERSION "pelm counters 12"
+#define PELM_COUNTER_RULES_VERSION "pelm counters 13"
 constexpr const char* kVersion = PELM_COUNTER_RULES_VERSION;
 
 constexpr const char* kSql = R"sql(
@@ -122,30 +122,32 @@ begin
 
   -- A write through the view sets only the counters it changes, each as it
   -- stands: a start number set at one desk never undoes a number another
-  -- desk took meanwhile.
+  -- desk took meanwhile. It runs as the writer, so it names every table and
+  -- sequence with its schema: one of the writer's session of the same name
+  -- is never taken for the file's.
   execute format($f$
     create or replace function sequences_write() returns trigger language plpgsql as $b$
     begin
       if new.vno is distinct from old.vno then
-        perform setval('vno_seq', new.vno, false);
+        perform setval('public.vno_seq', new.vno, false);
       end if;
       %s
-      update sequences_row s
+      update public.sequences_row s
          set bills_code = case when new.bills_code is distinct from old.bills_code then new.bills_code else s.bills_code end,
              inv_code = case when new.inv_code is distinct from old.inv_code then new.inv_code else s.inv_code end
        where new.bills_code is distinct from old.bills_code or new.inv_code is distinct from old.inv_code;
       if new.bills_code is distinct from old.bills_code
-         or new.bills_code > (select last_value from bills_code_seq) then
-        perform setval('bills_code_seq', new.bills_code, true);
+         or new.bills_code > (select last_value from public.bills_code_seq) then
+        perform setval('public.bills_code_seq', new.bills_code, true);
       end if;
       if new.inv_code is distinct from old.inv_code
-         or new.inv_code > (select last_value from inv_code_seq) then
-        perform setval('inv_code_seq', new.inv_code, true);
+         or new.inv_code > (select last_value from public.inv_code_seq) then
+        perform setval('public.inv_code_seq', new.inv_code, true);
       end if;
       return new;
     end $b$ $f$,
     (select string_agg(format('if new.%1$I is distinct from old.%1$I then '
-                              'update counter_series set next_no = new.%1$I where name = %1$L; end if;', c), ' ')
+                              'update public.counter_series set next_no = new.%1$I where name = %1$L; end if;', c), ' ')
        from unnest(series) c));
   create trigger sequences_write instead of update on sequences for each row execute function sequences_write();
 end $do$;

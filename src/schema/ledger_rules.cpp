@@ -11,6 +11,11 @@
 namespace pelm::schema {
 namespace {
 
+// The rules that run as the writing user (no security definer, no
+// search_path of their own) name every table, view and sequence with its
+// schema: the writer's session looks first in its own temporary schema,
+// where a table of his of the same name would stand in for the file's.
+
 constexpr const char* kOpenItemSql = R"sql(
 -- open_item_rule: only the rows that name the item ----------------------------
 -- The rows settling an item name it by its code; rows written before the
@@ -38,11 +43,11 @@ begin
   if new.adj_no = 0 then
     select coalesce(sum(case when credit_taken = 1 then cr_amt else ori_cr_amt end), 0),
            coalesce(sum(case when credit_taken = 1 then dr_amt else ori_dr_amt end), 0) into settled_cr, settled_dr
-      from outstandings where adj_code = new.code and adj_no <> 0;
+      from public.outstandings where adj_code = new.code and adj_no <> 0;
     if new.vno <> 0 then
       select coalesce(sum(case when credit_taken = 1 then cr_amt else ori_cr_amt end), 0),
              coalesce(sum(case when credit_taken = 1 then dr_amt else ori_dr_amt end), 0) into old_cr, old_dr
-        from outstandings where adj_no = new.vno and adj_code = 0;
+        from public.outstandings where adj_no = new.vno and adj_code = 0;
     end if;
     new.dr_amt := new.ori_dr_amt - settled_cr - old_cr;
     new.cr_amt := new.ori_cr_amt - settled_dr - old_dr;
@@ -53,6 +58,32 @@ end $$;
 drop trigger if exists open_item_rule on outstandings;
 create trigger open_item_rule before insert or update on outstandings
   for each row execute function open_item_balance();
+
+)sql";
+
+constexpr const char* kNewLotSql = R"sql(
+-- lot_stock_rule: a new lot's stock -------------------------------------------
+-- t_sqty/t_fqty start at the received quantities; a_sqty/a_fqty at what is
+-- left of them after every bills line already naming the lot's code,
+-- unsaved lines included. (A changed lot and the lines' own changes are
+-- the creation scripts' rules, createfile/2.sql.)
+create or replace function lot_stock_on_new_lot() returns trigger language plpgsql as $$
+declare
+  issued_s bigint;
+  issued_f bigint;
+begin
+  new.t_sqty := new.p_sqty;
+  new.t_fqty := new.p_fqty;
+  select coalesce(sum(sqty), 0), coalesce(sum(fqty), 0) into issued_s, issued_f
+    from public.bills where invt_ref = new.code;
+  new.a_sqty := new.t_sqty - issued_s;
+  new.a_fqty := new.t_fqty - issued_f;
+  return new;
+end $$;
+
+drop trigger if exists lot_stock_rule on inventory;
+create trigger lot_stock_rule before insert on inventory
+  for each row execute function lot_stock_on_new_lot();
 
 )sql";
 
@@ -208,11 +239,11 @@ begin
   end if;
   if tg_op = 'INSERT' then
     balance := new.opbal
-      + coalesce((select sum(amount) from daybok where recact = new.code and unact <> 1), 0)
-      - coalesce((select sum(amount) from daybok where payact = new.code and unact <> 1), 0);
+      + coalesce((select sum(amount) from public.daybok where recact = new.code and unact <> 1), 0)
+      - coalesce((select sum(amount) from public.daybok where payact = new.code and unact <> 1), 0);
     unbooked := new.un_opbal
-      + coalesce((select sum(amount) from daybok where recact = new.code and unact = 1), 0)
-      - coalesce((select sum(amount) from daybok where payact = new.code and unact = 1), 0);
+      + coalesce((select sum(amount) from public.daybok where recact = new.code and unact = 1), 0)
+      - coalesce((select sum(amount) from public.daybok where payact = new.code and unact = 1), 0);
     moved := balance;
     moved_unbooked := unbooked;
   else
@@ -222,7 +253,7 @@ begin
     unbooked := new.un_clos_bal + moved_unbooked;
     select coalesce(sum(m.amt) filter (where m.book <> 1), 0), coalesce(sum(m.amt) filter (where m.book = 1), 0)
       into pending, pending_unbooked
-      from ledger_moves m where m.tx = pg_current_xact_id() and m.acct = new.code;
+      from public.ledger_moves m where m.tx = pg_current_xact_id() and m.acct = new.code;
   end if;
   if @BEYOND(balance + pending, moved)@ then
     @REFUSE(false, new.code, new.name, balance + pending)@
@@ -321,7 +352,7 @@ void put_form(std::string& text, const std::string& name, const std::string& for
 
 const std::string& ledger_rules_sql() {
   static const std::string sql = [] {
-    std::string text = std::string(kOpenItemSql) + kLedgerSql;
+    std::string text = std::string(kOpenItemSql) + kNewLotSql + kLedgerSql;
     // Before the rules' common end, which the insert's and the delete's rule
     // end with; before the bound itself: the common end, the test and the
     // refusal name it.
