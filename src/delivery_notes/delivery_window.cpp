@@ -36,6 +36,7 @@
 #include "delivery_notes/note_saving.h"
 #include "sale_invoice/invoice_saving.h"
 #include "document/date_boxes.h"
+#include "stock_out/lot_list_width.h"
 #include "stock_out/window_parts.h"
 #include "platform/db/retry.h"
 
@@ -218,6 +219,9 @@ QWidget* DeliveryWindow::build_entry() {
   panel_->g2->setMinimumHeight(sale::window_parts::rows_whole_height(panel_->g2, 3));  // three lots whole
   row->addWidget(panel_->g2, 2, 0, 1, 7);
   row->addWidget(panel_->g6, 2, 7, 1, 3);
+  // The lot list open reaches the boxes' right edge, over the column under
+  // ADD, unless the earlier rates stand there beside it.
+  new sale::LotListWidth(panel_->g2, panel_->g2, panel_->txt_dis1, panel_->combo_man, panel_->g6);
   // The message line runs under the boxes and the lists, two lines high
   // whatever it says ("A S Q" and "A F Q", or the number pad's hint), so
   // that no message narrows a box or moves the lines grid.

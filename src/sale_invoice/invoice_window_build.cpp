@@ -26,9 +26,9 @@
 #include "document/date_boxes.h"
 #include "sale_invoice/customer_account_panel.h"
 #include "sale_invoice/invoice_window.h"
-#include "sale_invoice/lot_list_width.h"
 #include "sale_invoice/side_grid_width.h"
 #include "stock_out/line_panel.h"
+#include "stock_out/lot_list_width.h"
 #include "stock_out/window_parts.h"
 
 namespace pelm::sale {

@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -172,11 +173,12 @@ TEST_F(WindowSizes, PrintDisplayOptionsShowSaveWithoutScrolling) {
   settle();
 }
 
-// The invoice's lot list showed its first columns only, its rate and MRP
-// behind a horizontal scroll bar: every column of a lot is in view at
-// 1024x768, in the list and on the window's part in sight, its heading and
-// text whole. Lots of wide figures beside the sample's, own and agent's.
-TEST_F(WindowSizes, TheInvoiceLotListShowsEveryColumnWithoutScrolling) {
+// The invoice's lot list, and then the delivery note's, showed their first
+// columns only, the rate and MRP behind a horizontal scroll bar: every
+// column of a lot is in view at 1024x768, in the list and on the window's
+// part in sight, its heading and text whole. Lots of wide figures beside
+// the sample's, own and agent's.
+TEST_F(WindowSizes, TheSaleWindowsLotListsShowEveryColumnWithoutScrolling) {
   for (const int status : {1, 13})
     exec_params("insert into inventory (code, mcode, op, vdate, pur_bill_dt, batch, exp_dt, p_sqty, p_fqty, "
                 "pur_bill_no, scheme, p_rate, s_rate1, s_rate2, mrp, mrp_in, tax_rate, incl, schm_s_percent, "
@@ -186,28 +188,28 @@ TEST_F(WindowSizes, TheInvoiceLotListShowsEveryColumnWithoutScrolling) {
                 9000 + status, status);
   core::MainWindow* main = open_main();
   ASSERT_NE(main, nullptr);
-  for (const char* name : {"Invoice", "Invoice_cform", "Invoice_CA"}) {
+  for (const char* name : {"Invoice", "Invoice_cform", "Invoice_CA", "delivery"}) {
     SCOPED_TRACE(name);
-    QPointer<QWidget> invoice = main->windows().open_instance(name, 1, core::InstanceOpener::Menu);
+    QPointer<QWidget> window = main->windows().open_instance(name, 1, core::InstanceOpener::Menu);
     settle();
-    ASSERT_TRUE(invoice && invoice->isVisible());
-    auto* scroll = qobject_cast<QAbstractScrollArea*>(core::mdi_frame(invoice)->widget());
+    ASSERT_TRUE(window && window->isVisible());
+    auto* scroll = qobject_cast<QAbstractScrollArea*>(core::mdi_frame(window)->widget());
     ASSERT_NE(scroll, nullptr);
-    auto* customer = invoice->findChild<QComboBox*>("combo_accounts");
+    auto* customer = window->findChild<QComboBox*>("combo_accounts");
     ASSERT_NE(customer, nullptr);
     const int party = customer->findText("CITY MEDICALS", Qt::MatchStartsWith);
     ASSERT_GE(party, 0);
     customer->setCurrentIndex(party);
     emit customer->activated(party);
     settle();
-    auto* product = invoice->findChild<QLineEdit*>("txt_product");
+    auto* product = window->findChild<QLineEdit*>("txt_product");
     ASSERT_NE(product, nullptr);
     product->setFocus();
     QTest::keyClicks(product, "PARAC");
     QTest::keyClick(product, Qt::Key_Return);
     settle();
     QTest::qWait(30);
-    auto* lots = invoice->findChild<QTableWidget*>("g2");
+    auto* lots = window->findChild<QTableWidget*>("g2");
     ASSERT_NE(lots, nullptr);
     ASSERT_TRUE(lots->isVisible()) << "the lot list is open";
     ASSERT_GE(lots->rowCount(), 1);
@@ -236,9 +238,53 @@ TEST_F(WindowSizes, TheInvoiceLotListShowsEveryColumnWithoutScrolling) {
     }
     EXPECT_TRUE(out.isEmpty()) << out.join("\n").toStdString();
     QTest::keyClick(product, Qt::Key_Escape);
-    core::close_window(invoice);
+    core::close_window(window);
     settle();
   }
+}
+
+// The delivery note's lot list open lies over the column beside it, where
+// the customer's earlier rates stand when asked for: they stay in view beside
+// the list, and once put away (a click) the list spans its whole width again.
+TEST_F(WindowSizes, TheDeliveryNotesEarlierRatesStandBesideItsLotList) {
+  core::MainWindow* main = open_main();
+  ASSERT_NE(main, nullptr);
+  QPointer<QWidget> note = main->windows().open_instance("delivery", 1, core::InstanceOpener::Menu);
+  settle();
+  ASSERT_TRUE(note && note->isVisible());
+  auto* customer = note->findChild<QComboBox*>("combo_accounts");
+  ASSERT_NE(customer, nullptr);
+  const int party = customer->findText("CITY MEDICALS", Qt::MatchStartsWith);
+  ASSERT_GE(party, 0);
+  exec_params("insert into bills (code, invt_ref, mcode, cuscode, sqty, fqty, rate, tax_rate, op, dn_no, dn_date, vno) "
+              "select 9101, min(code), 1, $1, 1, 0, 16.50, 5, 1, 7, dt1, 9101 from inventory, super "
+              "where mcode = 1 group by dt1",
+              customer->itemData(party).toInt());
+  customer->setCurrentIndex(party);
+  emit customer->activated(party);
+  note->findChild<QCheckBox*>("chk_pre_rates")->setChecked(true);
+  settle();
+  auto* product = note->findChild<QLineEdit*>("txt_product");
+  product->setFocus();
+  QTest::keyClicks(product, "PARAC");
+  QTest::keyClick(product, Qt::Key_Return);
+  settle();
+  auto* lots = note->findChild<QTableWidget*>("g2");
+  auto* rates = note->findChild<QTableWidget*>("g6");
+  ASSERT_TRUE(lots->isVisible()) << "the lot list is open";
+  ASSERT_TRUE(rates->isVisible()) << "the earlier rates are shown";
+  ASSERT_EQ(rates->rowCount(), 1);
+  EXPECT_FALSE(lots->geometry().intersects(rates->geometry())) << "the lot list lies over the earlier rates";
+
+  QTest::mouseClick(rates->viewport(), Qt::LeftButton, {}, rates->visualItemRect(rates->item(0, 0)).center());
+  settle();
+  ASSERT_FALSE(rates->isVisible());
+  ASSERT_TRUE(lots->isVisible());
+  EXPECT_FALSE(lots->horizontalScrollBar()->isVisible()) << "the lot list scrolls sideways";
+  EXPECT_EQ(lots->geometry().right(), note->findChild<QComboBox*>("combo_man")->geometry().right());
+  QTest::keyClick(product, Qt::Key_Escape);
+  core::close_window(note);
+  settle();
 }
 
 TEST_F(WindowSizes, TheInvoiceCustomerLabelTakesAltFive) {

@@ -4,14 +4,19 @@
 // return tax and the other defaults an earlier lot gives, a line recalled
 // as it was written, the column widths under the right clicks, a click on
 // the grid, a discontinued product returned, the print buttons before and
-// after the first save, and the refresh stopped by a missing master.
+// after the first save, every figure of the printed summary on the page,
+// and the refresh stopped by a missing master.
 #include <QCheckBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -442,6 +447,51 @@ TEST_F(CreditNoteLinesWindowTest, ThePrintButtonsSayNothingBeforeTheFirstSaveAnd
     ASSERT_NE(messages.last(), nullptr);
     EXPECT_EQ(messages.last()->text, print::kNoPrinterText);
   }
+}
+
+// The printed note's summary ran past the page's right edge: a note of 5 x
+// 24.00 at 14 % showed its line and "CREDITED 137.00", but not the return of
+// 120.00, its VAT of 16.80 or the round-off of 0.20. Every figure of the
+// summary stands on the page of the preview's PDF, each after its label.
+TEST_F(CreditNoteLinesWindowTest, ThePrintedSummaryShowsEveryFigureOnThePage) {
+  close_preview();
+  core::logon_state().vat_regime = 3;  // as the file's: 5 % and 14 %
+  CreditNoteWindow w(conn(), Trade::Own);
+  show(w);
+  choose_customer(w);
+  fill_line(w, "PAR", "5", "24", "14");
+  at<QPushButton>(w, "cmd_add")->click();
+  ASSERT_EQ(at<QTableWidget>(w, "g1")->rowCount(), 1) << at<QLabel>(w, "lbl_msg")->text().toStdString();
+  at<QPushButton>(w, "cmd_save")->click();
+  ASSERT_GT(w.last_saved_vno(), 0);
+  at<QPushButton>(w, "cmd_print")->click();
+  auto* preview = report::ReportPreview::current();
+  ASSERT_NE(preview, nullptr);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("credit_note.pdf");
+  ASSERT_TRUE(preview->export_pdf(pdf));
+  close_preview();
+  if (const QByteArray keep = qgetenv("PELM_PDF_DIR"); !keep.isEmpty())
+    QFile::copy(pdf, QString::fromLocal8Bit(keep) + "/credit_note.pdf");
+  QProcess reader;
+  reader.start("pdftotext", {"-layout", pdf, "-"});
+  ASSERT_TRUE(reader.waitForFinished(30000));
+  const std::string text = reader.readAllStandardOutput().toStdString();
+  const auto figure_after = [&text](const std::string& label) {
+    const auto at = text.find(label);
+    if (at == std::string::npos) return "no \"" + label + "\"";
+    std::istringstream after(text.substr(at + label.size()));
+    std::string figure;
+    after >> figure;
+    return figure;
+  };
+  const std::pair<std::string, std::string> expected[] = {
+      {"Returns 14%", "120.00"}, {"VAT 14%", "16.80"},   {"R/O", "0.20"},      {"CREDITED", "137.00"},
+      {"Returns 5%", "0.00"},    {"VAT 5%", "0.00"},     {"Tax-free", "0.00"}, {"Inter-state", "0.00"},
+      {"C.S.T.", "0.00"},        {"Additions", "0.00"},  {"Less", "0.00"},     {"Tax on MRP 14%", "120.00"},
+  };
+  for (const auto& [label, figure] : expected) EXPECT_EQ(figure_after(label), figure) << label;
+  EXPECT_NE(text.find("Paracip"), std::string::npos) << text;
 }
 
 TEST_F(CreditNoteLinesWindowTest, AMissingMasterStopsTheRefreshWhereItIsMissing) {

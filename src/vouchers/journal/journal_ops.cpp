@@ -80,8 +80,7 @@ AddOutcome add_journal_line(pqxx::connection& conn, int vno, const JournalLine& 
       return p;
     });
     GridLine row{line.counter_name, line.counter, posting.reference, line.kind == RefKind::AgstRef ? line.bill_vno : 0,
-                 *amount, line.post_date, line.no_accounts, posting.narration, written.sl_no, line.party_name,
-                 line.side};
+                 *amount, line.post_date, line.no_accounts, posting.narration, written.sl_no};
     return {Outcome::success(), written.vno, row};
   } catch (const Refused& r) {
     return {Outcome::refused(r.notice()), vno, {}};
@@ -123,8 +122,6 @@ std::optional<JournalVoucher> load_journal_voucher(pqxx::transaction_base& tx, i
     g.no_accounts = row[7].as<int>() == 1;
     g.narration = qtext(row[8]);
     g.sl_no = row[9].as<int>();
-    g.party_name = qtext(row[credit ? 10 : 11]).toUpper();
-    g.side = v.side;
     v.lines.push_back(g);
   }
   return v;

@@ -42,7 +42,6 @@ struct FinancialYear {
 struct JournalLine {
   QDate vdate;          // invalid when `tex` holds no date
   int party = 0;        // `combo_accounts`, 0 none
-  QString party_name;
   Side side = Side::Credit;
   int counter = 0;      // `combo_cash`, 0 none
   QString counter_name;
@@ -68,8 +67,6 @@ struct GridLine {
   bool no_accounts = false;  // 9 "YES" / "NO"
   QString narration;     // 10
   int sl_no = 0;         // 11
-  QString party_name;    // 12: the journal account
-  Side side = Side::Credit;  // the journal account's side
 };
 
 struct AddOutcome {

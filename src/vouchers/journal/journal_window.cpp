@@ -154,14 +154,12 @@ JournalWindow::JournalWindow(pqxx::connection& conn, QWidget* parent) : QWidget(
   g1_ = new QTableWidget(0, ColumnCount, this);
   g1_->setObjectName("g1");
   g1_->setHorizontalHeaderLabels({"DEBIT ACCOUNT", "ACCOUNT code", "REF/BILL", "REF CODE", "REC NO", "CHQ NO",
-                                  "CHQ DT", "AMOUNT", "POSTING", "ACCOUNT?", "NARRATION", "SERIAL", "JOURNAL A/C", "",
-                                  ""});
+                                  "CHQ DT", "AMOUNT", "POSTING", "ACCOUNT?", "NARRATION", "SERIAL", "", "", ""});
   g1_->verticalHeader()->hide();
   g1_->setSelectionBehavior(QAbstractItemView::SelectRows);
   g1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  for (int c : {AccountCode, RefCode, Col13, Col14}) g1_->setColumnHidden(c, true);
-  core::keep_columns_readable(g1_, {3000, 0, 1300, 0, 1200, 1200, 1100, 1700, 1000, 900, 5000, 800, 3300, 0, 0});
-  g1_->horizontalHeader()->moveSection(JournalAccount, 0);
+  for (int c : {AccountCode, RefCode, Col12, Col13, Col14}) g1_->setColumnHidden(c, true);
+  core::keep_columns_readable(g1_, {3000, 0, 1300, 0, 1200, 1200, 1100, 1700, 1000, 900, 5000, 800, 0, 0, 0});
   top->addWidget(g1_, 1);
   g_ = forms::make_details_popup(this);
 
@@ -279,7 +277,6 @@ void JournalWindow::add_line() {
   JournalLine line;
   line.vdate = vdate;
   line.party = combo_accounts_->code();
-  line.party_name = combo_accounts_->currentText();
   line.side = static_cast<Side>(combo_cr_dr_->currentIndex());
   line.counter = combo_cash_->code();
   line.counter_name = combo_cash_->currentText();
@@ -331,8 +328,7 @@ void JournalWindow::add_line() {
 void JournalWindow::show_line(const GridLine& l) {
   forms::append_row(g1_, {l.account_name, QString::number(l.account), l.reference, QString::number(l.ref_code), "",
                           "", "", core::money_text(l.amount), l.post_date ? "POST" : "CURRENT",
-                          l.no_accounts ? "YES" : "NO", l.narration, QString::number(l.sl_no),
-                          l.party_name + (l.side == Side::Credit ? " Cr" : " Dr")});
+                          l.no_accounts ? "YES" : "NO", l.narration, QString::number(l.sl_no)});
 }
 
 void JournalWindow::open_voucher(int vno) {

@@ -27,11 +27,9 @@ class JournalWindow : public QWidget, public core::OpensVouchers {
  public:
   explicit JournalWindow(pqxx::connection& conn, QWidget* parent = nullptr);
 
-  // The grid's columns. Account is the line's other account (headed "DEBIT
-  // ACCOUNT" whatever the side); JournalAccount, shown first, the journal
-  // account with its side ("STATE BANK Cr").
+  // The grid's columns.
   enum Column { Account, AccountCode, Reference, RefCode, RecNo, ChqNo, ChqDt, Amount, Posting, NoAccounts,
-                Narration, Serial, JournalAccount, Col13, Col14, ColumnCount };
+                Narration, Serial, Col12, Col13, Col14, ColumnCount };
 
   int voucher_number() const { return cur_vno_; }
   // Loads voucher `vno` as Enter in `txt_vno` does (the ledger's hand-off).

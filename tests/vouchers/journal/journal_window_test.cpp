@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -220,8 +221,7 @@ TEST_F(JournalWindowTest, TheBillsListedAreThoseOfTheLinesBook) {
 // CREDIT A/C "STATE" and Enter showed the party's panel; a click on DEBIT
 // ACCOUNT then only put the panel away, the focus stayed in CREDIT A/C and
 // what was typed next changed the credit account, while DEBIT ACCOUNT kept
-// the list's first entry. The click goes to the box clicked, and the grid
-// shows the journal account of each line added.
+// the list's first entry. The click goes to the box clicked.
 TEST_F(JournalWindowTest, AClickOnDebitAccountWhileThePartyPanelShowsGoesThere) {
   core::MessageRecorder messages;
   JournalWindow w(conn());
@@ -271,17 +271,70 @@ TEST_F(JournalWindowTest, AClickOnDebitAccountWhileThePartyPanelShowsGoesThere) 
   auto* grid = child<QTableWidget>(w, "g1");
   ASSERT_EQ(grid->rowCount(), 1);
   EXPECT_EQ(grid->item(0, JournalWindow::Account)->text(), "DISCOUNT RECEIVED");
-  ASSERT_NE(grid->item(0, JournalWindow::JournalAccount), nullptr) << "the credit account is shown";
-  EXPECT_FALSE(grid->isColumnHidden(JournalWindow::JournalAccount));
-  EXPECT_EQ(grid->item(0, JournalWindow::JournalAccount)->text(), "STATE BANK Cr");
-  EXPECT_EQ(grid->model()->headerData(JournalWindow::JournalAccount, Qt::Horizontal).toString(), "JOURNAL A/C");
+}
 
-  // Reopened, the voucher's lines show it too.
+// A column "JOURNAL A/C" stood first in the grid, before the voucher's own
+// columns; at 1024x768 the journal account's name and side did not fit it.
+// The grid shows the voucher's own columns in their order, the first of them
+// the other account, whole, for a line added and for the voucher reopened.
+TEST_F(JournalWindowTest, TheGridShowsTheLinesColumnsInOrderAt1024x768) {
+  exec("insert into ledger_acts (code, name, type, city) values "
+       "(106, 'SREE KRISHNA CO-OPERATIVE URBAN BANK LTD', 26, 0)");
+  core::MessageRecorder messages;
+  JournalWindow w(conn());
+  w.resize(1024, 768);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* grid = child<QTableWidget>(w, "g1");
+  ASSERT_EQ(grid->columnCount(), JournalWindow::ColumnCount);
+  // Headings as the grid shows them, left to right, and every heading
+  // including those of the hidden columns (the account's and the bill's codes).
+  const auto headings = [grid](bool shown_only) {
+    QStringList out;
+    for (int v = 0; v < grid->columnCount(); ++v) {
+      const int c = grid->horizontalHeader()->logicalIndex(v);
+      if (!shown_only || !grid->isColumnHidden(c)) out << grid->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    return out.join(" | ").toStdString();
+  };
+  EXPECT_EQ(headings(false),
+            "DEBIT ACCOUNT | ACCOUNT code | REF/BILL | REF CODE | REC NO | CHQ NO | CHQ DT | AMOUNT | POSTING | "
+            "ACCOUNT? | NARRATION | SERIAL |  |  | ");
+  EXPECT_EQ(headings(true),
+            "DEBIT ACCOUNT | REF/BILL | REC NO | CHQ NO | CHQ DT | AMOUNT | POSTING | ACCOUNT? | NARRATION | SERIAL");
+
+  child<QLineEdit>(w, "tex")->setText(day(10, 5).toString("dd/MM/yy"));
+  choose(child<QComboBox>(w, "combo_accounts"), kExpense);
+  choose(child<QComboBox>(w, "combo_cash"), 106);
+  child<QLineEdit>(w, "txt_rec_amt")->setText("1250");
+  child<QLineEdit>(w, "txt_narration")->setText("bank charges");
+  child<QPushButton>(w, "cmd_save")->click();
+  ASSERT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
+  const int vno = child<QLineEdit>(w, "txt_vno")->text().toInt();
+
+  // The line's cells as shown, left to right; the first whole in its column.
+  const auto shown_line = [&] {
+    QApplication::processEvents();
+    QStringList out;
+    for (int v = 0; v < grid->columnCount(); ++v) {
+      const int c = grid->horizontalHeader()->logicalIndex(v);
+      if (!grid->isColumnHidden(c)) out << (grid->item(0, c) ? grid->item(0, c)->text() : QString());
+    }
+    const int first = grid->horizontalHeader()->logicalIndex(0);
+    EXPECT_GE(grid->columnWidth(first), static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(first))
+        << "the first column cuts its text";
+    return out.join(" | ").toStdString();
+  };
+  const std::string line =
+      "SREE KRISHNA CO-OPERATIVE URBAN BANK LTD | ON ACCOUNT |  |  |  | 1250.00 | CURRENT | NO | bank charges | 1";
+  ASSERT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(shown_line(), line);
+
   child<QPushButton>(w, "cmd_new")->click();
   child<QLineEdit>(w, "txt_vno")->setText(QString::number(vno));
   enter(child<QLineEdit>(w, "txt_vno"));
   ASSERT_EQ(grid->rowCount(), 1);
-  EXPECT_EQ(grid->item(0, JournalWindow::JournalAccount)->text(), "STATE BANK Cr");
+  EXPECT_EQ(shown_line(), line);
 }
 
 TEST_F(JournalWindowTest, ListingStartsOnTheYearAndRefusesAnEmptyChoice) {
