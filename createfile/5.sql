@@ -126,7 +126,8 @@ begin
     perform 1 from sequences for update;
   end if;
 
-  drop table if exists pg_temp.carry_previous, pg_temp.carry_here, pg_temp.carry_pairs, pg_temp.carry_plan;
+  drop table if exists pg_temp.carry_previous, pg_temp.carry_here, pg_temp.carry_pairs, pg_temp.carry_plan,
+    pg_temp.carry_new;
   create temp table carry_previous on commit drop as
     select e.ord, t.*,
            exists (select 1 from ledger_acts a
@@ -180,6 +181,15 @@ begin
    where c.touched and not (c.same_item and c.same_amount);
 
   if p_write and json_array_length(touched) = 0 then
+    -- The items to add, each under the VNO it takes now; then the carry's
+    -- grant of every item it writes (the books' rule), those carried before
+    -- and these.
+    create temp table carry_new on commit drop as
+      select nextval('vno_seq')::integer as new_vno, t.*
+        from (select p.* from carry_plan c join carry_previous p on p.ord = c.ord
+               where not c.same_item and p.lands order by p.ord) t;
+    perform public.pelm_grant('year_carry', 0,
+                              array(select h.vno from carry_here h union select n.new_vno from carry_new n), 'save');
     -- Gone there, or now another party's, book's or trade's.
     delete from outstandings o using carry_plan c where o.code = c.code and not c.touched and not c.same_item;
     get diagnostics n_removed = row_count;
@@ -199,11 +209,10 @@ begin
     insert into outstandings (vno, bill_no, bill_dt, due_dt, dr_amt, cr_amt, ori_dr_amt, ori_cr_amt, party_act,
                               dn_act, v_type, adj_no, sl_no, info_credits, narration, not_to_list, dis_amt, type,
                               unact, old_vno, old_code, ca_sale)
-    select nextval('vno_seq'), t.bill_no, t.bill_dt, t.due_dt, t.dr_amt, t.cr_amt, t.dr_amt, t.cr_amt, t.party_act,
+    select t.new_vno, t.bill_no, t.bill_dt, t.due_dt, t.dr_amt, t.cr_amt, t.dr_amt, t.cr_amt, t.party_act,
            t.dn_act, t.v_type, 0, 0, t.info_credits, t.narration, t.not_to_list, t.dis_amt, t.type,
            t.unact, t.vno, t.code, t.ca_sale
-      from (select p.* from carry_plan c join carry_previous p on p.ord = c.ord
-             where not c.same_item and p.lands order by p.ord) t;
+      from carry_new t order by t.ord;
     get diagnostics n_added = row_count;
   elsif not p_write and json_array_length(touched) = 0 then
     select count(*) filter (where c.code is not null and not c.same_item),
@@ -215,4 +224,4 @@ begin
   return json_build_object('added', n_added, 'changed', n_changed, 'removed', n_removed, 'touched', touched);
 end $$;
 
-comment on function public.pelm_carry_open_items(json, boolean) is 'pelm carry 8';
+comment on function public.pelm_carry_open_items(json, boolean) is 'pelm carry 9';

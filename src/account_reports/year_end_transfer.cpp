@@ -6,12 +6,17 @@
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
 #include "posting/day_book.h"
+#include "posting/grant.h"
 #include "schema/counters.h"
 
 namespace pelm::account_reports {
 namespace {
 
 bool may_transfer(pqxx::transaction_base& tx) { return core::settings::connection_may_use_item(tx, kTransferRight); }
+
+// The books' grant of the transfer's vouchers (posting::take_grant): made
+// and made again by its window whatever the months' locks.
+constexpr const char* kTransferGrant = "transfer";
 
 // Two workstations transferring at once would each find no transfer and
 // both write one: the sequences row is locked first, so the second waits
@@ -52,13 +57,19 @@ TransferResult create_transfer(pqxx::connection& conn, const QString& direct_nar
         "   join moves on moves.code = a.code"
         "  where g.p_type in ('Expense', 'Income') and moves.amount <> 0"
         "  order by a.code");
+    // One voucher an account: their numbers first, then the transfer's
+    // grant of them all, then their rows.
+    std::vector<std::int32_t> vnos;
+    for (std::size_t i = 0; i < accounts.size(); ++i)
+      vnos.push_back(static_cast<std::int32_t>(schema::take_number(tx, schema::Counter::Vno)));
+    if (!vnos.empty()) posting::take_grant(tx, kTransferGrant, 0, vnos, posting::How::Save);
     TransferResult result;
     for (const auto& row : accounts) {
       const int account = row[0].as<int>();
       const bool direct = row[1].as<int>() != 0;
       const Money balance = row[2].as<Money>();
       posting::DayRow r;
-      r.vno = static_cast<std::int32_t>(schema::take_number(tx, schema::Counter::Vno));
+      r.vno = vnos[static_cast<std::size_t>(result.rows)];
       r.v_type = kTransferVoucherType;
       r.vdate = fy_end;
       r.amount = balance.abs();
@@ -81,6 +92,9 @@ TransferResult remove_transfer(pqxx::connection& conn) {
         kOwnVouchers,
         kTransferVoucherType, kProfitAndLossAccount);
     TransferResult result;
+    std::vector<int> vnos;
+    for (const auto& v : vouchers) vnos.push_back(v[0].as<int>());
+    if (!vnos.empty()) posting::take_grant(tx, kTransferGrant, 0, vnos, posting::How::Delete);
     for (const auto& v : vouchers)
       result.rows += posting::delete_rows(tx, v[0].as<std::int32_t>(), kTransferVoucherType);
     if (result.rows == 0) return {TransferOutcome::NothingFound};

@@ -134,13 +134,17 @@ std::variant<DeletedLine, Notice> delete_line(pqxx::connection& conn, VoucherKin
           }
           if (!found) return no_voucher();
           if (auto n = refuse_change(tx, kind, vno, first_date(tx, kind, vno))) return *n;
+          take_voucher_grant(tx, v_type, {vno}, posting::How::Delete);
           posting::delete_items(tx, vno, v_type, sl_no);
           posting::delete_rows(tx, vno, v_type, sl_no);
           return out;
         });
+  } catch (const Refused& r) {
+    return r.notice();
   } catch (const posting::PostingError& e) {
     return Notice{"Pelm", core::qtext(e.user_text()), NoticeIcon::Critical, {}, core::qtext(e.details())};
   } catch (const db::DbError& e) {
+    if (auto n = refusal_of_state(e.sqlstate())) return *n;
     return failed("Pelm : FAILURE TO UPDATE DATA", e);
   } catch (const std::exception& e) {
     return failure("Pelm : FAILURE TO UPDATE DATA", "DATA CAN NOT BE UPDATED. TRY AGAIN.", e);
@@ -162,11 +166,15 @@ std::optional<Notice> redate_voucher(pqxx::connection& conn, VoucherKind kind, s
       if (auto taken = posting::taken_before(tx, vno, v_type, vdate))
         return Notice{kDateNotChangedTitle, core::qtext(*taken + " DATE NOT CHANGED."), NoticeIcon::Information,
                       "tex", {}};
+      take_voucher_grant(tx, v_type, {vno}, posting::How::Save);
       posting::redate_rows(tx, vno, v_type, vdate);
       posting::redate_items(tx, vno, v_type, vdate);
       return std::nullopt;
     });
+  } catch (const Refused& r) {
+    return r.notice();
   } catch (const db::DbError& e) {
+    if (auto n = refusal_of_state(e.sqlstate())) return *n;
     return Notice{kDateNotChangedTitle, core::qtext(e.user_text()), NoticeIcon::Information, {},
                   core::qtext(e.details())};
   } catch (const std::exception& e) {

@@ -7,10 +7,14 @@
 #pragma once
 
 #include <QDate>
+#include <cstdint>
 #include <optional>
 #include <pqxx/pqxx>
+#include <string>
+#include <vector>
 
 #include "core/shared/notice.h"
+#include "posting/grant.h"
 
 namespace pelm::vouchers {
 
@@ -37,5 +41,19 @@ std::optional<core::Notice> refuse_locked_month(pqxx::transaction_base& tx, cons
 
 // A refusal carried out of a transaction (what the window is to show).
 using core::Refused;
+
+// Takes the books' grant of vouchers `vnos` of type `v_type` for `how`
+// (posting::take_grant), before the operation writes their rows: the
+// server gives it by the rights of the voucher's own window (the
+// modification right for a saved voucher's change). Its refusal is the
+// program's own: Refused with the permission-denied notice.
+void take_voucher_grant(pqxx::transaction_base& tx, const std::string& v_type, const std::vector<std::int32_t>& vnos,
+                        posting::How how);
+
+// What a write the server refused tells the user: its month lock
+// ("MONTH LOCKED. DATA CAN NOT BE CHANGED.") or its refusal of a right, in
+// the program's own notices; nullopt for any other failure (`state` the
+// SQLSTATE).
+std::optional<core::Notice> refusal_of_state(const std::string& state);
 
 }  // namespace pelm::vouchers

@@ -76,6 +76,9 @@ AddedLine post_line(pqxx::transaction_base& tx, const VoucherLine& line) {
     added.vno = take_voucher_number(tx);
     if (added.vno == 0) throw Refusal(unknown_error("the voucher counter holds 0"));
   }
+  // The voucher's grant, before anything of it is written: given by its
+  // window's right (or the modification right), refused to anyone else.
+  take_voucher_grant(tx, v_type, {added.vno}, posting::How::Save);
   added.sl_no = next_line_number(tx, added.vno, v_type);
   const int unact = line.no_accounts ? 1 : 0;
   const bool settles = line.ref == RefKind::AgainstRef && line.bill_code > 0;
@@ -155,6 +158,10 @@ std::variant<AddedLine, Notice> add_line(pqxx::connection& conn, const VoucherLi
   } catch (const Refusal& r) {
     return r.notice();
   } catch (const db::DbError& e) {
+    if (auto n = refusal_of_state(e.sqlstate())) {
+      n->details = core::qtext(e.details());
+      return *n;
+    }
     return Notice{kUnknownErrorTitle, core::qtext(e.user_text()), NoticeIcon::Critical, {}, core::qtext(e.details())};
   }
 }

@@ -122,6 +122,34 @@ TEST_F(YearEnd, WithoutProfitAndLossOrTheRightNothingIsWritten) {
   EXPECT_EQ(next_vno(), vno + 4);  // only the clerk's transfer took numbers
 }
 
+// The transfer is made and made again whatever the months' locks: with
+// March (the year's last month, the transfer's date) locked, a clerk holding
+// the window's right writes it, removes it and writes it again, as the
+// administrator does; the lock stays for every other window.
+TEST_F(YearEnd, AClerkMakesAndRemovesTheTransferInALockedMonth) {
+  exec("insert into datalock (month) values (3)");
+  pelm::test::SecondUser clerk_user(conn(), file);
+  clerk_user.allow({kTransferRight, "mfile"});
+  {
+    auto clerk = clerk_user.connect();
+    const TransferResult made = create_transfer(*clerk, "a", "b", kYearEnd);
+    EXPECT_EQ(made.outcome, TransferOutcome::Written);
+    EXPECT_EQ(made.rows, 4);
+    const TransferResult removed = remove_transfer(*clerk);
+    EXPECT_EQ(removed.outcome, TransferOutcome::Written);
+    EXPECT_EQ(removed.rows, 4);
+    EXPECT_EQ(create_transfer(*clerk, "a", "b", kYearEnd).rows, 4);
+    EXPECT_EQ(count("select count(*) from daybok where v_type = 'YE' and vdate = '2027-03-31'"), 4);
+    // His transfer's grant is no grant of a journal of that month.
+    pqxx::work tx(*clerk);
+    tx.exec("select public.pelm_grant('transfer', 0, array[9999], 'save')");
+    EXPECT_THROW(tx.exec("insert into daybok (vno, vdate, recact, payact, amount, v_type) "
+                         "values (9998, '2027-03-31', 100, 1, 1, 'JV')"),
+                 pqxx::sql_error);
+  }
+  EXPECT_EQ(count("select count(*) from daybok where vno = 9998"), 0);
+}
+
 TEST_F(YearEnd, MonthlyBalancesOfARangeCountBothBooks) {
   pqxx::work tx(conn());
   report_window::create_work_table(tx, report_window::work_table("month_bal"));

@@ -33,6 +33,14 @@ class LedgerRuleTest : public test::DataFileTest {
   }
 };
 
+// The grant the vouchers' operation takes before it writes voucher `vno`
+// of type `v_type` (posting::take_grant): a clerk who writes the day book
+// here stands for that operation. The administrator and the server's own
+// roles need none (the call grants them nothing).
+void take_voucher_grant(pqxx::transaction_base& tx, const char* v_type, int vno) {
+  tx.exec_params("select public.pelm_grant('voucher:' || $1, 0, array[$2]::integer[], 'save')", std::string(v_type), vno);
+}
+
 TEST_F(LedgerRuleTest, NewAccountStartsAtItsOpeningBalances) {
   EXPECT_EQ(balances(101), "500.00/0.00");
   EXPECT_EQ(balances(102), "-200.00/50.00");
@@ -193,6 +201,7 @@ TEST_F(LedgerRuleTest, BalancesFollowWhateverTheConstraintMode) {
       SCOPED_TRACE(std::string(who == &conn() ? "superuser: " : "clerk: ") + m.before + " / " + m.after);
       pqxx::work tx(*who);
       if (*m.before) tx.exec(m.before);
+      take_voucher_grant(tx, "SR", 1);
       tx.exec0("insert into daybok (vno, vdate, recact, payact, amount, v_type) values (1, '2026-05-01', 101, 2, 10, 'SR')");
       if (*m.after) tx.exec(m.after);
       moved += 10;
@@ -229,6 +238,7 @@ TEST_F(LedgerRuleTest, AStrayMoveOfAnotherTransactionMovesNoBalanceAndStopsNoSav
   {
     auto clerk = clerk_user.connect();
     pqxx::work tx(*clerk);
+    take_voucher_grant(tx, "SR", 1);
     tx.exec0("insert into daybok (vno, vdate, recact, payact, amount, v_type) values (1, '2026-05-01', 101, 2, 100, 'SR')");
     tx.commit();
   }
@@ -273,6 +283,7 @@ TEST_F(LedgerRuleTest, ARowWhoseCodeChangesWithItsAmountMovesTheBalancesByTheDay
     SCOPED_TRACE(c.how);
     {
       pqxx::work tx(*clerk);
+      take_voucher_grant(tx, "JV", 0);
       for (const auto& sql : c.statements) tx.exec0(sql);
       tx.commit();
     }
@@ -301,6 +312,7 @@ TEST_F(LedgerRuleTest, ABalanceStaysWithinTheBoundAndIsBroughtBackFromPastIt) {
   const auto run = [&](const std::string& sql) -> std::string {
     try {
       pqxx::work tx(*clerk);
+      take_voucher_grant(tx, "SR", 1);
       tx.exec0(sql);
       tx.commit();
       return "";
@@ -330,6 +342,8 @@ TEST_F(LedgerRuleTest, ABalanceStaysWithinTheBoundAndIsBroughtBackFromPastIt) {
     auto other = clerk_user.connect();
     pqxx::work a(*clerk);
     pqxx::work b(*other);
+    take_voucher_grant(a, "SR", 1);
+    take_voucher_grant(b, "SR", 1);
     a.exec0(row + "1, 3, 600000000000, 'SR')");
     b.exec0(row + "1, 4, 600000000000, 'SR')");
     a.commit();
@@ -356,6 +370,7 @@ TEST_F(LedgerRuleTest, ABalanceStaysWithinTheBoundAndIsBroughtBackFromPastIt) {
     pqxx::work a(conn());
     pqxx::work b(*clerk);
     a.exec0("update ledger_acts set opbal = 600000000000 where code = 7");
+    take_voucher_grant(b, "SR", 1);
     b.exec0(row + "7, 12, 600000000000, 'SR')");
     a.commit();
     EXPECT_THROW(b.commit(), pqxx::data_exception);

@@ -88,6 +88,9 @@ TEST_F(AmountsHeldTest, AClerksAmountNoBalanceCanHoldIsRefusedAtHisStatementAndT
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     pqxx::work tx(*clerk);
+    // The journal's grant of the voucher he writes, as its window takes it
+    // (anyone holding the window's right may ask for it at his client too).
+    tx.exec("select public.pelm_grant('voucher:JV', 0, array[0], 'save')");
     bool refused = false;
     for (size_t i = 0; i < c.statements.size() && !refused; ++i) {
       try {

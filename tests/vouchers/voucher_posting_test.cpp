@@ -2,12 +2,14 @@
 // open-item effect, the number taken by the first line only, line numbers
 // that stay unique after a delete, AUTO ADJUST with money left over, two
 // advances of one voucher settled apart, a locked month refused by the
-// operation itself. The trial-balance identity holds after every case.
+// operation itself, a clerk's line posted by his voucher window's right
+// alone. The trial-balance identity holds after every case.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "account_reports/ledgers/ledger_lines.h"
+#include "support/second_user.h"
 #include "vouchers/ledger_panel.h"
 #include "vouchers/voucher_editing.h"
 #include "voucher_fixture.h"
@@ -182,6 +184,63 @@ TEST_F(VoucherPostingTest, ALockedMonthIsRefusedByTheOperation) {
   EXPECT_EQ(std::get<core::Notice>(r).text, kMonthLockedText);
   EXPECT_EQ(value("select count(*) from daybok"), 0);
   EXPECT_EQ(value("select vno from sequences"), counter);
+}
+
+// A clerk's line is posted by the right of the voucher's own window (or the
+// modification right, on a saved voucher) and by no other: one who holds
+// Sale Invoice alone posts no receipt or payment, told in the program's
+// words, and leaves nothing behind; one who holds the window's right posts
+// it, and in a locked month meets the month lock as the administrator does.
+TEST_F(VoucherPostingTest, AClerksLineIsPostedByItsVoucherWindowsRightAlone) {
+  struct Case {
+    VoucherKind kind;
+    const char* right;
+    std::int32_t party, counter;
+  };
+  const Case cases[] = {{VoucherKind::Receipt, "mmul_rv", kCustomer, kCash},
+                        {VoucherKind::Payment, "mmul_pv", kSupplier, kBank},
+                        {VoucherKind::Contra, "mmul_ce", kCash, kBank},
+                        {VoucherKind::CreditNote, "mmul_cn", kCustomer, kExpense},
+                        {VoucherKind::DebitNote, "mmul_dn", kSupplier, kExpense}};
+  pelm::test::SecondUser clerk_user(conn(), file);
+  auto clerk = clerk_user.connect();
+  for (const Case& c : cases) {
+    const std::string v_type = rules_of(c.kind).v_type;
+    SCOPED_TRACE(v_type);
+    const auto l = line(c.kind, c.party, c.counter, RefKind::Advance, "10");
+    const long rows_before = value("select count(*) from daybok");
+    const long items_before = value("select count(*) from outstandings");
+
+    clerk_user.forbid_all();
+    clerk_user.allow({"stkoutmm", "mnu_sale"});
+    auto refused = add_line(*clerk, l);
+    ASSERT_TRUE(std::holds_alternative<core::Notice>(refused));
+    EXPECT_EQ(std::get<core::Notice>(refused).title, core::kNotAllowedTitle);
+    EXPECT_EQ(std::get<core::Notice>(refused).text, db::kNotAllowedText);
+    EXPECT_EQ(value("select count(*) from daybok"), rows_before);
+    EXPECT_EQ(value("select count(*) from outstandings"), items_before);
+
+    clerk_user.allow({"mdaybok", c.right});
+    auto posted = add_line(*clerk, l);
+    ASSERT_TRUE(std::holds_alternative<AddedLine>(posted)) << std::get<core::Notice>(posted).details.toStdString();
+    const auto first = std::get<AddedLine>(posted);
+    EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1", first.vno), 1);
+    EXPECT_GT(first.item_code, 0);
+
+    // A second line of his voucher, by the same right.
+    auto second = l;
+    second.vno = first.vno;
+    ASSERT_TRUE(std::holds_alternative<AddedLine>(add_line(*clerk, second)));
+    EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1", first.vno), 2);
+
+    // The month locked: the administrator's own words.
+    exec("insert into datalock (month) values (6)");
+    auto locked = add_line(*clerk, l);
+    exec("delete from datalock");
+    ASSERT_TRUE(std::holds_alternative<core::Notice>(locked));
+    EXPECT_EQ(std::get<core::Notice>(locked).text, kMonthLockedText);
+    EXPECT_EQ(value_of<long>("select count(*) from daybok where vno = $1", first.vno), 2);
+  }
 }
 
 }  // namespace

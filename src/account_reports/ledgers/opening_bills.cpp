@@ -7,6 +7,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
+#include "posting/grant.h"
 #include "posting/open_items.h"
 #include "schema/counters.h"
 
@@ -18,6 +19,12 @@ using core::NoticeIcon;
 using core::Outcome;
 
 constexpr const char* kRightItem = "mnu_bill_op_bal";
+
+// The books' grant of the opening bill of VNO `vno` (posting::take_grant),
+// given by the window's right whatever the months' locks.
+void take_opening_grant(pqxx::transaction_base& tx, int vno, posting::How how) {
+  posting::take_grant(tx, "bill_openings", 0, {vno}, how);
+}
 
 Notice invalid(const QString& focus) { return {"Pelm : INVALID DATA", "INVALID DATA. ", NoticeIcon::Critical, focus}; }
 
@@ -94,6 +101,7 @@ OpeningBillResult add_opening_bill(pqxx::connection& conn, const OpeningBill& b,
       if (!core::settings::connection_may_use_item(tx, kRightItem))
         throw db::DbError(core::settings::permission_denied().text.toStdString(), "right mnu_bill_op_bal", "42501");
       result.vno = static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
+      take_opening_grant(tx, result.vno, posting::How::Save);
       result.code = posting::open_item(tx, item_of(b, result.vno, core::std_text(b.kind), b.account));
     });
   } catch (const db::DbError& e) {
@@ -124,6 +132,7 @@ Outcome modify_opening_bill(pqxx::connection& conn, long code, const OpeningBill
       item.sl_no = r[0][3].as<int>();
       item.unact = r[0][4].as<int>();
       item.code = code;
+      take_opening_grant(tx, item.vno, posting::How::Save);
       posting::open_item(tx, item);
       return Outcome::success();
     });
@@ -149,6 +158,9 @@ Outcome delete_opening_bill(pqxx::connection& conn, long code) {
     return db::with_retry(conn, {.attempts = 5, .failure_text = "DELETION DENIED"}, [&](pqxx::work& tx) {
       if (!core::settings::connection_may_use_item(tx, kRightItem))
         return Outcome::refused(core::settings::permission_denied());
+      const auto found = tx.exec_params("select vno from outstandings where code = $1", code);
+      if (found.empty()) return Outcome::refused(denied);
+      take_opening_grant(tx, found[0][0].as<int>(), posting::How::Delete);
       if (!posting::delete_item(tx, code))
         return Outcome::refused(denied);
       return Outcome::success();

@@ -76,6 +76,7 @@ AddOutcome add_journal_line(pqxx::connection& conn, int vno, const JournalLine& 
       JournalPosting p = posting;
       p.vno = vno != 0 ? vno : static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
       if (p.vno == 0) throw Refused(system_error("the voucher counter holds 0"));
+      take_voucher_grant(tx, "JV", {p.vno}, posting::How::Save);
       p.sl_no = post_journal_line(tx, p);
       return p;
     });
@@ -91,6 +92,7 @@ AddOutcome add_journal_line(pqxx::connection& conn, int vno, const JournalLine& 
     return {Outcome::refused({"Pelm", core::qtext(e.user_text()), NoticeIcon::Critical, box, core::qtext(e.details())}),
             vno, {}};
   } catch (const db::DbError& e) {
+    if (auto n = refusal_of_state(e.sqlstate())) return {Outcome::refused(*n), vno, {}};
     return {Outcome::refused(system_error(e.details())), vno, {}};
   }
 }
@@ -144,12 +146,14 @@ Outcome delete_journal_line(pqxx::connection& conn, int vno, int sl_no) {
       if (!core::settings::connection_may_use_item(tx, kWindowItem))
         throw Refused(core::settings::permission_denied());
       check_saved(tx, vno, kFirstDate);
+      take_voucher_grant(tx, "JV", {vno}, posting::How::Delete);
       delete_journal_posting(tx, vno, sl_no);
     });
     return Outcome::success();
   } catch (const Refused& r) {
     return Outcome::refused(r.notice());
   } catch (const db::DbError& e) {
+    if (auto n = refusal_of_state(e.sqlstate())) return Outcome::refused(*n);
     return Outcome::refused({"Pelm : ERROR", QString::fromStdString(e.user_text()), NoticeIcon::Critical, {},
                              QString::fromStdString(e.details())});
   }

@@ -110,6 +110,7 @@ SaveOutcome save_purchase_return(pqxx::connection& conn, const ReturnNote& note,
                  .empty())
           throw Refused(core::Notice{"Pelm", kNoVoucher, NoticeIcon::Critical, "txt_vno", {}});
       }
+      take_voucher_grant(tx, "DN", {vno}, posting::How::Save);
       post_note(tx, note, vno, note_map(note, vno, amounts, *mrp_low, *mrp_high), total);
       return vno;
     });
@@ -119,6 +120,7 @@ SaveOutcome save_purchase_return(pqxx::connection& conn, const ReturnNote& note,
   } catch (const posting::PostingError& e) {
     return refused(posting_failure(e));
   } catch (const db::DbError& e) {
+    if (auto n = refusal_of_state(e.sqlstate())) return refused(*n);
     return refused(system_error(e.details()));
   }
 }
@@ -214,6 +216,7 @@ Outcome delete_purchase_return(pqxx::connection& conn, int vno) {
       if (!core::settings::connection_may_use_item(tx, kWindowItem))
         throw Refused(core::settings::permission_denied());
       check_saved(tx, vno);
+      take_voucher_grant(tx, "DN", {vno}, posting::How::Delete);
       remove_note(tx, vno);
     });
     return Outcome::success();
@@ -222,6 +225,7 @@ Outcome delete_purchase_return(pqxx::connection& conn, int vno) {
   } catch (const posting::PostingError& e) {
     return Outcome::refused(posting_failure(e));
   } catch (const db::DbError& e) {
+    if (auto n = refusal_of_state(e.sqlstate())) return Outcome::refused(*n);
     return Outcome::refused(system_error(e.details()));
   }
 }
