@@ -30,11 +30,15 @@ for tree in "$tree_a" "$tree_b"; do
   [ -x "$tree/build/bin/$bench" ] || { echo "$tree/build/bin/$bench is not built" >&2; exit 2; }
 done
 
+# Older trees name their template pelm_template; newer ones name it by the
+# rules they make (pelm_template_<digest>). Every one is dropped.
 drop_template() {
-  PGOPTIONS="-c client_min_messages=warning" psql -X -q -v ON_ERROR_STOP=1 -h "$PELM_TEST_PGHOST" -p "${PELM_TEST_PGPORT:-5432}" \
-    -U "${PELM_TEST_PGUSER:-SYSTEM}" -d postgres \
-    -c 'drop database if exists pelm_template with (force)' \
-    -c 'drop database if exists pelm_template_building with (force)'
+  local psql_args=(-X -q -v ON_ERROR_STOP=1 -h "$PELM_TEST_PGHOST" -p "${PELM_TEST_PGPORT:-5432}"
+                   -U "${PELM_TEST_PGUSER:-SYSTEM}" -d postgres)
+  local name
+  for name in $(psql "${psql_args[@]}" -At -c "select datname from pg_database where datname like 'pelm\_template%'"); do
+    PGOPTIONS="-c client_min_messages=warning" psql "${psql_args[@]}" -c "drop database if exists \"$name\" with (force)"
+  done
 }
 
 run() {  # run <round> <A|B> <tree>

@@ -205,7 +205,6 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_inventory_rule", C::Nobody, nullptr},
       {"pelm_daybok_rule", C::Nobody, nullptr},
       {"pelm_outstandings_rule", C::Nobody, nullptr},
-      {"pelm_grant_ends", C::Nobody, nullptr},
       {"pelm_firm_rows_rule", C::Nobody, nullptr},
       {"pelm_firm_rows_guard", C::Nobody, nullptr},
       {"sequences_write", C::Nobody, nullptr},

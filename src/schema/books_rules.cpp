@@ -121,22 +121,12 @@ begin
   end if;
 end $$;
 
--- A transaction's grants end with it: taken away as it commits.
-create or replace function public.pelm_grant_ends() returns trigger
-language plpgsql security definer set search_path = pg_catalog, pg_temp
-as $$
-begin
-  delete from public.pelm_grants g where g.backend = pg_backend_pid() and g.xact = pg_current_xact_id();
-  return null;
-end $$;
-do $$
-begin
-  if not exists (select 1 from pg_trigger where tgrelid = 'public.pelm_grants'::regclass
-                   and tgname = 'pelm_grant_ends') then
-    create constraint trigger pelm_grant_ends after insert on public.pelm_grants
-      deferrable initially deferred for each row execute function public.pelm_grant_ends();
-  end if;
-end $$;
+-- A grant is its transaction's alone: the rule reads only the grants of
+-- the running transaction, and a session's next grant takes away those
+-- of its transactions before. (No trigger ends them at the commit: SET
+-- CONSTRAINTS would end them at once.)
+drop trigger if exists pelm_grant_ends on public.pelm_grants;
+drop function if exists public.pelm_grant_ends();
 
 -- Which rights grant what: the map (schema::grant_map()).
 create or replace function public.pelm_grant_rights(p_doc text, p_trade integer, p_how text)
@@ -506,6 +496,10 @@ begin
       g := public.pelm_granted(null, null, new.vno);
     end if;
     perform public.pelm_grant_check(g, 'posting', new.vno, new.vdate, false, false);
+    -- A row is nobody's (0) or its writer's, never another user's.
+    if new.userid is distinct from old.userid and new.userid not in (0, me) then
+      perform public.pelm_refuse(format('write a posting as user %s', new.userid));
+    end if;
   end if;
   return coalesce(new, old);
 end $$;
@@ -646,8 +640,8 @@ begin
   alter table public.pelm_grants owner to pelm_rule_keeper;
   foreach f in array array['bill_line_fill()', 'lot_stock_on_line()', 'open_item_settle()',
                            'pelm_clear_account_five_opening()', 'pelm_take_lock(text,integer)',
-                           'pelm_grant(text,integer,integer[],text)', 'pelm_take_document(text,integer,text,integer)',
-                           'pelm_grant_ends()'] loop
+                           'pelm_grant(text,integer,integer[],text)',
+                           'pelm_take_document(text,integer,text,integer)'] loop
     continue when to_regprocedure('public.' || f) is null;
     if f in ('bill_line_fill()', 'lot_stock_on_line()', 'open_item_settle()') then
       execute format('alter function public.%s security definer set search_path = pg_catalog, public, pg_temp', f);
