@@ -332,6 +332,8 @@ TEST_F(PurchaseReopenTest, AClerkWithTheWindowsRightsMeetsTheMonthLockAsTheAdmin
       {PurchaseKind::Agent, {"mnu_ca", "mnu_ca_stkin", "mnu_purCA", "mnu_sec_op", "mnu_CA_pur_mod"}, OpenMode::Modify},
       {PurchaseKind::Own, {"mmpur", "stkinmm", "mnu_pur", "mnu_sec_op", "mnu_pur_mod"}, OpenMode::View},
   };
+  pelm::test::SecondUser clerk_user(conn(), file);
+  const int id = clerk_user.id();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind == PurchaseKind::Agent ? "agent" : "own");
     exec("delete from datalock");
@@ -339,10 +341,9 @@ TEST_F(PurchaseReopenTest, AClerkWithTheWindowsRightsMeetsTheMonthLockAsTheAdmin
     b.kind = c.kind;
     const int vno = save_purchase(conn(), b, fy_start, fy_end).vno;
     exec("insert into datalock (month) values (6)");
-    pelm::test::SecondUser clerk_user(conn(), file);
-    const int id = clerk_user.id();
     {
       auto clerk = clerk_user.connect();
+      clerk_user.forbid_all();
       clerk_user.allow(c.rights);
       ASSERT_EQ(open_saved_bill(*clerk, c.kind, id, vno), c.opens);
       PurchaseBill again = b;
@@ -353,6 +354,10 @@ TEST_F(PurchaseReopenTest, AClerkWithTheWindowsRightsMeetsTheMonthLockAsTheAdmin
       {
         pqxx::read_transaction tx(conn());
         lots = bill_lots(tx, c.kind, vno);
+        const BillPostings posted = bill_postings(tx, c.kind, vno, kSupplier);
+        again.heads = posted.heads;
+        again.head_codes = posted.head_codes;
+        again.returns = posted.returns;
       }
       ASSERT_EQ(lots.size(), 2u);
       if (c.opens == OpenMode::Modify) {
