@@ -6,6 +6,7 @@
 #include "credit_notes/credit_note_saving.h"
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
+#include "posting/grant.h"
 #include "stock_in/trade.h"
 
 namespace pelm::credit_notes {
@@ -87,8 +88,10 @@ void forget_reopened_lots(pqxx::transaction_base& tx, Trade trade, int vno) {
   tx.exec_params0("delete from reopened_lots where vno = $1 and ca_sale = $2", vno, stock_in::ca_sale_of(trade));
 }
 
-void restore_reopened_lots(pqxx::transaction_base& tx, Trade trade, int user, int vno, const QString& why) {
+void restore_reopened_lots(pqxx::transaction_base& tx, Trade trade, int user, int vno, bool month_locked,
+                           const QString& why) {
   const int ca_sale = stock_in::ca_sale_of(trade);
+  posting::take_grant(tx, "credit_note", ca_sale, {vno}, month_locked ? posting::How::Hold : posting::How::Save);
   const auto kept = tx.exec_params("select code from reopened_lots where vno = $1 and ca_sale = $2 for update", vno,
                                    ca_sale);
   if (!kept.empty()) {
@@ -133,7 +136,7 @@ bool give_back_note(pqxx::connection& conn, Trade trade, int user, int vno) {
     const ChangeBar bar = change_bar(tx, trade, vno);
     const auto why = change_refusal(bar, "cmd_save");
     if (!why) return false;
-    restore_reopened_lots(tx, trade, user, vno, why->text);
+    restore_reopened_lots(tx, trade, user, vno, bar.locked_month, why->text);
     return true;
   });
 }

@@ -38,8 +38,12 @@ class HeldBack : public core::Refused {
 // one. Without a copy (a note reopened before copies were kept) its lots are
 // only unmarked. Stock that left a lot beyond what the saved note put there
 // stops it before anything is written (HeldBack, `why` the note may no
-// longer be saved at the head of its text).
-void restore_reopened_lots(pqxx::transaction_base& tx, Trade trade, int user, int vno, const QString& why);
+// longer be saved at the head of its text). The lots are written under the
+// note's grant: to save it while its month is open, to hold it alone while
+// the month is locked (`month_locked`; then only the holder's marks may
+// change: an unchanged note goes back, a changed one is refused).
+void restore_reopened_lots(pqxx::transaction_base& tx, Trade trade, int user, int vno, bool month_locked,
+                           const QString& why);
 
 // Closing the window of a reopened note `vno` that `user` holds: gives it
 // back when it may no longer change and returns true; returns false, and

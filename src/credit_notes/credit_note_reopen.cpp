@@ -7,6 +7,8 @@
 #include "document/line_store.h"
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
+#include "posting/grant.h"
+#include "stock_in/trade.h"
 
 namespace pelm::credit_notes {
 namespace {
@@ -144,7 +146,9 @@ LoadedNote reopen_note(pqxx::connection& conn, Trade trade, int user, int vno, i
           tx, document::LineTable::Inventory, holder_of(trade, user), note_rows(trade, vno),
           [&](pqxx::transaction_base& t, const pqxx::result&) {
             out.bar = change_bar(t, trade, vno);
-            return !out.bar.any();
+            if (out.bar.any()) return false;
+            posting::take_grant(t, "credit_note", stock_in::ca_sale_of(trade), {vno}, posting::How::Hold);
+            return true;
           });
       out.claimed = claimed > 0;
       if (out.claimed) keep_reopened_lots(tx, trade, vno);
@@ -178,7 +182,7 @@ Recovered recover_note(pqxx::connection& conn, Trade trade, int user, int regime
         if (auto why = change_refusal(out.loaded.bar, "cmd_save")) {
           try {
             // Given back to the saved note as it was when it was reopened.
-            restore_reopened_lots(tx, trade, user, vno, why->text);
+            restore_reopened_lots(tx, trade, user, vno, out.loaded.bar.locked_month, why->text);
           } catch (const HeldBack& held) {
             // Nothing was written: the note stays the user's.
             out.held_back.push_back(held.notice());

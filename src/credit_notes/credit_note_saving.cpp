@@ -1,6 +1,7 @@
 // Saving a credit note; see credit_note_saving.h.
 #include "credit_notes/credit_note_saving.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/settings/month_lock.h"
@@ -11,6 +12,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
 #include "posting/credits.h"
+#include "posting/grant.h"
 #include "posting/numbered_post.h"
 #include "posting/open_items.h"
 #include "schema/counters.h"
@@ -220,6 +222,10 @@ SavedNote save_credit_note(pqxx::connection& conn, const CreditNote& note, const
   check_header(note, fy_start, fy_end);
   return db::with_retry(conn, {5, kSaveFailedText, db::Commit::ThenWaitForDisk}, [&](pqxx::work& tx) {
     SavedNote saved;
+    // The note under its VNO; a new note's lots are saved under VNO 0 until
+    // the numbering statement gives them the new one.
+    posting::take_grant(tx, "credit_note", stock_in::ca_sale_of(note.trade), {std::max(note.vno, 0)},
+                        posting::How::Save);
     lock_note_credit(tx, note.vno);
     refuse_changes(tx, note.trade, note.vno, "cmd_save");
     lock_lots(tx, note);

@@ -6,6 +6,7 @@
 #include "core/settings/month_lock.h"
 #include "platform/db/retry.h"
 #include "platform/system/text.h"
+#include "posting/grant.h"
 #include "purchase/csv_reader.h"
 #include "purchase/purchase_lines.h"
 #include "schema/counters.h"
@@ -319,6 +320,7 @@ ImportedBill import_supplier_bill(pqxx::connection& conn, const ImportRequest& r
     if (auto r = refused_import(tx, request)) throw ImportRefused(*r);
     learn_codes(tx, request);
     bill.vno = static_cast<int>(schema::take_number(tx, schema::Counter::Vno));
+    posting::take_grant(tx, "purchase", 0, {bill.vno}, posting::How::Save);
     const std::string bill_no = sys::trim(request.bill_no);
     for (int i = 0; i < total; ++i) {
       const MappedLine& m = request.lines[i];

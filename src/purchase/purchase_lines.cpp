@@ -2,6 +2,8 @@
 
 #include "document/document_checks.h"
 #include "platform/db/db_error.h"
+#include "platform/db/retry.h"
+#include "posting/grant.h"
 #include "stock_in/sold_stock.h"
 
 namespace pelm::purchase {
@@ -120,7 +122,23 @@ void modify_purchase_line(pqxx::connection& conn, PurchaseKind kind, int user, l
 }
 
 void delete_purchase_line(pqxx::connection& conn, long code) {
-  document::delete_line(conn, purchase_line_policy(), code, stock_in::refuse_delete_of_sold);
+  const document::LineStorePolicy policy = purchase_line_policy();
+  db::with_retry(conn, {policy.change_attempts, policy.change_failure_text}, [&](pqxx::transaction_base& tx) {
+    // The check and the delete see the same locked lot.
+    const auto locked = tx.exec_params("select * from inventory where code = $1 for update", code);
+    if (locked.empty()) throw document::LineRefused(document::kLineGoneTitle, document::kLineGoneText);
+    const pqxx::row lot = locked[0];
+    stock_in::refuse_delete_of_sold(lot);
+    // A saved bill's lot (a bill of a locked month is opened with its lots
+    // left saved) goes under the bill's grant; the user's own unsaved line
+    // needs none.
+    if (lot["unsaved"].as<int>() == 0)
+      posting::take_grant(tx, "purchase", lot["ca_sale"].as<int>(), {lot["vno"].as<int>()}, posting::How::Delete);
+    const auto r = tx.exec_params("delete from inventory where code = $1", code);
+    if (r.affected_rows() != 1)
+      throw db::DbError(policy.change_failure_text,
+                        "the deleted line touched " + std::to_string(r.affected_rows()) + " rows instead of one");
+  });
 }
 
 }  // namespace pelm::purchase

@@ -7,6 +7,7 @@
 #include "core/settings/settings_notice.h"
 #include "document/line_store.h"
 #include "platform/money/money_sql.h"
+#include "posting/grant.h"
 
 namespace pelm::purchase {
 
@@ -60,6 +61,7 @@ OpenMode open_saved_bill(pqxx::connection& conn, PurchaseKind kind, int user, in
           const QDate ip = date_of(first[0]);
           viewing = ip.isValid() && core::settings::month_locked(tx, ip.month());
         }
+        if (!viewing) posting::take_grant(tx, "purchase", ca_sale(kind), {vno}, posting::How::Hold);
         return !viewing;
       });
   if (viewing) return OpenMode::View;

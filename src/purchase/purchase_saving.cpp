@@ -5,6 +5,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/retry.h"
 #include "posting/credits.h"
+#include "posting/grant.h"
 #include "posting/numbered_post.h"
 #include "posting/open_items.h"
 #include "posting/posting_error.h"
@@ -116,6 +117,8 @@ posting::OpenItem purchase_item(const PurchaseBill& bill, int vno, Money total) 
   return item;
 }
 
+int trade_of(const PurchaseBill& bill) { return bill.kind == PurchaseKind::Agent ? 1 : 0; }
+
 // Write the lines: the bill's lots stamped in one statement; each must be
 // the user's unsaved line of this bill (or a new one) or a saved lot of
 // this bill, never a lot another user holds nor one of another bill. A new
@@ -165,10 +168,13 @@ std::pair<posting::PostingMap, posting::PostingMap> checked_maps(const PurchaseB
 SavedPurchase save_new_bill(pqxx::transaction_base& tx, const PurchaseBill& bill, Money total) {
   SavedPurchase saved;
   auto [map, returns_map] = checked_maps(bill, 0, total);
+  // The lots are stamped before the bill has its VNO: they are saved
+  // under VNO 0 until the numbering statement gives them the new one.
+  posting::take_grant(tx, "purchase", trade_of(bill), {0}, posting::How::Save);
   stamp_lots(tx, bill, 0);
   posting::NumberedDocument doc;
   doc.doc = "purchase";
-  doc.trade = bill.kind == PurchaseKind::Agent ? 1 : 0;
+  doc.trade = trade_of(bill);
   doc.rows = map;
   doc.rows.insert(doc.rows.end(), returns_map.begin(), returns_map.end());
   doc.item = purchase_item(bill, 0, total);
@@ -207,6 +213,9 @@ void refuse_book_change(pqxx::transaction_base& tx, const PurchaseBill& bill) {
 SavedPurchase save_again(pqxx::transaction_base& tx, const PurchaseBill& bill, Money total) {
   SavedPurchase saved;
   saved.vno = bill.vno;
+  // The bill under its VNO, and the lines added to it since it was
+  // reopened (the user's unsaved lots, VNO 0), stamped with it.
+  posting::take_grant(tx, "purchase", trade_of(bill), {0, bill.vno}, posting::How::Save);
   refuse_supplier_change(tx, bill);
   refuse_book_change(tx, bill);
   auto [map, returns_map] = checked_maps(bill, saved.vno, total);

@@ -277,9 +277,12 @@ const std::vector<DocumentGrant>& grant_map() {
       {"debit_note", -1, "hold", debit_notes},
       {"debit_note", -1, "save", debit_notes},
       {"debit_note", -1, "delete", kDebitNoteChanges},
+      // The own purchase window tests the month lock only when a saved
+      // bill is opened: a bill of a locked month opens with its lines and
+      // heads fixed, and its DELETE and SAVE still write it.
       {"purchase", 0, "hold", own_purchases},
-      {"purchase", 0, "save", own_purchases},
-      {"purchase", 0, "delete", {"mnu_pur_mod"}},
+      {"purchase", 0, "save", own_purchases, true},
+      {"purchase", 0, "delete", {"mnu_pur_mod"}, true},
       // The agent purchase window tests no month lock.
       {"purchase", 1, "hold", agent_purchases},
       {"purchase", 1, "save", agent_purchases, true},

@@ -18,6 +18,7 @@
 #include "credit_notes/credit_note_reopen.h"
 #include "document/line_store.h"
 #include "posting/credits.h"
+#include "support/second_user.h"
 
 namespace pelm::credit_notes {
 namespace {
@@ -41,6 +42,55 @@ class CreditNoteChangesTest : public CreditNoteTest {
         vno);
   }
 };
+
+// A clerk holding a credit note window's rights saves a note, reopens it,
+// changes and saves it again, and, once its month is locked, has it given
+// back when he closes the window, in either trade, as the administrator does.
+TEST_F(CreditNoteChangesTest, AClerkWithTheWindowsRightsSavesReopensAndGivesBackANote) {
+  struct Case {
+    Trade trade;
+    std::initializer_list<std::string_view> rights;
+  };
+  const Case cases[] = {
+      {Trade::Own, {"mmpur", "stkinmm", "mnu_cn_note", "mnu_sec_op", "mnu_cr_note_mod"}},
+      {Trade::Agent, {"mnu_ca", "mnu_ca_stkin", "mnu_cr_note_ca", "mnu_sec_op", "mnu_CA_cr_mod"}},
+  };
+  pelm::test::SecondUser clerk_user(conn(), file);
+  const int id = clerk_user.id();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trade == Trade::Own ? "own" : "agent");
+    exec("delete from datalock");
+    auto clerk = clerk_user.connect();
+    clerk_user.forbid_all();
+    clerk_user.allow(c.rights);
+    NoteLine l = line("20", 10, "0");
+    if (c.trade == Trade::Agent) l.stk_status = 13;
+    CreditNote n = note({}, c.trade);
+    n.user = id;
+    n.lots = {add_note_line(*clerk, c.trade, 0, id, 0, kCustomer, l)};
+    total_lines(n.heads, {l}, c.trade, 0);
+    const SavedNote s = save_credit_note(*clerk, n, kFyStart, kFyEnd);
+    ASSERT_GT(s.vno, 0);
+
+    LoadedNote loaded = reopen_note(*clerk, c.trade, id, s.vno, 0);
+    ASSERT_TRUE(loaded.claimed);
+    l.qty = 8;
+    modify_note_line(*clerk, c.trade, 0, id, loaded.lines[0].code, l);
+    CreditNote again = loaded.note;
+    again.user = id;
+    again.lots = {loaded.lines[0].code};
+    total_lines(again.heads, {l}, c.trade, 0);
+    EXPECT_EQ(save_credit_note(*clerk, again, kFyStart, kFyEnd).vno, s.vno);
+    EXPECT_EQ(credited(s.vno), 16000);
+
+    ASSERT_TRUE(reopen_note(*clerk, c.trade, id, s.vno, 0).claimed);
+    const std::string saved = lots(s.vno);
+    exec("insert into datalock (month) values (7)");
+    EXPECT_TRUE(give_back_note(*clerk, c.trade, id, s.vno));
+    EXPECT_EQ(value_of<long>("select count(*) from inventory where vno = $1 and unsaved = 0 and modify = 0", s.vno), 1);
+  }
+  exec("delete from datalock");
+}
 
 TEST_F(CreditNoteChangesTest, TheOnlyLineOfAReopenedNoteIsNeverDeleted) {
   // Deleting the only line of a reopened note deleted its lot and left the

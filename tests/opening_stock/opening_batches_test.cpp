@@ -293,6 +293,36 @@ TEST_F(OpeningRightsTest, TheOperationsAskForSaleInvoiceModification) {
   EXPECT_TRUE(delete_opening_batch(*clerk_, code).ok);
 }
 
+// The opening stock windows test no month lock: with April locked, where
+// every batch is dated, a clerk holding the window's right changes the
+// opening stock of either trade as the administrator does.
+TEST_F(OpeningRightsTest, ALockedAprilStopsNoChangeOfTheOpeningStock) {
+  struct Case {
+    StockKind kind;
+    const char* window;
+    const char* menu;
+  };
+  for (const Case& c : {Case{StockKind::Own, "mnu_openeing", "stkinmm"}, Case{StockKind::Agent, "mnu_opstk_CA", "mnu_ca_stkin"}}) {
+    SCOPED_TRACE(c.window);
+    OpeningBatch b = batch();
+    if (c.kind == StockKind::Agent) b.stk_status = 13;
+    const long code = add(c.kind, b);
+    exec("insert into datalock (month) values (4)");
+    clerk_user_.allow({c.menu, c.window, "mnu_sec_op", "mnu_sale_mod"});
+    const StoreResult modified = modify_opening_batch(*clerk_, c.kind, code, batch(5, 0), id_);
+    EXPECT_TRUE(modified.ok) << (modified.notice ? modified.notice->text.toStdString() : "");
+    EXPECT_EQ(value_of("select p_sqty from inventory where code = $1", code), 5);
+    const StoreResult added = add_opening_batch(*clerk_, c.kind, b, id_);
+    EXPECT_TRUE(added.ok) << (added.notice ? added.notice->text.toStdString() : "");
+    for (const long gone : {code, added.code}) {
+      const StoreResult deleted = delete_opening_batch(*clerk_, gone);
+      EXPECT_TRUE(deleted.ok) << (deleted.notice ? deleted.notice->text.toStdString() : "");
+    }
+    EXPECT_EQ(value("select count(*) from inventory"), 0);
+    exec("delete from datalock");
+  }
+}
+
 TEST_F(OpeningBatchesTest, FiguresTooLargeOrADateOutsideTheYearAreRefusedWithNothingStored) {
   // The faults: the batch was stored, then its costing threw MoneyOverflow
   // in the window's event loop; a date outside the year was stored when the

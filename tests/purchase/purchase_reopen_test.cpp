@@ -318,6 +318,65 @@ TEST_F(PurchaseReopenTest, OpeningNeedsTheModificationRight) {
   }
 }
 
+// A clerk holding a purchase window's rights meets the month lock as the
+// administrator does: the agent window tests none, so its bill of a locked
+// month opens, changes and saves; the own window shows such a bill with
+// its lines fixed, and its DELETE and SAVE still write it.
+TEST_F(PurchaseReopenTest, AClerkWithTheWindowsRightsMeetsTheMonthLockAsTheAdministratorDoes) {
+  struct Case {
+    PurchaseKind kind;
+    std::initializer_list<std::string_view> rights;
+    OpenMode opens;
+  };
+  const Case cases[] = {
+      {PurchaseKind::Agent, {"mnu_ca", "mnu_ca_stkin", "mnu_purCA", "mnu_sec_op", "mnu_CA_pur_mod"}, OpenMode::Modify},
+      {PurchaseKind::Own, {"mmpur", "stkinmm", "mnu_pur", "mnu_sec_op", "mnu_pur_mod"}, OpenMode::View},
+  };
+  pelm::test::SecondUser clerk_user(conn(), file);
+  const int id = clerk_user.id();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind == PurchaseKind::Agent ? "agent" : "own");
+    exec("delete from datalock");
+    PurchaseBill b = bill({new_lot(1, c.kind), new_lot(1, c.kind)});
+    b.kind = c.kind;
+    const int vno = save_purchase(conn(), b, fy_start, fy_end).vno;
+    exec("insert into datalock (month) values (6)");
+    {
+      auto clerk = clerk_user.connect();
+      clerk_user.forbid_all();
+      clerk_user.allow(c.rights);
+      ASSERT_EQ(open_saved_bill(*clerk, c.kind, id, vno), c.opens);
+      PurchaseBill again = b;
+      again.vno = vno;
+      again.user = id;
+      again.due_date = QDate(2026, 8, 1);
+      std::vector<BillLot> lots;
+      {
+        pqxx::read_transaction tx(conn());
+        lots = bill_lots(tx, c.kind, vno);
+        const BillPostings posted = bill_postings(tx, c.kind, vno, kSupplier);
+        again.heads = posted.heads;
+        again.head_codes = posted.head_codes;
+        again.returns = posted.returns;
+      }
+      ASSERT_EQ(lots.size(), 2u);
+      if (c.opens == OpenMode::Modify) {
+        PurchaseLine changed = lots.front().line;
+        changed.qty += 1;
+        modify_purchase_line(*clerk, c.kind, id, lots.front().code, changed);
+      }
+      // DELETE of a line: the own window's is of a lot left saved.
+      delete_purchase_line(*clerk, lots.back().code);
+      again.lots = {lots.front().code};
+      const SavedPurchase saved = save_purchase(*clerk, again, fy_start, fy_end);
+      EXPECT_EQ(saved.vno, vno);
+    }
+    EXPECT_EQ(value_of("select count(*) from inventory where vno = $1 and unsaved = 0 and modify = 0", vno), 1);
+    EXPECT_EQ(value_of<std::string>("select due_dt::text from outstandings where vno = $1", vno), "2026-08-01");
+    EXPECT_EQ(value_of("select p_sqty from inventory where vno = $1", vno), c.opens == OpenMode::Modify ? 11 : 10);
+  }
+}
+
 TEST_F(PurchaseReopenTest, ReopenedChangedAndSavedKeepsItsNumberAndRewritesRowsInPlace) {
   PurchaseBill b = bill({new_lot(), new_lot()});
   b.heads[Head::Round] = m("0.30");
