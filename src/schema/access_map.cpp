@@ -287,11 +287,13 @@ const std::vector<DocumentGrant>& grant_map() {
       {"purchase", 1, "hold", agent_purchases},
       {"purchase", 1, "save", agent_purchases, true},
       {"purchase", 1, "delete", {"mnu_CA_pur_mod"}, true},
+      // The credit note windows test the month lock as a saved note is
+      // opened, never for a new one.
       {"credit_note", 0, "hold", own_credit_notes},
-      {"credit_note", 0, "save", own_credit_notes},
+      {"credit_note", 0, "save", own_credit_notes, true},
       {"credit_note", 0, "delete", {"mnu_cr_note_mod"}},
       {"credit_note", 1, "hold", agent_credit_notes},
-      {"credit_note", 1, "save", agent_credit_notes},
+      {"credit_note", 1, "save", agent_credit_notes, true},
       {"credit_note", 1, "delete", {"mnu_CA_cr_mod"}},
       {"opening", -1, "hold", opening, true},
       {"opening", -1, "save", opening, true},

@@ -143,13 +143,16 @@ const std::vector<Case>& ShadowedTablesTest::cases() {
         "select 1, g, 0, 0, 0, 0, 700 from generate_series(1, 100000) g"},
        [](pqxx::connection& c, int) {
          // Written to the file's own table by its schema: his temporary
-         // table of the name would take the row otherwise.
+         // table of the name would take the row otherwise. Granted as the
+         // opening bills' window is granted its bill.
          pqxx::work tx(c);
+         const int vno = tx.exec1("select nextval('public.vno_seq')::integer")[0].as<int>();
+         tx.exec_params("select public.pelm_grant('bill_openings', 0, array[$1::integer], 'save')", vno);
          const long code =
              tx.exec_params1("insert into public.outstandings (vno, bill_no, bill_dt, due_dt, ori_dr_amt, party_act, "
-                             "v_type) values (nextval('public.vno_seq'), 'OB-SHADOW', '2026-03-10', '2026-04-10', "
+                             "v_type) values ($2, 'OB-SHADOW', '2026-03-10', '2026-04-10', "
                              "120, $1, 'SR') returning code",
-                             kCustomer)[0]
+                             kCustomer, vno)[0]
                  .as<long>();
          tx.commit();
          return code;
