@@ -22,7 +22,7 @@ void take_grant(pqxx::transaction_base& tx, std::string_view doc, int trade, con
   std::string list = "{";
   for (std::size_t i = 0; i < vnos.size(); ++i) list += (i ? "," : "") + std::to_string(vnos[i]);
   list += "}";
-  tx.exec_params0("select public.pelm_grant($1, $2, $3::integer[], $4)", std::string(doc), trade, list,
+  tx.exec_params("select public.pelm_grant($1, $2, $3::integer[], $4)", std::string(doc), trade, list,
                   how_name(how));
 }
 
