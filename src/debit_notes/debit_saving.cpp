@@ -7,6 +7,7 @@
 #include "document/document_checks.h"
 #include "document/line_store.h"
 #include "platform/db/retry.h"
+#include "posting/grant.h"
 #include "posting/numbered_post.h"
 
 namespace pelm::debit {
@@ -58,12 +59,19 @@ SavedNote save_debit_note(pqxx::connection& conn, const DebitKind& kind, const N
       if (head.del_boy < 0) throw help("SELECT DELIVERY BOY.", "combo_del_boy");
       if (!document::inside_financial_year(tx, head.note_date)) throw help("INVALID DATE", "tex");
       const std::string codes = code_array(lines);
+      // A note saved before is written under its grant; a new one takes
+      // its grant with its number.
+      if (head.saved_vno > 0)
+        posting::take_grant(tx, "debit_note", kind.ca_sale, {head.saved_vno}, posting::How::Save);
       // Lines: they become the note's; a line of another saved note is
-      // never stamped with this one's numbers.
+      // never stamped with this one's numbers. A new note's lines stay the
+      // window's until its number stamps them saved, under the grant the
+      // note takes with its number.
       auto r = tx.exec_params0(
           "update bills set inv_date = $2::date, dn_date = $2::date, cuscode = $3, "
           "mrep = case when $4 >= 0 then $4 else mrep end, srep = case when $5 >= 0 then $5 else srep end, "
-          "del_boy = $6, modify = 0, op = $7, unsaved = 0 where code = any($1::int[]) and vno in (0, $8)",
+          "del_boy = $6, op = $7, modify = case when $8 > 0 then 0 else modify end, "
+          "unsaved = case when $8 > 0 then 0 else unsaved end where code = any($1::int[]) and vno in (0, $8)",
           codes, core::iso_date(head.note_date), head.party, head.mrep, head.srep, head.del_boy, kDebitNoteOp, head.saved_vno);
       if (r.affected_rows() != lines.size())
         throw Refused(Notice{"Pelm : ERROR", kOtherNoteLinesText, NoticeIcon::Critical, "g1"});
@@ -83,7 +91,7 @@ SavedNote save_debit_note(pqxx::connection& conn, const DebitKind& kind, const N
       doc.doc = "debit_note";
       doc.trade = kind.ca_sale;
       doc.series = schema::Counter::DebitNoteNo;
-      doc.stamp = posting::NumberStamp{"bills", line_codes, "inv_no_debit"};
+      doc.stamp = posting::NumberStamp{"bills", line_codes, "inv_no_debit", {{"modify", 0}, {"unsaved", 0}}};
       const auto n = posting::post_numbered(tx, doc);
       if (n.stamped != static_cast<long>(lines.size()))
         throw db::DbError(kSaveFailedText, "the note's lines changed while it was numbered");
@@ -130,6 +138,7 @@ ReopenedNote reopen_debit_note(pqxx::connection& conn, const DebitKind& kind, co
         holds_other = true;
         throw Refused(kCompleteExistingText, "combo_bills", "Pelm", NoticeIcon::Critical);
       }
+      posting::take_grant(tx, "debit_note", kind.ca_sale, {vno}, posting::How::Hold);
       const int claimed = document::claim_lines(
           tx, document::LineTable::Bills, holder,
           document::LineValues().set("vno", vno).set("ca_sale", kind.ca_sale).set("op", kDebitNoteOp));
@@ -169,6 +178,7 @@ DeletedNote delete_debit_note(pqxx::connection& conn, const DebitKind& kind, con
           throw Refused(document::kHeldElsewhereText, "cmd_delete", document::kHeldElsewhereTitle, NoticeIcon::Critical);
       }
       require_note_change(tx, core::date_of(rows[0][4]));
+      posting::take_grant(tx, "debit_note", kind.ca_sale, {vno}, posting::How::Delete);
       out.lines = static_cast<long>(
           tx.exec_params0("delete from bills where vno = $1 and ca_sale = $2", vno, kind.ca_sale).affected_rows());
       if (out.lines != static_cast<long>(rows.size()))

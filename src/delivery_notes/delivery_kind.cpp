@@ -14,6 +14,7 @@ const sale::KindConfig& delivery_kind() {
     k.ca_sale = 0;
     k.cst_lines = false;
     k.add_check = &check_note_add;
+    k.grant_doc = "delivery";
     return k;
   }();
   return kind;

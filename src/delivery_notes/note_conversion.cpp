@@ -78,6 +78,16 @@ sale::LineFigures figures_of(const LockedLine& l) {
   return f;
 }
 
+// The grant of the notes `lines` are of, before any of them is written:
+// they are taken whatever their month; the invoice they make is granted
+// with its number.
+void take_notes(pqxx::transaction_base& tx, const std::vector<LockedLine>& lines) {
+  std::vector<int> notes;
+  for (const auto& l : lines)
+    if (std::find(notes.begin(), notes.end(), l.vno) == notes.end()) notes.push_back(l.vno);
+  posting::take_grant(tx, "delivery", 0, notes, posting::How::Convert);
+}
+
 // Totals, number, stamp and posting of one invoice made of `lines`
 // (locked, lowest code first). Three statements: the party read, then one
 // statement that takes the bill number, writes the day-book rows and the
@@ -95,15 +105,10 @@ ConvertedInvoice make_invoice(pqxx::transaction_base& tx, const std::vector<Lock
   std::vector<std::int64_t> codes;
   figures.reserve(lines.size());
   codes.reserve(lines.size());
-  std::vector<int> notes;
   for (const auto& l : lines) {
     figures.push_back(figures_of(l));
     codes.push_back(l.code);
-    if (std::find(notes.begin(), notes.end(), l.vno) == notes.end()) notes.push_back(l.vno);
   }
-  // The notes are taken whatever their month; the invoice is granted with
-  // its number.
-  posting::take_grant(tx, "delivery", 0, notes, posting::How::Convert);
   inv.totals = sale::invoice_totals(figures);
   // The party's credit days, and an open item the VNO may already carry.
   auto acct = tx.exec_params(
@@ -214,6 +219,7 @@ std::optional<ConvertedInvoice> convert_party(pqxx::transaction_base& tx, int pa
           "and b.dn_date >= $2::date and b.dn_date < $3::date" + kUnheld + " order by b.code for update of b",
       party, core::iso_date(from), core::iso_date(to.addDays(1))));
   if (lines.empty()) return std::nullopt;
+  take_notes(tx, lines);
   return make_invoice(tx, lines, party, cash, invoice_date);
 }
 
@@ -321,6 +327,7 @@ ConvertedInvoice convert_selected_notes(pqxx::connection& conn, const SelectedRe
     }
     for (const auto& n : r.notes)
       if (last_code[n.vno] != n.last_code) throw Refused(Notice{"Pelm", kChangedText, NoticeIcon::Critical, "List1", {}});
+    take_notes(tx, lines);
     if (r.overwrite_discount) {
       for (auto& l : lines) {
         l.input.disc1 = l.disc_app ? r.discount.rounded(2) : Percent{};

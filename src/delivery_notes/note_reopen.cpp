@@ -10,6 +10,7 @@
 #include "document/line_store.h"
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
+#include "posting/grant.h"
 
 namespace pelm::delivery {
 
@@ -96,6 +97,7 @@ ReopenedNote reopen_note(pqxx::connection& conn, const sale::LineOwner& owner, i
             throw Refused(kNoteConvertedText, "combo_bills", "Pelm", NoticeIcon::Critical);
           return true;
         };
+        posting::take_grant(tx, "delivery", 0, {vno}, posting::How::Hold);
         const int claimed = document::claim_lines(
             tx, document::LineTable::Bills, holder,
             document::LineValues().set("vno", vno).set("op", kDeliveryNoteLine).set("ca_sale", 0), check);
@@ -130,6 +132,7 @@ DeletedNote delete_note(pqxx::connection& conn, const sale::LineOwner& owner, in
       const QDate date = core::date_of(rows[0][4]);
       if (date.isValid() && core::settings::month_locked(tx, date.month()))
         throw Refused(kNoteMonthLockedText, "Command1", "Pelm", NoticeIcon::Critical);
+      posting::take_grant(tx, "delivery", 0, {vno}, posting::How::Delete);
       const auto removed = tx.exec_params0(
           "delete from bills where vno = $1 and op in (0, 1) and unsaved = $2 and modify = $3 and instance = $4", vno,
           kUnsavedNote, owner.user_id, owner.instance);

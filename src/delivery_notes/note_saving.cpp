@@ -8,6 +8,7 @@
 #include "delivery_notes/delivery_kind.h"
 #include "document/document_checks.h"
 #include "platform/db/retry.h"
+#include "posting/grant.h"
 #include "posting/numbered_post.h"
 #include "stock_out/customers.h"
 
@@ -76,12 +77,18 @@ SavedNote save_delivery_note(pqxx::connection& conn, const sale::LineOwner& owne
       saved.totals = sale::invoice_totals(figures);
 
       const std::string codes = code_array(head.codes);
+      // A note saved before is written under its grant; a new one takes
+      // its grant with its number.
+      if (head.saved_vno > 0) posting::take_grant(tx, "delivery", 0, {head.saved_vno}, posting::How::Save);
       // Only lines of the note saved are stamped: a new note's (VNO 0) or
-      // the reopened note's own; a line of another saved note never is.
+      // the reopened note's own; a line of another saved note never is. A
+      // new note's lines stay the window's until its number stamps them
+      // saved, under the grant the note takes with its number.
       const auto r = tx.exec_params0(
           "update bills set dn_date = $2::date, cuscode = $3, mrep = case when $4 >= 0 then $4 else mrep end, "
-          "srep = case when $5 >= 0 then $5 else srep end, del_boy = $6, modify = 0, op = $7, unsaved = 0, "
-          "un_acc = $8 where code = any($1::int[]) and vno in (0, $9)",
+          "srep = case when $5 >= 0 then $5 else srep end, del_boy = $6, op = $7, un_acc = $8, "
+          "modify = case when $9 > 0 then 0 else modify end, unsaved = case when $9 > 0 then 0 else unsaved end "
+          "where code = any($1::int[]) and vno in (0, $9)",
           codes, core::iso_date(head.date), head.customer, head.mrep, head.srep, head.del_boy,
           kDeliveryNoteLine, head.not_to_convert ? 1 : 0, head.saved_vno);
       if (r.affected_rows() != head.codes.size()) throw NoteRefusal(kOtherNoteLinesNotice);
@@ -96,7 +103,7 @@ SavedNote save_delivery_note(pqxx::connection& conn, const sale::LineOwner& owne
       doc.doc = "delivery";
       doc.series = schema::Counter::DelNoteNo;
       std::vector<std::int64_t> stamp(head.codes.begin(), head.codes.end());
-      doc.stamp = posting::NumberStamp{"bills", stamp, "dn_no"};
+      doc.stamp = posting::NumberStamp{"bills", stamp, "dn_no", {{"modify", 0}, {"unsaved", 0}}};
       const auto n = posting::post_numbered(tx, doc);
       if (n.stamped != static_cast<long>(head.codes.size()))
         throw db::DbError(kNoteSaveFailedText, "the lines of the note changed while it was numbered");

@@ -171,13 +171,12 @@ int claim_lines(pqxx::connection& conn, const LineStorePolicy& policy, const Lin
                         [&](pqxx::work& tx) { return claim_lines(tx, policy.table, holder, document, check); });
 }
 
-int release_lines(pqxx::connection& conn, const LineStorePolicy& policy, const LineHolder& holder,
-                  const LineValues& document) {
+int release_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder, const LineValues& document) {
   const auto& entries = document.entries();
   if (entries.empty()) throw std::invalid_argument("release_lines needs the columns that name the document");
   std::string where;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    writer_table(policy.table).require(entries[i].column);
+    writer_table(table).require(entries[i].column);
     where += entries[i].column + " = $" + std::to_string(i + 1) + " and ";
   }
   const std::size_t n = entries.size();
@@ -185,16 +184,22 @@ int release_lines(pqxx::connection& conn, const LineStorePolicy& policy, const L
            std::to_string(n + 3);
   const std::string unsaved = std::to_string(holder.unsaved), user = std::to_string(holder.user),
                     instance = std::to_string(holder.instance);
+  auto params = parameters(entries);
+  params.push_back(unsaved.c_str());
+  params.push_back(user.c_str());
+  params.push_back(instance.c_str());
+  // Saved rows carry no unsaved mark and no drafting user, as SAVE leaves them.
+  const auto r = tx.exec_params(std::string("update ") + table_name(table) + " set unsaved = 0, modify = 0 where " + where,
+                                pqxx::prepare::make_dynamic_params(params));
+  return static_cast<int>(r.affected_rows());
+}
+
+int release_lines(pqxx::connection& conn, const LineStorePolicy& policy, const LineHolder& holder,
+                  const LineValues& document) {
+  if (document.entries().empty()) throw std::invalid_argument("release_lines needs the columns that name the document");
   db::RetryPolicy retry{policy.change_attempts, policy.change_failure_text};
   return db::with_retry(conn, retry, [&](pqxx::transaction_base& tx) {
-    auto params = parameters(entries);
-    params.push_back(unsaved.c_str());
-    params.push_back(user.c_str());
-    params.push_back(instance.c_str());
-    // Saved rows carry no unsaved mark and no drafting user, as SAVE leaves them.
-    const auto r = tx.exec_params(std::string("update ") + table_name(policy.table) + " set unsaved = 0, modify = 0 where " + where,
-                                  pqxx::prepare::make_dynamic_params(params));
-    return static_cast<int>(r.affected_rows());
+    return release_lines(tx, policy.table, holder, document);
   });
 }
 

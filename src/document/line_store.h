@@ -116,6 +116,9 @@ int claim_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& h
 // how many rows were given back.
 int release_lines(pqxx::connection& conn, const LineStorePolicy& policy, const LineHolder& holder,
                   const LineValues& document);
+// The same inside the caller's transaction, for a give-back that takes the
+// document's grant first (the caller retries and commits).
+int release_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder, const LineValues& document);
 
 // The holder's unsaved lines, every column, in the order they were added.
 pqxx::result unsaved_lines(pqxx::transaction_base& tx, LineTable table, const LineHolder& holder);

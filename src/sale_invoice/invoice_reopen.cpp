@@ -12,6 +12,7 @@
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
 #include "posting/credits.h"
+#include "posting/grant.h"
 #include "posting/open_items.h"
 #include "posting/posting_error.h"
 
@@ -135,6 +136,18 @@ std::optional<Notice> refuse_without_sale_modification(pqxx::transaction_base& t
   return core::settings::permission_denied();
 }
 
+namespace {
+
+// Opening a saved bill: any user of the VAT and central-sales-tax windows;
+// the agent window lists saved bills only for the holder of its
+// modification right.
+std::optional<Notice> refuse_reopen(pqxx::transaction_base& tx, const KindConfig& kind) {
+  if (kind.ca_sale != 1) return std::nullopt;
+  return refuse_without_sale_modification(tx, kind);
+}
+
+}  // namespace
+
 std::vector<PreviousBill> previous_bills(pqxx::transaction_base& tx, const KindConfig& kind, int customer, bool cash) {
   const std::string number = cash ? "inv_no_cash" : "inv_no_credit";
   std::vector<PreviousBill> out;
@@ -232,7 +245,7 @@ ReopenedBill reopen_sale_invoice(pqxx::connection& conn, const KindConfig& kind,
   try {
     db::with_retry(conn, {kAttempts, kReopenFailedText}, [&](pqxx::work& tx) {
       out = ReopenedBill{};
-      if (auto n = refuse_without_sale_modification(tx, kind)) throw ModificationRefused(*n);
+      if (auto n = refuse_reopen(tx, kind)) throw ModificationRefused(*n);
       auto first = tx.exec_params("select * from bills where vno = $1 and " + kind_line_condition(kind) +
                                       " order by code limit 1",
                                   vno);
@@ -247,6 +260,9 @@ ReopenedBill reopen_sale_invoice(pqxx::connection& conn, const KindConfig& kind,
       // The claim locks every row of the bill and refuses a bill that another
       // user or window holds, even when it was offered by a list made
       // before that window took it.
+      // Claimed under the bill's grant to hold it, whatever its month: a bill
+      // of a locked month is claimed too, and shown for viewing.
+      posting::take_grant(tx, kind.grant_doc, kind.ca_sale, {vno}, posting::How::Hold);
       const document::LineHolder holder{kind.unsaved, owner.user_id, kind.ca_sale, owner.instance};
       document::claim_lines(tx, document::LineTable::Bills, holder,
                             document::LineValues().set("vno", vno).set("ca_sale", kind.ca_sale));
@@ -318,6 +334,7 @@ Outcome delete_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
       if (count_adjustments(tx, vno) > 0) throw ModificationRefused({"Pelm", posting::kAdjustmentsFoundText, NoticeIcon::Critical, {}, {}});
       const auto day = tx.exec_params("select code from daybok where vno = $1 and v_type = $2 for update", vno,
                                       kSaleVoucher);
+      posting::take_grant(tx, kind.grant_doc, kind.ca_sale, {vno}, posting::How::Delete);
 
       // Every statement must remove exactly what was locked above.
       auto expect = [&](std::size_t done, std::size_t wanted, const char* what) {
@@ -345,7 +362,7 @@ Outcome delete_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
 
 bool check_saved_bill_save(pqxx::transaction_base& tx, const KindConfig& kind, const LineOwner& owner, int vno,
                            const QDate& new_date) {
-  if (auto n = refuse_without_sale_modification(tx, kind)) throw ModificationRefused(*n);
+  if (auto n = refuse_reopen(tx, kind)) throw ModificationRefused(*n);
   // Every row of the bill must be this window's: a bill taken by no one, or
   // by another window, is not written from here.
   const long elsewhere =

@@ -104,7 +104,10 @@ struct ReopenedBill {
   bool view_mode = false;     // "view mode for modification": no lines added, no delete
 };
 
-// Reopens the bill `vno` into the owner's window.
+// Reopens the bill `vno` into the owner's window: for any user of the VAT
+// and central-sales-tax windows, of the agent window only with its
+// modification right. A bill of a locked month is claimed too, and shown
+// for viewing.
 ReopenedBill reopen_sale_invoice(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner, int vno);
 
 // A numbered bill whose lines the owner's window left unsaved: its head,
@@ -122,7 +125,8 @@ long adjustments_against(pqxx::connection& conn, int vno);
 // month, in view mode, or without the right. The numbers are not given again.
 core::Outcome delete_sale_invoice(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner, int vno);
 
-// The checks of SAVE of a reopened bill, inside its transaction: the right,
+// The checks of SAVE of a reopened bill, inside its transaction: the right
+// the reopening asks,
 // every row of the bill held by the owner, no other bill's lines among the
 // owner's, the new date's month open. Returns true when the bill's own month
 // is locked: it is then only written back unchanged.

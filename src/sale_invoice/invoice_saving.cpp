@@ -12,6 +12,7 @@
 #include "platform/money/money_sql.h"
 #include "posting/day_book.h"
 #include "posting/credits.h"
+#include "posting/grant.h"
 #include "posting/open_items.h"
 #include "schema/counters.h"
 #include "sale_invoice/invoice_reopen.h"
@@ -150,6 +151,7 @@ bool written_back_unchanged(pqxx::transaction_base& tx, SaveWork& w) {
                       w.bill.no_accounts ? 1 : 0)[0]
               .as<long>() > 0)
     throw SaveRefusal({"Pelm", kInvoiceMonthLockedText, NoticeIcon::Critical, "cmd_save"});
+  posting::take_grant(tx, w.kind.grant_doc, w.kind.ca_sale, {w.saved.vno}, posting::How::Hold);
   auto r = tx.exec_params0("update bills set modify = 0, unsaved = 0 where code = any($1::int[])", w.line_codes);
   if (r.affected_rows() != w.lines.size())
     throw db::DbError(kSaveFailedText, "the lines of the bill changed while it was written back");
@@ -174,22 +176,38 @@ void number_into_series(pqxx::transaction_base& tx, SaveWork& w) {
 
 // Write the lines: they become the bill's (no stock column is written: the
 // lots keep what they gave). A line of another saved bill is never stamped
-// with this one's numbers: the save is refused instead.
+// with this one's numbers: the save is refused instead. A new bill's lines
+// stay the window's until its numbers stamp them saved, under the grant
+// the bill takes with its number.
 void write_lines(pqxx::transaction_base& tx, const SaveWork& w) {
   const db::Phase phase("lines");
   const SaleBill& bill = w.bill;
   const bool has_lr = !bill.lr_no.trimmed().isEmpty();
   const auto r = tx.exec_params(
       "update bills set inv_date = $2::date, dn_date = case when dn_no = 0 then $2::date else dn_date end, "
-      "cuscode = $3, mrep = $4, srep = $5, del_boy = $6, modify = 0, op = $7, tag = $8, lr_no = $9, "
-      "lr_dt = case when $10 then $11::date else lr_dt end, transporter = $12, unsaved = 0, un_acc = $13 "
+      "cuscode = $3, mrep = $4, srep = $5, del_boy = $6, op = $7, tag = $8, lr_no = $9, "
+      "lr_dt = case when $10 then $11::date else lr_dt end, transporter = $12, un_acc = $13, "
+      "modify = case when $15 then 0 else modify end, unsaved = case when $15 then 0 else unsaved end "
       "where code = any($1::int[]) and vno in (0, $14)",
       w.line_codes, core::iso_date(bill.invoice_date), bill.customer, bill.mrep, bill.srep, bill.del_boy, w.saved.kind,
       trimmed_or_dash(bill.foot_note), trimmed_or_dash(bill.lr_no), has_lr,
       has_lr && bill.lr_date.isValid() ? core::iso_date(bill.lr_date) : std::string("2000-01-01"),
-      trimmed_or_dash(bill.transporter), bill.no_accounts ? 1 : 0, w.numbered ? w.saved.vno : 0);
+      trimmed_or_dash(bill.transporter), bill.no_accounts ? 1 : 0, w.numbered ? w.saved.vno : 0, w.numbered);
   if (r.affected_rows() != w.lines.size())
     throw SaveRefusal({"Pelm : ERROR", kOtherBillLinesText, NoticeIcon::Critical, "g1"});
+}
+
+// The grant of a bill saved before: the bill itself, and the credits whose
+// open items the save sets against it or gives back (each the document of
+// its own VNO). A new bill takes its own grant with its number; its
+// credits are granted here.
+void take_save_grant(pqxx::transaction_base& tx, const SaveWork& w) {
+  std::vector<int> vnos;
+  if (w.numbered) vnos.push_back(w.saved.vno);
+  for (const auto& c : w.bill.credits)
+    if ((c.adjust || c.taken_by != 0) && c.vno > 0 && std::find(vnos.begin(), vnos.end(), c.vno) == vnos.end())
+      vnos.push_back(c.vno);
+  if (!vnos.empty()) posting::take_grant(tx, w.kind.grant_doc, w.kind.ca_sale, vnos, posting::How::Save);
 }
 
 // Post and number a new bill: its numbers are taken in the same last
@@ -204,7 +222,8 @@ void post_and_number(pqxx::transaction_base& tx, SaveWork& w) {
   std::vector<std::int64_t> codes;
   for (const auto& l : w.lines) codes.push_back(l.code);
   const auto n = post_new_sale_bill(tx, w.posting(), series, w.saved.bill_no,
-                                    posting::NumberStamp{"bills", codes, bill.cash ? "inv_no_cash" : "inv_no_credit"});
+                                    posting::NumberStamp{"bills", codes, bill.cash ? "inv_no_cash" : "inv_no_credit",
+                                                         {{"modify", 0}, {"unsaved", 0}}});
   if (n.stamped != static_cast<long>(w.lines.size()))
     throw db::DbError(kSaveFailedText, "the lines of the bill changed while it was saved");
   w.saved.vno = n.vno;
@@ -280,6 +299,7 @@ SavedBill save_sale_invoice(pqxx::connection& conn, const KindConfig& kind, cons
       if (written_back_unchanged(tx, w)) return;
       if (w.numbered) refuse_book_change(tx, w);
       if (w.numbered) number_into_series(tx, w);
+      take_save_grant(tx, w);
       write_lines(tx, w);
       if (w.numbered)
         post_again(tx, w);

@@ -8,6 +8,7 @@
 #include "document/line_store.h"
 #include "platform/db/retry.h"
 #include "platform/money/money_sql.h"
+#include "posting/grant.h"
 #include "schema/counters.h"
 #include "stock_out/bill_row.h"
 #include "stock_out/products.h"
@@ -284,11 +285,14 @@ std::vector<InvoiceLine> apply_bill_discount(pqxx::connection& conn, const std::
 }
 
 int release_bill_lines(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner, int vno) {
-  document::LineStorePolicy policy;
-  policy.table = document::LineTable::Bills;
-  policy.change_attempts = kAddAttempts;
   const document::LineHolder holder{kind.unsaved, owner.user_id, kind.ca_sale, owner.instance};
-  return document::release_lines(conn, policy, holder, document::LineValues().set("vno", vno).set("ca_sale", kind.ca_sale));
+  return db::with_retry(conn, {kAddAttempts, "DATA CAN NOT BE UPDATE. RETRY."}, [&](pqxx::transaction_base& tx) {
+    // Given back under the document's grant to hold it: its rows' marks
+    // alone change, whatever its month.
+    if (vno > 0) posting::take_grant(tx, kind.grant_doc, kind.ca_sale, {vno}, posting::How::Hold);
+    return document::release_lines(tx, document::LineTable::Bills, holder,
+                                   document::LineValues().set("vno", vno).set("ca_sale", kind.ca_sale));
+  });
 }
 
 }  // namespace pelm::sale

@@ -65,6 +65,9 @@ struct KindConfig {
   AddCheck add_check = nullptr;  // none: every line the stock allows is written
   StockCounting stock;           // the lots offered and the stock the product list counts
   bool cash_takes_credits = false;  // a cash bill lists and takes the customer's open credits too
+  // The kind of document its saved lines are, for the books' grant
+  // (posting::take_grant): "sale", or "delivery" for the notes.
+  const char* grant_doc = "sale";
 };
 
 const KindConfig& kind_config(InvoiceKind kind);

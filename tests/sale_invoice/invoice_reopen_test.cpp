@@ -16,6 +16,7 @@
 #include "core/settings/settings_notice.h"
 #include "core/shared/ledger_codes.h"
 #include "document/line_store.h"
+#include "platform/db/db_error.h"
 #include "posting/posting_error.h"
 #include "sale_fixture.h"
 #include "sale_invoice/invoice_reopen.h"
@@ -628,7 +629,7 @@ TEST_F(InvoiceReopenTest, AReopenedBillLeftUnsavedIsFoundAgainWithItsParts) {
   EXPECT_FALSE(recovered_saved_parts(conn(), vat(), {4, 4}).has_value());
 }
 
-TEST_F(InvoiceReopenTest, EveryPathAsksTheSaleModificationRight) {
+TEST_F(InvoiceReopenTest, EveryPathAsksTheWindowsRightAndTheDeleteTheModificationRight) {
   const SavedBill s = saved_bill();
   pelm::test::SecondUser clerk_user(conn(), file);
   const int id = clerk_user.id();
@@ -636,18 +637,23 @@ TEST_F(InvoiceReopenTest, EveryPathAsksTheSaleModificationRight) {
     auto clerk = clerk_user.connect();
     const ReopenedBill r = reopen_sale_invoice(*clerk, vat(), {id, 1}, s.vno);
     ASSERT_FALSE(r.outcome.ok);
-    EXPECT_EQ(r.outcome.notice->title, "Pelm : PERMISSION DENIED.");
+    EXPECT_EQ(r.outcome.notice->text.toStdString(), db::kNotAllowedText);
     EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and modify = 0", s.vno), 2);
     // Rows marked by another path are still not saved or deleted by the clerk.
     exec_params("update bills set modify = $1, instance = 1, unsaved = 2 where vno = $2", id, s.vno);
-    EXPECT_EQ(save_sale_invoice(*clerk, vat(), {id, 1}, reopened_head(s)).outcome.notice->title,
-              "Pelm : PERMISSION DENIED.");
+    EXPECT_EQ(save_sale_invoice(*clerk, vat(), {id, 1}, reopened_head(s)).outcome.notice->text.toStdString(),
+              db::kNotAllowedText);
     EXPECT_EQ(delete_sale_invoice(*clerk, vat(), {id, 1}, s.vno).notice->title, "Pelm : PERMISSION DENIED.");
     EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1", s.vno), 2);
-    clerk_user.allow({"mnu_sec_op", "mnu_sale_mod"});
+    exec_params("update bills set modify = 0, instance = 0, unsaved = 0 where vno = $1", s.vno);
+    // The window's user reopens it; the whole bill goes with the modification right alone.
+    clerk_user.allow({"mmpur", "stkoutmm", "mnu_sale"});
     const ReopenedBill allowed = reopen_sale_invoice(*clerk, vat(), {id, 1}, s.vno);
     EXPECT_TRUE(allowed.outcome.ok) << allowed.outcome.notice->text.toStdString()
                                     << allowed.outcome.notice->details.toStdString();
+    EXPECT_EQ(delete_sale_invoice(*clerk, vat(), {id, 1}, s.vno).notice->title, "Pelm : PERMISSION DENIED.");
+    clerk_user.allow({"mnu_sec_op", "mnu_sale_mod"});
+    EXPECT_TRUE(delete_sale_invoice(*clerk, vat(), {id, 1}, s.vno).ok);
   }
 }
 
