@@ -187,6 +187,7 @@ const std::vector<FunctionAccess>& function_map() {
       // The grant of a document its window's operation writes.
       {"pelm_grant", C::Everyone, "the right of a window that does what is asked with the document"},
       {"pelm_take_document", C::Everyone, "the right of a window that saves the document"},
+      {"pelm_give_back", C::Everyone, "the document's holder alone"},
       // The log-on's own write, and the windows' save locks.
       {"pelm_clear_account_five_opening", C::Everyone, nullptr},
       {"pelm_take_lock", C::Everyone, "the right of a window that writes what the lock guards"},

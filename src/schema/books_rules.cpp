@@ -173,9 +173,11 @@ as $$
   select p_vno <> 0 and exists (select 1 from public.datalock) and (
     (p_doc in ('sale', 'delivery', 'debit_note') and exists (
        select 1 from public.bills b where b.vno = p_vno and b.unsaved = 0
+          and case b.op when 4 then 'debit_note' when 1 then 'delivery' else 'sale' end = p_doc
           and public.pelm_month_locked(coalesce(b.inv_date, b.dn_date))))
     or (p_doc in ('purchase', 'credit_note') and exists (
-       select 1 from public.inventory i where i.vno = p_vno and i.unsaved = 0 and public.pelm_month_locked(i.vdate)))
+       select 1 from public.inventory i where i.vno = p_vno and i.unsaved = 0
+          and case i.op when 3 then 'credit_note' else 'purchase' end = p_doc and public.pelm_month_locked(i.vdate)))
     or exists (select 1 from public.daybok d where d.vno = p_vno and public.pelm_month_locked(d.vdate)))
 $$;
 
@@ -194,7 +196,9 @@ declare
   deletes boolean;
   v integer;
 begin
-  if me is null then
+  -- The administrator and the server's own roles pass the rule: they
+  -- need no grant.
+  if me is null or me = 1 then
     return;
   end if;
   select bool_or(r.month_free) into free from public.pelm_grant_rights(p_doc, p_trade, p_how) r
@@ -236,6 +240,31 @@ begin
                             else g.month_free and excluded.month_free end,
           may_delete = g.may_delete or excluded.may_delete;
   end loop;
+end $$;
+
+-- Gives back a sale-side document its caller holds whole (a bill, a
+-- delivery or debit note reopened in his window and left unchanged): its
+-- lines of his window's marks become saved rows again, whatever rights he
+-- holds now (a bill brought back at his log-on after a right was taken
+-- away). Returns how many lines were given back.
+create or replace function public.pelm_give_back(p_doc text, p_vno integer, p_trade integer, p_unsaved integer,
+                                                 p_user integer, p_instance integer) returns integer
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+declare
+  me integer := public.pelm_caller_id();
+  n integer;
+begin
+  -- Only the holder gives it back (the administrator any holder's).
+  if p_doc not in ('sale', 'delivery', 'debit_note') or me is null or (p_user <> me and me <> 1)
+     or not public.pelm_held_by(p_doc, p_vno, p_user) then
+    raise exception 'permission denied to give back the % of VNO %: it is not held by the caller alone', p_doc, p_vno
+      using errcode = '42501';
+  end if;
+  update public.bills set unsaved = 0, modify = 0
+   where vno = p_vno and ca_sale = p_trade and unsaved = p_unsaved and modify = p_user and instance = p_instance;
+  get diagnostics n = row_count;
+  return n;
 end $$;
 
 -- A new document's save, in the statement that writes it: grants the
@@ -383,14 +412,21 @@ begin
     if new.unsaved = 0 and new.modify <> 0 then
       perform public.pelm_refuse('save a line under a user''s mark');
     end if;
-    if new.unsaved = 0 and new.un_acc = 0 then
+    -- A number is judged where it is written: on a new saved line, a line
+    -- being saved, or a number changed (a delivery note's number stays on
+    -- the invoice its lines are converted into).
+    if new.unsaved = 0 and new.un_acc = 0 and (tg_op = 'INSERT' or old.unsaved <> 0
+        or (new.inv_no_cash, new.inv_no_credit, new.dn_no, new.inv_no_debit)
+           is distinct from (old.inv_no_cash, old.inv_no_credit, old.dn_no, old.inv_no_debit)) then
       perform public.pelm_number_held('bills', 'inv_no_cash',
                                       case when new.ca_sale = 1 then 'inv_no_cash_ca' else 'cash_bill_no' end,
                                       new.inv_no_cash, new.vno, new.ca_sale, g.number);
       perform public.pelm_number_held('bills', 'inv_no_credit',
                                       case when new.ca_sale = 1 then 'inv_no_credit_ca' else 'credit_bill_no' end,
                                       new.inv_no_credit, new.vno, new.ca_sale, g.number);
-      perform public.pelm_number_held('bills', 'dn_no', 'del_note_no', new.dn_no, new.vno, new.ca_sale, g.number);
+      if tg_op = 'INSERT' or old.unsaved <> 0 or new.dn_no <> old.dn_no then
+        perform public.pelm_number_held('bills', 'dn_no', 'del_note_no', new.dn_no, new.vno, new.ca_sale, g.number);
+      end if;
       perform public.pelm_number_held('bills', 'inv_no_debit', 'debit_note_no', new.inv_no_debit, new.vno,
                                       new.ca_sale, g.number);
     end if;
@@ -458,7 +494,7 @@ begin
     if new.unsaved = 0 and new.modify <> 0 then
       perform public.pelm_refuse('save a lot under a user''s mark');
     end if;
-    if new.unsaved = 0 then
+    if new.unsaved = 0 and (tg_op = 'INSERT' or old.unsaved <> 0 or new.cr_note_no <> old.cr_note_no) then
       perform public.pelm_number_held('inventory', 'cr_note_no',
                                       case when new.ca_sale = 1 then 'cr_note_no_ca' else 'credit_note_no' end,
                                       new.cr_note_no, new.vno, new.ca_sale, g.number);
@@ -634,6 +670,7 @@ begin
   grant select, update (a_sqty, a_fqty) on public.inventory to pelm_rule_keeper;
   grant select (code, invt_ref, sqty, fqty, vno, unsaved, modify, inv_date, dn_date) on public.bills to pelm_rule_keeper;
   grant select (vno, vdate) on public.daybok to pelm_rule_keeper;
+  grant select (ca_sale, instance, op), update (unsaved, modify) on public.bills to pelm_rule_keeper;
   grant select, update (dr_amt) on public.outstandings to pelm_rule_keeper;
   grant update (opbal), select (code, opbal) on public.ledger_acts to pelm_rule_keeper;
   grant select on public.datalock, public.counter_series to pelm_rule_keeper;
@@ -641,7 +678,8 @@ begin
   foreach f in array array['bill_line_fill()', 'lot_stock_on_line()', 'open_item_settle()',
                            'pelm_clear_account_five_opening()', 'pelm_take_lock(text,integer)',
                            'pelm_grant(text,integer,integer[],text)',
-                           'pelm_take_document(text,integer,text,integer)'] loop
+                           'pelm_take_document(text,integer,text,integer)',
+                           'pelm_give_back(text,integer,integer,integer,integer,integer)'] loop
     continue when to_regprocedure('public.' || f) is null;
     if f in ('bill_line_fill()', 'lot_stock_on_line()', 'open_item_settle()') then
       execute format('alter function public.%s security definer set search_path = pg_catalog, public, pg_temp', f);
@@ -688,7 +726,7 @@ begin
     execute format('grant select on public.pelm_grants to %I', public.pelm_file_group());
     for r in select p.oid::regprocedure as f from pg_proc p where p.pronamespace = 'public'::regnamespace
                and p.proname in ('pelm_refuse_locked', 'pelm_grant_rights', 'pelm_held_by_other', 'pelm_held_by',
-                                 'pelm_granted',
+                                 'pelm_give_back', 'pelm_granted',
                                  'pelm_grant_check', 'pelm_number_held', 'pelm_grant', 'pelm_take_document') loop
       execute format('grant execute on function %s to %I', r.f, public.pelm_file_group());
     end loop;

@@ -287,9 +287,12 @@ std::vector<InvoiceLine> apply_bill_discount(pqxx::connection& conn, const std::
 int release_bill_lines(pqxx::connection& conn, const KindConfig& kind, const LineOwner& owner, int vno) {
   const document::LineHolder holder{kind.unsaved, owner.user_id, kind.ca_sale, owner.instance};
   return db::with_retry(conn, {kAddAttempts, "DATA CAN NOT BE UPDATE. RETRY."}, [&](pqxx::transaction_base& tx) {
-    // Given back under the document's grant to hold it: its rows' marks
-    // alone change, whatever its month.
-    if (vno > 0) posting::take_grant(tx, kind.grant_doc, kind.ca_sale, {vno}, posting::How::Hold);
+    // Given back by the server to its holder: its rows' marks alone
+    // change, whatever its month and whatever rights he holds now.
+    if (vno > 0)
+      return tx.exec_params1("select public.pelm_give_back($1, $2, $3, $4, $5, $6)", std::string(kind.grant_doc), vno,
+                             kind.ca_sale, kind.unsaved, owner.user_id, owner.instance)[0]
+          .as<int>();
     return document::release_lines(tx, document::LineTable::Bills, holder,
                                    document::LineValues().set("vno", vno).set("ca_sale", kind.ca_sale));
   });

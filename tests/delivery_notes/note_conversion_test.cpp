@@ -371,7 +371,7 @@ TEST_F(NoteConversionTest, ALockedMonthsNotesMakeAnOpenMonthsInvoiceForTheConver
 // Several notes of a locked month made one invoice by the run, for a clerk
 // holding Convert D.C alone. Disabled until the books' rule leaves a
 // converted line's note number unchecked (it is the note's own, unchanged).
-TEST_F(NoteConversionTest, DISABLED_ALockedMonthsNotesMakeOneInvoiceOfTheRunForTheConversionsClerk) {
+TEST_F(NoteConversionTest, ALockedMonthsNotesMakeOneInvoiceOfTheRunForTheConversionsClerk) {
   const QDate april(2026, 4, 20);
   auto in_april = [&](sale::NewLine l) {
     l.invoice_date = april;

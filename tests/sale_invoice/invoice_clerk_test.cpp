@@ -187,10 +187,10 @@ TEST_F(InvoiceClerkTest, ABillOfALockedMonthOpensForViewingAndTheLockIsToldAsToT
 }
 
 // The bill a clerk held when his right to the window was withdrawn comes
-// back at his next log-on; closing the window gives it back. Disabled
-// until the server lets the holder of a document's rows give them back
-// without a right of its window.
-TEST_F(InvoiceClerkTest, DISABLED_ABillHeldWhenTheRightWasWithdrawnIsGivenBack) {
+// back at his next log-on; closing the window gives it back, the server
+// letting the holder of a document's rows give them back without a right
+// of its window.
+TEST_F(InvoiceClerkTest, ABillHeldWhenTheRightWasWithdrawnIsGivenBack) {
   const KindConfig& config = kind_config(InvoiceKind::Vat);
   allow(kVat.window);
   const SavedBill s = saved_bill(kVat);

@@ -140,8 +140,8 @@ TEST_F(InvoiceReopenWindowTest, PreBillsAndEnterReopenTheBill) {
 
 // Enter in Bill No moves on as from any box: a saved bill's number typed
 // there opens nothing, for a clerk or the administrator. A bill reopens from
-// "Pre. Bills ( &1 )", where a clerk without "Sale Invoice Modification" is
-// told he may not, the bill left as saved.
+// "Pre. Bills ( &1 )" for any user of the window, a clerk without "Sale
+// Invoice Modification" too; closing the window gives it back as saved.
 TEST_F(InvoiceReopenWindowTest, EnterInBillNoMovesOnAndPreBillsReopen) {
   const SavedBill s = saved_bill();
   pelm::test::SecondUser clerk_user(conn(), file);
@@ -177,11 +177,11 @@ TEST_F(InvoiceReopenWindowTest, EnterInBillNoMovesOnAndPreBillsReopen) {
     ASSERT_TRUE(bills->hasFocus());
     pelm::test::type_as_keyboard(bills, QString::number(s.bill_no));
     QTest::keyClick(bills, Qt::Key_Return);
-    ASSERT_EQ(messages.seen.size(), 1u);
-    EXPECT_EQ(messages.last()->title, "Pelm : PERMISSION DENIED.");
-    EXPECT_EQ(messages.last()->text, "YOU ARE NOT ALLOWED TO DO THIS. ASK THE ADMINISTRATOR.");
-    EXPECT_EQ(held(), 0) << "the bill stays as saved";
+    EXPECT_TRUE(messages.seen.empty()) << messages.last()->text.toStdString();
+    EXPECT_EQ(child<QTableWidget>(w, "g1")->rowCount(), 2) << "its two lines";
+    EXPECT_GT(held(), 0) << "the bill is his window's";
     EXPECT_TRUE(w.close());
+    EXPECT_EQ(held(), 0) << "given back as saved";
   }
   core::logon_state().cur_user_id = 1;
   core::set_current_rights({});
