@@ -62,6 +62,13 @@ class BooksLinesTest : public test::DataFileTest {
     return out;
   }
   std::string all_findings() { return posting::books_report(posting::check_books(conn())); }
+  // A session of user `id` holding his log-on, as his log-on takes it.
+  std::unique_ptr<pqxx::connection> conn_as_logged_on(int id) {
+    auto session = file.connect();
+    pqxx::nontransaction tx(*session);
+    EXPECT_TRUE(tx.exec_params1("select public.pelm_take_log_on($1)", id)[0].as<bool>());
+    return session;
+  }
 
   // A sale bill of the kind, of one line, saved as the window saves it.
   sale::SavedBill sale_bill(sale::InvoiceKind k, bool cash, long qty, bool no_accounts = false, int instance = 1) {
@@ -328,6 +335,45 @@ TEST_F(BooksLinesTest, HeldDocumentsAreCheckedAndHeldOnlyByALoggedOnUser) {
     tx.exec_params("delete from outstandings where vno = $1", vno);
     tx.commit();
   }
+}
+
+// A held bill's lines and number are held to what a saved bill's are: its
+// line's lot in the stock, its number given once in its series and below
+// the next the series gives. Its holder is logged on: held as a window
+// holds it.
+TEST_F(BooksLinesTest, AHeldBillsLinesAndNumberAreCheckedAsASavedBills) {
+  const sale::SavedBill a = sale_bill(sale::InvoiceKind::Agent, false, 4, false, 1);
+  const sale::SavedBill b = sale_bill(sale::InvoiceKind::Agent, false, 3, false, 2);
+  ASSERT_EQ(b.bill_no, a.bill_no + 1);
+  auto session = conn_as_logged_on(1);
+  exec_params("update bills set unsaved = 2, modify = 1 where vno = $1", b.vno);
+  const auto found = [&] {
+    std::vector<std::string> out;
+    for (const auto& f : posting::check_books(conn()))
+      out.push_back(std::string(posting::fault_name(f.kind)) + ": " + f.text);
+    return out;
+  };
+  EXPECT_EQ(found(), std::vector<std::string>{});
+
+  const std::string vnos = std::to_string(a.vno) + ", " + std::to_string(b.vno);
+  exec_params("update bills set inv_no_credit = $2 where vno = $1", b.vno, a.bill_no);
+  EXPECT_EQ(found(), std::vector<std::string>{"NumberTwice: CREDIT BILL (AGENT) NO. " + std::to_string(a.bill_no) +
+                                              " is given to VNO " + vnos + "."});
+  exec_params("update bills set inv_no_credit = $2 where vno = $1", b.vno, b.bill_no + 5);
+  EXPECT_EQ(found(), std::vector<std::string>{"NextNumberTaken: The next CREDIT BILL (AGENT) number is " +
+                                              std::to_string(b.bill_no + 1) + ", but numbers up to " +
+                                              std::to_string(b.bill_no + 5) + " are given."});
+  exec_params("update bills set inv_no_credit = $2 where vno = $1", b.vno, b.bill_no);
+
+  exec("delete from inventory where code = 2");
+  std::vector<std::string> gone;
+  for (const sale::SavedBill& s : {a, b}) {
+    const long line = value_of<long>("select code from bills where vno = $1", s.vno);
+    gone.push_back("LineLotMissing: Line " + std::to_string(line) + " (PARACETAMOL 500, batch CA) of SALE BILL NO. " +
+                   std::to_string(s.bill_no) + " (VNO " + std::to_string(s.vno) + ") takes " +
+                   (s.vno == a.vno ? "4" : "3") + " + 0 free from lot 2, which is not in the stock.");
+  }
+  EXPECT_EQ(found(), gone);
 }
 
 // Every kind of sale bill, cash and credit, in both books, saved through the
