@@ -12,11 +12,11 @@
 //     item bills;
 //   - a saved document's lines add up to what its day book posts, in its
 //     book and on its party, also while a window holds it reopened (its
-//     lines are all its rows of its VNO): a sale bill's lines (every kind) to its sales
-//     and its value (a bill's postings left without lines are found too;
-//     a sale voucher's have none by design), a credit note's lots to what
-//     it credits the customer, a purchase's lots (and the returns netted on
-//     it) on its supplier;
+//     lines are all its rows of its VNO): a sale bill's lines (every kind)
+//     to its sales and its value (a bill's postings left without lines are
+//     found too; a sale voucher's have none by design), a credit note's
+//     lots to what it credits the customer, a purchase's lots (and the
+//     returns netted on it) on its supplier;
 //   - every account's balances (the accounted book and "No Accounts") are
 //     its opening plus its day book, and numbers, as its openings are;
 //   - every party's open items, in each book, add up to his ledger (less
