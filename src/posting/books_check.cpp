@@ -122,12 +122,13 @@ void lots(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
             str(r[6]) + ".");
   // A saved line takes its stock from a lot of the stock: every writer of
   // a line (a debit note of non-salable stock too) names the lot it chose.
-  // A line held in a window is the clerk's until he saves it.
+  // A saved document's lines are its own whatever window holds it; a new
+  // document's lines (no VNO yet) are the clerk's until he saves it.
   const std::string lines =
       "select b.code::text, coalesce(m.mname, ''), b.batch, b.op, b.vno::text, "
       "  (case b.op when 1 then b.dn_no when 2 then b.inv_no_cash when 3 then b.inv_no_credit "
       "  when 4 then b.inv_no_debit else 0 end)::text, b.sqty::text, b.fqty::text, b.invt_ref::text "
-      "from bills b left join medicines m on m.mcode = b.mcode where b.unsaved = 0 "
+      "from bills b left join medicines m on m.mcode = b.mcode where (b.unsaved = 0 or b.vno <> 0) "
       "and not exists (select 1 from inventory i where i.code = b.invt_ref) order by b.code";
   for (const auto& r : tx.exec(lines)) {
     const int op = r[3].as<int>();
@@ -151,19 +152,21 @@ void lots(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
 
 void numbers(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
   // Sale bills: cash and credit series, own and agent trade apart; "No
-  // Accounts" bills keep the number typed for them and are left out.
+  // Accounts" bills keep the number typed for them and are left out. A
+  // saved document keeps its number while a window holds it reopened; a new
+  // one's rows (no VNO yet) have been given none.
   const std::string bills =
       "with n as (select distinct vno, ca_sale, case when op = 2 then 'CASH BILL' else 'CREDIT BILL' end as series, "
       "  case when op = 2 then inv_no_cash else inv_no_credit end as no from bills "
-      "  where op in (2, 3) and unsaved = 0 and un_acc = 0 and vno <> 0) "
+      "  where op in (2, 3) and un_acc = 0 and vno <> 0) "
       "select series || case when ca_sale = 1 then ' (AGENT)' else '' end, no::text, "
       "  string_agg(vno::text, ', ' order by vno) from n where no <> 0 group by series, ca_sale, no "
       "having count(*) > 1 order by 1, no";
   for (const auto& r : tx.exec(bills))
     add(out, BooksFault::NumberTwice, str(r[0]) + " NO. " + str(r[1]) + " is given to VNO " + str(r[2]) + ".");
   const std::string notes =
-      "with n as (select distinct vno, ca_sale, cr_note_no as no from inventory where op = 3 and unsaved = 0 "
-      "  and un_act = 0 and vno <> 0 and cr_note_no <> 0) "
+      "with n as (select distinct vno, ca_sale, cr_note_no as no from inventory where op = 3 and un_act = 0 "
+      "  and vno <> 0 and cr_note_no <> 0) "
       "select case when ca_sale = 1 then 'CREDIT NOTE (AGENT)' else 'CREDIT NOTE' end, no::text, "
       "  string_agg(vno::text, ', ' order by vno) from n group by ca_sale, no having count(*) > 1 order by 1, no";
   for (const auto& r : tx.exec(notes))
@@ -174,22 +177,23 @@ void numbers(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
                                "and not (count(distinct v_type) = 2 and bool_and(v_type in ('PR', 'DN'))) "
                                "order by vno"))
     add(out, BooksFault::NumberTwice, "VNO " + str(r[0]) + " is given to documents of kinds " + str(r[1]) + ".");
-  // The next number of each series is not given yet.
+  // The next number of each series is not given yet (a new document's
+  // rows, no VNO yet, have been given no number).
   const std::string next =
       "select s.name, s.next::text, s.used::text from (select 'VNO' as name, q.vno as next, "
       "  greatest((select max(vno) from daybok), (select max(vno) from outstandings)) as used from sequences q "
-      "union all select 'CASH BILL', q.cash_bill_no, (select max(inv_no_cash) from bills where op = 2 and unsaved = 0 "
-      "  and un_acc = 0 and ca_sale = 0) from sequences q "
+      "union all select 'CASH BILL', q.cash_bill_no, (select max(inv_no_cash) from bills where op = 2 and "
+      "  (unsaved = 0 or vno <> 0) and un_acc = 0 and ca_sale = 0) from sequences q "
       "union all select 'CREDIT BILL', q.credit_bill_no, (select max(inv_no_credit) from bills where op = 3 and "
-      "  unsaved = 0 and un_acc = 0 and ca_sale = 0) from sequences q "
+      "  (unsaved = 0 or vno <> 0) and un_acc = 0 and ca_sale = 0) from sequences q "
       "union all select 'CASH BILL (AGENT)', q.inv_no_cash_ca, (select max(inv_no_cash) from bills where op = 2 and "
-      "  unsaved = 0 and un_acc = 0 and ca_sale = 1) from sequences q "
+      "  (unsaved = 0 or vno <> 0) and un_acc = 0 and ca_sale = 1) from sequences q "
       "union all select 'CREDIT BILL (AGENT)', q.inv_no_credit_ca, (select max(inv_no_credit) from bills where op = 3 "
-      "  and unsaved = 0 and un_acc = 0 and ca_sale = 1) from sequences q "
+      "  and (unsaved = 0 or vno <> 0) and un_acc = 0 and ca_sale = 1) from sequences q "
       "union all select 'CREDIT NOTE', q.credit_note_no, (select max(cr_note_no) from inventory where op = 3 and "
-      "  unsaved = 0 and un_act = 0 and ca_sale = 0) from sequences q "
+      "  (unsaved = 0 or vno <> 0) and un_act = 0 and ca_sale = 0) from sequences q "
       "union all select 'CREDIT NOTE (AGENT)', q.cr_note_no_ca, (select max(cr_note_no) from inventory where op = 3 "
-      "  and unsaved = 0 and un_act = 0 and ca_sale = 1) from sequences q) s "
+      "  and (unsaved = 0 or vno <> 0) and un_act = 0 and ca_sale = 1) from sequences q) s "
       "where s.used is not null and s.next <= s.used";
   for (const auto& r : tx.exec(next))
     add(out, BooksFault::NextNumberTaken,
@@ -218,6 +222,7 @@ const char* fault_name(BooksFault kind) {
     case BooksFault::LotStockOff: return "LotStockOff";
     case BooksFault::LineLotMissing: return "LineLotMissing";
     case BooksFault::ReopenedCopyLeft: return "ReopenedCopyLeft";
+    case BooksFault::HeldByNoSession: return "HeldByNoSession";
     case BooksFault::NumberTwice: return "NumberTwice";
     case BooksFault::NextNumberTaken: return "NextNumberTaken";
   }

@@ -11,11 +11,12 @@
 //     accounts, and each document moves onto its party what its own open
 //     item bills;
 //   - a saved document's lines add up to what its day book posts, in its
-//     book and on its party: a sale bill's lines (every kind) to its sales
-//     and its value (a bill's postings left without lines are found too;
-//     a sale voucher's have none by design), a credit note's lots to what
-//     it credits the customer, a purchase's lots (and the returns netted on
-//     it) on its supplier;
+//     book and on its party, also while a window holds it reopened (its
+//     lines are all its rows of its VNO): a sale bill's lines (every kind)
+//     to its sales and its value (a bill's postings left without lines are
+//     found too; a sale voucher's have none by design), a credit note's
+//     lots to what it credits the customer, a purchase's lots (and the
+//     returns netted on it) on its supplier;
 //   - every account's balances (the accounted book and "No Accounts") are
 //     its opening plus its day book, and numbers, as its openings are;
 //   - every party's open items, in each book, add up to his ledger (less
@@ -38,6 +39,8 @@
 //     saved line takes its stock from a lot of the stock;
 //   - a copy of a reopened credit note's lots is kept only while the note is
 //     held reopened;
+//   - a saved document is held reopened only by a user logged on to the
+//     file (his log-on's session lock, pelm_take_log_on);
 //   - each bill, note and voucher number is given once in its series, and
 //     the next one to be given is not taken.
 #pragma once
@@ -67,6 +70,7 @@ enum class BooksFault {
   LotStockOff,          // a lot's stock left is not what it received less its lines
   LineLotMissing,       // a saved line takes its stock from a lot that is not in the stock
   ReopenedCopyLeft,     // a copy of a credit note's lots kept while the note is not reopened
+  HeldByNoSession,      // a saved document held reopened by a user who is not logged on
   NumberTwice,          // one number given to two documents of a series
   NextNumberTaken,      // the number a series gives next is already given
 };

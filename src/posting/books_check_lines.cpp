@@ -1,11 +1,15 @@
 // The check of the books: each saved document's lines against its day book
-// (posting/books_check_parts.h). A document held reopened (any of its lines
-// or lots with a user) is being changed: its lines are the clerk's until he
-// saves or closes it, and are left out.
+// (posting/books_check_parts.h). A saved document's lines and lots are all
+// its rows of its VNO, whatever window holds it reopened: the day book says
+// what it posts until a SAVE posts it again, and a clerk's lines that
+// differ from it are found as any others are. The rows of a new document,
+// not saved yet, carry no VNO and are no document's. A document is held
+// only by a user who is logged on to the file.
 #include <string>
 
 #include "core/shared/ledger_codes.h"
 #include "posting/books_check_parts.h"
+#include "schema/counter_rules.h"
 
 namespace pelm::posting::checks {
 namespace {
@@ -31,14 +35,12 @@ std::string units(const std::string& n) { return n + (n == "1" ? " unit" : " uni
 // (sale_bills_without_lines tells a bill whose lines are gone from it).
 void sale_bill_lines(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
   const std::string sql =
-      std::string("with held as (select distinct vno from bills where vno <> 0 and (unsaved <> 0 or modify <> 0)), "
-                  "lines as (select vno, "
+      std::string("with lines as (select vno, "
                   "  min(cuscode) as customer, count(distinct cuscode) as customers, min(un_acc) as book, "
                   "  max(un_acc) as book_max, sum(sqty) as units, sum(sqty * rate) as sales, "
                   "  round(sum(sqty * rate) - sum(disc_4 + disc_12 + disc_0 + iss_dis) + "
                   "  sum(vat4_amt + vat12_amt + cst), 0)::numeric(15, 2) as value "
-                  "  from bills where op in (0, 2, 3) and unsaved = 0 and modify = 0 and vno <> 0 "
-                  "  and vno not in (select vno from held) group by vno), "
+                  "  from bills where op in (0, 2, 3) and vno <> 0 group by vno), "
                   "day as (select d.vno, count(*) as n, "
                   "  sum(case when d.payact ") + kSalesAccounts + " then d.amount else 0 end) - "
                   "  sum(case when d.recact " + kSalesAccounts + " then d.amount else 0 end) as sales, "
@@ -113,17 +115,14 @@ void sale_bills_without_lines(pqxx::transaction_base& tx, std::vector<BooksFindi
 // note has no lots and is left out.
 void credit_note_lots(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
   const std::string sql =
-      std::string("with held as (select distinct vno from inventory where op = 3 and vno <> 0 and "
-                  "  (unsaved <> 0 or modify <> 0)), "
-                  "lot as (select i.vno, i.cr_note_no, i.supcode, i.un_act, i.p_sqty, "
+      std::string("with lot as (select i.vno, i.cr_note_no, i.supcode, i.un_act, i.p_sqty, "
                   "  round(i.p_rate * i.p_sqty, 2) + round(i.p_excise * i.p_sqty, 2) "
                   "  - round(i.p_rate * i.p_sqty * (i.disc + i.schm_disc) * 0.01, 2) as net, "
                   "  case when i.tax_type in (1, 2) then round(i.p_rate * (i.p_sqty + case when i.tax_type = 2 then "
                   "  i.p_fqty else 0 end) * (100 - i.disc - i.schm_disc) * i.p_tax * 0.0001, 2) "
                   "  when i.tax_type between 3 and 5 then round(i.mrp * (i.p_sqty + case when i.tax_type = 3 then 0 "
                   "  else i.p_fqty end) * i.p_tax * 0.01, 2) else 0 end as tax "
-                  "  from inventory i where i.op = 3 and i.unsaved = 0 and i.modify = 0 and i.vno <> 0 "
-                  "  and i.vno not in (select vno from held)), "
+                  "  from inventory i where i.op = 3 and i.vno <> 0), "
                   "lots as (select vno, max(cr_note_no) as no, min(supcode) as customer, count(distinct supcode) as "
                   "  customers, min(un_act) as book, max(un_act) as book_max, sum(p_sqty) as units, "
                   "  round(sum(net) + sum(tax), 0)::numeric(15, 2) as value from lot group by vno), "
@@ -169,12 +168,9 @@ void credit_note_lots(pqxx::transaction_base& tx, std::vector<BooksFinding>& out
 // is the supplier (`pur_act`, `dn_act`), the book and the trade.
 void purchase_lots(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
   const std::string sql =
-      std::string("with held as (select distinct vno from inventory where op = 2 and vno > 0 and "
-                  "  (unsaved <> 0 or modify <> 0)), "
-                  "lots as (select vno, max(pur_bill_no) as bill_no, min(supcode) as supplier, count(distinct supcode) "
+      std::string("with lots as (select vno, max(pur_bill_no) as bill_no, min(supcode) as supplier, count(distinct supcode) "
                   "  as suppliers, min(un_act) as book, max(un_act) as book_max, min(ca_sale) as trade, "
-                  "  max(ca_sale) as trade_max from inventory where op = 2 and unsaved = 0 and modify = 0 and vno > 0 "
-                  "  and vno not in (select vno from held) group by vno), "
+                  "  max(ca_sale) as trade_max from inventory where op = 2 and vno > 0 group by vno), "
                   "day as (select d.vno, count(*) as n, min(case when d.unact = 1 then 1 else 0 end) as book, "
                   "  max(case when d.unact = 1 then 1 else 0 end) as book_max, min(d.ca_sale) as trade, "
                   "  max(d.ca_sale) as trade_max, count(*) filter (where (case when d.v_type = 'PR' then d.pur_act "
@@ -203,6 +199,50 @@ void purchase_lots(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
   }
 }
 
+// A document by its own rows: its lines (`bills`) or lots (`inventory`),
+// of the kind `op`.
+std::string held_document(bool lines, int op, const std::string& number, const std::string& vno) {
+  if (lines && op == 1)
+    return std::string("DELIVERY NOTE") + (number.empty() || number == "0" ? "" : " NO. " + number) + " (VNO " +
+           vno + ")";
+  const char* v_type = lines ? (op == 4 ? "DN" : "SR") : op == 3 ? "CN" : op == 2 ? "PR" : "";
+  return document(v_type, number, vno);
+}
+
+// A document held reopened (its rows of its VNO marked unsaved or with a
+// user's id in `modify`) by a user who is not logged on to the file: his
+// log-on holds the session lock pelm_take_log_on takes on his id, in this
+// file's database, until his session ends. Nobody holds such a document:
+// it was marked by hand, or by a session long gone that left it. A new
+// document's rows (no VNO) are no saved document's and are left out.
+void documents_held_by_no_session(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
+  const std::string sql =
+      "with held as (select 'bills' as kept_in, b.vno, b.modify, max(b.op) as op, "
+      "  max(case b.op when 1 then b.dn_no when 2 then b.inv_no_cash when 3 then b.inv_no_credit "
+      "  when 4 then b.inv_no_debit else 0 end)::text as no "
+      "  from bills b where b.vno <> 0 and (b.unsaved <> 0 or b.modify <> 0) group by b.vno, b.modify "
+      "union all select 'inventory', i.vno, i.modify, max(i.op), "
+      "  max(case i.op when 2 then i.pur_bill_no when 3 then i.cr_note_no::text else '' end) "
+      "  from inventory i where i.vno <> 0 and (i.unsaved <> 0 or i.modify <> 0) group by i.vno, i.modify) "
+      "select h.kept_in, h.vno::text, h.modify::text, h.op, h.no, "
+      "  (select u.user1 from users u where u.userid = h.modify) "
+      "from held h where h.modify = 0 or not exists (select 1 from pg_locks k where k.locktype = 'advisory' "
+      "  and k.granted and k.database = (select d.oid from pg_database d where d.datname = current_database()) "
+      "  and k.classid = " + std::to_string(schema::kLogOnLockClass) + "::oid and k.objid = h.modify::oid "
+      "  and k.objsubid = 2) "
+      "order by h.vno, h.kept_in, h.modify";
+  for (const auto& r : tx.exec(sql)) {
+    const std::string doc = held_document(str(r[0]) == "bills", r[3].as<int>(), str(r[4]), str(r[1]));
+    const std::string user = str(r[2]);
+    if (user == "0")
+      add(out, BooksFault::HeldByNoSession, doc + " is marked held, but by no user.");
+    else
+      add(out, BooksFault::HeldByNoSession,
+          doc + " is held by user " + user + (r[5].is_null() ? "" : " (" + str(r[5]) + ")") +
+              ", who is not logged on.");
+  }
+}
+
 }  // namespace
 
 void lines_against_day_book(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
@@ -210,6 +250,7 @@ void lines_against_day_book(pqxx::transaction_base& tx, std::vector<BooksFinding
   sale_bills_without_lines(tx, out);
   credit_note_lots(tx, out);
   purchase_lots(tx, out);
+  documents_held_by_no_session(tx, out);
 }
 
 }  // namespace pelm::posting::checks

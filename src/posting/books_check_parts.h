@@ -1,7 +1,8 @@
 // The parts of the check of the books (posting/books_check.h), by the kind
 // of rule they hold the books to, and the wording their findings share:
 //   books_check.cpp        day-book rows, balances, lots, numbers, the whole
-//   books_check_lines.cpp  each saved document's lines against its day book
+//   books_check_lines.cpp  each saved document's lines against its day book,
+//                          and who holds it reopened
 //   books_check_items.cpp  open items against the day book, the ledgers and
 //                          the carried openings; each item and settling row
 // Inside the posting library only.

@@ -15,7 +15,9 @@
 #include "purchase/purchase_saving.h"
 #include "sale_invoice/invoice_reopen.h"
 #include "sale_invoice/invoice_saving.h"
+#include "schema/counter_rules.h"
 #include "stock_out/bill_lines.h"
+#include "support/second_user.h"
 #include "support/test_server.h"
 #include "vouchers/sale_voucher/sale_voucher_ops.h"
 
@@ -60,6 +62,13 @@ class BooksLinesTest : public test::DataFileTest {
     return out;
   }
   std::string all_findings() { return posting::books_report(posting::check_books(conn())); }
+  // A session of user `id` holding his log-on, as his log-on takes it.
+  std::unique_ptr<pqxx::connection> conn_as_logged_on(int id) {
+    auto session = file.connect();
+    pqxx::nontransaction tx(*session);
+    EXPECT_TRUE(tx.exec_params1("select public.pelm_take_log_on($1)", id)[0].as<bool>());
+    return session;
+  }
 
   // A sale bill of the kind, of one line, saved as the window saves it.
   sale::SavedBill sale_bill(sale::InvoiceKind k, bool cash, long qty, bool no_accounts = false, int instance = 1) {
@@ -162,7 +171,8 @@ TEST_F(BooksLinesTest, ABillLetGoOfWithItsLinesCutIsSeen) {
   ASSERT_EQ(s.vno, 8);
   EXPECT_EQ(all_findings(), "");
 
-  // Reopened and cut: while the clerk holds it the check leaves it alone.
+  // Reopened and cut: its lines are its rows whoever holds them, and the
+  // check names it while the clerk holds it too.
   const sale::LineOwner owner{1, 2};
   const auto r = sale::reopen_sale_invoice(conn(), vat, owner, 8);
   ASSERT_TRUE(r.outcome.ok);
@@ -179,13 +189,191 @@ TEST_F(BooksLinesTest, ABillLetGoOfWithItsLinesCutIsSeen) {
   small.tax_type = 1;
   ASSERT_TRUE(sale::add_invoice_line(conn(), vat, owner, small).outcome.ok);
   for (const auto& l : r.lines) ASSERT_TRUE(sale::delete_invoice_line(conn(), l.code, owner, 8).ok);
-  EXPECT_EQ(line_findings(), std::vector<std::string>{});
+  EXPECT_EQ(line_findings(),
+            std::vector<std::string>{"SALE BILL NO. 3 (VNO 8) posts 300.00 of sales and 315.00 in all, where its lines "
+                                     "of 2 units add up to 20.00 of sales and 21.00 in all."});
 
   // Let go of as an unchanged bill is: the lines are saved rows again.
   sale::release_bill_lines(conn(), vat, owner, 8);
   EXPECT_EQ(line_findings(),
             std::vector<std::string>{"SALE BILL NO. 3 (VNO 8) posts 300.00 of sales and 315.00 in all, where its lines "
                                      "of 2 units add up to 20.00 of sales and 21.00 in all."});
+}
+
+// A document held reopened is checked as any other: marked held by hand
+// (an SQL client's user puts his id in its rows) and its day book changed
+// then, it is named. And it is held only by a user logged on to this file,
+// whose log-on holds its session lock as pelm_take_log_on takes it: held by
+// a user who is not (his id in a lock of another kind or in another
+// firm's file is no log-on here), or by no user, it is named. A saved
+// bill's lines, a credit note's and a purchase's lots alike.
+TEST_F(BooksLinesTest, HeldDocumentsAreCheckedAndHeldOnlyByALoggedOnUser) {
+  test::SecondUser clerk(conn(), file);
+  test::DataFile other;  // another firm's file on the same server
+  enum class Doc { SaleBill, CreditNote, Purchase };
+  enum class Holder { Clerk, Admin, ClerkMarkOnly, NoUser };
+  enum class LogOn { None, Here, InOtherFile, OneKeyLock };
+  struct Case {
+    const char* what;
+    Doc doc;
+    Holder holder;
+    bool day_book_changed;
+    LogOn log_on;  // of the holder
+    std::vector<std::string> found;  // after the document's name ("{user}": the holder's id and name)
+  } cases[] = {
+      {"a bill held by a clerk logged on, its day book changed", Doc::SaleBill, Holder::Clerk, true, LogOn::Here,
+       {" posts 110.00 of sales and 115.00 in all, where its lines of 10 units add up to 100.00 of sales and "
+        "105.00 in all."}},
+      {"a bill held by a clerk logged on", Doc::SaleBill, Holder::Clerk, false, LogOn::Here, {}},
+      {"a bill held by a clerk not logged on", Doc::SaleBill, Holder::Clerk, false, LogOn::None,
+       {" is held by user {user}, who is not logged on."}},
+      {"a bill held by a clerk not logged on, its day book changed", Doc::SaleBill, Holder::Clerk, true, LogOn::None,
+       {" posts 110.00 of sales and 115.00 in all, where its lines of 10 units add up to 100.00 of sales and "
+        "105.00 in all.",
+        " is held by user {user}, who is not logged on."}},
+      {"a bill with a clerk's id alone in its rows, no unsaved mark", Doc::SaleBill, Holder::ClerkMarkOnly, false,
+       LogOn::None, {" is held by user {user}, who is not logged on."}},
+      {"a bill held by the administrator, logged on to another firm's file", Doc::SaleBill, Holder::Admin, false,
+       LogOn::InOtherFile, {" is held by user {user}, who is not logged on."}},
+      {"a bill held by a clerk whose id is in a one-key lock of the log-on's class", Doc::SaleBill, Holder::Clerk,
+       false, LogOn::OneKeyLock, {" is held by user {user}, who is not logged on."}},
+      {"a bill marked unsaved with no user's id", Doc::SaleBill, Holder::NoUser, false, LogOn::None,
+       {" is marked held, but by no user."}},
+      {"a credit note held by a clerk logged on, its day book changed", Doc::CreditNote, Holder::Clerk, true,
+       LogOn::Here, {" credits 141.00 for its goods, where its lots of 7 units come to 140.00."}},
+      {"a credit note held by a clerk not logged on", Doc::CreditNote, Holder::Clerk, false, LogOn::None,
+       {" is held by user {user}, who is not logged on."}},
+      {"a purchase held by a clerk logged on", Doc::Purchase, Holder::Clerk, false, LogOn::Here, {}},
+      {"a purchase held by a clerk not logged on, its day book moved into the other book", Doc::Purchase,
+       Holder::Clerk, true, LogOn::None,
+       {" keeps its lots in the accounts and its day book in the \"No Accounts\" book.",
+        " is held by user {user}, who is not logged on."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int vno = 0;
+    std::string name, lines_of, unsaved;
+    switch (c.doc) {
+      case Doc::SaleBill: {
+        const sale::SavedBill s = sale_bill(sale::InvoiceKind::Vat, false, 10);
+        ASSERT_TRUE(s.outcome.ok);
+        vno = s.vno;
+        name = "SALE BILL NO. " + std::to_string(s.bill_no);
+        lines_of = "bills", unsaved = "2";
+        break;
+      }
+      case Doc::CreditNote: {
+        const auto n = credit_note(credit_notes::Trade::Own, {note_line(credit_notes::Trade::Own, 7)});
+        vno = n.vno;
+        name = "CREDIT NOTE NO. " + std::to_string(n.number);
+        lines_of = "inventory", unsaved = "3";
+        break;
+      }
+      case Doc::Purchase:
+        vno = purchase_bill(purchase::PurchaseKind::Own, false, false).vno;
+        name = "PURCHASE BILL NO. S1";
+        lines_of = "inventory", unsaved = "2";
+        break;
+    }
+    ASSERT_GT(vno, 0);
+    name += " (VNO " + std::to_string(vno) + ")";
+    EXPECT_EQ(all_findings(), "");
+
+    const int holder = c.holder == Holder::Admin ? 1 : c.holder == Holder::NoUser ? 0 : clerk.id();
+    if (c.holder == Holder::ClerkMarkOnly) unsaved = "0";
+    exec_params("update " + lines_of + " set unsaved = " + unsaved + ", modify = $2 where vno = $1", vno, holder);
+    if (c.day_book_changed)
+      exec_params(c.doc == Doc::SaleBill     ? "update daybok set amount = amount + 10 where vno = $1 and payact = 2"
+                  : c.doc == Doc::CreditNote ? "update daybok set amount = amount + 1 where vno = $1 and recact = 2"
+                                             : "update daybok set unact = 1 where vno = $1",
+                  vno);
+
+    // The holder's log-on as his log-on takes it, on a session of its own.
+    std::unique_ptr<pqxx::connection> session;
+    const auto take_log_on = [&](std::unique_ptr<pqxx::connection> as) {
+      pqxx::nontransaction tx(*as);
+      EXPECT_TRUE(tx.exec_params1("select public.pelm_take_log_on($1)", holder)[0].as<bool>());
+      return as;
+    };
+    switch (c.log_on) {
+      case LogOn::None: break;
+      case LogOn::Here: session = take_log_on(clerk.connect()); break;
+      case LogOn::InOtherFile: session = take_log_on(other.connect()); break;
+      case LogOn::OneKeyLock: {
+        session = file.connect_system();
+        pqxx::nontransaction tx(*session);
+        tx.exec_params("select pg_advisory_lock(($1::bigint << 32) | $2::bigint)", schema::kLogOnLockClass, holder);
+        break;
+      }
+    }
+
+    std::vector<std::string> expected;
+    const std::string user =
+        holder == 0 ? "" : std::to_string(holder) + " (" +
+                               value_of<std::string>("select user1 from users where userid = $1", holder) + ")";
+    for (std::string f : c.found) {
+      if (const auto at = f.find("{user}"); at != std::string::npos) f.replace(at, 6, user);
+      expected.push_back(name + f);
+    }
+    std::vector<std::string> found;
+    for (const auto& f : posting::check_books(conn()))
+      if (f.kind == BooksFault::LinesOffDayBook || f.kind == BooksFault::HeldByNoSession)
+        found.push_back(f.text);
+    EXPECT_EQ(found, expected);
+
+    // The log-on ends with its session, ended and waited for here: a
+    // closed connection's server process goes in its own time, and the
+    // next case takes the same log-on.
+    if (session) {
+      const int pid = session->backendpid();
+      ASSERT_TRUE(value_of<bool>("select pg_terminate_backend($1, 10000)", pid));
+      session.reset();
+    }
+    pqxx::work tx(system());
+    tx.exec_params("delete from " + lines_of + " where vno = $1", vno);
+    tx.exec_params("delete from daybok where vno = $1", vno);
+    tx.exec_params("delete from outstandings where vno = $1", vno);
+    tx.commit();
+  }
+}
+
+// A held bill's lines and number are held to what a saved bill's are: its
+// line's lot in the stock, its number given once in its series and below
+// the next the series gives. Its holder is logged on: held as a window
+// holds it.
+TEST_F(BooksLinesTest, AHeldBillsLinesAndNumberAreCheckedAsASavedBills) {
+  const sale::SavedBill a = sale_bill(sale::InvoiceKind::Agent, false, 4, false, 1);
+  const sale::SavedBill b = sale_bill(sale::InvoiceKind::Agent, false, 3, false, 2);
+  ASSERT_EQ(b.bill_no, a.bill_no + 1);
+  auto session = conn_as_logged_on(1);
+  exec_params("update bills set unsaved = 2, modify = 1 where vno = $1", b.vno);
+  const auto found = [&] {
+    std::vector<std::string> out;
+    for (const auto& f : posting::check_books(conn()))
+      out.push_back(std::string(posting::fault_name(f.kind)) + ": " + f.text);
+    return out;
+  };
+  EXPECT_EQ(found(), std::vector<std::string>{});
+
+  const std::string vnos = std::to_string(a.vno) + ", " + std::to_string(b.vno);
+  exec_params("update bills set inv_no_credit = $2 where vno = $1", b.vno, a.bill_no);
+  EXPECT_EQ(found(), std::vector<std::string>{"NumberTwice: CREDIT BILL (AGENT) NO. " + std::to_string(a.bill_no) +
+                                              " is given to VNO " + vnos + "."});
+  exec_params("update bills set inv_no_credit = $2 where vno = $1", b.vno, b.bill_no + 5);
+  EXPECT_EQ(found(), std::vector<std::string>{"NextNumberTaken: The next CREDIT BILL (AGENT) number is " +
+                                              std::to_string(b.bill_no + 1) + ", but numbers up to " +
+                                              std::to_string(b.bill_no + 5) + " are given."});
+  exec_params("update bills set inv_no_credit = $2 where vno = $1", b.vno, b.bill_no);
+
+  exec("delete from inventory where code = 2");
+  std::vector<std::string> gone;
+  for (const sale::SavedBill& s : {a, b}) {
+    const long line = value_of<long>("select code from bills where vno = $1", s.vno);
+    gone.push_back("LineLotMissing: Line " + std::to_string(line) + " (PARACETAMOL 500, batch CA) of SALE BILL NO. " +
+                   std::to_string(s.bill_no) + " (VNO " + std::to_string(s.vno) + ") takes " +
+                   (s.vno == a.vno ? "4" : "3") + " + 0 free from lot 2, which is not in the stock.");
+  }
+  EXPECT_EQ(found(), gone);
 }
 
 // Every kind of sale bill, cash and credit, in both books, saved through the

@@ -5,6 +5,7 @@
 #include "books/clerks_month.h"
 
 #include <sstream>
+#include <stdexcept>
 
 #include "books/month.h"
 #include "core/settings/month_lock.h"
@@ -40,8 +41,9 @@ std::string month_file_name(std::uint32_t seed) {
          test::letters_of(static_cast<unsigned long>(++counter));
 }
 
-// The clerks are users of the file, each on his own log-on connection:
-// clerk 0 the administrator, clerk 1 a sales clerk, clerk 2 an accountant.
+// The clerks are users of the file, each on his own log-on connection,
+// which holds his log-on as the program's log-on takes it: clerk 0 the
+// administrator, clerk 1 a sales clerk, clerk 2 an accountant.
 // SYSTEM only builds the book the month starts from (and, at the year's
 // end, makes the next year's file as the program does).
 Month::Month(std::uint32_t seed, int steps, const MonthOptions& options)
@@ -62,6 +64,11 @@ Month::Month(std::uint32_t seed, int steps, const MonthOptions& options)
   ids_[0] = 1;
   ids_[1] = sales_->id();
   ids_[2] = accounts_->id();
+  for (int c = 0; c < 3; ++c) {
+    pqxx::nontransaction tx(*clerks_[c]);
+    if (!tx.exec_params1("select public.pelm_take_log_on($1)", ids_[c])[0].as<bool>())
+      throw std::runtime_error("clerk " + std::to_string(c) + " could not log on");
+  }
   holder_ = file_.connect();
   watcher_ = file_.connect();
   setup(*system_);
@@ -332,8 +339,16 @@ void Month::start_number(int c) {
 // ---- after every step ----
 
 void Month::check_after_step() {
+  // A note left with its clerk changed: its lots are not what its day book
+  // credits until he saves it, and the check names it.
+  const auto left_changed = [&](const posting::BooksFinding& f) {
+    if (f.kind != posting::BooksFault::LinesOffDayBook) return false;
+    for (const int vno : notes_left_changed_)
+      if (f.text.find("(VNO " + std::to_string(vno) + ")") != std::string::npos) return true;
+    return false;
+  };
   for (const auto& f : posting::check_books(*watcher_))
-    fail(std::string("books: ") + posting::fault_name(f.kind) + ": " + f.text);
+    if (!left_changed(f)) fail(std::string("books: ") + posting::fault_name(f.kind) + ": " + f.text);
   for (const auto& [vno, want] : open_) {
     if (!want) continue;
     const auto got = open_in_file(vno);

@@ -126,6 +126,7 @@ class Month {
                      const sale::ReopenedBill& r, const sale::SaleBill& back);
   void retry_held_bills();
   void change_note(int c);
+  void note_given_back(int vno, bool given_back);
   bool waiting(pqxx::connection& conn);
   bool wait_for(const std::function<bool()>& done, int ms);
   void held_invoice_against_note();
@@ -219,6 +220,10 @@ class Month {
     sale::SaleBill back;
   };
   std::vector<HeldBill> held_;
+  // A reopened credit note whose window closed with its lots changed while
+  // it may still be saved: it stays with its clerk, changed, until he saves
+  // it or it is given back.
+  std::set<int> notes_left_changed_;
   int late_vno_ = 0;  // the late entry's voucher in the old year
 };
 

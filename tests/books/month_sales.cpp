@@ -466,6 +466,15 @@ void Month::retry_held_bills() {
   expect_saved_bill(again, h.back);
 }
 
+// A reopened note's window closed: given back, its lots are its day book's
+// again; else it stays with its clerk as he changed it.
+void Month::note_given_back(int vno, bool given_back) {
+  if (given_back)
+    notes_left_changed_.erase(vno);
+  else
+    notes_left_changed_.insert(vno);
+}
+
 void Month::change_note(int c) {
   if (notes_.empty()) return new_note(c);
   auto it = notes_.begin();
@@ -512,17 +521,20 @@ void Month::change_note(int c) {
     credit_notes::total_lines(n.heads, {l}, note.trade, 0);
     if (chance(25)) {
       say("then closes it (give back)");
-      credit_notes::give_back_note(clerk(c), note.trade, user, vno);
+      note_given_back(vno, credit_notes::give_back_note(clerk(c), note.trade, user, vno));
       return;
     }
     before = snapshot();
     const auto saved = credit_notes::save_credit_note(clerk(c), n, kFyStart, kFyEnd);
     say("saved as no. " + std::to_string(saved.number));
+    notes_left_changed_.erase(vno);
   } catch (const std::exception& e) {
     say(std::string("refused: ") + e.what());
     if (!before.empty()) expect_untouched(before, "credit note");
     try {
-      if (!credit_notes::give_back_note(clerk(c), note.trade, user, vno)) say("left with the clerk");
+      const bool given_back = credit_notes::give_back_note(clerk(c), note.trade, user, vno);
+      if (!given_back) say("left with the clerk");
+      note_given_back(vno, given_back);
     } catch (const std::exception& g) {
       say(std::string("give back failed: ") + g.what());
     }
@@ -656,9 +668,10 @@ void Month::held_invoice_against_note() {
   say(saved.outcome.ok ? "the bill saved VNO " + std::to_string(saved.vno)
                        : "the bill refused: " + q(saved.outcome.notice->text));
   say("the note " + note_result);
+  if (note_saved) notes_left_changed_.erase(note_vno);
   if (claimed && !note_saved) {
     try {
-      credit_notes::give_back_note(clerk(1), Trade::Own, user, note_vno);
+      note_given_back(note_vno, credit_notes::give_back_note(clerk(1), Trade::Own, user, note_vno));
     } catch (const std::exception& e) {
       say(std::string("give back failed: ") + e.what());
     }

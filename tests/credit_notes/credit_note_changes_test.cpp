@@ -119,6 +119,13 @@ TEST_F(CreditNoteChangesTest, TheOnlyLineOfAReopenedNoteIsNeverDeleted) {
   const long fresh = add(line("30", 1, "0"));
   delete_note_line(conn(), 1, fresh);
   EXPECT_EQ(value_of<long>("select count(*) from inventory where code = $1", fresh), 0);
+  // The note's changed lots are its rows while its window holds it: the
+  // check of the books names it until it is saved or given back.
+  log_ons_.take({1});
+  EXPECT_EQ(posting::books_report(posting::check_books(conn())),
+            "LinesOffDayBook: CREDIT NOTE (VNO " + std::to_string(s.vno) + ") credits 104.00 for its goods, where its "
+            "lots of 5 units come to 113.00.\n");
+  books_by_hand_ = true;  // the check is made above
 }
 
 TEST_F(CreditNoteChangesTest, ANoteBarredWhileReopenedTakesNoChangeAndGoesBackAsSaved) {

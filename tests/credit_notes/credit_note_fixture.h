@@ -54,6 +54,8 @@ class CreditNoteTest : public test::DataFileTest {
     if (!books_by_hand_) pelm::test::expect_books_whole(conn());
   }
   bool books_by_hand_ = false;
+  // The log-ons of the users whose windows hold a note at the test's end.
+  test::LogOns log_ons_{file};
 
   CreditNoteTest() {
     exec("insert into manufactures (man_code, man_name, shortname) values (1, 'ACME', 'AC')");

@@ -333,6 +333,7 @@ TEST_F(CreditNoteTest, ANoteTakenUpByAnInvoiceCannotChangeByAnyPath) {
 }
 
 TEST_F(CreditNoteTest, TwoWorkstationsReopeningOneNote) {
+  log_ons_.take({1});
   CreditNote n = note({line("10", 10, "4", 1, "4")});
   const SavedNote s = save_credit_note(conn(), n, kFyStart, kFyEnd);
   EXPECT_TRUE(reopen_note(conn(), Trade::Own, 1, s.vno, 0).claimed);
@@ -428,6 +429,7 @@ TEST_F(CreditNoteTest, PrintReadsTheSavedLotsAndThePostedMoney) {
 // The note saved last was reopened in the window: printing it was refused
 // as "no saved credit note".
 TEST_F(CreditNoteTest, ANoteReopenedStillPrints) {
+  log_ons_.take({1});
   const SavedNote s = save_credit_note(conn(), note({line("10", 10, "4", 1, "4")}), kFyStart, kFyEnd);
   ASSERT_TRUE(reopen_note(conn(), Trade::Own, 1, s.vno, 0).claimed);
   pqxx::read_transaction tx(conn());

@@ -36,6 +36,8 @@ class PurchaseReopenTest : public test::DataFileTest {
     if (!books_by_hand_) pelm::test::expect_books_whole(conn());
   }
   bool books_by_hand_ = false;
+  // The log-ons of the users whose windows hold a bill at the test's end.
+  test::LogOns log_ons_{file};
 
   const QDate fy_start{2026, 4, 1};
   const QDate fy_end{2027, 3, 31};
@@ -180,6 +182,7 @@ TEST_F(PurchaseReopenTest, ANegativeReturnsTotalIsRefusedAndWritesNothing) {
 }
 
 TEST_F(PurchaseReopenTest, PreviousBillsListsSavedBillsNobodyHolds) {
+  log_ons_.take({2});
   std::vector<int> vnos;
   for (int i = 0; i < 3; ++i) {
     PurchaseBill b = bill({new_lot()});
@@ -203,6 +206,7 @@ TEST_F(PurchaseReopenTest, PreviousBillsListsSavedBillsNobodyHolds) {
 }
 
 TEST_F(PurchaseReopenTest, OpeningClaimsTheLotsAndASecondOpenerIsTold) {
+  log_ons_.take({1});
   PurchaseBill b = bill({new_lot(), new_lot()});
   const int vno = save_purchase(conn(), b, fy_start, fy_end).vno;
   EXPECT_EQ(open_saved_bill(conn(), PurchaseKind::Own, 1, vno), OpenMode::Modify);
@@ -231,6 +235,7 @@ TEST_F(PurchaseReopenTest, AWindowHoldsOneBillAndSaveStampsOnlyItsLots) {
   // A window still holding one bill's lots (its answer lost) took a second
   // bill too; after the restart both came back as one bill and SAVE
   // stamped them all with its number and supplier.
+  log_ons_.take({1});
   const int x = save_purchase(conn(), bill({new_lot(), new_lot()}), fy_start, fy_end).vno;
   PurchaseBill other = bill({new_lot()});
   other.supplier = 151;
@@ -273,6 +278,7 @@ TEST_F(PurchaseReopenTest, AWindowHoldsOneBillAndSaveStampsOnlyItsLots) {
 }
 
 TEST_F(PurchaseReopenTest, TwoWorkstationsOpeningAtOnceOneIsRefused) {
+  log_ons_.take({1, 2});
   const int vno = save_purchase(conn(), bill({new_lot(), new_lot(), new_lot()}), fy_start, fy_end).vno;
   std::atomic<int> opened{0}, refused{0};
   std::vector<std::thread> threads;

@@ -37,6 +37,8 @@ class InvoiceReopenTest : public SaleFixture {
     if (!books_by_hand_) pelm::test::expect_books_whole(conn());
   }
   bool books_by_hand_ = false;
+  // The log-ons of the users whose windows hold a bill at the test's end.
+  pelm::test::LogOns log_ons_{file};
 
   InvoiceReopenTest() {
     lot(1, 7, "L5", "2027-06-30", 1000, 100, "10.00", "5", "14");
@@ -207,6 +209,7 @@ TEST_F(InvoiceReopenTest, RedatingMovesEveryRowOfTheBill) {
 }
 
 TEST_F(InvoiceReopenTest, ASecondOpenerIsToldTheBillIsInUse) {
+  log_ons_.take({4});
   const SavedBill s = saved_bill();
   std::vector<PreviousBill> stale;
   {
@@ -230,6 +233,7 @@ TEST_F(InvoiceReopenTest, ASecondOpenerIsToldTheBillIsInUse) {
 TEST_F(InvoiceReopenTest, AWindowHoldsOneBillAndSaveStampsOnlyItsLines) {
   // A window left holding two bills' lines saved them all under the one
   // bill's numbers and customer it showed.
+  log_ons_.take({4});
   const SavedBill x = saved_bill();
   const SavedBill y = saved_bill();
   ASSERT_TRUE(reopen_sale_invoice(conn(), vat(), {4, 2}, x.vno).outcome.ok);
@@ -265,6 +269,7 @@ TEST_F(InvoiceReopenTest, AWindowHoldsOneBillAndSaveStampsOnlyItsLines) {
 }
 
 TEST_F(InvoiceReopenTest, SixWorkstationsReopeningAtOnceOnlyOneHoldsTheBill) {
+  log_ons_.take({10, 11, 12, 13, 14, 15});
   const SavedBill s = saved_bill();
   std::atomic<int> opened{0}, told{0};
   std::vector<std::thread> stations;
@@ -455,6 +460,7 @@ TEST_F(InvoiceReopenTest, CreditNoteOneUnmarkedOnBillOneIsOpenAgainAndTheReceipt
 }
 
 TEST_F(InvoiceReopenTest, ALockedMonthOpensForViewingAndSaveWritesItBackUnchanged) {
+  log_ons_.take({4});
   const SavedBill s = saved_bill();
   const std::vector<std::string> rows = day_rows(s.vno);
   exec("insert into datalock (month) values (5)");
@@ -582,6 +588,13 @@ TEST_F(InvoiceReopenTest, ABillCutBelowWhatIsReceivedIsRefusedNamingTheReceipt) 
   EXPECT_EQ(value_of<long>("select count(*) from bills where vno in (0, $1) and modify = 4", s.vno), 1)
       << "the lines stay the window's";
   expect_books_agree();
+  // The cut lines are the bill's rows while the window holds them: the
+  // check of the books names the bill until it is saved or put back.
+  log_ons_.take({4});
+  EXPECT_EQ(posting::books_report(posting::check_books(conn())),
+            "LinesOffDayBook: SALE BILL (VNO " + std::to_string(s.vno) + ") posts 100.00 of sales and 105.00 in all, "
+            "where its lines of 2 units add up to 20.00 of sales and 21.00 in all.\n");
+  books_by_hand_ = true;  // the check is made above
 }
 
 TEST_F(InvoiceReopenTest, ViewModeKeepsOtherUsersFromDeleting) {
@@ -633,6 +646,7 @@ TEST_F(InvoiceReopenTest, EveryPathAsksTheWindowsRightAndTheDeleteTheModificatio
   const SavedBill s = saved_bill();
   pelm::test::SecondUser clerk_user(conn(), file);
   const int id = clerk_user.id();
+  log_ons_.take({id});
   {
     auto clerk = clerk_user.connect();
     const ReopenedBill r = reopen_sale_invoice(*clerk, vat(), {id, 1}, s.vno);
