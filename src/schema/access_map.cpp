@@ -261,44 +261,43 @@ const std::vector<DocumentGrant>& grant_map() {
   // The opening stock's lots are changed in its own window, which asks
   // the sale modification right too; it tests no month lock.
   const Items opening = kOpeningStock + Items{"mnu_sale_mod"};
+  using M = MonthLock;
   static const std::vector<DocumentGrant> map = {
       {"sale", 0, "hold", own_sales},
-      {"sale", 0, "save", own_sales},
-      {"sale", 0, "delete", {"mnu_sale_mod"}},
+      {"sale", 0, "save", own_sales, M::SavedDocuments},
+      {"sale", 0, "delete", {"mnu_sale_mod"}, M::SavedDocuments},
       {"sale", 1, "hold", agent_sales},
-      {"sale", 1, "save", agent_sales},
-      {"sale", 1, "delete", {"mnu_CA_sale_mod"}},
+      {"sale", 1, "save", agent_sales, M::SavedDocuments},
+      {"sale", 1, "delete", {"mnu_CA_sale_mod"}, M::SavedDocuments},
       // The invoice a conversion makes of delivery notes, in an open month;
       // the notes themselves are taken whatever their month.
-      {"sale", -1, "save", kConversions},
+      {"sale", -1, "save", kConversions, M::SavedDocuments},
       {"delivery", -1, "hold", notes},
-      {"delivery", -1, "save", notes},
-      {"delivery", -1, "delete", notes},
-      {"delivery", -1, "convert", kConversions, true},
+      {"delivery", -1, "save", notes, M::SavedDocuments},
+      {"delivery", -1, "delete", notes, M::SavedDocuments},
+      {"delivery", -1, "convert", kConversions, M::None},
       {"debit_note", -1, "hold", debit_notes},
-      {"debit_note", -1, "save", debit_notes},
-      {"debit_note", -1, "delete", kDebitNoteChanges},
+      {"debit_note", -1, "save", debit_notes, M::SavedDocuments},
+      {"debit_note", -1, "delete", kDebitNoteChanges, M::SavedDocuments},
       // The own purchase window tests the month lock only when a saved
       // bill is opened: a bill of a locked month opens with its lines and
       // heads fixed, and its DELETE and SAVE still write it.
       {"purchase", 0, "hold", own_purchases},
-      {"purchase", 0, "save", own_purchases, true},
-      {"purchase", 0, "delete", {"mnu_pur_mod"}, true},
+      {"purchase", 0, "save", own_purchases, M::None},
+      {"purchase", 0, "delete", {"mnu_pur_mod"}, M::None},
       // The agent purchase window tests no month lock.
       {"purchase", 1, "hold", agent_purchases},
-      {"purchase", 1, "save", agent_purchases, true},
-      {"purchase", 1, "delete", {"mnu_CA_pur_mod"}, true},
-      // The credit note windows test the month lock as a saved note is
-      // opened, never for a new one.
+      {"purchase", 1, "save", agent_purchases, M::None},
+      {"purchase", 1, "delete", {"mnu_CA_pur_mod"}, M::None},
       {"credit_note", 0, "hold", own_credit_notes},
-      {"credit_note", 0, "save", own_credit_notes, true},
-      {"credit_note", 0, "delete", {"mnu_cr_note_mod"}},
+      {"credit_note", 0, "save", own_credit_notes, M::SavedDocuments},
+      {"credit_note", 0, "delete", {"mnu_cr_note_mod"}, M::SavedDocuments},
       {"credit_note", 1, "hold", agent_credit_notes},
-      {"credit_note", 1, "save", agent_credit_notes, true},
-      {"credit_note", 1, "delete", {"mnu_CA_cr_mod"}},
-      {"opening", -1, "hold", opening, true},
-      {"opening", -1, "save", opening, true},
-      {"opening", -1, "delete", opening, true},
+      {"credit_note", 1, "save", agent_credit_notes, M::SavedDocuments},
+      {"credit_note", 1, "delete", {"mnu_CA_cr_mod"}, M::SavedDocuments},
+      {"opening", -1, "hold", opening, M::None},
+      {"opening", -1, "save", opening, M::None},
+      {"opening", -1, "delete", opening, M::None},
       // The vouchers, by type: each window its own, and their modification.
       {"voucher:RV", -1, "save", {"mmul_rv", "mnu_vouc_mod"}},
       {"voucher:PV", -1, "save", {"mmul_pv", "mnu_vouc_mod"}},
@@ -317,13 +316,13 @@ const std::vector<DocumentGrant>& grant_map() {
       {"voucher:SR", -1, "delete", {"mnu_vouc_mod"}},
       // The year's transfer to the profit and loss account: made and made
       // again whatever the months' locks.
-      {"transfer", -1, "save", {"mnu_trapl"}, true},
-      {"transfer", -1, "delete", {"mnu_trapl"}, true},
-      {"bill_openings", -1, "save", kOpenItems, true},
-      {"bill_openings", -1, "delete", kOpenItems, true},
-      {"year_carry", -1, "save", {"mmyrend"}, true},
-      {"service", -1, "save", {kAdministratorItem}, true},
-      {"service", -1, "delete", {kAdministratorItem}, true},
+      {"transfer", -1, "save", {"mnu_trapl"}, M::None},
+      {"transfer", -1, "delete", {"mnu_trapl"}, M::None},
+      {"bill_openings", -1, "save", kOpenItems, M::None},
+      {"bill_openings", -1, "delete", kOpenItems, M::None},
+      {"year_carry", -1, "save", {"mmyrend"}, M::None},
+      {"service", -1, "save", {kAdministratorItem}, M::None},
+      {"service", -1, "delete", {kAdministratorItem}, M::None},
   };
   return map;
 }

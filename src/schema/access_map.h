@@ -112,14 +112,25 @@ const std::vector<SequenceAccess>& sequence_map();
 //              items, under its VNO (a new one takes it with its number);
 //   "delete"   delete its saved lines or the whole document;
 //   "convert"  turn delivery notes into an invoice's lines.
-// `month_free`: the window tests no month lock for it.
+// `month`: what the window makes of the month lock.
+enum class MonthLock {
+  // Every row it writes is refused in a locked month (the vouchers test
+  // the date of what they post).
+  Tested,
+  // A saved document of a locked month opens read-only: it is not written,
+  // while a new document may be dated in any month.
+  SavedDocuments,
+  // The window tests no month lock (the conversions, the purchases, the
+  // opening stock, the year's transfer).
+  None,
+};
 struct DocumentGrant {
   const char* doc;    // "sale", "delivery", "debit_note", "purchase", "credit_note", "opening",
                       // "voucher:<v_type>", "transfer", "bill_openings", "year_carry", "service"
   int trade;          // 0 own, 1 agent (`ca_sale`), -1 either
   const char* how;
   std::vector<const char*> items;
-  bool month_free = false;
+  MonthLock month = MonthLock::Tested;
 };
 const std::vector<DocumentGrant>& grant_map();
 

@@ -23,14 +23,17 @@ std::string master_locker_rows() {
 }
 
 // The grant map as the rows of a VALUES list: (doc, trade, how, item,
-// month_free).
+// rows_free, documents_free): whether the rows it writes are free of the
+// month lock, and whether a saved document of a locked month is.
 std::string grant_rows() {
   std::string out;
   for (const DocumentGrant& g : grant_map())
     for (const char* item : g.items)
       out.append(out.empty() ? "" : ", ")
           .append("('").append(g.doc).append("', ").append(std::to_string(g.trade)).append(", '").append(g.how)
-          .append("', '").append(item).append("', ").append(g.month_free ? "true" : "false").append(")");
+          .append("', '").append(item).append("', ")
+          .append(g.month != MonthLock::Tested ? "true" : "false").append(", ")
+          .append(g.month == MonthLock::None ? "true" : "false").append(")");
   return out;
 }
 
@@ -130,10 +133,10 @@ drop function if exists public.pelm_grant_ends();
 
 -- Which rights grant what: the map (schema::grant_map()).
 create or replace function public.pelm_grant_rights(p_doc text, p_trade integer, p_how text)
-returns table (item text, month_free boolean)
+returns table (item text, month_free boolean, document_free boolean)
 language sql immutable
 as $$
-  select g.item, g.month_free from (values @GRANTS@) g(doc, trade, how, item, month_free)
+  select g.item, g.month_free, g.document_free from (values @GRANTS@) g(doc, trade, how, item, month_free, document_free)
    where g.doc = p_doc and (g.trade = -1 or g.trade = p_trade) and g.how = p_how
 $$;
 
@@ -193,6 +196,7 @@ as $$
 declare
   me integer := public.pelm_caller_id();
   free boolean;
+  document_free boolean;
   deletes boolean;
   v integer;
 begin
@@ -201,7 +205,8 @@ begin
   if me is null or me = 1 then
     return;
   end if;
-  select bool_or(r.month_free) into free from public.pelm_grant_rights(p_doc, p_trade, p_how) r
+  select bool_or(r.month_free), bool_or(r.document_free) into free, document_free
+    from public.pelm_grant_rights(p_doc, p_trade, p_how) r
    where public.pelm_caller_may(r.item);
   -- A document held by the caller alone is his to give back, whatever
   -- his rights are now (a bill brought back at his log-on after a right
@@ -225,9 +230,9 @@ begin
       raise exception 'permission denied to % the % of VNO %: another user''s window holds it', p_how, p_doc, v
         using errcode = '42501';
     end if;
-    -- A document of a locked month is written only by a window that
+    -- A saved document of a locked month is written only by a window that
     -- tests no lock.
-    if p_how <> 'hold' and not free and public.pelm_document_locked(p_doc, v) then
+    if p_how <> 'hold' and not coalesce(document_free, false) and public.pelm_document_locked(p_doc, v) then
       perform public.pelm_refuse_locked(v);
     end if;
     insert into public.pelm_grants as g (backend, xact, userid, doc, trade, vno, hold_only, month_free, may_delete)
@@ -242,9 +247,9 @@ begin
   end loop;
 end $$;
 
--- Gives back a sale-side document its caller holds whole (a bill, a
--- delivery or debit note reopened in his window and left unchanged): its
--- lines of his window's marks become saved rows again, whatever rights he
+-- Gives back a sale-side document its caller holds (a bill, a delivery or
+-- debit note reopened in his window and left unchanged): its lines of his
+-- window's marks become saved rows again, whatever rights he
 -- holds now (a bill brought back at his log-on after a right was taken
 -- away). Returns how many lines were given back.
 create or replace function public.pelm_give_back(p_doc text, p_vno integer, p_trade integer, p_unsaved integer,
@@ -255,10 +260,10 @@ declare
   me integer := public.pelm_caller_id();
   n integer;
 begin
-  -- Only the holder gives it back (the administrator any holder's).
-  if p_doc not in ('sale', 'delivery', 'debit_note') or me is null or (p_user <> me and me <> 1)
-     or not public.pelm_held_by(p_doc, p_vno, p_user) then
-    raise exception 'permission denied to give back the % of VNO %: it is not held by the caller alone', p_doc, p_vno
+  -- Only the holder gives back his lines (the administrator any
+  -- holder's); a document nobody holds any more gives back nothing.
+  if p_doc not in ('sale', 'delivery', 'debit_note') or me is null or (p_user <> me and me <> 1) then
+    raise exception 'permission denied to give back the % of VNO %: it is not the caller''s', p_doc, p_vno
       using errcode = '42501';
   end if;
   update public.bills set unsaved = 0, modify = 0

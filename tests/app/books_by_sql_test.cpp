@@ -246,10 +246,11 @@ TEST_F(BooksBySqlTest, OneRightWritesOnlyTheDocumentsItsWindowIsGranted) {
        "insert into daybok (vno, vdate, recact, payact, amount, v_type) values (nextval('vno_seq'), '2026-05-10', 1, "
        "101, 5000, 'JV')",
        "42501", "a journal row"},
-      {{"mmpur", "stkoutmm", "mnu_sale"},
-       new_bill + "insert into daybok (vno, vdate, recact, payact, amount, v_type) values (currval('vno_seq'), "
-                  "'2026-05-10', 1, 101, 5000, 'JV')",
-       db::kMonthLockedState, "a row into a locked month"},
+      {{"mdaybok", "mmul_jv"},
+       "select public.pelm_grant('voucher:JV', 0, array[currval('vno_seq')::integer], 'save') "
+       "from (select nextval('vno_seq')) n; insert into daybok (vno, vdate, recact, payact, amount, v_type) "
+       "values (currval('vno_seq'), '2026-05-10', 1, 101, 5000, 'JV')",
+       db::kMonthLockedState, "a journal row into a locked month"},
       // The day book and the open items of a saved bill.
       {{"mnu_sec_op", "mnu_sale_mod"}, "update daybok set amount = 1 where vno = " + vno, "42501",
        "a saved bill's posting"},

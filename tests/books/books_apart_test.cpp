@@ -62,6 +62,8 @@ class BooksApartTest : public SaleFixture {
     allow_all(clerk2_user_);
     clerk_ = clerk_user_.connect();
     clerk2_ = clerk2_user_.connect();
+    // Logged on at their workstations: what they hold is theirs.
+    log_ons_.take({clerk_user_.id(), clerk2_user_.id()});
   }
   ~BooksApartTest() override {
     clerk_.reset();
@@ -257,6 +259,7 @@ class BooksApartTest : public SaleFixture {
   pelm::test::SecondUser clerk_user_{conn(), file, "clerk"};
   pelm::test::SecondUser clerk2_user_{conn(), file, "clerk2"};
   std::unique_ptr<pqxx::connection> clerk_, clerk2_;
+  pelm::test::LogOns log_ons_{file};
 };
 
 // Own purchase S1 of 401 (84.00) paid 50.00, reopened and "No Accounts"

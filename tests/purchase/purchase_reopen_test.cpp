@@ -309,6 +309,7 @@ TEST_F(PurchaseReopenTest, OpeningNeedsTheModificationRight) {
   const int vno = save_purchase(conn(), bill({new_lot()}), fy_start, fy_end).vno;
   pelm::test::SecondUser clerk_user(conn(), file);
   const int id = clerk_user.id();
+  log_ons_.take({id});
   {
     auto clerk = clerk_user.connect();
     clerk_user.allow({"mnu_pur", "mnu_sec_op", "mnu_sale_mod"});  // the purchase window, not its modification
