@@ -181,6 +181,7 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_held_by_other", C::Everyone, nullptr},
       {"pelm_held_by", C::Everyone, nullptr},
       {"pelm_document_locked", C::Everyone, nullptr},
+      {"pelm_judged_user", C::Everyone, nullptr},
       {"pelm_granted", C::Everyone, nullptr},
       {"pelm_grant_check", C::Everyone, nullptr},
       {"pelm_number_held", C::Everyone, nullptr},

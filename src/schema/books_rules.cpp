@@ -356,6 +356,25 @@ begin
   end if;
 end $$;
 
+-- The user whose statement the books' rule judges: none (null) for the
+-- rules' own functions, a role that is no user of the file (the
+-- superuser, the file's owner) and the administrator, who pass it.
+create or replace function public.pelm_judged_user() returns integer
+language plpgsql stable
+as $$
+declare
+  me integer;
+begin
+  if current_user = 'pelm_rule_keeper' then
+    return null;
+  end if;
+  me := public.pelm_caller_id();
+  if me = 1 and current_user = session_user then
+    return null;
+  end if;
+  return me;
+end $$;
+
 -- The sale documents' lines. A user's own unsaved lines are his scratch;
 -- every other write is a document's, under its grant.
 create or replace function public.pelm_bills_rule() returns trigger
@@ -368,13 +387,8 @@ declare
   new_doc text;
   holder_only boolean;
 begin
-  -- The rules' own, a role that is no user of the file (the superuser,
-  -- the file's owner) and the administrator pass.
-  if current_user = 'pelm_rule_keeper' then
-    return coalesce(new, old);
-  end if;
-  me := public.pelm_caller_id();
-  if me is null or (me = 1 and current_user = session_user) then
+  me := public.pelm_judged_user();
+  if me is null then
     return coalesce(new, old);
   end if;
   if (tg_op = 'INSERT' or (old.unsaved <> 0 and old.modify = me))
@@ -456,11 +470,8 @@ declare
                                 'ori_tax', 'ori_trp', 'l_cost_tax', 'l_cost_no_tax', 'time_stamp', 'link',
                                 'out_state', 'm_lock', 'cur_user', 'sale_prod', 'tax_act', 'sale_act'];
 begin
-  if current_user = 'pelm_rule_keeper' then
-    return coalesce(new, old);
-  end if;
-  me := public.pelm_caller_id();
-  if me is null or (me = 1 and current_user = session_user) then
+  me := public.pelm_judged_user();
+  if me is null then
     return coalesce(new, old);
   end if;
   if (tg_op = 'INSERT' or (old.unsaved <> 0 and old.modify = me))
@@ -518,11 +529,8 @@ declare
   g public.pelm_grants;
   free constant text[] := array['recons', 'chq_clr', 'chq_clrd_dt', 'checked'];
 begin
-  if current_user = 'pelm_rule_keeper' then
-    return coalesce(new, old);
-  end if;
-  me := public.pelm_caller_id();
-  if me is null or (me = 1 and current_user = session_user) then
+  me := public.pelm_judged_user();
+  if me is null then
     return coalesce(new, old);
   end if;
   if tg_op = 'UPDATE' and (to_jsonb(old) - free) = (to_jsonb(new) - free) then
@@ -555,29 +563,21 @@ declare
   me integer;
   g public.pelm_grants;
 begin
-  if current_user = 'pelm_rule_keeper' then
-    return coalesce(new, old);
-  end if;
-  me := public.pelm_caller_id();
-  if me is null or (me = 1 and current_user = session_user) then
+  me := public.pelm_judged_user();
+  if me is null then
     return coalesce(new, old);
   end if;
   if tg_op = 'UPDATE' and (to_jsonb(old) - 'not_to_list') = (to_jsonb(new) - 'not_to_list') then
     return new;
   end if;
+  -- No month is tested: an open item is settled whenever its bill is.
   if tg_op <> 'INSERT' then
-    g := public.pelm_granted(null, null, old.vno);
-    if g.vno is null or g.hold_only then
-      perform public.pelm_refuse(format('write the open item of VNO %s: no window''s operation was granted it',
-                                        old.vno));
-    end if;
+    perform public.pelm_grant_check(public.pelm_granted(null, null, old.vno), 'open item', old.vno, null, false,
+                                    false);
   end if;
   if tg_op <> 'DELETE' and (tg_op = 'INSERT' or new.vno <> old.vno) then
-    g := public.pelm_granted(null, null, new.vno);
-    if g.vno is null or g.hold_only then
-      perform public.pelm_refuse(format('write the open item of VNO %s: no window''s operation was granted it',
-                                        new.vno));
-    end if;
+    perform public.pelm_grant_check(public.pelm_granted(null, null, new.vno), 'open item', new.vno, null, false,
+                                    false);
   end if;
   return coalesce(new, old);
 end $$;
@@ -704,7 +704,7 @@ begin
                                'pelm_refuse', 'pelm_refuse_locked', 'pelm_bills_rule', 'pelm_inventory_rule',
                                'pelm_daybok_rule', 'pelm_outstandings_rule', 'pelm_grant_rights',
                                'pelm_held_by_other', 'pelm_held_by', 'pelm_granted', 'pelm_grant_check',
-                               'pelm_number_held', 'pelm_document_locked') loop
+                               'pelm_number_held', 'pelm_document_locked', 'pelm_judged_user') loop
     execute format('revoke all on function %s from public', r.f);
   end loop;
   -- The rules' functions meet the books' rule too (and it passes them);
@@ -713,7 +713,7 @@ begin
     public.pelm_month_locked(date), public.pelm_number_given(text, integer), public.pelm_refuse(text),
     public.pelm_refuse_locked(integer), public.pelm_grant_rights(text, integer, text),
     public.pelm_held_by_other(text, integer, integer), public.pelm_held_by(text, integer, integer),
-    public.pelm_document_locked(text, integer),
+    public.pelm_document_locked(text, integer), public.pelm_judged_user(),
     public.pelm_granted(text, integer, integer),
     public.pelm_grant_check(public.pelm_grants, text, integer, date, boolean, boolean),
     public.pelm_number_held(text, text, text, integer, integer, integer, integer)
@@ -731,7 +731,7 @@ begin
     execute format('grant select on public.pelm_grants to %I', public.pelm_file_group());
     for r in select p.oid::regprocedure as f from pg_proc p where p.pronamespace = 'public'::regnamespace
                and p.proname in ('pelm_refuse_locked', 'pelm_grant_rights', 'pelm_held_by_other', 'pelm_held_by',
-                                 'pelm_give_back', 'pelm_granted',
+                                 'pelm_give_back', 'pelm_granted', 'pelm_judged_user', 'pelm_document_locked',
                                  'pelm_grant_check', 'pelm_number_held', 'pelm_grant', 'pelm_take_document') loop
       execute format('grant execute on function %s to %I', r.f, public.pelm_file_group());
     end loop;

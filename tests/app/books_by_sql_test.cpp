@@ -251,6 +251,12 @@ TEST_F(BooksBySqlTest, OneRightWritesOnlyTheDocumentsItsWindowIsGranted) {
        "from (select nextval('vno_seq')) n; insert into daybok (vno, vdate, recact, payact, amount, v_type) "
        "values (currval('vno_seq'), '2026-05-10', 1, 101, 5000, 'JV')",
        db::kMonthLockedState, "a journal row into a locked month"},
+      // A posting written as the administrator's.
+      {{"mdaybok", "mmul_jv"},
+       "select public.pelm_grant('voucher:JV', 0, array[currval('vno_seq')::integer], 'save') "
+       "from (select nextval('vno_seq')) n; insert into daybok (vno, vdate, recact, payact, amount, v_type, userid) "
+       "values (currval('vno_seq'), '2026-06-10', 1, 106, 5000, 'JV', 1)",
+       "42501", "a journal row as another user's"},
       // The day book and the open items of a saved bill.
       {{"mnu_sec_op", "mnu_sale_mod"}, "update daybok set amount = 1 where vno = " + vno, "42501",
        "a saved bill's posting"},

@@ -141,6 +141,8 @@ TEST_F(BalanceBoundTest, NoCommitInAnyOrderTakesABalancePastTheBound) {
       if (!s.conn) {
         s.conn = clerk_user.connect();
         s.tx = std::make_unique<pqxx::work>(*s.conn);
+        // Granted its rows as the journal's window is granted a voucher.
+        s.tx->exec("select public.pelm_grant('voucher:JV', 0, array[0], 'save')");
       }
       std::string refused;
       try {
