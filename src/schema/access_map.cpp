@@ -182,6 +182,7 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_held_by", C::Everyone, nullptr},
       {"pelm_document_locked", C::Everyone, nullptr},
       {"pelm_judged_user", C::Everyone, nullptr},
+      {"pelm_marks_only", C::Everyone, nullptr},
       {"pelm_granted", C::Everyone, nullptr},
       {"pelm_grant_check", C::Everyone, nullptr},
       {"pelm_number_held", C::Everyone, nullptr},

@@ -57,8 +57,11 @@ end $$;
 
 -- Whether the month of `d` is locked (Month Lock).
 create or replace function public.pelm_month_locked(d date) returns boolean
-language sql stable
-as $$ select d is not null and exists (select 1 from public.datalock where month = extract(month from d)) $$;
+language plpgsql stable
+as $$
+begin
+  return d is not null and exists (select 1 from public.datalock where month = extract(month from d));
+end $$;
 
 -- Whether the statement passes the books' rule: the server's own (the
 -- rules' functions, the program's superuser), or the administrator's
@@ -136,7 +139,8 @@ create or replace function public.pelm_grant_rights(p_doc text, p_trade integer,
 returns table (item text, month_free boolean, document_free boolean)
 language sql immutable
 as $$
-  select g.item, g.month_free, g.document_free from (values @GRANTS@) g(doc, trade, how, item, month_free, document_free)
+  select g.item, g.month_free, g.document_free
+    from (values @GRANTS@) g(doc, trade, how, item, month_free, document_free)
    where g.doc = p_doc and (g.trade = -1 or g.trade = p_trade) and g.how = p_how
 $$;
 
@@ -292,15 +296,22 @@ begin
 end $$;
 
 -- The grant of this transaction for a document's row.
+-- (PL/pgSQL, as every function the rule calls for each row: the session
+-- keeps its plans, where an SQL function's are made again in every
+-- statement.)
 create or replace function public.pelm_granted(p_doc text, p_trade integer, p_vno integer)
 returns public.pelm_grants
-language sql stable
+language plpgsql stable
 as $$
-  select g.* from public.pelm_grants g
-   where g.backend = pg_catalog.pg_backend_pid() and g.xact = pg_catalog.pg_current_xact_id()
-     and g.vno = p_vno and (p_doc is null or g.doc = p_doc) and (p_trade is null or g.trade = p_trade)
-   order by g.hold_only limit 1
-$$;
+declare
+  g public.pelm_grants;
+begin
+  select * into g from public.pelm_grants h
+   where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()
+     and h.vno = p_vno and (p_doc is null or h.doc = p_doc) and (p_trade is null or h.trade = p_trade)
+   order by h.hold_only limit 1;
+  return g;
+end $$;
 
 -- A grant's check of one side of a row (its old or its new values):
 -- refused without a grant of the row's document, with a grant to hold it
@@ -365,7 +376,7 @@ as $$
 declare
   me integer;
 begin
-  if current_user = 'pelm_rule_keeper' then
+  if current_user = 'pelm_rule_keeper' or (@ADMINISTRATOR@) then
     return null;
   end if;
   me := public.pelm_caller_id();
@@ -373,6 +384,15 @@ begin
     return null;
   end if;
   return me;
+end $$;
+
+-- Whether a row's change is of its holder's marks alone (a document
+-- claimed for a window or given back): `o` and `n` its old and new values.
+create or replace function public.pelm_marks_only(o jsonb, n jsonb, marks text[]) returns boolean
+language plpgsql immutable
+as $$
+begin
+  return o is not null and n is not null and (o - marks) = (n - marks);
 end $$;
 
 -- The sale documents' lines. A user's own unsaved lines are his scratch;
@@ -395,16 +415,17 @@ begin
      and (tg_op = 'DELETE' or (new.unsaved <> 0 and new.modify = me)) then
     return coalesce(new, old);
   end if;
-  -- The document's kind, by its lines' `op`: 1 a delivery note's, 4 a
-  -- debit note's, else a sale bill's (2 cash, 3 credit).
-  holder_only := tg_op = 'UPDATE'
-                 and (to_jsonb(old) - array['unsaved', 'modify', 'instance', 'checked'])
-                     = (to_jsonb(new) - array['unsaved', 'modify', 'instance', 'checked']);
-  if tg_op = 'UPDATE' and (to_jsonb(old) - 'checked') = (to_jsonb(new) - 'checked') then
+  -- A delivery note's check mark is the check list's.
+  if tg_op = 'UPDATE' and old.unsaved = new.unsaved and old.modify = new.modify
+     and (to_jsonb(old) - 'checked') = (to_jsonb(new) - 'checked') then
     return new;
   end if;
-  -- A line of his own scratch is written into a document under the
-  -- document's grant alone.
+  -- The document's kind, by its lines' `op`: 1 a delivery note's, 4 a
+  -- debit note's, else a sale bill's (2 cash, 3 credit). A line of his
+  -- own scratch is written into a document under the document's grant
+  -- alone. Whether its holder's marks alone change (a document claimed or
+  -- given back) is judged only where a grant to hold it or another's mark
+  -- asks.
   if tg_op <> 'INSERT' and not (old.unsaved <> 0 and old.modify = me) then
     old_doc := case old.op when 4 then 'debit_note' when 1 then 'delivery' else 'sale' end;
     g := public.pelm_granted(old_doc, old.ca_sale, old.vno);
@@ -412,20 +433,31 @@ begin
     if g.vno is null and old_doc = 'delivery' then
       g := public.pelm_granted('delivery', null, old.vno);
     end if;
-    perform public.pelm_grant_check(g, old_doc, old.vno, coalesce(old.inv_date, old.dn_date), holder_only,
-                                    tg_op = 'DELETE' and old.unsaved = 0);
+    if g.hold_only then
+      holder_only := public.pelm_marks_only(to_jsonb(old), to_jsonb(new),
+                                            array['unsaved', 'modify', 'instance', 'checked']);
+    end if;
+    perform public.pelm_grant_check(g, old_doc, old.vno, coalesce(old.inv_date, old.dn_date),
+                                    coalesce(holder_only, false), tg_op = 'DELETE' and old.unsaved = 0);
   end if;
   if tg_op <> 'DELETE' then
     new_doc := case new.op when 4 then 'debit_note' when 1 then 'delivery' else 'sale' end;
     if old_doc is null or new_doc <> old_doc or new.vno <> old.vno or new.ca_sale <> old.ca_sale then
       g := public.pelm_granted(new_doc, new.ca_sale, new.vno);
-      perform public.pelm_grant_check(g, new_doc, new.vno, coalesce(new.inv_date, new.dn_date), holder_only, false);
+      if g.hold_only and holder_only is null then
+        holder_only := public.pelm_marks_only(to_jsonb(old), to_jsonb(new),
+                                            array['unsaved', 'modify', 'instance', 'checked']);
+      end if;
+      perform public.pelm_grant_check(g, new_doc, new.vno, coalesce(new.inv_date, new.dn_date),
+                                      coalesce(holder_only, false), false);
     elsif not g.hold_only and not g.month_free and public.pelm_month_locked(coalesce(new.inv_date, new.dn_date)) then
       perform public.pelm_refuse_locked(new.vno);
     end if;
     -- A line written under another user's marks is refused, and a saved
     -- line keeps no user's mark.
-    if new.unsaved <> 0 and new.modify <> me and not holder_only then
+    if new.unsaved <> 0 and new.modify <> me
+       and not coalesce(holder_only, public.pelm_marks_only(to_jsonb(old), to_jsonb(new),
+                                                            array['unsaved', 'modify', 'instance', 'checked'])) then
       perform public.pelm_refuse('write the unsaved lines of another user');
     end if;
     if new.unsaved = 0 and new.modify <> 0 then
@@ -485,26 +517,33 @@ begin
      and new.a_sqty + new.a_fqty <= old.a_sqty + old.a_fqty then
     return new;
   end if;
-  holder_only := tg_op = 'UPDATE'
-                 and (to_jsonb(old) - array['unsaved', 'modify', 'instance', 'checked', 'cur_user'])
-                     = (to_jsonb(new) - array['unsaved', 'modify', 'instance', 'checked', 'cur_user']);
   -- The lot's document, by its `op`: 1 the opening stock (VNO 0), 3 a
   -- credit note's return, else a purchase (2).
   if tg_op <> 'INSERT' and not (old.unsaved <> 0 and old.modify = me) then
     old_doc := case old.op when 1 then 'opening' when 3 then 'credit_note' else 'purchase' end;
     g := public.pelm_granted(old_doc, case when old_doc = 'opening' then null else old.ca_sale end, old.vno);
-    perform public.pelm_grant_check(g, old_doc, old.vno, old.vdate, holder_only,
+    if g.hold_only then
+      holder_only := public.pelm_marks_only(to_jsonb(old), to_jsonb(new),
+                                            array['unsaved', 'modify', 'instance', 'checked', 'cur_user']);
+    end if;
+    perform public.pelm_grant_check(g, old_doc, old.vno, old.vdate, coalesce(holder_only, false),
                                     tg_op = 'DELETE' and old.unsaved = 0);
   end if;
   if tg_op <> 'DELETE' then
     new_doc := case new.op when 1 then 'opening' when 3 then 'credit_note' else 'purchase' end;
     if old_doc is null or new_doc <> old_doc or new.vno <> old.vno or new.ca_sale <> old.ca_sale then
       g := public.pelm_granted(new_doc, case when new_doc = 'opening' then null else new.ca_sale end, new.vno);
-      perform public.pelm_grant_check(g, new_doc, new.vno, new.vdate, holder_only, false);
+      if g.hold_only and holder_only is null then
+        holder_only := public.pelm_marks_only(to_jsonb(old), to_jsonb(new),
+                                            array['unsaved', 'modify', 'instance', 'checked', 'cur_user']);
+      end if;
+      perform public.pelm_grant_check(g, new_doc, new.vno, new.vdate, coalesce(holder_only, false), false);
     elsif not g.hold_only and not g.month_free and public.pelm_month_locked(new.vdate) then
       perform public.pelm_refuse_locked(new.vno);
     end if;
-    if new.unsaved <> 0 and new.modify <> me and not holder_only then
+    if new.unsaved <> 0 and new.modify <> me
+       and not coalesce(holder_only, public.pelm_marks_only(
+             to_jsonb(old), to_jsonb(new), array['unsaved', 'modify', 'instance', 'checked', 'cur_user'])) then
       perform public.pelm_refuse('write the unsaved lines of another user');
     end if;
     if new.unsaved = 0 and new.modify <> 0 then
@@ -589,17 +628,20 @@ begin
   end if;
   drop trigger if exists zz_books_rule on public.bills;
   create trigger zz_books_rule before insert or update or delete on public.bills
-    for each row execute function public.pelm_bills_rule();
+    for each row when (@JUDGED@) execute function public.pelm_bills_rule();
   drop trigger if exists zz_books_rule on public.inventory;
   create trigger zz_books_rule before insert or update or delete on public.inventory
-    for each row execute function public.pelm_inventory_rule();
+    for each row when (@JUDGED@) execute function public.pelm_inventory_rule();
   drop trigger if exists zz_books_rule on public.daybok;
   create trigger zz_books_rule before insert or update or delete on public.daybok
-    for each row execute function public.pelm_daybok_rule();
+    for each row when (@JUDGED@) execute function public.pelm_daybok_rule();
   drop trigger if exists zz_books_rule on public.outstandings;
   create trigger zz_books_rule before insert or update or delete on public.outstandings
-    for each row execute function public.pelm_outstandings_rule();
-  -- TRUNCATE is nobody's: the map gives it to no role.
+    for each row when (@JUDGED@) execute function public.pelm_outstandings_rule();
+  -- The administrator in his own role passes without the rule's being
+  -- run at all (user 1's role alone is a member of the administrator's
+  -- right, pelm_take_rights). TRUNCATE is nobody's: the map gives it to
+  -- no role.
 end $$;
 
 -- Account 5's opening, cleared at every log-on (the account is the
@@ -673,7 +715,8 @@ begin
   -- owner, with what they read and write: a sale line takes its lot's
   -- stock, a settling row touches the item it settles.
   grant select, update (a_sqty, a_fqty) on public.inventory to pelm_rule_keeper;
-  grant select (code, invt_ref, sqty, fqty, vno, unsaved, modify, inv_date, dn_date) on public.bills to pelm_rule_keeper;
+  grant select (code, invt_ref, sqty, fqty, vno, unsaved, modify, inv_date, dn_date) on public.bills
+    to pelm_rule_keeper;
   grant select (vno, vdate) on public.daybok to pelm_rule_keeper;
   grant select (ca_sale, instance, op), update (unsaved, modify) on public.bills to pelm_rule_keeper;
   grant select, update (dr_amt) on public.outstandings to pelm_rule_keeper;
@@ -704,7 +747,8 @@ begin
                                'pelm_refuse', 'pelm_refuse_locked', 'pelm_bills_rule', 'pelm_inventory_rule',
                                'pelm_daybok_rule', 'pelm_outstandings_rule', 'pelm_grant_rights',
                                'pelm_held_by_other', 'pelm_held_by', 'pelm_granted', 'pelm_grant_check',
-                               'pelm_number_held', 'pelm_document_locked', 'pelm_judged_user') loop
+                               'pelm_number_held', 'pelm_document_locked', 'pelm_judged_user',
+                               'pelm_marks_only') loop
     execute format('revoke all on function %s from public', r.f);
   end loop;
   -- The rules' functions meet the books' rule too (and it passes them);
@@ -714,6 +758,7 @@ begin
     public.pelm_refuse_locked(integer), public.pelm_grant_rights(text, integer, text),
     public.pelm_held_by_other(text, integer, integer), public.pelm_held_by(text, integer, integer),
     public.pelm_document_locked(text, integer), public.pelm_judged_user(),
+    public.pelm_marks_only(jsonb, jsonb, text[]),
     public.pelm_granted(text, integer, integer),
     public.pelm_grant_check(public.pelm_grants, text, integer, date, boolean, boolean),
     public.pelm_number_held(text, text, text, integer, integer, integer, integer)
@@ -732,6 +777,7 @@ begin
     for r in select p.oid::regprocedure as f from pg_proc p where p.pronamespace = 'public'::regnamespace
                and p.proname in ('pelm_refuse_locked', 'pelm_grant_rights', 'pelm_held_by_other', 'pelm_held_by',
                                  'pelm_give_back', 'pelm_granted', 'pelm_judged_user', 'pelm_document_locked',
+                                 'pelm_marks_only',
                                  'pelm_grant_check', 'pelm_number_held', 'pelm_grant', 'pelm_take_document') loop
       execute format('grant execute on function %s to %I', r.f, public.pelm_file_group());
     end loop;
@@ -744,6 +790,12 @@ end $$;
 const std::string& books_rules_sql() {
   static const std::string sql = [] {
     std::string text = kBooksRulesSql;
+    // The administrator in his own role: user 1's role is the one member
+    // of the administrator's right.
+    const std::string administrator = "current_user = session_user and pg_catalog.pg_has_role(session_user, "
+                                      "pg_catalog.to_regrole('" + right_role(kAdministratorItem) + "'), 'MEMBER')";
+    text = replace_marker(text, "@JUDGED@", "(" + administrator + ") is not true");
+    text = replace_marker(text, "@ADMINISTRATOR@", "(" + administrator + ") is true");
     text = replace_marker(text, "@MASTER_LOCKERS@", master_locker_rows());
     return replace_marker(text, "@GRANTS@", grant_rows());
   }();
