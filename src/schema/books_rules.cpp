@@ -137,31 +137,35 @@ drop function if exists public.pelm_grant_ends();
 -- Which rights grant what: the map (schema::grant_map()).
 create or replace function public.pelm_grant_rights(p_doc text, p_trade integer, p_how text)
 returns table (item text, month_free boolean, document_free boolean)
-language sql immutable
+language plpgsql immutable
 as $$
-  select g.item, g.month_free, g.document_free
-    from (values @GRANTS@) g(doc, trade, how, item, month_free, document_free)
-   where g.doc = p_doc and (g.trade = -1 or g.trade = p_trade) and g.how = p_how
-$$;
+begin
+  return query
+    select g.item, g.month_free, g.document_free
+      from (values @GRANTS@) g(doc, trade, how, item, month_free, document_free)
+     where g.doc = p_doc and (g.trade = -1 or g.trade = p_trade) and g.how = p_how;
+end $$;
 
 -- The rows of a document (its lines and lots) held by another user's
 -- window.
 create or replace function public.pelm_held_by_other(p_doc text, p_vno integer, p_me integer) returns boolean
-language sql stable
+language plpgsql stable
 as $$
-  select case when p_vno = 0 then false
+begin
+  return case when p_vno = 0 then false
               when p_doc in ('sale', 'delivery', 'debit_note') then exists (
                 select 1 from public.bills b where b.vno = p_vno and b.unsaved <> 0 and b.modify <> p_me)
               when p_doc in ('purchase', 'credit_note') then exists (
                 select 1 from public.inventory i where i.vno = p_vno and i.unsaved <> 0 and i.modify <> p_me)
-              else false end
-$$;
+              else false end;
+end $$;
 
 -- Whether every line or lot of a document is the caller's, claimed.
 create or replace function public.pelm_held_by(p_doc text, p_vno integer, p_me integer) returns boolean
-language sql stable
+language plpgsql stable
 as $$
-  select case when p_doc in ('sale', 'delivery', 'debit_note') then
+begin
+  return case when p_doc in ('sale', 'delivery', 'debit_note') then
                 exists (select 1 from public.bills b where b.vno = p_vno)
                 and not exists (select 1 from public.bills b where b.vno = p_vno
                                    and (b.unsaved = 0 or b.modify <> p_me))
@@ -169,15 +173,16 @@ as $$
                 exists (select 1 from public.inventory i where i.vno = p_vno)
                 and not exists (select 1 from public.inventory i where i.vno = p_vno
                                    and (i.unsaved = 0 or i.modify <> p_me))
-              else false end
-$$;
+              else false end;
+end $$;
 
 -- Whether a saved document lies in a locked month: a saved line, lot or
 -- day-book row of its VNO dated in one.
 create or replace function public.pelm_document_locked(p_doc text, p_vno integer) returns boolean
-language sql stable
+language plpgsql stable
 as $$
-  select p_vno <> 0 and exists (select 1 from public.datalock) and (
+begin
+  return p_vno <> 0 and exists (select 1 from public.datalock) and (
     (p_doc in ('sale', 'delivery', 'debit_note') and exists (
        select 1 from public.bills b where b.vno = p_vno and b.unsaved = 0
           and case b.op when 4 then 'debit_note' when 1 then 'delivery' else 'sale' end = p_doc
@@ -185,8 +190,8 @@ as $$
     or (p_doc in ('purchase', 'credit_note') and exists (
        select 1 from public.inventory i where i.vno = p_vno and i.unsaved = 0
           and case i.op when 3 then 'credit_note' else 'purchase' end = p_doc and public.pelm_month_locked(i.vdate)))
-    or exists (select 1 from public.daybok d where d.vno = p_vno and public.pelm_month_locked(d.vdate)))
-$$;
+    or exists (select 1 from public.daybok d where d.vno = p_vno and public.pelm_month_locked(d.vdate)));
+end $$;
 
 -- Grants this transaction the documents `p_vnos` of kind `p_doc` and
 -- trade `p_trade` for `p_how` (schema::DocumentGrant): refused (42501)

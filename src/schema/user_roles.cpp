@@ -74,15 +74,16 @@ end $$;
 -- logged on (his role is a member of the right's role, pelm_take_rights).
 -- A null item asks for user 1.
 create or replace function public.pelm_caller_may(item text) returns boolean
-language sql stable
+language plpgsql stable
 as $$
-  select coalesce((select r.rolsuper from pg_catalog.pg_roles r where r.rolname = session_user), false)
+begin
+  return coalesce((select r.rolsuper from pg_catalog.pg_roles r where r.rolname = session_user), false)
       or public.pelm_caller_id() = 1
       or (item is not null and exists (
             select 1 from pg_catalog.pg_auth_members m
              where m.member = (select r.oid from pg_catalog.pg_roles r where r.rolname = session_user)
-               and m.roleid = (select r.oid from pg_catalog.pg_roles r where r.rolname = 'pelm_right:' || item)))
-$$;
+               and m.roleid = (select r.oid from pg_catalog.pg_roles r where r.rolname = 'pelm_right:' || item)));
+end $$;
 
 -- Makes the user's role a member of the roles of the rights his rows allow
 -- (user 1: of the administrator's, a member of every right's role), and of
