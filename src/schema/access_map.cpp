@@ -127,6 +127,7 @@ const std::vector<TableAccess>& table_map() {
       {"sequences_row", W::Rules, {}, "the counters' view, by the server's superuser"},
       {"ledger_moves", W::Rules, {}, "the day book's rules, as a save commits"},
       {"pelm_grants", W::Rules, {}, "the books' rule's grants, by its functions alone"},
+      {"pelm_callers", W::Rules, {}, "the users row each session signs on as, by its function alone"},
       // Locked (UPDATE on the view; writing through it is the rules'
       // alone) by the year-end transfer, the start numbers' reset and the
       // year's carry.
@@ -183,6 +184,7 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_document_locked", C::Everyone, nullptr},
       {"pelm_judged_user", C::Everyone, nullptr},
       {"pelm_marks_only", C::Everyone, nullptr},
+      {"pelm_note_caller", C::Everyone, "the caller's own session alone"},
       {"pelm_granted", C::Everyone, nullptr},
       {"pelm_grant_check", C::Everyone, nullptr},
       {"pelm_number_held", C::Everyone, nullptr},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "schema/access_map.h"
+#include "schema/rights_sql.h"
 #include "schema/sql_text.h"
 
 namespace pelm::schema {
@@ -133,6 +134,37 @@ end $$;
 -- CONSTRAINTS would end them at once.)
 drop trigger if exists pelm_grant_ends on public.pelm_grants;
 drop function if exists public.pelm_grant_ends();
+
+-- The users row each session signs on as (pelm_caller_id), kept from its
+-- first statement that may write, so that the rules ask it once a
+-- session: written by pelm_note_caller alone, and read only while the
+-- users row of that id keeps that name (a user deleted is found again).
+do $$
+begin
+  if to_regclass('public.pelm_callers') is null then
+    create unlogged table public.pelm_callers (
+      backend integer primary key,
+      role name not null,
+      userid integer not null,
+      user1 text not null);
+  end if;
+end $$;
+create or replace function public.pelm_note_caller() returns void
+language plpgsql security definer set search_path = pg_catalog, pg_temp
+as $$
+declare
+  me integer;
+  name text;
+begin
+  select u.userid, u.user1 into me, name from public.users u,
+         (select d.oid from pg_database d where d.datname = current_database()) f
+   where @USER_ROLE_OF_ROW@ = session_user order by u.userid limit 1;
+  delete from public.pelm_callers where backend = pg_backend_pid();
+  if me is not null then
+    insert into public.pelm_callers (backend, role, userid, user1)
+    values (pg_backend_pid(), session_user, me, name);
+  end if;
+end $$;
 
 -- Which rights grant what: the map (schema::grant_map()).
 create or replace function public.pelm_grant_rights(p_doc text, p_trade integer, p_how text)
@@ -728,10 +760,14 @@ begin
   grant update (opbal), select (code, opbal) on public.ledger_acts to pelm_rule_keeper;
   grant select on public.datalock, public.counter_series to pelm_rule_keeper;
   alter table public.pelm_grants owner to pelm_rule_keeper;
+  alter table public.pelm_callers owner to pelm_rule_keeper;
+  -- The users' functions ask the caller too (their owner's).
+  grant select on public.pelm_callers to pelm_role_admin;
+  grant select (userid, user1) on public.users to pelm_rule_keeper;
   foreach f in array array['bill_line_fill()', 'lot_stock_on_line()', 'open_item_settle()',
                            'pelm_clear_account_five_opening()', 'pelm_take_lock(text,integer)',
                            'pelm_grant(text,integer,integer[],text)',
-                           'pelm_take_document(text,integer,text,integer)',
+                           'pelm_take_document(text,integer,text,integer)', 'pelm_note_caller()',
                            'pelm_give_back(text,integer,integer,integer,integer,integer)'] loop
     continue when to_regprocedure('public.' || f) is null;
     if f in ('bill_line_fill()', 'lot_stock_on_line()', 'open_item_settle()') then
@@ -772,17 +808,18 @@ begin
     continue when to_regprocedure('public.' || f) is null;
     execute format('grant execute on function public.%s to pelm_rule_keeper', f);
   end loop;
+  grant execute on function public.pelm_note_caller() to pelm_role_admin;
   -- What the rule reads as the writer (the map gives the same; a file's
   -- first rules come after its map's run).
   if to_regprocedure('public.pelm_file_group()') is null then
     return;
   end if;
   if exists (select 1 from pg_roles where rolname = public.pelm_file_group()) then
-    execute format('grant select on public.pelm_grants to %I', public.pelm_file_group());
+    execute format('grant select on public.pelm_grants, public.pelm_callers to %I', public.pelm_file_group());
     for r in select p.oid::regprocedure as f from pg_proc p where p.pronamespace = 'public'::regnamespace
                and p.proname in ('pelm_refuse_locked', 'pelm_grant_rights', 'pelm_held_by_other', 'pelm_held_by',
                                  'pelm_give_back', 'pelm_granted', 'pelm_judged_user', 'pelm_document_locked',
-                                 'pelm_marks_only',
+                                 'pelm_marks_only', 'pelm_note_caller',
                                  'pelm_grant_check', 'pelm_number_held', 'pelm_grant', 'pelm_take_document') loop
       execute format('grant execute on function %s to %I', r.f, public.pelm_file_group());
     end loop;
@@ -801,6 +838,7 @@ const std::string& books_rules_sql() {
                                       "pg_catalog.to_regrole('" + right_role(kAdministratorItem) + "'), 'MEMBER')";
     text = replace_marker(text, "@JUDGED@", "(" + administrator + ") is not true");
     text = replace_marker(text, "@ADMINISTRATOR@", "(" + administrator + ") is true");
+    text = replace_marker(text, "@USER_ROLE_OF_ROW@", rights_sql::user_role_sql("f.oid", "u.user1"));
     text = replace_marker(text, "@MASTER_LOCKERS@", master_locker_rows());
     return replace_marker(text, "@GRANTS@", grant_rows());
   }();

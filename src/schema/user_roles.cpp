@@ -63,10 +63,26 @@ as $$ select USER_ROLE_OF_NAME $$;
 create or replace function public.pelm_caller_id() returns integer
 language plpgsql stable
 as $$
+declare
+  me integer;
 begin
-  return (select u.userid from public.users u,
-            (select d.oid from pg_catalog.pg_database d where d.datname = pg_catalog.current_database()) f
-           where USER_ROLE_OF_ROW = session_user order by u.userid limit 1);
+  -- Found once a session (pelm_note_caller), while his users row stands
+  -- as it was then.
+  if to_regclass('public.pelm_callers') is not null then
+    select c.userid into me from public.pelm_callers c join public.users u on u.userid = c.userid
+     where c.backend = pg_catalog.pg_backend_pid() and c.role = session_user and u.user1 = c.user1;
+    if found then
+      return me;
+    end if;
+  end if;
+  me := (select u.userid from public.users u,
+           (select d.oid from pg_catalog.pg_database d where d.datname = pg_catalog.current_database()) f
+          where USER_ROLE_OF_ROW = session_user order by u.userid limit 1);
+  if me is not null and to_regprocedure('public.pelm_note_caller()') is not null
+     and pg_catalog.current_setting('transaction_read_only') = 'off' then
+    perform public.pelm_note_caller();
+  end if;
+  return me;
 end $$;
 
 -- Whether the connected role may use a menu item: the program's superuser,
