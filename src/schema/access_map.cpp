@@ -184,6 +184,7 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_document_locked", C::Everyone, nullptr},
       {"pelm_judged_user", C::Everyone, nullptr},
       {"pelm_marks_only", C::Everyone, nullptr},
+      {"pelm_is_administrator", C::Everyone, nullptr},
       {"pelm_note_caller", C::Everyone, "the caller's own session alone"},
       {"pelm_granted", C::Everyone, nullptr},
       {"pelm_grant_check", C::Everyone, nullptr},

@@ -2,6 +2,7 @@
 #include "schema/books_rules.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "schema/access_map.h"
@@ -10,6 +11,9 @@
 
 namespace pelm::schema {
 namespace {
+
+// The rule names the administrator's right by its role (pelm_is_administrator).
+static_assert(std::string_view(kAdministratorItem) == "*administrator");
 
 // The masters' save locks and their takers as the rows of a VALUES list:
 // (table, item).
@@ -404,6 +408,17 @@ begin
   end if;
 end $$;
 
+-- Whether the statement is the administrator's in his own role: user 1's
+-- role is the one member of the administrator's right (pelm_take_rights).
+-- Asked of every row a user writes, before the rule is run at all.
+create or replace function public.pelm_is_administrator() returns boolean
+language sql stable
+as $$
+  select current_user = session_user
+     and coalesce(pg_catalog.pg_has_role(session_user, pg_catalog.to_regrole('pelm_right:*administrator'), 'MEMBER'),
+                  false)
+$$;
+
 -- The user whose statement the books' rule judges: none (null) for the
 -- rules' own functions, a role that is no user of the file (the
 -- superuser, the file's owner) and the administrator, who pass it.
@@ -413,7 +428,7 @@ as $$
 declare
   me integer;
 begin
-  if current_user = 'pelm_rule_keeper' or (@ADMINISTRATOR@) then
+  if current_user = 'pelm_rule_keeper' or public.pelm_is_administrator() then
     return null;
   end if;
   me := public.pelm_caller_id();
@@ -665,16 +680,16 @@ begin
   end if;
   drop trigger if exists zz_books_rule on public.bills;
   create trigger zz_books_rule before insert or update or delete on public.bills
-    for each row when (@JUDGED@) execute function public.pelm_bills_rule();
+    for each row when (not public.pelm_is_administrator()) execute function public.pelm_bills_rule();
   drop trigger if exists zz_books_rule on public.inventory;
   create trigger zz_books_rule before insert or update or delete on public.inventory
-    for each row when (@JUDGED@) execute function public.pelm_inventory_rule();
+    for each row when (not public.pelm_is_administrator()) execute function public.pelm_inventory_rule();
   drop trigger if exists zz_books_rule on public.daybok;
   create trigger zz_books_rule before insert or update or delete on public.daybok
-    for each row when (@JUDGED@) execute function public.pelm_daybok_rule();
+    for each row when (not public.pelm_is_administrator()) execute function public.pelm_daybok_rule();
   drop trigger if exists zz_books_rule on public.outstandings;
   create trigger zz_books_rule before insert or update or delete on public.outstandings
-    for each row when (@JUDGED@) execute function public.pelm_outstandings_rule();
+    for each row when (not public.pelm_is_administrator()) execute function public.pelm_outstandings_rule();
   -- The administrator in his own role passes without the rule's being
   -- run at all (user 1's role alone is a member of the administrator's
   -- right, pelm_take_rights). TRUNCATE is nobody's: the map gives it to
@@ -789,7 +804,7 @@ begin
                                'pelm_daybok_rule', 'pelm_outstandings_rule', 'pelm_grant_rights',
                                'pelm_held_by_other', 'pelm_held_by', 'pelm_granted', 'pelm_grant_check',
                                'pelm_number_held', 'pelm_document_locked', 'pelm_judged_user',
-                               'pelm_marks_only') loop
+                               'pelm_marks_only', 'pelm_is_administrator') loop
     execute format('revoke all on function %s from public', r.f);
   end loop;
   -- The rules' functions meet the books' rule too (and it passes them);
@@ -799,7 +814,7 @@ begin
     public.pelm_refuse_locked(integer), public.pelm_grant_rights(text, integer, text),
     public.pelm_held_by_other(text, integer, integer), public.pelm_held_by(text, integer, integer),
     public.pelm_document_locked(text, integer), public.pelm_judged_user(),
-    public.pelm_marks_only(jsonb, jsonb, text[]),
+    public.pelm_marks_only(jsonb, jsonb, text[]), public.pelm_is_administrator(),
     public.pelm_granted(text, integer, integer),
     public.pelm_grant_check(public.pelm_grants, text, integer, date, boolean, boolean),
     public.pelm_number_held(text, text, text, integer, integer, integer, integer)
@@ -819,7 +834,7 @@ begin
     for r in select p.oid::regprocedure as f from pg_proc p where p.pronamespace = 'public'::regnamespace
                and p.proname in ('pelm_refuse_locked', 'pelm_grant_rights', 'pelm_held_by_other', 'pelm_held_by',
                                  'pelm_give_back', 'pelm_granted', 'pelm_judged_user', 'pelm_document_locked',
-                                 'pelm_marks_only', 'pelm_note_caller',
+                                 'pelm_marks_only', 'pelm_note_caller', 'pelm_is_administrator',
                                  'pelm_grant_check', 'pelm_number_held', 'pelm_grant', 'pelm_take_document') loop
       execute format('grant execute on function %s to %I', r.f, public.pelm_file_group());
     end loop;
@@ -832,12 +847,6 @@ end $$;
 const std::string& books_rules_sql() {
   static const std::string sql = [] {
     std::string text = kBooksRulesSql;
-    // The administrator in his own role: user 1's role is the one member
-    // of the administrator's right.
-    const std::string administrator = "current_user = session_user and pg_catalog.pg_has_role(session_user, "
-                                      "pg_catalog.to_regrole('" + right_role(kAdministratorItem) + "'), 'MEMBER')";
-    text = replace_marker(text, "@JUDGED@", "(" + administrator + ") is not true");
-    text = replace_marker(text, "@ADMINISTRATOR@", "(" + administrator + ") is true");
     text = replace_marker(text, "@USER_ROLE_OF_ROW@", rights_sql::user_role_sql("f.oid", "u.user1"));
     text = replace_marker(text, "@MASTER_LOCKERS@", master_locker_rows());
     return replace_marker(text, "@GRANTS@", grant_rows());

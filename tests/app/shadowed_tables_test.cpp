@@ -181,9 +181,8 @@ end $$)sql");
   exec("comment on view sequences is 'pelm counters 12'");
   const schema::UpgradeReport report = schema::upgrade_schema(system());
   for (const std::string& failure : report.failures) ADD_FAILURE() << failure;
-  EXPECT_EQ(value<long>("select count(*) from pg_proc where proname in ('open_item_balance', "
-                        "'ledger_balance_on_account', 'lot_stock_on_new_lot', 'sequences_write') "
-                        "and prosrc like '%public.%'"),
+  EXPECT_EQ(value_of<long>("select count(*) from pg_proc where proname = any($1::text[]) and prosrc like '%public.%'",
+                           "{open_item_balance,ledger_balance_on_account,lot_stock_on_new_lot,sequences_write}"),
             4);
   write_beside_the_clerks_own_tables();
 }
