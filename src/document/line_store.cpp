@@ -86,6 +86,7 @@ long add_line(pqxx::connection& conn, const LineStorePolicy& policy, const LineH
   db::RetryPolicy retry{policy.add_attempts, policy.add_failure_text};
   return db::with_retry(conn, retry, [&](pqxx::transaction_base& tx) {
     const db::Phase phase("line");
+    if (policy.first) policy.first(tx);
     // The counter's row lock is held until this transaction ends: a second
     // workstation waits here and then reads the committed value.
     const long code = schema::take_number(tx, counter_of(policy.table));
@@ -100,6 +101,7 @@ void modify_line(pqxx::connection& conn, const LineStorePolicy& policy, long cod
                  const LockedCheck& check, const ExtraWork& also) {
   db::RetryPolicy retry{policy.change_attempts, policy.change_failure_text};
   db::with_retry(conn, retry, [&](pqxx::transaction_base& tx) {
+    if (policy.first) policy.first(tx);
     const pqxx::row row = locked_row(tx, policy.table, code);
     if (check) check(row);
     if (!values.entries().empty()) {
@@ -118,6 +120,7 @@ void delete_line(pqxx::connection& conn, const LineStorePolicy& policy, long cod
   db::with_retry(conn, retry, [&](pqxx::transaction_base& tx) {
     // The check and the delete see the same locked row: a sale taking from
     // the lot in between waits for this transaction, and then finds no lot.
+    if (policy.first) policy.first(tx);
     const pqxx::row row = locked_row(tx, policy.table, code);
     if (check) check(row);
     auto r = tx.exec_params(std::string("delete from ") + table_name(policy.table) + " where code = $1", code);

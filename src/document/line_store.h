@@ -49,6 +49,10 @@ struct LineStorePolicy {
   std::string add_failure_text = "DATA CAN NOT BE UPDATED. TRY AGAIN.";
   int change_attempts = 101;
   std::string change_failure_text = "DATA CAN NOT BE UPDATE. RETRY.";
+  // Run first in each of the store's transactions, before any line is
+  // written: the books' grant of the document its lines are saved rows of
+  // (posting::take_grant); none for a user's own unsaved lines.
+  std::function<void(pqxx::transaction_base& tx)> first;
 };
 
 // A change refused by the caller's check (sold stock, a product that may not

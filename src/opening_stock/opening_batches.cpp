@@ -12,9 +12,7 @@
 #include "platform/db/db_error.h"
 #include "platform/money/money_sql.h"
 #include "platform/db/retry.h"
-#include "platform/db/row_writer.h"
 #include "posting/grant.h"
-#include "schema/counters.h"
 
 namespace pelm::opening_stock {
 namespace {
@@ -25,6 +23,19 @@ using core::std_text;
 
 constexpr const char* kUniqueViolation = "23505";
 constexpr int kOpeningStock = 1;  // `stock_lot_kind` of an opening batch
+
+// The opening stock is one document of VNO 0 that posts nothing: each
+// change of a batch runs under its grant (its windows test no month lock).
+document::LineStorePolicy store_policy(posting::How how) {
+  document::LineStorePolicy p;
+  p.table = document::LineTable::Inventory;
+  p.add_attempts = kStoreAttempts;
+  p.add_failure_text = kAddFailureText;
+  p.change_attempts = kStoreAttempts;
+  p.change_failure_text = kChangeFailureText;
+  p.first = [how](pqxx::transaction_base& tx) { posting::take_grant(tx, "opening", -1, {0}, how); };
+  return p;
+}
 
 core::Notice stop(const char* title, const char* text) { return {title, text, NoticeIcon::Critical, {}, {}}; }
 
@@ -54,40 +65,6 @@ document::LineValues common_values(StockKind kind, const OpeningBatch& b, int us
   // reads back to choose the rack of a new batch.
   v.set("rak_id", b.rack.value_or(0));
   return v;
-}
-
-// The opening stock is one document of VNO 0 that posts nothing: each
-// change of a batch runs in one transaction of the retry pattern (run again
-// when another workstation got in the way, then reported as failed) that
-// first takes the opening stock's grant; its window tests no month lock.
-template <typename Work>
-auto under_grant(pqxx::connection& conn, int attempts, const char* failure, posting::How how, Work&& work) {
-  return db::with_retry(conn, {attempts, failure}, [&](pqxx::transaction_base& tx) {
-    posting::take_grant(tx, "opening", -1, {0}, how);
-    return work(tx);
-  });
-}
-
-// The batch's columns as the row writer writes them: those the operation
-// names, and no other.
-db::Table lot_table(const document::LineValues& values) {
-  std::vector<std::string> columns{"code"};
-  for (const auto& e : values.entries()) columns.push_back(e.column);
-  return db::Table("inventory", "code", columns);
-}
-
-db::Row row_of(const document::LineValues& values) {
-  db::Row row;
-  for (const auto& e : values.entries()) row.set(e.column, e.text);
-  return row;
-}
-
-// The batch `code` under its row lock: a sale taking from it meanwhile
-// waits for the change, and then sees it.
-pqxx::row locked_batch(pqxx::transaction_base& tx, long code) {
-  const auto r = tx.exec_params("select * from inventory where code = $1 for update", code);
-  if (r.empty()) throw document::LineRefused(document::kLineGoneTitle, kBatchGoneText);
-  return r[0];
 }
 
 bool is_opening_batch_of(const pqxx::row& row, StockKind kind) {
@@ -147,16 +124,8 @@ StoreResult add_opening_batch(pqxx::connection& conn, StockKind kind, const Open
     document::LineValues values = common_values(kind, batch, user_id);
     values.set("vno", 0).set("scheme", std_text(batch.scheme.trimmed()));
     // A finished batch: no unsaved mark, no drafting user, no window.
-    values.set("unsaved", 0).set("modify", 0).set("ca_sale", ca_sale_of(kind)).set("instance", 0);
-    const long code = under_grant(conn, kStoreAttempts, kAddFailureText, posting::How::Save,
-                                  [&](pqxx::transaction_base& tx) {
-                                    // The counter's row lock is held until the batch is stored.
-                                    const long c = schema::take_number(tx, schema::Counter::InvCode);
-                                    document::LineValues row = values;
-                                    row.set("code", static_cast<std::int64_t>(c));
-                                    db::insert_row(tx, lot_table(row), row_of(row));
-                                    return c;
-                                  });
+    const document::LineHolder holder{0, 0, ca_sale_of(kind), 0};
+    const long code = document::add_line(conn, store_policy(posting::How::Save), holder, values);
     return {true, code, false, std::nullopt};
   } catch (const db::DbError& e) {
     return failed(e, true);
@@ -182,12 +151,7 @@ StoreResult modify_opening_batch(pqxx::connection& conn, StockKind kind, long co
       stock_in::refuse_product_change(row, batch.mcode);
       stock_in::refuse_negative_stock(row, batch.qty, batch.free);
     };
-    under_grant(conn, kStoreAttempts, kChangeFailureText, posting::How::Save, [&](pqxx::transaction_base& tx) {
-      check(locked_batch(tx, code));
-      const auto changed = db::update_row(tx, lot_table(values), std::to_string(code), row_of(values));
-      if (changed != 1)
-        throw db::DbError(kChangeFailureText, "the changed batch touched " + std::to_string(changed) + " rows");
-    });
+    document::modify_line(conn, store_policy(posting::How::Save), code, values, check);
     return {true, code, false, std::nullopt};
   } catch (const document::LineRefused& r) {
     const bool gone = r.text() == document::kLineGoneText || r.text() == kBatchGoneText;
@@ -212,15 +176,11 @@ StoreResult delete_opening_batch(pqxx::connection& conn, long code) {
       if (row["op"].as<int>() != kOpeningStock) throw document::LineRefused(document::kLineGoneTitle, kBatchGoneText);
       stock_in::refuse_delete_of_sold(row);
     };
-    under_grant(conn, kStoreAttempts, kChangeFailureText, posting::How::Delete, [&](pqxx::transaction_base& tx) {
-      untouched(locked_batch(tx, code));
-      const auto r = tx.exec_params("delete from inventory where code = $1", code);
-      if (r.affected_rows() != 1)
-        throw db::DbError(kChangeFailureText, "the deleted batch touched " + std::to_string(r.affected_rows()) + " rows");
-      // No line of a bill may name it, not even an unsaved one.
-      if (!tx.exec_params("select 1 from bills where invt_ref = $1 limit 1", code).empty())
+    auto no_line_names_it = [&](pqxx::transaction_base& tx, long c) {
+      if (!tx.exec_params("select 1 from bills where invt_ref = $1 limit 1", c).empty())
         throw document::LineRefused("Pelm : INVALID OPERATION", kSoldText);
-    });
+    };
+    document::delete_line(conn, store_policy(posting::How::Delete), code, untouched, no_line_names_it);
     return {true, code, false, std::nullopt};
   } catch (const document::LineRefused& r) {
     if (r.text() == document::kLineGoneText || r.text() == kBatchGoneText) return {false, code, true, std::nullopt};

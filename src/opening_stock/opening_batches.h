@@ -7,10 +7,11 @@
 //
 // Every change first asks the right "Sale Invoice Modification" of the
 // connected user on the server (the right that opens the opening stock
-// windows). Each of ADD, MODIFY and DELETE is one transaction under the
-// opening stock's grant (VNO 0; its windows test no month lock): one that
-// another workstation got in the way of is run again a bounded number of
-// times, then reported as failed; the batch is stored whole or not at all.
+// windows). ADD, MODIFY and DELETE go through the document line store,
+// each transaction under the opening stock's grant (VNO 0; its windows test
+// no month lock): a transaction another workstation got in the way of is run
+// again a bounded number of times, then reported as failed; the batch is
+// stored whole or not at all.
 #pragma once
 
 #include <QString>

@@ -216,7 +216,7 @@ std::string held_document(bool lines, int op, const std::string& number, const s
 // it was marked by hand, or by a session long gone that left it. A new
 // document's rows (no VNO) are no saved document's and are left out.
 void documents_held_by_no_session(pqxx::transaction_base& tx, std::vector<BooksFinding>& out) {
-  const std::string sql =
+  const char* sql =
       "with held as (select 'bills' as kept_in, b.vno, b.modify, max(b.op) as op, "
       "  max(case b.op when 1 then b.dn_no when 2 then b.inv_no_cash when 3 then b.inv_no_credit "
       "  when 4 then b.inv_no_debit else 0 end)::text as no "
@@ -228,10 +228,10 @@ void documents_held_by_no_session(pqxx::transaction_base& tx, std::vector<BooksF
       "  (select u.user1 from users u where u.userid = h.modify) "
       "from held h where h.modify = 0 or not exists (select 1 from pg_locks k where k.locktype = 'advisory' "
       "  and k.granted and k.database = (select d.oid from pg_database d where d.datname = current_database()) "
-      "  and k.classid = " + std::to_string(schema::kLogOnLockClass) + "::oid and k.objid = h.modify::oid "
+      "  and k.classid = $1::integer::oid and k.objid = h.modify::oid "
       "  and k.objsubid = 2) "
       "order by h.vno, h.kept_in, h.modify";
-  for (const auto& r : tx.exec(sql)) {
+  for (const auto& r : tx.exec_params(sql, schema::kLogOnLockClass)) {
     const std::string doc = held_document(str(r[0]) == "bills", r[3].as<int>(), str(r[4]), str(r[1]));
     const std::string user = str(r[2]);
     if (user == "0")

@@ -72,26 +72,18 @@ Numbered post_numbered(pqxx::transaction_base& tx, const NumberedDocument& doc) 
       doc.kept_vno ? p.add(Value(*doc.kept_vno)) + "::integer"
                    : "nextval(" + p.add(Value(std::string(schema::sequence_of(schema::Counter::Vno)))) +
                          "::regclass)::integer";
-  if (doc.doc) {
-    // The document's grant, and its number where it has a series: taken
-    // only by a user whose rights save such documents (42501 otherwise,
-    // told in the program's words).
-    const std::string series =
-        doc.series ? p.add(Value(std::string(schema::column_of(*doc.series)))) + "::text" : std::string("null::text");
-    const std::string kind = p.add(Value(std::string(doc.doc)));
-    const std::string trade = p.add(Value(doc.trade));
-    const std::string fixed = p.add(Value(doc.fixed_number));
-    sql = "with v as (select " + vno + " as vno), n as (select v.vno, case when " + series + " is null then " +
-          fixed + "::integer else t.number end as number from v, lateral (select public.pelm_take_document(" + kind +
-          ", " + trade + "::integer, " + series + ", v.vno) as number) t)";
-  } else if (doc.series) {
-    // Taken only by a user whose rights save the series' documents: the
-    // server refuses anyone else (42501), told in the program's words.
-    sql = "with c as (" + schema::take_series_sql(p.add(Value(std::string(schema::column_of(*doc.series))))) +
-          " as number), n as (select " + vno + " as vno, c.number from c)";
-  } else {
-    sql = "with n as (select " + vno + " as vno, " + p.add(Value(doc.fixed_number)) + "::integer as number)";
-  }
+  // The document's grant, and its number where it has a series: taken
+  // only by a user whose rights save such documents (42501 otherwise,
+  // told in the program's words).
+  if (!doc.doc) throw PostingError(PostingFault::BadColumn, "a numbered document names its kind for its grant");
+  const std::string series =
+      doc.series ? p.add(Value(std::string(schema::column_of(*doc.series)))) + "::text" : std::string("null::text");
+  const std::string kind = p.add(Value(std::string(doc.doc)));
+  const std::string trade = p.add(Value(doc.trade));
+  const std::string fixed = p.add(Value(doc.fixed_number));
+  sql = "with v as (select " + vno + " as vno), n as (select v.vno, case when " + series + " is null then " + fixed +
+        "::integer else t.number end as number from v, lateral (select public.pelm_take_document(" + kind + ", " +
+        trade + "::integer, " + series + ", v.vno) as number) t)";
 
   std::vector<bool> written;
   std::vector<Columns> rows;

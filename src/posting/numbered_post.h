@@ -36,7 +36,7 @@ struct NumberStamp {
 
 struct NumberedDocument {
   // The document's kind and trade (0 own, 1 agent) for the books' grant
-  // (grant.h), taken with its numbers.
+  // (grant.h), taken with its numbers; every document names its kind.
   const char* doc = nullptr;
   int trade = 0;
   // The document's own series; none: `fixed_number` is its number (a

@@ -174,7 +174,6 @@ const std::vector<FunctionAccess>& function_map() {
       // The books' rule's checks, which it runs as the user who writes.
       {"pelm_caller_may_any", C::Everyone, nullptr},
       {"pelm_month_locked", C::Everyone, nullptr},
-      {"pelm_rules_own", C::Everyone, nullptr},
       {"pelm_number_given", C::Everyone, nullptr},
       {"pelm_refuse", C::Everyone, nullptr},
       {"pelm_refuse_locked", C::Everyone, nullptr},

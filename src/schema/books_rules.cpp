@@ -68,18 +68,9 @@ begin
   return d is not null and exists (select 1 from public.datalock where month = extract(month from d));
 end $$;
 
--- Whether the statement passes the books' rule: the server's own (the
--- rules' functions, the program's superuser), or the administrator's
--- (user 1 holds every right, locks and unlocks the months and sets the
--- series' start numbers).
-create or replace function public.pelm_rules_own() returns boolean
-language plpgsql stable
-as $$
-begin
-  return current_user = 'pelm_rule_keeper'
-      or coalesce((select r.rolsuper from pg_catalog.pg_roles r where r.rolname = current_user), false)
-      or (current_user = session_user and public.pelm_caller_id() = 1);
-end $$;
+-- Gone with the grants: the administrator's and the rules' own pass by
+-- pelm_judged_user.
+drop function if exists public.pelm_rules_own();
 
 -- A document's number: at or below the last its series gave, and held by
 -- no other document (another VNO) of the series.
@@ -799,7 +790,7 @@ begin
     execute format('grant execute on function %s to pelm_rule_keeper, pelm_role_admin', r.f);
   end loop;
   for r in select p.oid::regprocedure as f from pg_proc p where p.pronamespace = 'public'::regnamespace
-             and p.proname in ('pelm_caller_may_any', 'pelm_month_locked', 'pelm_rules_own', 'pelm_number_given',
+             and p.proname in ('pelm_caller_may_any', 'pelm_month_locked', 'pelm_number_given',
                                'pelm_refuse', 'pelm_refuse_locked', 'pelm_bills_rule', 'pelm_inventory_rule',
                                'pelm_daybok_rule', 'pelm_outstandings_rule', 'pelm_grant_rights',
                                'pelm_held_by_other', 'pelm_held_by', 'pelm_granted', 'pelm_grant_check',
@@ -809,7 +800,7 @@ begin
   end loop;
   -- The rules' functions meet the books' rule too (and it passes them);
   -- the series' numbers ask the same rights (pelm_take_series_number).
-  grant execute on function public.pelm_caller_may_any(text[]), public.pelm_rules_own(),
+  grant execute on function public.pelm_caller_may_any(text[]),
     public.pelm_month_locked(date), public.pelm_number_given(text, integer), public.pelm_refuse(text),
     public.pelm_refuse_locked(integer), public.pelm_grant_rights(text, integer, text),
     public.pelm_held_by_other(text, integer, integer), public.pelm_held_by(text, integer, integer),

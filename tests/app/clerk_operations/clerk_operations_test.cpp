@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 
 #include "book.h"
 #include "clerk_table.h"
@@ -148,6 +149,17 @@ class ClerkOperations : public test::DataFileTest {
 
   void TearDown() override { core::logon_state() = core::LogOnState{}; }
 
+  // What the row makes as the administrator before its run; none when
+  // that failed (told).
+  static std::optional<Prep> prepare(const Row& row, Ctx& ctx, const std::string& name) {
+    try {
+      return row.prepare ? row.prepare(ctx) : Prep{};
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << name << ": its preparation as the administrator failed: " << e.what();
+      return std::nullopt;
+    }
+  }
+
   // April and May locked, as Month Lock locks them, or unlocked again.
   void lock_months(bool locked) {
     pqxx::work tx(system());
@@ -204,13 +216,9 @@ TEST_F(ClerkOperations, EveryOperationRunsAsAClerkWithoutMeetingTheServersPermis
                                     (who == &clerk || row.asks != Asks::Rights));
       const bool refused_anyway = row.refusal != nullptr;
       log_on_as(*who);
-      Prep prep;
-      try {
-        if (row.prepare) prep = row.prepare(ctx);
-      } catch (const std::exception& e) {
-        ADD_FAILURE() << name << ": its preparation as the administrator failed: " << e.what();
-        break;
-      }
+      const std::optional<Prep> prepared = prepare(row, ctx, name);
+      if (!prepared) break;
+      const Prep& prep = *prepared;
       const bool bare_at_window = who == &bare && row.asks == Asks::Window;
       const bool expect_done = may && !refused_anyway && !bare_at_window;
       std::string before = expect_done ? std::string() : snapshot();
@@ -277,13 +285,9 @@ TEST_F(ClerkOperations, EveryOperationRunsAsAClerkWithoutMeetingTheServersPermis
     std::map<const Who*, Ran> ran;
     for (Who* who : {&clerk, &admin}) {
       log_on_as(*who);
-      Prep prep;
-      try {
-        if (row.prepare) prep = row.prepare(ctx);
-      } catch (const std::exception& e) {
-        ADD_FAILURE() << name << ": its preparation as the administrator failed: " << e.what();
-        break;
-      }
+      const std::optional<Prep> prepared = prepare(row, ctx, name);
+      if (!prepared) break;
+      const Prep& prep = *prepared;
       lock_months(true);
       ctx.guarded = [] {};
       ran[who] = attempt(row, ctx, *who, prep);
