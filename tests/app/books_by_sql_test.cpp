@@ -273,6 +273,9 @@ TEST_F(BooksBySqlTest, OneRightWritesOnlyTheDocumentsItsWindowIsGranted) {
        "select public.pelm_grant('delivery', 0, array[" + vno + "], 'save'); update bills set op = 1 where vno = " +
            vno,
        "42501", "a bill's lines made a note's", false},
+      // Another user's lines given back in his name.
+      {{"mmpur", "stkoutmm", "mnu_sale"},
+       "select public.pelm_give_back('sale', " + vno + ", 0, 2, 1, 1)", "42501", "the administrator's lines given back"},
       // The accounts' columns no allotment writes; another master's lock.
       {{"mnu_mas", "mnumr", "mnu_are_allot"}, "update ledger_acts set opbal = 100000 where code = 101", "42501",
        "an account's opening by Area Allotment"},
