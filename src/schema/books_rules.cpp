@@ -429,14 +429,13 @@ begin
   return me;
 end $$;
 
--- Whether a row's change is of its holder's marks alone (a document
--- claimed for a window or given back): `o` and `n` its old and new values.
-create or replace function public.pelm_marks_only(o jsonb, n jsonb, marks text[]) returns boolean
-language plpgsql immutable
-as $$
-begin
-  return o is not null and n is not null and (o - marks) = (n - marks);
-end $$;
+-- Whether a row's change is of some columns alone (a document's holder's
+-- marks, a lot's stock) is asked by comparing the new row with a copy of
+-- the old one that takes those columns' new values: the record's own
+-- equality, column by column, two nulls equal (every column's type has one).
+-- A row's text (to_jsonb) would cost each row many times the rule's other
+-- checks.
+drop function if exists public.pelm_marks_only(jsonb, jsonb, text[]);
 
 -- The sale documents' lines. A user's own unsaved lines are his scratch;
 -- every other write is a document's, under its grant.
@@ -448,7 +447,8 @@ declare
   g public.pelm_grants;
   old_doc text;
   new_doc text;
-  holder_only boolean;
+  holder_only boolean := false;
+  o public.bills;
 begin
   me := public.pelm_judged_user();
   if me is null then
@@ -458,17 +458,24 @@ begin
      and (tg_op = 'DELETE' or (new.unsaved <> 0 and new.modify = me)) then
     return coalesce(new, old);
   end if;
-  -- A delivery note's check mark is the check list's.
-  if tg_op = 'UPDATE' and old.unsaved = new.unsaved and old.modify = new.modify
-     and (to_jsonb(old) - 'checked') = (to_jsonb(new) - 'checked') then
-    return new;
+  -- Whether the line's holder's marks alone change (a document claimed or
+  -- given back), and before that, whether its check mark alone does: a
+  -- delivery note's check mark is the check list's.
+  if tg_op = 'UPDATE' then
+    o := old;
+    o.checked := new.checked;
+    if o = new then
+      return new;
+    end if;
+    o.unsaved := new.unsaved;
+    o.modify := new.modify;
+    o.instance := new.instance;
+    holder_only := o = new;
   end if;
   -- The document's kind, by its lines' `op`: 1 a delivery note's, 4 a
   -- debit note's, else a sale bill's (2 cash, 3 credit). A line of his
   -- own scratch is written into a document under the document's grant
-  -- alone. Whether its holder's marks alone change (a document claimed or
-  -- given back) is judged only where a grant to hold it or another's mark
-  -- asks.
+  -- alone.
   if tg_op <> 'INSERT' and not (old.unsaved <> 0 and old.modify = me) then
     old_doc := case old.op when 4 then 'debit_note' when 1 then 'delivery' else 'sale' end;
     g := public.pelm_granted(old_doc, old.ca_sale, old.vno);
@@ -476,31 +483,20 @@ begin
     if g.vno is null and old_doc = 'delivery' then
       g := public.pelm_granted('delivery', null, old.vno);
     end if;
-    if g.hold_only then
-      holder_only := public.pelm_marks_only(to_jsonb(old), to_jsonb(new),
-                                            array['unsaved', 'modify', 'instance', 'checked']);
-    end if;
-    perform public.pelm_grant_check(g, old_doc, old.vno, coalesce(old.inv_date, old.dn_date),
-                                    coalesce(holder_only, false), tg_op = 'DELETE' and old.unsaved = 0);
+    perform public.pelm_grant_check(g, old_doc, old.vno, coalesce(old.inv_date, old.dn_date), holder_only,
+                                    tg_op = 'DELETE' and old.unsaved = 0);
   end if;
   if tg_op <> 'DELETE' then
     new_doc := case new.op when 4 then 'debit_note' when 1 then 'delivery' else 'sale' end;
     if old_doc is null or new_doc <> old_doc or new.vno <> old.vno or new.ca_sale <> old.ca_sale then
       g := public.pelm_granted(new_doc, new.ca_sale, new.vno);
-      if g.hold_only and holder_only is null then
-        holder_only := public.pelm_marks_only(to_jsonb(old), to_jsonb(new),
-                                            array['unsaved', 'modify', 'instance', 'checked']);
-      end if;
-      perform public.pelm_grant_check(g, new_doc, new.vno, coalesce(new.inv_date, new.dn_date),
-                                      coalesce(holder_only, false), false);
+      perform public.pelm_grant_check(g, new_doc, new.vno, coalesce(new.inv_date, new.dn_date), holder_only, false);
     elsif not g.hold_only and not g.month_free and public.pelm_month_locked(coalesce(new.inv_date, new.dn_date)) then
       perform public.pelm_refuse_locked(new.vno);
     end if;
     -- A line written under another user's marks is refused, and a saved
     -- line keeps no user's mark.
-    if new.unsaved <> 0 and new.modify <> me
-       and not coalesce(holder_only, public.pelm_marks_only(to_jsonb(old), to_jsonb(new),
-                                                            array['unsaved', 'modify', 'instance', 'checked'])) then
+    if new.unsaved <> 0 and new.modify <> me and not holder_only then
       perform public.pelm_refuse('write the unsaved lines of another user');
     end if;
     if new.unsaved = 0 and new.modify <> 0 then
@@ -539,11 +535,8 @@ declare
   g public.pelm_grants;
   old_doc text;
   new_doc text;
-  holder_only boolean;
-  free constant text[] := array['a_sqty', 'a_fqty', 't_sqty', 't_fqty', 'short_sqty', 'short_fqty', 'checked',
-                                'stk_status', 'rak_id', 'tag', 's_rate1', 's_rate2', 'mrp', 'mrp_in', 'tax_rate',
-                                'ori_tax', 'ori_trp', 'l_cost_tax', 'l_cost_no_tax', 'time_stamp', 'link',
-                                'out_state', 'm_lock', 'cur_user', 'sale_prod', 'tax_act', 'sale_act'];
+  holder_only boolean := false;
+  o public.inventory;
 begin
   me := public.pelm_judged_user();
   if me is null then
@@ -553,40 +546,49 @@ begin
      and (tg_op = 'DELETE' or (new.unsaved <> 0 and new.modify = me)) then
     return coalesce(new, old);
   end if;
-  -- The stock other windows take from a saved lot, convert between its
-  -- sale and free quantities, or give back through their lines (the
-  -- rules' owner's): never raised by a user's own statement.
-  if tg_op = 'UPDATE' and old.unsaved = 0 and new.unsaved = 0 and (to_jsonb(old) - free) = (to_jsonb(new) - free)
-     and new.a_sqty + new.a_fqty <= old.a_sqty + old.a_fqty then
-    return new;
+  if tg_op = 'UPDATE' then
+    -- The stock other windows take from a saved lot, convert between its
+    -- sale and free quantities, or give back through their lines (the
+    -- rules' owner's): never raised by a user's own statement. The rest
+    -- of what they keep on a saved lot is free too: its sale rates, MRP
+    -- and tax, its marks.
+    if old.unsaved = 0 and new.unsaved = 0 and new.a_sqty + new.a_fqty <= old.a_sqty + old.a_fqty then
+      o := old;
+      o.a_sqty := new.a_sqty;  o.a_fqty := new.a_fqty;  o.t_sqty := new.t_sqty;  o.t_fqty := new.t_fqty;
+      o.short_sqty := new.short_sqty;  o.short_fqty := new.short_fqty;  o.checked := new.checked;
+      o.stk_status := new.stk_status;  o.rak_id := new.rak_id;  o.tag := new.tag;  o.s_rate1 := new.s_rate1;
+      o.s_rate2 := new.s_rate2;  o.mrp := new.mrp;  o.mrp_in := new.mrp_in;  o.tax_rate := new.tax_rate;
+      o.ori_tax := new.ori_tax;  o.ori_trp := new.ori_trp;  o.l_cost_tax := new.l_cost_tax;
+      o.l_cost_no_tax := new.l_cost_no_tax;  o.time_stamp := new.time_stamp;  o.link := new.link;
+      o.out_state := new.out_state;  o.m_lock := new.m_lock;  o.cur_user := new.cur_user;
+      o.sale_prod := new.sale_prod;  o.tax_act := new.tax_act;  o.sale_act := new.sale_act;
+      if o = new then
+        return new;
+      end if;
+    end if;
+    -- Whether the lot's holder's marks alone change.
+    o := old;
+    o.unsaved := new.unsaved;  o.modify := new.modify;  o.instance := new.instance;  o.checked := new.checked;
+    o.cur_user := new.cur_user;
+    holder_only := o = new;
   end if;
   -- The lot's document, by its `op`: 1 the opening stock (VNO 0), 3 a
   -- credit note's return, else a purchase (2).
   if tg_op <> 'INSERT' and not (old.unsaved <> 0 and old.modify = me) then
     old_doc := case old.op when 1 then 'opening' when 3 then 'credit_note' else 'purchase' end;
     g := public.pelm_granted(old_doc, case when old_doc = 'opening' then null else old.ca_sale end, old.vno);
-    if g.hold_only then
-      holder_only := public.pelm_marks_only(to_jsonb(old), to_jsonb(new),
-                                            array['unsaved', 'modify', 'instance', 'checked', 'cur_user']);
-    end if;
-    perform public.pelm_grant_check(g, old_doc, old.vno, old.vdate, coalesce(holder_only, false),
+    perform public.pelm_grant_check(g, old_doc, old.vno, old.vdate, holder_only,
                                     tg_op = 'DELETE' and old.unsaved = 0);
   end if;
   if tg_op <> 'DELETE' then
     new_doc := case new.op when 1 then 'opening' when 3 then 'credit_note' else 'purchase' end;
     if old_doc is null or new_doc <> old_doc or new.vno <> old.vno or new.ca_sale <> old.ca_sale then
       g := public.pelm_granted(new_doc, case when new_doc = 'opening' then null else new.ca_sale end, new.vno);
-      if g.hold_only and holder_only is null then
-        holder_only := public.pelm_marks_only(to_jsonb(old), to_jsonb(new),
-                                            array['unsaved', 'modify', 'instance', 'checked', 'cur_user']);
-      end if;
-      perform public.pelm_grant_check(g, new_doc, new.vno, new.vdate, coalesce(holder_only, false), false);
+      perform public.pelm_grant_check(g, new_doc, new.vno, new.vdate, holder_only, false);
     elsif not g.hold_only and not g.month_free and public.pelm_month_locked(new.vdate) then
       perform public.pelm_refuse_locked(new.vno);
     end if;
-    if new.unsaved <> 0 and new.modify <> me
-       and not coalesce(holder_only, public.pelm_marks_only(
-             to_jsonb(old), to_jsonb(new), array['unsaved', 'modify', 'instance', 'checked', 'cur_user'])) then
+    if new.unsaved <> 0 and new.modify <> me and not holder_only then
       perform public.pelm_refuse('write the unsaved lines of another user');
     end if;
     if new.unsaved = 0 and new.modify <> 0 then
@@ -609,14 +611,18 @@ as $$
 declare
   me integer;
   g public.pelm_grants;
-  free constant text[] := array['recons', 'chq_clr', 'chq_clrd_dt', 'checked'];
+  o public.daybok;
 begin
   me := public.pelm_judged_user();
   if me is null then
     return coalesce(new, old);
   end if;
-  if tg_op = 'UPDATE' and (to_jsonb(old) - free) = (to_jsonb(new) - free) then
-    return new;
+  if tg_op = 'UPDATE' then
+    o := old;
+    o.recons := new.recons;  o.chq_clr := new.chq_clr;  o.chq_clrd_dt := new.chq_clrd_dt;  o.checked := new.checked;
+    if o = new then
+      return new;
+    end if;
   end if;
   if tg_op <> 'INSERT' then
     g := public.pelm_granted(null, null, old.vno);
@@ -643,14 +649,18 @@ language plpgsql
 as $$
 declare
   me integer;
-  g public.pelm_grants;
+  o public.outstandings;
 begin
   me := public.pelm_judged_user();
   if me is null then
     return coalesce(new, old);
   end if;
-  if tg_op = 'UPDATE' and (to_jsonb(old) - 'not_to_list') = (to_jsonb(new) - 'not_to_list') then
-    return new;
+  if tg_op = 'UPDATE' then
+    o := old;
+    o.not_to_list := new.not_to_list;
+    if o = new then
+      return new;
+    end if;
   end if;
   -- No month is tested: an open item is settled whenever its bill is.
   if tg_op <> 'INSERT' then
@@ -671,20 +681,27 @@ begin
   end if;
   drop trigger if exists zz_books_rule on public.bills;
   create trigger zz_books_rule before insert or update or delete on public.bills
-    for each row when (not public.pelm_is_administrator()) execute function public.pelm_bills_rule();
+    for each row when (current_user <> 'pelm_rule_keeper' and not public.pelm_is_administrator())
+    execute function public.pelm_bills_rule();
   drop trigger if exists zz_books_rule on public.inventory;
   create trigger zz_books_rule before insert or update or delete on public.inventory
-    for each row when (not public.pelm_is_administrator()) execute function public.pelm_inventory_rule();
+    for each row when (current_user <> 'pelm_rule_keeper' and not public.pelm_is_administrator())
+    execute function public.pelm_inventory_rule();
   drop trigger if exists zz_books_rule on public.daybok;
   create trigger zz_books_rule before insert or update or delete on public.daybok
-    for each row when (not public.pelm_is_administrator()) execute function public.pelm_daybok_rule();
+    for each row when (current_user <> 'pelm_rule_keeper' and not public.pelm_is_administrator())
+    execute function public.pelm_daybok_rule();
   drop trigger if exists zz_books_rule on public.outstandings;
   create trigger zz_books_rule before insert or update or delete on public.outstandings
-    for each row when (not public.pelm_is_administrator()) execute function public.pelm_outstandings_rule();
+    for each row when (current_user <> 'pelm_rule_keeper' and not public.pelm_is_administrator())
+    execute function public.pelm_outstandings_rule();
   -- The administrator in his own role passes without the rule's being
   -- run at all (user 1's role alone is a member of the administrator's
-  -- right, pelm_take_rights). TRUNCATE is nobody's: the map gives it to
-  -- no role.
+  -- right, pelm_take_rights), and so do the rules' own functions, run as
+  -- their owner: a rule run from inside them would be run under their
+  -- search_path, and the session's plans of the rule's checks, made for
+  -- the user's, made again at each row. TRUNCATE is nobody's: the map
+  -- gives it to no role.
 end $$;
 
 -- Account 5's opening, cleared at every log-on (the account is the
@@ -795,7 +812,7 @@ begin
                                'pelm_daybok_rule', 'pelm_outstandings_rule', 'pelm_grant_rights',
                                'pelm_held_by_other', 'pelm_held_by', 'pelm_granted', 'pelm_grant_check',
                                'pelm_number_held', 'pelm_document_locked', 'pelm_judged_user',
-                               'pelm_marks_only', 'pelm_is_administrator') loop
+                               'pelm_is_administrator') loop
     execute format('revoke all on function %s from public', r.f);
   end loop;
   -- The rules' functions meet the books' rule too (and it passes them);
@@ -805,7 +822,7 @@ begin
     public.pelm_refuse_locked(integer), public.pelm_grant_rights(text, integer, text),
     public.pelm_held_by_other(text, integer, integer), public.pelm_held_by(text, integer, integer),
     public.pelm_document_locked(text, integer), public.pelm_judged_user(),
-    public.pelm_marks_only(jsonb, jsonb, text[]), public.pelm_is_administrator(),
+    public.pelm_is_administrator(),
     public.pelm_granted(text, integer, integer),
     public.pelm_grant_check(public.pelm_grants, text, integer, date, boolean, boolean),
     public.pelm_number_held(text, text, text, integer, integer, integer, integer)
@@ -825,7 +842,7 @@ begin
     for r in select p.oid::regprocedure as f from pg_proc p where p.pronamespace = 'public'::regnamespace
                and p.proname in ('pelm_refuse_locked', 'pelm_grant_rights', 'pelm_held_by_other', 'pelm_held_by',
                                  'pelm_give_back', 'pelm_granted', 'pelm_judged_user', 'pelm_document_locked',
-                                 'pelm_marks_only', 'pelm_note_caller', 'pelm_is_administrator',
+                                 'pelm_note_caller', 'pelm_is_administrator',
                                  'pelm_grant_check', 'pelm_number_held', 'pelm_grant', 'pelm_take_document') loop
       execute format('grant execute on function %s to %I', r.f, public.pelm_file_group());
     end loop;

@@ -11,7 +11,7 @@ namespace pelm::schema::rights_sql {
 
 // Bumped whenever the functions or the rights change, so the upgrade runs
 // them again.
-inline constexpr const char* kRightsVersion = "pelm file rights 11";
+inline constexpr const char* kRightsVersion = "pelm file rights 12";
 
 // The group's name for the database named by the SQL expression `db`: the
 // name inside, or a digest of it where the name would not fit in a role name

@@ -87,18 +87,21 @@ end $$;
 
 -- Whether the connected role may use a menu item: the program's superuser,
 -- user 1 always; any other user when he held the item's right when he
--- logged on (his role is a member of the right's role, pelm_take_rights).
--- A null item asks for user 1.
+-- logged on (his role is a member of the right's role, pelm_take_rights;
+-- user 1's through the administrator's right, a member of every right's).
+-- A null item asks for user 1. The membership is asked of the server's
+-- cache of roles first, as every grant asks it for each right of a window.
 create or replace function public.pelm_caller_may(item text) returns boolean
 language plpgsql stable
 as $$
 begin
-  return coalesce((select r.rolsuper from pg_catalog.pg_roles r where r.rolname = session_user), false)
-      or public.pelm_caller_id() = 1
-      or (item is not null and exists (
-            select 1 from pg_catalog.pg_auth_members m
-             where m.member = (select r.oid from pg_catalog.pg_roles r where r.rolname = session_user)
-               and m.roleid = (select r.oid from pg_catalog.pg_roles r where r.rolname = 'pelm_right:' || item)));
+  if item is not null and coalesce(pg_catalog.pg_has_role(
+       session_user, pg_catalog.to_regrole(pg_catalog.quote_ident('pelm_right:' || item)), 'MEMBER'), false) then
+    return true;
+  end if;
+  return coalesce((select r.rolsuper from pg_catalog.pg_roles r
+                    where r.oid = pg_catalog.to_regrole(pg_catalog.quote_ident(session_user))), false)
+      or public.pelm_caller_id() = 1;
 end $$;
 
 -- Makes the user's role a member of the roles of the rights his rows allow

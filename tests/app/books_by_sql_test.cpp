@@ -151,6 +151,41 @@ TEST_F(BooksBySqlTest, ASaleClerkWritesHisOwnBillsAndNoOneElses) {
   administrator_saves(saved.bill_no + 2);
 }
 
+// What other windows keep on a saved row is free to a clerk of the sale
+// window: a line's check mark, a day-book row's clearing, an open item's
+// LIST mark, the stock taken from a lot. One column more, or the lot's stock
+// raised, is refused. The administrator's saved rows hold empty columns
+// (a line's LR date, a lot's rack), which count as unchanged.
+TEST_F(BooksBySqlTest, ASavedRowsFreeColumnsAloneChangeWithoutAGrant) {
+  const SavedBill saved = bill(conn(), 1);
+  ASSERT_TRUE(saved.outcome.ok);
+  const std::string vno = std::to_string(saved.vno);
+  ASSERT_GT(value_of<long>("select count(*) from bills where vno = $1 and lr_dt is null", saved.vno), 0);
+  pelm::test::SecondUser clerk(conn(), file);
+  clerk.allow({"mmpur", "stkoutmm", "mnu_sale"});
+  auto as_clerk = clerk.connect();
+
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"update bills set checked = 1 where vno = " + vno, ""},
+      {"update bills set checked = 0, disc1 = disc1 + 1 where vno = " + vno, "42501"},
+      {"update daybok set recons = 1, chq_clr = 1, chq_clrd_dt = '2026-05-12' where vno = " + vno, ""},
+      {"update daybok set recons = 0, amount = amount + 1 where vno = " + vno, "42501"},
+      {"update outstandings set not_to_list = 1 where vno = " + vno, ""},
+      {"update outstandings set not_to_list = 0, narration = 'PAID' where vno = " + vno, "42501"},
+      {"update inventory set a_sqty = a_sqty - 1, t_sqty = t_sqty - 1 where code = 1", ""},
+      {"update inventory set a_sqty = a_sqty + 5 where code = 1", "42501"},
+  };
+  for (const auto& [sql, expected] : cases) {
+    const std::string before = books();
+    EXPECT_EQ(refusal(*as_clerk, sql), expected) << sql;
+    if (!expected.empty()) EXPECT_EQ(books(), before) << sql;
+  }
+  EXPECT_EQ(value_of<long>("select count(*) from bills where vno = $1 and checked = 1", saved.vno),
+            value_of<long>("select count(*) from bills where vno = $1", saved.vno));
+  exec("update inventory set a_sqty = a_sqty + 1, t_sqty = t_sqty + 1 where code = 1");  // the stock as the lines say
+  administrator_saves(saved.bill_no + 1);
+}
+
 // The modification right changes a saved bill, but not in a locked month,
 // and never to a number its series did not give or another bill holds.
 TEST_F(BooksBySqlTest, TheModificationRightMeetsTheLockedMonthsAndTheSeries) {
