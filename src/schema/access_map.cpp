@@ -167,6 +167,7 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_reset_logged", C::Everyone, "user 1"},
       {"pelm_rep_has_password", C::Everyone, nullptr},
       {"pelm_carry_open_items", C::Everyone, "Move to New Year"},
+      {"pelm_holds_right", C::Everyone, nullptr},
       {"pelm_caller_may", C::Everyone, nullptr},
       {"pelm_caller_id", C::Everyone, nullptr},
       {"pelm_user_role", C::Everyone, nullptr},

@@ -1,8 +1,10 @@
 // The books' own rule; see books_rules.h.
 #include "schema/books_rules.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "schema/access_map.h"
@@ -27,25 +29,38 @@ std::string master_locker_rows() {
   return out;
 }
 
-// The grant map as the rows of a VALUES list: (doc, trade, how, item,
-// rows_free, documents_free): whether the rows it writes are free of the
-// month lock, and whether a saved document of a locked month is.
-std::string grant_rows() {
-  std::string out;
-  for (const DocumentGrant& g : grant_map())
+// The grant map as the branches of a CASE on "<doc> <how>", each
+// returning the rows of its own VALUES list: (trade, item, rows_free,
+// documents_free): whether the rows it writes are free of the month lock,
+// and whether a saved document of a locked month is. (One list of the
+// whole map, scanned at each grant, cost the grant more than all its other
+// checks.)
+std::string grant_cases() {
+  std::vector<std::pair<std::string, std::string>> cases;  // key, rows; in the map's order
+  for (const DocumentGrant& g : grant_map()) {
+    const std::string key = std::string(g.doc) + " " + g.how;
+    auto at = std::find_if(cases.begin(), cases.end(), [&](const auto& c) { return c.first == key; });
+    if (at == cases.end()) at = cases.insert(cases.end(), {key, ""});
     for (const char* item : g.items)
-      out.append(out.empty() ? "" : ", ")
-          .append("('").append(g.doc).append("', ").append(std::to_string(g.trade)).append(", '").append(g.how)
-          .append("', '").append(item).append("', ")
+      at->second.append(at->second.empty() ? "" : ", ")
+          .append("(").append(std::to_string(g.trade)).append(", '").append(item).append("', ")
           .append(g.month != MonthLock::Tested ? "true" : "false").append(", ")
           .append(g.month == MonthLock::None ? "true" : "false").append(")");
+  }
+  std::string out;
+  for (const auto& [key, rows] : cases)
+    out.append("    when '").append(key).append("' then\n")
+        .append("      return query select g.item, g.month_free, g.document_free from (values ").append(rows)
+        .append(") g(trade, item, month_free, document_free) where g.trade = -1 or g.trade = p_trade;\n");
   return out;
 }
 
 constexpr const char* kBooksRulesSql = R"sql(
 -- The rule and its checks run for every row a user writes: they keep no
 -- search_path of their own (a setting changed at each call costs more than
--- the check) and name every object with its schema.
+-- the check), save those the grants call too (the session would make their
+-- plans again at each change of search_path), and name every object with
+-- its schema.
 
 -- Whether the connected user holds any of the rights (user 1 and the
 -- program's superuser always).
@@ -53,16 +68,15 @@ create or replace function public.pelm_caller_may_any(items text[]) returns bool
 language plpgsql stable
 as $$
 begin
-  return public.pelm_caller_may(null) or exists (
-    select 1 from pg_catalog.pg_auth_members m
-     where m.member = (select r.oid from pg_catalog.pg_roles r where r.rolname = session_user)
-       and m.roleid in (select r.oid from pg_catalog.pg_roles r
-                         where r.rolname in (select 'pelm_right:' || i from pg_catalog.unnest(items) i)));
+  return exists (select 1 from pg_catalog.unnest(items) i where public.pelm_holds_right(i))
+      or public.pelm_caller_may(null);
 end $$;
 
--- Whether the month of `d` is locked (Month Lock).
+-- Whether the month of `d` is locked (Month Lock). Asked by the grants
+-- and by the rule's rows alike: under a search_path of its own, as
+-- pelm_caller_id.
 create or replace function public.pelm_month_locked(d date) returns boolean
-language plpgsql stable
+language plpgsql stable set search_path = pg_catalog, pg_temp
 as $$
 begin
   return d is not null and exists (select 1 from public.datalock where month = extract(month from d));
@@ -167,11 +181,15 @@ returns table (item text, month_free boolean, document_free boolean)
 language plpgsql immutable
 as $$
 begin
-  return query
-    select g.item, g.month_free, g.document_free
-      from (values @GRANTS@) g(doc, trade, how, item, month_free, document_free)
-     where g.doc = p_doc and (g.trade = -1 or g.trade = p_trade) and g.how = p_how;
+  case p_doc || ' ' || p_how
+@GRANT_CASES@    else
+      null;
+  end case;
 end $$;
+
+-- The checks of a grant, each a query of its own for each kind of
+-- document: a query is readied whole at each run, every subquery of it
+-- that the run never reaches too.
 
 -- The rows of a document (its lines and lots) held by another user's
 -- window.
@@ -179,12 +197,14 @@ create or replace function public.pelm_held_by_other(p_doc text, p_vno integer, 
 language plpgsql stable
 as $$
 begin
-  return case when p_vno = 0 then false
-              when p_doc in ('sale', 'delivery', 'debit_note') then exists (
-                select 1 from public.bills b where b.vno = p_vno and b.unsaved <> 0 and b.modify <> p_me)
-              when p_doc in ('purchase', 'credit_note') then exists (
-                select 1 from public.inventory i where i.vno = p_vno and i.unsaved <> 0 and i.modify <> p_me)
-              else false end;
+  if p_vno = 0 then
+    return false;
+  elsif p_doc in ('sale', 'delivery', 'debit_note') then
+    return exists (select 1 from public.bills b where b.vno = p_vno and b.unsaved <> 0 and b.modify <> p_me);
+  elsif p_doc in ('purchase', 'credit_note') then
+    return exists (select 1 from public.inventory i where i.vno = p_vno and i.unsaved <> 0 and i.modify <> p_me);
+  end if;
+  return false;
 end $$;
 
 -- Whether every line or lot of a document is the caller's, claimed.
@@ -192,15 +212,14 @@ create or replace function public.pelm_held_by(p_doc text, p_vno integer, p_me i
 language plpgsql stable
 as $$
 begin
-  return case when p_doc in ('sale', 'delivery', 'debit_note') then
-                exists (select 1 from public.bills b where b.vno = p_vno)
-                and not exists (select 1 from public.bills b where b.vno = p_vno
-                                   and (b.unsaved = 0 or b.modify <> p_me))
-              when p_doc in ('purchase', 'credit_note') then
-                exists (select 1 from public.inventory i where i.vno = p_vno)
-                and not exists (select 1 from public.inventory i where i.vno = p_vno
-                                   and (i.unsaved = 0 or i.modify <> p_me))
-              else false end;
+  if p_doc in ('sale', 'delivery', 'debit_note') then
+    return exists (select 1 from public.bills b where b.vno = p_vno)
+       and not exists (select 1 from public.bills b where b.vno = p_vno and (b.unsaved = 0 or b.modify <> p_me));
+  elsif p_doc in ('purchase', 'credit_note') then
+    return exists (select 1 from public.inventory i where i.vno = p_vno)
+       and not exists (select 1 from public.inventory i where i.vno = p_vno and (i.unsaved = 0 or i.modify <> p_me));
+  end if;
+  return false;
 end $$;
 
 -- Whether a saved document lies in a locked month: a saved line, lot or
@@ -209,15 +228,22 @@ create or replace function public.pelm_document_locked(p_doc text, p_vno integer
 language plpgsql stable
 as $$
 begin
-  return p_vno <> 0 and exists (select 1 from public.datalock) and (
-    (p_doc in ('sale', 'delivery', 'debit_note') and exists (
+  if p_vno = 0 or not exists (select 1 from public.datalock) then
+    return false;
+  end if;
+  if p_doc in ('sale', 'delivery', 'debit_note') and exists (
        select 1 from public.bills b where b.vno = p_vno and b.unsaved = 0
           and case b.op when 4 then 'debit_note' when 1 then 'delivery' else 'sale' end = p_doc
-          and public.pelm_month_locked(coalesce(b.inv_date, b.dn_date))))
-    or (p_doc in ('purchase', 'credit_note') and exists (
+          and public.pelm_month_locked(coalesce(b.inv_date, b.dn_date))) then
+    return true;
+  end if;
+  if p_doc in ('purchase', 'credit_note') and exists (
        select 1 from public.inventory i where i.vno = p_vno and i.unsaved = 0
-          and case i.op when 3 then 'credit_note' else 'purchase' end = p_doc and public.pelm_month_locked(i.vdate)))
-    or exists (select 1 from public.daybok d where d.vno = p_vno and public.pelm_month_locked(d.vdate)));
+          and case i.op when 3 then 'credit_note' else 'purchase' end = p_doc
+          and public.pelm_month_locked(i.vdate)) then
+    return true;
+  end if;
+  return exists (select 1 from public.daybok d where d.vno = p_vno and public.pelm_month_locked(d.vdate));
 end $$;
 
 -- Grants this transaction the documents `p_vnos` of kind `p_doc` and
@@ -241,9 +267,16 @@ begin
   if me is null or me = 1 then
     return;
   end if;
-  select bool_or(r.month_free), bool_or(r.document_free) into free, document_free
-    from public.pelm_grant_rights(p_doc, p_trade, p_how) r
-   where public.pelm_caller_may(r.item);
+  -- The rights of the windows that do it, and of those that delete the
+  -- document's saved lines, that the caller holds (neither user 1 nor the
+  -- superuser, who need no grant).
+  select bool_or(r.month_free) filter (where r.how = p_how), bool_or(r.document_free) filter (where r.how = p_how),
+         coalesce(bool_or(r.how = 'delete'), false)
+    into free, document_free, deletes
+    from (select p_how as how, d.* from public.pelm_grant_rights(p_doc, p_trade, p_how) d
+          union all
+          select 'delete', d.* from public.pelm_grant_rights(p_doc, p_trade, 'delete') d) r
+   where public.pelm_holds_right(r.item);
   -- A document held by the caller alone is his to give back, whatever
   -- his rights are now (a bill brought back at his log-on after a right
   -- was taken away).
@@ -257,8 +290,7 @@ begin
     raise exception 'permission denied to % the % of VNO %: it is the right of a window that does it', p_how, p_doc,
       array_to_string(p_vnos, ', ') using errcode = '42501';
   end if;
-  deletes := p_how = 'delete' or exists (
-    select 1 from public.pelm_grant_rights(p_doc, p_trade, 'delete') r where public.pelm_caller_may(r.item));
+  deletes := deletes or p_how = 'delete';
   -- Grants of another transaction of this session are gone.
   delete from public.pelm_grants g where g.backend = pg_backend_pid() and g.xact <> pg_current_xact_id();
   foreach v in array coalesce(p_vnos, '{}') loop
@@ -827,7 +859,8 @@ begin
     public.pelm_grant_check(public.pelm_grants, text, integer, date, boolean, boolean),
     public.pelm_number_held(text, text, text, integer, integer, integer, integer)
     to pelm_rule_keeper;
-  foreach f in array array['pelm_take_series_number(text)', 'pelm_caller_id()', 'pelm_caller_may(text)'] loop
+  foreach f in array array['pelm_take_series_number(text)', 'pelm_caller_id()', 'pelm_caller_may(text)',
+                           'pelm_holds_right(text)'] loop
     continue when to_regprocedure('public.' || f) is null;
     execute format('grant execute on function public.%s to pelm_rule_keeper', f);
   end loop;
@@ -857,7 +890,7 @@ const std::string& books_rules_sql() {
     std::string text = kBooksRulesSql;
     text = replace_marker(text, "@USER_ROLE_OF_ROW@", rights_sql::user_role_sql("f.oid", "u.user1"));
     text = replace_marker(text, "@MASTER_LOCKERS@", master_locker_rows());
-    return replace_marker(text, "@GRANTS@", grant_rows());
+    return replace_marker(text, "@GRANT_CASES@", grant_cases());
   }();
   return sql;
 }

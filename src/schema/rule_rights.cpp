@@ -60,6 +60,9 @@ begin
   if to_regprocedure('public.pelm_caller_may(text)') is not null then
     grant execute on function public.pelm_caller_may(text) to pelm_rule_keeper;
   end if;
+  if to_regprocedure('public.pelm_holds_right(text)') is not null then
+    grant execute on function public.pelm_holds_right(text) to pelm_rule_keeper;
+  end if;
   if to_regprocedure('public.pelm_caller_id()') is not null then
     grant execute on function public.pelm_caller_id() to pelm_rule_keeper;
   end if;

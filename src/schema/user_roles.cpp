@@ -56,12 +56,16 @@ language sql stable set search_path = pg_catalog, pg_temp
 as $$ select USER_ROLE_OF_NAME $$;
 
 -- The users row of the connected role in this file (null for any other role).
--- Asked by the books' rule of every row a user writes: no fixed search_path
--- (which would cost each call a setting's change), every name qualified,
--- and a PL/pgSQL body, whose plan the session keeps (an SQL function's is
--- made again in every statement that calls it).
+-- Asked by the books' rule of every row a user writes, and by the grants
+-- and the rules' own functions: a PL/pgSQL body, whose plans the session
+-- keeps (an SQL function's are made again in every statement that calls
+-- it), and a search_path of its own. The session makes a kept plan again
+-- whenever it is run under another search_path than it was made under,
+-- and the rules' functions, which fix theirs, and the user's statements
+-- call it in turn; the setting's change at each call costs a fraction of
+-- that.
 create or replace function public.pelm_caller_id() returns integer
-language plpgsql stable
+language plpgsql stable set search_path = pg_catalog, pg_temp
 as $$
 declare
   me integer;
@@ -85,23 +89,30 @@ begin
   return me;
 end $$;
 
+-- Whether the connected role holds a menu item's right: his role is a
+-- member of the right's role (pelm_take_rights; user 1's through the
+-- administrator's right, a member of every right's). Asked of the server's
+-- cache of roles; an SQL function, which a query that asks it for many
+-- rights (a grant, for each of a window's) takes into its own plan.
+create or replace function public.pelm_holds_right(item text) returns boolean
+language sql stable
+as $$
+  select coalesce(pg_catalog.pg_has_role(session_user,
+                                         pg_catalog.to_regrole(pg_catalog.quote_ident('pelm_right:' || item)),
+                                         'MEMBER'), false)
+$$;
+
 -- Whether the connected role may use a menu item: the program's superuser,
 -- user 1 always; any other user when he held the item's right when he
--- logged on (his role is a member of the right's role, pelm_take_rights;
--- user 1's through the administrator's right, a member of every right's).
--- A null item asks for user 1. The membership is asked of the server's
--- cache of roles first, as every grant asks it for each right of a window.
+-- logged on. A null item asks for user 1.
 create or replace function public.pelm_caller_may(item text) returns boolean
-language plpgsql stable
+language plpgsql stable set search_path = pg_catalog, pg_temp
 as $$
 begin
-  if item is not null and coalesce(pg_catalog.pg_has_role(
-       session_user, pg_catalog.to_regrole(pg_catalog.quote_ident('pelm_right:' || item)), 'MEMBER'), false) then
-    return true;
-  end if;
-  return coalesce((select r.rolsuper from pg_catalog.pg_roles r
-                    where r.oid = pg_catalog.to_regrole(pg_catalog.quote_ident(session_user))), false)
-      or public.pelm_caller_id() = 1;
+  return (item is not null and public.pelm_holds_right(item))
+      or public.pelm_caller_id() = 1
+      or coalesce((select r.rolsuper from pg_catalog.pg_roles r
+                    where r.oid = pg_catalog.to_regrole(pg_catalog.quote_ident(session_user))), false);
 end $$;
 
 -- Makes the user's role a member of the roles of the rights his rows allow
@@ -529,7 +540,8 @@ begin
       'pelm_change_password(integer,text,text)', 'pelm_rename_user(integer,text)', 'pelm_drop_user(integer)',
       'pelm_make_rights_rows(integer,json)', 'pelm_set_permission(integer,integer,boolean)',
       'pelm_remove_permissions(integer)', 'pelm_reset_logged()', 'pelm_rep_has_password(integer)',
-      'pelm_caller_may(text)', 'pelm_caller_id()', 'pelm_is_file_login(text)', 'pelm_file_group()',
+      'pelm_holds_right(text)', 'pelm_caller_may(text)', 'pelm_caller_id()', 'pelm_is_file_login(text)',
+      'pelm_file_group()',
       'pelm_group_mark()', 'pelm_name_reserved(text)', 'pelm_name_well_formed(text)',
       'pelm_check_user_name(text,text,integer)', 'pelm_user_role(text)',
       'pelm_make_user_role(text,text)', 'pelm_name_in_new_set(text)', 'pelm_name_capital_skeleton(text)',
