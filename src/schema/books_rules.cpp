@@ -492,8 +492,11 @@ begin
   end if;
   -- Whether the line's holder's marks alone change (a document claimed or
   -- given back), and before that, whether its check mark alone does: a
-  -- delivery note's check mark is the check list's.
-  if tg_op = 'UPDATE' then
+  -- delivery note's check mark is the check list's. Neither where its
+  -- document or its numbers change (a line saved into its bill), which a
+  -- few columns tell without a copy of the row.
+  if tg_op = 'UPDATE' and old.vno = new.vno and old.inv_no_cash = new.inv_no_cash
+     and old.inv_no_credit = new.inv_no_credit and old.dn_no = new.dn_no and old.inv_no_debit = new.inv_no_debit then
     o := old;
     o.checked := new.checked;
     if o = new then
@@ -598,11 +601,14 @@ begin
         return new;
       end if;
     end if;
-    -- Whether the lot's holder's marks alone change.
-    o := old;
-    o.unsaved := new.unsaved;  o.modify := new.modify;  o.instance := new.instance;  o.checked := new.checked;
-    o.cur_user := new.cur_user;
-    holder_only := o = new;
+    -- Whether the lot's holder's marks alone change: not where its
+    -- document or its number does.
+    if old.vno = new.vno and old.cr_note_no = new.cr_note_no then
+      o := old;
+      o.unsaved := new.unsaved;  o.modify := new.modify;  o.instance := new.instance;  o.checked := new.checked;
+      o.cur_user := new.cur_user;
+      holder_only := o = new;
+    end if;
   end if;
   -- The lot's document, by its `op`: 1 the opening stock (VNO 0), 3 a
   -- credit note's return, else a purchase (2).
