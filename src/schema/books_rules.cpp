@@ -17,6 +17,16 @@ namespace {
 // The rule names the administrator's right by its role (pelm_is_administrator).
 static_assert(std::string_view(kAdministratorItem) == "*administrator");
 
+// When the rule's triggers run: not for the rules' owner (the rules' own
+// functions) nor for the administrator in his own role, as
+// pelm_judged_user says. Written with the server's own functions alone:
+// the server readies a trigger's condition at each run of a statement
+// (a line's stock taken from its lot is one for each line), and would read
+// an SQL function's text again each time to take it in.
+constexpr const char* kRuleWhen =
+    "current_user <> 'pelm_rule_keeper' and not (current_user = session_user and coalesce(pg_catalog.pg_has_role("
+    "session_user, pg_catalog.to_regrole('pelm_right:*administrator'), 'MEMBER'), false))";
+
 // The masters' save locks and their takers as the rows of a VALUES list:
 // (table, item).
 std::string master_locker_rows() {
@@ -433,7 +443,7 @@ end $$;
 
 -- Whether the statement is the administrator's in his own role: user 1's
 -- role is the one member of the administrator's right (pelm_take_rights).
--- Asked of every row a user writes, before the rule is run at all.
+-- The rule's triggers ask the same in their own condition.
 create or replace function public.pelm_is_administrator() returns boolean
 language sql stable
 as $$
@@ -719,19 +729,19 @@ begin
   end if;
   drop trigger if exists zz_books_rule on public.bills;
   create trigger zz_books_rule before insert or update or delete on public.bills
-    for each row when (current_user <> 'pelm_rule_keeper' and not public.pelm_is_administrator())
+    for each row when (@RULE_WHEN@)
     execute function public.pelm_bills_rule();
   drop trigger if exists zz_books_rule on public.inventory;
   create trigger zz_books_rule before insert or update or delete on public.inventory
-    for each row when (current_user <> 'pelm_rule_keeper' and not public.pelm_is_administrator())
+    for each row when (@RULE_WHEN@)
     execute function public.pelm_inventory_rule();
   drop trigger if exists zz_books_rule on public.daybok;
   create trigger zz_books_rule before insert or update or delete on public.daybok
-    for each row when (current_user <> 'pelm_rule_keeper' and not public.pelm_is_administrator())
+    for each row when (@RULE_WHEN@)
     execute function public.pelm_daybok_rule();
   drop trigger if exists zz_books_rule on public.outstandings;
   create trigger zz_books_rule before insert or update or delete on public.outstandings
-    for each row when (current_user <> 'pelm_rule_keeper' and not public.pelm_is_administrator())
+    for each row when (@RULE_WHEN@)
     execute function public.pelm_outstandings_rule();
   -- The administrator in his own role passes without the rule's being
   -- run at all (user 1's role alone is a member of the administrator's
@@ -896,6 +906,7 @@ const std::string& books_rules_sql() {
     std::string text = kBooksRulesSql;
     text = replace_marker(text, "@USER_ROLE_OF_ROW@", rights_sql::user_role_sql("f.oid", "u.user1"));
     text = replace_marker(text, "@MASTER_LOCKERS@", master_locker_rows());
+    text = replace_marker(text, "@RULE_WHEN@", kRuleWhen);
     return replace_marker(text, "@GRANT_CASES@", grant_cases());
   }();
   return sql;
