@@ -32,13 +32,7 @@ constexpr const char* kChangeFailureText = "DATA CAN NOT BE UPDATE. RETRY.";
 constexpr int kStoreAttempts = 25;
 
 document::LineStorePolicy store_policy() {
-  document::LineStorePolicy p;
-  p.table = document::LineTable::Inventory;
-  p.add_attempts = kStoreAttempts;
-  p.add_failure_text = kAddFailureText;
-  p.change_attempts = kStoreAttempts;
-  p.change_failure_text = kChangeFailureText;
-  return p;
+  return document::lot_store(kStoreAttempts, kAddFailureText, kChangeFailureText);
 }
 
 // The columns ADD and MODIFY write.

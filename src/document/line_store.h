@@ -25,6 +25,7 @@
 #include <pqxx/pqxx>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "document/line_values.h"
 
@@ -54,6 +55,17 @@ struct LineStorePolicy {
   // (posting::take_grant); none for a user's own unsaved lines.
   std::function<void(pqxx::transaction_base& tx)> first;
 };
+
+// The policy of a store of lots that tries each add and each change
+// `attempts` times before it tells `add_failure` or `change_failure`.
+inline LineStorePolicy lot_store(int attempts, std::string add_failure, std::string change_failure) {
+  LineStorePolicy p;
+  p.table = LineTable::Inventory;
+  p.add_attempts = p.change_attempts = attempts;
+  p.add_failure_text = std::move(add_failure);
+  p.change_failure_text = std::move(change_failure);
+  return p;
+}
 
 // A change refused by the caller's check (sold stock, a product that may not
 // change ...), with the title and text the window shows.

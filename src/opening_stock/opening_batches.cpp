@@ -27,12 +27,7 @@ constexpr int kOpeningStock = 1;  // `stock_lot_kind` of an opening batch
 // The opening stock is one document of VNO 0 that posts nothing: each
 // change of a batch runs under its grant (its windows test no month lock).
 document::LineStorePolicy store_policy(posting::How how) {
-  document::LineStorePolicy p;
-  p.table = document::LineTable::Inventory;
-  p.add_attempts = kStoreAttempts;
-  p.add_failure_text = kAddFailureText;
-  p.change_attempts = kStoreAttempts;
-  p.change_failure_text = kChangeFailureText;
+  document::LineStorePolicy p = document::lot_store(kStoreAttempts, kAddFailureText, kChangeFailureText);
   p.first = [how](pqxx::transaction_base& tx) { posting::take_grant(tx, "opening", -1, {0}, how); };
   return p;
 }

@@ -183,7 +183,6 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_held_by", C::Everyone, nullptr},
       {"pelm_document_locked", C::Everyone, nullptr},
       {"pelm_judged_user", C::Everyone, nullptr},
-      {"pelm_is_administrator", C::Everyone, nullptr},
       {"pelm_note_caller", C::Everyone, "the caller's own session alone"},
       {"pelm_granted", C::Everyone, nullptr},
       {"pelm_grant_check", C::Everyone, nullptr},

@@ -14,12 +14,12 @@
 namespace pelm::schema {
 namespace {
 
-// The rule names the administrator's right by its role (pelm_is_administrator).
+// The rule names the administrator's right by its role.
 static_assert(std::string_view(kAdministratorItem) == "*administrator");
 
 // When the rule's triggers run: not for the rules' owner (the rules' own
-// functions) nor for the administrator in his own role, as
-// pelm_judged_user says. Written with the server's own functions alone:
+// functions) nor for the administrator in his own role (user 1's role is
+// the one member of the administrator's right, pelm_take_rights). Written with the server's own functions alone:
 // the server readies a trigger's condition at each run of a statement
 // (a line's stock taken from its lot is one for each line), and would read
 // an SQL function's text again each time to take it in.
@@ -126,26 +126,21 @@ end $$;
 -- The grants: what the books' rule lets this transaction write, one row a
 -- document. Written by the grant's functions alone, kept for the
 -- transaction that took them (its end takes them away), read by the rule.
-do $$
-begin
-  if to_regclass('public.pelm_grants') is null then
-    create unlogged table public.pelm_grants (
-      backend integer not null,
-      xact xid8 not null,
-      userid integer not null,
-      doc text not null,
-      trade integer not null,
-      vno integer not null,
-      -- Only its holder's marks change: a document claimed for a window,
-      -- or given back.
-      hold_only boolean not null,
-      month_free boolean not null,
-      may_delete boolean not null,
-      -- The number the grant took of the document's series (0: none).
-      number integer not null default 0,
-      primary key (backend, xact, vno, doc));
-  end if;
-end $$;
+create unlogged table if not exists public.pelm_grants (
+  backend integer not null,
+  xact xid8 not null,
+  userid integer not null,
+  doc text not null,
+  trade integer not null,
+  vno integer not null,
+  -- Only its holder's marks change: a document claimed for a window, or
+  -- given back.
+  hold_only boolean not null,
+  month_free boolean not null,
+  may_delete boolean not null,
+  -- The number the grant took of the document's series (0: none).
+  number integer not null default 0,
+  primary key (backend, xact, vno, doc));
 
 -- A grant is its transaction's alone: the rule reads only the grants of
 -- the running transaction, and a session's next grant takes away those
@@ -158,16 +153,11 @@ drop function if exists public.pelm_grant_ends();
 -- first statement that may write, so that the rules ask it once a
 -- session: written by pelm_note_caller alone, and read only while the
 -- users row of that id keeps that name (a user deleted is found again).
-do $$
-begin
-  if to_regclass('public.pelm_callers') is null then
-    create unlogged table public.pelm_callers (
-      backend integer primary key,
-      role name not null,
-      userid integer not null,
-      user1 text not null);
-  end if;
-end $$;
+create unlogged table if not exists public.pelm_callers (
+  backend integer primary key,
+  role name not null,
+  userid integer not null,
+  user1 text not null);
 create or replace function public.pelm_note_caller() returns void
 language plpgsql security definer set search_path = pg_catalog, pg_temp
 as $$
@@ -441,29 +431,17 @@ begin
   end if;
 end $$;
 
--- Whether the statement is the administrator's in his own role: user 1's
--- role is the one member of the administrator's right (pelm_take_rights).
--- The rule's triggers ask the same in their own condition.
-create or replace function public.pelm_is_administrator() returns boolean
-language sql stable
-as $$
-  select current_user = session_user
-     and coalesce(pg_catalog.pg_has_role(session_user, pg_catalog.to_regrole('pelm_right:*administrator'), 'MEMBER'),
-                  false)
-$$;
-
--- The user whose statement the books' rule judges: none (null) for the
--- rules' own functions, a role that is no user of the file (the
--- superuser, the file's owner) and the administrator, who pass it.
+-- The user whose statement the books' rule judges: none (null) for a role
+-- that is no user of the file (the superuser, the file's owner) and for
+-- user 1, who pass it. Asked by the rule's triggers alone, whose condition
+-- has passed the rules' own functions and the administrator in his own
+-- role already.
 create or replace function public.pelm_judged_user() returns integer
 language plpgsql stable
 as $$
 declare
   me integer;
 begin
-  if current_user = 'pelm_rule_keeper' or public.pelm_is_administrator() then
-    return null;
-  end if;
   me := public.pelm_caller_id();
   if me = 1 and current_user = session_user then
     return null;
@@ -751,6 +729,9 @@ begin
   -- the user's, made again at each row. TRUNCATE is nobody's: the map
   -- gives it to no role.
 end $$;
+-- The administrator's right is asked in the triggers' condition itself
+-- (dropped once no trigger names the function any more).
+drop function if exists public.pelm_is_administrator();
 
 -- Account 5's opening, cleared at every log-on (the account is the
 -- program's own; its opening is always nothing).
@@ -859,8 +840,7 @@ begin
                                'pelm_refuse', 'pelm_refuse_locked', 'pelm_bills_rule', 'pelm_inventory_rule',
                                'pelm_daybok_rule', 'pelm_outstandings_rule', 'pelm_grant_rights',
                                'pelm_held_by_other', 'pelm_held_by', 'pelm_granted', 'pelm_grant_check',
-                               'pelm_number_held', 'pelm_document_locked', 'pelm_judged_user',
-                               'pelm_is_administrator') loop
+                               'pelm_number_held', 'pelm_document_locked', 'pelm_judged_user') loop
     execute format('revoke all on function %s from public', r.f);
   end loop;
   -- The rules' functions meet the books' rule too (and it passes them);
@@ -870,7 +850,6 @@ begin
     public.pelm_refuse_locked(integer), public.pelm_grant_rights(text, integer, text),
     public.pelm_held_by_other(text, integer, integer), public.pelm_held_by(text, integer, integer),
     public.pelm_document_locked(text, integer), public.pelm_judged_user(),
-    public.pelm_is_administrator(),
     public.pelm_granted(text, integer, integer),
     public.pelm_grant_check(public.pelm_grants, text, integer, date, boolean, boolean),
     public.pelm_number_held(text, text, text, integer, integer, integer, integer)
@@ -891,7 +870,7 @@ begin
     for r in select p.oid::regprocedure as f from pg_proc p where p.pronamespace = 'public'::regnamespace
                and p.proname in ('pelm_refuse_locked', 'pelm_grant_rights', 'pelm_held_by_other', 'pelm_held_by',
                                  'pelm_give_back', 'pelm_granted', 'pelm_judged_user', 'pelm_document_locked',
-                                 'pelm_note_caller', 'pelm_is_administrator',
+                                 'pelm_note_caller',
                                  'pelm_grant_check', 'pelm_number_held', 'pelm_grant', 'pelm_take_document') loop
       execute format('grant execute on function %s to %I', r.f, public.pelm_file_group());
     end loop;
