@@ -184,7 +184,8 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_document_locked", C::Everyone, nullptr},
       {"pelm_judged_user", C::Everyone, nullptr},
       {"pelm_note_caller", C::Everyone, "the caller's own session alone"},
-      {"pelm_granted", C::Everyone, nullptr},
+      {"pelm_grant_in", C::Everyone, nullptr},
+      {"pelm_locked_in", C::Everyone, nullptr},
       {"pelm_grant_check", C::Everyone, nullptr},
       {"pelm_number_held", C::Everyone, nullptr},
       // The grant of a document its window's operation writes.

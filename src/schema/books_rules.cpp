@@ -27,6 +27,70 @@ constexpr const char* kRuleWhen =
     "current_user <> 'pelm_rule_keeper' and not (current_user = session_user and coalesce(pg_catalog.pg_has_role("
     "session_user, pg_catalog.to_regrole('pelm_right:*administrator'), 'MEMBER'), false))";
 
+// The tables the rule keeps, and the condition that makes a row of one
+// a user's own scratch (`$` its row), which the rule leaves alone: his
+// unsaved lines, before and after.
+struct RuledTable {
+  const char* name;
+  const char* scratch;  // nullptr: every row is a document's
+  const char* marker;   // where its rule opens the rows it judges
+};
+constexpr RuledTable kRuledTables[] = {
+    {"bills", "$.unsaved <> 0 and $.modify = me", "@WRITTEN_BILLS@"},
+    {"inventory", "$.unsaved <> 0 and $.modify = me", "@WRITTEN_INVENTORY@"},
+    {"daybok", nullptr, "@WRITTEN_DAYBOK@"},
+    {"outstandings", nullptr, "@WRITTEN_OUTSTANDINGS@"},
+};
+
+std::string scratch_of(const RuledTable& t, const char* alias) {
+  std::string out;
+  for (const char* c = t.scratch ? t.scratch : ""; *c; ++c)
+    if (*c == '$') out += alias; else out += *c;
+  return out;
+}
+
+// Opens `written` on the rows a statement wrote that the rule judges:
+// the row before and the row after, a row of nulls where there is none.
+std::string written_rows(const RuledTable& t) {
+  const std::string row = std::string("public.") + t.name;
+  auto where = [&](const std::string& condition) { return t.scratch ? " where " + condition : std::string(); };
+  return "  if tg_op = 'INSERT' then\n"
+         "    open written for select null::" + row + " as o, w_new::" + row + " as n from pelm_new w_new" +
+         where("not (" + scratch_of(t, "w_new") + ")") + ";\n" +
+         "  elsif tg_op = 'DELETE' then\n"
+         "    open written for select w_old::" + row + " as o, null::" + row + " as n from pelm_old w_old" +
+         where("not (" + scratch_of(t, "w_old") + ")") + ";\n" +
+         "  else\n"
+         "    open written for select w_old::" + row + " as o, w_new::" + row + " as n\n"
+         "      from pelm_old w_old full join pelm_new w_new on w_new.code = w_old.code" +
+         where("not (coalesce(" + scratch_of(t, "w_old") + ", true) and coalesce(" + scratch_of(t, "w_new") +
+               ", true))") +
+         ";\n"
+         "  end if;\n";
+}
+
+// The rule's triggers: after each kind of statement on each table it keeps.
+std::string rule_triggers() {
+  struct Kind {
+    const char* event;
+    const char* tables;
+  };
+  constexpr Kind kinds[] = {{"insert", "new table as pelm_new"},
+                            {"update", "old table as pelm_old new table as pelm_new"},
+                            {"delete", "old table as pelm_old"}};
+  std::string out;
+  for (const RuledTable& t : kRuledTables) {
+    out.append("  drop trigger if exists zz_books_rule on public.").append(t.name).append(";\n");
+    for (const Kind& k : kinds)
+      out.append("  drop trigger if exists zz_books_rule_").append(k.event).append(" on public.").append(t.name)
+          .append(";\n  create trigger zz_books_rule_").append(k.event).append(" after ").append(k.event)
+          .append(" on public.").append(t.name).append(" referencing ").append(k.tables)
+          .append("\n    for each statement when (").append(kRuleWhen).append(")\n    execute function public.pelm_")
+          .append(t.name).append("_rule();\n");
+  }
+  return out;
+}
+
 // The masters' save locks and their takers as the rows of a VALUES list:
 // (table, item).
 std::string master_locker_rows() {
@@ -359,32 +423,42 @@ begin
   return n;
 end $$;
 
--- The grant of this transaction for a document's row.
--- (PL/pgSQL, as every function the rule calls for each row: the session
--- keeps its plans, where an SQL function's are made again in every
--- statement.)
-create or replace function public.pelm_granted(p_doc text, p_trade integer, p_vno integer)
+-- The grants of this transaction, read once a statement by the rule, and
+-- the grant among them of a document's row: one not only to hold it
+-- first. (A function without queries: the rule asks it for each row.)
+drop function if exists public.pelm_granted(text, integer, integer);
+create or replace function public.pelm_grant_in(grants public.pelm_grants[], p_doc text, p_trade integer,
+                                                p_vno integer)
 returns public.pelm_grants
-language plpgsql stable
+language plpgsql immutable
 as $$
 declare
   g public.pelm_grants;
 begin
-  select * into g from public.pelm_grants h
-   where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()
-     and h.vno = p_vno and (p_doc is null or h.doc = p_doc) and (p_trade is null or h.trade = p_trade)
-   order by h.hold_only limit 1;
-  return g;
+  foreach g in array grants loop
+    if g.vno = p_vno and (p_doc is null or g.doc = p_doc) and (p_trade is null or g.trade = p_trade) then
+      return g;
+    end if;
+  end loop;
+  return null;
 end $$;
+
+-- Whether a date lies in one of the locked months, read once a statement
+-- by the rule (an SQL function, taken into the rule's expression where it
+-- is asked).
+create or replace function public.pelm_locked_in(d date, months smallint[]) returns boolean
+language sql immutable
+as $$ select coalesce(extract(month from d)::smallint = any(months), false) $$;
 
 -- A grant's check of one side of a row (its old or its new values):
 -- refused without a grant of the row's document, with a grant to hold it
--- where more than its holder's marks change, in a locked month where the
--- grant's window tests the lock, and a saved row's delete without the
--- right to delete.
-create or replace function public.pelm_grant_check(g public.pelm_grants, p_doc text, p_vno integer, d date,
+-- where more than its holder's marks change, in a locked month (`locked`:
+-- the row's date lies in one) where the grant's window tests the lock,
+-- and a saved row's delete without the right to delete.
+drop function if exists public.pelm_grant_check(public.pelm_grants, text, integer, date, boolean, boolean);
+create or replace function public.pelm_grant_check(g public.pelm_grants, p_doc text, p_vno integer, locked boolean,
                                                    holder_only boolean, deleting boolean) returns void
-language plpgsql stable
+language plpgsql immutable
 as $$
 begin
   if g.vno is null then
@@ -397,7 +471,7 @@ begin
     perform public.pelm_refuse(format('delete saved lines of the %s of VNO %s without the right to delete them',
                                       p_doc, p_vno));
   end if;
-  if not g.hold_only and not g.month_free and public.pelm_month_locked(d) then
+  if not g.hold_only and not g.month_free and locked then
     perform public.pelm_refuse_locked(p_vno);
   end if;
 end $$;
@@ -449,6 +523,14 @@ begin
   return me;
 end $$;
 
+-- The books' rule runs once a statement, after it, on the rows the
+-- statement wrote (its transition tables, pelm_old and pelm_new, which no
+-- table of the user's can stand for): the caller, the grants and the
+-- locked months are found once, and the rows are judged one by one. Its
+-- refusal takes the statement's every change away. A row is paired with
+-- its row before by its code, which no operation changes: a row whose
+-- code changed is judged as one deleted and one written.
+
 -- Whether a row's change is of some columns alone (a document's holder's
 -- marks, a lot's stock) is asked by comparing the new row with a copy of
 -- the old one that takes those columns' new values: the record's own
@@ -464,87 +546,112 @@ language plpgsql
 as $$
 declare
   me integer;
+  written refcursor;
+  r record;
+  o public.bills;
+  n public.bills;
+  c public.bills;
+  grants public.pelm_grants[];
+  months smallint[];
   g public.pelm_grants;
   old_doc text;
   new_doc text;
-  holder_only boolean := false;
-  o public.bills;
+  holder_only boolean;
+  numbers text;
+  numbers_held text;
 begin
   me := public.pelm_judged_user();
   if me is null then
-    return coalesce(new, old);
+    return null;
   end if;
-  if (tg_op = 'INSERT' or (old.unsaved <> 0 and old.modify = me))
-     and (tg_op = 'DELETE' or (new.unsaved <> 0 and new.modify = me)) then
-    return coalesce(new, old);
-  end if;
-  -- Whether the line's holder's marks alone change (a document claimed or
-  -- given back), and before that, whether its check mark alone does: a
-  -- delivery note's check mark is the check list's. Neither where its
-  -- document or its numbers change (a line saved into its bill), which a
-  -- few columns tell without a copy of the row.
-  if tg_op = 'UPDATE' and old.vno = new.vno and old.inv_no_cash = new.inv_no_cash
-     and old.inv_no_credit = new.inv_no_credit and old.dn_no = new.dn_no and old.inv_no_debit = new.inv_no_debit then
-    o := old;
-    o.checked := new.checked;
-    if o = new then
-      return new;
+@WRITTEN_BILLS@
+  loop
+    fetch written into r;
+    exit when not found;
+    o := r.o;
+    n := r.n;
+    if grants is null then
+      grants := array(select h from public.pelm_grants h
+                       where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()
+                       order by h.hold_only);
+      months := array(select l.month from public.datalock l);
     end if;
-    o.unsaved := new.unsaved;
-    o.modify := new.modify;
-    o.instance := new.instance;
-    holder_only := o = new;
-  end if;
-  -- The document's kind, by its lines' `op`: 1 a delivery note's, 4 a
-  -- debit note's, else a sale bill's (2 cash, 3 credit). A line of his
-  -- own scratch is written into a document under the document's grant
-  -- alone.
-  if tg_op <> 'INSERT' and not (old.unsaved <> 0 and old.modify = me) then
-    old_doc := case old.op when 4 then 'debit_note' when 1 then 'delivery' else 'sale' end;
-    g := public.pelm_granted(old_doc, old.ca_sale, old.vno);
-    -- A delivery note's lines made an invoice's are the conversion's.
-    if g.vno is null and old_doc = 'delivery' then
-      g := public.pelm_granted('delivery', null, old.vno);
+    holder_only := false;
+    old_doc := null;
+    -- Whether the line's holder's marks alone change (a document claimed or
+    -- given back), and before that, whether its check mark alone does: a
+    -- delivery note's check mark is the check list's. Neither where its
+    -- document or its numbers change (a line saved into its bill), which a
+    -- few columns tell without a copy of the row.
+    if o.code is not null and n.code is not null and o.vno = n.vno and o.inv_no_cash = n.inv_no_cash
+       and o.inv_no_credit = n.inv_no_credit and o.dn_no = n.dn_no and o.inv_no_debit = n.inv_no_debit then
+      c := o;
+      c.checked := n.checked;
+      continue when c = n;
+      c.unsaved := n.unsaved;
+      c.modify := n.modify;
+      c.instance := n.instance;
+      holder_only := c = n;
     end if;
-    perform public.pelm_grant_check(g, old_doc, old.vno, coalesce(old.inv_date, old.dn_date), holder_only,
-                                    tg_op = 'DELETE' and old.unsaved = 0);
-  end if;
-  if tg_op <> 'DELETE' then
-    new_doc := case new.op when 4 then 'debit_note' when 1 then 'delivery' else 'sale' end;
-    if old_doc is null or new_doc <> old_doc or new.vno <> old.vno or new.ca_sale <> old.ca_sale then
-      g := public.pelm_granted(new_doc, new.ca_sale, new.vno);
-      perform public.pelm_grant_check(g, new_doc, new.vno, coalesce(new.inv_date, new.dn_date), holder_only, false);
-    elsif not g.hold_only and not g.month_free and public.pelm_month_locked(coalesce(new.inv_date, new.dn_date)) then
-      perform public.pelm_refuse_locked(new.vno);
+    -- The document's kind, by its lines' `op`: 1 a delivery note's, 4 a
+    -- debit note's, else a sale bill's (2 cash, 3 credit). A line of his
+    -- own scratch is written into a document under the document's grant
+    -- alone.
+    if o.code is not null and not (o.unsaved <> 0 and o.modify = me) then
+      old_doc := case o.op when 4 then 'debit_note' when 1 then 'delivery' else 'sale' end;
+      g := public.pelm_grant_in(grants, old_doc, o.ca_sale, o.vno);
+      -- A delivery note's lines made an invoice's are the conversion's.
+      if g.vno is null and old_doc = 'delivery' then
+        g := public.pelm_grant_in(grants, 'delivery', null, o.vno);
+      end if;
+      perform public.pelm_grant_check(g, old_doc, o.vno, public.pelm_locked_in(coalesce(o.inv_date, o.dn_date), months),
+                                      holder_only, n.code is null and o.unsaved = 0);
+    end if;
+    continue when n.code is null;
+    new_doc := case n.op when 4 then 'debit_note' when 1 then 'delivery' else 'sale' end;
+    if old_doc is null or new_doc <> old_doc or n.vno <> o.vno or n.ca_sale <> o.ca_sale then
+      g := public.pelm_grant_in(grants, new_doc, n.ca_sale, n.vno);
+      perform public.pelm_grant_check(g, new_doc, n.vno, public.pelm_locked_in(coalesce(n.inv_date, n.dn_date), months),
+                                      holder_only, false);
+    elsif not g.hold_only and not g.month_free
+          and public.pelm_locked_in(coalesce(n.inv_date, n.dn_date), months) then
+      perform public.pelm_refuse_locked(n.vno);
     end if;
     -- A line written under another user's marks is refused, and a saved
     -- line keeps no user's mark.
-    if new.unsaved <> 0 and new.modify <> me and not holder_only then
+    if n.unsaved <> 0 and n.modify <> me and not holder_only then
       perform public.pelm_refuse('write the unsaved lines of another user');
     end if;
-    if new.unsaved = 0 and new.modify <> 0 then
+    if n.unsaved = 0 and n.modify <> 0 then
       perform public.pelm_refuse('save a line under a user''s mark');
     end if;
     -- A number is judged where it is written: on a new saved line, a line
     -- being saved, or a number changed (a delivery note's number stays on
-    -- the invoice its lines are converted into).
-    if new.unsaved = 0 and new.un_acc = 0 and (tg_op = 'INSERT' or old.unsaved <> 0
-        or (new.inv_no_cash, new.inv_no_credit, new.dn_no, new.inv_no_debit)
-           is distinct from (old.inv_no_cash, old.inv_no_credit, old.dn_no, old.inv_no_debit)) then
+    -- the invoice its lines are converted into). The lines of a document
+    -- carry the same numbers: judged once for them all.
+    if n.unsaved = 0 and n.un_acc = 0 and (o.code is null or o.unsaved <> 0
+        or (n.inv_no_cash, n.inv_no_credit, n.dn_no, n.inv_no_debit)
+           is distinct from (o.inv_no_cash, o.inv_no_credit, o.dn_no, o.inv_no_debit)) then
+      numbers := pg_catalog.concat_ws(' ', n.vno, n.ca_sale, g.number, n.inv_no_cash, n.inv_no_credit, n.inv_no_debit,
+                                      case when o.code is null or o.unsaved <> 0 or n.dn_no <> o.dn_no
+                                           then n.dn_no else 0 end);
+      continue when numbers = numbers_held;
       perform public.pelm_number_held('bills', 'inv_no_cash',
-                                      case when new.ca_sale = 1 then 'inv_no_cash_ca' else 'cash_bill_no' end,
-                                      new.inv_no_cash, new.vno, new.ca_sale, g.number);
+                                      case when n.ca_sale = 1 then 'inv_no_cash_ca' else 'cash_bill_no' end,
+                                      n.inv_no_cash, n.vno, n.ca_sale, g.number);
       perform public.pelm_number_held('bills', 'inv_no_credit',
-                                      case when new.ca_sale = 1 then 'inv_no_credit_ca' else 'credit_bill_no' end,
-                                      new.inv_no_credit, new.vno, new.ca_sale, g.number);
-      if tg_op = 'INSERT' or old.unsaved <> 0 or new.dn_no <> old.dn_no then
-        perform public.pelm_number_held('bills', 'dn_no', 'del_note_no', new.dn_no, new.vno, new.ca_sale, g.number);
+                                      case when n.ca_sale = 1 then 'inv_no_credit_ca' else 'credit_bill_no' end,
+                                      n.inv_no_credit, n.vno, n.ca_sale, g.number);
+      if o.code is null or o.unsaved <> 0 or n.dn_no <> o.dn_no then
+        perform public.pelm_number_held('bills', 'dn_no', 'del_note_no', n.dn_no, n.vno, n.ca_sale, g.number);
       end if;
-      perform public.pelm_number_held('bills', 'inv_no_debit', 'debit_note_no', new.inv_no_debit, new.vno,
-                                      new.ca_sale, g.number);
+      perform public.pelm_number_held('bills', 'inv_no_debit', 'debit_note_no', n.inv_no_debit, n.vno,
+                                      n.ca_sale, g.number);
+      numbers_held := numbers;
     end if;
-  end if;
-  return coalesce(new, old);
+  end loop;
+  close written;
+  return null;
 end $$;
 
 -- The lots and the purchase documents' lines. What other windows keep on
@@ -555,78 +662,99 @@ language plpgsql
 as $$
 declare
   me integer;
+  written refcursor;
+  r record;
+  o public.inventory;
+  n public.inventory;
+  c public.inventory;
+  grants public.pelm_grants[];
+  months smallint[];
   g public.pelm_grants;
   old_doc text;
   new_doc text;
-  holder_only boolean := false;
-  o public.inventory;
+  holder_only boolean;
+  numbers text;
+  numbers_held text;
 begin
   me := public.pelm_judged_user();
   if me is null then
-    return coalesce(new, old);
+    return null;
   end if;
-  if (tg_op = 'INSERT' or (old.unsaved <> 0 and old.modify = me))
-     and (tg_op = 'DELETE' or (new.unsaved <> 0 and new.modify = me)) then
-    return coalesce(new, old);
-  end if;
-  if tg_op = 'UPDATE' then
-    -- The stock other windows take from a saved lot, convert between its
-    -- sale and free quantities, or give back through their lines (the
-    -- rules' owner's): never raised by a user's own statement. The rest
-    -- of what they keep on a saved lot is free too: its sale rates, MRP
-    -- and tax, its marks.
-    if old.unsaved = 0 and new.unsaved = 0 and new.a_sqty + new.a_fqty <= old.a_sqty + old.a_fqty then
-      o := old;
-      o.a_sqty := new.a_sqty;  o.a_fqty := new.a_fqty;  o.t_sqty := new.t_sqty;  o.t_fqty := new.t_fqty;
-      o.short_sqty := new.short_sqty;  o.short_fqty := new.short_fqty;  o.checked := new.checked;
-      o.stk_status := new.stk_status;  o.rak_id := new.rak_id;  o.tag := new.tag;  o.s_rate1 := new.s_rate1;
-      o.s_rate2 := new.s_rate2;  o.mrp := new.mrp;  o.mrp_in := new.mrp_in;  o.tax_rate := new.tax_rate;
-      o.ori_tax := new.ori_tax;  o.ori_trp := new.ori_trp;  o.l_cost_tax := new.l_cost_tax;
-      o.l_cost_no_tax := new.l_cost_no_tax;  o.time_stamp := new.time_stamp;  o.link := new.link;
-      o.out_state := new.out_state;  o.m_lock := new.m_lock;  o.cur_user := new.cur_user;
-      o.sale_prod := new.sale_prod;  o.tax_act := new.tax_act;  o.sale_act := new.sale_act;
-      if o = new then
-        return new;
+@WRITTEN_INVENTORY@
+  loop
+    fetch written into r;
+    exit when not found;
+    o := r.o;
+    n := r.n;
+    if grants is null then
+      grants := array(select h from public.pelm_grants h
+                       where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()
+                       order by h.hold_only);
+      months := array(select l.month from public.datalock l);
+    end if;
+    holder_only := false;
+    old_doc := null;
+    if o.code is not null and n.code is not null then
+      -- The stock other windows take from a saved lot, convert between its
+      -- sale and free quantities, or give back through their lines (the
+      -- rules' owner's): never raised by a user's own statement. The rest
+      -- of what they keep on a saved lot is free too: its sale rates, MRP
+      -- and tax, its marks.
+      if o.unsaved = 0 and n.unsaved = 0 and n.a_sqty + n.a_fqty <= o.a_sqty + o.a_fqty then
+        c := o;
+        c.a_sqty := n.a_sqty;  c.a_fqty := n.a_fqty;  c.t_sqty := n.t_sqty;  c.t_fqty := n.t_fqty;
+        c.short_sqty := n.short_sqty;  c.short_fqty := n.short_fqty;  c.checked := n.checked;
+        c.stk_status := n.stk_status;  c.rak_id := n.rak_id;  c.tag := n.tag;  c.s_rate1 := n.s_rate1;
+        c.s_rate2 := n.s_rate2;  c.mrp := n.mrp;  c.mrp_in := n.mrp_in;  c.tax_rate := n.tax_rate;
+        c.ori_tax := n.ori_tax;  c.ori_trp := n.ori_trp;  c.l_cost_tax := n.l_cost_tax;
+        c.l_cost_no_tax := n.l_cost_no_tax;  c.time_stamp := n.time_stamp;  c.link := n.link;
+        c.out_state := n.out_state;  c.m_lock := n.m_lock;  c.cur_user := n.cur_user;
+        c.sale_prod := n.sale_prod;  c.tax_act := n.tax_act;  c.sale_act := n.sale_act;
+        continue when c = n;
+      end if;
+      -- Whether the lot's holder's marks alone change: not where its
+      -- document or its number does.
+      if o.vno = n.vno and o.cr_note_no = n.cr_note_no then
+        c := o;
+        c.unsaved := n.unsaved;  c.modify := n.modify;  c.instance := n.instance;  c.checked := n.checked;
+        c.cur_user := n.cur_user;
+        holder_only := c = n;
       end if;
     end if;
-    -- Whether the lot's holder's marks alone change: not where its
-    -- document or its number does.
-    if old.vno = new.vno and old.cr_note_no = new.cr_note_no then
-      o := old;
-      o.unsaved := new.unsaved;  o.modify := new.modify;  o.instance := new.instance;  o.checked := new.checked;
-      o.cur_user := new.cur_user;
-      holder_only := o = new;
+    -- The lot's document, by its `op`: 1 the opening stock (VNO 0), 3 a
+    -- credit note's return, else a purchase (2).
+    if o.code is not null and not (o.unsaved <> 0 and o.modify = me) then
+      old_doc := case o.op when 1 then 'opening' when 3 then 'credit_note' else 'purchase' end;
+      g := public.pelm_grant_in(grants, old_doc, case when old_doc = 'opening' then null else o.ca_sale end, o.vno);
+      perform public.pelm_grant_check(g, old_doc, o.vno, public.pelm_locked_in(o.vdate, months), holder_only,
+                                      n.code is null and o.unsaved = 0);
     end if;
-  end if;
-  -- The lot's document, by its `op`: 1 the opening stock (VNO 0), 3 a
-  -- credit note's return, else a purchase (2).
-  if tg_op <> 'INSERT' and not (old.unsaved <> 0 and old.modify = me) then
-    old_doc := case old.op when 1 then 'opening' when 3 then 'credit_note' else 'purchase' end;
-    g := public.pelm_granted(old_doc, case when old_doc = 'opening' then null else old.ca_sale end, old.vno);
-    perform public.pelm_grant_check(g, old_doc, old.vno, old.vdate, holder_only,
-                                    tg_op = 'DELETE' and old.unsaved = 0);
-  end if;
-  if tg_op <> 'DELETE' then
-    new_doc := case new.op when 1 then 'opening' when 3 then 'credit_note' else 'purchase' end;
-    if old_doc is null or new_doc <> old_doc or new.vno <> old.vno or new.ca_sale <> old.ca_sale then
-      g := public.pelm_granted(new_doc, case when new_doc = 'opening' then null else new.ca_sale end, new.vno);
-      perform public.pelm_grant_check(g, new_doc, new.vno, new.vdate, holder_only, false);
-    elsif not g.hold_only and not g.month_free and public.pelm_month_locked(new.vdate) then
-      perform public.pelm_refuse_locked(new.vno);
+    continue when n.code is null;
+    new_doc := case n.op when 1 then 'opening' when 3 then 'credit_note' else 'purchase' end;
+    if old_doc is null or new_doc <> old_doc or n.vno <> o.vno or n.ca_sale <> o.ca_sale then
+      g := public.pelm_grant_in(grants, new_doc, case when new_doc = 'opening' then null else n.ca_sale end, n.vno);
+      perform public.pelm_grant_check(g, new_doc, n.vno, public.pelm_locked_in(n.vdate, months), holder_only, false);
+    elsif not g.hold_only and not g.month_free and public.pelm_locked_in(n.vdate, months) then
+      perform public.pelm_refuse_locked(n.vno);
     end if;
-    if new.unsaved <> 0 and new.modify <> me and not holder_only then
+    if n.unsaved <> 0 and n.modify <> me and not holder_only then
       perform public.pelm_refuse('write the unsaved lines of another user');
     end if;
-    if new.unsaved = 0 and new.modify <> 0 then
+    if n.unsaved = 0 and n.modify <> 0 then
       perform public.pelm_refuse('save a lot under a user''s mark');
     end if;
-    if new.unsaved = 0 and (tg_op = 'INSERT' or old.unsaved <> 0 or new.cr_note_no <> old.cr_note_no) then
+    -- A note's lots carry its number: judged once for them all.
+    if n.unsaved = 0 and (o.code is null or o.unsaved <> 0 or n.cr_note_no <> o.cr_note_no) then
+      numbers := pg_catalog.concat_ws(' ', n.vno, n.ca_sale, g.number, n.cr_note_no);
+      continue when numbers = numbers_held;
       perform public.pelm_number_held('inventory', 'cr_note_no',
-                                      case when new.ca_sale = 1 then 'cr_note_no_ca' else 'credit_note_no' end,
-                                      new.cr_note_no, new.vno, new.ca_sale, g.number);
+                                      case when n.ca_sale = 1 then 'cr_note_no_ca' else 'credit_note_no' end,
+                                      n.cr_note_no, n.vno, n.ca_sale, g.number);
+      numbers_held := numbers;
     end if;
-  end if;
-  return coalesce(new, old);
+  end loop;
+  close written;
+  return null;
 end $$;
 
 -- The day book: every row is a saved document's or voucher's, written
@@ -636,68 +764,101 @@ language plpgsql
 as $$
 declare
   me integer;
-  g public.pelm_grants;
+  written refcursor;
+  r record;
   o public.daybok;
+  n public.daybok;
+  c public.daybok;
+  grants public.pelm_grants[];
+  months smallint[];
+  g public.pelm_grants;
 begin
   me := public.pelm_judged_user();
   if me is null then
-    return coalesce(new, old);
+    return null;
   end if;
-  if tg_op = 'UPDATE' then
-    o := old;
-    o.recons := new.recons;  o.chq_clr := new.chq_clr;  o.chq_clrd_dt := new.chq_clrd_dt;  o.checked := new.checked;
-    if o = new then
-      return new;
+@WRITTEN_DAYBOK@
+  loop
+    fetch written into r;
+    exit when not found;
+    o := r.o;
+    n := r.n;
+    if grants is null then
+      grants := array(select h from public.pelm_grants h
+                       where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()
+                       order by h.hold_only);
+      months := array(select l.month from public.datalock l);
     end if;
-  end if;
-  if tg_op <> 'INSERT' then
-    g := public.pelm_granted(null, null, old.vno);
-    perform public.pelm_grant_check(g, 'posting', old.vno, old.vdate, false, false);
-  end if;
-  if tg_op <> 'DELETE' then
-    if tg_op = 'INSERT' or new.vno <> old.vno then
-      g := public.pelm_granted(null, null, new.vno);
+    if o.code is not null and n.code is not null then
+      c := o;
+      c.recons := n.recons;  c.chq_clr := n.chq_clr;  c.chq_clrd_dt := n.chq_clrd_dt;  c.checked := n.checked;
+      continue when c = n;
     end if;
-    perform public.pelm_grant_check(g, 'posting', new.vno, new.vdate, false, false);
+    if o.code is not null then
+      g := public.pelm_grant_in(grants, null, null, o.vno);
+      perform public.pelm_grant_check(g, 'posting', o.vno, public.pelm_locked_in(o.vdate, months), false, false);
+    end if;
+    continue when n.code is null;
+    if o.code is null or n.vno <> o.vno then
+      g := public.pelm_grant_in(grants, null, null, n.vno);
+    end if;
+    perform public.pelm_grant_check(g, 'posting', n.vno, public.pelm_locked_in(n.vdate, months), false, false);
     -- A row is nobody's (0) or its writer's, never another user's.
-    if new.userid is distinct from old.userid and new.userid not in (0, me) then
-      perform public.pelm_refuse(format('write a posting as user %s', new.userid));
+    if n.userid is distinct from o.userid and n.userid not in (0, me) then
+      perform public.pelm_refuse(format('write a posting as user %s', n.userid));
     end if;
-  end if;
-  return coalesce(new, old);
+  end loop;
+  close written;
+  return null;
 end $$;
 
 -- The open items: each written under the grant of its VNO (a settling
 -- row's, the settled item following it by the rules' owner). The LIST
--- mark is the lists' own.
+-- mark is the lists' own. No month is tested: an open item is settled
+-- whenever its bill is.
 create or replace function public.pelm_outstandings_rule() returns trigger
 language plpgsql
 as $$
 declare
   me integer;
+  written refcursor;
+  r record;
   o public.outstandings;
+  n public.outstandings;
+  c public.outstandings;
+  grants public.pelm_grants[];
 begin
   me := public.pelm_judged_user();
   if me is null then
-    return coalesce(new, old);
+    return null;
   end if;
-  if tg_op = 'UPDATE' then
-    o := old;
-    o.not_to_list := new.not_to_list;
-    if o = new then
-      return new;
+@WRITTEN_OUTSTANDINGS@
+  loop
+    fetch written into r;
+    exit when not found;
+    o := r.o;
+    n := r.n;
+    if grants is null then
+      grants := array(select h from public.pelm_grants h
+                       where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()
+                       order by h.hold_only);
     end if;
-  end if;
-  -- No month is tested: an open item is settled whenever its bill is.
-  if tg_op <> 'INSERT' then
-    perform public.pelm_grant_check(public.pelm_granted(null, null, old.vno), 'open item', old.vno, null, false,
-                                    false);
-  end if;
-  if tg_op <> 'DELETE' and (tg_op = 'INSERT' or new.vno <> old.vno) then
-    perform public.pelm_grant_check(public.pelm_granted(null, null, new.vno), 'open item', new.vno, null, false,
-                                    false);
-  end if;
-  return coalesce(new, old);
+    if o.code is not null and n.code is not null then
+      c := o;
+      c.not_to_list := n.not_to_list;
+      continue when c = n;
+    end if;
+    if o.code is not null then
+      perform public.pelm_grant_check(public.pelm_grant_in(grants, null, null, o.vno), 'open item', o.vno, false,
+                                      false, false);
+    end if;
+    if n.code is not null and (o.code is null or n.vno <> o.vno) then
+      perform public.pelm_grant_check(public.pelm_grant_in(grants, null, null, n.vno), 'open item', n.vno, false,
+                                      false, false);
+    end if;
+  end loop;
+  close written;
+  return null;
 end $$;
 
 do $$
@@ -705,30 +866,16 @@ begin
   if to_regclass('public.bills') is null then
     return;
   end if;
-  drop trigger if exists zz_books_rule on public.bills;
-  create trigger zz_books_rule before insert or update or delete on public.bills
-    for each row when (@RULE_WHEN@)
-    execute function public.pelm_bills_rule();
-  drop trigger if exists zz_books_rule on public.inventory;
-  create trigger zz_books_rule before insert or update or delete on public.inventory
-    for each row when (@RULE_WHEN@)
-    execute function public.pelm_inventory_rule();
-  drop trigger if exists zz_books_rule on public.daybok;
-  create trigger zz_books_rule before insert or update or delete on public.daybok
-    for each row when (@RULE_WHEN@)
-    execute function public.pelm_daybok_rule();
-  drop trigger if exists zz_books_rule on public.outstandings;
-  create trigger zz_books_rule before insert or update or delete on public.outstandings
-    for each row when (@RULE_WHEN@)
-    execute function public.pelm_outstandings_rule();
-  -- The administrator in his own role passes without the rule's being
-  -- run at all (user 1's role alone is a member of the administrator's
-  -- right, pelm_take_rights), and so do the rules' own functions, run as
-  -- their owner: a rule run from inside them would be run under their
-  -- search_path, and the session's plans of the rule's checks, made for
-  -- the user's, made again at each row. TRUNCATE is nobody's: the map
-  -- gives it to no role.
-end $$;
+  -- The rule once a statement, where it was once a row (three triggers a
+  -- table: a trigger with transition tables answers one kind of
+  -- statement). The administrator in his own role passes without the
+  -- rule's being run at all (user 1's role alone is a member of the
+  -- administrator's right, pelm_take_rights), and so do the rules' own
+  -- functions, run as their owner: a rule run from inside them would be
+  -- run under their search_path, and the session's plans of the rule's
+  -- checks, made for the user's, made again at each statement. TRUNCATE
+  -- is nobody's: the map gives it to no role.
+@RULE_TRIGGERS@end $$;
 -- The administrator's right is asked in the triggers' condition itself
 -- (dropped once no trigger names the function any more).
 drop function if exists public.pelm_is_administrator();
@@ -839,7 +986,8 @@ begin
              and p.proname in ('pelm_caller_may_any', 'pelm_month_locked', 'pelm_number_given',
                                'pelm_refuse', 'pelm_refuse_locked', 'pelm_bills_rule', 'pelm_inventory_rule',
                                'pelm_daybok_rule', 'pelm_outstandings_rule', 'pelm_grant_rights',
-                               'pelm_held_by_other', 'pelm_held_by', 'pelm_granted', 'pelm_grant_check',
+                               'pelm_held_by_other', 'pelm_held_by', 'pelm_grant_in', 'pelm_locked_in',
+                               'pelm_grant_check',
                                'pelm_number_held', 'pelm_document_locked', 'pelm_judged_user') loop
     execute format('revoke all on function %s from public', r.f);
   end loop;
@@ -850,8 +998,8 @@ begin
     public.pelm_refuse_locked(integer), public.pelm_grant_rights(text, integer, text),
     public.pelm_held_by_other(text, integer, integer), public.pelm_held_by(text, integer, integer),
     public.pelm_document_locked(text, integer), public.pelm_judged_user(),
-    public.pelm_granted(text, integer, integer),
-    public.pelm_grant_check(public.pelm_grants, text, integer, date, boolean, boolean),
+    public.pelm_grant_in(public.pelm_grants[], text, integer, integer), public.pelm_locked_in(date, smallint[]),
+    public.pelm_grant_check(public.pelm_grants, text, integer, boolean, boolean, boolean),
     public.pelm_number_held(text, text, text, integer, integer, integer, integer)
     to pelm_rule_keeper;
   foreach f in array array['pelm_take_series_number(text)', 'pelm_caller_id()', 'pelm_caller_may(text)',
@@ -869,8 +1017,8 @@ begin
     execute format('grant select on public.pelm_grants, public.pelm_callers to %I', public.pelm_file_group());
     for r in select p.oid::regprocedure as f from pg_proc p where p.pronamespace = 'public'::regnamespace
                and p.proname in ('pelm_refuse_locked', 'pelm_grant_rights', 'pelm_held_by_other', 'pelm_held_by',
-                                 'pelm_give_back', 'pelm_granted', 'pelm_judged_user', 'pelm_document_locked',
-                                 'pelm_note_caller',
+                                 'pelm_give_back', 'pelm_grant_in', 'pelm_locked_in', 'pelm_judged_user',
+                                 'pelm_document_locked', 'pelm_note_caller',
                                  'pelm_grant_check', 'pelm_number_held', 'pelm_grant', 'pelm_take_document') loop
       execute format('grant execute on function %s to %I', r.f, public.pelm_file_group());
     end loop;
@@ -885,7 +1033,9 @@ const std::string& books_rules_sql() {
     std::string text = kBooksRulesSql;
     text = replace_marker(text, "@USER_ROLE_OF_ROW@", rights_sql::user_role_sql("f.oid", "u.user1"));
     text = replace_marker(text, "@MASTER_LOCKERS@", master_locker_rows());
-    text = replace_marker(text, "@RULE_WHEN@", kRuleWhen);
+    text = replace_marker(text, "@RULE_TRIGGERS@", rule_triggers());
+    for (const RuledTable& t : kRuledTables)
+      text = replace_marker(text, t.marker, written_rows(t));
     return replace_marker(text, "@GRANT_CASES@", grant_cases());
   }();
   return sql;

@@ -18,8 +18,10 @@
 // The server's own functions (the rules' owner, the superuser) pass; the
 // administrator (user 1), who locks and unlocks the months and sets the
 // series' start numbers, passes the months and the numbers.
-// Refusals are SQLSTATE 42501 (rights, another's lines, a locked month)
-// and 23505 (a number), with the server's words.
+// Refusals are SQLSTATE 42501 (rights, another's lines), PM001 (a locked
+// month, in the program's words) and 23505 (a number). The rule judges a
+// statement once, after it, on the rows it wrote; its refusal takes the
+// statement's every change away.
 //
 // The lots' stock, the open items' settling and the bill lines' filling
 // from their lots run as their owner (SECURITY DEFINER), so that the sale

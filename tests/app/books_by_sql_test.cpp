@@ -276,21 +276,23 @@ TEST_F(BooksBySqlTest, OneRightWritesOnlyTheDocumentsItsWindowIsGranted) {
        "stock into a lot"},
       {{"mmpur", "stkinmm", "mnu_openeing"}, "update inventory set a_fqty = a_fqty + 500 where vno = " + lot_vno,
        "42501", "free stock into the opening lots"},
-      // A journal row into locked May: bare, and under a sale bill's grant.
+      // A journal row into locked May: bare, and under a journal's grant.
+      // (Between accounts that stand: the rule judges a statement's rows
+      // after the table's own constraints have.)
       {{"mmpur", "stkoutmm", "mnu_sale"},
        "insert into daybok (vno, vdate, recact, payact, amount, v_type) values (nextval('vno_seq'), '2026-05-10', 1, "
-       "101, 5000, 'JV')",
+       "2, 5000, 'JV')",
        "42501", "a journal row"},
       {{"mdaybok", "mmul_jv"},
        "select public.pelm_grant('voucher:JV', 0, array[currval('vno_seq')::integer], 'save') "
        "from (select nextval('vno_seq')) n; insert into daybok (vno, vdate, recact, payact, amount, v_type) "
-       "values (currval('vno_seq'), '2026-05-10', 1, 101, 5000, 'JV')",
+       "values (currval('vno_seq'), '2026-05-10', 1, 2, 5000, 'JV')",
        db::kMonthLockedState, "a journal row into a locked month"},
       // A posting written as the administrator's.
       {{"mdaybok", "mmul_jv"},
        "select public.pelm_grant('voucher:JV', 0, array[currval('vno_seq')::integer], 'save') "
        "from (select nextval('vno_seq')) n; insert into daybok (vno, vdate, recact, payact, amount, v_type, userid) "
-       "values (currval('vno_seq'), '2026-06-10', 1, 106, 5000, 'JV', 1)",
+       "values (currval('vno_seq'), '2026-06-10', 1, 3, 5000, 'JV', 1)",
        "42501", "a journal row as another user's"},
       // The day book and the open items of a saved bill.
       {{"mnu_sec_op", "mnu_sale_mod"}, "update daybok set amount = 1 where vno = " + vno, "42501",
