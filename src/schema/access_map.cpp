@@ -182,7 +182,6 @@ const std::vector<FunctionAccess>& function_map() {
       {"pelm_held_by_other", C::Everyone, nullptr},
       {"pelm_held_by", C::Everyone, nullptr},
       {"pelm_document_locked", C::Everyone, nullptr},
-      {"pelm_judged_user", C::Everyone, nullptr},
       {"pelm_note_caller", C::Everyone, "the caller's own session alone"},
       {"pelm_grant_in", C::Everyone, nullptr},
       {"pelm_locked_in", C::Everyone, nullptr},

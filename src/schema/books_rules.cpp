@@ -91,6 +91,22 @@ std::string rule_triggers() {
   return out;
 }
 
+// How each run of the rule finds the user it judges, or passes: none for
+// a role that is no user of the file (the superuser, the file's owner) nor
+// for user 1 in his own role. The users row his session noted
+// (pelm_callers) is read here rather than through pelm_caller_id, which
+// asks it first the same way: a function with a search_path of its own
+// costs more to call than the read, and the rule runs at every statement.
+constexpr const char* kRuleCaller =
+    "  select noted.userid into me from public.pelm_callers noted join public.users usr on usr.userid = noted.userid\n"
+    "   where noted.backend = pg_catalog.pg_backend_pid() and noted.role = session_user and usr.user1 = noted.user1;\n"
+    "  if not found then\n"
+    "    me := public.pelm_caller_id();\n"
+    "  end if;\n"
+    "  if me is null or me = 1 and current_user = session_user then\n"
+    "    return null;\n"
+    "  end if;\n";
+
 // The masters' save locks and their takers as the rows of a VALUES list:
 // (table, item).
 std::string master_locker_rows() {
@@ -156,8 +172,8 @@ begin
   return d is not null and exists (select 1 from public.datalock where month = extract(month from d));
 end $$;
 
--- Gone with the grants: the administrator's and the rules' own pass by
--- pelm_judged_user.
+-- Gone with the grants: the administrator's and the rules' own pass the
+-- rule's triggers' condition.
 drop function if exists public.pelm_rules_own();
 
 -- A document's number: at or below the last its series gave, and held by
@@ -505,23 +521,8 @@ begin
   end if;
 end $$;
 
--- The user whose statement the books' rule judges: none (null) for a role
--- that is no user of the file (the superuser, the file's owner) and for
--- user 1, who pass it. Asked by the rule's triggers alone, whose condition
--- has passed the rules' own functions and the administrator in his own
--- role already.
-create or replace function public.pelm_judged_user() returns integer
-language plpgsql stable
-as $$
-declare
-  me integer;
-begin
-  me := public.pelm_caller_id();
-  if me = 1 and current_user = session_user then
-    return null;
-  end if;
-  return me;
-end $$;
+-- Gone: the rule finds its caller itself (kRuleCaller).
+drop function if exists public.pelm_judged_user();
 
 -- The books' rule runs once a statement, after it, on the rows the
 -- statement wrote (its transition tables, pelm_old and pelm_new, which no
@@ -560,21 +561,18 @@ declare
   numbers text;
   numbers_held text;
 begin
-  me := public.pelm_judged_user();
-  if me is null then
-    return null;
-  end if;
-@WRITTEN_BILLS@
+@RULE_CALLER@@WRITTEN_BILLS@
   loop
     fetch written into r;
     exit when not found;
     o := r.o;
     n := r.n;
     if grants is null then
-      grants := array(select h from public.pelm_grants h
-                       where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()
-                       order by h.hold_only);
-      months := array(select l.month from public.datalock l);
+      select array(select h from public.pelm_grants h
+                    where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()
+                    order by h.hold_only),
+             array(select l.month from public.datalock l)
+        into grants, months;
     end if;
     holder_only := false;
     old_doc := null;
@@ -676,21 +674,18 @@ declare
   numbers text;
   numbers_held text;
 begin
-  me := public.pelm_judged_user();
-  if me is null then
-    return null;
-  end if;
-@WRITTEN_INVENTORY@
+@RULE_CALLER@@WRITTEN_INVENTORY@
   loop
     fetch written into r;
     exit when not found;
     o := r.o;
     n := r.n;
     if grants is null then
-      grants := array(select h from public.pelm_grants h
-                       where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()
-                       order by h.hold_only);
-      months := array(select l.month from public.datalock l);
+      select array(select h from public.pelm_grants h
+                    where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()
+                    order by h.hold_only),
+             array(select l.month from public.datalock l)
+        into grants, months;
     end if;
     holder_only := false;
     old_doc := null;
@@ -773,21 +768,18 @@ declare
   months smallint[];
   g public.pelm_grants;
 begin
-  me := public.pelm_judged_user();
-  if me is null then
-    return null;
-  end if;
-@WRITTEN_DAYBOK@
+@RULE_CALLER@@WRITTEN_DAYBOK@
   loop
     fetch written into r;
     exit when not found;
     o := r.o;
     n := r.n;
     if grants is null then
-      grants := array(select h from public.pelm_grants h
-                       where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()
-                       order by h.hold_only);
-      months := array(select l.month from public.datalock l);
+      select array(select h from public.pelm_grants h
+                    where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()
+                    order by h.hold_only),
+             array(select l.month from public.datalock l)
+        into grants, months;
     end if;
     if o.code is not null and n.code is not null then
       c := o;
@@ -828,11 +820,7 @@ declare
   c public.outstandings;
   grants public.pelm_grants[];
 begin
-  me := public.pelm_judged_user();
-  if me is null then
-    return null;
-  end if;
-@WRITTEN_OUTSTANDINGS@
+@RULE_CALLER@@WRITTEN_OUTSTANDINGS@
   loop
     fetch written into r;
     exit when not found;
@@ -988,7 +976,7 @@ begin
                                'pelm_daybok_rule', 'pelm_outstandings_rule', 'pelm_grant_rights',
                                'pelm_held_by_other', 'pelm_held_by', 'pelm_grant_in', 'pelm_locked_in',
                                'pelm_grant_check',
-                               'pelm_number_held', 'pelm_document_locked', 'pelm_judged_user') loop
+                               'pelm_number_held', 'pelm_document_locked') loop
     execute format('revoke all on function %s from public', r.f);
   end loop;
   -- The rules' functions meet the books' rule too (and it passes them);
@@ -997,7 +985,7 @@ begin
     public.pelm_month_locked(date), public.pelm_number_given(text, integer), public.pelm_refuse(text),
     public.pelm_refuse_locked(integer), public.pelm_grant_rights(text, integer, text),
     public.pelm_held_by_other(text, integer, integer), public.pelm_held_by(text, integer, integer),
-    public.pelm_document_locked(text, integer), public.pelm_judged_user(),
+    public.pelm_document_locked(text, integer),
     public.pelm_grant_in(public.pelm_grants[], text, integer, integer), public.pelm_locked_in(date, smallint[]),
     public.pelm_grant_check(public.pelm_grants, text, integer, boolean, boolean, boolean),
     public.pelm_number_held(text, text, text, integer, integer, integer, integer)
@@ -1017,8 +1005,8 @@ begin
     execute format('grant select on public.pelm_grants, public.pelm_callers to %I', public.pelm_file_group());
     for r in select p.oid::regprocedure as f from pg_proc p where p.pronamespace = 'public'::regnamespace
                and p.proname in ('pelm_refuse_locked', 'pelm_grant_rights', 'pelm_held_by_other', 'pelm_held_by',
-                                 'pelm_give_back', 'pelm_grant_in', 'pelm_locked_in', 'pelm_judged_user',
-                                 'pelm_document_locked', 'pelm_note_caller',
+                                 'pelm_give_back', 'pelm_grant_in', 'pelm_locked_in', 'pelm_document_locked',
+                                 'pelm_note_caller',
                                  'pelm_grant_check', 'pelm_number_held', 'pelm_grant', 'pelm_take_document') loop
       execute format('grant execute on function %s to %I', r.f, public.pelm_file_group());
     end loop;
@@ -1034,6 +1022,7 @@ const std::string& books_rules_sql() {
     text = replace_marker(text, "@USER_ROLE_OF_ROW@", rights_sql::user_role_sql("f.oid", "u.user1"));
     text = replace_marker(text, "@MASTER_LOCKERS@", master_locker_rows());
     text = replace_marker(text, "@RULE_TRIGGERS@", rule_triggers());
+    text = replace_marker(text, "@RULE_CALLER@", kRuleCaller);
     for (const RuledTable& t : kRuledTables)
       text = replace_marker(text, t.marker, written_rows(t));
     return replace_marker(text, "@GRANT_CASES@", grant_cases());

@@ -56,8 +56,9 @@ language sql stable set search_path = pg_catalog, pg_temp
 as $$ select USER_ROLE_OF_NAME $$;
 
 -- The users row of the connected role in this file (null for any other role).
--- Asked by the books' rule of every row a user writes, and by the grants
--- and the rules' own functions: a PL/pgSQL body, whose plans the session
+-- Asked by the grants and the rules' own functions (the books' rule reads
+-- the noted row itself, kRuleCaller, and asks it only where the session
+-- has noted none): a PL/pgSQL body, whose plans the session
 -- keeps (an SQL function's are made again in every statement that calls
 -- it), and a search_path of its own. The session makes a kept plan again
 -- whenever it is run under another search_path than it was made under,

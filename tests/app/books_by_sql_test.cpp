@@ -305,6 +305,12 @@ TEST_F(BooksBySqlTest, OneRightWritesOnlyTheDocumentsItsWindowIsGranted) {
       {{"mnu_sec_op", "mnu_CA_sale_mod"},
        "select public.pelm_grant('sale', 1, array[" + vno + "], 'delete'); delete from bills where vno = " + vno,
        "42501", "the own bill by the agent trade's right", false},
+      // The lines of a bill held for his window given other codes: each
+      // is a line deleted and one written, more than a holder's marks.
+      {{"mmpur", "stkoutmm", "mnu_sale"},
+       "select public.pelm_grant('sale', 0, array[" + vno + "], 'hold'); update bills set code = code + 1000000, "
+       "unsaved = 2, modify = currval('pelm_test_me') where vno = " + vno,
+       "42501", "a held bill's lines given other codes", false},
       // A delivery note's right turning the bill's lines into its own.
       {{"mmpur", "stkoutmm", "mnu_del"},
        "select public.pelm_grant('delivery', 0, array[" + vno + "], 'save'); update bills set op = 1 where vno = " +
