@@ -19,13 +19,30 @@ static_assert(std::string_view(kAdministratorItem) == "*administrator");
 
 // When the rule's triggers run: not for the rules' owner (the rules' own
 // functions) nor for the administrator in his own role (user 1's role is
-// the one member of the administrator's right, pelm_take_rights). Written with the server's own functions alone:
-// the server readies a trigger's condition at each run of a statement
-// (a line's stock taken from its lot is one for each line), and would read
-// an SQL function's text again each time to take it in.
+// the one member of the administrator's right, pelm_take_rights). Written
+// with the server's own functions alone: the server readies a trigger's
+// condition at each run of a statement (a line's stock taken from its lot
+// is one for each line), and would read an SQL function's text again each
+// time to take it in.
 constexpr const char* kRuleWhen =
     "current_user <> 'pelm_rule_keeper' and not (current_user = session_user and coalesce(pg_catalog.pg_has_role("
     "session_user, pg_catalog.to_regrole('pelm_right:*administrator'), 'MEMBER'), false))";
+
+// How each run of the rule finds the user it judges, or passes: none for
+// a role that is no user of the file (the superuser, the file's owner) nor
+// for user 1 in his own role. The users row his session noted
+// (pelm_callers) is read here rather than through pelm_caller_id, which
+// asks it first the same way: a function with a search_path of its own
+// costs more to call than the read, and the rule runs at every statement.
+constexpr const char* kRuleCaller =
+    "  select noted.userid into me from public.pelm_callers noted join public.users usr on usr.userid = noted.userid\n"
+    "   where noted.backend = pg_catalog.pg_backend_pid() and noted.role = session_user and usr.user1 = noted.user1;\n"
+    "  if not found then\n"
+    "    me := public.pelm_caller_id();\n"
+    "  end if;\n"
+    "  if me is null or me = 1 and current_user = session_user then\n"
+    "    return null;\n"
+    "  end if;\n";
 
 // The tables the rule keeps, and the condition that makes a row of one
 // a user's own scratch (`$` its row), which the rule leaves alone: his
@@ -33,13 +50,14 @@ constexpr const char* kRuleWhen =
 struct RuledTable {
   const char* name;
   const char* scratch;  // nullptr: every row is a document's
-  const char* marker;   // where its rule opens the rows it judges
+  bool dated;           // its rows meet the month lock
+  const char* marker;   // where its rule finds its caller and opens the rows it judges
 };
 constexpr RuledTable kRuledTables[] = {
-    {"bills", "$.unsaved <> 0 and $.modify = me", "@WRITTEN_BILLS@"},
-    {"inventory", "$.unsaved <> 0 and $.modify = me", "@WRITTEN_INVENTORY@"},
-    {"daybok", nullptr, "@WRITTEN_DAYBOK@"},
-    {"outstandings", nullptr, "@WRITTEN_OUTSTANDINGS@"},
+    {"bills", "$.unsaved <> 0 and $.modify = me", true, "@RULE_OPENS_BILLS@"},
+    {"inventory", "$.unsaved <> 0 and $.modify = me", true, "@RULE_OPENS_INVENTORY@"},
+    {"daybok", nullptr, true, "@RULE_OPENS_DAYBOK@"},
+    {"outstandings", nullptr, false, "@RULE_OPENS_OUTSTANDINGS@"},
 };
 
 std::string scratch_of(const RuledTable& t, const char* alias) {
@@ -49,12 +67,16 @@ std::string scratch_of(const RuledTable& t, const char* alias) {
   return out;
 }
 
-// Opens `written` on the rows a statement wrote that the rule judges:
-// the row before and the row after, a row of nulls where there is none.
-std::string written_rows(const RuledTable& t) {
+// The head of a table's rule: its caller found (kRuleCaller), `written`
+// opened on the rows the statement wrote that the rule judges, and the
+// loop over them begun, each as `o` and `n`, the row before and the row
+// after (a row of nulls where there is none). The transaction's grants
+// (and the locked months, for dated rows) are read at the first row.
+std::string rule_opens(const RuledTable& t) {
   const std::string row = std::string("public.") + t.name;
   auto where = [&](const std::string& condition) { return t.scratch ? " where " + condition : std::string(); };
-  return "  if tg_op = 'INSERT' then\n"
+  return std::string(kRuleCaller) +
+         "  if tg_op = 'INSERT' then\n"
          "    open written for select null::" + row + " as o, w_new::" + row + " as n from pelm_new w_new" +
          where("not (" + scratch_of(t, "w_new") + ")") + ";\n" +
          "  elsif tg_op = 'DELETE' then\n"
@@ -66,7 +88,19 @@ std::string written_rows(const RuledTable& t) {
          where("not (coalesce(" + scratch_of(t, "w_old") + ", true) and coalesce(" + scratch_of(t, "w_new") +
                ", true))") +
          ";\n"
-         "  end if;\n";
+         "  end if;\n"
+         "  loop\n"
+         "    fetch written into r;\n"
+         "    exit when not found;\n"
+         "    o := r.o;\n"
+         "    n := r.n;\n"
+         "    if grants is null then\n"
+         "      select array(select h from public.pelm_grants h\n"
+         "                    where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()\n"
+         "                    order by h.hold_only)" +
+         (t.dated ? ",\n             array(select l.month from public.datalock l)\n        into grants, months;\n"
+                  : "\n        into grants;\n") +
+         "    end if;\n";
 }
 
 // The rule's triggers: after each kind of statement on each table it keeps.
@@ -90,22 +124,6 @@ std::string rule_triggers() {
   }
   return out;
 }
-
-// How each run of the rule finds the user it judges, or passes: none for
-// a role that is no user of the file (the superuser, the file's owner) nor
-// for user 1 in his own role. The users row his session noted
-// (pelm_callers) is read here rather than through pelm_caller_id, which
-// asks it first the same way: a function with a search_path of its own
-// costs more to call than the read, and the rule runs at every statement.
-constexpr const char* kRuleCaller =
-    "  select noted.userid into me from public.pelm_callers noted join public.users usr on usr.userid = noted.userid\n"
-    "   where noted.backend = pg_catalog.pg_backend_pid() and noted.role = session_user and usr.user1 = noted.user1;\n"
-    "  if not found then\n"
-    "    me := public.pelm_caller_id();\n"
-    "  end if;\n"
-    "  if me is null or me = 1 and current_user = session_user then\n"
-    "    return null;\n"
-    "  end if;\n";
 
 // The masters' save locks and their takers as the rows of a VALUES list:
 // (table, item).
@@ -561,19 +579,7 @@ declare
   numbers text;
   numbers_held text;
 begin
-@RULE_CALLER@@WRITTEN_BILLS@
-  loop
-    fetch written into r;
-    exit when not found;
-    o := r.o;
-    n := r.n;
-    if grants is null then
-      select array(select h from public.pelm_grants h
-                    where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()
-                    order by h.hold_only),
-             array(select l.month from public.datalock l)
-        into grants, months;
-    end if;
+@RULE_OPENS_BILLS@
     holder_only := false;
     old_doc := null;
     -- Whether the line's holder's marks alone change (a document claimed or
@@ -674,19 +680,7 @@ declare
   numbers text;
   numbers_held text;
 begin
-@RULE_CALLER@@WRITTEN_INVENTORY@
-  loop
-    fetch written into r;
-    exit when not found;
-    o := r.o;
-    n := r.n;
-    if grants is null then
-      select array(select h from public.pelm_grants h
-                    where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()
-                    order by h.hold_only),
-             array(select l.month from public.datalock l)
-        into grants, months;
-    end if;
+@RULE_OPENS_INVENTORY@
     holder_only := false;
     old_doc := null;
     if o.code is not null and n.code is not null then
@@ -768,19 +762,7 @@ declare
   months smallint[];
   g public.pelm_grants;
 begin
-@RULE_CALLER@@WRITTEN_DAYBOK@
-  loop
-    fetch written into r;
-    exit when not found;
-    o := r.o;
-    n := r.n;
-    if grants is null then
-      select array(select h from public.pelm_grants h
-                    where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()
-                    order by h.hold_only),
-             array(select l.month from public.datalock l)
-        into grants, months;
-    end if;
+@RULE_OPENS_DAYBOK@
     if o.code is not null and n.code is not null then
       c := o;
       c.recons := n.recons;  c.chq_clr := n.chq_clr;  c.chq_clrd_dt := n.chq_clrd_dt;  c.checked := n.checked;
@@ -820,17 +802,7 @@ declare
   c public.outstandings;
   grants public.pelm_grants[];
 begin
-@RULE_CALLER@@WRITTEN_OUTSTANDINGS@
-  loop
-    fetch written into r;
-    exit when not found;
-    o := r.o;
-    n := r.n;
-    if grants is null then
-      grants := array(select h from public.pelm_grants h
-                       where h.backend = pg_catalog.pg_backend_pid() and h.xact = pg_catalog.pg_current_xact_id()
-                       order by h.hold_only);
-    end if;
+@RULE_OPENS_OUTSTANDINGS@
     if o.code is not null and n.code is not null then
       c := o;
       c.not_to_list := n.not_to_list;
@@ -1022,9 +994,8 @@ const std::string& books_rules_sql() {
     text = replace_marker(text, "@USER_ROLE_OF_ROW@", rights_sql::user_role_sql("f.oid", "u.user1"));
     text = replace_marker(text, "@MASTER_LOCKERS@", master_locker_rows());
     text = replace_marker(text, "@RULE_TRIGGERS@", rule_triggers());
-    text = replace_marker(text, "@RULE_CALLER@", kRuleCaller);
     for (const RuledTable& t : kRuledTables)
-      text = replace_marker(text, t.marker, written_rows(t));
+      text = replace_marker(text, t.marker, rule_opens(t));
     return replace_marker(text, "@GRANT_CASES@", grant_cases());
   }();
   return sql;
