@@ -164,11 +164,12 @@ std::string grant_cases() {
 }
 
 constexpr const char* kBooksRulesSql = R"sql(
--- The rule and its checks run for every row a user writes: they keep no
--- search_path of their own (a setting changed at each call costs more than
--- the check), save those the grants call too (the session would make their
--- plans again at each change of search_path), and name every object with
--- its schema.
+-- The rule runs at every statement a user writes the books with, and its
+-- checks for each row it judges: they keep no search_path of their own (a
+-- setting changed at each call costs more than the check), save those the
+-- grants and the user's own statements both call (the session would make
+-- their plans again at each change of search_path), and name every object
+-- with its schema.
 
 -- Whether the connected user holds any of the rights (user 1 and the
 -- program's superuser always).
@@ -181,10 +182,9 @@ begin
 end $$;
 
 -- Whether the month of `d` is locked (Month Lock). Asked by the grants
--- and by the rule's rows alike: under a search_path of its own, as
--- pelm_caller_id.
+-- (the rule reads the locked months once a statement, pelm_locked_in).
 create or replace function public.pelm_month_locked(d date) returns boolean
-language plpgsql stable set search_path = pg_catalog, pg_temp
+language plpgsql stable
 as $$
 begin
   return d is not null and exists (select 1 from public.datalock where month = extract(month from d));
